@@ -1,0 +1,11 @@
+#include "framework/OXF/NTOSEventFlag.h"
+
+namespace OXF {
+
+std::int32_t NTOSEventFlag::wait(std::uint32_t milliseconds)
+{
+    const host::Milliseconds limit = milliseconds == waitForever ? host::forever : host::Milliseconds(milliseconds);
+    return flag_.wait(limit) ? waitSignalled : waitTimedOut;
+}
+
+}  // namespace OXF

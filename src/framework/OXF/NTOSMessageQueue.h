@@ -1,0 +1,35 @@
+// The message queue of the OS layer: a ring-buffer queue guarded by its own mutex, with an event
+// flag that is signalled when the queue goes from empty to non-empty and reset when a get
+// empties it, so a reader that drains the queue before it pends never misses an item.
+#pragma once
+
+#include "framework/OXF/NTMutex.h"
+#include "framework/OXF/NTOSEventFlag.h"
+#include "framework/OXF/OMOSMessageQueue.h"
+#include "framework/OXF/OMQueue.h"
+
+namespace OXF {
+
+class NTOSMessageQueue final : public OMOSMessageQueue {
+public:
+    NTOSMessageQueue(bool dynamic, std::int32_t initialSize);
+    NTOSMessageQueue(const NTOSMessageQueue&) = delete;
+    NTOSMessageQueue& operator=(const NTOSMessageQueue&) = delete;
+
+    void* get() override;
+    void getMessageList(OMList<void*>& list) override;
+    bool isEmpty() const override;
+    bool isFull() const override;
+    void pend() override;
+    bool put(void* item, bool fromInterrupt) override;
+
+    // The flag the reader pends on.
+    OMOSEventFlag& getEventFlag() { return flag_; }
+
+private:
+    OMQueue<void*> queue_;
+    mutable NTMutex mutex_;
+    NTOSEventFlag flag_;
+};
+
+}  // namespace OXF

@@ -1,0 +1,68 @@
+#include "framework/OXF/NTTimer.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "framework/OXF/OXF.h"
+#include "platform/Clock.h"
+#include "platform/TickSource.h"
+
+namespace OXF {
+
+bool NTTimer::Tick::operator()()
+{
+    if (stop.load() || isShuttingDown()) return false;
+    callback(parameter);
+    return true;
+}
+
+NTTimer::NTTimer(std::uint32_t tickMs, OMOSTimerCallback callback, void* parameter)
+    : tickMs_(tickMs), tick_(std::make_shared<Tick>())
+{
+    tick_->callback = callback;
+    tick_->parameter = parameter;
+    const std::chrono::milliseconds period(std::max(minimumPeriodMs, tickMs));
+    periodic_ = host::tickSource().startPeriodic(period, [tick = tick_] { return (*tick)(); });
+}
+
+NTTimer::NTTimer(OMOSTimerCallback callback, void* parameter) : tickMs_(1), tick_(std::make_shared<Tick>())
+{
+    tick_->callback = callback;
+    tick_->parameter = parameter;
+    idleThread_ = host::createSuspendedThread(
+        [tick = tick_]() -> std::uint32_t {
+            do {
+                host::sleepFor(std::chrono::milliseconds(1));
+            } while ((*tick)());
+            return 0;
+        },
+        "idleTimer", 0);
+    idleThread_.setPriority(idlePriority);
+    idleThread_.resume();
+}
+
+NTTimer::~NTTimer()
+{
+    tick_->stop.store(true);
+    if (periodic_) periodic_->stop();
+    if (!idleThread_) return;
+    if (idleThread_ == host::ThreadHandle::current()) {
+        closeHandleLater(std::move(idleThread_));
+    } else {
+        // The loop ends after its current sleep or callback; waiting for that keeps the
+        // callback from running after the timer is gone.
+        idleThread_.waitForEnd(host::forever);
+    }
+}
+
+void NTTimer::getThreadHandle(OMOSThreadHandle& handle)
+{
+    handle = idleThread_;
+}
+
+void NTTimer::setAffinity(std::uint32_t mask)
+{
+    idleThread_.setAffinity(mask);
+}
+
+}  // namespace OXF

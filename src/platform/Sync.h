@@ -1,0 +1,54 @@
+// Blocking primitives of the host: a recursive mutex, a counting semaphore and an auto-reset
+// event flag, the last two with timed waits.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+#include "platform/Clock.h"
+
+namespace host {
+
+// The owning thread may lock it again and must unlock it as often.
+using RecursiveMutex = std::recursive_mutex;
+
+class Semaphore {
+public:
+    // The count starts at initialCount and never exceeds maximumCount (at least 1).
+    Semaphore(std::int32_t initialCount, std::int32_t maximumCount);
+    Semaphore(const Semaphore&) = delete;
+    Semaphore& operator=(const Semaphore&) = delete;
+
+    // Raises the count by one; false (count unchanged) when it is already at the maximum.
+    bool signal();
+    // Takes one count; false when none came within the limit.
+    bool wait(Milliseconds limit);
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::int32_t count_;
+    std::int32_t maximum_;
+};
+
+// Starts unsignalled. A signal releases one waiter and clears itself; a signal with no waiter
+// stays set until the next wait consumes it.
+class EventFlag {
+public:
+    EventFlag() = default;
+    EventFlag(const EventFlag&) = delete;
+    EventFlag& operator=(const EventFlag&) = delete;
+
+    void signal();
+    void reset();
+    // True when the flag was (or became) signalled within the limit; the wait consumes it.
+    bool wait(Milliseconds limit);
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool signalled_ = false;
+};
+
+}  // namespace host

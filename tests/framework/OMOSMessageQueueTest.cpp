@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "framework/OXF/NTOSMessageQueue.h"
+#include "framework/OXF/OMList.h"
+#include "framework/OXF/OMOSEventGenerationParams.h"
+#include "framework/OXF/OMOSFactory.h"
+#include "framework/OXF/OXF.h"
+
+using namespace std::chrono_literals;
+using OXF::NTOSMessageQueue;
+using OXF::OMOSEventFlag;
+
+namespace {
+
+void* item(std::uintptr_t n)
+{
+    return reinterpret_cast<void*>(n);
+}
+
+std::uintptr_t number(void* p)
+{
+    return reinterpret_cast<std::uintptr_t>(p);
+}
+
+}  // namespace
+
+TEST(OMOSMessageQueueTest, DynamicQueueOfThreeTakesAThousandPutsInOrder)
+{
+    std::unique_ptr<OXF::OMOSMessageQueue> queue(OXF::getOSFactory()->createMessageQueue(true, 3));
+    for (std::uintptr_t n = 1; n <= 1000; ++n) ASSERT_TRUE(queue->put(item(n), false));
+    EXPECT_FALSE(queue->isFull());
+    for (std::uintptr_t n = 1; n <= 1000; ++n) ASSERT_EQ(number(queue->get()), n);
+    EXPECT_TRUE(queue->isEmpty());
+    EXPECT_EQ(queue->get(), nullptr);
+}
+
+TEST(OMOSMessageQueueTest, FixedQueueRefusesWhenFull)
+{
+    std::unique_ptr<OXF::OMOSMessageQueue> queue(OXF::getOSFactory()->createMessageQueue(false, 3));
+    EXPECT_TRUE(queue->put(item(1), false));
+    EXPECT_TRUE(queue->putWithParams(item(2), OXF::OMOSEventGenerationParams()));
+    EXPECT_TRUE(queue->isFull());
+    EXPECT_FALSE(queue->put(item(3), false));
+    EXPECT_EQ(number(queue->get()), 1u);
+    EXPECT_TRUE(queue->put(item(3), false));
+    EXPECT_EQ(number(queue->get()), 2u);
+    EXPECT_EQ(number(queue->get()), 3u);
+}
+
+TEST(OMOSMessageQueueTest, FlagIsSignalledOnlyWhenTheQueueStopsBeingEmpty)
+{
+    NTOSMessageQueue queue(true, 3);
+    OMOSEventFlag& flag = queue.getEventFlag();
+
+    queue.put(item(1), false);
+    EXPECT_EQ(flag.wait(0), OMOSEventFlag::waitSignalled);
+    queue.put(item(2), false);
+    EXPECT_EQ(flag.wait(0), OMOSEventFlag::waitTimedOut) << "a put into a non-empty queue signalled";
+}
+
+TEST(OMOSMessageQueueTest, OnlyTheGetThatEmptiesTheQueueResetsTheFlag)
+{
+    NTOSMessageQueue queue(true, 3);
+    OMOSEventFlag& flag = queue.getEventFlag();
+
+    queue.put(item(1), false);
+    queue.put(item(2), false);
+    EXPECT_EQ(number(queue.get()), 1u);
+    EXPECT_EQ(flag.wait(0), OMOSEventFlag::waitSignalled) << "a get that left an item reset the flag";
+
+    flag.signal();
+    EXPECT_EQ(number(queue.get()), 2u);
+    EXPECT_EQ(flag.wait(0), OMOSEventFlag::waitTimedOut) << "the emptying get left the flag set";
+
+    flag.signal();
+    EXPECT_EQ(queue.get(), nullptr);
+    EXPECT_EQ(flag.wait(0), OMOSEventFlag::waitSignalled) << "a get on an empty queue touched the flag";
+}
+
+TEST(OMOSMessageQueueTest, PendReturnsAtOnceWhenNotEmptyAndOtherwiseBlocksUntilAPut)
+{
+    NTOSMessageQueue queue(true, 3);
+    queue.put(item(1), false);
+    queue.pend();
+    EXPECT_EQ(number(queue.get()), 1u);
+
+    std::atomic<bool> woke{false};
+    std::thread reader([&] {
+        queue.pend();
+        woke = true;
+    });
+    std::this_thread::sleep_for(30ms);
+    EXPECT_FALSE(woke.load());
+    queue.put(item(2), false);
+    reader.join();
+    EXPECT_TRUE(woke.load());
+}
+
+TEST(OMOSMessageQueueTest, MessageListIsNewestFirstAndLeavesTheQueueAlone)
+{
+    NTOSMessageQueue queue(true, 3);
+    for (std::uintptr_t n = 1; n <= 5; ++n) queue.put(item(n), false);
+    queue.get();
+    OXF::OMList<void*> list;
+    list.add(item(99));
+    queue.getMessageList(list);
+    ASSERT_EQ(list.getCount(), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(number(list.getAt(i)), 5u - static_cast<unsigned>(i));
+    EXPECT_EQ(number(queue.get()), 2u);
+}
+
+TEST(OMOSMessageQueueTest, ManyWritersOneReaderLosesNothingAndKeepsEachWritersOrder)
+{
+    constexpr int writers = 4;
+    constexpr std::uintptr_t perWriter = 20000;
+    std::unique_ptr<OXF::OMOSMessageQueue> queue(OXF::getOSFactory()->createMessageQueue(true, 3));
+
+    std::vector<std::thread> threads;
+    for (int w = 0; w < writers; ++w) {
+        threads.emplace_back([&, w] {
+            for (std::uintptr_t n = 1; n <= perWriter; ++n) queue->put(item((w + 1) << 24 | n), false);
+        });
+    }
+    std::vector<std::uintptr_t> last(writers + 1, 0);
+    std::uintptr_t received = 0;
+    while (received < writers * perWriter) {
+        while (void* next = queue->get()) {
+            const std::uintptr_t writer = number(next) >> 24;
+            const std::uintptr_t n = number(next) & 0xFFFFFF;
+            ASSERT_EQ(n, last[writer] + 1);
+            last[writer] = n;
+            ++received;
+        }
+        if (received < writers * perWriter) queue->pend();
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_TRUE(queue->isEmpty());
+}

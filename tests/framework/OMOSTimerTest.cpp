@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "framework/OXF/OMOSFactory.h"
+#include "framework/OXF/OMOSTimer.h"
+#include "framework/OXF/OXF.h"
+#include "platform/SteppedTickSource.h"
+#include "platform/Thread.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Counter {
+    std::atomic<int> calls{0};
+    std::atomic<bool> afterShutdown{false};
+    std::atomic<int> lateCalls{0};
+    static void tick(void* raw)
+    {
+        auto* counter = static_cast<Counter*>(raw);
+        ++counter->calls;
+        if (counter->afterShutdown.load()) ++counter->lateCalls;
+    }
+};
+
+template <class Condition>
+bool eventually(Condition condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+class SteppedTimerTest : public ::testing::Test {
+protected:
+    void SetUp() override { host::setTickSource(&source); }
+    void TearDown() override
+    {
+        host::setTickSource(nullptr);
+        OXF::setShuttingDown(false);
+    }
+
+    std::unique_ptr<OXF::OMOSTimer> makeTimer(std::uint32_t tickMs)
+    {
+        return std::unique_ptr<OXF::OMOSTimer>(OXF::getOSFactory()->createTimer(tickMs, Counter::tick, &counter));
+    }
+
+    host::SteppedTickSource source;
+    Counter counter;
+};
+
+class RealTimerTest : public ::testing::Test {
+protected:
+    void TearDown() override { OXF::setShuttingDown(false); }
+    Counter counter;
+};
+
+}  // namespace
+
+struct TickCase {
+    std::uint32_t tickMs;
+    int advanceMs;
+    int expectedCalls;
+};
+
+class SteppedTimerPeriodTest : public SteppedTimerTest, public ::testing::WithParamInterface<TickCase> {};
+
+TEST_P(SteppedTimerPeriodTest, CallsBackOncePerPeriod)
+{
+    const TickCase c = GetParam();
+    auto timer = makeTimer(c.tickMs);
+    source.advance(std::chrono::milliseconds(c.advanceMs));
+    EXPECT_EQ(counter.calls.load(), c.expectedCalls);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ticks, SteppedTimerPeriodTest,
+                         ::testing::Values(TickCase{10, 1000, 100}, TickCase{10, 9, 0}, TickCase{0, 50, 50},
+                                           TickCase{1, 50, 50}, TickCase{25, 100, 4}));
+
+TEST_F(SteppedTimerTest, PeriodicTimerHasNoThreadHandle)
+{
+    auto timer = makeTimer(10);
+    OXF::OMOSThreadHandle handle;
+    timer->getThreadHandle(handle);
+    EXPECT_FALSE(handle);
+    timer->setAffinity(1);
+}
+
+TEST_F(SteppedTimerTest, StopsForGoodAtTheFirstTickAfterShuttingDown)
+{
+    auto timer = makeTimer(10);
+    source.advance(50ms);
+    ASSERT_EQ(counter.calls.load(), 5);
+
+    OXF::setShuttingDown(true);
+    source.advance(10ms);
+    EXPECT_EQ(source.runningTimers(), 0u);
+    OXF::setShuttingDown(false);
+    source.advance(100ms);
+    EXPECT_EQ(counter.calls.load(), 5);
+}
+
+TEST_F(SteppedTimerTest, DeletingTheTimerStopsIt)
+{
+    auto timer = makeTimer(10);
+    source.advance(20ms);
+    timer.reset();
+    source.advance(100ms);
+    EXPECT_EQ(counter.calls.load(), 2);
+    EXPECT_EQ(source.runningTimers(), 0u);
+}
+
+TEST_F(RealTimerTest, TenMsTimerGivesAboutTwoHundredCallsInTwoSeconds)
+{
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<OXF::OMOSTimer> timer(OXF::getOSFactory()->createTimer(10, Counter::tick, &counter));
+    std::this_thread::sleep_until(start + 2s);
+    timer.reset();
+    const int calls = counter.calls.load();
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    // Late ticks are caught up, so the count follows the clock even on a loaded machine.
+    EXPECT_GE(calls, 190);
+    EXPECT_LE(calls, elapsed.count() / 10 + 1);
+    EXPECT_LE(calls, 210);
+}
+
+TEST_F(RealTimerTest, AtMostTheTickInFlightArrivesOnceShuttingDown)
+{
+    std::unique_ptr<OXF::OMOSTimer> timer(OXF::getOSFactory()->createTimer(10, Counter::tick, &counter));
+    ASSERT_TRUE(eventually([&] { return counter.calls.load() >= 3; }));
+
+    OXF::setShuttingDown(true);
+    counter.afterShutdown = true;
+    std::this_thread::sleep_for(200ms);  // twenty periods
+    timer.reset();
+    EXPECT_LE(counter.lateCalls.load(), 1) << "only a tick already past its check may land";
+}
+
+TEST_F(RealTimerTest, IdleTimerTicksOnItsOwnLowPriorityThreadUntilShuttingDown)
+{
+    std::unique_ptr<OXF::OMOSTimer> timer(OXF::getOSFactory()->createIdleTimer(Counter::tick, &counter));
+    OXF::OMOSThreadHandle handle;
+    timer->getThreadHandle(handle);
+    ASSERT_TRUE(handle);
+    EXPECT_EQ(handle.priority(), -15);
+    timer->setAffinity(0x1);
+    EXPECT_EQ(handle.affinity(), 0x1u);
+    ASSERT_TRUE(eventually([&] { return counter.calls.load() >= 10; }));
+
+    OXF::setShuttingDown(true);
+    EXPECT_TRUE(handle.waitForEnd(10s)) << "the idle thread returns after its next sleep";
+    const int atEnd = counter.calls.load();
+    timer.reset();
+    EXPECT_EQ(counter.calls.load(), atEnd);
+}
+
+TEST_F(RealTimerTest, DeletingTheIdleTimerEndsItsThread)
+{
+    std::unique_ptr<OXF::OMOSTimer> timer(OXF::getOSFactory()->createIdleTimer(Counter::tick, &counter));
+    OXF::OMOSThreadHandle handle;
+    timer->getThreadHandle(handle);
+    ASSERT_TRUE(eventually([&] { return counter.calls.load() >= 1; }));
+    timer.reset();
+    EXPECT_TRUE(handle.hasEnded()) << "no callback can follow the deletion";
+}
