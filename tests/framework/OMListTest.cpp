@@ -2,23 +2,13 @@
 
 #include <vector>
 
+#include "ContainerValues.h"
 #include "framework/OXF/OMCollection.h"
 #include "framework/OXF/OMList.h"
 
 using OXF::ContainerIterator;
 using OXF::OMCollection;
 using OXF::OMList;
-
-namespace {
-
-std::vector<int> listed(const OMList<int*>& list)
-{
-    std::vector<int> values;
-    for (ContainerIterator<int*> it(list); *it; ++it) values.push_back(**it);
-    return values;
-}
-
-}  // namespace
 
 TEST(OMListTest, RemoveTakesOnlyTheFirstOfEqualElementsAndFixesTheLast)
 {
@@ -29,14 +19,14 @@ TEST(OMListTest, RemoveTakesOnlyTheFirstOfEqualElementsAndFixesTheLast)
     list.add(&a);
     list.add(&c);
     list.remove(&a);
-    EXPECT_EQ(listed(list), (std::vector<int>{2, 1, 3}));
+    EXPECT_EQ(valuesOf(list), (std::vector<int>{2, 1, 3}));
 
     list.remove(&c);
     OXF::OMPosition last;
     list.getLast(last);
     EXPECT_EQ(list.getCurrent(last), &a);
     list.add(&c);
-    EXPECT_EQ(listed(list), (std::vector<int>{2, 1, 3}));
+    EXPECT_EQ(valuesOf(list), (std::vector<int>{2, 1, 3}));
     EXPECT_EQ(list.getCount(), 3);
 
     list.remove(&c);
@@ -62,7 +52,7 @@ TEST(OMListTest, GetAtContainsAndRemoveFirst)
     EXPECT_TRUE(list.isEmpty());
     EXPECT_FALSE(list.contains(&b));
     list.add(&b);
-    EXPECT_EQ(listed(list), (std::vector<int>{2}));
+    EXPECT_EQ(valuesOf(list), (std::vector<int>{2}));
 }
 
 TEST(OMListTest, CopyReplacesTheTargetAndIgnoresItself)
@@ -74,12 +64,12 @@ TEST(OMListTest, CopyReplacesTheTargetAndIgnoresItself)
     OMList<int*> target;
     target.add(&c);
     target = source;
-    EXPECT_EQ(listed(target), (std::vector<int>{1, 2}));
+    EXPECT_EQ(valuesOf(target), (std::vector<int>{1, 2}));
     target = target;
-    EXPECT_EQ(listed(target), (std::vector<int>{1, 2}));
+    EXPECT_EQ(valuesOf(target), (std::vector<int>{1, 2}));
     OMList<int*> copied(source);
     source.removeAll();
-    EXPECT_EQ(listed(copied), (std::vector<int>{1, 2}));
+    EXPECT_EQ(valuesOf(copied), (std::vector<int>{1, 2}));
 }
 
 TEST(OMListTest, IteratorPostfixClearAndEmptyIterator)

@@ -8,8 +8,10 @@
 #include "framework/OXF/OMOSEventFlag.h"
 #include "framework/OXF/OMOSFactory.h"
 #include "framework/OXF/OXF.h"
+#include "support/ThreadTesting.h"
 
 using namespace std::chrono_literals;
+using testing_support::eventually;
 using OXF::OMOSEventFlag;
 
 namespace {
@@ -17,17 +19,6 @@ namespace {
 std::unique_ptr<OMOSEventFlag> makeFlag()
 {
     return std::unique_ptr<OMOSEventFlag>(OXF::getOSFactory()->createEventFlag());
-}
-
-template <class Condition>
-bool eventually(Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
 }
 
 }  // namespace

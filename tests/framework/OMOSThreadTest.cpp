@@ -2,9 +2,7 @@
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <memory>
-#include <string>
 #include <thread>
 
 #include "framework/OXF/NTThread.h"
@@ -13,6 +11,7 @@
 #include "framework/OXF/OMOSThread.h"
 #include "framework/OXF/OXF.h"
 #include "platform/Thread.h"
+#include "support/ThreadTesting.h"
 
 using namespace std::chrono_literals;
 using OXF::OMOSEventFlag;
@@ -42,14 +41,6 @@ struct Probe {
     }
 };
 
-std::string commOf(OXF::OMOSThreadId id)
-{
-    std::ifstream file("/proc/self/task/" + std::to_string(id) + "/comm");
-    std::string name;
-    std::getline(file, name);
-    return name;
-}
-
 }  // namespace
 
 TEST(OMOSThreadTest, CreatedThreadWaitsForStartThenRunsAsItself)
@@ -58,7 +49,7 @@ TEST(OMOSThreadTest, CreatedThreadWaitsForStartThenRunsAsItself)
     std::unique_ptr<OMOSThread> thread(OXF::getOSFactory()->createThread(Probe::entry, &probe, "probeThread", 0));
     probe.thread = thread.get();
     ASSERT_NE(thread->getId(), 0u);
-    EXPECT_EQ(commOf(thread->getId()), "probeThread");
+    EXPECT_EQ(testing_support::threadNameOf(thread->getId()), "probeThread");
     EXPECT_EQ(probe.started->wait(30), OMOSEventFlag::waitTimedOut);
     EXPECT_FALSE(probe.ran.load());
 

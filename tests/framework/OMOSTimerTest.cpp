@@ -8,10 +8,12 @@
 #include "framework/OXF/OMOSFactory.h"
 #include "framework/OXF/OMOSTimer.h"
 #include "framework/OXF/OXF.h"
+#include "support/ThreadTesting.h"
 #include "platform/SteppedTickSource.h"
 #include "platform/Thread.h"
 
 using namespace std::chrono_literals;
+using testing_support::eventually;
 
 namespace {
 
@@ -26,17 +28,6 @@ struct Counter {
         if (counter->afterShutdown.load()) ++counter->lateCalls;
     }
 };
-
-template <class Condition>
-bool eventually(Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 class SteppedTimerTest : public ::testing::Test {
 protected:

@@ -6,30 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "ContainerValues.h"
 #include "framework/OXF/OMList.h"
 #include "framework/OXF/OMQueue.h"
 
 using OXF::ContainerIterator;
 using OXF::OMList;
 using OXF::OMQueue;
-
-namespace {
-
-std::vector<int> iterated(const OMQueue<int*>& queue)
-{
-    std::vector<int> values;
-    for (ContainerIterator<int*> it(queue); *it; ++it) values.push_back(**it);
-    return values;
-}
-
-std::vector<int> listed(const OMList<int*>& list)
-{
-    std::vector<int> values;
-    for (ContainerIterator<int*> it(list); *it; ++it) values.push_back(**it);
-    return values;
-}
-
-}  // namespace
 
 TEST(OMQueueTest, DynamicQueueOfThreeGrowsToSevenAtTheThirdPutAndToFifteenLater)
 {
@@ -61,7 +44,7 @@ TEST(OMQueueTest, FixedQueueOfThreeHoldsTwo)
     EXPECT_TRUE(queue.isFull());
     EXPECT_FALSE(queue.put(&c));
     EXPECT_EQ(queue.getCapacity(), 3);
-    EXPECT_EQ(iterated(queue), (std::vector<int>{1, 2}));
+    EXPECT_EQ(valuesOf(queue), (std::vector<int>{1, 2}));
 }
 
 TEST(OMQueueTest, GrowthWhileWrappedKeepsOrder)
@@ -77,7 +60,7 @@ TEST(OMQueueTest, GrowthWhileWrappedKeepsOrder)
     queue.put(&values[3]);  // uses the last free slot while wrapped
     EXPECT_EQ(queue.getCapacity(), 7);
     queue.put(&values[4]);
-    EXPECT_EQ(iterated(queue), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(valuesOf(queue), (std::vector<int>{1, 2, 3, 4}));
     for (int i = 1; i <= 4; ++i) EXPECT_EQ(queue.get(), &values[i]);
     EXPECT_TRUE(queue.isEmpty());
 }
@@ -92,19 +75,19 @@ TEST(OMQueueTest, IterationAndCopiesFollowTheRingAfterWrapping)
     queue.get();
     queue.put(&values[3]);
     queue.put(&values[4]);
-    EXPECT_EQ(iterated(queue), (std::vector<int>{2, 3, 4}));
+    EXPECT_EQ(valuesOf(queue), (std::vector<int>{2, 3, 4}));
 
     OMList<int*> list;
     list.add(&values[7]);
     queue.copyOldestFirst(list);
-    EXPECT_EQ(listed(list), (std::vector<int>{2, 3, 4}));
+    EXPECT_EQ(valuesOf(list), (std::vector<int>{2, 3, 4}));
     queue.copyNewestFirst(list);
-    EXPECT_EQ(listed(list), (std::vector<int>{4, 3, 2}));
+    EXPECT_EQ(valuesOf(list), (std::vector<int>{4, 3, 2}));
 
     OMQueue<int*> empty(true, 3);
     empty.copyNewestFirst(list);
     EXPECT_TRUE(list.isEmpty());
-    EXPECT_TRUE(iterated(empty).empty());
+    EXPECT_TRUE(valuesOf(empty).empty());
 }
 
 TEST(OMQueueTest, RandomPutsAndGetsMatchADeque)
@@ -128,7 +111,7 @@ TEST(OMQueueTest, RandomPutsAndGetsMatchADeque)
             if (step % 97 == 0) {
                 std::vector<int> want;
                 for (int* p : expected) want.push_back(*p);
-                ASSERT_EQ(iterated(queue), want);
+                ASSERT_EQ(valuesOf(queue), want);
             }
         }
     }

@@ -2,23 +2,28 @@
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <string>
 #include <thread>
 
 #include "platform/Sync.h"
 #include "platform/Thread.h"
+#include "support/ThreadTesting.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-std::string commOf(host::ThreadId id)
+// A started thread that runs until the flag is signalled.
+host::ThreadHandle startWaiting(host::EventFlag& release, const char* name, std::size_t stackSize = 0)
 {
-    std::ifstream file("/proc/self/task/" + std::to_string(id) + "/comm");
-    std::string name;
-    std::getline(file, name);
-    return name;
+    host::ThreadHandle thread = host::createSuspendedThread(
+        [&release] {
+            release.wait(host::forever);
+            return 0u;
+        },
+        name, stackSize);
+    thread.resume();
+    return thread;
 }
 
 }  // namespace
@@ -51,18 +56,12 @@ TEST(ThreadTest, RunsOnlyOnceResumedAsOftenAsSuspended)
 TEST(ThreadTest, CarriesItsNameCutTo15BytesAndCanBeRenamedFromOutside)
 {
     host::EventFlag release;
-    host::ThreadHandle thread = host::createSuspendedThread(
-        [&] {
-            release.wait(host::forever);
-            return 0u;
-        },
-        "aVeryLongThreadNameIndeed", 64 * 1024);
+    host::ThreadHandle thread = startWaiting(release, "aVeryLongThreadNameIndeed", 64 * 1024);
     ASSERT_TRUE(thread);
-    EXPECT_EQ(commOf(thread.id()), "aVeryLongThread");
+    EXPECT_EQ(testing_support::threadNameOf(thread.id()), "aVeryLongThread");
 
-    thread.resume();
     EXPECT_TRUE(host::setThreadName(thread.id(), "renamed"));
-    EXPECT_EQ(commOf(thread.id()), "renamed");
+    EXPECT_EQ(testing_support::threadNameOf(thread.id()), "renamed");
 
     release.signal();
     ASSERT_TRUE(thread.waitForEnd(10s));
@@ -74,7 +73,7 @@ TEST(ThreadTest, NamesTheCallingThread)
     std::string seen;
     std::thread worker([&] {
         EXPECT_TRUE(host::setThreadName(host::currentThreadId(), "selfNamed"));
-        seen = commOf(host::currentThreadId());
+        seen = testing_support::threadNameOf(host::currentThreadId());
     });
     worker.join();
     EXPECT_EQ(seen, "selfNamed");
@@ -101,13 +100,7 @@ TEST(ThreadTest, CancelledBeforeStartEndsWithoutRunning)
 TEST(ThreadTest, StartedThreadCannotBeCancelled)
 {
     host::EventFlag release;
-    host::ThreadHandle thread = host::createSuspendedThread(
-        [&] {
-            release.wait(host::forever);
-            return 0u;
-        },
-        "running", 0);
-    thread.resume();
+    host::ThreadHandle thread = startWaiting(release, "running");
     EXPECT_FALSE(thread.cancelStart());
     release.signal();
     EXPECT_TRUE(thread.waitForEnd(10s));
@@ -131,13 +124,7 @@ TEST(ThreadTest, HandleOfAForeignThreadEndsWithIt)
 TEST(ThreadTest, WaitOnARunningThreadTimesOutAndOnANullHandleFailsAtOnce)
 {
     host::EventFlag release;
-    host::ThreadHandle thread = host::createSuspendedThread(
-        [&] {
-            release.wait(host::forever);
-            return 0u;
-        },
-        "waiter", 0);
-    thread.resume();
+    host::ThreadHandle thread = startWaiting(release, "waiter");
 
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(thread.waitForEnd(50ms));

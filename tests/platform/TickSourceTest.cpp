@@ -7,8 +7,10 @@
 
 #include "platform/SteppedTickSource.h"
 #include "platform/TickSource.h"
+#include "support/ThreadTesting.h"
 
 using namespace std::chrono_literals;
+using testing_support::eventually;
 
 TEST(SteppedTickSourceTest, RunsDueCallbacksInDueOrderOnlyWhenAdvanced)
 {
@@ -70,9 +72,7 @@ TEST(SteadyTickSourceTest, TicksUntilStoppedAndNeverAfterStopReturns)
         ++calls;
         return true;
     });
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (calls.load() < 20 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
-    ASSERT_GE(calls.load(), 20);
+    ASSERT_TRUE(eventually([&] { return calls.load() >= 20; }));
 
     timer->stop();
     const int atStop = calls.load();
@@ -84,8 +84,7 @@ TEST(SteadyTickSourceTest, CallbackReturningFalseEndsTheTimer)
 {
     std::atomic<int> calls{0};
     auto timer = host::steadyTickSource().startPeriodic(1ms, [&] { return ++calls < 5; });
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (calls.load() < 5 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(eventually([&] { return calls.load() >= 5; }));
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(calls.load(), 5);
 }
@@ -103,7 +102,5 @@ TEST(SteadyTickSourceTest, TimerMayBeDestroyedFromItsOwnCallback)
         return true;
     });
     published = timer.release();
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!done.load() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
-    EXPECT_TRUE(done.load());
+    EXPECT_TRUE(eventually([&] { return done.load(); }));
 }

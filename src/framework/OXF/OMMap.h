@@ -134,31 +134,22 @@ private:
         if (newChild) newChild->parent = parent;
     }
 
-    Item* rotateLeft(Item* item)
+    // Lifts item's child on the `up` side into item's place; item becomes that child's child on
+    // the `down` side. Returns the lifted child.
+    Item* rotate(Item* item, Item* Item::*up, Item* Item::*down)
     {
-        Item* pivot = item->right;
-        item->right = pivot->left;
-        if (pivot->left) pivot->left->parent = item;
+        Item* pivot = item->*up;
+        item->*up = pivot->*down;
+        if (pivot->*down) (pivot->*down)->parent = item;
         replaceChild(item->parent, item, pivot);
-        pivot->left = item;
+        pivot->*down = item;
         item->parent = pivot;
         updateHeight(item);
         updateHeight(pivot);
         return pivot;
     }
-
-    Item* rotateRight(Item* item)
-    {
-        Item* pivot = item->left;
-        item->left = pivot->right;
-        if (pivot->right) pivot->right->parent = item;
-        replaceChild(item->parent, item, pivot);
-        pivot->right = item;
-        item->parent = pivot;
-        updateHeight(item);
-        updateHeight(pivot);
-        return pivot;
-    }
+    Item* rotateLeft(Item* item) { return rotate(item, &Item::right, &Item::left); }
+    Item* rotateRight(Item* item) { return rotate(item, &Item::left, &Item::right); }
 
     // Restores the balance of the subtree at item; returns its new top.
     Item* rebalance(Item* item)
