@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <vector>
 
 #include "framework/OSSI/CMemoryAccount.h"
 #include "framework/OSSI/IOSServiceMGR.h"
@@ -14,11 +13,20 @@ struct HookCall {
     std::uint32_t limit;
     std::uint32_t excess;
 };
-std::vector<HookCall> g_calls;
+
+// The hook runs inside operator new, so recording it must not allocate.
+struct HookCalls {
+    HookCall calls[16];
+    std::size_t count = 0;
+    void clear() { count = 0; }
+    bool empty() const { return count == 0; }
+    std::size_t size() const { return count; }
+    const HookCall& operator[](std::size_t i) const { return calls[i]; }
+} g_calls;
 
 void recordHook(std::uint32_t limit, std::uint32_t excess)
 {
-    g_calls.push_back({limit, excess});
+    if (g_calls.count < 16) g_calls.calls[g_calls.count++] = {limit, excess};
 }
 
 class CMemoryAccountTest : public ::testing::Test {

@@ -134,18 +134,17 @@ void CPagedPool::free(void* block)
     ++page.freeCount;
     if (!s.isFree(page, m_blocksPerPage)) return;
 
-    // Keep at most one completely free page, and keep it last.
-    const std::size_t last = count - 1;
-    if (found != last) {
-        if (s.isFree(s.pages[last], m_blocksPerPage)) {
-            delete[] s.pages[last].storage;
-            s.pages.pop_back();
-            s.current = found;
-        } else {
-            std::swap(s.pages[found], s.pages[last]);
-            s.current = last;
-        }
-    } else if (count > 1 && s.isFree(s.pages[last - 1], m_blocksPerPage)) {
+    // Keep at most one completely free page, and keep it last: drop a free last page first,
+    // then move the freed page to the end, so no free page is left behind an used one.
+    std::size_t last = count - 1;
+    if (found != last && s.isFree(s.pages[last], m_blocksPerPage)) {
+        delete[] s.pages[last].storage;
+        s.pages.pop_back();
+        --last;
+    }
+    if (found != last) std::swap(s.pages[found], s.pages[last]);
+    s.current = last;
+    if (last > 0 && s.isFree(s.pages[last - 1], m_blocksPerPage)) {
         delete[] s.pages[last].storage;
         s.pages.pop_back();
         s.hint = 0;
