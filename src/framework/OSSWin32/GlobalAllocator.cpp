@@ -21,10 +21,21 @@ std::size_t& sizeField(void* base)
     return *static_cast<std::size_t*>(base);
 }
 
+// Small blocks: malloc and clear (malloc's fast path); large ones: calloc, which gets
+// zeroed pages from the system without touching them.
+constexpr std::size_t kCallocFrom = 64 * 1024;
+
 void* allocateBlock(std::size_t size) noexcept
 {
     if (size > SIZE_MAX - kHeader) return nullptr;
-    void* base = std::calloc(1, size + kHeader);
+    const std::size_t total = size + kHeader;
+    void* base = nullptr;
+    if (total < kCallocFrom) {
+        base = std::malloc(total);
+        if (base != nullptr) std::memset(base, 0, total);
+    } else {
+        base = std::calloc(1, total);
+    }
     if (base == nullptr) return nullptr;
     sizeField(base) = size;
     OSSI::CMemoryAccount::global().onAllocate(size);
