@@ -35,25 +35,25 @@ MMU::CPagedPool& sharedPagedPool()
     return pool;
 }
 
-void BM_PoolAllocateFree(benchmark::State& state)
+template <class Pool>
+void allocateAndFree(benchmark::State& state, Pool& pool)
 {
-    MMU::CUntypedMemPool& pool = sharedPool();
     for (auto _ : state) {
         void* block = pool.allocate();
         benchmark::DoNotOptimize(block);
         pool.free(block);
     }
 }
+
+void BM_PoolAllocateFree(benchmark::State& state)
+{
+    allocateAndFree(state, sharedPool());
+}
 BENCHMARK(BM_PoolAllocateFree)->Threads(1)->Threads(4);
 
 void BM_PagedPoolAllocateFree(benchmark::State& state)
 {
-    MMU::CPagedPool& pool = sharedPagedPool();
-    for (auto _ : state) {
-        void* block = pool.allocate();
-        benchmark::DoNotOptimize(block);
-        pool.free(block);
-    }
+    allocateAndFree(state, sharedPagedPool());
 }
 BENCHMARK(BM_PagedPoolAllocateFree)->Threads(1)->Threads(4);
 
@@ -84,35 +84,36 @@ private:
     std::uint16_t m_count = 0;
 };
 
+// Copies (and so releases) a pointer that all threads share the object of.
+template <class Ptr>
+void copyPointer(benchmark::State& state, const Ptr& origin)
+{
+    for (auto _ : state) {
+        Ptr copy(origin);
+        benchmark::DoNotOptimize(copy.get());
+    }
+}
+
 void BM_GenericRCPtrCopy(benchmark::State& state)
 {
     ensureOSService();
-    static MMU::CGenericRCPtr<Payload> origin(new Payload);
-    for (auto _ : state) {
-        MMU::CGenericRCPtr<Payload> copy(origin);
-        benchmark::DoNotOptimize(copy.get());
-    }
+    static const MMU::CGenericRCPtr<Payload> origin(new Payload);
+    copyPointer(state, origin);
 }
 BENCHMARK(BM_GenericRCPtrCopy)->Threads(1)->Threads(4);
 
 void BM_RcPtrCopy(benchmark::State& state)
 {
     ensureOSService();
-    static MMU::CRcPtr<CountedPayload> origin(new CountedPayload);
-    for (auto _ : state) {
-        MMU::CRcPtr<CountedPayload> copy(origin);
-        benchmark::DoNotOptimize(copy.get());
-    }
+    static const MMU::CRcPtr<CountedPayload> origin(new CountedPayload);
+    copyPointer(state, origin);
 }
 BENCHMARK(BM_RcPtrCopy)->Threads(1)->Threads(4);
 
 void BM_SharedPtrCopy(benchmark::State& state)
 {
-    static std::shared_ptr<Payload> origin = std::make_shared<Payload>();
-    for (auto _ : state) {
-        std::shared_ptr<Payload> copy(origin);
-        benchmark::DoNotOptimize(copy.get());
-    }
+    static const std::shared_ptr<Payload> origin = std::make_shared<Payload>();
+    copyPointer(state, origin);
 }
 BENCHMARK(BM_SharedPtrCopy)->Threads(1)->Threads(4);
 

@@ -2,7 +2,7 @@
 
 #include "framework/MMU/CContainerPoolCollection.h"
 #include "framework/PoolHooks.h"
-#include "framework/ScopedOSService.h"
+#include "framework/TestSupport.h"
 
 using MMU::CContainerPoolCollection;
 

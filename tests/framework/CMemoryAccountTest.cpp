@@ -3,7 +3,7 @@
 
 #include "framework/OSSI/CMemoryAccount.h"
 #include "framework/OSSI/IOSServiceMGR.h"
-#include "framework/ScopedOSService.h"
+#include "framework/TestSupport.h"
 
 using OSSI::CMemoryAccount;
 

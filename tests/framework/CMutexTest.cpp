@@ -4,7 +4,7 @@
 #include <future>
 
 #include "framework/OSSI/CMutex.h"
-#include "framework/ScopedOSService.h"
+#include "framework/TestSupport.h"
 
 using OSSI::CMutex;
 using OSSI::CMutexGuard;

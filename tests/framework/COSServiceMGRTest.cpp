@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-#include "framework/ScopedOSService.h"
+#include "framework/TestSupport.h"
 
 using OSSI::CTimeValue;
 using OSSI::IOSServiceMGR;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "framework/MMU/CPagedPool.h"
-#include "framework/ScopedOSService.h"
+#include "framework/TestSupport.h"
 
 using MMU::CPagedPool;
 

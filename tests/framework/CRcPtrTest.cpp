@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <vector>
 
 #include "framework/MMU/CRcPtr.h"
 #include "framework/OSSI/IOSServiceMGR.h"
-#include "framework/ScopedOSService.h"
+#include "framework/TestSupport.h"
 
 using MMU::CRcPtr;
 using MMU::CRcPtrConst;
@@ -92,18 +91,8 @@ TEST_F(CRcPtrTest, ConstPointerCountsTheSameObject)
 
 TEST_F(CRcPtrTest, EightThreadsCopyingAndReleasingDeleteTheObjectOnce)
 {
-    std::vector<CRcPtr<Counted>> own;
-    {
-        CRcPtr<Counted> origin(new Counted);
-        own.assign(8, origin);
-    }
-    runOnThreads(8, [&](int t) {
-        for (int i = 0; i < 100'000; ++i) {
-            CRcPtr<Counted> copy(own[t]);
-            CRcPtrConst<Counted> view(copy.get());
-        }
-        own[t] = nullptr;
-    });
+    CRcPtr<Counted> origin(new Counted);
+    copyAndReleaseOnEightThreads(origin);
     EXPECT_EQ(Counted::destroyed, 1);
 }
 

@@ -8,7 +8,7 @@
 #include "framework/MMU/CUntypedMemPool.h"
 #include "framework/MMU/ClassPool.h"
 #include "framework/PoolHooks.h"
-#include "framework/ScopedOSService.h"
+#include "framework/TestSupport.h"
 
 using MMU::CUntypedMemPool;
 
