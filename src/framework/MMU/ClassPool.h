@@ -9,7 +9,8 @@
 //
 // The pool is built by a static initialiser (or earlier, on first use) and lives to the end
 // of the process. Allocating any other size than the class's (a derived class) is a failed
-// check. getPool() gives the statistics and the used count.
+// check. getPool() gives the statistics and the used count. QEL_DECLARE_POOL leaves the
+// members after it public.
 #pragma once
 
 #include <cstddef>
