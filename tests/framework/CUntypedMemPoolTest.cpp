@@ -225,7 +225,10 @@ TEST_F(CUntypedMemPoolTest, ManyThreadsShareOnePoolWithoutHandingABlockOutTwice)
         }
     });
     EXPECT_EQ(pool.getFreeCount(), 64u);
-    EXPECT_TRUE(RecordedPoolHooks::empties().empty());  // at most 16 of 64 blocks were out
+    // At most 16 of the 64 blocks were ever out at once.
+    EXPECT_GE(pool.getStatistics().lowestFreeCount, 48u);
+    EXPECT_TRUE(RecordedPoolHooks::lows().empty());
+    EXPECT_TRUE(RecordedPoolHooks::empties().empty());
 }
 
 // A class that serves its objects from a pool of its own.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,8 @@ struct PoolReport {
     std::int32_t number;
 };
 
-// Installs recording hooks for the lifetime of the object.
+// Installs recording hooks for the lifetime of the object. The hooks may be called from any
+// thread; read the lists once the pool is quiet.
 class RecordedPoolHooks {
 public:
     explicit RecordedPoolHooks(bool withEmptyHook = true)
@@ -40,6 +42,19 @@ public:
     }
 
 private:
-    static void onLow(const char* name, std::int32_t freeCount) { lows().push_back({name, freeCount}); }
-    static void onEmpty(const char* text, std::int32_t number) { empties().push_back({text, number}); }
+    static std::mutex& lock()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static void onLow(const char* name, std::int32_t freeCount)
+    {
+        std::lock_guard<std::mutex> guard(lock());
+        lows().push_back({name, freeCount});
+    }
+    static void onEmpty(const char* text, std::int32_t number)
+    {
+        std::lock_guard<std::mutex> guard(lock());
+        empties().push_back({text, number});
+    }
 };

@@ -19,7 +19,8 @@ constexpr auto kRelaxed = std::memory_order_relaxed;
 // The ring and its indices change under the OS service's lock and are read without it.
 std::uint16_t load(const std::uint16_t& value)
 {
-    return std::atomic_ref<std::uint16_t>(const_cast<std::uint16_t&>(value)).load(kRelaxed);
+    return std::atomic_ref<std::uint16_t>(const_cast<std::uint16_t&>(value))
+        .load(std::memory_order_acquire);
 }
 
 }  // namespace
@@ -112,10 +113,20 @@ void CUntypedMemPool::releaseIndex(std::uint16_t index)
     QEL_ASSERT(fits);
 }
 
+// Both indices as they stood at one moment: the write index did not move while the read
+// index was read.
 std::uint32_t CUntypedMemPool::getFreeCount() const
 {
     const std::uint32_t length = m_count + 1u;
-    return (load(m_writeIndex) + length - load(m_readIndex)) % length;
+    std::uint16_t write = load(m_writeIndex);
+    std::uint16_t read = 0;
+    for (;;) {
+        read = load(m_readIndex);
+        const std::uint16_t again = load(m_writeIndex);
+        if (again == write) break;
+        write = again;
+    }
+    return (write + length - read) % length;
 }
 
 std::uint32_t CUntypedMemPool::getUsedCount() const

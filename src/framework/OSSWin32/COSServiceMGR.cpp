@@ -66,7 +66,7 @@ void currentTime(OSSI::CTimeValue& now)
 // The indices are also read without the lock (free counts of the pools), so every access
 // to a ring goes through atomic_ref.
 using Ref16 = std::atomic_ref<std::uint16_t>;
-constexpr auto kRelaxed = std::memory_order_relaxed;
+constexpr auto kRelaxed = std::memory_order_relaxed;  // inside the lock
 
 std::uint16_t load(const std::uint16_t* p)
 {
@@ -75,7 +75,7 @@ std::uint16_t load(const std::uint16_t* p)
 
 void store(std::uint16_t* p, std::uint16_t v)
 {
-    Ref16(*p).store(v, kRelaxed);
+    Ref16(*p).store(v, std::memory_order_release);
 }
 
 bool ringPut(std::uint16_t* ring, std::uint16_t* writeIndex, const std::uint16_t* readIndex,
