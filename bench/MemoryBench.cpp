@@ -1,0 +1,120 @@
+// Pool allocation and counted-pointer copies beside the plain heap and std::shared_ptr.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "framework/MMU/CGenericRCPtr.h"
+#include "framework/MMU/CPagedPool.h"
+#include "framework/MMU/CRcPtr.h"
+#include "framework/MMU/CUntypedMemPool.h"
+#include "framework/OSSWin32/COSServiceMGR.h"
+
+namespace {
+
+constexpr std::uint32_t kBlockSize = 64;
+
+void ensureOSService()
+{
+    static const bool installed = [] {
+        OSSI::IOSServiceMGR::setInstance(new OSSWin32::COSServiceMGR);
+        return true;
+    }();
+    (void)installed;
+}
+
+MMU::CUntypedMemPool& sharedPool()
+{
+    ensureOSService();
+    static MMU::CUntypedMemPool pool(1000, kBlockSize, "benchPool");
+    return pool;
+}
+
+MMU::CPagedPool& sharedPagedPool()
+{
+    static MMU::CPagedPool pool(kBlockSize);
+    return pool;
+}
+
+template <class Pool>
+void allocateAndFree(benchmark::State& state, Pool& pool)
+{
+    for (auto _ : state) {
+        void* block = pool.allocate();
+        benchmark::DoNotOptimize(block);
+        pool.free(block);
+    }
+}
+
+void BM_PoolAllocateFree(benchmark::State& state)
+{
+    allocateAndFree(state, sharedPool());
+}
+BENCHMARK(BM_PoolAllocateFree)->Threads(1)->Threads(4);
+
+void BM_PagedPoolAllocateFree(benchmark::State& state)
+{
+    allocateAndFree(state, sharedPagedPool());
+}
+BENCHMARK(BM_PagedPoolAllocateFree)->Threads(1)->Threads(4);
+
+void BM_NewDelete(benchmark::State& state)
+{
+    for (auto _ : state) {
+        char* block = new char[kBlockSize];
+        benchmark::DoNotOptimize(block);
+        delete[] block;
+    }
+}
+BENCHMARK(BM_NewDelete)->Threads(1)->Threads(4);
+
+struct Payload {
+    virtual ~Payload() = default;
+    int value = 0;
+};
+
+class CountedPayload {
+public:
+    void addRef() { OSSI::IOSServiceMGR::incrementCounter(&m_count); }
+    void release()
+    {
+        if (OSSI::IOSServiceMGR::decrementCounter(&m_count) == 0) delete this;
+    }
+
+private:
+    std::uint16_t m_count = 0;
+};
+
+// Copies (and so releases) a pointer that all threads share the object of.
+template <class Ptr>
+void copyPointer(benchmark::State& state, const Ptr& origin)
+{
+    for (auto _ : state) {
+        Ptr copy(origin);
+        benchmark::DoNotOptimize(copy.get());
+    }
+}
+
+void BM_GenericRCPtrCopy(benchmark::State& state)
+{
+    ensureOSService();
+    static const MMU::CGenericRCPtr<Payload> origin(new Payload);
+    copyPointer(state, origin);
+}
+BENCHMARK(BM_GenericRCPtrCopy)->Threads(1)->Threads(4);
+
+void BM_RcPtrCopy(benchmark::State& state)
+{
+    ensureOSService();
+    static const MMU::CRcPtr<CountedPayload> origin(new CountedPayload);
+    copyPointer(state, origin);
+}
+BENCHMARK(BM_RcPtrCopy)->Threads(1)->Threads(4);
+
+void BM_SharedPtrCopy(benchmark::State& state)
+{
+    static const std::shared_ptr<Payload> origin = std::make_shared<Payload>();
+    copyPointer(state, origin);
+}
+BENCHMARK(BM_SharedPtrCopy)->Threads(1)->Threads(4);
+
+}  // namespace

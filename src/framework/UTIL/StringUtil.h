@@ -1,0 +1,28 @@
+// Text helpers shared by the packages: comparison ignoring case, splitting at a delimiter,
+// trimming blanks, case conversion and padding. Case rules are those of the C locale.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace UTIL {
+
+// Two null texts are equal; a null text equals no other text.
+bool equalsIgnoreCase(const char* a, const char* b);
+
+// Appends the parts of text between delimiters to parts; an empty last part is dropped.
+// Returns whether parts now holds more than one element. The delimiter must not be empty.
+bool split(const std::string& text, const std::string& delimiter, std::vector<std::string>& parts);
+
+void toLower(std::string& text);
+void toUpper(std::string& text);
+
+// Removes leading and trailing blanks (the space character only).
+void trim(std::string& text);
+
+// The text filled with fill at the front or at the back up to length characters.
+std::string padFront(const std::string& text, std::size_t length, char fill);
+std::string padBack(const std::string& text, std::size_t length, char fill);
+
+}  // namespace UTIL
