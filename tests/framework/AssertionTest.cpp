@@ -1,9 +1,38 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include "support/FakeTraceController.h"
+#include "framework/OXF/OMOSFactory.h"
+#include "framework/OXF/OXF.h"
 #include "framework/TCSI/Assertion.h"
 
 TEST(AssertionDeathTest, ReportsFileAndLineThenAborts)
 {
     EXPECT_DEATH(TCSI::assertionFailed("x/tcs/defaultconfig/ctracecontroller.cpp", 42),
                  "Assertion failed! \\(x/tcs/defaultconfig/ctracecontroller.cpp:42\\)");
+}
+
+namespace {
+
+std::uint32_t g_expectedThread = 0;
+
+void reportToStderr(std::uint32_t threadId, const char* file, std::int32_t line)
+{
+    std::fprintf(stderr, "controller got %s:%d from %s thread\n", file, line,
+                 threadId == g_expectedThread ? "the failing" : "another");
+}
+
+}  // namespace
+
+TEST(AssertionDeathTest, ReportsToTheInstalledControllerWithThreadFileAndLine)
+{
+    testing_support::TraceEnvironment env;
+    env.controller.onAssertion = &reportToStderr;
+    EXPECT_DEATH(
+        {
+            g_expectedThread = OXF::getOSFactory()->getCurrentThreadId();
+            TCSI::assertionFailed("a/b.cpp", 7);
+        },
+        "controller got a/b.cpp:7 from the failing thread");
 }

@@ -6,16 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "framework/OSSWin32/COSServiceMGR.h"
-
-// Installs a COSServiceMGR for the lifetime of the object.
-class ScopedOSService {
-public:
-    ScopedOSService() { OSSI::IOSServiceMGR::setInstance(new OSSWin32::COSServiceMGR); }
-    ~ScopedOSService() { OSSI::IOSServiceMGR::deleteInstance(); }
-    ScopedOSService(const ScopedOSService&) = delete;
-    ScopedOSService& operator=(const ScopedOSService&) = delete;
-};
+#include "support/ScopedOSService.h"
 
 // Runs body(threadIndex) on count threads at once and joins them.
 inline void runOnThreads(int count, const std::function<void(int)>& body)

@@ -5,10 +5,23 @@
 #include "serialisation/BTI/CByteArray.h"
 #include "serialisation/SERI/CBinaryBufferReader.h"
 #include "serialisation/SERI/CBinaryBufferWriter.h"
+#include "support/FakeTraceController.h"
+#include "support/TraceTestSupport.h"
 
 using SERI::CBinaryBufferReader;
 
-TEST(CBinaryBufferReaderTest, ReadPastTheEndFailsAndStaysFailed)
+namespace {
+
+class CBinaryBufferReaderTest : public testing::Test {
+protected:
+    testing_support::TraceEnvironment m_trace;  // reports of overruns reach the console
+};
+
+const char kOverrun[] = "SERI/Error/Default> CBinaryBufferReader::checkForRead tried to read behind end!\n";
+
+}  // namespace
+
+TEST_F(CBinaryBufferReaderTest, ReadPastTheEndFailsOnceWithTheReportAndStaysFailed)
 {
     const unsigned char data[] = {0x01, 0x02, 0x03, 0x04};
     CBinaryBufferReader r(data, 4);
@@ -17,14 +30,20 @@ TEST(CBinaryBufferReaderTest, ReadPastTheEndFailsAndStaysFailed)
     EXPECT_EQ(l, 0x04030201);
     EXPECT_TRUE(r.hasMore()) << "reading exactly up to the end keeps the reader good";
     std::int16_t s = 77;
-    r.readShort(s);
+    std::uint32_t u = 5;
+    const std::string out = testing_support::captureStdout([&] {
+        r.readShort(s);
+        r.readULong(u);  // already failed: no second report
+    });
+    EXPECT_EQ(out, kOverrun);
     EXPECT_EQ(s, 77);
+    EXPECT_EQ(u, 5u);
     EXPECT_FALSE(r.hasMore());
     r.setCurrentPos(0);  // a valid position makes it good again
     EXPECT_TRUE(r.hasMore());
 }
 
-TEST(CBinaryBufferReaderTest, ShortReadDoesNotConsumeAndLaterReadsFindTheErrorState)
+TEST_F(CBinaryBufferReaderTest, ShortReadDoesNotConsumeAndLaterReadsFindTheErrorState)
 {
     const unsigned char data[] = {0x05, 0x00, 0x09};
     CBinaryBufferReader r(data, 3);
@@ -38,7 +57,7 @@ TEST(CBinaryBufferReaderTest, ShortReadDoesNotConsumeAndLaterReadsFindTheErrorSt
     EXPECT_FALSE(r.hasMore());
 }
 
-TEST(CBinaryBufferReaderTest, EmptyBlockHasNoMoreFromTheStart)
+TEST_F(CBinaryBufferReaderTest, EmptyBlockHasNoMoreFromTheStart)
 {
     const char data[1] = {0};
     CBinaryBufferReader r(data, 0);
@@ -47,7 +66,7 @@ TEST(CBinaryBufferReaderTest, EmptyBlockHasNoMoreFromTheStart)
     EXPECT_FALSE(unbound.hasMore());
 }
 
-TEST(CBinaryBufferReaderTest, RoundTripOfEveryType)
+TEST_F(CBinaryBufferReaderTest, RoundTripOfEveryType)
 {
     std::string bytes;
     {
@@ -82,7 +101,7 @@ TEST(CBinaryBufferReaderTest, RoundTripOfEveryType)
     EXPECT_EQ(r.getCurrentPos(), static_cast<int>(bytes.size()));
 }
 
-TEST(CBinaryBufferReaderTest, BoolIsTrueForAnyNonZeroPair)
+TEST_F(CBinaryBufferReaderTest, BoolIsTrueForAnyNonZeroPair)
 {
     const unsigned char data[] = {0x00, 0x01, 0x00, 0x00};
     CBinaryBufferReader r(data, 4);
@@ -92,7 +111,7 @@ TEST(CBinaryBufferReaderTest, BoolIsTrueForAnyNonZeroPair)
     EXPECT_FALSE(b);
 }
 
-TEST(CBinaryBufferReaderTest, StringLongerThanTheRestGivesWhatIsThere)
+TEST_F(CBinaryBufferReaderTest, StringLongerThanTheRestGivesWhatIsThere)
 {
     const unsigned char data[] = {0x05, 0x00, 'a', 'b'};
     CBinaryBufferReader r(data, 4);
@@ -102,7 +121,7 @@ TEST(CBinaryBufferReaderTest, StringLongerThanTheRestGivesWhatIsThere)
     EXPECT_FALSE(r.hasMore()) << "a raw read that reaches the end clears the flag";
 }
 
-TEST(CBinaryBufferReaderTest, ByteArrayOfLengthZeroLeavesTheArray)
+TEST_F(CBinaryBufferReaderTest, ByteArrayOfLengthZeroLeavesTheArray)
 {
     const unsigned char data[] = {0x00, 0x00, 0x01};
     CBinaryBufferReader r(data, 3);
@@ -111,7 +130,7 @@ TEST(CBinaryBufferReaderTest, ByteArrayOfLengthZeroLeavesTheArray)
     EXPECT_EQ(a.getSize(), 4);
 }
 
-TEST(CBinaryBufferReaderTest, SetCurrentPosAndRawReads)
+TEST_F(CBinaryBufferReaderTest, SetCurrentPosAndRawReads)
 {
     const unsigned char data[] = {1, 2, 3, 4, 5};
     CBinaryBufferReader r(data, 5);

@@ -6,6 +6,8 @@
 #include "serialisation/BTI/CByteArray.h"
 #include "serialisation/SERI/CBinaryBufferWriter.h"
 #include "serialisation/SERI/IStringBufferCB.h"
+#include "support/FakeTraceController.h"
+#include "support/TraceTestSupport.h"
 
 using SERI::CBinaryBufferWriter;
 
@@ -126,4 +128,17 @@ TEST(CBinaryBufferWriterDeathTest, OverlongStringIsAFailedCheck)
     CBinaryBufferWriter w(target);
     const std::string big(70000, 'x');
     EXPECT_DEATH(w.writeString(big), "Assertion failed!");
+}
+
+TEST(CBinaryBufferWriterTest, SetCurrentPosWarnsAndHasNoEffect)
+{
+    testing_support::TraceEnvironment trace;
+    std::string target;
+    CBinaryBufferWriter w(target);
+    w.writeShort(1);
+    const std::string out = testing_support::captureStdout([&] { w.setCurrentPos(0); });
+    EXPECT_EQ(out, "SERI/Warning/Default> operation setCurrentPos in BinaryBufferWriter depreciated!\n");
+    w.writeShort(2);
+    w.flush();
+    EXPECT_EQ(bytesOf(target), (std::vector<int>{1, 0, 2, 0}));
 }

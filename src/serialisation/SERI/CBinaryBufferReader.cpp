@@ -7,6 +7,7 @@
 
 #include "framework/TCSI/Assertion.h"
 #include "serialisation/BTI/CByteArray.h"
+#include "serialisation/SERI/TraceChannel.h"
 
 namespace SERI {
 
@@ -41,6 +42,11 @@ bool CBinaryBufferReader::checkForRead(int n)
 {
     if (!m_good) return false;
     m_good = static_cast<std::int64_t>(m_pos) + n <= m_size;
+    // Reported once: later reads find the flag already clear.
+    if (!m_good) {
+        QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
+                  "CBinaryBufferReader::checkForRead tried to read behind end!");
+    }
     return m_good;
 }
 

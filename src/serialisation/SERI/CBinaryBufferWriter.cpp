@@ -5,6 +5,7 @@
 
 #include "framework/TCSI/Assertion.h"
 #include "serialisation/BTI/CByteArray.h"
+#include "serialisation/SERI/TraceChannel.h"
 
 namespace SERI {
 
@@ -102,6 +103,10 @@ CBinaryBufferWriter& CBinaryBufferWriter::writeByteArray(const BTI::CByteArray& 
     return *this;
 }
 
-void CBinaryBufferWriter::setCurrentPos(int) {}
+void CBinaryBufferWriter::setCurrentPos(int)
+{
+    QEL_TRACE(traceChannel(), TCSI::Level::Warning, TCSI::Category::Default,
+              "operation setCurrentPos in BinaryBufferWriter depreciated!");
+}
 
 }  // namespace SERI

@@ -1,0 +1,160 @@
+#include "framework/TCSI/CStdOutWriter.h"
+
+#include <atomic>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "framework/OSSI/CMutex.h"
+#include "framework/TCSI/CTraceChannel.h"
+#include "serialisation/BTI/CByteArray.h"
+
+namespace TCSI {
+
+namespace {
+
+std::atomic<OSSI::CMutex*> g_consoleLock{nullptr};
+
+void put(const void* data, std::size_t length)
+{
+    if (length != 0) std::fwrite(data, 1, length, stdout);
+}
+
+template <class T>
+void putNumber(T value)
+{
+    char text[32];
+    std::to_chars_result r;
+    if constexpr (std::is_floating_point_v<T>) {
+        // As a console stream prints by default: six significant digits, C locale.
+        r = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
+    } else {
+        r = std::to_chars(text, text + sizeof text, value);
+    }
+    put(text, static_cast<std::size_t>(r.ptr - text));
+}
+
+}  // namespace
+
+OSSI::CMutex& CStdOutWriter::getConsoleLock()
+{
+    OSSI::CMutex* lock = g_consoleLock.load(std::memory_order_acquire);
+    if (lock != nullptr) return *lock;
+    // Creation and deletion both happen under the channel-list lock.
+    OSSI::CMutexGuard guard(CTraceChannel::getChannelListLock());
+    lock = g_consoleLock.load(std::memory_order_acquire);
+    if (lock == nullptr) {
+        lock = new OSSI::CMutex;
+        g_consoleLock.store(lock, std::memory_order_release);
+    }
+    return *lock;
+}
+
+void CStdOutWriter::deleteConsoleLock()
+{
+    OSSI::CMutexGuard guard(CTraceChannel::getChannelListLock());
+    delete g_consoleLock.exchange(nullptr, std::memory_order_acq_rel);
+}
+
+CStdOutWriter::CStdOutWriter() : m_lock(getConsoleLock())
+{
+    m_lock.lock();
+}
+
+CStdOutWriter::~CStdOutWriter()
+{
+    CStdOutWriter::flush();
+    m_lock.unlock();
+}
+
+void CStdOutWriter::flush()
+{
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+CStdOutWriter& CStdOutWriter::writeUChar(unsigned char value)
+{
+    std::fputc(value, stdout);
+    return *this;
+}
+
+CStdOutWriter& CStdOutWriter::writeChar(char value)
+{
+    std::fputc(static_cast<unsigned char>(value), stdout);
+    return *this;
+}
+
+CStdOutWriter& CStdOutWriter::writeCString(const char* text)
+{
+    if (text != nullptr) put(text, std::strlen(text));
+    return *this;
+}
+
+CStdOutWriter& CStdOutWriter::writeString(const std::string& value)
+{
+    put(value.data(), value.size());
+    return *this;
+}
+
+CStdOutWriter& CStdOutWriter::writeByteArray(const BTI::CByteArray& value)
+{
+    put(value.getConstData(), value.getSize());
+    return *this;
+}
+
+CStdOutWriter& CStdOutWriter::writeUShort(std::uint16_t value)
+{
+    putNumber(value);
+    return *this;
+}
+
+CStdOutWriter& CStdOutWriter::writeULong(std::uint32_t value)
+{
+    putNumber(value);
+    return *this;
+}
+
+CStdOutWriter& CStdOutWriter::writeShort(std::int16_t value)
+{
+    putNumber(value);
+    return *this;
+}
+
+CStdOutWriter& CStdOutWriter::writeLong(std::int32_t value)
+{
+    putNumber(value);
+    return *this;
+}
+
+CStdOutWriter& CStdOutWriter::writeFloat(float value)
+{
+    putNumber(value);
+    return *this;
+}
+
+CStdOutWriter& CStdOutWriter::writeDouble(double value)
+{
+    putNumber(value);
+    return *this;
+}
+
+CStdOutWriter& CStdOutWriter::writeBool(bool value)
+{
+    std::fputc(value ? '1' : '0', stdout);
+    return *this;
+}
+
+int CStdOutWriter::writeBytes(const void* data, int length)
+{
+    if (data != nullptr && length > 0) put(data, static_cast<std::size_t>(length));
+    return length;
+}
+
+int CStdOutWriter::writeRaw(const void* data, int length)
+{
+    return writeBytes(data, length);
+}
+
+}  // namespace TCSI
