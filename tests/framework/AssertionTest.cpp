@@ -36,3 +36,12 @@ TEST(AssertionDeathTest, ReportsToTheInstalledControllerWithThreadFileAndLine)
         },
         "controller got a/b.cpp:7 from the failing thread");
 }
+
+TEST(AssertionDeathTest, CheckFailingInsideTheReportEndsWithoutReportingAgain)
+{
+    testing_support::TraceEnvironment env;
+    env.controller.onAssertion = [](std::uint32_t, const char*, std::int32_t) {
+        TCSI::assertionFailed("inner.cpp", 1);
+    };
+    EXPECT_DEATH(TCSI::assertionFailed("outer.cpp", 2), "Assertion failed! \\(inner.cpp:1\\)");
+}

@@ -9,10 +9,20 @@
 
 namespace TCSI {
 
+namespace {
+
+// Set while this thread reports; a check failing inside the report ends the process without
+// reporting again.
+thread_local bool t_reporting = false;
+
+}  // namespace
+
 void assertionFailed(const char* sourceFile, int line)
 {
     const char* file = sourceFile ? sourceFile : "";
-    if (ITraceController* controller = getTraceController()) {
+    ITraceController* controller = t_reporting ? nullptr : getTraceController();
+    if (controller != nullptr) {
+        t_reporting = true;
         const std::uint32_t threadId = OXF::getOSFactory()->getCurrentThreadId();
         controller->onAssertionFailed(threadId, file, line);
     } else {
