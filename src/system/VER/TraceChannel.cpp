@@ -1,0 +1,3 @@
+#include "system/VER/TraceChannel.h"
+
+QEL_DEFINE_TRACE_CHANNEL(VER, "VER", TCSI::Level::Warning)
