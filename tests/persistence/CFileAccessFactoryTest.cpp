@@ -15,21 +15,6 @@ namespace {
 using FSAI::IReader;
 using FSAI::IWriter;
 
-std::string readAll(IReader* reader)
-{
-    std::string bytes;
-    char block[7];
-    while (reader->isGood()) bytes.append(block, static_cast<std::size_t>(reader->read(block, sizeof block)));
-    return bytes;
-}
-
-std::vector<std::string> namesOf(FSAI::IFileEnumerator* entries)
-{
-    std::vector<std::string> names;
-    while (entries->hasNext()) names.push_back(entries->next().getName());
-    return names;
-}
-
 using CFileAccessFactoryTest = FileAccessTest;
 
 TEST_F(CFileAccessFactoryTest, InstanceIsInstalledAndRootIsTheCurrentFolder)

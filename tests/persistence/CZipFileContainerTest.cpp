@@ -17,21 +17,6 @@ namespace {
 using SERI::IFileContainer;
 using ContainerPtr = MMU::CRcPtr<IFileContainer>;
 
-std::string readAll(FSAI::IReader* reader)
-{
-    std::string bytes;
-    char block[4096];
-    while (reader->isGood()) bytes.append(block, static_cast<std::size_t>(reader->read(block, sizeof block)));
-    return bytes;
-}
-
-std::vector<std::string> namesOf(FSAI::IFileEnumerator* entries)
-{
-    std::vector<std::string> names;
-    while (entries->hasNext()) names.push_back(entries->next().getName());
-    return names;
-}
-
 void put32(std::string& bytes, std::size_t at, std::uint32_t value)
 {
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
@@ -239,6 +224,34 @@ TEST_F(CZipFileContainerTest, LongMemberNamesAreLeftOutWithAWarning)
     EXPECT_EQ(out, "FSAWin32/Warning/Default> zip member name too long, member left out: long.zip|" + longName + "\n");
     ASSERT_FALSE(zip.isNull());
     EXPECT_EQ(namesOf(zip->enumerateEntries().get()), std::vector<std::string>{std::string(123, 'k') + ".xml"});
+}
+
+TEST_F(CZipFileContainerTest, RandomDamageNeverGivesWrongBytes)
+{
+    const std::string good = readFile(archive);
+    std::uint32_t x = 12345;
+    int opened = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes = good;
+        for (int flip = 0; flip < 3; ++flip) {
+            x = x * 1103515245u + 12345u;
+            bytes[(x >> 8) % bytes.size()] ^= static_cast<char>(1u << (x % 8));
+        }
+        const std::string name = "damaged" + std::to_string(round) + ".zip";
+        writeFile(root / name, bytes);
+        captureStdout([&] {
+            ContainerPtr zip = containers().getContainer(name);
+            if (zip.isNull()) return;
+            for (const auto& [member, original] : originals) {
+                MMU::CRcPtr<FSAI::IReader> reader = zip->openEntry(member);
+                if (reader.isNull()) continue;
+                ++opened;
+                EXPECT_EQ(readAll(reader.get()), original) << name << "|" << member;
+            }
+        });
+        containers().releaseContainer(name);
+    }
+    EXPECT_GT(opened, 0);
 }
 
 TEST_F(CZipFileContainerTest, ThreadsReadMembersOfOneContainerAtOnce)

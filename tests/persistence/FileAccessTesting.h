@@ -12,8 +12,11 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "persistence/FSAI/IAbstractFactory.h"
+#include "persistence/FSAI/IFileEnumerator.h"
+#include "persistence/FSAI/IReader.h"
 #include "persistence/FSAWin32/CFileAccessFactory.h"
 #include "support/TraceTestSupport.h"
 #include "support/FakeTraceController.h"
@@ -52,6 +55,22 @@ inline std::string randomBytes(std::size_t size, unsigned seed)
         c = static_cast<char>(x);
     }
     return s;
+}
+
+// Everything the reader gives until it is no longer good, read in small blocks.
+inline std::string readAll(FSAI::IReader* reader)
+{
+    std::string bytes;
+    char block[7];
+    while (reader->isGood()) bytes.append(block, static_cast<std::size_t>(reader->read(block, sizeof block)));
+    return bytes;
+}
+
+inline std::vector<std::string> namesOf(FSAI::IFileEnumerator* entries)
+{
+    std::vector<std::string> names;
+    while (entries->hasNext()) names.push_back(entries->next().getName());
+    return names;
 }
 
 // Runs a shell command in a folder; true when it exits with 0.
