@@ -1,0 +1,19 @@
+#include "framework/MMU/CRefCounted.h"
+
+#include "framework/OSSI/IOSServiceMGR.h"
+
+namespace MMU {
+
+CRefCounted::~CRefCounted() = default;
+
+void CRefCounted::addRef()
+{
+    OSSI::IOSServiceMGR::incrementCounter(&m_refCount);
+}
+
+void CRefCounted::release()
+{
+    if (OSSI::IOSServiceMGR::decrementCounter(&m_refCount) == 0) delete this;
+}
+
+}  // namespace MMU

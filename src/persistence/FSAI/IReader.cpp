@@ -1,0 +1,7 @@
+#include "persistence/FSAI/IReader.h"
+
+namespace FSAI {
+
+IReader::~IReader() = default;
+
+}  // namespace FSAI

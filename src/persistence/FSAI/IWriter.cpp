@@ -1,0 +1,7 @@
+#include "persistence/FSAI/IWriter.h"
+
+namespace FSAI {
+
+IWriter::~IWriter() = default;
+
+}  // namespace FSAI

@@ -1,0 +1,123 @@
+#include "persistence/FSAWin32/CFileWriter.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "persistence/FSAWin32/CFileReader.h"
+#include "persistence/FSAWin32/TraceChannel.h"
+
+namespace fs = std::filesystem;
+
+namespace FSAWin32 {
+
+namespace {
+
+// A temporary name beside the file, unique within the process and between processes.
+fs::path temporaryBeside(const fs::path& file)
+{
+    static std::atomic<std::uint32_t> serial{0};
+    const std::string name = "." + file.filename().string() + "." + std::to_string(::getpid()) + "." +
+                             std::to_string(serial.fetch_add(1)) + ".tmp";
+    return file.parent_path() / name;
+}
+
+}  // namespace
+
+bool CFileWriter::isTemporaryName(const std::string& name)
+{
+    return name.size() > 5 && name[0] == '.' && name.ends_with(".tmp");
+}
+
+CFileWriter::CFileWriter(const fs::path& file, bool create) : m_file(file)
+{
+    if (create) {
+        openTemporary();
+    } else {
+        openForUpdate();
+    }
+    m_good = m_stream != nullptr;
+}
+
+void CFileWriter::openTemporary()
+{
+    struct stat target {};
+    const bool existing = ::stat(m_file.c_str(), &target) == 0;
+    if (existing && !S_ISREG(target.st_mode)) return;
+    const fs::path temporary = temporaryBeside(m_file);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return;
+    if (existing) (void)::fchmod(fd, target.st_mode & 07777);
+    m_stream = ::fdopen(fd, "wb");
+    if (m_stream == nullptr) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return;
+    }
+    m_temporary = temporary;
+}
+
+void CFileWriter::openForUpdate()
+{
+    m_stream = std::fopen(m_file.c_str(), "r+b");
+    // "x": create only a missing file, never empty one that failed to open for update.
+    if (m_stream == nullptr && errno == ENOENT) m_stream = std::fopen(m_file.c_str(), "wbx");
+    if (m_stream == nullptr) return;
+    struct stat info {};
+    if (fstat(fileno(m_stream), &info) != 0 || !S_ISREG(info.st_mode)) {
+        std::fclose(m_stream);
+        m_stream = nullptr;
+    }
+}
+
+CFileWriter::~CFileWriter()
+{
+    if (m_stream == nullptr) return;
+    if (m_temporary.empty()) {
+        std::fclose(m_stream);
+        return;
+    }
+    commit();
+}
+
+void CFileWriter::commit()
+{
+    bool ok = m_good && std::fflush(m_stream) == 0 && ::fsync(fileno(m_stream)) == 0;
+    ok = std::fclose(m_stream) == 0 && ok;
+    m_stream = nullptr;
+    if (ok && std::rename(m_temporary.c_str(), m_file.c_str()) == 0) return;
+    const int error = errno;
+    ::unlink(m_temporary.c_str());
+    QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "file not stored, ",
+              ok ? std::strerror(error) : "a write failed", ": ", m_file.string());
+}
+
+std::int32_t CFileWriter::getPosition()
+{
+    const std::int32_t position = m_stream ? tellFile(m_stream) : -1;
+    if (position < 0) m_good = false;
+    return position;
+}
+
+bool CFileWriter::seek(std::int32_t offset, std::int32_t origin)
+{
+    const int whence = toWhence(origin);
+    const bool ok = m_good && whence >= 0 && std::fseek(m_stream, offset, whence) == 0;
+    if (!ok) m_good = false;
+    return ok;
+}
+
+std::int32_t CFileWriter::write(const void* data, std::int32_t count)
+{
+    if (!m_good || data == nullptr || count <= 0) return 0;
+    const std::size_t n = std::fwrite(data, 1, static_cast<std::size_t>(count), m_stream);
+    if (n < static_cast<std::size_t>(count)) m_good = false;
+    return static_cast<std::int32_t>(n);
+}
+
+}  // namespace FSAWin32

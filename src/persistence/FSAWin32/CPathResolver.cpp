@@ -1,0 +1,88 @@
+#include "persistence/FSAWin32/CPathResolver.h"
+
+#include <algorithm>
+#include <system_error>
+#include <vector>
+
+#include "framework/UTIL/StringUtil.h"
+#include "persistence/FSAI/IAbstractFactory.h"
+#include "persistence/FSAWin32/TraceChannel.h"
+
+namespace fs = std::filesystem;
+
+namespace FSAWin32 {
+
+namespace {
+
+bool isDriveLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// The components of a slash path below the root, or a reason why it is refused.
+const char* splitBelowRoot(std::string path, std::vector<std::string>& components)
+{
+    if (path.find('\0') != std::string::npos) return "contains a NUL character";
+    if (path.size() >= 2 && path[1] == ':' && isDriveLetter(path[0])) {
+        if (path[0] != 'V' && path[0] != 'v') return "names a drive other than V:";
+        path.erase(0, 2);
+        path.erase(0, path.find_first_not_of('/'));
+    } else if (!path.empty() && path[0] == '/') {
+        return "is absolute";
+    }
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        const std::string part = path.substr(start, end - start);
+        if (part == "..") return "leaves the data root";
+        if (!part.empty() && part != ".") components.push_back(part);
+        start = end + 1;
+    }
+    if (components.empty()) return "names no file";
+    return nullptr;
+}
+
+// The existing entry of folder whose name equals name ignoring case; the first in byte
+// order when several do. Empty when none does.
+std::string findIgnoringCase(const fs::path& folder, const std::string& name)
+{
+    std::error_code ec;
+    std::string found;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string candidate = it->path().filename().string();
+        if (UTIL::equalsIgnoreCase(candidate.c_str(), name.c_str()) && (found.empty() || candidate < found))
+            found = candidate;
+    }
+    return found;
+}
+
+}  // namespace
+
+bool CPathResolver::resolve(const std::string& path, fs::path& resolved) const
+{
+    std::vector<std::string> components;
+    if (const char* reason = splitBelowRoot(FSAI::IAbstractFactory::toForwardSlashes(path), components)) {
+        QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "path refused, it ",
+                  reason, ": ", path);
+        return false;
+    }
+    resolved = m_root;
+    bool matching = true;  // whether the path so far exists, so that case matching applies
+    for (const std::string& part : components) {
+        fs::path exact = resolved / part;
+        std::error_code ec;
+        if (matching && !fs::exists(fs::symlink_status(exact, ec))) {
+            const std::string other = findIgnoringCase(resolved, part);
+            if (other.empty()) {
+                matching = false;
+            } else {
+                exact = resolved / other;
+            }
+        }
+        resolved = std::move(exact);
+    }
+    return true;
+}
+
+}  // namespace FSAWin32
