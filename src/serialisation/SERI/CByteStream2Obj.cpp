@@ -3,11 +3,9 @@
 #include "framework/TCSI/Assertion.h"
 #include "serialisation/BTI/ITypedReader.h"
 #include "serialisation/SERI/CComplexAttribute.h"
-#include "serialisation/SERI/CStreamingError.h"
 #include "serialisation/SERI/ICollectionAttribute.h"
 #include "serialisation/SERI/IComplexType.h"
 #include "serialisation/SERI/ISimpleAttribute.h"
-#include "serialisation/SERI/TraceChannel.h"
 
 namespace SERI {
 
@@ -49,29 +47,16 @@ IStreamer::CReferenceList* CByteStream2Obj::getReferences()
     return m_references;
 }
 
-void CByteStream2Obj::failRead()
-{
-    if (!isGood()) return;
-    setState(kStateReadWriteError);
-    CStreamingError::readWriteError(m_reader->getCurrentPos(), nullptr);
-}
-
-void CByteStream2Obj::failFormat(const char* name)
-{
-    setState(kStateBadFormat);
-    CStreamingError::badFormat(m_reader->getCurrentPos(), name);
-}
-
 template <class Read>
 CByteStream2Obj& CByteStream2Obj::readValue(Read read)
 {
     if (!m_reader->hasMore()) {
-        failRead();
+        failRead(nullptr);
         return *this;
     }
     const int before = m_reader->getCurrentPos();
     read(*m_reader);
-    if (m_reader->getCurrentPos() == before) failRead();
+    if (m_reader->getCurrentPos() == before) failRead(nullptr);
     return *this;
 }
 
@@ -138,9 +123,7 @@ int CByteStream2Obj::readRaw(void* buffer, int length)
 CByteStream2Obj& CByteStream2Obj::readComplexType(IComplexType& object)
 {
     if (!m_reader->hasMore()) {
-        QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
-                  "Reader-Error while streaming IComplexType: ", object.getName());
-        setState(kStateReadWriteError);
+        failExhausted("Reader-Error while streaming IComplexType: ", object.getName());
         return *this;
     }
     std::string className;
@@ -161,39 +144,20 @@ CByteStream2Obj& CByteStream2Obj::readComplexType(IComplexType& object)
 CByteStream2Obj& CByteStream2Obj::readComplexAttribute(CComplexAttribute& attribute)
 {
     if (!m_reader->hasMore()) {
-        QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
-                  "Reader-Error while streaming ComplexAttribute: ", attribute.getName());
-        setState(kStateReadWriteError);
+        failExhausted("Reader-Error while streaming ComplexAttribute: ", attribute.getName());
         return *this;
     }
     std::string typeName;
     readString(typeName);
     if (!isGood()) return *this;
-    if (typeName == "NULL") {
-        // Only an attribute that creates its object can hold none.
-        if (attribute.hasFactory()) {
-            attribute.setNull();
-        } else {
-            failFormat(attribute.getName());
-        }
-        return *this;
-    }
-    if (m_nesting >= kMaxNesting || attribute.createObject(typeName) == nullptr) {
-        failFormat(attribute.getName());
-        return *this;
-    }
-    ++m_nesting;
-    attribute.readFrom(*this);
-    --m_nesting;
+    if (!readNestedObject(attribute, typeName)) failFormat(attribute.getName());
     return *this;
 }
 
 CByteStream2Obj& CByteStream2Obj::readCollection(ICollectionAttribute& collection)
 {
     if (!m_reader->hasMore()) {
-        QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
-                  "Reader-Error while streaming ICollectionAttribute: ", collection.getName());
-        setState(kStateReadWriteError);
+        failExhausted("Reader-Error while streaming ICollectionAttribute: ", collection.getName());
         collection.setSize(0);
         return *this;
     }

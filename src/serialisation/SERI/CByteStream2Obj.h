@@ -48,13 +48,10 @@ private:
     // and sets state 2 (reported once).
     template <class Read>
     CByteStream2Obj& readValue(Read read);
-    void failRead();
-    void failFormat(const char* name);
 
     CSContext m_context;
     CReferenceList* m_references;
     BTI::ITypedReader* m_reader;
-    int m_nesting = 0;
 };
 
 }  // namespace SERI

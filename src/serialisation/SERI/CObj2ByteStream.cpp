@@ -3,7 +3,6 @@
 #include "framework/TCSI/Assertion.h"
 #include "serialisation/BTI/ITypedWriter.h"
 #include "serialisation/SERI/CComplexAttribute.h"
-#include "serialisation/SERI/CStreamingError.h"
 #include "serialisation/SERI/ICollectionAttribute.h"
 #include "serialisation/SERI/IComplexType.h"
 #include "serialisation/SERI/ISimpleAttribute.h"
@@ -59,13 +58,6 @@ BTI::ITypedWriter* CObj2ByteStream::usableWriter()
 {
     QEL_ASSERT(m_writer != nullptr);
     return m_writer->isOK() ? m_writer : nullptr;
-}
-
-void CObj2ByteStream::checkWriter()
-{
-    if (m_writer->isOK() || !isGood()) return;
-    setState(kStateReadWriteError);
-    CStreamingError::readWriteError(m_writer->getCurrentPos(), nullptr);
 }
 
 CObj2ByteStream& CObj2ByteStream::writeChar(char value)
@@ -146,7 +138,7 @@ CObj2ByteStream& CObj2ByteStream::writeComplexType(IComplexType& object)
     writeUShort(object.getObjectId());
     writeLong(object.getVersion());
     object.writeTo(*this);
-    checkWriter();
+    checkWriter(*m_writer);
     return *this;
 }
 
@@ -158,7 +150,7 @@ CObj2ByteStream& CObj2ByteStream::writeComplexAttribute(CComplexAttribute& attri
         writeString(attribute.getTypeName());
         attribute.writeTo(*this);
     }
-    checkWriter();
+    checkWriter(*m_writer);
     return *this;
 }
 
@@ -166,14 +158,14 @@ CObj2ByteStream& CObj2ByteStream::writeCollection(ICollectionAttribute& collecti
 {
     writeLong(collection.getSize());
     collection.writeTo(*this);
-    checkWriter();
+    checkWriter(*m_writer);
     return *this;
 }
 
 CObj2ByteStream& CObj2ByteStream::writeSimpleAttribute(ISimpleAttribute& attribute)
 {
     attribute.writeTo(*this);
-    checkWriter();
+    checkWriter(*m_writer);
     return *this;
 }
 

@@ -49,8 +49,6 @@ public:
 private:
     // The writer that is there and can take data, or none (the value is dropped).
     BTI::ITypedWriter* usableWriter();
-    // After a structural write: a writer that failed sets state 2, reported once.
-    void checkWriter();
 
     CSContext m_context;
     CReferenceList* m_references;

@@ -3,7 +3,6 @@
 #include "framework/TCSI/Assertion.h"
 #include "serialisation/BTI/ITypedWriter.h"
 #include "serialisation/SERI/CComplexAttribute.h"
-#include "serialisation/SERI/CStreamingError.h"
 #include "serialisation/SERI/ICollectionAttribute.h"
 #include "serialisation/SERI/IComplexType.h"
 #include "serialisation/SERI/ISimpleAttribute.h"
@@ -78,13 +77,6 @@ void CObj2StringStreamer::writeIndent()
 void CObj2StringStreamer::writeNewLine()
 {
     writeText("\r\n");
-}
-
-void CObj2StringStreamer::checkWriter()
-{
-    if (m_writer->isOK() || !isGood()) return;
-    setState(kStateReadWriteError);
-    CStreamingError::readWriteError(m_writer->getCurrentPos(), nullptr);
 }
 
 CObj2StringStreamer& CObj2StringStreamer::writeChar(char value)
@@ -169,7 +161,7 @@ CObj2StringStreamer& CObj2StringStreamer::writeComplexType(IComplexType& object)
     object.writeTo(*this);
     --m_level;
     writeNewLine();
-    checkWriter();
+    checkWriter(*m_writer);
     return *this;
 }
 
@@ -180,7 +172,7 @@ CObj2StringStreamer& CObj2StringStreamer::writeSimpleAttribute(ISimpleAttribute&
     writeText("=");
     attribute.writeTo(*this);
     writeNewLine();
-    checkWriter();
+    checkWriter(*m_writer);
     return *this;
 }
 
@@ -193,7 +185,7 @@ CObj2StringStreamer& CObj2StringStreamer::writeCollection(ICollectionAttribute& 
     writeText("=");
     collection.writeTo(*this);
     writeNewLine();
-    checkWriter();
+    checkWriter(*m_writer);
     return *this;
 }
 
@@ -212,7 +204,7 @@ CObj2StringStreamer& CObj2StringStreamer::writeComplexAttribute(CComplexAttribut
         attribute.writeTo(*this);
         --m_level;
     }
-    checkWriter();
+    checkWriter(*m_writer);
     return *this;
 }
 

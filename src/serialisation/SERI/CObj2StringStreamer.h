@@ -53,7 +53,6 @@ private:
     void writeText(const char* text);
     void writeIndent();
     void writeNewLine();
-    void checkWriter();
 
     std::int32_t m_level = 0;
     CSContext m_context;

@@ -5,11 +5,9 @@
 #include "framework/TCSI/Assertion.h"
 #include "serialisation/BTI/ITypedReader.h"
 #include "serialisation/SERI/CComplexAttribute.h"
-#include "serialisation/SERI/CStreamingError.h"
 #include "serialisation/SERI/ICollectionAttribute.h"
 #include "serialisation/SERI/IComplexType.h"
 #include "serialisation/SERI/ISimpleAttribute.h"
-#include "serialisation/SERI/TraceChannel.h"
 
 namespace SERI {
 
@@ -59,19 +57,6 @@ void CString2ObjStreamer::setCurrentPos(int pos)
 IStreamer::CReferenceList* CString2ObjStreamer::getReferences()
 {
     return m_references;
-}
-
-void CString2ObjStreamer::failRead(const char* name)
-{
-    if (!isGood()) return;
-    setState(kStateReadWriteError);
-    CStreamingError::readWriteError(m_reader->getCurrentPos(), name);
-}
-
-void CString2ObjStreamer::failFormat(const char* name)
-{
-    setState(kStateBadFormat);
-    CStreamingError::badFormat(m_reader->getCurrentPos(), name);
 }
 
 template <class Read>
@@ -195,9 +180,7 @@ CString2ObjStreamer& CString2ObjStreamer::readComplexType(IComplexType& object)
 {
     std::string className;
     if (!readWord(className)) {
-        QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
-                  "Reader-Error while streaming IComplexType: ", object.getName());
-        setState(kStateReadWriteError);
+        failExhausted("Reader-Error while streaming IComplexType: ", object.getName());
         return *this;
     }
     if (className != object.getName()) {
@@ -225,9 +208,7 @@ CString2ObjStreamer& CString2ObjStreamer::readSimpleAttribute(ISimpleAttribute& 
 CString2ObjStreamer& CString2ObjStreamer::readCollection(ICollectionAttribute& collection)
 {
     if (!m_reader->hasMore()) {
-        QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
-                  "Reader-Error while streaming ICollectionAttribute: ", collection.getName());
-        setState(kStateReadWriteError);
+        failExhausted("Reader-Error while streaming ICollectionAttribute: ", collection.getName());
         collection.setSize(0);
         return *this;
     }
@@ -258,9 +239,7 @@ CString2ObjStreamer& CString2ObjStreamer::readCollection(ICollectionAttribute& c
 CString2ObjStreamer& CString2ObjStreamer::readComplexAttribute(CComplexAttribute& attribute)
 {
     if (!m_reader->hasMore()) {
-        QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
-                  "Reader-Error while streaming ComplexAttribute: ", attribute.getName());
-        setState(kStateReadWriteError);
+        failExhausted("Reader-Error while streaming ComplexAttribute: ", attribute.getName());
         return *this;
     }
     std::string typeName;
@@ -270,21 +249,7 @@ CString2ObjStreamer& CString2ObjStreamer::readComplexAttribute(CComplexAttribute
     }
     // A wrong name leaves the attribute's object alone.
     if (!isGood()) return *this;
-    if (typeName == "NULL") {
-        if (attribute.hasFactory()) {
-            attribute.setNull();
-        } else {
-            failFormat(nullptr);
-        }
-        return *this;
-    }
-    if (m_nesting >= kMaxNesting || attribute.createObject(typeName) == nullptr) {
-        failFormat(nullptr);
-        return *this;
-    }
-    ++m_nesting;
-    attribute.readFrom(*this);
-    --m_nesting;
+    if (!readNestedObject(attribute, typeName)) failFormat(nullptr);
     return *this;
 }
 

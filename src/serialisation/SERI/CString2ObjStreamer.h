@@ -57,13 +57,10 @@ private:
     bool compareAttributeName(const char* name);
     // Whether the text starts with the name (or a leading part of it) and white space.
     bool matchName(const char* name);
-    void failRead(const char* name);
-    void failFormat(const char* name);
 
     CSContext m_context;
     CReferenceList* m_references;
     BTI::ITypedReader* m_reader;
-    int m_nesting = 0;
 };
 
 }  // namespace SERI

@@ -50,6 +50,22 @@ public:
     virtual IInputStreamer& readSerializable(ISerializable& object);
     // Raw bytes; returns the count delivered.
     virtual int readRaw(void* buffer, int length) = 0;
+
+protected:
+    // After the type name of a nested object: "NULL" empties a creating attribute (a fixed
+    // one cannot be null); any other name has the attribute make its object, which is then
+    // read, at most kMaxNesting levels deep. False when the name does not fit the attribute.
+    bool readNestedObject(CComplexAttribute& attribute, const std::string& typeName);
+    // Input ended where an object, nested object or collection was due: the Error line
+    // (text such as "Reader-Error while streaming IComplexType: ", then the name), state 2.
+    void failExhausted(const char* text, const char* name);
+    // A read that could not deliver: state 2 and the read/write report, once.
+    void failRead(const char* name);
+    // Input that does not fit: state 3 and the bad-format report at the current position.
+    void failFormat(const char* name);
+
+private:
+    int m_nesting = 0;
 };
 
 }  // namespace SERI

@@ -9,6 +9,7 @@
 
 namespace BTI {
 class CByteArray;
+class ITypedWriter;
 }
 
 namespace SERI {
@@ -47,6 +48,11 @@ public:
     virtual IOutputStreamer& writeComplexType(IComplexType& object) = 0;
     // Raw bytes; returns the count taken.
     virtual int writeRaw(const void* data, int length) = 0;
+
+protected:
+    // The check after each structural write: a writer that failed sets state 2 and is
+    // reported once, at the writer's position.
+    void checkWriter(BTI::ITypedWriter& writer);
 };
 
 }  // namespace SERI

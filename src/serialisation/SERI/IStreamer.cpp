@@ -4,12 +4,15 @@
 #include <cmath>
 
 #include "serialisation/SERI/CComplexAttribute.h"
+#include "serialisation/BTI/ITypedWriter.h"
+#include "serialisation/SERI/CStreamingError.h"
 #include "serialisation/SERI/ICollectionAttribute.h"
 #include "serialisation/SERI/IComplexType.h"
 #include "serialisation/SERI/IInputStreamer.h"
 #include "serialisation/SERI/IOutputStreamer.h"
 #include "serialisation/SERI/IReference.h"
 #include "serialisation/SERI/ISimpleAttribute.h"
+#include "serialisation/SERI/TraceChannel.h"
 
 namespace SERI {
 
@@ -81,6 +84,13 @@ IOutputStreamer& IOutputStreamer::writeFixedPoint(CFixedPoint value)
     return writeDouble(value.raw / kFixedPointUnits);
 }
 
+void IOutputStreamer::checkWriter(BTI::ITypedWriter& writer)
+{
+    if (writer.isOK() || !isGood()) return;
+    setState(kStateReadWriteError);
+    CStreamingError::readWriteError(writer.getCurrentPos(), nullptr);
+}
+
 IOutputStreamer& IOutputStreamer::writeSerializable(ISerializable& object)
 {
     return object.writeTo(*this);
@@ -144,6 +154,39 @@ IInputStreamer& IInputStreamer::readFixedPoint(CFixedPoint& value)
         value.raw = static_cast<std::int32_t>(units);
     }
     return *this;
+}
+
+bool IInputStreamer::readNestedObject(CComplexAttribute& attribute, const std::string& typeName)
+{
+    if (typeName == "NULL") {
+        if (!attribute.hasFactory()) return false;
+        attribute.setNull();
+        return true;
+    }
+    if (m_nesting >= kMaxNesting || attribute.createObject(typeName) == nullptr) return false;
+    ++m_nesting;
+    attribute.readFrom(*this);
+    --m_nesting;
+    return true;
+}
+
+void IInputStreamer::failExhausted(const char* text, const char* name)
+{
+    QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, text, name);
+    setState(kStateReadWriteError);
+}
+
+void IInputStreamer::failRead(const char* name)
+{
+    if (!isGood()) return;
+    setState(kStateReadWriteError);
+    CStreamingError::readWriteError(getCurrentPos(), name);
+}
+
+void IInputStreamer::failFormat(const char* name)
+{
+    setState(kStateBadFormat);
+    CStreamingError::badFormat(getCurrentPos(), name);
 }
 
 IInputStreamer& IInputStreamer::readSerializable(ISerializable& object)
