@@ -240,7 +240,7 @@ TEST(CStringBufferLocaleTest, CommaLocaleStillReadsAndWritesPointDecimals)
         SERI::CStringBufferWriter w(text);
         w.writeDouble(1.5).writeFloat(1.5f);
     }
-    EXPECT_EQ(text, "1.5 1.5 ");
+    EXPECT_EQ(text, "1.5000000000000000e+00 1.50000000e+00 ");
     const std::string input = "1.5 2.25 ";
     auto r = over(input);
     double d = 0;

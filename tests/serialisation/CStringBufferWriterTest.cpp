@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "serialisation/BTI/CByteArray.h"
@@ -29,8 +30,8 @@ TEST(CStringBufferWriterTest, EachValueType)
         {"long min", [](CStringBufferWriter& w) { w.writeLong(INT32_MIN); }, "-2147483648 "},
         {"bool", [](CStringBufferWriter& w) { w.writeBool(true).writeBool(false); }, "1 0 "},
         {"chars", [](CStringBufferWriter& w) { w.writeChar('x').writeUChar('y'); }, "xy"},
-        {"float", [](CStringBufferWriter& w) { w.writeFloat(1.5f); }, "1.5 "},
-        {"double", [](CStringBufferWriter& w) { w.writeDouble(-0.25); }, "-0.25 "},
+        {"float", [](CStringBufferWriter& w) { w.writeFloat(1.5f); }, "1.50000000e+00 "},
+        {"double", [](CStringBufferWriter& w) { w.writeDouble(-0.25); }, "-2.5000000000000000e-01 "},
         {"backslash", [](CStringBufferWriter& w) { w.writeString("a\\b"); }, "\"a\\\\b\""},
         {"c string", [](CStringBufferWriter& w) { w.writeCString("q"); }, "\"q\""},
         {"null c string", [](CStringBufferWriter& w) { w.writeCString(nullptr); }, "\"\""},
@@ -51,15 +52,23 @@ TEST(CStringBufferWriterTest, EachValueType)
     }
 }
 
-TEST(CStringBufferWriterTest, FloatingPointTextReadsBackExactly)
+TEST(CStringBufferWriterTest, FloatingPointIsScientificWithEnoughDigitsToReadBackExactly)
 {
-    // The shortest text that gives back the same value: nothing is lost in a text round trip.
+    // The printf forms "%.8e" and "%.16e": every reader of "%e" text still reads them, and
+    // nothing is lost in a text round trip.
     std::string target;
     {
         CStringBufferWriter w(target);
         w.writeDouble(0.1).writeDouble(1.0 / 3.0).writeFloat(16777217.0f).writeDouble(1e300);
+        w.writeFloat(0.1f).writeDouble(-0.0).writeDouble(5e-324);
     }
-    EXPECT_EQ(target, "0.1 0.3333333333333333 16777216 1e+300 ");
+    EXPECT_EQ(target,
+              "1.0000000000000001e-01 3.3333333333333331e-01 1.67772160e+07 1.0000000000000001e+300 "
+              "1.00000001e-01 -0.0000000000000000e+00 4.9406564584124654e-324 ");
+    char printed[256];
+    std::snprintf(printed, sizeof printed, "%.16e %.16e %.8e %.16e %.8e %.16e %.16e ", 0.1, 1.0 / 3.0,
+                  double(16777217.0f), 1e300, double(0.1f), -0.0, 5e-324);
+    EXPECT_EQ(target, printed) << "the same text as printf in the C locale";
 }
 
 TEST(CStringBufferWriterTest, ByteArrayOf58BytesBreaksTheBase64Line)

@@ -13,4 +13,9 @@ ITypedReader& ITypedReader::readBool(bool& value)
     return *this;
 }
 
+std::int32_t ITypedReader::getBytesLeft()
+{
+    return -1;
+}
+
 }  // namespace BTI

@@ -36,6 +36,9 @@ public:
     // Raw bytes (the contents of byte arrays); returns the count delivered.
     virtual int readRaw(void* buffer, int length) = 0;
     virtual void setCurrentPos(int pos) = 0;
+    // Bytes that can still be read, or -1 when the reader cannot tell. Readers of outside
+    // data use it to refuse counts that the input cannot hold before sizing anything.
+    virtual std::int32_t getBytesLeft();
 };
 
 }  // namespace BTI

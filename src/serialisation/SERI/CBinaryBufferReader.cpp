@@ -172,4 +172,9 @@ void CBinaryBufferReader::setCurrentPos(int pos)
     m_pos = pos;
 }
 
+std::int32_t CBinaryBufferReader::getBytesLeft()
+{
+    return hasMore() ? m_size - m_pos : 0;
+}
+
 }  // namespace SERI

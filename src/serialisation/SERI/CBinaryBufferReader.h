@@ -32,6 +32,7 @@ public:
     int readBytes(void* buffer, int length) override;
     int readRaw(void* buffer, int length) override;
     void setCurrentPos(int pos) override;
+    std::int32_t getBytesLeft() override;
 
 private:
     // Whether n more bytes can be read; the first refusal reports the overrun.

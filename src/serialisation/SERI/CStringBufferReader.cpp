@@ -197,4 +197,9 @@ void CStringBufferReader::setCurrentPos(int pos)
     if (pos >= 0 && pos < m_size) m_pos = pos;
 }
 
+std::int32_t CStringBufferReader::getBytesLeft()
+{
+    return hasMore() ? m_size - m_pos : 0;
+}
+
 }  // namespace SERI

@@ -37,6 +37,7 @@ public:
     int readBytes(void* buffer, int length) override;
     int readRaw(void* buffer, int length) override;
     void setCurrentPos(int pos) override;
+    std::int32_t getBytesLeft() override;
 
 private:
     template <class T>

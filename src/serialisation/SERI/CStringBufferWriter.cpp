@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <string>
+#include <type_traits>
 
 #include "serialisation/BTI/CByteArray.h"
 #include "serialisation/SERI/CUtilities.h"
@@ -14,15 +15,36 @@ CStringBufferWriter::CStringBufferWriter(std::string& target, IStringBufferCB* c
 {
 }
 
-// Integers in decimal; floats and doubles in their shortest form that reads back to the
-// same value. Always the C locale, always one blank after the digits.
+namespace {
+
+// Digits after the point of the scientific form ("%.8e", "%.16e"): enough for every float
+// and double to read back to the same value.
+constexpr int kFloatDigits = 8;
+constexpr int kDoubleDigits = 16;
+
+template <class T>
+std::to_chars_result toText(char* begin, char* end, T value)
+{
+    if constexpr (std::is_same_v<T, float>) {
+        return std::to_chars(begin, end, value, std::chars_format::scientific, kFloatDigits);
+    } else if constexpr (std::is_same_v<T, double>) {
+        return std::to_chars(begin, end, value, std::chars_format::scientific, kDoubleDigits);
+    } else {
+        return std::to_chars(begin, end, value);
+    }
+}
+
+}  // namespace
+
+// Integers in decimal, floats and doubles in the scientific form of printf with full
+// precision. Always the C locale, always one blank after the digits.
 template <class T>
 CStringBufferWriter& CStringBufferWriter::writeNumber(T value)
 {
     stageOut();
     char* begin = stagingSpace();
     char* end = begin + stagingRoom() - 1;
-    auto result = std::to_chars(begin, end, value);
+    auto result = toText(begin, end, value);
     *result.ptr = ' ';
     commit(static_cast<int>(result.ptr - begin) + 1);
     return *this;
