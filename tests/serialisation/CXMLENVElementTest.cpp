@@ -68,10 +68,12 @@ TEST(CXMLENVElementTest, AttributesCountsAndSplitText)
     ASSERT_NE(values, nullptr);
     EXPECT_EQ(values->splitText(), 3);
     ASSERT_EQ(values->childCount(), 3);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(values->getChildren()[i]->getName(), "e");
-        EXPECT_EQ(values->getChildren()[i]->getText(), std::to_string(i + 1));
+    int i = 0;
+    for (const CXMLENVElement* e = values->firstChild(); e != nullptr; e = e->nextSibling()) {
+        EXPECT_EQ(e->getName(), "e");
+        EXPECT_EQ(e->getText(), std::to_string(++i));
     }
+    EXPECT_EQ(i, 3);
     CXMLENVElement* empty = parse(parser, "<Values></Values>");
     EXPECT_EQ(empty->splitText(), 0);
 }

@@ -27,9 +27,11 @@ std::string describe(const CXMLENVElement* e)
         out += ']';
     }
     if (!e->getText().empty()) out += "'" + e->getText() + "'";
-    if (!e->getChildren().empty()) {
+    if (e->firstChild() != nullptr) {
         out += '(';
-        for (const auto& c : e->getChildren()) out += describe(c.get()) + (&c == &e->getChildren().back() ? "" : ",");
+        for (const CXMLENVElement* c = e->firstChild(); c != nullptr; c = c->nextSibling()) {
+            out += describe(c) + (c->nextSibling() == nullptr ? "" : ",");
+        }
         out += ')';
     }
     return out;

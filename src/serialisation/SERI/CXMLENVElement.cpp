@@ -27,10 +27,10 @@ bool isBlank(char c)
 }
 
 // The first unused direct child of that name.
-CXMLENVElement* directChild(const CXMLENVElement::CChildren& children, const std::string& name)
+CXMLENVElement* directChild(const CXMLENVElement& parent, const std::string& name)
 {
-    for (const auto& child : children) {
-        if (!child->isUsed() && sameName(child->getName(), name)) return child.get();
+    for (CXMLENVElement* child = parent.firstChild(); child != nullptr; child = child->nextSibling()) {
+        if (!child->isUsed() && sameName(child->getName(), name)) return child;
     }
     return nullptr;
 }
@@ -53,37 +53,39 @@ void dumpLine(const std::string& line)
 
 CXMLENVElement::~CXMLENVElement()
 {
-    CChildren pending = std::move(m_children);
+    // Children and siblings are taken apart here, so no destructor recurses.
+    std::vector<std::unique_ptr<CXMLENVElement>> pending;
+    if (m_firstChild) pending.push_back(std::move(m_firstChild));
+    if (m_nextSibling) pending.push_back(std::move(m_nextSibling));
     while (!pending.empty()) {
         std::unique_ptr<CXMLENVElement> element = std::move(pending.back());
         pending.pop_back();
-        for (auto& child : element->m_children) pending.push_back(std::move(child));
-        element->m_children.clear();
+        if (element->m_firstChild) pending.push_back(std::move(element->m_firstChild));
+        if (element->m_nextSibling) pending.push_back(std::move(element->m_nextSibling));
     }
 }
 
 CXMLENVElement* CXMLENVElement::findChild(const std::string& name, bool markUsed)
 {
-    CXMLENVElement* found = directChild(m_children, name);
-    // Depth first through the unused children, each level's direct children first; an
-    // explicit stack keeps deep trees off the call stack.
-    struct Frame {
-        CXMLENVElement* element;
-        std::size_t next;
-    };
-    std::vector<Frame> stack;
-    if (found == nullptr) stack.push_back({this, 0});
-    while (!stack.empty()) {
-        Frame& top = stack.back();
-        if (top.next >= top.element->m_children.size()) {
-            stack.pop_back();
+    CXMLENVElement* found = directChild(*this, name);
+    // Depth first through the unused children, each level's direct children first; the
+    // path is kept in a list, so deep trees stay off the call stack.
+    std::vector<CXMLENVElement*> path;
+    CXMLENVElement* next = found == nullptr ? m_firstChild.get() : nullptr;
+    while (next != nullptr || !path.empty()) {
+        if (next == nullptr) {
+            next = path.back()->m_nextSibling.get();
+            path.pop_back();
             continue;
         }
-        CXMLENVElement* child = top.element->m_children[top.next++].get();
-        if (child->m_used) continue;
-        found = directChild(child->m_children, name);
+        if (next->m_used) {
+            next = next->m_nextSibling.get();
+            continue;
+        }
+        found = directChild(*next, name);
         if (found != nullptr) break;
-        stack.push_back({child, 0});
+        path.push_back(next);
+        next = next->m_firstChild.get();
     }
     if (found != nullptr && markUsed) found->m_used = true;
     return found;
@@ -99,12 +101,14 @@ const CXMLENVAttribute* CXMLENVElement::findAttribute(const std::string& name) c
 
 void CXMLENVElement::countChildrenByName(std::map<std::string, std::int32_t>& counts) const
 {
-    for (const auto& child : m_children) ++counts[child->m_name];
+    for (const CXMLENVElement* child = firstChild(); child != nullptr; child = child->nextSibling()) {
+        ++counts[child->m_name];
+    }
 }
 
 std::int32_t CXMLENVElement::splitText()
 {
-    if (m_text.empty() || !m_children.empty()) return 0;
+    if (m_text.empty() || m_firstChild) return 0;
     std::size_t i = 0;
     while (i < m_text.size()) {
         while (i < m_text.size() && isBlank(m_text[i])) ++i;
@@ -113,45 +117,50 @@ std::int32_t CXMLENVElement::splitText()
         if (i > start) {
             auto piece = std::make_unique<CXMLENVElement>("e");
             piece->m_text = m_text.substr(start, i - start);
-            m_children.push_back(std::move(piece));
+            addChild(std::move(piece));
         }
     }
     return childCount();
 }
 
+void CXMLENVElement::addAttribute(CXMLENVAttribute attribute)
+{
+    if (m_attributes.empty()) m_attributes.reserve(2);  // class elements carry two
+    m_attributes.push_back(std::move(attribute));
+}
+
 CXMLENVElement* CXMLENVElement::addChild(std::unique_ptr<CXMLENVElement> child)
 {
-    m_children.push_back(std::move(child));
-    return m_children.back().get();
+    CXMLENVElement* added = child.get();
+    if (m_lastChild == nullptr) m_firstChild = std::move(child);
+    else m_lastChild->m_nextSibling = std::move(child);
+    m_lastChild = added;
+    ++m_childCount;
+    return added;
 }
 
 void CXMLENVElement::dumpTree() const
 {
     if (!SERI::traceChannel().isEnabled(TCSI::Level::Warning)) return;
-    struct Frame {
-        const CXMLENVElement* element;
-        std::size_t next;
-    };
-    std::vector<Frame> stack;
+    std::vector<const CXMLENVElement*> open;
     // An element with children opens a level; the others are one line each.
-    auto visit = [&stack](const CXMLENVElement& element) {
-        if (!element.m_children.empty()) {
-            dumpLine(beginTag(element) + ">");
-            stack.push_back({&element, 0});
-        } else if (element.m_text.empty()) {
-            dumpLine(beginTag(element) + "/>");
-        } else {
-            dumpLine(beginTag(element) + ">" + element.m_text + "</" + element.m_name + ">");
+    const CXMLENVElement* next = this;
+    while (next != nullptr) {
+        if (next->m_firstChild) {
+            dumpLine(beginTag(*next) + ">");
+            open.push_back(next);
+            next = next->m_firstChild.get();
+            continue;
         }
-    };
-    visit(*this);
-    while (!stack.empty()) {
-        Frame& top = stack.back();
-        if (top.next < top.element->m_children.size()) {
-            visit(*top.element->m_children[top.next++]);
-        } else {
-            dumpLine("</" + top.element->m_name + ">");
-            stack.pop_back();
+        if (next->m_text.empty()) dumpLine(beginTag(*next) + "/>");
+        else dumpLine(beginTag(*next) + ">" + next->m_text + "</" + next->m_name + ">");
+        // Up to the next sibling, closing the levels that are done.
+        next = next == this ? nullptr : next->m_nextSibling.get();
+        while (next == nullptr && !open.empty()) {
+            dumpLine("</" + open.back()->m_name + ">");
+            const CXMLENVElement* done = open.back();
+            open.pop_back();
+            next = done == this ? nullptr : done->m_nextSibling.get();
         }
     }
 }

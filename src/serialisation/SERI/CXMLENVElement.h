@@ -30,7 +30,6 @@ private:
 class CXMLENVElement {
 public:
     using CAttributes = std::vector<CXMLENVAttribute>;
-    using CChildren = std::vector<std::unique_ptr<CXMLENVElement>>;
 
     CXMLENVElement() = default;
     explicit CXMLENVElement(std::string name) : m_name(std::move(name)) {}
@@ -48,7 +47,10 @@ public:
     bool isUsed() const { return m_used; }
     void setUsed(bool used) { m_used = used; }
     const CAttributes& getAttributes() const { return m_attributes; }
-    const CChildren& getChildren() const { return m_children; }
+    // The children in document order:
+    //     for (CXMLENVElement* c = e.firstChild(); c != nullptr; c = c->nextSibling()) ...
+    CXMLENVElement* firstChild() const { return m_firstChild.get(); }
+    CXMLENVElement* nextSibling() const { return m_nextSibling.get(); }
 
     // A not yet used element of that name (exact, or ignoring letter case): first the
     // direct children in order, then depth first inside each unused child. Marks it used
@@ -58,12 +60,12 @@ public:
     const CXMLENVAttribute* findAttribute(const std::string& name) const;
     // Adds 1 to the count of each child's name.
     void countChildrenByName(std::map<std::string, std::int32_t>& counts) const;
-    std::int32_t childCount() const { return static_cast<std::int32_t>(m_children.size()); }
+    std::int32_t childCount() const { return m_childCount; }
     // An element with text and no children gets one child "e" per run of non-blank
     // characters of the text; answers their number (0 otherwise).
     std::int32_t splitText();
 
-    void addAttribute(CXMLENVAttribute attribute) { m_attributes.push_back(std::move(attribute)); }
+    void addAttribute(CXMLENVAttribute attribute);
     CXMLENVElement* addChild(std::unique_ptr<CXMLENVElement> child);
 
     // Writes the subtree to the "SERI" channel at Warning level, one line per element.
@@ -74,7 +76,11 @@ private:
     bool m_used = false;
     std::string m_text;
     CAttributes m_attributes;
-    CChildren m_children;
+    std::int32_t m_childCount = 0;
+    std::unique_ptr<CXMLENVElement> m_firstChild;
+    CXMLENVElement* m_lastChild = nullptr;
+    // Owned here: the first child holds the whole row of its siblings.
+    std::unique_ptr<CXMLENVElement> m_nextSibling;
 };
 
 }  // namespace SERI

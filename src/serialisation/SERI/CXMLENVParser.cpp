@@ -152,14 +152,10 @@ bool nextNode(int n, unsigned char c, bool& blankSeen, std::uint8_t& action, int
 constexpr int kStateCount = kNodeCount * 2;
 constexpr std::uint8_t kStartState = Text * 2;
 
-struct Step {
-    std::uint8_t action;
-    std::uint8_t state;
-};
-
-// Every transition of the graph, worked out once for each state and character.
+// Every transition of the graph, worked out once for each state and character: entry
+// state * 256 + character holds the action in the low byte and the next state above it.
 struct Transitions {
-    Step steps[kStateCount][256];
+    std::uint16_t steps[kStateCount * 256];
 };
 
 const Transitions& buildTransitions()
@@ -175,7 +171,7 @@ const Transitions& buildTransitions()
                 node = kNone;
             }
             const int to = node == kNone ? Text : node;
-            table->steps[state][c] = {action, static_cast<std::uint8_t>(to * 2 + (blankSeen ? 1 : 0))};
+            table->steps[state * 256 + c] = static_cast<std::uint16_t>(action | (to * 2 + (blankSeen ? 1 : 0)) << 8);
         }
     }
     return *table;
@@ -195,9 +191,9 @@ void traceError(const Items&... items)
 
 }  // namespace
 
-CXMLENVParser::CXMLENVParser() : m_input(new char[kBlockSize + 1]()), m_state(kStartState)
+CXMLENVParser::CXMLENVParser()
+    : m_input(new char[kBlockSize + 1]()), m_steps(transitions().steps), m_state(kStartState)
 {
-    transitions();
 }
 
 CXMLENVParser::~CXMLENVParser() = default;
@@ -218,54 +214,12 @@ void CXMLENVParser::reset()
     m_state = kStartState;
 }
 
-template <class Fill>
-CXMLENVElement* CXMLENVParser::parseBlocks(Fill fill)
-{
-    reset();
-    for (bool going = true; going;) {
-        const int count = fill(m_input.get());
-        if (count <= 0) break;
-        for (int i = 0; i < count; ++i) {
-            if (!parseChar(i)) {
-                going = false;
-                break;
-            }
-        }
-    }
-    if (!m_open.empty()) {
-        traceError("CXMLENVParser::parse(). Error");
-        reset();
-        return nullptr;
-    }
-    return m_top.get();
-}
-
-CXMLENVElement* CXMLENVParser::parse(BTI::ITypedReader& reader)
-{
-    return parseBlocks([&reader](char* block) { return reader.readBytes(block, kBlockSize); });
-}
-
-CXMLENVElement* CXMLENVParser::parse(const char* block, std::int32_t length)
-{
-    if (length < 1) {
-        reset();
-        return nullptr;
-    }
-    std::int32_t done = 0;
-    return parseBlocks([&](char* input) {
-        const int count = static_cast<int>(std::min<std::int32_t>(kBlockSize, length - done));
-        std::memcpy(input, block + done, static_cast<std::size_t>(count));
-        done += count;
-        return count;
-    });
-}
-
-bool CXMLENVParser::parseChar(int position)
+[[gnu::always_inline]] inline bool CXMLENVParser::step(int position)
 {
     const char c = m_input[position];
-    const Step step = transitions().steps[m_state][static_cast<unsigned char>(c)];
-    m_state = step.state;
-    switch (step.action) {
+    const std::uint16_t step = m_steps[m_state * 256 + static_cast<unsigned char>(c)];
+    m_state = static_cast<std::uint8_t>(step >> 8);
+    switch (step & 0xFF) {
     case kNothing:
         return true;
     case kOpenElement:
@@ -312,6 +266,53 @@ bool CXMLENVParser::parseChar(int position)
     default:
         return fail(position);
     }
+}
+
+bool CXMLENVParser::parseChar(int position)
+{
+    return step(position);
+}
+
+template <class Fill>
+CXMLENVElement* CXMLENVParser::parseBlocks(Fill fill)
+{
+    reset();
+    for (bool going = true; going;) {
+        const int count = fill(m_input.get());
+        if (count <= 0) break;
+        for (int i = 0; i < count; ++i) {
+            if (!step(i)) {
+                going = false;
+                break;
+            }
+        }
+    }
+    if (!m_open.empty()) {
+        traceError("CXMLENVParser::parse(). Error");
+        reset();
+        return nullptr;
+    }
+    return m_top.get();
+}
+
+CXMLENVElement* CXMLENVParser::parse(BTI::ITypedReader& reader)
+{
+    return parseBlocks([&reader](char* block) { return reader.readBytes(block, kBlockSize); });
+}
+
+CXMLENVElement* CXMLENVParser::parse(const char* block, std::int32_t length)
+{
+    if (length < 1) {
+        reset();
+        return nullptr;
+    }
+    std::int32_t done = 0;
+    return parseBlocks([&](char* input) {
+        const int count = static_cast<int>(std::min<std::int32_t>(kBlockSize, length - done));
+        std::memcpy(input, block + done, static_cast<std::size_t>(count));
+        done += count;
+        return count;
+    });
 }
 
 bool CXMLENVParser::openElement(char c)

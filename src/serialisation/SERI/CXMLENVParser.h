@@ -67,7 +67,7 @@ private:
         bool empty() const { return m_fill == 0 && m_string.empty(); }
         void flushInto(std::string& target)
         {
-            target.append(m_string);
+            if (!m_string.empty()) target.append(m_string);
             target.append(m_block, static_cast<std::size_t>(m_fill));
             reset();
         }
@@ -85,6 +85,7 @@ private:
 
     template <class Fill>
     CXMLENVElement* parseBlocks(Fill fill);
+    bool step(int position);
     void reset();
     bool openElement(char c);
     bool closeElement(int position);
@@ -92,7 +93,9 @@ private:
 
     std::unique_ptr<char[]> m_input;
     std::string m_stopElement;
-    // Node of the transition graph and blank-seen flag, as one index of the shared table.
+    // The shared transition table; the state is a node of the graph and the blank-seen
+    // flag, as one index into it.
+    const std::uint16_t* m_steps;
     std::uint8_t m_state;
     CAccumulator m_text;
     CXMLENVAttribute m_pending;
