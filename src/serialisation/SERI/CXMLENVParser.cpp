@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "framework/TCSI/Assertion.h"
 #include "framework/TCSI/CTraceChannel.h"
 #include "serialisation/BTI/ITypedReader.h"
 #include "serialisation/SERI/TraceChannel.h"
@@ -306,6 +307,7 @@ CXMLENVElement* CXMLENVParser::parse(const char* block, std::int32_t length)
         reset();
         return nullptr;
     }
+    QEL_ASSERT(block != nullptr);
     std::int32_t done = 0;
     return parseBlocks([&](char* input) {
         const int count = static_cast<int>(std::min<std::int32_t>(kBlockSize, length - done));
