@@ -1,0 +1,168 @@
+#include "serialisation/SERI/CXMLENVElement.h"
+
+#include "framework/TCSI/CTraceChannel.h"
+#include "serialisation/SERI/TraceChannel.h"
+
+namespace SERI {
+
+namespace {
+
+char upper(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool sameName(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i] && upper(a[i]) != upper(b[i])) return false;
+    }
+    return true;
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The first unused direct child of that name.
+CXMLENVElement* directChild(const CXMLENVElement& parent, const std::string& name)
+{
+    for (CXMLENVElement* child = parent.firstChild(); child != nullptr; child = child->nextSibling()) {
+        if (!child->isUsed() && sameName(child->getName(), name)) return child;
+    }
+    return nullptr;
+}
+
+std::string beginTag(const CXMLENVElement& element)
+{
+    std::string line = "<" + element.getName() + " ";
+    for (const auto& attribute : element.getAttributes()) {
+        line += attribute.getName() + "=\"" + attribute.getValue() + "\" ";
+    }
+    return line;
+}
+
+void dumpLine(const std::string& line)
+{
+    QEL_TRACE(SERI::traceChannel(), TCSI::Level::Warning, TCSI::Category::Default, line);
+}
+
+}  // namespace
+
+CXMLENVElement::~CXMLENVElement()
+{
+    // Children and siblings are taken apart here, so no destructor recurses.
+    std::vector<std::unique_ptr<CXMLENVElement>> pending;
+    if (m_firstChild) pending.push_back(std::move(m_firstChild));
+    if (m_nextSibling) pending.push_back(std::move(m_nextSibling));
+    while (!pending.empty()) {
+        std::unique_ptr<CXMLENVElement> element = std::move(pending.back());
+        pending.pop_back();
+        if (element->m_firstChild) pending.push_back(std::move(element->m_firstChild));
+        if (element->m_nextSibling) pending.push_back(std::move(element->m_nextSibling));
+    }
+}
+
+CXMLENVElement* CXMLENVElement::findChild(const std::string& name, bool markUsed)
+{
+    CXMLENVElement* found = directChild(*this, name);
+    // Depth first through the unused children, each level's direct children first; the
+    // path is kept in a list, so deep trees stay off the call stack.
+    std::vector<CXMLENVElement*> path;
+    CXMLENVElement* next = found == nullptr ? m_firstChild.get() : nullptr;
+    while (next != nullptr || !path.empty()) {
+        if (next == nullptr) {
+            next = path.back()->m_nextSibling.get();
+            path.pop_back();
+            continue;
+        }
+        if (next->m_used) {
+            next = next->m_nextSibling.get();
+            continue;
+        }
+        found = directChild(*next, name);
+        if (found != nullptr) break;
+        path.push_back(next);
+        next = next->m_firstChild.get();
+    }
+    if (found != nullptr && markUsed) found->m_used = true;
+    return found;
+}
+
+const CXMLENVAttribute* CXMLENVElement::findAttribute(const std::string& name) const
+{
+    for (const auto& attribute : m_attributes) {
+        if (sameName(attribute.getName(), name)) return &attribute;
+    }
+    return nullptr;
+}
+
+void CXMLENVElement::countChildrenByName(std::map<std::string, std::int32_t>& counts) const
+{
+    for (const CXMLENVElement* child = firstChild(); child != nullptr; child = child->nextSibling()) {
+        ++counts[child->m_name];
+    }
+}
+
+std::int32_t CXMLENVElement::splitText()
+{
+    if (m_text.empty() || m_firstChild) return 0;
+    std::size_t i = 0;
+    while (i < m_text.size()) {
+        while (i < m_text.size() && isBlank(m_text[i])) ++i;
+        const std::size_t start = i;
+        while (i < m_text.size() && !isBlank(m_text[i])) ++i;
+        if (i > start) {
+            auto piece = std::make_unique<CXMLENVElement>("e");
+            piece->m_text = m_text.substr(start, i - start);
+            addChild(std::move(piece));
+        }
+    }
+    return childCount();
+}
+
+void CXMLENVElement::addAttribute(CXMLENVAttribute attribute)
+{
+    if (m_attributes.empty()) m_attributes.reserve(2);  // class elements carry two
+    m_attributes.push_back(std::move(attribute));
+}
+
+CXMLENVElement* CXMLENVElement::addChild(std::unique_ptr<CXMLENVElement> child)
+{
+    CXMLENVElement* added = child.get();
+    if (m_lastChild == nullptr) m_firstChild = std::move(child);
+    else m_lastChild->m_nextSibling = std::move(child);
+    m_lastChild = added;
+    ++m_childCount;
+    return added;
+}
+
+void CXMLENVElement::dumpTree() const
+{
+    if (!SERI::traceChannel().isEnabled(TCSI::Level::Warning)) return;
+    std::vector<const CXMLENVElement*> open;
+    // An element with children opens a level; the others are one line each.
+    const CXMLENVElement* next = this;
+    while (next != nullptr) {
+        if (next->m_firstChild) {
+            dumpLine(beginTag(*next) + ">");
+            open.push_back(next);
+            next = next->m_firstChild.get();
+            continue;
+        }
+        if (next->m_text.empty()) dumpLine(beginTag(*next) + "/>");
+        else dumpLine(beginTag(*next) + ">" + next->m_text + "</" + next->m_name + ">");
+        // Up to the next sibling, closing the levels that are done.
+        next = next == this ? nullptr : next->m_nextSibling.get();
+        while (next == nullptr && !open.empty()) {
+            dumpLine("</" + open.back()->m_name + ">");
+            const CXMLENVElement* done = open.back();
+            open.pop_back();
+            next = done == this ? nullptr : done->m_nextSibling.get();
+        }
+    }
+}
+
+}  // namespace SERI
