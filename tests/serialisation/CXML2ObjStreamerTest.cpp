@@ -218,3 +218,18 @@ TEST_F(CXML2ObjStreamerTest, NotOkOnceTheInputIsConsumed)
     streamer.endObject();
     streamer.endObject();
 }
+
+TEST_F(CXML2ObjStreamerTest, NestingBeyondTheLimitIsRefused)
+{
+    for (int depth : {60, 100}) {
+        std::string text = "<CFixNode ID=\"0\"><Value>0</Value>";
+        for (int i = 0; i < depth; ++i) text += "<Next TYPE=\"CFixNode\"><Value>1</Value>";
+        text += "<Next TYPE=\"NULL\"/>";
+        for (int i = 0; i < depth; ++i) text += "</Next>";
+        text += "</CFixNode>";
+        CFixNode node;
+        int state = 0;
+        captureStdout([&] { state = fromObjectXml(text, node); });
+        EXPECT_EQ(state, depth < SERI::IInputStreamer::kMaxNesting ? 1 : 3) << depth;
+    }
+}

@@ -368,3 +368,15 @@ TEST_F(CXMLENV2ObjStreamerTest, ReadRawIsNotSupported)
     char buffer[4];
     EXPECT_DEATH(streamer.readRaw(buffer, 4), "");
 }
+
+TEST_F(CXMLENV2ObjStreamerTest, NestingBeyondTheLimitIsRefused)
+{
+    for (int depth : {60, 100}) {
+        std::string text = "<root><CFixNode><Value>0</Value>";
+        for (int i = 0; i < depth; ++i) text += "<Next v=\"CFixNode\"><Value>1</Value>";
+        for (int i = 0; i < depth; ++i) text += "</Next>";
+        text += "</CFixNode></root>";
+        CFixNode node;
+        EXPECT_EQ(read(text, node), depth < SERI::IInputStreamer::kMaxNesting ? 1 : 3) << depth;
+    }
+}
