@@ -161,3 +161,12 @@ TEST_F(CObj2XMLENVStreamerTest, ContextAndWriterFailure)
     streamer.streamComplexType(golden);
     EXPECT_EQ(streamer.getState(), 2);
 }
+
+using CObj2XMLENVStreamerDeathTest = CObj2XMLENVStreamerTest;
+
+TEST_F(CObj2XMLENVStreamerDeathTest, ValueWriteWithoutWriterIsAFailedCheck)
+{
+    SERI::CObj2XMLENVStreamer streamer(nullptr);
+    EXPECT_FALSE(streamer.isOK());
+    EXPECT_DEATH(streamer.writeLong(1), "");
+}

@@ -162,3 +162,12 @@ TEST_F(CObj2XMLStreamerTest, ContextAndWriterFailure)
     streamer.streamComplexType(note);
     EXPECT_EQ(streamer.getState(), 2);
 }
+
+using CObj2XMLStreamerDeathTest = CObj2XMLStreamerTest;
+
+TEST_F(CObj2XMLStreamerDeathTest, ValueWriteWithoutWriterIsAFailedCheck)
+{
+    SERI::CObj2XMLStreamer streamer(nullptr);
+    EXPECT_FALSE(streamer.isOK());
+    EXPECT_DEATH(streamer.writeLong(1), "");
+}

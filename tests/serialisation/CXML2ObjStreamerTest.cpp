@@ -233,3 +233,10 @@ TEST_F(CXML2ObjStreamerTest, NestingBeyondTheLimitIsRefused)
         EXPECT_EQ(state, depth < SERI::IInputStreamer::kMaxNesting ? 1 : 3) << depth;
     }
 }
+
+using CXML2ObjStreamerDeathTest = CXML2ObjStreamerTest;
+
+TEST_F(CXML2ObjStreamerDeathTest, NoReaderIsAFailedCheck)
+{
+    EXPECT_DEATH(SERI::CXML2ObjStreamer(nullptr), "");
+}

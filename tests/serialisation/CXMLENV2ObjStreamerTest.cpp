@@ -360,8 +360,11 @@ TEST_F(CXMLENV2ObjStreamerTest, ReadsATreeTheCallerParsed)
     EXPECT_EQ(none.getState(), 3);
 }
 
-TEST_F(CXMLENV2ObjStreamerTest, ReadRawIsNotSupported)
+using CXMLENV2ObjStreamerDeathTest = CXMLENV2ObjStreamerTest;
+
+TEST_F(CXMLENV2ObjStreamerDeathTest, NoReaderAndRawReadsAreFailedChecks)
 {
+    EXPECT_DEATH(SERI::CXMLENV2ObjStreamer(static_cast<BTI::ITypedReader*>(nullptr)), "");
     const std::string text = "<root/>";
     SERI::CStringBufferReader reader(text.data(), static_cast<std::int32_t>(text.size()));
     SERI::CXMLENV2ObjStreamer streamer(&reader);
