@@ -184,7 +184,7 @@ TEST_F(CXMLENV2ObjStreamerTest, SimpleCollectionAsOneText)
 }
 
 // The conversions of the value texts: decimal, hexadecimal when the second character is
-// an x, octal after a leading zero where "%li" reads; an empty text leaves the value alone.
+// an x, decimal after a leading zero (never octal); an empty text leaves the value alone.
 TEST_F(CXMLENV2ObjStreamerTest, ValueTexts)
 {
     struct Case {
@@ -194,7 +194,7 @@ TEST_F(CXMLENV2ObjStreamerTest, ValueTexts)
     };
     const Case cases[] = {
         {"L", "0x1F", "31"},         {"L", "1x5", "1"},          {"L", "-12abc", "-12"},
-        {"L", "010", "8"},           {"L", "0xFFFFFFFF", "-1"},  {"L", "99999999999", "2147483647"},
+        {"L", "010", "10"},           {"L", "0xFFFFFFFF", "-1"},  {"L", "99999999999", "2147483647"},
         {"UL", "0XfF", "255"},       {"UL", "4294967295 ", "4294967295"}, {"UL", "-1", "4294967295"},
         {"S", "-3", "-3"},           {"S", "0x8000", "-32768"},  {"US", "70000", "4464"},
         {"US", "0xFFFF", "65535"},   {"B", "2", "1"},            {"B", "0x0", "0"},

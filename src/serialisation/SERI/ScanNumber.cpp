@@ -49,7 +49,7 @@ bool scanMagnitude(std::string_view text, int base, bool& negative, std::uint64_
         base = 16;
         i += 2;
     } else if (base == 0) {
-        base = i < text.size() && text[i] == '0' ? 8 : 10;
+        base = 10;  // a leading zero is decimal, never octal
     }
     magnitude = 0;
     bool any = false;

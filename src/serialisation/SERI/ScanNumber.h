@@ -10,7 +10,7 @@
 namespace SERI {
 
 // Base 10, 16 (an optional "0x" before the digits) or 0 (the prefix decides: "0x"
-// hexadecimal, "0" octal, else decimal). Values beyond 32 bits saturate, as strtol does.
+// hexadecimal, else decimal: a leading zero never means octal). Values beyond 32 bits saturate, as strtol does.
 bool scanLong(std::string_view text, int base, std::int32_t& value);
 // As strtoul: a minus sign negates in 32 bits; values beyond 32 bits give the maximum.
 bool scanULong(std::string_view text, int base, std::uint32_t& value);
