@@ -35,6 +35,12 @@ void NTOSMessageQueue::getMessageList(OMList<void*>& list)
     queue_.copyNewestFirst(list);
 }
 
+void NTOSMessageQueue::replaceItems(void* (*replace)(void* item, void* context), void* context)
+{
+    std::lock_guard lock(mutex_);
+    queue_.replaceEach([&](void* item) { return replace(item, context); });
+}
+
 bool NTOSMessageQueue::isEmpty() const
 {
     std::lock_guard lock(mutex_);

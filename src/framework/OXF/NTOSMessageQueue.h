@@ -22,6 +22,7 @@ public:
     bool isFull() const override;
     void pend() override;
     bool put(void* item, bool fromInterrupt) override;
+    void replaceItems(void* (*replace)(void* item, void* context), void* context) override;
 
     // The flag the reader pends on.
     OMOSEventFlag& getEventFlag() { return flag_; }
