@@ -19,6 +19,7 @@
 #include "framework/OXF/OMThread.h"
 #include "framework/OXF/OXF.h"
 #include "platform/SteppedTickSource.h"
+#include "support/ScopedOSService.h"
 #include "support/ThreadTesting.h"
 
 namespace framework_testing {
@@ -166,6 +167,7 @@ protected:
         return *object;
     }
 
+    ScopedOSService osService;  // the pools of package events need it
     host::SteppedTickSource ticks;
 
 private:

@@ -9,14 +9,18 @@
 
 #include <atomic>
 
+#include "framework/MMU/ClassPool.h"
 #include "framework/OXF/OMEvent.h"
 #include "framework/OXF/OMReactive.h"
 #include "framework/OXF/OMState.h"
 
 namespace lamp {
 
-// Package events: one class per event, numbered from the package's base.
-struct evLampSwitch : OXF::OMEventOf<2701> {};
+// Package events: one class per event, numbered from the package's base, each with a pool of
+// its own (QEL_DEFINE_POOL(evLampSwitch, 8) in the package's source, OMStateTest.cpp here).
+struct evLampSwitch : OXF::OMEventOf<2701> {
+    QEL_DECLARE_POOL(evLampSwitch);
+};
 
 class CLamp;
 

@@ -5,6 +5,10 @@
 #include "FrameworkTesting.h"
 #include "LampStatechart.h"
 
+namespace lamp {
+QEL_DEFINE_POOL(evLampSwitch, 8);
+}
+
 namespace {
 
 // ROOT -> Outer (composite) -> A, B; and a leaf C beside Outer. Base behaviour only.

@@ -96,12 +96,16 @@ private:
     IOxfReactive* destination_;
 };
 
-// The shape of a package event: a class with one fixed id that its isTypeOf compares against.
+// The shape of a package event: a class with one fixed id that its isTypeOf compares against,
+// served from a pool of its own (framework/MMU/ClassPool.h):
 //
 //   struct evLampSwitch : OXF::OMEventOf<2701> {
+//       QEL_DECLARE_POOL(evLampSwitch);
 //       explicit evLampSwitch(bool on) : on(on) {}
 //       bool on;
 //   };
+//   QEL_DEFINE_POOL(evLampSwitch, 8);   // in the package's source
+//   ...  lamp->send(new evLampSwitch(true));
 //   ...  if (getCurrentEvent()->isTypeOf(evLampSwitch::eventId)) ...
 template <std::int16_t Id>
 class OMEventOf : public OMEvent {
