@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "FrameworkTesting.h"
 #include "framework/OXF/IOxfTickTimerFactory.h"
@@ -35,6 +36,7 @@ protected:
         evCounted::destroyed = 0;
         Recorder::destroyed = 0;
         host::setTickSource(&ticks);
+        std::thread([] {}).join();  // a sanitizer's helper thread, if any, starts with the first thread
         baselineThreads = threadsOfProcess();
     }
     void TearDown() override

@@ -24,7 +24,7 @@ public:
     void setStackSize(std::uint32_t stackSize) { stackSize_ = stackSize; }
 
 private:
-    OMMainThread() : OMThread(WrapCurrentThread{}) {}
+    OMMainThread() : OMThread(WrapCurrentThread{}) { setDeleteOnExit(false); }
 
     std::uint32_t stackSize_ = 0;
 };

@@ -89,7 +89,7 @@ void OMThread::threadEntry(void* raw)
 int OMThread::execute()
 {
     while (running_) {
-        if (OMTimerManager* timers = OMTimerManager::instance()) timers->enterBusy();
+        if (OMTimerManager* timers = OMTimerManager::busyCounter()) timers->enterBusy();
         bool applicationWork = false;
         for (;;) {
             DispatchGuard guard(*this);
@@ -110,7 +110,7 @@ int OMThread::execute()
             if (dispatch(event) == IOxfReactive::instanceReachTerminate && destination) destination->terminate();
         }
         // Leaves the busy count also when the loop ends, or simulated time would stand still.
-        if (OMTimerManager* timers = OMTimerManager::instance()) timers->leaveBusy();
+        if (OMTimerManager* timers = OMTimerManager::busyCounter()) timers->leaveBusy();
         if (!running_) break;
         if (applicationWork) {
             if (OMIdleHook hook = getIdleHook()) hook();

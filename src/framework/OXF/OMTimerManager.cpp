@@ -23,6 +23,7 @@ namespace OXF {
 namespace {
 
 constinit std::atomic<OMTimerManager*> current{nullptr};
+constinit std::atomic<OMTimerManager*> simulated{nullptr};
 constinit std::mutex creation;
 constinit bool poolPrimed = false;
 
@@ -53,12 +54,18 @@ OMTimerManager* OMTimerManager::instance(std::uint32_t tickMs, std::int32_t maxi
     if (OMTimerManager* existing = current.load()) return existing;
     auto* manager = new OMTimerManager(tickMs, maximumTimers, realTime);
     current.store(manager);
+    if (!realTime) simulated.store(manager);
     return manager;
 }
 
 OMTimerManager* OMTimerManager::instance()
 {
     return current.load();
+}
+
+OMTimerManager* OMTimerManager::busyCounter()
+{
+    return simulated.load(std::memory_order_acquire);
 }
 
 void OMTimerManager::destroy()
@@ -70,6 +77,7 @@ void OMTimerManager::destroy()
     delete manager->tickTimer_;
     manager->tickTimer_ = nullptr;
     current.store(nullptr);
+    simulated.store(nullptr);
     delete manager;
 }
 
@@ -334,7 +342,7 @@ void OMTimerManager::delay(std::uint32_t milliseconds)
     leaveBusy();
     flag->wait(OMOSEventFlag::waitForever);
     // The timer manager may be gone by now (a clean-up wakes every sleeper).
-    if (OMTimerManager* manager = instance()) manager->enterBusy();
+    if (OMTimerManager* manager = busyCounter()) manager->enterBusy();
 }
 
 }  // namespace OXF

@@ -22,6 +22,9 @@ public:
     // and again after destroy.
     static OMTimerManager* instance(std::uint32_t tickMs, std::int32_t maximumTimers, bool realTime, bool create);
     static OMTimerManager* instance();
+    // The timer manager when it counts busy threads (simulated time), else null: the thread
+    // loops ask this, so in real time they never touch the timer manager.
+    static OMTimerManager* busyCounter();
     // Cleans up and deletes the object (OXF::cleanup); a later OXF::init makes a new one.
     static void destroy();
 
