@@ -1,17 +1,35 @@
 #include "framework/OXF/NTOSMessageQueue.h"
 
 #include <mutex>
+#include <thread>
 
 namespace OXF {
 
 NTOSMessageQueue::NTOSMessageQueue(bool dynamic, std::int32_t initialSize) : queue_(dynamic, initialSize) {}
 
+NTOSMessageQueue::~NTOSMessageQueue()
+{
+    // A put signals after it has let go of the lock; the flag must outlive that signal.
+    while (signalling_.load() != 0) std::this_thread::yield();
+}
+
 bool NTOSMessageQueue::put(void* item, bool)
 {
-    std::lock_guard lock(mutex_);
-    const bool wasEmpty = queue_.isEmpty();
-    const bool added = queue_.put(item);
-    if (added && wasEmpty) flag_.signal();
+    bool wasEmpty = false;
+    bool added = false;
+    {
+        std::lock_guard lock(mutex_);
+        wasEmpty = queue_.isEmpty();
+        added = queue_.put(item);
+        if (added && wasEmpty) signalling_.fetch_add(1);
+    }
+    // Signalled outside the lock, so that the woken reader does not run into it. A get that
+    // empties the queue in between resets the flag first; the late signal then only makes the
+    // reader look once more.
+    if (added && wasEmpty) {
+        flag_.signal();
+        signalling_.fetch_sub(1);
+    }
     return added;
 }
 
