@@ -190,3 +190,32 @@ TEST_F(OMThreadTest, EachObjectIsHandledOnItsOwnThread)
     for (OXF::OMOSThreadId id : b.threadIds()) EXPECT_EQ(id, second->getOSThreadId());
     EXPECT_EQ(testing_support::threadNameOf(first->getOSThreadId()), "first");
 }
+
+TEST_F(OMThreadTest, CancellingWhileOtherThreadsSendLosesNoEventAndDeletesEveryCancelledOne)
+{
+    // Every tenth event it handles makes the recorder cancel what is queued for it.
+    struct Canceller : Recorder {
+        using Recorder::Recorder;
+        int rootTakeEvent() override
+        {
+            const int result = Recorder::rootTakeEvent();
+            if (++handled % 10 == 0) cancelEvents();
+            return result;
+        }
+        std::atomic<int> handled{0};
+    };
+    constexpr int perSender = 5000;
+    OXF::OMThread* thread = startedThread("worker");
+    Canceller& canceller = make<Canceller>(thread);
+    Recorder& witness = make<Recorder>(thread);
+    std::vector<std::thread> senders;
+    for (int s = 0; s < 3; ++s) {
+        senders.emplace_back([&] {
+            for (int i = 0; i < perSender; ++i) ASSERT_TRUE(canceller.send(new evCounted(i)));
+        });
+    }
+    for (std::thread& sender : senders) sender.join();
+    ASSERT_TRUE(witness.flush());
+
+    EXPECT_EQ(evCounted::destroyed, 3 * perSender);  // handled or cancelled, each deleted once
+}

@@ -190,3 +190,23 @@ TEST_F(OXFTest, InitAfterCleanupStartsAfresh)
         OXF::cleanup();
     }
 }
+
+TEST_F(OXFTest, HooksHearOfApplicationEventsAndOfPassesThatHandledThem)
+{
+    static std::atomic<int> notified{0};
+    static std::atomic<int> idle{0};
+    ASSERT_TRUE(OXF::init(10, 100, true));
+    OXF::setEventNotifyHook([](void*) { ++notified; });
+    OXF::setIdleHook([] { ++idle; });
+    auto* worker = new OXF::OMThread("worker");
+    worker->start();
+    auto recorder = std::make_unique<Recorder>(worker);
+
+    ASSERT_TRUE(recorder->send(new evCounted(1)));
+    ASSERT_TRUE(recorder->flush());
+
+    EXPECT_EQ(notified, 2);  // the event and the probe
+    EXPECT_TRUE(eventually([] { return idle.load() >= 1; }));
+    OXF::cleanup();
+    EXPECT_EQ(OXF::getEventNotifyHook(), nullptr);
+}

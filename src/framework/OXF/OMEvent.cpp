@@ -1,7 +1,5 @@
 #include "framework/OXF/OMEvent.h"
 
-#include "framework/OXF/IOxfMemoryAllocator.h"
-#include "framework/OXF/OXF.h"
 
 namespace OXF {
 
@@ -10,16 +8,6 @@ OMEvent::OMEvent(std::int16_t id, IOxfReactive* destination) : id_(id), destinat
 OMEvent::~OMEvent()
 {
     destination_ = nullptr;
-}
-
-void* OMEvent::operator new(std::size_t size)
-{
-    return getMemoryManager()->allocate(size);
-}
-
-void OMEvent::operator delete(void* block, std::size_t size)
-{
-    getMemoryManager()->free(block, size);
 }
 
 void OMEvent::disposeIfDynamic()

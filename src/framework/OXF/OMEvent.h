@@ -3,8 +3,9 @@
 // through a thread's queue to their destination, which tests them with isTypeOf.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
+
+#include "framework/OXF/OMMemoryManaged.h"
 
 namespace OXF {
 
@@ -52,17 +53,14 @@ public:
     virtual void setDueTime(std::uint32_t milliseconds) = 0;
 };
 
-class OMEvent : public IOxfTimeout {
+// Events are allocated through the framework memory manager unless their class says otherwise.
+class OMEvent : public IOxfTimeout, public OMMemoryManaged {
 public:
     // Deleted by the dispatching thread after consumption unless setDeleteAfterConsume(false).
     explicit OMEvent(std::int16_t id = 0, IOxfReactive* destination = nullptr);
     OMEvent(const OMEvent& other) = default;
     OMEvent& operator=(const OMEvent& other) = default;
     ~OMEvent() override;
-
-    // Events are allocated through the framework memory manager unless their class says otherwise.
-    static void* operator new(std::size_t size);
-    static void operator delete(void* block, std::size_t size);
 
     void setDeleteAfterConsume(bool deleteAfterConsume) { deleteAfterConsume_ = deleteAfterConsume; }
     bool isDeleteAfterConsume() const { return deleteAfterConsume_; }

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "framework/OXF/IOxfMemoryAllocator.h"
 #include "framework/OXF/OMMainThread.h"
 #include "framework/OXF/OMState.h"
 #include "framework/OXF/OMThread.h"
@@ -42,16 +41,6 @@ OMReactive::~OMReactive()
     setThreadMember(nullptr);
     currentEvent_ = nullptr;
     rootState_ = nullptr;
-}
-
-void* OMReactive::operator new(std::size_t size)
-{
-    return getMemoryManager()->allocate(size);
-}
-
-void OMReactive::operator delete(void* block, std::size_t size)
-{
-    getMemoryManager()->free(block, size);
 }
 
 void OMReactive::setThread(OMThread* thread, bool ownsThread)

@@ -10,17 +10,18 @@
 #pragma once
 
 #include <atomic>
-#include <cstddef>
 #include <cstdint>
 
 #include "framework/OXF/IOxfReactive.h"
 #include "framework/OXF/OMFrameworkEvents.h"
+#include "framework/OXF/OMMemoryManaged.h"
 
 namespace OXF {
 
 class OMComponentState;
 
-class OMReactive : public IOxfReactive {
+// Reactive objects are allocated through the framework memory manager.
+class OMReactive : public IOxfReactive, public OMMemoryManaged {
 public:
     // At most this many null steps run in a row before the loop is cut.
     static constexpr int maxNullSteps = 100;
@@ -32,9 +33,6 @@ public:
     ~OMReactive() override;
     OMReactive(const OMReactive&) = delete;
     OMReactive& operator=(const OMReactive&) = delete;
-
-    static void* operator new(std::size_t size);
-    static void operator delete(void* block, std::size_t size);
 
     bool send(IOxfEvent* event) override;
     bool sendWithParams(IOxfEvent* event, const IOxfEventGenerationParams& params) override;

@@ -1,7 +1,5 @@
 #include "framework/OXF/OMState.h"
 
-#include "framework/OXF/IOxfMemoryAllocator.h"
-#include "framework/OXF/OXF.h"
 
 namespace OXF {
 
@@ -60,16 +58,6 @@ bool OMComponentState::isIn() const
 OMLeafState::~OMLeafState()
 {
     component_ = nullptr;
-}
-
-void* OMLeafState::operator new(std::size_t size)
-{
-    return getMemoryManager()->allocate(size);
-}
-
-void OMLeafState::operator delete(void* block, std::size_t size)
-{
-    getMemoryManager()->free(block, size);
 }
 
 int OMLeafState::enterDefault()

@@ -26,7 +26,8 @@
 // - a transition handler calls exitState on the state below the common ancestor of source and
 //   target, runs the transition actions, enters the target with enterDefault and returns 1.
 //
-// Example, a lamp that switches on for 30 ms (the statechart of tests/framework/LampStatechart.h):
+// Example: a lamp that a switch event turns on and that goes off by itself after 30 ms (the
+// whole class is tests/framework/LampStatechart.h):
 //
 //   class CLamp_Off : public OXF::OMLeafState {
 //   public:
@@ -39,25 +40,34 @@
 //   private:
 //       CLamp& owner_;
 //   };
-//   class CLamp_On : public OXF::OMLeafState {   // entry: timeout_ = owner_.scheduleTimeout(30, nullptr)
-//       void enterState() override { OMLeafState::enterState(); owner_.armTimeout(); }
-//       void exitState() override { owner_.disarmTimeout(); OMLeafState::exitState(); }
-//       int takeEvent() override { if (owner_.isMyTimeout()) return owner_.onToOff(); return OMLeafState::takeEvent(); }
-//   };
+//   // CLamp_On (same shape):
+//   void CLamp_On::enterState() { OMLeafState::enterState(); owner_.offTimeout_ = owner_.scheduleTimeout(30, nullptr); }
+//   void CLamp_On::exitState() { owner_.cancelTimeout(owner_.offTimeout_); OMLeafState::exitState(); }
+//   int CLamp_On::takeEvent()
+//   {
+//       const OXF::IOxfEvent* event = owner_.getCurrentEvent();
+//       if (event->isTypeOf(OXF::OMTimeoutEventId) && event == owner_.offTimeout_) return owner_.onToOff();
+//       return OMLeafState::takeEvent();
+//   }
+//   int CLamp_ROOT::enterDefault() { enterState(); return owner_.off_->enterDefault(); }
+//
 //   int CLamp::offToOn() { off_->exitState(); on_->enterDefault(); return 1; }
 //   CLamp::CLamp(OXF::OMThread* thread) : OMReactive(thread)
 //   {
-//       root_ = new CLamp_ROOT(*this);   // enterDefault: enterState(); return off_->enterDefault();
+//       root_ = new CLamp_ROOT(*this);
 //       off_ = new CLamp_Off(*this, root_);
 //       on_ = new CLamp_On(*this, root_);
 //       setRootState(root_);
 //       startBehavior();
 //   }
-//   CLamp::~CLamp() { cancelTimeout(timeout_); delete on_; delete off_; delete root_; }
+//   CLamp::~CLamp() { cancelTimeout(offTimeout_); delete on_; delete off_; delete root_; }
+//   // The thread deletes a timeout after dispatching it: forget it then.
+//   bool CLamp::onTimeoutDestroyed(OXF::IOxfTimeout* t) { if (t != offTimeout_) return false; offTimeout_ = nullptr; return true; }
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
+
+#include "framework/OXF/OMMemoryManaged.h"
 
 namespace OXF {
 
@@ -129,14 +139,11 @@ private:
     OMState* activeLeaf_ = nullptr;
 };
 
-class OMLeafState : public OMState {
+// Leaf states are allocated through the framework memory manager.
+class OMLeafState : public OMState, public OMMemoryManaged {
 public:
     OMLeafState(OMState* parent, OMComponentState* component) : OMState(parent), component_(component) {}
     ~OMLeafState() override;
-
-    // Leaf states are allocated through the framework memory manager.
-    static void* operator new(std::size_t size);
-    static void operator delete(void* block, std::size_t size);
 
     int enterDefault() override;
     // Registers with the parent and becomes the component's active leaf.

@@ -3,7 +3,7 @@
 // processes it to completion before the next one is taken. No lock is held around a dispatch.
 //
 //   auto* worker = new OXF::OMThread("Worker");   // created suspended; deletes itself at its end
-//   auto* lamp = new CLamp(worker);               // reactive objects choose their thread
+//   auto* lamp = new CLamp(worker);               // a reactive object names its thread
 //   worker->start();
 //   ...
 //   worker->endThread();   // application events still queued are dropped; the loop ends after them
