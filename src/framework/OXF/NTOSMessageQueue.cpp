@@ -21,7 +21,10 @@ bool NTOSMessageQueue::put(void* item, bool)
         std::lock_guard lock(mutex_);
         wasEmpty = queue_.isEmpty();
         added = queue_.put(item);
-        if (added && wasEmpty) signalling_.fetch_add(1);
+        if (added && wasEmpty) {
+            empty_.store(false);
+            signalling_.fetch_add(1);
+        }
     }
     // Signalled outside the lock, so that the woken reader does not run into it. A get that
     // empties the queue in between resets the flag first; the late signal then only makes the
@@ -38,13 +41,17 @@ void* NTOSMessageQueue::get()
     std::lock_guard lock(mutex_);
     if (queue_.isEmpty()) return nullptr;
     void* item = queue_.get();
-    if (queue_.isEmpty()) flag_.reset();
+    if (queue_.isEmpty()) {
+        empty_.store(true);
+        flag_.reset();
+    }
     return item;
 }
 
 void NTOSMessageQueue::pend()
 {
-    if (isEmpty()) flag_.wait(OMOSEventFlag::waitForever);
+    // Takes no lock: the reader only needs to know whether to wait.
+    if (empty_.load()) flag_.wait(OMOSEventFlag::waitForever);
 }
 
 void NTOSMessageQueue::getMessageList(OMList<void*>& list)

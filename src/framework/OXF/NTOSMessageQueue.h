@@ -35,6 +35,7 @@ private:
     mutable std::mutex mutex_;
     NTOSEventFlag flag_;
     std::atomic<std::int32_t> signalling_{0};
+    std::atomic<bool> empty_{true};
 };
 
 }  // namespace OXF
