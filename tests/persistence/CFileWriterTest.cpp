@@ -1,4 +1,4 @@
-#include "FileAccessTesting.h"
+#include "support/FileAccessTesting.h"
 
 #include <signal.h>
 #include <sys/resource.h>
