@@ -50,6 +50,7 @@ void CBufferedFileWriter::flush()
         return;
     }
     inner().flush();
+    if (m_pending.empty()) return;
     file().write(m_pending.data(), static_cast<std::int32_t>(m_pending.size()));
     m_pending.clear();
 }
