@@ -33,25 +33,30 @@ bool Semaphore::wait(Milliseconds limit)
 
 void EventFlag::signal()
 {
-    {
-        std::lock_guard lock(mutex_);
-        signalled_ = true;
-    }
+    if (signalled_.exchange(true)) return;
+    // A waiter registers before it looks at the flag, so either it sees the flag or it is
+    // counted here; the lock orders the notification after its check.
+    if (waiters_.load() == 0) return;
+    { std::lock_guard lock(mutex_); }
     changed_.notify_one();
 }
 
 void EventFlag::reset()
 {
-    std::lock_guard lock(mutex_);
-    signalled_ = false;
+    signalled_.store(false);
 }
 
 bool EventFlag::wait(Milliseconds limit)
 {
-    std::unique_lock lock(mutex_);
-    if (!waitWithLimit(changed_, lock, limit, [this] { return signalled_; })) return false;
-    signalled_ = false;
-    return true;
+    if (signalled_.exchange(false)) return true;
+    waiters_.fetch_add(1);
+    bool taken = false;
+    {
+        std::unique_lock lock(mutex_);
+        taken = waitWithLimit(changed_, lock, limit, [this] { return signalled_.exchange(false); });
+    }
+    waiters_.fetch_sub(1);
+    return taken;
 }
 
 }  // namespace host

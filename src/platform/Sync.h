@@ -2,6 +2,7 @@
 // event flag, the last two with timed waits.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -33,7 +34,7 @@ private:
 };
 
 // Starts unsignalled. A signal releases one waiter and clears itself; a signal with no waiter
-// stays set until the next wait consumes it.
+// stays set until the next wait consumes it. Signal and reset take no lock while nobody waits.
 class EventFlag {
 public:
     EventFlag() = default;
@@ -48,7 +49,8 @@ public:
 private:
     std::mutex mutex_;
     std::condition_variable changed_;
-    bool signalled_ = false;
+    std::atomic<bool> signalled_{false};
+    std::atomic<std::int32_t> waiters_{0};
 };
 
 }  // namespace host

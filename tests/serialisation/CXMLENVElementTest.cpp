@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "serialisation/SERI/CXMLENVElement.h"
 #include "serialisation/SERI/CXMLENVParser.h"
@@ -93,4 +94,31 @@ TEST(CXMLENVElementTest, DumpTreeWritesOneWarningLinePerElement)
               "SERI/Warning/Default> <k />\n"
               "SERI/Warning/Default> </m>\n"
               "SERI/Warning/Default> </r>\n");
+}
+
+// Large elements look their children up through a name index; the answers stay those of
+// the plain walk: document order, any letter case, direct children before deeper ones.
+TEST(CXMLENVElementTest, LargeElementsAnswerInDocumentOrder)
+{
+    std::string text = "<top>";
+    for (int i = 0; i < 40; ++i) {
+        text += i % 2 == 0 ? "<a>" + std::to_string(i) + "</a>" : "<X><a>inner" + std::to_string(i) + "</a><B/></X>";
+    }
+    text += "</top>";
+    CXMLENVParser parser;
+    CXMLENVElement* top = parse(parser, text);
+    ASSERT_NE(top, nullptr);
+    ASSERT_EQ(top->childCount(), 40);
+    EXPECT_EQ(top->findChild("A", false)->getText(), "0");
+    std::vector<std::string> order;
+    while (CXMLENVElement* a = top->findChild("A", true)) order.push_back(a->getText());
+    ASSERT_EQ(order.size(), 40u);
+    EXPECT_EQ(order[0], "0");
+    EXPECT_EQ(order[19], "38");
+    EXPECT_EQ(order[20], "inner1");
+    EXPECT_EQ(order[39], "inner39");
+    int bs = 0;
+    while (top->findChild("b", true) != nullptr) ++bs;
+    EXPECT_EQ(bs, 20);
+    EXPECT_EQ(top->findChild("x", true)->firstChild()->getText(), "inner1");
 }

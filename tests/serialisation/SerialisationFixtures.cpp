@@ -7,7 +7,13 @@
 #include "serialisation/SERI/CGlobalFactory.h"
 #include "serialisation/SERI/CObj2ByteStream.h"
 #include "serialisation/SERI/CObj2StringStreamer.h"
+#include "serialisation/SERI/CObj2XMLENVStreamer.h"
+#include "serialisation/SERI/CObj2XMLStreamer.h"
+#include "serialisation/SERI/CStringBufferReader.h"
 #include "serialisation/SERI/CStringBufferWriter.h"
+#include "serialisation/SERI/CUtilities.h"
+#include "serialisation/SERI/CXML2ObjStreamer.h"
+#include "serialisation/SERI/CXMLENV2ObjStreamer.h"
 #include "serialisation/SERI/Serialize.h"
 
 namespace fixtures {
@@ -200,6 +206,50 @@ void CFixHolder::serialize(SERI::ISerContext& c)
     SERI::stream(c, "Ref", ref);
 }
 
+SERI::IComplexType* CScriptFactory::create(const std::string& typeName)
+{
+    if (typeName == "CCmdComposite") return new CCmdComposite;
+    if (typeName == "CCmdMsg") return new CCmdMsg;
+    if (typeName == "CMsgLMSActivate") return new CMsgLMSActivate;
+    if (typeName == "CMsgPARSaveParameterSettings") return new CMsgPARSaveParameterSettings;
+    return nullptr;
+}
+
+SERI::IComplexTypeFactory& scriptFactory()
+{
+    static CScriptFactory factory;
+    return factory;
+}
+
+CCmdComposite::~CCmdComposite()
+{
+    deleteAll(commands);
+}
+
+void CCmdComposite::serialize(SERI::ISerContext& c)
+{
+    SERI::stream(c, "Commands", commands, scriptFactory());
+}
+
+void CCmdMsg::serialize(SERI::ISerContext& c)
+{
+    SERI::stream(c, "Message", message, scriptFactory());
+}
+
+void CMsgLMSActivate::serialize(SERI::ISerContext& c)
+{
+    SERI::stream(c, "LenghtMeasurementSystemIsActive", active);
+}
+
+void fillLmsExample(CCmdComposite& composite)
+{
+    auto* message = new CMsgLMSActivate;
+    message->active = true;
+    auto* command = new CCmdMsg;
+    command->message = message;
+    composite.commands.push_back(command);
+}
+
 std::string bytesOf(std::initializer_list<int> values)
 {
     std::string s;
@@ -240,6 +290,45 @@ std::string toText(SERI::IComplexType& object)
     streamer.streamComplexType(object);
     writer.flush();
     return text;
+}
+
+std::string toObjectXml(SERI::IComplexType& object)
+{
+    std::string text;
+    SERI::CStringBufferWriter writer(text);
+    SERI::CObj2XMLStreamer streamer(&writer);
+    streamer.streamComplexType(object);
+    writer.flush();
+    return text;
+}
+
+std::string toXmlenv(SERI::IComplexType& object)
+{
+    std::string text;
+    SERI::CStringBufferWriter writer(text);
+    SERI::CUtilities::writeText("<root>", writer);
+    SERI::CUtilities::writeNewLine(writer);
+    SERI::CObj2XMLENVStreamer streamer(&writer);
+    streamer.streamComplexType(object);
+    SERI::CUtilities::writeEndTag("root", writer);
+    writer.flush();
+    return text;
+}
+
+int fromObjectXml(const std::string& text, SERI::IComplexType& object)
+{
+    SERI::CStringBufferReader reader(text.data(), static_cast<std::int32_t>(text.size()));
+    SERI::CXML2ObjStreamer streamer(&reader);
+    streamer.streamComplexType(object);
+    return streamer.getState();
+}
+
+int fromXmlenv(const std::string& text, SERI::IComplexType& object)
+{
+    SERI::CStringBufferReader reader(text.data(), static_cast<std::int32_t>(text.size()));
+    SERI::CXMLENV2ObjStreamer streamer(&reader);
+    streamer.streamComplexType(object);
+    return streamer.getState();
 }
 
 }  // namespace fixtures

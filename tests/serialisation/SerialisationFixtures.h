@@ -12,6 +12,7 @@
 
 #include "serialisation/BTI/CByteArray.h"
 #include "serialisation/SERI/IComplexType.h"
+#include "serialisation/SERI/IComplexTypeFactory.h"
 #include "serialisation/SERI/IReference.h"
 
 namespace fixtures {
@@ -161,6 +162,54 @@ public:
     CFixRef ref;
 };
 
+// Stand-ins for the script classes of the XML examples, made by scriptFactory() (not by
+// the global factory, which the real classes of these names register with).
+class CScriptFactory : public SERI::IComplexTypeFactory {
+public:
+    SERI::IComplexType* create(const std::string& typeName) override;
+};
+SERI::IComplexTypeFactory& scriptFactory();
+
+// "Commands": the commands of the composite.
+class CCmdComposite : public CTestObject {
+public:
+    ~CCmdComposite() override;
+    const char* getName() const override { return "CCmdComposite"; }
+    std::int32_t getVersion() const override { return version; }
+    void setVersion(std::int32_t value) override { version = value; }
+    void serialize(SERI::ISerContext& c) override;
+
+    std::int32_t version = 0;
+    std::vector<SERI::IComplexType*> commands;
+};
+
+// "Message": the message the command sends.
+class CCmdMsg : public CTestObject {
+public:
+    ~CCmdMsg() override { delete message; }
+    const char* getName() const override { return "CCmdMsg"; }
+    void serialize(SERI::ISerContext& c) override;
+
+    SERI::IComplexType* message = nullptr;
+};
+
+class CMsgLMSActivate : public CTestObject {
+public:
+    const char* getName() const override { return "CMsgLMSActivate"; }
+    void serialize(SERI::ISerContext& c) override;
+
+    bool active = false;
+};
+
+class CMsgPARSaveParameterSettings : public CTestObject {
+public:
+    const char* getName() const override { return "CMsgPARSaveParameterSettings"; }
+    void serialize(SERI::ISerContext&) override {}
+};
+
+// The composite of the examples: one CCmdMsg sending CMsgLMSActivate with its flag set.
+void fillLmsExample(CCmdComposite& composite);
+
 // The bytes of a value list ({0x04, 0x00, 'C'} ...).
 std::string bytesOf(std::initializer_list<int> values);
 std::string le16(std::uint16_t v);
@@ -171,5 +220,12 @@ std::string binString(const std::string& s);
 // The object with its header through CObj2ByteStream or CObj2StringStreamer.
 std::string toBinary(SERI::IComplexType& object);
 std::string toText(SERI::IComplexType& object);
+// The object as object XML; as XMLENV inside "<root>" CR LF ... "</root>" CR LF, as the
+// text-file facade writes it.
+std::string toObjectXml(SERI::IComplexType& object);
+std::string toXmlenv(SERI::IComplexType& object);
+// Reads the object back with CXML2ObjStreamer or CXMLENV2ObjStreamer; answers the state.
+int fromObjectXml(const std::string& text, SERI::IComplexType& object);
+int fromXmlenv(const std::string& text, SERI::IComplexType& object);
 
 }  // namespace fixtures

@@ -1,17 +1,38 @@
 #include "framework/OXF/NTOSMessageQueue.h"
 
 #include <mutex>
+#include <thread>
 
 namespace OXF {
 
 NTOSMessageQueue::NTOSMessageQueue(bool dynamic, std::int32_t initialSize) : queue_(dynamic, initialSize) {}
 
+NTOSMessageQueue::~NTOSMessageQueue()
+{
+    // A put signals after it has let go of the lock; the flag must outlive that signal.
+    while (signalling_.load() != 0) std::this_thread::yield();
+}
+
 bool NTOSMessageQueue::put(void* item, bool)
 {
-    std::lock_guard lock(mutex_);
-    const bool wasEmpty = queue_.isEmpty();
-    const bool added = queue_.put(item);
-    if (added && wasEmpty) flag_.signal();
+    bool wasEmpty = false;
+    bool added = false;
+    {
+        std::lock_guard lock(mutex_);
+        wasEmpty = queue_.isEmpty();
+        added = queue_.put(item);
+        if (added && wasEmpty) {
+            empty_.store(false);
+            signalling_.fetch_add(1);
+        }
+    }
+    // Signalled outside the lock, so that the woken reader does not run into it. A get that
+    // empties the queue in between resets the flag first; the late signal then only makes the
+    // reader look once more.
+    if (added && wasEmpty) {
+        flag_.signal();
+        signalling_.fetch_sub(1);
+    }
     return added;
 }
 
@@ -20,19 +41,29 @@ void* NTOSMessageQueue::get()
     std::lock_guard lock(mutex_);
     if (queue_.isEmpty()) return nullptr;
     void* item = queue_.get();
-    if (queue_.isEmpty()) flag_.reset();
+    if (queue_.isEmpty()) {
+        empty_.store(true);
+        flag_.reset();
+    }
     return item;
 }
 
 void NTOSMessageQueue::pend()
 {
-    if (isEmpty()) flag_.wait(OMOSEventFlag::waitForever);
+    // Takes no lock: the reader only needs to know whether to wait.
+    if (empty_.load()) flag_.wait(OMOSEventFlag::waitForever);
 }
 
 void NTOSMessageQueue::getMessageList(OMList<void*>& list)
 {
     std::lock_guard lock(mutex_);
     queue_.copyNewestFirst(list);
+}
+
+void NTOSMessageQueue::replaceItems(void* (*replace)(void* item, void* context), void* context)
+{
+    std::lock_guard lock(mutex_);
+    queue_.replaceEach([&](void* item) { return replace(item, context); });
 }
 
 bool NTOSMessageQueue::isEmpty() const

@@ -3,7 +3,9 @@
 // empties it, so a reader that drains the queue before it pends never misses an item.
 #pragma once
 
-#include "framework/OXF/NTMutex.h"
+#include <atomic>
+#include <mutex>
+
 #include "framework/OXF/NTOSEventFlag.h"
 #include "framework/OXF/OMOSMessageQueue.h"
 #include "framework/OXF/OMQueue.h"
@@ -13,6 +15,7 @@ namespace OXF {
 class NTOSMessageQueue final : public OMOSMessageQueue {
 public:
     NTOSMessageQueue(bool dynamic, std::int32_t initialSize);
+    ~NTOSMessageQueue() override;
     NTOSMessageQueue(const NTOSMessageQueue&) = delete;
     NTOSMessageQueue& operator=(const NTOSMessageQueue&) = delete;
 
@@ -22,14 +25,17 @@ public:
     bool isFull() const override;
     void pend() override;
     bool put(void* item, bool fromInterrupt) override;
+    void replaceItems(void* (*replace)(void* item, void* context), void* context) override;
 
     // The flag the reader pends on.
     OMOSEventFlag& getEventFlag() { return flag_; }
 
 private:
     OMQueue<void*> queue_;
-    mutable NTMutex mutex_;
+    mutable std::mutex mutex_;
     NTOSEventFlag flag_;
+    std::atomic<std::int32_t> signalling_{0};
+    std::atomic<bool> empty_{true};
 };
 
 }  // namespace OXF

@@ -70,7 +70,10 @@ void NTThread::getEndFunction(OMOSEndFunction& function, OMOSThreadHandle& argum
 
 void NTThread::resume()
 {
-    handle_.resume();
+    // The thread may run to its end and delete this object before resume returns: resume
+    // through a copy of the handle.
+    host::ThreadHandle handle = handle_;
+    handle.resume();
 }
 
 void NTThread::setAffinity(std::uint32_t mask)
@@ -90,7 +93,7 @@ void NTThread::setPriority(std::int32_t priority)
 
 void NTThread::start()
 {
-    handle_.resume();
+    resume();
 }
 
 void NTThread::suspend()

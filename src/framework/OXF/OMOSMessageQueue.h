@@ -30,6 +30,9 @@ public:
     virtual bool putWithParams(void* item, const IOxfEventGenerationParams& params);
     // Has no effect on this platform.
     virtual void setOwnerThreadId(OMOSThreadId id);
+    // Under the queue's lock, replaces every queued item, oldest first, by what replace returns
+    // for it (the item itself to keep it); the reader cannot take an item meanwhile.
+    virtual void replaceItems(void* (*replace)(void* item, void* context), void* context) = 0;
 };
 
 }  // namespace OXF

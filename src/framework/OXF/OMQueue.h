@@ -53,6 +53,15 @@ public:
         return true;
     }
 
+    // Stores replace(element) in the place of every element, oldest first.
+    template <class Replace>
+    void replaceEach(Replace replace)
+    {
+        for (std::int32_t index = head_; index != tail_; index = following(index)) {
+            storage_.setAt(index, replace(storage_.getAt(index)));
+        }
+    }
+
     bool isEmpty() const { return head_ == tail_; }
     bool isFull() const
     {

@@ -475,6 +475,21 @@ std::string CUtilities::escapeText(const std::string& text)
     return out;
 }
 
+std::string CUtilities::escapeMarkup(const std::string& text)
+{
+    if (text.find_first_of("<&>") == std::string::npos) return text;
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '<') out += "&lt;";
+        else if (c == '&') out += "&amp;";
+        else if (c == '>' && i >= 2 && text[i - 1] == ']' && text[i - 2] == ']') out += "&gt;";
+        else out += c;
+    }
+    return out;
+}
+
 void CUtilities::writeEscapedText(const std::string& text, BTI::ITypedWriter& writer)
 {
     const std::string escaped = escapeText(text);

@@ -91,6 +91,9 @@ public:
     // '"' become entities, carriage returns and leading white space character references
     // (our parser drops leading white space of a text), ">" after "]]" "&gt;".
     static std::string escapeText(const std::string& text);
+    // The least escaping that keeps a text well-formed inside an element: "<" and "&"
+    // become entities, ">" after "]]" "&gt;"; everything else stays as it is.
+    static std::string escapeMarkup(const std::string& text);
     static void writeEscapedText(const std::string& text, BTI::ITypedWriter& writer);
     // Replaces the five predefined entities and decimal or hexadecimal character
     // references (UTF-8 above 127); anything else that starts with "&" stays as it is.

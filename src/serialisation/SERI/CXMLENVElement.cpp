@@ -1,5 +1,7 @@
 #include "serialisation/SERI/CXMLENVElement.h"
 
+#include <unordered_map>
+
 #include "framework/TCSI/CTraceChannel.h"
 #include "serialisation/SERI/TraceChannel.h"
 
@@ -26,15 +28,6 @@ bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// The first unused direct child of that name.
-CXMLENVElement* directChild(const CXMLENVElement& parent, const std::string& name)
-{
-    for (CXMLENVElement* child = parent.firstChild(); child != nullptr; child = child->nextSibling()) {
-        if (!child->isUsed() && sameName(child->getName(), name)) return child;
-    }
-    return nullptr;
-}
-
 std::string beginTag(const CXMLENVElement& element)
 {
     std::string line = "<" + element.getName() + " ";
@@ -49,7 +42,49 @@ void dumpLine(const std::string& line)
     QEL_TRACE(SERI::traceChannel(), TCSI::Level::Warning, TCSI::Category::Default, line);
 }
 
+std::string upperName(const std::string& name)
+{
+    std::string out = name;
+    for (char& c : out) c = upper(c);
+    return out;
+}
+
+// Elements with at least this many children get a name index at their first lookup.
+constexpr std::int32_t kIndexedChildren = 32;
+
 }  // namespace
+
+// The children of each name in document order, with the position before which all are used.
+class CXMLENVElement::CNameIndex {
+public:
+    struct Row {
+        std::vector<CXMLENVElement*> children;
+        std::size_t unusedFrom = 0;
+    };
+
+    explicit CNameIndex(const CXMLENVElement& parent)
+    {
+        for (CXMLENVElement* child = parent.firstChild(); child != nullptr; child = child->nextSibling()) add(child);
+    }
+
+    void add(CXMLENVElement* child) { m_rows[upperName(child->getName())].children.push_back(child); }
+
+    CXMLENVElement* firstUnused(const std::string& name)
+    {
+        const auto found = m_rows.find(upperName(name));
+        if (found == m_rows.end()) return nullptr;
+        Row& row = found->second;
+        while (row.unusedFrom < row.children.size() && row.children[row.unusedFrom]->isUsed()) ++row.unusedFrom;
+        return row.unusedFrom < row.children.size() ? row.children[row.unusedFrom] : nullptr;
+    }
+
+private:
+    std::unordered_map<std::string, Row> m_rows;
+};
+
+CXMLENVElement::CXMLENVElement() = default;
+
+CXMLENVElement::CXMLENVElement(std::string name) : m_name(std::move(name)) {}
 
 CXMLENVElement::~CXMLENVElement()
 {
@@ -65,29 +100,50 @@ CXMLENVElement::~CXMLENVElement()
     }
 }
 
+CXMLENVElement* CXMLENVElement::directChild(const std::string& name)
+{
+    if (m_index == nullptr && m_childCount >= kIndexedChildren) m_index = std::make_unique<CNameIndex>(*this);
+    if (m_index != nullptr) return m_index->firstUnused(name);
+    for (CXMLENVElement* child = m_firstChild.get(); child != nullptr; child = child->m_nextSibling.get()) {
+        if (!child->m_used && sameName(child->m_name, name)) return child;
+    }
+    return nullptr;
+}
+
+CXMLENVElement* CXMLENVElement::firstOpen(CXMLENVElement* from)
+{
+    while (from != nullptr && !from->isOpen()) from = from->m_nextSibling.get();
+    return from;
+}
+
 CXMLENVElement* CXMLENVElement::findChild(const std::string& name, bool markUsed)
 {
-    CXMLENVElement* found = directChild(*this, name);
-    // Depth first through the unused children, each level's direct children first; the
-    // path is kept in a list, so deep trees stay off the call stack.
+    CXMLENVElement* owner = this;
+    CXMLENVElement* found = directChild(name);
+    // Depth first through the unused children that still hold unused children, each
+    // level's direct children first; the path is kept in a list, so deep trees stay off
+    // the call stack.
     std::vector<CXMLENVElement*> path;
-    CXMLENVElement* next = found == nullptr ? m_firstChild.get() : nullptr;
+    CXMLENVElement* next = nullptr;
+    if (found == nullptr) next = m_openFrom = firstOpen(m_openFrom);
     while (next != nullptr || !path.empty()) {
         if (next == nullptr) {
-            next = path.back()->m_nextSibling.get();
+            next = firstOpen(path.back()->m_nextSibling.get());
             path.pop_back();
             continue;
         }
-        if (next->m_used) {
-            next = next->m_nextSibling.get();
-            continue;
+        found = next->directChild(name);
+        if (found != nullptr) {
+            owner = next;
+            break;
         }
-        found = directChild(*next, name);
-        if (found != nullptr) break;
         path.push_back(next);
-        next = next->m_firstChild.get();
+        next = next->m_openFrom = firstOpen(next->m_openFrom);
     }
-    if (found != nullptr && markUsed) found->m_used = true;
+    if (found != nullptr && markUsed) {
+        found->m_used = true;
+        ++owner->m_usedChildren;
+    }
     return found;
 }
 
@@ -136,6 +192,9 @@ CXMLENVElement* CXMLENVElement::addChild(std::unique_ptr<CXMLENVElement> child)
     else m_lastChild->m_nextSibling = std::move(child);
     m_lastChild = added;
     ++m_childCount;
+    // A hint that ran past the last child, or was never set, starts at the new one.
+    if (m_openFrom == nullptr) m_openFrom = added;
+    if (m_index != nullptr) m_index->add(added);
     return added;
 }
 

@@ -31,8 +31,8 @@ class CXMLENVElement {
 public:
     using CAttributes = std::vector<CXMLENVAttribute>;
 
-    CXMLENVElement() = default;
-    explicit CXMLENVElement(std::string name) : m_name(std::move(name)) {}
+    CXMLENVElement();
+    explicit CXMLENVElement(std::string name);
     // Frees the subtree without recursion, however deep it is.
     ~CXMLENVElement();
     CXMLENVElement(const CXMLENVElement&) = delete;
@@ -44,8 +44,8 @@ public:
     // included); the pieces around child elements joined.
     const std::string& getText() const { return m_text; }
     std::string& text() { return m_text; }
+    // Set when a lookup takes the element; never cleared.
     bool isUsed() const { return m_used; }
-    void setUsed(bool used) { m_used = used; }
     const CAttributes& getAttributes() const { return m_attributes; }
     // The children in document order:
     //     for (CXMLENVElement* c = e.firstChild(); c != nullptr; c = c->nextSibling()) ...
@@ -54,7 +54,8 @@ public:
 
     // A not yet used element of that name (exact, or ignoring letter case): first the
     // direct children in order, then depth first inside each unused child. Marks it used
-    // when asked. None when there is no such element.
+    // when asked. None when there is no such element. Taking the children of a large
+    // element one by one costs about the same for each, however many there are.
     CXMLENVElement* findChild(const std::string& name, bool markUsed);
     // The first XML attribute of that name, ignoring letter case; none when missing.
     const CXMLENVAttribute* findAttribute(const std::string& name) const;
@@ -72,11 +73,26 @@ public:
     void dumpTree() const;
 
 private:
+    class CNameIndex;
+
+    // The first unused direct child of that name.
+    CXMLENVElement* directChild(const std::string& name);
+    // The first child, from `from` on, that is unused and still has unused children: the
+    // only children a deeper search can find something in.
+    static CXMLENVElement* firstOpen(CXMLENVElement* from);
+    bool isOpen() const { return !m_used && m_usedChildren < m_childCount; }
+
     std::string m_name;
     bool m_used = false;
     std::string m_text;
     CAttributes m_attributes;
     std::int32_t m_childCount = 0;
+    // Children taken by lookups. Used flags are only ever set, so every child before
+    // m_openFrom is used or has no unused child left.
+    std::int32_t m_usedChildren = 0;
+    CXMLENVElement* m_openFrom = nullptr;
+    // The children by upper-cased name, built at the first lookup in a large element.
+    std::unique_ptr<CNameIndex> m_index;
     std::unique_ptr<CXMLENVElement> m_firstChild;
     CXMLENVElement* m_lastChild = nullptr;
     // Owned here: the first child holds the whole row of its siblings.

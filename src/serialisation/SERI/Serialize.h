@@ -21,6 +21,7 @@
 
 #include <concepts>
 #include <deque>
+#include <type_traits>
 #include <vector>
 
 #include "serialisation/SERI/CComplexAttribute.h"
@@ -75,8 +76,10 @@ template <class T>
 void stream(ISerContext& context, const char* name, T*& pointer, IComplexTypeFactory& factory)
 {
     IComplexType* held = pointer;
-    CComplexAttribute attribute(name, &held, &factory,
-                                +[](const IComplexType& object) { return dynamic_cast<const T*>(&object) != nullptr; });
+    CComplexAttribute attribute(name, &held, &factory, +[](const IComplexType& object) {
+        if constexpr (std::is_same_v<T, IComplexType>) return true;  // any object will do
+        else return dynamic_cast<const T*>(&object) != nullptr;
+    });
     context.streamComplexAttribute(attribute);
     pointer = dynamic_cast<T*>(held);
 }

@@ -1,0 +1,243 @@
+// Cross-thread send -> dispatch of reactive objects beside a minimal mutex/condition-variable
+// queue of std::function doing the same work: throughput (one sender, one receiving thread) and
+// round-trip latency (two objects on two threads answering each other).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "framework/MMU/ClassPool.h"
+#include "framework/OSSWin32/COSServiceMGR.h"
+#include "framework/OXF/OMEvent.h"
+#include "framework/OXF/OMReactive.h"
+#include "framework/OXF/OMThread.h"
+#include "framework/OXF/OXF.h"
+
+namespace {
+
+constexpr int kBatch = 1000;       // events in flight per throughput iteration
+constexpr int kRoundTrips = 1000;  // round trips per latency iteration
+
+struct evWork : OXF::OMEventOf<3901> {
+    QEL_DECLARE_POOL(evWork);
+};
+struct evStaticWork : OXF::OMEventOf<3903> {};
+struct evPing : OXF::OMEventOf<3902> {
+    QEL_DECLARE_POOL(evPing);
+};
+QEL_DEFINE_POOL(evWork, 2 * kBatch);
+QEL_DEFINE_POOL(evPing, 16);
+
+void ensureOSService()
+{
+    static const bool installed = [] {
+        OSSI::IOSServiceMGR::setInstance(new OSSWin32::COSServiceMGR);
+        return true;
+    }();
+    (void)installed;
+}
+
+// Initialises the framework for one benchmark run and cleans it up again.
+struct Framework {
+    Framework()
+    {
+        ensureOSService();
+        OXF::init(10, 100, true);
+    }
+    ~Framework() { OXF::cleanup(); }
+};
+
+void waitFor(std::atomic<int>& counter, int target)
+{
+    for (int seen = counter.load(); seen < target; seen = counter.load()) counter.wait(seen);
+}
+
+// Wakes the waiter only when a batch is complete, so both sides pay for the work, not the count.
+void bump(std::atomic<int>& counter, int batch)
+{
+    if ((counter.fetch_add(1) + 1) % batch == 0) counter.notify_one();
+}
+
+// Counts what it takes.
+class Counter : public OXF::OMReactive {
+public:
+    explicit Counter(OXF::OMThread* thread) : OMReactive(thread) {}
+    int rootTakeEvent() override
+    {
+        bump(handled, kBatch);
+        return eventConsumed;
+    }
+    std::atomic<int> handled{0};
+};
+
+// Answers every ping with a ping to its peer; the starter counts the round trips.
+class Player : public OXF::OMReactive {
+public:
+    explicit Player(OXF::OMThread* thread) : OMReactive(thread) {}
+    int rootTakeEvent() override
+    {
+        if (starter && ++trips_ >= kRoundTrips) {
+            trips_ = 0;
+            bump(rounds, 1);
+            return eventConsumed;
+        }
+        peer->send(new evPing());
+        return eventConsumed;
+    }
+    Player* peer = nullptr;
+    bool starter = false;
+    std::atomic<int> rounds{0};
+
+private:
+    int trips_ = 0;
+};
+
+// The plain queue: a worker thread running std::functions from a locked deque.
+class PlainQueue {
+public:
+    PlainQueue()
+        : worker_([this] {
+              std::unique_lock lock(mutex_);
+              for (;;) {
+                  changed_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+                  if (jobs_.empty()) return;
+                  std::function<void()> job = std::move(jobs_.front());
+                  jobs_.pop_front();
+                  lock.unlock();
+                  job();
+                  lock.lock();
+              }
+          })
+    {
+    }
+    ~PlainQueue()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_one();
+        worker_.join();
+    }
+    void post(std::function<void()> job)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back(std::move(job));
+        }
+        changed_.notify_one();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::function<void()>> jobs_;
+    bool stopping_ = false;
+    std::thread worker_;
+};
+
+// One sender (the benchmark thread) and one receiving thread; nextEvent(i) gives the i-th
+// event of a batch.
+template <class NextEvent>
+void reactiveThroughput(benchmark::State& state, NextEvent nextEvent)
+{
+    Framework framework;
+    auto* thread = new OXF::OMThread("receiver");
+    thread->start();
+    auto* counter = new Counter(thread);
+    int target = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kBatch; ++i) counter->send(nextEvent(i));
+        target += kBatch;
+        waitFor(counter->handled, target);
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+    OXF::cleanup();
+    delete counter;
+}
+
+// As the system sends: a new event from the event class's pool per send.
+void BM_ReactiveThroughput(benchmark::State& state)
+{
+    reactiveThroughput(state, [](int) { return new evWork(); });
+}
+BENCHMARK(BM_ReactiveThroughput)->UseRealTime();
+
+// The queue and dispatch path alone: static events, re-sent each batch.
+void BM_ReactiveThroughputStaticEvents(benchmark::State& state)
+{
+    std::vector<evStaticWork> events(kBatch);
+    for (evStaticWork& event : events) event.setDeleteAfterConsume(false);
+    reactiveThroughput(state, [&](int i) { return &events[i]; });
+}
+BENCHMARK(BM_ReactiveThroughputStaticEvents)->UseRealTime();
+
+void BM_PlainQueueThroughput(benchmark::State& state)
+{
+    std::atomic<int> handled{0};
+    PlainQueue queue;
+    int target = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kBatch; ++i) queue.post([&handled] { bump(handled, kBatch); });
+        target += kBatch;
+        waitFor(handled, target);
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK(BM_PlainQueueThroughput)->UseRealTime();
+
+void BM_ReactiveRoundTrip(benchmark::State& state)
+{
+    Framework framework;
+    auto* left = new OXF::OMThread("left");
+    auto* right = new OXF::OMThread("right");
+    left->start();
+    right->start();
+    auto* starter = new Player(left);
+    auto* answerer = new Player(right);
+    starter->peer = answerer;
+    answerer->peer = starter;
+    starter->starter = true;
+    int target = 0;
+    for (auto _ : state) {
+        answerer->send(new evPing());
+        waitFor(starter->rounds, ++target);
+    }
+    state.SetItemsProcessed(state.iterations() * kRoundTrips);
+    OXF::cleanup();
+    delete starter;
+    delete answerer;
+}
+BENCHMARK(BM_ReactiveRoundTrip)->UseRealTime();
+
+void BM_PlainQueueRoundTrip(benchmark::State& state)
+{
+    std::atomic<int> rounds{0};
+    PlainQueue left;
+    PlainQueue right;
+    int trips = 0;
+    std::function<void()> atLeft;
+    std::function<void()> atRight = [&] { left.post(atLeft); };
+    atLeft = [&] {
+        if (++trips >= kRoundTrips) {
+            trips = 0;
+            bump(rounds, 1);
+            return;
+        }
+        right.post(atRight);
+    };
+    int target = 0;
+    for (auto _ : state) {
+        right.post(atRight);
+        waitFor(rounds, ++target);
+    }
+    state.SetItemsProcessed(state.iterations() * kRoundTrips);
+}
+BENCHMARK(BM_PlainQueueRoundTrip)->UseRealTime();
+
+}  // namespace

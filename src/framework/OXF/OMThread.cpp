@@ -1,0 +1,244 @@
+#include "framework/OXF/OMThread.h"
+
+#include "framework/OXF/IOxfReactive.h"
+#include "framework/OXF/OMOSEventGenerationParams.h"
+#include "framework/OXF/OMOSFactory.h"
+#include "framework/OXF/OMOSThread.h"
+#include "framework/OXF/OMThreadManager.h"
+#include "framework/OXF/OMTimerManager.h"
+#include "framework/OXF/OXF.h"
+#include "platform/Thread.h"
+
+namespace OXF {
+
+namespace {
+
+// Stands in the queue for a static event whose destination's events were cancelled: it is
+// dropped when taken and never deleted.
+OMEvent& cancelledMarker()
+{
+    static OMEvent* marker = [] {
+        auto* event = new OMEvent(OMCancelledEventId);
+        event->setDeleteAfterConsume(false);
+        return event;
+    }();
+    return *marker;
+}
+
+// Holds the thread's mutex around one take-and-dispatch step when dispatch is guarded; every
+// way out of the step releases it.
+class DispatchGuard {
+public:
+    explicit DispatchGuard(OMThread& thread) : thread_(thread.isDispatchGuarded() ? &thread : nullptr)
+    {
+        if (thread_) thread_->lock();
+    }
+    ~DispatchGuard()
+    {
+        if (thread_) thread_->unlock();
+    }
+    DispatchGuard(const DispatchGuard&) = delete;
+    DispatchGuard& operator=(const DispatchGuard&) = delete;
+
+private:
+    OMThread* thread_;
+};
+
+}  // namespace
+
+OMThread::OMThread(const char* name, std::int32_t osPriority, std::uint32_t stackSize, std::int32_t queueCapacity,
+                   bool mayGrow)
+    : queue_(queueCapacity, mayGrow)
+{
+    OMThreadManager::instance().addThread(this);
+    osThread_.store(getOSFactory()->createThread(threadEntry, this, name, stackSize));
+    queue_.setOwnerThreadId(getOSThreadId());
+    setPriority(osPriority);
+}
+
+OMThread::OMThread(WrapCurrentThread) : queue_(defaultQueueCapacity, true)
+{
+    OMThreadManager::instance().addThread(this);
+    osThread_.store(getOSFactory()->wrapThread(0));
+    queue_.setOwnerThreadId(getOSThreadId());
+}
+
+OMThread::~OMThread()
+{
+    cleanup();
+}
+
+void OMThread::threadEntry(void* raw)
+{
+    auto* thread = static_cast<OMThread*>(raw);
+    thread->execute();
+    OMOSThread* osThread = thread->osThread_.load();
+    OMOSEndFunction end = nullptr;
+    OMOSThreadHandle handle;
+    osThread->getEndFunction(end, handle, true);
+    osThread->setEndOnDestroy(false);
+    if (thread->isDeleteOnExit()) {
+        thread->destroyThread();
+    } else {
+        thread->destroyThread();
+        thread->markEnded();  // the last touch: its owner may delete it from now on
+    }
+    if (end) end(std::move(handle));
+}
+
+int OMThread::execute()
+{
+    while (running_) {
+        if (OMTimerManager* timers = OMTimerManager::busyCounter()) timers->enterBusy();
+        bool applicationWork = false;
+        for (;;) {
+            DispatchGuard guard(*this);
+            IOxfEvent* event = queue_.get();
+            if (!event) break;
+            if (!event->isFrameworkEvent()) applicationWork = true;
+            if (event->getId() == OMEndThreadEventId) {
+                if (endSeen_) {
+                    running_ = false;
+                    break;
+                }
+                // Once more, behind everything queued so far.
+                endSeen_ = true;
+                endThread();
+                continue;
+            }
+            IOxfReactive* destination = event->getDestination();
+            if (dispatch(event) == IOxfReactive::instanceReachTerminate && destination) destination->terminate();
+        }
+        // Leaves the busy count also when the loop ends, or simulated time would stand still.
+        if (OMTimerManager* timers = OMTimerManager::busyCounter()) timers->leaveBusy();
+        if (!running_) break;
+        if (applicationWork) {
+            if (OMIdleHook hook = getIdleHook()) hook();
+        }
+        queue_.pend();
+    }
+    return 0;
+}
+
+int OMThread::dispatch(IOxfEvent* event)
+{
+    if (!event) return 0;
+    const std::int16_t id = event->getId();
+    // An end-thread or termination event is static; after a termination event its object (and
+    // the event with it) may be gone.
+    const bool control = id == OMEndThreadEventId || id == OMTerminationEventId;
+    // Every event class derives from OMEvent, so every event answers the timeout operations.
+    const bool cancelled = id == OMCancelledEventId || static_cast<IOxfTimeout*>(event)->isCancelled();
+    int result = 0;
+    if (!cancelled && (accepting_.load(std::memory_order_relaxed) || control)) {
+        IOxfReactive* destination = event->getDestination();
+        result = destination ? destination->handleEvent(event) : 0;
+    }
+    if (!control) event->disposeIfDynamic();
+    return result;
+}
+
+void OMThread::endThread()
+{
+    accepting_.store(false);
+    queueEvent(&endThreadEvent_, getDefaultEventGenerationParams());
+}
+
+bool OMThread::queueEvent(IOxfEvent* event, const IOxfEventGenerationParams& params)
+{
+    if (!event->isFrameworkEvent()) {
+        if (OMEventNotifyHook hook = getEventNotifyHook()) hook(nullptr);
+    }
+    return queue_.put(event, params);
+}
+
+void OMThread::startThread(bool)
+{
+    if (started_.exchange(true)) return;
+    if (OMOSThread* osThread = osThread_.load()) osThread->start();
+}
+
+void OMThread::cancelEvent(IOxfEvent* event)
+{
+    event->setId(OMCancelledEventId);
+}
+
+void OMThread::cancelEvents(IOxfReactive* reactive)
+{
+    cancelQueued(reactive, false);
+}
+
+void OMThread::cancelEventsOfDestroyed(IOxfReactive* reactive)
+{
+    cancelQueued(reactive, true);
+}
+
+void OMThread::cancelQueued(IOxfReactive* reactive, bool forget)
+{
+    struct Cancel {
+        IOxfReactive* reactive;
+        bool forget;
+    } cancel{reactive, forget};
+    queue_.replaceEvents(
+        [](IOxfEvent* event, void* raw) -> IOxfEvent* {
+            const auto& c = *static_cast<const Cancel*>(raw);
+            if (event->getDestination() != c.reactive) return event;
+            // Every event class derives from OMEvent.
+            if (!static_cast<OMEvent*>(event)->isDeleteAfterConsume()) return &cancelledMarker();
+            event->setId(OMCancelledEventId);
+            if (c.forget) event->setDestination(nullptr);
+            return event;
+        },
+        &cancel);
+}
+
+void OMThread::destroyThread()
+{
+    if (deleteOnExit_) {
+        delete this;
+    } else {
+        cleanup();
+    }
+}
+
+void OMThread::cleanup()
+{
+    if (cleanedUp_.exchange(true)) return;
+    OMThreadManager::instance().removeThread(this);
+    OMOSThread* osThread = osThread_.exchange(nullptr);
+    if (osThread && !osThread->isCurrentThread()) {
+        osThread->setEndOnDestroy(true);
+        delete osThread;
+        osThread = nullptr;
+    }
+    queue_.destroy();
+    delete osThread;
+}
+
+OMOSThreadId OMThread::getOSThreadId() const
+{
+    OMOSThread* osThread = osThread_.load();
+    return osThread ? osThread->getId() : 0;
+}
+
+void OMThread::getOSHandle(OMOSThreadHandle& handle) const
+{
+    if (OMOSThread* osThread = osThread_.load()) {
+        osThread->getHandle(handle);
+    } else {
+        handle.reset();
+    }
+}
+
+void OMThread::setPriority(std::int32_t osPriority)
+{
+    if (OMOSThread* osThread = osThread_.load()) osThread->setPriority(osPriority);
+}
+
+void OMThread::setOSThread(OMOSThread* osThread)
+{
+    osThread_.store(osThread);
+    queue_.setOwnerThreadId(getOSThreadId());
+}
+
+}  // namespace OXF

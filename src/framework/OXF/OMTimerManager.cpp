@@ -1,0 +1,348 @@
+#include "framework/OXF/OMTimerManager.h"
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "framework/OXF/IOxfReactive.h"
+#include "framework/OXF/IOxfTickTimerFactory.h"
+#include "framework/OXF/OMOSEventFlag.h"
+#include "framework/OXF/OMOSEventGenerationParams.h"
+#include "framework/OXF/OMOSFactory.h"
+#include "framework/OXF/OMOSMutex.h"
+#include "framework/OXF/OMOSTimer.h"
+#include "framework/OXF/OMSelfLinkedMemoryAllocator.h"
+#include "framework/OXF/OMThread.h"
+#include "framework/OXF/OMTimeout.h"
+#include "framework/OXF/OXF.h"
+
+namespace OXF {
+
+namespace {
+
+constinit std::atomic<OMTimerManager*> current{nullptr};
+constinit std::atomic<OMTimerManager*> simulated{nullptr};
+constinit std::mutex creation;
+constinit bool poolPrimed = false;
+
+constexpr std::uint32_t topBit = 0x80000000u;
+
+// The timeout of OXF::delay: its expiry wakes the sleeping thread. The flag belongs to both
+// until each is done with it.
+class OMDelayTimeout final : public OMTimeout {
+public:
+    OMDelayTimeout(std::shared_ptr<OMOSEventFlag> sleeper, std::int32_t delayMs) : sleeper_(std::move(sleeper))
+    {
+        setId(OMDelayEventId);
+        setDelay(delayMs);
+    }
+    void wake() { sleeper_->signal(); }
+
+private:
+    std::shared_ptr<OMOSEventFlag> sleeper_;
+};
+
+}  // namespace
+
+OMTimerManager* OMTimerManager::instance(std::uint32_t tickMs, std::int32_t maximumTimers, bool realTime, bool create)
+{
+    if (OMTimerManager* existing = current.load()) return existing;
+    if (!create) return nullptr;
+    std::lock_guard lock(creation);
+    if (OMTimerManager* existing = current.load()) return existing;
+    auto* manager = new OMTimerManager(tickMs, maximumTimers, realTime);
+    current.store(manager);
+    if (!realTime) simulated.store(manager);
+    return manager;
+}
+
+OMTimerManager* OMTimerManager::instance()
+{
+    return current.load();
+}
+
+OMTimerManager* OMTimerManager::busyCounter()
+{
+    return simulated.load(std::memory_order_acquire);
+}
+
+void OMTimerManager::destroy()
+{
+    std::lock_guard lock(creation);
+    OMTimerManager* manager = current.load();
+    if (!manager) return;
+    // The tick stops first, so nothing fires while the rest is taken down.
+    delete manager->tickTimer_;
+    manager->tickTimer_ = nullptr;
+    current.store(nullptr);
+    simulated.store(nullptr);
+    delete manager;
+}
+
+OMTimerManager::OMTimerManager(std::uint32_t tickMs, std::int32_t maximumTimers, bool realTime)
+    : tick_(tickMs), realTime_(realTime), maximumTimers_(maximumTimers), timeouts_(maximumTimers)
+{
+    OMSelfLinkedMemoryAllocator& pool = OMTimeout::pool();
+    pool.setObjectsPerBlock(maximumTimers);
+    if (!poolPrimed) {
+        // The first block exists before the first timeout is scheduled.
+        poolPrimed = true;
+        pool.setGrowWarning(false);
+        pool.free(pool.allocate(sizeof(OMTimeout)), sizeof(OMTimeout));
+        pool.setGrowWarning(true);
+    }
+}
+
+OMTimerManager::~OMTimerManager()
+{
+    cleanup();
+}
+
+void OMTimerManager::startTimer()
+{
+    if (!heapLock_) heapLock_ = getOSFactory()->createMutex();
+    if (!busyLock_) busyLock_ = getOSFactory()->createMutex();
+    busyThreads_ = 0;
+    if (tickTimer_) return;
+    IOxfTickTimerFactory* factory = getTickTimerFactory();
+    if (realTime_) {
+        tickTimer_ = factory ? factory->createRealTimeTimer(tick_, tick, this)
+                             : getOSFactory()->createTimer(tick_, tick, this);
+    } else {
+        tickTimer_ = factory ? factory->createSimulatedTimer(tick, this) : getOSFactory()->createIdleTimer(tick, this);
+    }
+}
+
+void OMTimerManager::cleanup()
+{
+    delete tickTimer_;
+    tickTimer_ = nullptr;
+    lockHeap();
+    while (!timeouts_.isEmpty()) {
+        IOxfTimeout* timeout = timeouts_.top();
+        timeouts_.pop();
+        // A thread sleeping in OXF::delay wakes up rather than sleeping for ever.
+        if (timeout->getId() == OMDelayEventId) static_cast<OMDelayTimeout*>(timeout)->wake();
+        delete timeout;
+    }
+    now_ = 0;
+    unlockHeap();
+    delete heapLock_;
+    heapLock_ = nullptr;
+    delete busyLock_;
+    busyLock_ = nullptr;
+}
+
+void OMTimerManager::lockHeap() const
+{
+    if (heapLock_) heapLock_->lock();
+}
+
+void OMTimerManager::unlockHeap() const
+{
+    if (heapLock_) heapLock_->unlock();
+}
+
+OMTimerManager::HeapLock::HeapLock()
+{
+    OMTimerManager* manager = current.load();
+    lock_ = manager ? manager->heapLock_ : nullptr;
+    if (lock_) lock_->lock();
+}
+
+OMTimerManager::HeapLock::~HeapLock()
+{
+    if (lock_) lock_->unlock();
+}
+
+void OMTimerManager::tick(void* raw)
+{
+    auto* manager = static_cast<OMTimerManager*>(raw);
+    manager->lockHeap();
+    if (manager->realTime_) {
+        manager->now_ += manager->tick_;
+    } else {
+        if (manager->busyLock_) manager->busyLock_->lock();
+        const bool idle = manager->busyThreads_ == 0;
+        if (manager->busyLock_) manager->busyLock_->unlock();
+        if (idle) manager->jumpToEarliest();
+    }
+    manager->fireDue();
+    manager->unlockHeap();
+}
+
+void OMTimerManager::advanceAndFire()
+{
+    lockHeap();
+    jumpToEarliest();
+    fireDue();
+    unlockHeap();
+}
+
+void OMTimerManager::jumpToEarliest()
+{
+    while (!timeouts_.isEmpty()) {
+        IOxfTimeout* earliest = timeouts_.top();
+        if (!earliest->isCancelled()) {
+            // Only forward: a due time behind the clock has already fallen due.
+            if (earliest->getDueTime() > now_) now_ = earliest->getDueTime();
+            return;
+        }
+        timeouts_.pop();
+        delete earliest;
+    }
+}
+
+void OMTimerManager::fireDue()
+{
+    while (!timeouts_.isEmpty()) {
+        IOxfTimeout* timeout = timeouts_.top();
+        if (timeout->getDueTime() > now_) break;
+        timeouts_.pop();
+        if (timeout->isCancelled()) {
+            delete timeout;
+        } else {
+            postTimeout(timeout);
+        }
+    }
+    if (now_ >= topBit) {
+        // Every pending due time lies after now, so all carry the top bit: clearing it keeps
+        // each remaining time and the heap order, and the clock never wraps.
+        now_ &= ~topBit;
+        for (ContainerIterator<IOxfTimeout*> it(timeouts_); *it; ++it) (*it)->setDueTime((*it)->getDueTime() & ~topBit);
+    }
+}
+
+void OMTimerManager::postTimeout(IOxfTimeout* timeout)
+{
+    if (timeout->getId() == OMDelayEventId) {
+        static_cast<OMDelayTimeout*>(timeout)->wake();
+        timeout->setDestination(nullptr);
+        timeout->cancel();
+        delete timeout;
+        return;
+    }
+    IOxfReactive* destination = timeout->getDestination();
+    if (!destination) {
+        if (timeout->isCancelled()) delete timeout;
+        return;
+    }
+    const OMOSEventGenerationParams params(static_cast<void*>(this));
+    if (destination->sendWithParams(timeout, params)) return;
+    // Refused (its object is terminating): dropped and deleted on the object's own thread, so
+    // that the object hears of the deletion there; deleted here when even that fails.
+    OMThread* thread = destination->getThread();
+    if (thread && thread->queueEvent(timeout, params)) return;
+    timeout->setDestination(nullptr);
+    delete timeout;
+}
+
+bool OMTimerManager::setTimeout(IOxfTimeout* timeout)
+{
+    lockHeap();
+    timeout->setDueTime(now_ + static_cast<std::uint32_t>(std::max<std::int32_t>(timeout->getDelay(), 0)));
+    bool room = timeouts_.getCount() < maximumTimers_ || deleteCancelled() > 0;
+    const bool added = room && timeouts_.add(timeout);
+    unlockHeap();
+    return added;
+}
+
+std::int32_t OMTimerManager::deleteCancelled()
+{
+    std::vector<IOxfTimeout*> live;
+    std::int32_t deleted = 0;
+    while (!timeouts_.isEmpty()) {
+        IOxfTimeout* timeout = timeouts_.top();
+        timeouts_.pop();
+        if (timeout->isCancelled()) {
+            delete timeout;
+            ++deleted;
+        } else {
+            live.push_back(timeout);
+        }
+    }
+    for (IOxfTimeout* timeout : live) timeouts_.add(timeout);
+    return deleted;
+}
+
+std::uint32_t OMTimerManager::scheduleFor(IOxfReactive* destination, std::int32_t delayMs, IOxfTimeout*& timeout)
+{
+    timeout = new OMTimeout(destination, delayMs);
+    if (!setTimeout(timeout)) {
+        timeout->setDestination(nullptr);
+        delete timeout;
+        timeout = nullptr;
+    }
+    return getNow();
+}
+
+std::uint32_t OMTimerManager::getNow() const
+{
+    lockHeap();
+    const std::uint32_t now = now_;
+    unlockHeap();
+    return now;
+}
+
+void OMTimerManager::resume()
+{
+    suspended_ = false;
+}
+
+void OMTimerManager::suspend()
+{
+    suspended_ = true;
+}
+
+void OMTimerManager::enterBusy()
+{
+    if (realTime_ || !busyLock_) return;
+    busyLock_->lock();
+    ++busyThreads_;
+    busyLock_->unlock();
+}
+
+void OMTimerManager::leaveBusy()
+{
+    if (realTime_ || !busyLock_) return;
+    busyLock_->lock();
+    if (busyThreads_ > 0) --busyThreads_;
+    busyLock_->unlock();
+}
+
+void OMTimerManager::cancelTimeoutsOf(IOxfReactive* destination)
+{
+    lockHeap();
+    for (ContainerIterator<IOxfTimeout*> it(timeouts_); *it; ++it) {
+        if ((*it)->getDestination() == destination) (*it)->cancel();
+    }
+    unlockHeap();
+}
+
+std::int32_t OMTimerManager::getPendingCount() const
+{
+    lockHeap();
+    const std::int32_t count = timeouts_.getCount();
+    unlockHeap();
+    return count;
+}
+
+void OMTimerManager::delay(std::uint32_t milliseconds)
+{
+    std::shared_ptr<OMOSEventFlag> flag(getOSFactory()->createEventFlag());
+    flag->reset();
+    auto* timeout = new OMDelayTimeout(flag, static_cast<std::int32_t>(std::min<std::uint32_t>(milliseconds, 0x7FFFFFFFu)));
+    if (!setTimeout(timeout)) {
+        delete timeout;
+        getOSFactory()->sleep(milliseconds);
+        return;
+    }
+    leaveBusy();
+    flag->wait(OMOSEventFlag::waitForever);
+    // The timer manager may be gone by now (a clean-up wakes every sleeper).
+    if (OMTimerManager* manager = busyCounter()) manager->enterBusy();
+}
+
+}  // namespace OXF

@@ -1,0 +1,201 @@
+#include "framework/OXF/OMTimerManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FrameworkTesting.h"
+#include "framework/OXF/OMSelfLinkedMemoryAllocator.h"
+#include "framework/OXF/OMTimeout.h"
+
+using framework_testing::Recorder;
+using testing_support::eventually;
+
+namespace {
+
+class OMTimerManagerTest : public framework_testing::FrameworkTest {
+protected:
+    static int timeoutsOf(Recorder& recorder)
+    {
+        const std::vector<int> ids = recorder.ids();
+        return static_cast<int>(std::count(ids.begin(), ids.end(), OXF::OMTimeoutEventId));
+    }
+    static OXF::OMTimerManager& timers() { return *OXF::OMTimerManager::instance(); }
+    // Blocks hold as many timeouts as there may be timers (100).
+    static std::int32_t timeoutsInUse()
+    {
+        const OXF::OMSelfLinkedMemoryAllocator& pool = OXF::OMTimeout::pool();
+        return pool.getBlockCount() * 100 - pool.getFreeCount();
+    }
+};
+
+struct FiringCase {
+    std::int32_t delayMs;
+    int ticksUntilFired;
+};
+
+class TimeoutFiringTest : public OMTimerManagerTest, public ::testing::WithParamInterface<FiringCase> {};
+
+// A clock of 2^20 ms per tick reaches the top bit after 2048 ticks.
+class WrappingClockTest : public OMTimerManagerTest {
+protected:
+    static constexpr std::uint32_t bigTick = 1u << 20;
+    std::uint32_t tickMs() const override { return bigTick; }
+    void TearDown() override
+    {
+        // Clean-up sleeps one tick; without a timer manager it does not wait 17 minutes.
+        OXF::OMTimerManager::destroy();
+        OMTimerManagerTest::TearDown();
+    }
+    void bigTicks(int count) { ticks.advance(std::chrono::milliseconds(std::int64_t{bigTick} * count)); }
+};
+
+}  // namespace
+
+TEST_P(TimeoutFiringTest, FiresOnceAfterTheTicksItsDelayTakes)
+{
+    const FiringCase& c = GetParam();
+    Recorder& recorder = make<Recorder>(startedThread("worker"));
+    ASSERT_NE(recorder.scheduleTimeout(c.delayMs, nullptr), nullptr);
+
+    tick(c.ticksUntilFired - 1);
+    ASSERT_TRUE(recorder.flush());
+    EXPECT_EQ(timeoutsOf(recorder), 0);
+    tick(1);
+    ASSERT_TRUE(recorder.flush());
+    EXPECT_EQ(timeoutsOf(recorder), 1);
+    tick(10);
+    ASSERT_TRUE(recorder.flush());
+    EXPECT_EQ(timeoutsOf(recorder), 1);
+    EXPECT_EQ(timeoutsInUse(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, TimeoutFiringTest,
+                         ::testing::Values(FiringCase{0, 1}, FiringCase{10, 1}, FiringCase{11, 2}, FiringCase{30, 3}));
+
+TEST_F(OMTimerManagerTest, ACancelledTimeoutIsNeverDeliveredAndIsDeleted)
+{
+    Recorder& recorder = make<Recorder>(startedThread("worker"));
+    OXF::IOxfTimeout* pending = recorder.scheduleTimeout(30, nullptr);
+    recorder.cancelTimeout(pending);
+    EXPECT_EQ(pending, nullptr);
+
+    tick(3);
+    ASSERT_TRUE(recorder.flush());
+
+    EXPECT_EQ(timeoutsOf(recorder), 0);
+    EXPECT_EQ(timers().getPendingCount(), 0);
+    EXPECT_EQ(timeoutsInUse(), 0);
+}
+
+TEST_F(OMTimerManagerTest, ATimeoutCancelledAfterItWasQueuedIsDroppedAndDeleted)
+{
+    auto* thread = new OXF::OMThread("worker");
+    Recorder& recorder = make<Recorder>(thread);
+    OXF::IOxfTimeout* fired = recorder.scheduleTimeout(10, nullptr);
+    tick(1);  // now in the thread's queue
+    recorder.cancelTimeout(fired);
+
+    thread->start();
+    ASSERT_TRUE(recorder.flush());
+
+    EXPECT_EQ(timeoutsOf(recorder), 0);
+    EXPECT_EQ(timeoutsInUse(), 0);
+}
+
+TEST_F(OMTimerManagerTest, WithAllTimeoutsLiveOneMoreIsLostAndDeleted)
+{
+    Recorder& recorder = make<Recorder>(new OXF::OMThread("worker"));
+    for (int i = 0; i < 100; ++i) ASSERT_NE(recorder.scheduleTimeout(1000, nullptr), nullptr);
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(recorder.scheduleTimeout(1000, nullptr), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Could not create timeout. It is lost\n");
+    EXPECT_EQ(timeoutsInUse(), 100);
+}
+
+TEST_F(OMTimerManagerTest, AFullHeapMakesRoomByDeletingCancelledTimeouts)
+{
+    Recorder& recorder = make<Recorder>(startedThread("worker"));
+    std::vector<OXF::IOxfTimeout*> pending;
+    for (int i = 0; i < 100; ++i) pending.push_back(recorder.scheduleTimeout(30 + 10 * i, nullptr));
+    recorder.cancelTimeout(pending[50]);
+
+    EXPECT_NE(recorder.scheduleTimeout(10, nullptr), nullptr);
+    EXPECT_EQ(timers().getPendingCount(), 100);
+    tick(1);
+    ASSERT_TRUE(recorder.flush());
+    EXPECT_EQ(timeoutsOf(recorder), 1);  // the earliest still comes first
+}
+
+TEST_F(WrappingClockTest, TimeoutsKeepTheirRemainingTimeWhenTheClockPassesTheTopBit)
+{
+    Recorder& recorder = make<Recorder>(startedThread("worker"));
+    bigTicks(2046);
+    ASSERT_EQ(timers().getNow(), 2046u * bigTick);
+    ASSERT_NE(recorder.scheduleTimeout(static_cast<std::int32_t>(3 * bigTick), nullptr), nullptr);
+
+    bigTicks(2);  // the clock reaches 2^31 and drops its top bit
+    ASSERT_TRUE(recorder.flush());
+    EXPECT_EQ(timers().getNow(), 0u);
+    EXPECT_EQ(timeoutsOf(recorder), 0);
+    bigTicks(1);
+    ASSERT_TRUE(recorder.flush());
+    EXPECT_EQ(timeoutsOf(recorder), 1);
+}
+
+TEST_F(OMTimerManagerTest, ATimeoutRefusedByATerminatingObjectIsDeletedOnItsThread)
+{
+    auto* thread = new OXF::OMThread("worker");
+    auto* recorder = new Recorder(thread);
+    ASSERT_NE(recorder->scheduleTimeout(10, nullptr), nullptr);
+    recorder->terminate();
+    tick(1);  // due, but its object refuses it
+
+    thread->start();
+    ASSERT_TRUE(eventually([] { return Recorder::destroyed == 1; }));
+    EXPECT_EQ(timeoutsInUse(), 0);
+}
+
+TEST_F(OMTimerManagerTest, DelaySleepsInFrameworkTime)
+{
+    std::atomic<bool> woke{false};
+    std::thread sleeper([&] {
+        OXF::delay(30);
+        woke = true;
+    });
+    ASSERT_TRUE(eventually([] { return timers().getPendingCount() == 1; }));
+    tick(2);
+    EXPECT_FALSE(woke);
+    tick(1);
+    sleeper.join();
+    EXPECT_TRUE(woke);
+}
+
+class SimulatedTimeTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(OXF::init(10, 100, false)); }
+    void TearDown() override
+    {
+        OXF::cleanup();
+        OXF::setShuttingDown(false);
+    }
+};
+
+TEST_F(SimulatedTimeTest, TheClockJumpsToTheNextTimeoutWhileNoThreadIsBusy)
+{
+    auto* thread = new OXF::OMThread("worker");
+    thread->start();
+    auto* recorder = new Recorder(thread);
+    ASSERT_NE(recorder->scheduleTimeout(60000, nullptr), nullptr);
+
+    ASSERT_TRUE(eventually([&] { return !recorder->ids().empty(); }));
+    EXPECT_GE(OXF::OMTimerManager::instance()->getNow(), 60000u);
+    OXF::cleanup();
+    delete recorder;
+    ASSERT_TRUE(OXF::init(10, 100, false));
+}
