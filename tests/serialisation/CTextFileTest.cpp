@@ -12,6 +12,7 @@
 #include "serialisation/SERI/CBufferedFileWriter.h"
 #include "serialisation/SERI/CObj2ByteStream.h"
 #include "serialisation/SERI/CObj2StringStreamer.h"
+#include "serialisation/SERI/CObj2XMLENVStreamer.h"
 #include "serialisation/SERI/CStringBufferReader.h"
 #include "serialisation/SERI/CStringBufferWriter.h"
 #include "serialisation/SERI/CTextFileFormat.h"
@@ -87,6 +88,14 @@ CFixHolder* holderOf(const char* name, std::int32_t targetValue)
     return holder;
 }
 
+// A text writer that can be made to fail.
+class BreakableWriter : public SERI::CStringBufferWriter {
+public:
+    explicit BreakableWriter(std::string& target) : CStringBufferWriter(target) {}
+    bool isOK() override { return ok; }
+    bool ok = true;
+};
+
 }  // namespace
 
 TEST_F(CTextFileTest, TheFormatFollowsTheEndOfTheFileName)
@@ -128,6 +137,7 @@ TEST_F(CTextFileTest, AnObjectIsStoredInTheStreamOfItsFormat)
         std::string content;
     };
     const Case cases[] = {
+        {"x.xml", root / "x.xml", toXmlenv(zoo)},
         {"UserSettings.oba", root / "UserSettings.oba", toBinary(zoo)},
         {"PC_CARD\\zoo.txt", root / "PC_CARD" / "zoo.txt", toText(zoo)},
         {"V:\\Zoo.TXT", root / "Zoo.TXT", toText(zoo)},
@@ -164,6 +174,8 @@ TEST_F(CTextFileTest, ReferencedObjectsFollowTheMainObject)
     const Case cases[] = {
         {"holder.oba", withReferences<SERI::CBinaryBufferWriter, SERI::CObj2ByteStream>(*holder)},
         {"holder.txt", withReferences<SERI::CStringBufferWriter, SERI::CObj2StringStreamer>(*holder)},
+        {"holder.xml",
+         "<root>\r\n" + withReferences<SERI::CStringBufferWriter, SERI::CObj2XMLENVStreamer>(*holder) + "</root>\r\n"},
     };
     for (const Case& c : cases) {
         {
@@ -194,8 +206,9 @@ TEST_F(CTextFileTest, FortyThousandBytesReachTheFileInBlocks)
         const char* path;
         std::size_t blocks;
     };
-    // The binary string reaches the pending text in one piece, the text one staged.
-    for (const Case& c : {Case{"big.oba", 1}, Case{"big.txt", 2}}) {
+    // Binary and XMLENV strings reach the pending text in one piece, text ones staged;
+    // an XMLENV file ends with "</root>" after the facade's last flush.
+    for (const Case& c : {Case{"big.oba", 1}, Case{"big.txt", 2}, Case{"big.xml", 3}}) {
         recorder().blocks.clear();
         EXPECT_EQ(store(c.path, item), 1) << c.path;
         const std::vector<std::int32_t>& blocks = recorder().blocks;
@@ -219,7 +232,7 @@ TEST_F(CTextFileTest, AFailedStoreLeavesTheGoodFileInPlace)
     struct rlimit small = saved;
     small.rlim_cur = 20000;
     auto* previous = signal(SIGXFSZ, SIG_IGN);
-    for (const char* path : {"UserSettings.oba", "notes.txt"}) {
+    for (const char* path : {"UserSettings.oba", "notes.txt", "x.xml"}) {
         writeFile(root / path, "the good store");
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
         bool okAfter = true;
@@ -238,7 +251,7 @@ TEST_F(CTextFileTest, AFailedStoreLeavesTheGoodFileInPlace)
         EXPECT_EQ(readFile(root / path), "the good store") << path;
     }
     signal(SIGXFSZ, previous);
-    EXPECT_EQ(filesIn(root), (std::vector<std::string>{"UserSettings.oba", "notes.txt"})) << "no temporary file is left";
+    EXPECT_EQ(filesIn(root), (std::vector<std::string>{"UserSettings.oba", "notes.txt", "x.xml"})) << "no temporary file is left";
 }
 
 TEST_F(CTextFileTest, AFileThatCannotBeOpenedGivesNoStreamer)
@@ -343,6 +356,106 @@ TEST_F(CTextFileTest, FacadesOverAWriterOrReaderTheCallerHolds)
     CTextFileInput drained(CTextFileInput::CReaderPtr(new SERI::CStringBufferReader(text.data(), 0)), 1);
     EXPECT_FALSE(drained.isOK()) << "a reader without input left gives no streamer";
     EXPECT_EQ(drained.getState(), 2);
+}
+
+TEST_F(CTextFileTest, OneObjectInAnXmlFileStandsInsideRoot)
+{
+    CFixItem item(5, "five");
+    {
+        CTextFileOutput out("x.xml", SERI::kFormatByPath);
+        ASSERT_TRUE(out.isOK());
+        out.streamComplexType(item);
+        EXPECT_EQ(out.getState(), 1);
+    }
+    EXPECT_EQ(readFile(root / "x.xml"),
+              "<root>\r\n<CFixItem ID=\"0\" VERSION=\"0\">\r\n<A>5 </A>\r\n<Tag>five</Tag>\r\n</CFixItem>\r\n"
+              "</root>\r\n");
+}
+
+TEST_F(CTextFileTest, ObjectsReadBackFromTheFileInEitherOrder)
+{
+    CFixItem first(1, "first");
+    CFixOther second;
+    second.a = 2;
+    {
+        CTextFileOutput out("two.xml", SERI::kFormatByPath);
+        out.streamComplexType(first);
+        out.streamComplexType(second);
+    }
+    for (bool secondFirst : {false, true}) {
+        CFixItem a;
+        CFixOther b;
+        CTextFileInput in("TWO.XML", SERI::kFormatByPath);
+        ASSERT_TRUE(in.isOK());
+        if (secondFirst) in.streamComplexType(b);
+        in.streamComplexType(a);
+        if (!secondFirst) in.streamComplexType(b);
+        EXPECT_EQ(in.getState(), 1) << secondFirst;
+        EXPECT_EQ(a.tag, "first") << secondFirst;
+        EXPECT_EQ(b.a, 2) << secondFirst;
+    }
+}
+
+TEST_F(CTextFileTest, AnXmlMemberIsReadThroughItsContainer)
+{
+    FSAWin32::CZipFileContainer::registerContainerType();
+    CFixItem item(8, "from the archive");
+    const std::filesystem::path content = base / "content";
+    std::filesystem::create_directories(content);
+    writeFile(content / "b.xml", toXmlenv(item));
+    ASSERT_TRUE(testing_support::runIn(content, "zip -q '" + (root / "a.zip").string() + "' b.xml"));
+
+    CFixItem copy;
+    CTextFileInput in("a.zip|b.xml", SERI::kFormatByPath);
+    in.streamComplexType(copy);
+    EXPECT_EQ(in.getState(), 1);
+    EXPECT_EQ(copy.a, 8);
+    EXPECT_EQ(copy.tag, "from the archive");
+}
+
+TEST_F(CTextFileTest, AWriterThatFailedGetsNoClosingRoot)
+{
+    CFixItem item(5, "five");
+    std::string text;
+    auto* writer = new BreakableWriter(text);
+    {
+        CTextFileOutput out(CTextFileOutput::CWriterPtr(writer), SERI::kFormatXMLENV);
+        out.streamComplexType(item);
+        writer->ok = false;
+    }
+    const std::string whole = toXmlenv(item);
+    EXPECT_EQ(text, whole.substr(0, whole.size() - std::string("</root>\r\n").size()));
+}
+
+TEST_F(CTextFileTest, BrokenOrMissingXmlGivesAStateAndNoCrash)
+{
+    writeFile(root / "broken.xml", "<root>\r\n<CFixItem ID=\"0\" VERSION=\"0\">\r\n<A>5 </A>\r\n");
+    writeFile(root / "other.xml", "<root>\r\n<CFixOther ID=\"0\" VERSION=\"0\">\r\n</CFixOther>\r\n</root>\r\n");
+    struct Case {
+        const char* path;
+        int state;
+    };
+    for (const Case& c : {Case{"broken.xml", 3}, Case{"other.xml", 3}, Case{"missing.xml", 2}}) {
+        CFixItem item(9, "kept");
+        testing_support::captureStdout([&] {
+            CTextFileInput in(c.path, SERI::kFormatByPath);
+            in.streamComplexType(item);
+            EXPECT_EQ(in.getState(), c.state) << c.path;
+        });
+        EXPECT_EQ(item.tag, "kept") << c.path;
+    }
+}
+
+TEST_F(CTextFileTest, AReaderTheCallerHoldsIsParsedAsXmlenv)
+{
+    CFixItem item(3, "held");
+    const std::string text = toXmlenv(item);
+    CFixItem copy;
+    CTextFileInput in(CTextFileInput::CReaderPtr(new SERI::CStringBufferReader(text.data(), int(text.size()))),
+                      SERI::kFormatXMLENV);
+    in.streamComplexType(copy);
+    EXPECT_EQ(in.getState(), 1);
+    EXPECT_EQ(copy.tag, "held");
 }
 
 TEST(CTextFileDeathTest, FailedChecksOfTheCaller)

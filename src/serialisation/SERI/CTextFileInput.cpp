@@ -7,12 +7,9 @@
 #include "serialisation/SERI/CString2ObjStreamer.h"
 #include "serialisation/SERI/CTextFileFormat.h"
 #include "serialisation/SERI/CUtilities.h"
+#include "serialisation/SERI/CXMLENV2ObjStreamer.h"
 #include "serialisation/SERI/ISerializable.h"
 #include "serialisation/SERI/ISimpleAttribute.h"
-#if __has_include("serialisation/SERI/CXMLENV2ObjStreamer.h")
-#include "serialisation/SERI/CXMLENV2ObjStreamer.h"
-#define QEL_HAVE_XMLENV_READER 1
-#endif
 
 namespace SERI {
 
@@ -52,9 +49,7 @@ void CTextFileInput::createStreamer()
 {
     BTI::ITypedReader* reader = m_reader.get();
     if (m_format == kFormatXMLENV) {
-#ifdef QEL_HAVE_XMLENV_READER
         m_inner = std::make_unique<CXMLENV2ObjStreamer>(reader, &m_references);
-#endif
     } else if (m_format == kFormatText) {
         m_inner = std::make_unique<CString2ObjStreamer>(reader, this, &m_references);
     } else {

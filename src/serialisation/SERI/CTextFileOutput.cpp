@@ -5,14 +5,11 @@
 #include "serialisation/SERI/CBufferedFileWriter.h"
 #include "serialisation/SERI/CObj2ByteStream.h"
 #include "serialisation/SERI/CObj2StringStreamer.h"
+#include "serialisation/SERI/CObj2XMLENVStreamer.h"
 #include "serialisation/SERI/CTextFileFormat.h"
 #include "serialisation/SERI/CUtilities.h"
 #include "serialisation/SERI/ISerializable.h"
 #include "serialisation/SERI/ISimpleAttribute.h"
-#if __has_include("serialisation/SERI/CObj2XMLENVStreamer.h")
-#include "serialisation/SERI/CObj2XMLENVStreamer.h"
-#define QEL_HAVE_XMLENV_WRITER 1
-#endif
 
 namespace SERI {
 
@@ -65,9 +62,7 @@ void CTextFileOutput::createStreamer()
         CUtilities::writeText(kRoot, *writer);
         CUtilities::writeText(">", *writer);
         CUtilities::writeNewLine(*writer);
-#ifdef QEL_HAVE_XMLENV_WRITER
         m_inner = std::make_unique<CObj2XMLENVStreamer>(writer, &m_references);
-#endif
     } else if (m_format == kFormatText) {
         m_inner = std::make_unique<CObj2StringStreamer>(writer, this, &m_references);
     } else {
