@@ -10,11 +10,13 @@
 #include "framework/THM/CConfigurationItem.h"
 #include "framework/THM/CConfigurationLoader.h"
 #include "framework/THM/CWorkingThread.h"
-#include "framework/THM/ConfigurationFile.h"
 #include "framework/THM/TraceChannel.h"
 #include "framework/THMI/IThreadOwner.h"
 #include "framework/THMI/IWinThread.h"
 #include "serialisation/BTI/ITypedWriter.h"
+#include "serialisation/SERI/CTextFileFormat.h"
+#include "serialisation/SERI/CTextFileInput.h"
+#include "serialisation/SERI/IStreamer.h"
 
 namespace THM {
 
@@ -80,8 +82,12 @@ void CThreadMgr::loadConfiguration()
 {
     OXF::OMResourceGuard guard(*this);
     m_configurationLoaded = false;
+    // The ending ".xml" chooses XMLENV; a name on "V:" is looked up by the name alone.
+    SERI::CTextFileInput file(configurationFileName, configurationFolder, SERI::kFormatByPath, 0);
+    // State 2: no input (missing or empty file). A file that does not parse counts as read.
+    if (file.getState() == SERI::IStreamer::kStateReadWriteError) return;
     CConfigurationLoader loader(&m_configuration);
-    if (!readConfigurationFile(configurationPath, loader)) return;
+    file.streamComplexType(loader);
     m_configurationLoaded = true;
     for (auto entry = m_configuration.begin(); entry != m_configuration.end();) {
         const CConfigurationItem& item = *entry->second;

@@ -37,9 +37,9 @@ class CWorkingThread;
 
 class CThreadMgr : public OXF::OMProtected {
 public:
-    // The configuration file, looked up by its name on drive "V:".
-    static constexpr const char* configurationPath = "V:\\THM\\ThreadOwnerData.xml";
+    // The configuration file; on drive "V:" it is looked up by its name alone.
     static constexpr const char* configurationFileName = "ThreadOwnerData.xml";
+    static constexpr const char* configurationFolder = "V:\\THM";
 
     using ConfigurationMap = std::map<std::string, CConfigurationItem*>;
 
