@@ -16,6 +16,7 @@
 
 #include "framework/OXF/OMOSFactory.h"
 #include "framework/OXF/OXF.h"
+#include "framework/PoolHooks.h"
 #include "framework/ThreadManagerTesting.h"
 #include "messaging/MSGI/CMsgTimer.h"
 #include "messaging/MSGI/CMyTimerFactory.h"
@@ -231,7 +232,7 @@ struct Worker {
 };
 
 // The framework on a stepped 10 ms tick made by the message package's tick-timer factory, the
-// thread manager, an initialised timer table and messaging not yet started. Objects made with
+// thread manager, an initialised timer table, messaging not yet started and pool hooks. Objects made with
 // makeOn are built on a worker's thread and deleted after the framework has been cleaned up.
 class MessagingTest : public thread_manager_testing::ThreadManagerTest {
 protected:
@@ -281,6 +282,9 @@ protected:
     }
 
     void step(int ticks = 1) { tick(ticks); }
+
+    // Message pools of 8 blocks run empty under load: without a hook that is fatal.
+    RecordedPoolHooks poolHooks;
 
 private:
     std::vector<std::unique_ptr<void, void (*)(void*)>> m_objects;

@@ -25,6 +25,8 @@ struct Holding {
     // Taken before any channel lock; recursive, so that a direct handler may send during replay.
     std::recursive_mutex mutex;
     std::vector<HeldMessage> held;
+    // Every channel, for resetMessaging.
+    std::vector<IMsgChannel*> channels;
 };
 
 constinit std::atomic<bool> messagingStarted{false};
@@ -41,10 +43,18 @@ Holding& holding()
 IMsgChannel::IMsgChannel(const char* name) : m_name(name), m_trace(name, TCSI::Level::Warning)
 {
     QEL_ASSERT(name != nullptr);
+    Holding& state = holding();
+    std::lock_guard lock(state.mutex);
+    state.channels.push_back(this);
 }
 
 IMsgChannel::~IMsgChannel()
 {
+    {
+        Holding& state = holding();
+        std::lock_guard lock(state.mutex);
+        std::erase(state.channels, this);
+    }
     if (m_last != nullptr) m_last->release();
 }
 
@@ -152,13 +162,15 @@ bool IMsgChannel::isMessagingStarted()
 void IMsgChannel::resetMessaging()
 {
     Holding& state = holding();
-    std::vector<HeldMessage> dropped;
-    {
-        std::lock_guard lock(state.mutex);
-        messagingStarted.store(false, std::memory_order_release);
-        dropped.swap(state.held);
+    std::lock_guard lock(state.mutex);
+    messagingStarted.store(false, std::memory_order_release);
+    for (const HeldMessage& held : state.held) held.message->release();
+    state.held.clear();
+    for (IMsgChannel* channel : state.channels) {
+        OXF::OMResourceGuard guard(channel->m_lock);
+        if (channel->m_last != nullptr) channel->m_last->release();
+        channel->m_last = nullptr;
     }
-    for (const HeldMessage& held : dropped) held.message->release();
 }
 
 }  // namespace MSGI

@@ -57,7 +57,7 @@ public:
     // do nothing.
     static void startMessaging();
     static bool isMessagingStarted();
-    // For tests: holds messages again and drops those held.
+    // For tests: holds messages again, drops those held and the kept sticky messages.
     static void resetMessaging();
 
 private:
