@@ -277,6 +277,7 @@ protected:
     }
     void TearDown() override
     {
+        settle();  // nothing left for the trace thread once the thread manager has gone
         TCSI::setTraceController(nullptr);
         ThreadManagerTest::TearDown();
         MSGI::IMsgChannel::resetMessaging();

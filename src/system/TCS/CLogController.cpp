@@ -218,7 +218,8 @@ void CLogController::readSnapshot(std::vector<CTraceRecord>& records)
 void CLogController::parseRecords(BTI::ITypedReader& reader, const CTraceChannelAdmin& admin,
                                   std::vector<CTraceRecord>& records)
 {
-    while (reader.hasMore()) {
+    // A reader that knows its end stops there, without a read behind it.
+    while (reader.hasMore() && reader.getBytesLeft() != 0) {
         std::uint32_t hashId = 0;
         unsigned char level = 0;
         unsigned char category = 0;

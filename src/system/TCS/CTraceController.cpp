@@ -48,6 +48,14 @@ std::atomic<bool> s_reportInProgress{false};
 
 using namespace MonitorProtocol;
 
+// One unsigned long of a command message; false when the message has no more.
+bool readArgument(BTI::ITypedReader& in, std::uint32_t& value)
+{
+    const std::int32_t left = in.getBytesLeft();
+    if (!in.hasMore() || (left >= 0 && left < 4)) return false;
+    return in.readULong(value).hasMore();
+}
+
 }  // namespace
 
 CTraceController::CTraceController(OXF::OMThread* thread)
@@ -258,12 +266,16 @@ void CTraceController::handleMonitorCommand()
     std::uint32_t command = commandCount;
     std::uint32_t first = 0;
     std::uint32_t second = 0;
-    bool complete = in.hasMore() && in.readULong(command).hasMore();
-    if (complete && command == cmdSetLevel) complete = in.readULong(first).readULong(second).hasMore();
-    if (complete && command == cmdSetAllLevels) complete = in.readULong(first).hasMore();
-    if (!complete || command >= commandCount) {
-        QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::In, "monitor command refused: ",
-                  complete ? "unknown command " : "incomplete command ", command);
+    bool complete = readArgument(in, command);
+    if (complete && command == cmdSetLevel) complete = readArgument(in, first) && readArgument(in, second);
+    if (complete && command == cmdSetAllLevels) complete = readArgument(in, first);
+    if (!complete) {
+        QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::In, "monitor command refused: incomplete");
+        return;
+    }
+    if (command >= commandCount) {
+        QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::In, "monitor command refused: unknown command ",
+                  command);
         return;
     }
 
