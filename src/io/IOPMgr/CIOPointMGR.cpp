@@ -84,6 +84,10 @@ void traceDeprecated(const char* method, const char* name)
               ": ", name);
 }
 
+// Whether a deprecated getter writes its Error line before or after the look-up's own trace.
+constexpr bool traceBefore = true;
+constexpr bool traceAfter = false;
+
 CIOPointMGR* g_created = nullptr;
 
 }  // namespace
@@ -109,16 +113,12 @@ void CIOPointMGR::destroy()
 
 IAnalogInput* CIOPointMGR::getAnalogInput(std::int32_t index)
 {
-    const char* name = nameAt(analogInputs, index);
-    traceDeprecated("getAnalogInput", name);
-    return IAnalogInput::fromIOPoint(getIOPoint(name));
+    return lookUpDeprecated<IAnalogInput>("getAnalogInput", nameAt(analogInputs, index), traceBefore);
 }
 
 IAnalogOutput* CIOPointMGR::getAnalogOutput(std::int32_t index)
 {
-    const char* name = nameAt(analogOutputs, index);
-    traceDeprecated("getAnalogOutput", name);
-    return IAnalogOutput::fromIOPoint(getIOPoint(name));
+    return lookUpDeprecated<IAnalogOutput>("getAnalogOutput", nameAt(analogOutputs, index), traceBefore);
 }
 
 IAsyncSerialInputOutput* CIOPointMGR::getAsyncSerialInputOutput(std::int32_t index)
@@ -128,83 +128,66 @@ IAsyncSerialInputOutput* CIOPointMGR::getAsyncSerialInputOutput(std::int32_t ind
 
 IDigitalInput* CIOPointMGR::getDigitalInput(std::int32_t index)
 {
-    const char* name = nameAt(digitalInputs, index);
-    traceDeprecated("getDigitalInput", name);
-    return IDigitalInput::fromIOPoint(getIOPoint(name));
+    return lookUpDeprecated<IDigitalInput>("getDigitalInput", nameAt(digitalInputs, index), traceBefore);
 }
 
 IDigitalOutput* CIOPointMGR::getDigitalOutput(std::int32_t index)
 {
-    const char* name = nameAt(digitalOutputs, index);
-    traceDeprecated("getDigitalOutput", name);
-    return IDigitalOutput::fromIOPoint(getIOPoint(name));
+    return lookUpDeprecated<IDigitalOutput>("getDigitalOutput", nameAt(digitalOutputs, index), traceBefore);
 }
 
 IGraphicScreen* CIOPointMGR::getGraphicScreen()
 {
-    const char* name = "IO_GraphicScreen";
-    traceDeprecated("getGraphicScreen", name);
-    return IGraphicScreen::fromIOPoint(getIOPoint(name));
+    return lookUpDeprecated<IGraphicScreen>("getGraphicScreen", "IO_GraphicScreen", traceBefore);
 }
 
 IHardwareTimer* CIOPointMGR::getHardwareTimer(std::int32_t index)
 {
-    const char* name = nameAt(hardwareTimers, index);
-    traceDeprecated("getHardwareTimer", name);
-    return IHardwareTimer::fromIOPoint(getIOPoint(name));
+    return lookUpDeprecated<IHardwareTimer>("getHardwareTimer", nameAt(hardwareTimers, index), traceBefore);
 }
 
 IIicDevice* CIOPointMGR::getIicDevice()
 {
-    const char* name = "IO_IicDevice";
-    IIOPoint* point = getIOPoint(name);
-    traceDeprecated("getIicDevice", name);
-    return IIicDevice::fromIOPoint(point);
+    return lookUpDeprecated<IIicDevice>("getIicDevice", "IO_IicDevice", traceAfter);
 }
 
 IMachinePosition* CIOPointMGR::getMachinePosition()
 {
-    const char* name = "IO_MachinePosition";
-    IIOPoint* point = getIOPoint(name);
-    traceDeprecated("getMachinePosition", name);
-    return IMachinePosition::fromIOPoint(point);
+    return lookUpDeprecated<IMachinePosition>("getMachinePosition", "IO_MachinePosition", traceAfter);
 }
 
 ISpeedMeasuring* CIOPointMGR::getSpeedMeasuring()
 {
-    const char* name = "IO_SpeedMeasuring";
-    IIOPoint* point = getIOPoint(name);
-    traceDeprecated("getSpeedMeasuring", name);
-    return ISpeedMeasuring::fromIOPoint(point);
+    return lookUpDeprecated<ISpeedMeasuring>("getSpeedMeasuring", "IO_SpeedMeasuring", traceAfter);
 }
 
 IStepper* CIOPointMGR::getStepper(std::int32_t index)
 {
-    const char* name = nameAt(steppers, index, stepperIndexCount);
-    traceDeprecated("getStepper", name);
-    return IStepper::fromIOPoint(getIOPoint(name));
+    return lookUpDeprecated<IStepper>("getStepper", nameAt(steppers, index, stepperIndexCount), traceBefore);
 }
 
 ITouch* CIOPointMGR::getTouch()
 {
-    const char* name = "IO_Touch";
-    traceDeprecated("getTouch", name);
-    return ITouch::fromIOPoint(getIOPoint(name));
+    return lookUpDeprecated<ITouch>("getTouch", "IO_Touch", traceBefore);
 }
 
 IUartDevice* CIOPointMGR::getUartDevice(std::int32_t index)
 {
-    const char* name = nameAt(uartDevices, index);
-    traceDeprecated("getUartDevice", name);
-    return IUartDevice::fromIOPoint(getIOPoint(name));
+    return lookUpDeprecated<IUartDevice>("getUartDevice", nameAt(uartDevices, index), traceBefore);
 }
 
 IWatchDog* CIOPointMGR::getWatchDog()
 {
-    const char* name = "IO_WatchDog";
+    return lookUpDeprecated<IWatchDog>("getWatchDog", "IO_WatchDog", traceAfter);
+}
+
+template <class Kind>
+Kind* CIOPointMGR::lookUpDeprecated(const char* method, const char* name, bool errorFirst)
+{
+    if (errorFirst) traceDeprecated(method, name);
     IIOPoint* point = getIOPoint(name);
-    traceDeprecated("getWatchDog", name);
-    return IWatchDog::fromIOPoint(point);
+    if (!errorFirst) traceDeprecated(method, name);
+    return Kind::fromIOPoint(point);
 }
 
 IIOPoint* CIOPointMGR::getIOPoint(const std::string& name)

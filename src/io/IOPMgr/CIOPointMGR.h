@@ -77,6 +77,10 @@ public:
 private:
     using Registry = std::map<std::string, CPointEntry>;
 
+    // Looks the name up and casts it, with the Error line of a deprecated getter first or last.
+    template <class Kind>
+    Kind* lookUpDeprecated(const char* method, const char* name, bool errorFirst);
+
     Registry m_points;
     Registry::iterator m_cursor = m_points.end();
 };
