@@ -27,7 +27,7 @@ public:
                        IStreamerClientCB* client) = 0;
     // An operation that nothing calls; ignored.
     virtual void transfer(std::uint32_t address, std::uint8_t* buffer, std::uint32_t length,
-                          IStreamerClientCB* client, bool flag);
+                          std::uint32_t mode, IStreamerClientCB* client);
 
     static IIicDevice* fromIOPoint(IIOPoint* point);
 };

@@ -1,4 +1,4 @@
-#include "io/IOPI/IOPointCallbacks.h"
+#include "io/IOPI/IInterruptCB.h"
 
 namespace IOPI {
 
