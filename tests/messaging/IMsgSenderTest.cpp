@@ -214,6 +214,7 @@ TEST_F(IMsgSenderTest, ASenderBuiltOffTheWorkersRecordsTheThreadOfItsFirstSend)
 
 TEST_F(IMsgSenderTest, AReceiverBuiltOnAnUnknownThreadOrOnTheFrameworkMainThreadIsAFailedCheck)
 {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // the second starts a thread in the child
     EXPECT_DEATH(
         {
             TCSI::setTraceController(nullptr);
