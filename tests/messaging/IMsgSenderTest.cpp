@@ -187,8 +187,9 @@ TEST_F(IMsgSenderTest, MessagesStillQueuedForADestroyedReceiverAreDroppedAndFree
     EXPECT_EQ(CMsgTSTNumber::getPool().getFreeCount(), freeBefore);
 }
 
-TEST_F(IMsgSenderTest, ASenderUsedOnAThreadTheManagerDoesNotKnowIsAFailedCheck)
+TEST_F(IMsgSenderTest, ASenderUsedOnAThreadTheManagerDoesNotKnowOrOnTheFrameworkMainThreadIsAFailedCheck)
 {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // the second starts a thread in the child
     // Built on the test's thread ("Main" to the thread manager, no framework thread): it has no
     // thread until a send records one, and this send cannot.
     EXPECT_DEATH(
@@ -196,6 +197,17 @@ TEST_F(IMsgSenderTest, ASenderUsedOnAThreadTheManagerDoesNotKnowIsAFailedCheck)
             TCSI::setTraceController(nullptr);
             NumberSender sender;
             sender.send(std::int32_t(1));
+        },
+        "Assertion failed!.*IMsgSender.cpp");
+    EXPECT_DEATH(
+        {
+            TCSI::setTraceController(nullptr);
+            OXF::OMThread* main = OXF::getMainThread();
+            OXF::start(true, 0);
+            THM::CThreadMgr::instance().registerThread(main, "SYM");
+            NumberSender sender;
+            thread_manager_testing::OnThread onMain(main);
+            onMain.run([&] { sender.send(std::int32_t(1)); });
         },
         "Assertion failed!.*IMsgSender.cpp");
 }
