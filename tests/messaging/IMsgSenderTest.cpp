@@ -44,6 +44,8 @@ TEST_F(IMsgSenderTest, SerialNumbersIncreaseAndTheHandlerRunsOnTheReceiversThrea
     EXPECT_NE(a.id(), b.id());
     EXPECT_EQ(sender.getThread(), a.thread);
     EXPECT_EQ(probe.getThread(), b.thread);
+    EXPECT_EQ(probe.getReceiverName(), "messaging_testing::NumberProbe");
+    EXPECT_EQ(sender.getSenderName(), "MSGI::TMsgSender<messaging_testing::CMsgTSTNumber>");
 }
 
 TEST_F(IMsgSenderTest, AReceiverOnTheSendersThreadIsCalledOnlyAfterTheSendingHandlerHasReturned)
