@@ -11,18 +11,16 @@
 #include "io/IOPI/CMsgIOPStepperTiming.h"
 #include "messaging/MSGI/IMsgFactory.h"
 #include "messaging/MessagingTesting.h"
-#include "serialisation/SERI/CObj2XMLENVStreamer.h"
-#include "serialisation/SERI/CStringBufferReader.h"
-#include "serialisation/SERI/CStringBufferWriter.h"
-#include "serialisation/SERI/CUtilities.h"
-#include "serialisation/SERI/CXMLENV2ObjStreamer.h"
 #include "support/TraceTestSupport.h"
+#include "support/XmlenvTesting.h"
 
 using IOPI::CMsgIOPBobbinRecognition;
 using IOPI::CMsgIOPStepperTiming;
 using MSGI::IMsgFactory;
 using namespace messaging_testing;
 using testing_support::captureStdout;
+using testing_support::fromXmlenvDocument;
+using testing_support::toXmlenvDocument;
 
 namespace {
 
@@ -30,27 +28,6 @@ struct Release {
     void operator()(MSGI::IMessage* message) const { delete message; }
 };
 using Owned = std::unique_ptr<MSGI::IMessage, Release>;
-
-std::string toXmlenv(SERI::IComplexType& object)
-{
-    std::string text;
-    SERI::CStringBufferWriter writer(text);
-    SERI::CUtilities::writeText("<root>", writer);
-    SERI::CUtilities::writeNewLine(writer);
-    SERI::CObj2XMLENVStreamer streamer(&writer);
-    streamer.streamComplexType(object);
-    SERI::CUtilities::writeEndTag("root", writer);
-    writer.flush();
-    return text;
-}
-
-int fromXmlenv(const std::string& text, SERI::IComplexType& object)
-{
-    SERI::CStringBufferReader reader(text.data(), static_cast<std::int32_t>(text.size()));
-    SERI::CXMLENV2ObjStreamer streamer(&reader);
-    streamer.streamComplexType(object);
-    return streamer.getState();
-}
 
 class IOPIMessagesTest : public MessagingTest {
 protected:
@@ -71,7 +48,7 @@ protected:
         if (!typed) return nullptr;
         message.release();
         std::unique_ptr<T, Release> owned(typed);
-        out = captureStdout([&] { state = fromXmlenv(text, *owned); });
+        out = captureStdout([&] { state = fromXmlenvDocument(text, *owned); });
         return owned;
     }
 
@@ -117,7 +94,7 @@ TEST_F(IOPIMessagesTest, StepperTimingRoundTripsThroughXmlenv)
     const std::vector<std::vector<std::uint16_t>> sequences = {{}, {0}, {1000, 300, 65535, 7}};
     for (const auto& times : sequences) {
         CMsgIOPStepperTiming message("stThreadTension", times);
-        const std::string text = toXmlenv(message);
+        const std::string text = toXmlenvDocument(message);
         EXPECT_NE(text.find("<StepperName>stThreadTension</StepperName>"), std::string::npos) << text;
         EXPECT_NE(text.find("<SteppingTimesUs"), std::string::npos) << text;
 
@@ -127,7 +104,7 @@ TEST_F(IOPIMessagesTest, StepperTimingRoundTripsThroughXmlenv)
         EXPECT_EQ(state, 1) << text << out;
         EXPECT_EQ(copy->getStepperName(), "stThreadTension");
         EXPECT_EQ(copy->getSteppingTimesUs(), times) << text;
-        EXPECT_EQ(toXmlenv(*copy), text);
+        EXPECT_EQ(toXmlenvDocument(*copy), text);
     }
 }
 
@@ -135,7 +112,7 @@ TEST_F(IOPIMessagesTest, BobbinRecognitionCreatedByNameReadsItsFlag)
 {
     for (bool recognised : {true, false}) {
         CMsgIOPBobbinRecognition message(recognised);
-        const std::string text = toXmlenv(message);
+        const std::string text = toXmlenvDocument(message);
         int state = 0;
         auto copy = readByName<CMsgIOPBobbinRecognition>("CMsgIOPBobbinRecognition", text, state);
         ASSERT_NE(copy, nullptr);
@@ -161,7 +138,7 @@ TEST_F(IOPIMessagesTest, MissingMandatoryFieldIsAReadError)
         Owned message(IMsgFactory::getInstance().create(c.className));
         ASSERT_NE(message, nullptr);
         int state = 0;
-        out = captureStdout([&] { state = fromXmlenv(c.text, *message); });
+        out = captureStdout([&] { state = fromXmlenvDocument(c.text, *message); });
         EXPECT_NE(state, 1) << c.className;
         EXPECT_NE(out, "") << c.className;
     }
