@@ -37,6 +37,12 @@ public:
     std::vector<std::pair<std::string, double>> received;
 };
 
+// A class derived from a message class, without a pool of its own.
+class CMsgTSTBigger : public CMsgTSTNumber {
+public:
+    double extra = 0.0;
+};
+
 // Frees a message that nobody holds.
 struct Release {
     void operator()(MSGI::IMessage* message) const { delete message; }
@@ -140,4 +146,14 @@ TEST_F(IMsgFactoryTest, AValueIsSentByNameAndValueToEveryReceiver)
     out.streamComplexType(value);
     writer.flush();
     EXPECT_EQ(text, "CMsgValue 0 \r\n  Name=\"v_logPresserFootControl\"\r\n  Value=-5.0000000000000000e-01 \r\n\r\n");
+}
+
+TEST_F(IMsgFactoryTest, AMessageOfAnotherSizeThanItsClassIsAFailedCheck)
+{
+    EXPECT_DEATH(
+        {
+            TCSI::setTraceController(nullptr);
+            delete new CMsgTSTBigger;
+        },
+        "Assertion failed!.*MessageClass.h");
 }

@@ -44,6 +44,8 @@ TEST_F(IMsgSenderTest, SerialNumbersIncreaseAndTheHandlerRunsOnTheReceiversThrea
     EXPECT_NE(a.id(), b.id());
     EXPECT_EQ(sender.getThread(), a.thread);
     EXPECT_EQ(probe.getThread(), b.thread);
+    EXPECT_EQ(probe.getReceiverName(), "messaging_testing::NumberProbe");
+    EXPECT_EQ(sender.getSenderName(), "MSGI::TMsgSender<messaging_testing::CMsgTSTNumber>");
 }
 
 TEST_F(IMsgSenderTest, AReceiverOnTheSendersThreadIsCalledOnlyAfterTheSendingHandlerHasReturned)
@@ -187,8 +189,9 @@ TEST_F(IMsgSenderTest, MessagesStillQueuedForADestroyedReceiverAreDroppedAndFree
     EXPECT_EQ(CMsgTSTNumber::getPool().getFreeCount(), freeBefore);
 }
 
-TEST_F(IMsgSenderTest, ASenderUsedOnAThreadTheManagerDoesNotKnowIsAFailedCheck)
+TEST_F(IMsgSenderTest, ASenderUsedOnAThreadTheManagerDoesNotKnowOrOnTheFrameworkMainThreadIsAFailedCheck)
 {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // the second starts a thread in the child
     // Built on the test's thread ("Main" to the thread manager, no framework thread): it has no
     // thread until a send records one, and this send cannot.
     EXPECT_DEATH(
@@ -196,6 +199,17 @@ TEST_F(IMsgSenderTest, ASenderUsedOnAThreadTheManagerDoesNotKnowIsAFailedCheck)
             TCSI::setTraceController(nullptr);
             NumberSender sender;
             sender.send(std::int32_t(1));
+        },
+        "Assertion failed!.*IMsgSender.cpp");
+    EXPECT_DEATH(
+        {
+            TCSI::setTraceController(nullptr);
+            OXF::OMThread* main = OXF::getMainThread();
+            OXF::start(true, 0);
+            THM::CThreadMgr::instance().registerThread(main, "SYM");
+            NumberSender sender;
+            thread_manager_testing::OnThread onMain(main);
+            onMain.run([&] { sender.send(std::int32_t(1)); });
         },
         "Assertion failed!.*IMsgSender.cpp");
 }
@@ -214,6 +228,7 @@ TEST_F(IMsgSenderTest, ASenderBuiltOffTheWorkersRecordsTheThreadOfItsFirstSend)
 
 TEST_F(IMsgSenderTest, AReceiverBuiltOnAnUnknownThreadOrOnTheFrameworkMainThreadIsAFailedCheck)
 {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // the second starts a thread in the child
     EXPECT_DEATH(
         {
             TCSI::setTraceController(nullptr);

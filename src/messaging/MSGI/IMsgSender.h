@@ -2,7 +2,7 @@
 // destruction. It records its thread (from the thread manager) when it is built, or at its first
 // send when it was built on the framework main thread or another thread the manager does not
 // know; a send that finds no thread to record is a failed check. Once recorded, it may send from
-// any thread.
+// any thread. Senders and receivers are made once the thread manager exists.
 //
 // Typed senders are declared through MessageClass.h (`CMsgFoo::CMsgFooSender`).
 #pragma once
