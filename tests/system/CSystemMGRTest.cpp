@@ -318,7 +318,7 @@ TEST_F(CSystemMGRTest, ALateConfirmationOfAnAbandonedStepKeepsTheReverseWalkInOr
         }
         add("A");
         add("B");
-        add("C", Behaviour().holdingCalibrate());
+        add("C", Behaviour().holdingCalibrate().holdingPrepareTerminate());
         add("D");
         add("E");
         add("F", Behaviour().holdingPrepareTerminate());
@@ -334,6 +334,11 @@ TEST_F(CSystemMGRTest, ALateConfirmationOfAnAbandonedStepKeepsTheReverseWalkInOr
             EXPECT_FALSE(journal.find("E", "doPrepareTerminate").has_value());
         }
         release("F");
+        // Nor may the closing of C's open step stand for C's preparation.
+        ASSERT_TRUE(waitForHeld("C"));
+        ASSERT_TRUE(settle());
+        EXPECT_FALSE(journal.find("B", "doPrepareTerminate").has_value());
+        release("C");
         ASSERT_TRUE(waitForEnd());
         calibrate = nullptr;
 

@@ -533,7 +533,8 @@ int CSystemMGR::takeEventIn(int state)
         return 0;
     case BootingSubSystems:
         if (isEvent(evSYMTerminate::eventId)) {
-            return transition(BootingSubSystems, [this] { noteAbandonedStep(nullptr); }, Terminate);
+            noteAbandonedStep(nullptr);
+            return transition(BootingSubSystems, [] {}, Terminate);
         }
         if (isEvent(evSYMFatalError::eventId)) {
             const CSubSystemRunner* runner = static_cast<const evSYMFatalError*>(getCurrentEvent())->runner;
