@@ -38,7 +38,7 @@ void createSubSystemManagers()
     //  6 CMsgBusMGR                             IMsgBusMGR::setInstance
     //  7 CParameterControllerMGR                CParameterControllerMGR::setInstance
     //  8 CListenerMGR                           CListenerMGR::setThreadOwner
-    addSubSystem<CListenerMGR>(&CListenerMGR::setThreadOwner);
+    addSubSystem<PFE::CListenerMGR>(&PFE::CListenerMGR::setThreadOwner);
     //  9 CTraceControlMGR                       ITraceControlMgr::setInstance
     // 10 CSerialProtokollMGR                    ISerialProtokollMGR::setInstance
     // 11 ADX::CDataExchangeMGR                  ADXI::IDataExchangeMGR::setInstance

@@ -4,6 +4,7 @@
 
 #include "framework/OXF/OMEvent.h"
 #include "framework/OXF/OMFrameworkEvents.h"
+#include "framework/OXF/OMStateOf.h"
 #include "framework/TCSI/Assertion.h"
 #include "framework/THMI/IThreadOwner.h"
 #include "system/SYM/CSystemMGR.h"

@@ -25,11 +25,14 @@
 
 #include "framework/OSSI/IOSServiceMGR.h"
 #include "framework/OXF/OMReactive.h"
-#include "framework/OXF/OMStateOf.h"
 #include "framework/THM/CTHMThreadPriorityBooster.h"
 #include "system/SYMI/CConfirmationToken.h"
 #include "system/SYMI/IManagerCB.h"
 #include "system/SYMI/RunModes.h"
+
+namespace OXF {
+class OMState;
+}
 
 namespace SYMI {
 class ISubSystemMGR;

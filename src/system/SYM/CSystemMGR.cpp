@@ -5,6 +5,7 @@
 
 #include "framework/OXF/OMOSEventFlag.h"
 #include "framework/OXF/OMOSFactory.h"
+#include "framework/OXF/OMStateOf.h"
 #include "framework/OXF/OXF.h"
 #include "framework/TCSI/Assertion.h"
 #include "framework/TCSI/ITraceController.h"
@@ -356,6 +357,11 @@ void CSystemMGR::registerModeMasterNow(SYMI::IChangeRunModeCB* master)
         QEL_TRACE(SYM::traceChannel(), TCSI::Level::Warning, Default, "Multiple modemasters! The modemaster '", name,
                   "' will be ignored");
     }
+}
+
+bool CSystemMGR::isActive(State state) const
+{
+    return m_states[state]->isIn();
 }
 
 bool CSystemMGR::isWaitingForDone() const
