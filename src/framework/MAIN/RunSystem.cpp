@@ -9,9 +9,13 @@
 #include "framework/TCSI/CObservablesAdmin.h"
 #include "framework/TCSI/ITraceController.h"
 #include "framework/THM/CThreadMgr.h"
+#include "messaging/SPDI/CUnlinkedSerialProtokollMGR.h"
 #include "persistence/FSAI/IAbstractFactory.h"
 #include "persistence/FSAWin32/CFileAccessFactory.h"
 #include "system/SYM/CSystemMGR.h"
+#include "system/TCS/CMsgTCSEnableLogToFile.h"
+#include "system/TCS/CMsgTCSWriteLogToFile.h"
+#include "system/TCS/CTraceControlMGR.h"
 
 namespace MAIN {
 
@@ -40,7 +44,12 @@ void createSubSystemManagers()
     //  8 CListenerMGR                           CListenerMGR::setThreadOwner
     addSubSystem<PFE::CListenerMGR>(&PFE::CListenerMGR::setThreadOwner);
     //  9 CTraceControlMGR                       ITraceControlMgr::setInstance
+    auto* traceControl = new TCS::CTraceControlMGR;
+    traceControl->registerWithThreadMgr();
+    TCSI::ITraceControlMgr::setInstance(traceControl);
     // 10 CSerialProtokollMGR                    ISerialProtokollMGR::setInstance
+    // (until it exists: the serial protocol without a link, deleted by the entry at the end)
+    SPDI::ISerialProtokollMGR::setInstance(new SPDI::CUnlinkedSerialProtokollMGR);
     // 11 ADX::CDataExchangeMGR                  ADXI::IDataExchangeMGR::setInstance
     // 12 AUC::CAutomaticUpdateControllerMGR     IAutomaticUpdateControllerMGR::setInstance
     // 13 CCCVMGR                                ICCVMGR::setThreadOwner
@@ -60,6 +69,13 @@ void createSubSystemManagers()
     // 27 CUICSimZorvaMGR                        CUICSimZorvaMGR::setInstance
     // 28 CUICZorvaMGR                           IUICMGR::setThreadOwner
     // 29 CUUIWin32MGR                           IUUIMGR::setThreadOwner
+}
+
+// The classes created by name (each package adds its registrations).
+void registerClasses()
+{
+    TCS::CMsgTCSEnableLogToFile::registerClass();
+    TCS::CMsgTCSWriteLogToFile::registerClass();
 }
 
 }  // namespace
@@ -84,6 +100,7 @@ int runSystem(const CSystemSettings& settings)
     // manager and the EEPROM device (not built yet).
     // 13. Class registrations and the emulator's managers (not built yet); the observables;
     // the message timers, strategies and folder devices (not built yet); the container pools.
+    registerClasses();
     TCSI::CObservablesAdmin::create();
     MMU::CContainerPoolCollection::createPools();
     // 14. The standard I/O-point loader and the TCP channel manager (not built yet); the
@@ -95,6 +112,9 @@ int runSystem(const CSystemSettings& settings)
     OXF::start(true, 0);
     // 17. Until the system manager has ended the system.
     SYM::CSystemMGR::runUntilTerminated();
+    // The stand-in of the serial protocol (step 15); the trace control manager has given its
+    // ports back when it ended.
+    delete SPDI::ISerialProtokollMGR::getInstance();
 
     // Tear-down. 1, 2: TCP channel manager, I/O-point loader (not built yet).
     // 3. The container pools.
