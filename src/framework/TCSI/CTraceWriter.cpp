@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "framework/MMU/CPagedPool.h"
+#include "framework/MMU/PagedClassPool.h"
 #include "framework/OXF/OMOSFactory.h"
 #include "framework/OXF/OXF.h"
 #include "framework/TCSI/Assertion.h"
@@ -10,28 +10,7 @@
 
 namespace TCSI {
 
-namespace {
-
-MMU::CPagedPool& pool()
-{
-    static MMU::CPagedPool instance(sizeof(CTraceWriter));
-    return instance;
-}
-
-[[maybe_unused]] MMU::CPagedPool& g_poolAtLoad = pool();
-
-}  // namespace
-
-void* CTraceWriter::operator new(std::size_t size)
-{
-    QEL_ASSERT(size == sizeof(CTraceWriter));
-    return pool().allocate();
-}
-
-void CTraceWriter::operator delete(void* block)
-{
-    pool().free(block);
-}
+QEL_DEFINE_PAGED_POOL(CTraceWriter);
 
 CTraceWriter::CTraceWriter(std::uint32_t hashId, std::int32_t level, std::int32_t category,
                            const CTraceWriterPtr& target)

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "framework/MMU/CPagedPool.h"
+#include "framework/MMU/PagedClassPool.h"
 #include "framework/TCSI/Assertion.h"
 #include "framework/TCSI/ITraceController.h"
 #include "system/TCS/CLogToFileController.h"
@@ -14,28 +14,11 @@ namespace TCS {
 
 namespace {
 
-MMU::CPagedPool& pool()
-{
-    static MMU::CPagedPool instance(sizeof(CLogToFileWriter));
-    return instance;
-}
-
-[[maybe_unused]] MMU::CPagedPool& g_poolAtLoad = pool();
-
 constexpr const char kBufferFull[] = "Buffer full!";
 
 }  // namespace
 
-void* CLogToFileWriter::operator new(std::size_t size)
-{
-    QEL_ASSERT(size == sizeof(CLogToFileWriter));
-    return pool().allocate();
-}
-
-void CLogToFileWriter::operator delete(void* block)
-{
-    pool().free(block);
-}
+QEL_DEFINE_PAGED_POOL(CLogToFileWriter);
 
 CLogToFileWriter::CLogToFileWriter(const char* fileName, CLogToFileController* controller)
     : m_controller(controller)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "framework/MMU/PagedClassPool.h"
 #include "serialisation/BTI/ITypedWriter.h"
 
 namespace TCS {
@@ -26,8 +27,7 @@ public:
     CLogToFileWriter(const CLogToFileWriter&) = delete;
     CLogToFileWriter& operator=(const CLogToFileWriter&) = delete;
 
-    static void* operator new(std::size_t size);
-    static void operator delete(void* block);
+    QEL_DECLARE_PAGED_POOL(CLogToFileWriter);
 
     const char* getText() const { return m_text; }
     const char* getFileName() const { return m_fileName; }

@@ -1,34 +1,13 @@
 #include "system/TCS/CLogWriter.h"
 
-#include "framework/MMU/CPagedPool.h"
+#include "framework/MMU/PagedClassPool.h"
 #include "framework/TCSI/Assertion.h"
 #include "framework/TCSI/ITraceController.h"
 #include "system/TCS/CLogController.h"
 
 namespace TCS {
 
-namespace {
-
-MMU::CPagedPool& pool()
-{
-    static MMU::CPagedPool instance(sizeof(CLogWriter));
-    return instance;
-}
-
-[[maybe_unused]] MMU::CPagedPool& g_poolAtLoad = pool();
-
-}  // namespace
-
-void* CLogWriter::operator new(std::size_t size)
-{
-    QEL_ASSERT(size == sizeof(CLogWriter));
-    return pool().allocate();
-}
-
-void CLogWriter::operator delete(void* block)
-{
-    pool().free(block);
-}
+QEL_DEFINE_PAGED_POOL(CLogWriter);
 
 CLogWriter::CLogWriter(CLogController& controller) : m_text(new std::string), m_controller(&controller)
 {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "framework/MMU/CGenericRCPtr.h"
+#include "framework/MMU/PagedClassPool.h"
 #include "serialisation/SERI/CBinaryBufferWriter.h"
 
 namespace TCS {
@@ -22,8 +23,7 @@ public:
     CLogWriter(const CLogWriter&) = delete;
     CLogWriter& operator=(const CLogWriter&) = delete;
 
-    static void* operator new(std::size_t size);
-    static void operator delete(void* block);
+    QEL_DECLARE_PAGED_POOL(CLogWriter);
 
     // Hands the record so far to the log controller and starts a new one.
     void flush() override;
