@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "system/SystemManagerTesting.h"
+#include "system/SYM/IAbortInfo.h"
 #include "system/VER/CVersionInfo.h"
 
 using namespace sym_testing;
@@ -266,6 +267,11 @@ TEST_F(CSystemMGRTest, ModeMasterRules)
     first.request(SYMI::Service, SYMI::SensorVoltages);
     ASSERT_TRUE(first.waitForModesSet(2));
     EXPECT_EQ(first.modesSet()[1], std::make_pair(2, 37));
+    // The older request without sub mode still works, with a complaint.
+    SYM::CSystemMGR::instance().changeRunMode(SYMI::Embroidery, &first);
+    ASSERT_TRUE(first.waitForModesSet(3));
+    EXPECT_EQ(first.modesSet()[2], std::make_pair(1, 0));
+    EXPECT_TRUE(traces.waitFor("SYM", "Deprecated: Use receiveEvChangeRunMode(ERunModes, ESYMISubModes, IChangeRunModeCB*)"));
     SYM::CSystemMGR::requestTermination();
     ASSERT_TRUE(waitForEnd());
 
@@ -276,7 +282,7 @@ TEST_F(CSystemMGRTest, ModeMasterRules)
     // A change prepares in reverse order, then enters in order; every manager starts again.
     EXPECT_EQ(journal.order("doPrepareModeChange(2,37)"), kSixReversed);
     EXPECT_EQ(journal.order("onRunModeEntered(2,37)"), kSix);
-    EXPECT_EQ(journal.count("doStart"), 12);
+    EXPECT_EQ(journal.count("doStart"), 18);
     EXPECT_EQ(journal.count("onRunModeEntered(3,0)"), 0);
 
     const std::vector<std::string> lines = output();
@@ -318,7 +324,7 @@ TEST_F(CSystemMGRTest, ALateConfirmationOfAnAbandonedStepKeepsTheReverseWalkInOr
         }
         add("A");
         add("B");
-        add("C", Behaviour().holdingCalibrate());
+        add("C", Behaviour().holdingCalibrate().holdingPrepareTerminate());
         add("D");
         add("E");
         add("F", Behaviour().holdingPrepareTerminate());
@@ -334,6 +340,11 @@ TEST_F(CSystemMGRTest, ALateConfirmationOfAnAbandonedStepKeepsTheReverseWalkInOr
             EXPECT_FALSE(journal.find("E", "doPrepareTerminate").has_value());
         }
         release("F");
+        // Nor may the closing of C's open step stand for C's preparation.
+        ASSERT_TRUE(waitForHeld("C"));
+        ASSERT_TRUE(settle());
+        EXPECT_FALSE(journal.find("B", "doPrepareTerminate").has_value());
+        release("C");
         ASSERT_TRUE(waitForEnd());
         calibrate = nullptr;
 
@@ -398,6 +409,28 @@ TEST_F(CSystemMGRTest, NoModeMasterLeavesTheSystemStartedWithAWarning)
     ASSERT_TRUE(waitForEnd());
     EXPECT_EQ(journal.count("onRunModeEntered(0,0)"), 0);
     EXPECT_EQ(journal.order("doPrepareTerminate"), (Names{"B", "A"}));
+}
+
+TEST_F(CSystemMGRTest, TheBannerReportsARecordedAbortOnce)
+{
+    struct Provider : SYM::IAbortInfo {
+        std::uint32_t getAbortAddress() override { return 0x4010ab; }
+        bool isAbortRecorded() override { return recorded; }
+        void clearAbortRecord() override { recorded = false; }
+        bool recorded = true;
+    } provider;
+    SYM::IAbortInfo::setAbortRecordProvider(&provider);
+    add("A");
+    start();
+    ASSERT_TRUE(traces.waitFor("SYM", "!!!!! No Modemaster set !!!!!"));
+    SYM::CSystemMGR::requestTermination();
+    ASSERT_TRUE(waitForEnd());
+    SYM::IAbortInfo::setAbortRecordProvider(nullptr);
+    expectInOrder(output(), {"+++++++ SimulatorHalvornZorva_V34.51.41",
+                             "Last shutdown was caused by abort handler at address: 0x4010ab"});
+    EXPECT_FALSE(provider.recorded);
+    EXPECT_EQ(SYM::IAbortInfo::getLastAbortAddress(), 0u);
+    EXPECT_FALSE(SYM::IAbortInfo::isLastAbortRecorded());
 }
 
 TEST_F(CSystemMGRTest, RegisteredNamesAndTheVersionAreKnown)

@@ -14,6 +14,7 @@
 #include "support/FakeTraceController.h"
 #include "support/ScopedOSService.h"
 #include "support/ThreadTesting.h"
+#include "system/SYM/CSystemMGR.h"
 #include "system/SYMI/CSubSystemInstance.h"
 #include "system/SYMI/IManagerCB.h"
 #include "system/SYMI/ISubSystemMGR.h"
@@ -158,4 +159,8 @@ TEST_F(ISubSystemMGRTest, AGetterWithoutManagerGivesNullAndASetterRefusesNull)
     static SYMI::CSubSystemInstance<CPlainMGR> slot;
     EXPECT_EQ(slot.get(), nullptr);
     EXPECT_DEATH(slot.set(nullptr), "");
+    // A lookup reported while no system manager exists (a thread still running at the end)
+    // is dropped.
+    CPlainMGR manager;
+    SYMI::reportRelation(&manager);
 }
