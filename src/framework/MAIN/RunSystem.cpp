@@ -12,6 +12,7 @@
 #include "framework/THM/CThreadMgr.h"
 #include "io/IOP/CStandardIOPointLoader.h"
 #include "io/IOPMgr/CIOPointMGR.h"
+#include "messaging/MSB/CMsgBusMGR.h"
 #include "messaging/MSGI/CTimerCBMgr.h"
 #include "messaging/MSGI/IMsgChannel.h"
 #include "persistence/FSAI/IAbstractFactory.h"
@@ -22,10 +23,10 @@ namespace MAIN {
 
 namespace {
 
-// Constructs a subsystem manager, gives it its thread and hands it to its package's setter,
-// which registers it with the system manager.
-template <class Manager>
-void addSubSystem(void (*setter)(Manager*))
+// Constructs a subsystem manager, gives it its thread and hands it to its package's setter
+// (which may take the package's manager interface), which registers it with the system manager.
+template <class Manager, class Interface>
+void addSubSystem(void (*setter)(Interface*))
 {
     auto* manager = new Manager;
     manager->registerWithThreadMgr();
@@ -41,6 +42,7 @@ void createSubSystemManagers()
     //  4 CExmMGR                                IExmMGR::setInstance
     //  5 CMessageControllerMGR                  CMessageControllerMGR::setInstance
     //  6 CMsgBusMGR                             IMsgBusMGR::setInstance
+    addSubSystem<MSB::CMsgBusMGR>(&MSBI::IMsgBusMGR::setInstance);
     //  7 CParameterControllerMGR                CParameterControllerMGR::setInstance
     //  8 CListenerMGR                           CListenerMGR::setThreadOwner
     addSubSystem<PFE::CListenerMGR>(&PFE::CListenerMGR::setThreadOwner);
