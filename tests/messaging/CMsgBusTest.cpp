@@ -197,3 +197,42 @@ TEST_F(BusTest, TheBusIsCreatedOnTheManagersThreadAndTracesWhatItDispatches)
     bus->send(new MSBI::CMsgSrcCommand(MSBI::CMsgSrcCommand::eStop));
     EXPECT_TRUE(lines.waitFor("MSB", "tracer: MsgSrcCommand eStop"));
 }
+
+TEST_F(BusTest, MessagesStillQueuedForAClientAreFreedWhenTheClientGoes)
+{
+    Worker b = worker("B");
+    auto* doomed = new RecordingClient("doomed", journal, b.thread);
+    ASSERT_TRUE(doomed->startBehavior());
+    doomed->setAccepting(MSBI::kMsgSimKeyPressed, true);
+    ASSERT_TRUE(doomed->subscribe(1));
+    // B is busy in a handler that waits for the test and then deletes the client, on B.
+    std::mutex m;
+    std::condition_variable changed;
+    bool running = false, go = false;
+    std::thread holder([&] {
+        b.run([&] {
+            std::unique_lock lock(m);
+            running = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return go; });
+            doomed->unsubscribe();
+            delete doomed;
+        });
+    });
+    {
+        std::unique_lock lock(m);
+        ASSERT_TRUE(changed.wait_for(lock, 10s, [&] { return running; }));
+    }
+    for (std::uint16_t key = 0; key < 5; ++key) bus->send(new CountedKeyPressed(key));
+    flushBus();
+    EXPECT_EQ(CountedKeyPressed::live.load(), 5);  // each held by its event in B's queue
+    {
+        std::lock_guard lock(m);
+        go = true;
+    }
+    changed.notify_all();
+    holder.join();
+    b.flush();
+    EXPECT_EQ(CountedKeyPressed::live.load(), 0);
+    EXPECT_EQ(journal.count(), 0u);
+}
