@@ -1,4 +1,4 @@
-#include "FileAccessTesting.h"
+#include "support/FileAccessTesting.h"
 
 #include <memory>
 #include <vector>

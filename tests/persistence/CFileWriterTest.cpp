@@ -1,4 +1,4 @@
-#include "FileAccessTesting.h"
+#include "support/FileAccessTesting.h"
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -65,6 +65,25 @@ TEST_F(CFileWriterTest, FailedSeekDropsTheStoreAndKeepsTheOldFile)
     EXPECT_NE(out.find("FSAWin32/Error/Default> file not stored, a write failed: "), std::string::npos) << out;
     EXPECT_EQ(readFile(root / "x.xml"), "good");
     EXPECT_EQ(rootFiles(), std::vector<std::string>{"x.xml"});
+}
+
+TEST_F(CFileWriterTest, ADiscardedStoreKeepsTheOldFileWithoutAReport)
+{
+    writeFile(root / "x.xml", "good");
+    std::unique_ptr<IWriter> writer(files().openWriter(0, "x.xml", true));
+    EXPECT_EQ(writer->write("part", 4), 4);
+    writer->discard();
+    EXPECT_FALSE(writer->isGood());
+    EXPECT_EQ(writer->write("more", 4), 0);
+    EXPECT_EQ(captureStdout([&] { writer.reset(); }), "");
+    EXPECT_EQ(readFile(root / "x.xml"), "good");
+    EXPECT_EQ(rootFiles(), std::vector<std::string>{"x.xml"});
+
+    std::unique_ptr<IWriter> update(files().openWriter(0, "x.xml", false));
+    update->discard();
+    EXPECT_EQ(update->write("bad", 3), 0) << "a writer for update stops writing";
+    update.reset();
+    EXPECT_EQ(readFile(root / "x.xml"), "good");
 }
 
 TEST_F(CFileWriterTest, StoreThatRunsOutOfSpaceKeepsTheOldFile)

@@ -1,4 +1,4 @@
-#include "FileAccessTesting.h"
+#include "support/FileAccessTesting.h"
 
 #include "persistence/FSAWin32/CPathResolver.h"
 

@@ -1,4 +1,4 @@
-#include "FileAccessTesting.h"
+#include "support/FileAccessTesting.h"
 
 #include <map>
 #include <thread>

@@ -122,6 +122,32 @@ TEST(CBinaryBufferWriterTest, CallbackIsNotReentered)
     EXPECT_EQ(target, "abczz");
 }
 
+TEST(CBinaryBufferWriterTest, ACallbackThatDrainsTheTargetGetsEveryStagedByteOnce)
+{
+    // The file writer's way: on the threshold, flush the writer and take the target away.
+    struct Drain : SERI::IStringBufferCB {
+        void onThreshold() override
+        {
+            writer->flush();
+            drained += *target;
+            target->clear();
+        }
+        CBinaryBufferWriter* writer = nullptr;
+        std::string* target = nullptr;
+        std::string drained;
+    } cb;
+    std::string target;
+    {
+        CBinaryBufferWriter w(target, &cb, 1000);
+        cb.writer = &w;
+        cb.target = &target;
+        for (int i = 0; i < 2000; ++i) w.writeUChar(static_cast<unsigned char>(i));
+    }
+    const std::string all = cb.drained + target;
+    ASSERT_EQ(all.size(), 2000u);
+    for (int i = 0; i < 2000; ++i) ASSERT_EQ(static_cast<unsigned char>(all[i]), i % 256) << i;
+}
+
 TEST(CBinaryBufferWriterDeathTest, OverlongStringIsAFailedCheck)
 {
     std::string target;

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "serialisation/SERI/CUtilities.h"
+#include "support/FileAccessTesting.h"
+#include "support/RecordingFileAccess.h"
 
 using SERI::CUtilities;
 
@@ -119,31 +121,62 @@ TEST(CUtilitiesTest, EndsWithIgnoresCase)
     EXPECT_EQ(text, "MIXED");
 }
 
-TEST(CUtilitiesTest, CopyFileCopiesEveryBlockAndRefusesMissingAndSelf)
+class CUtilitiesCopyTest : public testing_support::FileAccessTest {
+protected:
+    CUtilitiesCopyTest() : FileAccessTest(&testing_support::RecordingFileAccess::make) {}
+};
+
+TEST_F(CUtilitiesCopyTest, CopiesEveryBlockBelowTheDataRoot)
 {
-    const auto dir = std::filesystem::temp_directory_path() / ("qel_copy_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    using testing_support::readFile;
     std::string content;
     for (int i = 0; i < 3 * 4096 + 17; ++i) content += static_cast<char>(i * 7);
-    const std::string source = (dir / "source.bin").string();
-    const std::string target = (dir / "target.bin").string();
-    std::ofstream(source, std::ios::binary) << content;
-    std::ofstream(target, std::ios::binary) << "old contents that are longer than nothing";
+    testing_support::writeFile(root / "source.bin", content);
+    testing_support::writeFile(root / "PC_CARD" / "target.bin", "old contents that are longer than nothing");
 
-    EXPECT_TRUE(CUtilities::copyFile(source, target));
-    std::ifstream in(target, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), content);
+    EXPECT_TRUE(CUtilities::copyFile("V:\\source.bin", "PC_CARD\\target.bin"));
+    EXPECT_EQ(readFile(root / "PC_CARD" / "target.bin"), content);
+    EXPECT_EQ(testing_support::RecordingFileAccess::installed().blocks,
+              (std::vector<std::int32_t>{4096, 4096, 4096, 17}));
 
-    EXPECT_FALSE(CUtilities::copyFile((dir / "missing").string(), target));
-    EXPECT_FALSE(CUtilities::copyFile(source, (dir / "no" / "such" / "dir").string()));
-    EXPECT_FALSE(CUtilities::copyFile(source, source));
-    EXPECT_EQ(std::filesystem::file_size(source), content.size()) << "copying onto itself keeps the file";
+    EXPECT_TRUE(CUtilities::copyFile("source.bin", "source.bin"));
+    EXPECT_EQ(readFile(root / "source.bin"), content) << "copying onto itself keeps the file";
 
-    const std::string empty = (dir / "empty.bin").string();
-    std::ofstream(empty, std::ios::binary).flush();
-    EXPECT_TRUE(CUtilities::copyFile(empty, target));
-    EXPECT_EQ(std::filesystem::file_size(target), 0u);
-    std::filesystem::remove_all(dir);
+    testing_support::writeFile(root / "empty.bin", "");
+    EXPECT_TRUE(CUtilities::copyFile("empty.bin", "PC_CARD\\target.bin"));
+    EXPECT_EQ(readFile(root / "PC_CARD" / "target.bin"), "");
+}
+
+TEST_F(CUtilitiesCopyTest, RefusesMissingFilesAndPathsOutsideTheRoot)
+{
+    testing_support::writeFile(root / "source.bin", "bytes");
+    testing_support::writeFile(base / "secret", "outside");
+    EXPECT_FALSE(CUtilities::copyFile("missing.bin", "target.bin"));
+    EXPECT_FALSE(CUtilities::copyFile("source.bin", "no\\such\\folder\\target.bin"));
+    EXPECT_FALSE(CUtilities::copyFile("source.bin", "..\\stolen.bin"));
+    EXPECT_FALSE(CUtilities::copyFile("../secret", "copy.bin"));
+    EXPECT_FALSE(CUtilities::copyFile((base / "secret").string(), "copy.bin"));
+    EXPECT_FALSE(std::filesystem::exists(root / "target.bin"));
+    EXPECT_FALSE(std::filesystem::exists(base / "stolen.bin"));
+    EXPECT_FALSE(std::filesystem::exists(root / "copy.bin"));
+}
+
+TEST_F(CUtilitiesCopyTest, AShortReadLeavesTheTargetAsItWas)
+{
+    testing_support::writeFile(root / "source.bin", std::string(10000, 's'));
+    testing_support::writeFile(root / "target.bin", "the good copy");
+    testing_support::RecordingFileAccess::installed().readLimit = 5000;
+    EXPECT_FALSE(CUtilities::copyFile("source.bin", "target.bin"));
+    EXPECT_EQ(testing_support::readFile(root / "target.bin"), "the good copy");
+    EXPECT_EQ(testing_support::namesOf(files().enumerate("*").get()),
+              (std::vector<std::string>{"source.bin", "target.bin"}))
+        << "no temporary file is left";
+}
+
+TEST(CUtilitiesTest, CopyFileWithoutFileAccessAnswersFalse)
+{
+    ASSERT_EQ(FSAI::IAbstractFactory::getInstance(), nullptr);
+    EXPECT_FALSE(CUtilities::copyFile("a", "b"));
 }
 
 // ---- scanning

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "persistence/FSAI/CMemoryReader.h"
 #include "serialisation/SERI/CStringBufferReader.h"
 #include "serialisation/SERI/CUtilities.h"
 #include "serialisation/SERI/CXMLENVElement.h"
@@ -159,6 +160,23 @@ TEST_F(CXMLENVParserTest, TypedReaderFormAndReuseOfTheParser)
     lines = captureStdout([&] { EXPECT_EQ(parser.parse("<a>", 3), nullptr); });
     EXPECT_EQ(lines, kParseError);
     EXPECT_EQ(parser.parse("<a/>", 0), nullptr);
+}
+
+TEST_F(CXMLENVParserTest, FileReaderFormReadsBlocksUntilTheFileEnds)
+{
+    // A head of a catalogue file longer than several blocks, up to its stop element.
+    std::string text = "<?xml version=\"1.0\"?>\r\n<Catalog>\r\n<MetaParams>";
+    for (int i = 0; i < 300; ++i) text += "<P" + std::to_string(i) + ">" + std::to_string(i) + "</P" + std::to_string(i) + ">";
+    text += "</MetaParams>\r\n<Objects>never complete";
+    ASSERT_GT(text.size(), 4u * CXMLENVParser::kBlockSize);
+    CXMLENVParser parser;
+    parser.setStopElement("MetaParams");
+    const CXMLENVElement* top = parser.parse(MMU::CRcPtr<FSAI::IReader>(new FSAI::CMemoryReader(text)));
+    ASSERT_NE(top, nullptr);
+    const CXMLENVElement* meta = top->firstChild();
+    ASSERT_NE(meta, nullptr);
+    EXPECT_EQ(meta->childCount(), 300u);
+    EXPECT_EQ(parser.parse(MMU::CRcPtr<FSAI::IReader>()), nullptr) << "no file";
 }
 
 TEST_F(CXMLENVParserTest, DeepNestingFailsCleanly)

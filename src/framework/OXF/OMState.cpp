@@ -17,13 +17,13 @@ int OMState::takeEvent()
 
 OMOrState::~OMOrState()
 {
-    subState_ = nullptr;
+    subState_.store(nullptr, std::memory_order_release);
 }
 
 int OMOrState::enterDefault()
 {
     enterState();
-    if (subState_) subState_->enterDefault();
+    if (OMState* sub = subState_.load(std::memory_order_relaxed)) sub->enterDefault();
     return 0;
 }
 
@@ -34,8 +34,8 @@ void OMOrState::enterState()
 
 void OMOrState::exitState()
 {
-    if (subState_) subState_->exitState();
-    subState_ = nullptr;
+    if (OMState* sub = subState_.load(std::memory_order_relaxed)) sub->exitState();
+    subState_.store(nullptr, std::memory_order_release);
 }
 
 bool OMOrState::isIn() const

@@ -65,6 +65,7 @@
 //   bool CLamp::onTimeoutDestroyed(OXF::IOxfTimeout* t) { if (t != offTimeout_) return false; offTimeout_ = nullptr; return true; }
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "framework/OXF/OMMemoryManaged.h"
@@ -113,12 +114,13 @@ public:
     void enterState() override;
     // Exits the active sub-state and forgets it.
     void exitState() override;
-    OMState* getSubState() const override { return subState_; }
+    OMState* getSubState() const override { return subState_.load(std::memory_order_acquire); }
     bool isIn() const override;
-    void setSubState(OMState* state) override { subState_ = state; }
+    void setSubState(OMState* state) override { subState_.store(state, std::memory_order_release); }
 
 private:
-    OMState* subState_ = nullptr;
+    // Read by observers' snapshots on other threads.
+    std::atomic<OMState*> subState_{nullptr};
 };
 
 class OMComponentState : public OMOrState {

@@ -21,6 +21,9 @@ public:
     // Writes the bytes and answers how many were written; a short write clears the good
     // flag, and a writer that is not good writes nothing.
     virtual std::int32_t write(const void* data, std::int32_t count) = 0;
+    // Gives the store up: nothing more is written, and a writer that writes its file anew
+    // leaves the file as it was when it is closed.
+    virtual void discard() = 0;
 };
 
 }  // namespace FSAI

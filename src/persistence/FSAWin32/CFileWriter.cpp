@@ -93,6 +93,7 @@ void CFileWriter::commit()
     if (ok && std::rename(m_temporary.c_str(), m_file.c_str()) == 0) return;
     const int error = errno;
     ::unlink(m_temporary.c_str());
+    if (m_discarded) return;
     QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "file not stored, ",
               ok ? std::strerror(error) : "a write failed", ": ", m_file.string());
 }
@@ -110,6 +111,12 @@ bool CFileWriter::seek(std::int32_t offset, std::int32_t origin)
     const bool ok = m_good && whence >= 0 && std::fseek(m_stream, offset, whence) == 0;
     if (!ok) m_good = false;
     return ok;
+}
+
+void CFileWriter::discard()
+{
+    m_good = false;
+    m_discarded = true;
 }
 
 std::int32_t CFileWriter::write(const void* data, std::int32_t count)

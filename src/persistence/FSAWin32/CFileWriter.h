@@ -28,6 +28,7 @@ public:
     bool isGood() const override { return m_good; }
     bool seek(std::int32_t offset, std::int32_t origin) override;
     std::int32_t write(const void* data, std::int32_t count) override;
+    void discard() override;
 
     // Whether a file name is that of a replacing writer's temporary file.
     static bool isTemporaryName(const std::string& name);
@@ -41,6 +42,7 @@ private:
     std::filesystem::path m_temporary;  // empty for a writer for update
     std::FILE* m_stream = nullptr;
     bool m_good = false;
+    bool m_discarded = false;
 };
 
 }  // namespace FSAWin32

@@ -49,8 +49,10 @@ int CStagedBufferWriter::writeRaw(const void* data, int length)
 void CStagedBufferWriter::stageOut()
 {
     if (m_staged >= m_stageOutLimit) {
-        m_sink.append(m_staging, m_staged, true);
+        // Emptied first: the threshold callback may flush this writer.
+        const int count = m_staged;
         m_staged = 0;
+        m_sink.append(m_staging, count, true);
     }
 }
 

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <memory>
 
 #include "framework/TCSI/Assertion.h"
 #include "framework/TCSI/CTraceChannel.h"
 #include "framework/UTIL/StringUtil.h"
+#include "persistence/FSAI/IAbstractFactory.h"
+#include "persistence/FSAI/IReader.h"
+#include "persistence/FSAI/IWriter.h"
 #include "serialisation/BTI/ITypedReader.h"
 #include "serialisation/BTI/ITypedWriter.h"
 #include "serialisation/SERI/TraceChannel.h"
@@ -18,7 +20,7 @@ namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr int kLineLength = 76;
-constexpr std::size_t kCopyBlock = 4096;
+constexpr std::int32_t kCopyBlock = 4096;
 constexpr char kDelimiters[] = "<-/=>!?\"";
 
 bool isBlank(char c)
@@ -52,31 +54,6 @@ char readOne(BTI::ITypedReader& reader)
 void putBack(BTI::ITypedReader& reader, int count)
 {
     reader.setCurrentPos(reader.getCurrentPos() - count);
-}
-
-// File access until the file-access layer exists: host paths through the standard library.
-bool copyHostFile(const std::string& source, const std::string& target)
-{
-    std::error_code error;
-    if (std::filesystem::equivalent(source, target, error)) return false;  // would empty the source
-    std::ifstream in(source, std::ios::binary);
-    if (!in.good()) return false;
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    if (!out.good()) return false;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size < 0) return false;
-    char block[kCopyBlock];
-    for (std::streamoff left = size; left > 0;) {
-        const auto wanted = static_cast<std::streamsize>(std::min<std::streamoff>(left, kCopyBlock));
-        in.read(block, wanted);
-        if (in.gcount() < wanted) return false;
-        out.write(block, wanted);
-        left -= wanted;
-    }
-    out.flush();
-    return out.good();
 }
 
 void appendUtf8(std::string& out, std::uint32_t code)
@@ -213,7 +190,30 @@ int CUtilities::fromBase64(const std::string& text, unsigned char*& block)
 
 bool CUtilities::copyFile(const std::string& source, const std::string& target)
 {
-    return copyHostFile(source, target);
+    FSAI::IAbstractFactory* files = FSAI::IAbstractFactory::getInstance();
+    if (files == nullptr) return false;
+    std::unique_ptr<FSAI::IReader> reader(files->openReader(source));
+    if (reader == nullptr || !reader->isGood()) return false;
+    std::unique_ptr<FSAI::IWriter> writer(files->openWriter(target, true));
+    if (writer == nullptr || !writer->isGood()) return false;
+    reader->seek(0, FSAI::kFromEnd);
+    const std::int32_t size = reader->getPosition();
+    if (size < 0 || !reader->seek(0, FSAI::kFromStart)) {
+        writer->discard();
+        return false;
+    }
+    char block[kCopyBlock];
+    for (std::int32_t left = size; left > 0;) {
+        const std::int32_t wanted = std::min<std::int32_t>(left, kCopyBlock);
+        if (reader->read(block, wanted) < wanted) {
+            // The target keeps what it held before.
+            writer->discard();
+            return false;
+        }
+        writer->write(block, wanted);
+        left -= wanted;
+    }
+    return writer->isGood();
 }
 
 bool CUtilities::split(const std::string& text, const std::string& separator,

@@ -30,8 +30,10 @@ public:
     // 0 to 63, or -1 for a character outside the alphabet.
     static short base64Value(char c);
 
-    // Copies the file in blocks of 4096 bytes; the target is created anew. False when a
-    // file cannot be opened, a block reads short, or both paths name the same file.
+    // Copies the file in blocks of 4096 bytes through the file-access factory (paths below
+    // the data root); the target is written anew and replaced only by a complete copy.
+    // False without a factory, when a file cannot be opened or a block reads or writes
+    // short.
     static bool copyFile(const std::string& source, const std::string& target);
     // Appends the parts between separators (possibly empty; a trailing empty part is
     // dropped). False, list untouched, when the separator does not occur; otherwise

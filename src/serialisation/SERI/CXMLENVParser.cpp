@@ -5,6 +5,7 @@
 
 #include "framework/TCSI/Assertion.h"
 #include "framework/TCSI/CTraceChannel.h"
+#include "persistence/FSAI/IReader.h"
 #include "serialisation/BTI/ITypedReader.h"
 #include "serialisation/SERI/TraceChannel.h"
 
@@ -299,6 +300,15 @@ CXMLENVElement* CXMLENVParser::parseBlocks(Fill fill)
 CXMLENVElement* CXMLENVParser::parse(BTI::ITypedReader& reader)
 {
     return parseBlocks([&reader](char* block) { return reader.readBytes(block, kBlockSize); });
+}
+
+CXMLENVElement* CXMLENVParser::parse(const MMU::CRcPtr<FSAI::IReader>& file)
+{
+    if (file.isNull()) {
+        reset();
+        return nullptr;
+    }
+    return parseBlocks([&file](char* block) { return file->read(block, kBlockSize); });
 }
 
 CXMLENVElement* CXMLENVParser::parse(const char* block, std::int32_t length)

@@ -17,10 +17,15 @@
 #include <string>
 #include <vector>
 
+#include "framework/MMU/CRcPtr.h"
 #include "serialisation/SERI/CXMLENVElement.h"
 
 namespace BTI {
 class ITypedReader;
+}
+
+namespace FSAI {
+class IReader;
 }
 
 namespace SERI {
@@ -45,6 +50,8 @@ public:
     // input holds no element or does not parse.
     // Blocks through readBytes until the reader delivers nothing more.
     CXMLENVElement* parse(BTI::ITypedReader& reader);
+    // Blocks read from a file until it delivers nothing more; none at once without a file.
+    CXMLENVElement* parse(const MMU::CRcPtr<FSAI::IReader>& file);
     // A character block of the given length; none at once for a length below 1.
     CXMLENVElement* parse(const char* block, std::int32_t length);
 

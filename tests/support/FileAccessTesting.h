@@ -80,29 +80,51 @@ inline bool runIn(const std::filesystem::path& folder, const std::string& comman
     return std::system(line.c_str()) == 0;
 }
 
-// base/root is the data root, so base is the folder just outside it.
-class FileAccessTest : public ::testing::Test {
-protected:
-    FileAccessTest()
+// A temporary folder "base" with the data root "base/root" (and its "PC_CARD") in it, so
+// base is the folder just outside the root; removed with everything in it at the end.
+struct TemporaryDataRoot {
+    TemporaryDataRoot()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "qel-fsa-XXXXXX").string();
         base = ::mkdtemp(pattern.data());
         root = base / "root";
         std::filesystem::create_directories(root / "PC_CARD");
-        FSAI::IAbstractFactory::setInstance(new FSAWin32::CFileAccessFactory(root));
     }
-    ~FileAccessTest() override
+    ~TemporaryDataRoot()
     {
-        FSAI::IAbstractFactory::deleteInstance();
         std::error_code ec;
         std::filesystem::remove_all(base, ec);
     }
+    TemporaryDataRoot(const TemporaryDataRoot&) = delete;
+    TemporaryDataRoot& operator=(const TemporaryDataRoot&) = delete;
+
+    std::filesystem::path base;
+    std::filesystem::path root;
+};
+
+// The file-access factory installed on a temporary data root, with the OS service and a
+// trace controller.
+class FileAccessTest : public ::testing::Test {
+protected:
+    FileAccessTest() : FileAccessTest(nullptr) {}
+    // Installs the factory that make gives for the root instead of the plain one.
+    explicit FileAccessTest(FSAI::IAbstractFactory* (*make)(const std::filesystem::path& root))
+        : base(m_folder.base), root(m_folder.root)
+    {
+        FSAI::IAbstractFactory::setInstance(make ? make(root) : new FSAWin32::CFileAccessFactory(root));
+    }
+    ~FileAccessTest() override { FSAI::IAbstractFactory::deleteInstance(); }
 
     FSAI::IAbstractFactory& files() { return *FSAI::IAbstractFactory::getInstance(); }
 
     TraceEnvironment traces;
-    std::filesystem::path base;
-    std::filesystem::path root;
+
+private:
+    TemporaryDataRoot m_folder;
+
+protected:
+    const std::filesystem::path& base;
+    const std::filesystem::path& root;
 };
 
 }  // namespace testing_support

@@ -1,0 +1,7 @@
+#include "framework/THMI/IWorkingThread.h"
+
+namespace THMI {
+
+IWorkingThread::~IWorkingThread() = default;
+
+}  // namespace THMI
