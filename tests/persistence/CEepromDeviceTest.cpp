@@ -5,7 +5,7 @@
 #include <cstring>
 #include <thread>
 
-#include "FileAccessTesting.h"
+#include "support/FileAccessTesting.h"
 #include "io/IOPI/IStreamerClientCB.h"
 #include "persistence/SDD/CEepromDevice.h"
 #include "persistence/SDD/CEepromLayout.h"

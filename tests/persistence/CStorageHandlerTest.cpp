@@ -136,9 +136,11 @@ TEST_F(CStorageHandlerTest, AReferredObjectIsStoredOnItsOwnAndReloadedWithIt)
     EXPECT_EQ(packer.reference.getObject(), &packer.set);
 }
 
-TEST_F(CStorageHandlerTest, IdsGivenOutSkipThoseAlreadyStored)
+TEST_F(CStorageHandlerTest, IdsGivenOutSkipThoseStoredOrShipped)
 {
-    // A store restored from a backup holds set 7 already, but the catalogue says 7.
+    // A store restored from a backup holds set 7 already, the catalogue says 7, and 8 is a
+    // shipped default.
+    testing_support::writeFile(root / "ParameterSet8.xml", xmlenv("<TestSet ID=\"8\" VERSION=\"0\">\r\n</TestSet>\r\n"));
     {
         PLA::CStorageHandler handler(thread);
         CTestPacker first(3);
@@ -149,7 +151,7 @@ TEST_F(CStorageHandlerTest, IdsGivenOutSkipThoseAlreadyStored)
     CTestPacker other(5);
     other.set.values = {2};
     ASSERT_EQ(store(fresh, other), PLAI::IReceiveDataCB::kStatusDone);
-    EXPECT_EQ(other.set.id, 8);
+    EXPECT_EQ(other.set.id, 9);
     CTestPacker first(3);
     ASSERT_TRUE(fresh.loadObject(first));
     EXPECT_EQ(first.set.values, std::vector<std::int32_t>{1});

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "FileAccessTesting.h"
+#include "support/FileAccessTesting.h"
 #include "framework/FrameworkTesting.h"
 #include "persistence/FSAI/IAbstractFactory.h"
 #include "persistence/FSAWin32/CFileAccessFactory.h"

@@ -1,10 +1,9 @@
 #include "persistence/PLA/CClassCatalog.h"
 
-#include "persistence/FSAI/FileBytes.h"
 #include "persistence/FSAI/IAbstractFactory.h"
 #include "persistence/PLA/TraceChannel.h"
-#include "serialisation/SERI/CStringBufferReader.h"
-#include "serialisation/SERI/CXMLENV2ObjStreamer.h"
+#include "serialisation/SERI/CTextFileFormat.h"
+#include "serialisation/SERI/CTextFileInput.h"
 #include "serialisation/SERI/IComplexTypeFactory.h"
 #include "serialisation/SERI/Serialize.h"
 #include "system/VER/CVersionInfo.h"
@@ -60,16 +59,14 @@ bool CClassCatalog::load(const std::string& fileName)
 {
     clear();
     m_loaded = false;
-    std::string text;
-    if (!FSAI::readFileBytes(fileName, text, kMaxFileSize)) {
+    SERI::CTextFileInput file(fileName, SERI::kFormatXMLENV);
+    if (!file.isOK()) {
         QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
                   "CClassCatalog: cannot read ", fileName);
         return false;
     }
-    SERI::CStringBufferReader reader(text.data(), static_cast<std::int32_t>(text.size()));
-    SERI::CXMLENV2ObjStreamer streamer(&reader);
-    streamer.streamComplexType(*this);
-    if (streamer.getState() != SERI::IStreamer::kStateGood) {
+    file.streamComplexType(*this);
+    if (file.getState() != SERI::IStreamer::kStateGood) {
         QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "CClassCatalog: ", fileName,
                   " is damaged");
         clear();

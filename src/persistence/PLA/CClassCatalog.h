@@ -26,7 +26,6 @@ class CClassCatalog : public SERI::IComplexType {
 public:
     static constexpr const char* kFileName = "ClassCatalog.oba";
     static constexpr const char* kTypeName = "PLA_CClassCatalog";
-    static constexpr std::size_t kMaxFileSize = 4u << 20;
 
     // Reads the catalogue of the data root (an Error trace when there is none).
     CClassCatalog();

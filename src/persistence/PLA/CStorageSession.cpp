@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "persistence/FSAI/FileBytes.h"
+#include "persistence/FSAI/IAbstractFactory.h"
 #include "persistence/PLA/CClassCatalog.h"
 #include "persistence/PLA/CClassClassInputStreamer.h"
 #include "persistence/PLA/CClassClassOutputStreamer.h"
@@ -10,8 +10,8 @@
 #include "persistence/PLA/TraceChannel.h"
 #include "serialisation/SERI/CBinaryBufferReader.h"
 #include "serialisation/SERI/CBinaryBufferWriter.h"
-#include "serialisation/SERI/CStringBufferReader.h"
-#include "serialisation/SERI/CXMLENV2ObjStreamer.h"
+#include "serialisation/SERI/CTextFileFormat.h"
+#include "serialisation/SERI/CTextFileInput.h"
 #include "serialisation/SERI/IReference.h"
 
 namespace PLA {
@@ -45,10 +45,16 @@ const IClassClass* CStorageSession::findClass(const std::string& className) cons
 std::string CStorageSession::importFileOf(const IClassClass& record, std::uint16_t id)
 {
     const std::string& path = record.getImportFileName();
-    if (path.empty()) return std::string();
     const std::size_t separator = path.find_last_of("\\/");
     const std::string base = separator == std::string::npos ? path : path.substr(separator + 1);
     return base.empty() ? std::string() : base + std::to_string(id) + ".xml";
+}
+
+std::string CStorageSession::importFolderOf(const IClassClass& record)
+{
+    const std::string& path = record.getImportFileName();
+    const std::size_t separator = path.find_last_of("\\/");
+    return separator == std::string::npos ? std::string("V:\\") : "V:\\" + path.substr(0, separator);
 }
 
 bool CStorageSession::load(SERI::IComplexType& object, const IClassClass& record, std::uint16_t id)
@@ -79,25 +85,28 @@ bool CStorageSession::loadFromArchive(SERI::IComplexType& object, const std::str
 bool CStorageSession::loadFromImportFile(SERI::IComplexType& object, const IClassClass& record, std::uint16_t id)
 {
     const std::string file = importFileOf(record, id);
-    std::string text;
-    if (file.empty() || !FSAI::readFileBytes(file, text, kMaxImportFileSize)) return false;
-    SERI::CStringBufferReader reader(text.data(), static_cast<std::int32_t>(text.size()));
-    SERI::IStreamer::CReferenceList references;
-    SERI::CXMLENV2ObjStreamer streamer(&reader, &references);
-    streamer.streamComplexType(object);
-    if (streamer.getState() != SERI::IStreamer::kStateGood) {
+    if (file.empty()) return false;
+    SERI::CTextFileInput input(file, importFolderOf(record), SERI::kFormatXMLENV, 0);
+    if (!input.isOK()) return false;
+    input.streamComplexType(object);
+    if (input.getState() != SERI::IStreamer::kStateGood) {
         QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "CStorageSession: ", file,
                   " does not read as ", object.getName());
         return false;
     }
-    return CClassClassInputStreamer::loadReferences(references, *this);
+    return CClassClassInputStreamer::loadReferences(*input.getReferences(), *this);
 }
 
 bool CStorageSession::giveId(SERI::IComplexType& object, const IClassClass& record)
 {
+    // An id is taken when an object of the class is stored under it or has an import file.
     const std::string& className = record.getClassName();
-    const std::uint16_t id =
-        m_catalogue.takeObjectId(record, [&](std::uint16_t candidate) { return m_archive.contains(className, candidate); });
+    FSAI::IAbstractFactory* files = FSAI::IAbstractFactory::getInstance();
+    const std::uint16_t id = m_catalogue.takeObjectId(record, [&](std::uint16_t candidate) {
+        if (m_archive.contains(className, candidate)) return true;
+        const std::string importFile = importFileOf(record, candidate);
+        return files != nullptr && !importFile.empty() && files->exists(importFile);
+    });
     if (id == 0) return false;
     object.setObjectId(id);
     return true;

@@ -24,7 +24,6 @@ class CStorageSession {
 public:
     // Loads and stores nested deeper than this (references of references ...) fail.
     static constexpr int kMaxDepth = 16;
-    static constexpr std::size_t kMaxImportFileSize = 16u << 20;
 
     CStorageSession(CClassCatalog& catalogue, CObjectArchive& archive);
 
@@ -34,14 +33,17 @@ public:
     // there is no such object or it does not read.
     bool load(SERI::IComplexType& object, const IClassClass& record, std::uint16_t id);
     // Puts the object into the archive under the class and its id. An object referred to
-    // that has id 0 first gets the next free id of its class.
+    // that has id 0 first gets the next id of its class that neither a stored object nor an
+    // import file has.
     bool store(SERI::IComplexType& object, const IClassClass& record, std::uint32_t lentFlags);
 
     bool isModified() const { return m_modified; }
 
-    // The import file of object id of a class: "D\B" gives "B<id>.xml" (files of the
-    // data root are found by their bare names); empty when the class has none.
+    // The import file of object id of a class: "D\B" gives the file "B<id>.xml" in the
+    // folder "V:\D" (where the buffered file reader finds it by its bare name); the file
+    // is empty when the class has none.
     static std::string importFileOf(const IClassClass& record, std::uint16_t id);
+    static std::string importFolderOf(const IClassClass& record);
 
 private:
     bool loadFromArchive(SERI::IComplexType& object, const std::string& body);
