@@ -1,8 +1,11 @@
 // Program entry of the machine simulator.
-#include <cstdio>
+#include "framework/MAIN/ProgramEntry.h"
 
-int main(int, char**)
+#ifndef QEL_SHIPPED_DATA_DIR
+#define QEL_SHIPPED_DATA_DIR "data"
+#endif
+
+int main(int argc, char** argv)
 {
-    std::puts("qel: machine simulator");
-    return 0;
+    return MAIN::programMain(argc, argv, QEL_SHIPPED_DATA_DIR);
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "support/FakeTraceController.h"
 #include "support/TraceTestSupport.h"
@@ -29,6 +31,7 @@ TEST(CTraceChannelTest, LevelTestTable)
         bool enabled;
     } cases[] = {{3, 1, true}, {3, 2, true}, {3, 3, true}, {3, 4, false}, {3, 0, false},
                  {0, 0, false}, {0, 1, false}, {-1, 1, false}, {-1, -2, true}, {4, 4, true}};
+    ScopedOSService service;
     CTraceChannel channel("LevelTable", Level::Warning);
     for (const auto& c : cases) {
         channel.setLevel(c.channelLevel);
@@ -37,6 +40,24 @@ TEST(CTraceChannelTest, LevelTestTable)
     }
     channel.resetLevel();
     EXPECT_EQ(channel.getLevel(), Level::Warning);
+}
+
+// A thread that traces before the OS service was ever installed (static start-up code, a thread
+// started before the entry's second step) loses the line instead of failing a check.
+TEST(CTraceChannelDeathTest, LinesBeforeAnyOSServiceAreDropped)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            FakeTraceController controller;
+            TCSI::setTraceController(&controller);
+            CTraceChannel channel("Early", Level::Info);
+            if (channel.isEnabled(Level::Error)) std::_Exit(3);
+            QEL_TRACE(channel, Level::Error, Category::Default, "lost");
+            std::fputs("survived", stderr);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "survived");
 }
 
 TEST(CTraceChannelTest, LevelAndCategoryNames)

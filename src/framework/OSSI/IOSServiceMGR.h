@@ -117,6 +117,13 @@ public:
     {
         return slot(s_decrementCounter)(counter);
     }
+    // True once an OS service has installed the counters and rings (they stay installed after
+    // it is deleted); until then nothing that counts through them may run.
+    static bool areCallbacksInstalled()
+    {
+        return s_incrementCounter.load(std::memory_order_acquire) != nullptr &&
+               s_ringGet.load(std::memory_order_acquire) != nullptr;
+    }
     // The installed locking-disabled query, or null.
     static LockingDisabledFn getLockingDisabledQuery()
     {

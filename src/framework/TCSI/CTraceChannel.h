@@ -14,12 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/OSSI/IOSServiceMGR.h"
 #include "framework/TCSI/TraceLevels.h"
 #include "framework/TCSI/TraceWriterPtr.h"
-
-namespace OSSI {
-class CMutex;
-}
 
 namespace TCSI {
 
@@ -33,10 +30,13 @@ public:
     CTraceChannel(const CTraceChannel&) = delete;
     CTraceChannel& operator=(const CTraceChannel&) = delete;
 
-    // True when the level is not 0 and at most the channel's current level.
+    // True when the level is not 0 and at most the channel's current level. Lines written
+    // before the OS service has ever been installed are dropped: their writers could not be
+    // counted.
     bool isEnabled(std::int32_t level) const
     {
-        return level != 0 && level <= m_level.load(std::memory_order_relaxed);
+        return level != 0 && level <= m_level.load(std::memory_order_relaxed) &&
+               OSSI::IOSServiceMGR::areCallbacksInstalled();
     }
     // A writer for one line at that level and category; the line ends when the last
     // reference is released. Does not test the level itself.

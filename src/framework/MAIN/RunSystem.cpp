@@ -1,0 +1,120 @@
+#include "framework/MAIN/RunSystem.h"
+
+#include "emulator/PFE/CListenerMGR.h"
+#include "framework/MAIN/CConsoleTraceController.h"
+#include "framework/MMU/CContainerPoolCollection.h"
+#include "framework/OSSI/IOSServiceMGR.h"
+#include "framework/OSSWin32/COSServiceMGR.h"
+#include "framework/OXF/OXF.h"
+#include "framework/TCSI/CObservablesAdmin.h"
+#include "framework/TCSI/ITraceController.h"
+#include "framework/THM/CThreadMgr.h"
+#include "persistence/FSAI/IAbstractFactory.h"
+#include "persistence/FSAWin32/CFileAccessFactory.h"
+#include "system/SYM/CSystemMGR.h"
+
+namespace MAIN {
+
+namespace {
+
+// Constructs a subsystem manager, gives it its thread and hands it to its package's setter,
+// which registers it with the system manager.
+template <class Manager>
+void addSubSystem(void (*setter)(Manager*))
+{
+    auto* manager = new Manager;
+    manager->registerWithThreadMgr();
+    setter(manager);
+}
+
+// The subsystem managers in their creation order; each package adds its manager in its place.
+void createSubSystemManagers()
+{
+    //  1 BCP::CBCPMGR                           BCP::CBCPMGR::setInstance
+    //  2 CCommandScriptInterpreterMGR           CCommandScriptInterpreterMGR::setThreadOwner
+    //  3 DSS::CDisplaySnapShotMGR               DSS::CDisplaySnapShotMGR::setInstance
+    //  4 CExmMGR                                IExmMGR::setInstance
+    //  5 CMessageControllerMGR                  CMessageControllerMGR::setInstance
+    //  6 CMsgBusMGR                             IMsgBusMGR::setInstance
+    //  7 CParameterControllerMGR                CParameterControllerMGR::setInstance
+    //  8 CListenerMGR                           CListenerMGR::setThreadOwner
+    addSubSystem<CListenerMGR>(&CListenerMGR::setThreadOwner);
+    //  9 CTraceControlMGR                       ITraceControlMgr::setInstance
+    // 10 CSerialProtokollMGR                    ISerialProtokollMGR::setInstance
+    // 11 ADX::CDataExchangeMGR                  ADXI::IDataExchangeMGR::setInstance
+    // 12 AUC::CAutomaticUpdateControllerMGR     IAutomaticUpdateControllerMGR::setInstance
+    // 13 CCCVMGR                                ICCVMGR::setThreadOwner
+    // 14 MAC::CMachineControllerMGR             IMachineControllerMGR::setInstance
+    // 15 CPersistenceMGR                        IPersistenceMGR::registerSubSystem
+    // 16 ASL::CAutomaticStitchLengthMGR         ASL::CAutomaticStitchLengthMGR::setInstance
+    // 17 UMS::CUpperMainShaftMGR                UMS::CUpperMainShaftMGR::setInstance
+    // 18 PFPVX1::CPresserFootPressureMGR        PFPI::IPresserFootPressureMGR::setInstance
+    // 19 TTAVX1::CThreadingRegulationMGR        TTAI::IThreadTensionAdjustmentMGR::setInstance
+    // 20 MSSKZ2::CManualSpeedSensorMGR          MSSKZ2::CManualSpeedSensorMGR::setInstance
+    // 21 CPowerDownObserverMGR                  IPowerDownObserverMGR::setInstance
+    // 22 USSKZ2::CUpperShaftSecurityMGR         USSKZ2::CUpperShaftSecurityMGR::setInstance
+    // 23 CKeyInputControlMGR                    IKeyInputControlMGR::setInstance
+    // 24 CManualIncrementEncoderMGR             IManualIncrementEncoderMGR::setInstance
+    // 25 LTOZorva::CLowerThreadObserverMGR      ILowerThreadObserverMGR::setInstance
+    // 26 PFRPelmo2::CPFRecognitionMGR           PFRPelmo2::CPFRecognitionMGR::setInstance
+    // 27 CUICSimZorvaMGR                        CUICSimZorvaMGR::setInstance
+    // 28 CUICZorvaMGR                           IUICMGR::setThreadOwner
+    // 29 CUUIWin32MGR                           IUUIMGR::setThreadOwner
+}
+
+}  // namespace
+
+// Each step names its place in the whole order; steps of objects not built yet are marked so.
+int runSystem(const CSystemSettings& settings)
+{
+    // 1. The framework: 10 ms tick, at most 100 timers, real time.
+    const auto initFramework = settings.initFramework ? settings.initFramework : &OXF::init;
+    if (!initFramework(10, 100, true)) return 1;
+    // 2. The OS service manager. Until the trace control manager exists, trace lines go to
+    // the console through the entry's controller.
+    OSSI::IOSServiceMGR::setInstance(new OSSWin32::COSServiceMGR);
+    const bool consoleTrace = TCSI::getTraceController() == nullptr;
+    if (consoleTrace) TCSI::setTraceController(&CConsoleTraceController::instance());
+    // 3. The window-thread holder (display, not built yet). 4. One class registration.
+    // 5. The file-access factory, rooted at the data folder.
+    FSAI::IAbstractFactory::setInstance(new FSAWin32::CFileAccessFactory(settings.dataFolder));
+    // 6. The thread manager: names this thread "Main" and reads the thread configuration.
+    THM::CThreadMgr::create();
+    // 7 to 12. Class registrations, the I/O-point manager, the run-control manager, the device
+    // manager and the EEPROM device (not built yet).
+    // 13. Class registrations and the emulator's managers (not built yet); the observables;
+    // the message timers, strategies and folder devices (not built yet); the container pools.
+    TCSI::CObservablesAdmin::create();
+    MMU::CContainerPoolCollection::createPools();
+    // 14. The standard I/O-point loader and the TCP channel manager (not built yet); the
+    // system manager, whose first events wait for the framework main thread.
+    SYM::CSystemMGR::create();
+    // 15. The subsystem managers.
+    createSubSystemManagers();
+    // 16. The framework main thread: from here on the system manager runs.
+    OXF::start(true, 0);
+    // 17. Until the system manager has ended the system.
+    SYM::CSystemMGR::runUntilTerminated();
+
+    // Tear-down. 1, 2: TCP channel manager, I/O-point loader (not built yet).
+    // 3. The container pools.
+    MMU::CContainerPoolCollection::deletePools();
+    // 4 to 6: folder devices, emulator manager, key-code map (not built yet).
+    // 7. The observables. 8, 9: emulator item display, EEPROM device and device manager (not
+    // built yet).
+    TCSI::CObservablesAdmin::destroy();
+    // 10. The thread manager.
+    THM::CThreadMgr::destroy();
+    // 11. The file-access factory.
+    FSAI::IAbstractFactory::deleteInstance();
+    // 12. The window thread (display, not built yet). 13. The OS service manager.
+    OSSI::IOSServiceMGR::deleteInstance();
+    // 14. The framework.
+    OXF::cleanup();
+    if (consoleTrace && TCSI::getTraceController() == &CConsoleTraceController::instance()) {
+        TCSI::setTraceController(nullptr);
+    }
+    return 0;
+}
+
+}  // namespace MAIN

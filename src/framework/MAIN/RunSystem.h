@@ -1,0 +1,20 @@
+// The program entry's run of the whole system: the start-up in one fixed order, the wait for
+// the system manager's end, and the tear-down in a second fixed order.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+namespace MAIN {
+
+struct CSystemSettings {
+    // The folder that stands for drive "V:".
+    std::filesystem::path dataFolder;
+    // The framework's initialisation (OXF::init); replaceable to test its failure.
+    bool (*initFramework)(std::uint32_t tickMs, std::int32_t maximumTimers, bool realTime) = nullptr;
+};
+
+// 1 when the framework cannot be initialised (nothing else is created), 0 after a normal end.
+int runSystem(const CSystemSettings& settings);
+
+}  // namespace MAIN

@@ -1,0 +1,296 @@
+#include "platform/Registry.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+// File form, one item a line (a subset of the usual registry export form):
+//   [Software\Halvorn\Qel\PFGWin32]
+//   "DisplayItems"=dword:00000000
+//   "Title"="text with \" and \\ escaped"
+// Lines that do not have this form are skipped.
+
+namespace host {
+
+struct Registry::Value {
+    std::string name;
+    bool isNumber = true;
+    std::uint32_t number = 0;
+    std::string text;
+};
+
+struct Registry::Contents {
+    struct Key {
+        std::string name;
+        std::vector<Value> values;
+    };
+    std::vector<Key> keys;
+
+    Key* findKey(std::string_view name);
+    const Key* findKey(std::string_view name) const { return const_cast<Contents*>(this)->findKey(name); }
+    Key& key(std::string_view name);
+};
+
+namespace {
+
+bool sameName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::string quotedText(std::string_view text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        default: out += c;
+        }
+    }
+    return out + '"';
+}
+
+// Reads a quoted text at the start of the line; the position after it, or npos.
+std::size_t unquote(std::string_view line, std::string& text)
+{
+    if (line.empty() || line[0] != '"') return std::string_view::npos;
+    text.clear();
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '"') return i + 1;
+        if (c != '\\') {
+            text += c;
+            continue;
+        }
+        if (++i == line.size()) break;
+        switch (line[i]) {
+        case 'n': text += '\n'; break;
+        case 'r': text += '\r'; break;
+        default: text += line[i];
+        }
+    }
+    return std::string_view::npos;
+}
+
+std::string_view trimmed(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+// A value line: "name"=dword:hex or "name"="text".
+bool parseValue(std::string_view line, std::string& name, bool& isNumber, std::uint32_t& number, std::string& text)
+{
+    const std::size_t end = unquote(line, name);
+    if (end == std::string_view::npos || end >= line.size() || line[end] != '=') return false;
+    std::string_view rest = line.substr(end + 1);
+    constexpr std::string_view dword = "dword:";
+    if (rest.substr(0, dword.size()) == dword) {
+        rest.remove_prefix(dword.size());
+        if (rest.empty() || rest.size() > 8) return false;
+        const auto r = std::from_chars(rest.data(), rest.data() + rest.size(), number, 16);
+        isNumber = true;
+        return r.ec == std::errc() && r.ptr == rest.data() + rest.size();
+    }
+    isNumber = false;
+    return unquote(rest, text) == rest.size();
+}
+
+std::filesystem::path homeFolder()
+{
+    const char* home = std::getenv("HOME");
+    return home && *home ? std::filesystem::path(home) : std::filesystem::temp_directory_path();
+}
+
+}  // namespace
+
+Registry::Contents::Key* Registry::Contents::findKey(std::string_view name)
+{
+    for (Key& k : keys) {
+        if (sameName(k.name, name)) return &k;
+    }
+    return nullptr;
+}
+
+Registry::Contents::Key& Registry::Contents::key(std::string_view name)
+{
+    if (Key* k = findKey(name)) return *k;
+    keys.push_back(Key{std::string(name), {}});
+    return keys.back();
+}
+
+Registry::Registry(std::filesystem::path file) : file_(std::move(file)) {}
+
+std::filesystem::path Registry::file() const
+{
+    std::lock_guard lock(mutex_);
+    return file_;
+}
+
+void Registry::setFile(std::filesystem::path file)
+{
+    std::lock_guard lock(mutex_);
+    file_ = std::move(file);
+}
+
+Registry::Contents Registry::load() const
+{
+    Contents contents;
+    std::ifstream in(file_, std::ios::binary);
+    Contents::Key* current = nullptr;
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::string_view l = trimmed(line);
+        if (l.size() >= 2 && l.front() == '[' && l.back() == ']') {
+            current = &contents.key(l.substr(1, l.size() - 2));
+            continue;
+        }
+        Value value;
+        if (current == nullptr || !parseValue(l, value.name, value.isNumber, value.number, value.text)) continue;
+        auto same = std::find_if(current->values.begin(), current->values.end(),
+                                 [&](const Value& v) { return sameName(v.name, value.name); });
+        if (same != current->values.end()) {
+            *same = std::move(value);
+        } else {
+            current->values.push_back(std::move(value));
+        }
+    }
+    return contents;
+}
+
+bool Registry::save(const Contents& contents) const
+{
+    std::ostringstream out;
+    for (const Contents::Key& k : contents.keys) {
+        out << '[' << k.name << "]\n";
+        for (const Value& v : k.values) {
+            out << quotedText(v.name) << '=';
+            if (v.isNumber) {
+                char hex[9];
+                std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(v.number));
+                out << "dword:" << hex << '\n';
+            } else {
+                out << quotedText(v.text) << '\n';
+            }
+        }
+    }
+    std::error_code ec;
+    if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
+    std::filesystem::path temporary = file_;
+    temporary += ".tmp" + std::to_string(::getpid());
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        if (!(file << out.str()) || !file.flush()) {
+            file.close();
+            std::filesystem::remove(temporary, ec);
+            return false;
+        }
+    }
+    std::filesystem::rename(temporary, file_, ec);
+    if (ec) std::filesystem::remove(temporary, ec);
+    return !ec;
+}
+
+bool Registry::createKey(std::string_view key)
+{
+    if (key.empty()) return false;
+    std::lock_guard lock(mutex_);
+    Contents contents = load();
+    if (contents.findKey(key) && std::filesystem::exists(file_)) return true;
+    contents.key(key);
+    return save(contents);
+}
+
+bool Registry::hasKey(std::string_view key) const
+{
+    std::lock_guard lock(mutex_);
+    return load().findKey(key) != nullptr;
+}
+
+std::optional<std::uint32_t> Registry::readValue32(std::string_view key, std::string_view name) const
+{
+    std::lock_guard lock(mutex_);
+    const Contents contents = load();
+    if (const Contents::Key* k = contents.findKey(key)) {
+        for (const Value& v : k->values) {
+            if (sameName(v.name, name) && v.isNumber) return v.number;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> Registry::readString(std::string_view key, std::string_view name) const
+{
+    std::lock_guard lock(mutex_);
+    const Contents contents = load();
+    if (const Contents::Key* k = contents.findKey(key)) {
+        for (const Value& v : k->values) {
+            if (sameName(v.name, name) && !v.isNumber) return v.text;
+        }
+    }
+    return std::nullopt;
+}
+
+bool Registry::writeValue32(std::string_view key, std::string_view name, std::uint32_t value)
+{
+    if (key.empty()) return false;
+    std::lock_guard lock(mutex_);
+    Contents contents = load();
+    Contents::Key& k = contents.key(key);
+    auto it = std::find_if(k.values.begin(), k.values.end(), [&](const Value& v) { return sameName(v.name, name); });
+    if (it == k.values.end()) it = k.values.insert(k.values.end(), Value{std::string(name), true, 0, {}});
+    it->isNumber = true;
+    it->number = value;
+    it->text.clear();
+    return save(contents);
+}
+
+bool Registry::writeString(std::string_view key, std::string_view name, std::string_view value)
+{
+    if (key.empty()) return false;
+    std::lock_guard lock(mutex_);
+    Contents contents = load();
+    Contents::Key& k = contents.key(key);
+    auto it = std::find_if(k.values.begin(), k.values.end(), [&](const Value& v) { return sameName(v.name, name); });
+    if (it == k.values.end()) it = k.values.insert(k.values.end(), Value{std::string(name), false, 0, {}});
+    it->isNumber = false;
+    it->number = 0;
+    it->text = value;
+    return save(contents);
+}
+
+std::filesystem::path Registry::defaultFile()
+{
+    if (const char* setting = std::getenv("QEL_REGISTRY"); setting && *setting) return setting;
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config) {
+        return std::filesystem::path(config) / "qel" / "registry";
+    }
+    return homeFolder() / ".config" / "qel" / "registry";
+}
+
+Registry& currentUserRegistry()
+{
+    static Registry* registry = new Registry(Registry::defaultFile());
+    return *registry;
+}
+
+void setRegistryFile(const std::filesystem::path& file)
+{
+    currentUserRegistry().setFile(file);
+}
+
+}  // namespace host

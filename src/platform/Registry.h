@@ -1,0 +1,62 @@
+// The host's registry of the current user: a small key/value store in one text file. Keys are
+// backslash paths ("Software\Halvorn\Qel\PFGWin32") and value names are texts, both matched
+// ignoring case as the OS registry does; a value is a 32-bit number or a string. Every
+// operation reads the file afresh and every change rewrites it whole (through a temporary file
+// and a rename), so separate processes on one file see each other's changes. A damaged file
+// loses only the lines that cannot be read.
+//
+//     host::Registry& registry = host::currentUserRegistry();
+//     if (registry.createKey("Software\\Halvorn\\Qel\\PFGWin32")) {
+//         std::optional<std::uint32_t> v = registry.readValue32(key, "DisplayItems");
+//         if (!v) registry.writeValue32(key, "DisplayItems", 0);
+//     }
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace host {
+
+class Registry {
+public:
+    explicit Registry(std::filesystem::path file);
+
+    std::filesystem::path file() const;
+    // Later operations work on this file.
+    void setFile(std::filesystem::path file);
+
+    // Opens the key, creating it and the file (with its folder) when missing; false when the
+    // store cannot be written.
+    bool createKey(std::string_view key);
+    bool hasKey(std::string_view key) const;
+    // Empty when the key or the value is missing or the value is not a 32-bit number.
+    std::optional<std::uint32_t> readValue32(std::string_view key, std::string_view name) const;
+    // Empty when the key or the value is missing or the value is not a string.
+    std::optional<std::string> readString(std::string_view key, std::string_view name) const;
+    // Creates key and value as needed; false when the store cannot be written.
+    bool writeValue32(std::string_view key, std::string_view name, std::uint32_t value);
+    bool writeString(std::string_view key, std::string_view name, std::string_view value);
+
+    // The file the setting names: the environment variable QEL_REGISTRY, else
+    // $XDG_CONFIG_HOME/qel/registry, else ~/.config/qel/registry.
+    static std::filesystem::path defaultFile();
+
+private:
+    struct Value;
+    struct Contents;
+    Contents load() const;
+    bool save(const Contents& contents) const;
+
+    mutable std::mutex mutex_;
+    std::filesystem::path file_;
+};
+
+// The registry of the current user, on defaultFile() until setRegistryFile names another.
+Registry& currentUserRegistry();
+void setRegistryFile(const std::filesystem::path& file);
+
+}  // namespace host

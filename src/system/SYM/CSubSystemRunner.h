@@ -1,0 +1,158 @@
+// The runner of one subsystem manager: a reactive object on the manager's own thread through
+// which the system manager drives the manager. The system manager sends the runner an event
+// (on the main thread); the runner calls the manager's step on the manager's thread, times it,
+// and reports the step done or failed back. Its statechart hands each step to the manager once
+// and in the fixed order. The runner owns the manager: when it ends after the terminate step it
+// deletes it.
+//
+//   Registered --next--> Booting[create; SubSystemCreated --next/resolve--> RelationsResolved
+//       --next/read--> ConfigurationRead --next--> NEXTHelperState] --> Running[initialise;
+//       Initializing --next/calibrate--> Calibrating --next/post-calibrate--> ModeChangePrepared
+//       --enter/run mode--> EnteringRunMode --next/start--> RunModeEntered --prepare--> ...]
+//   Registered, Booting, Running, FatalErrorOccured --terminate--> TerminationPrepared
+//       --terminate/doTerminate--> Terminating --5 ms--> (done; deleted)
+//   Booting, Running --fatal--> FatalErrorOccured
+//
+// A token step left open when the runner leaves its running state is closed at that moment
+// (reported done once, so the system manager's walk stays in step) and its late confirmation is
+// ignored. A manager whose runner is asked to terminate before it was created is not called.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "framework/OSSI/IOSServiceMGR.h"
+#include "framework/OXF/OMReactive.h"
+#include "framework/OXF/OMStateOf.h"
+#include "framework/THM/CTHMThreadPriorityBooster.h"
+#include "system/SYMI/CConfirmationToken.h"
+#include "system/SYMI/IManagerCB.h"
+#include "system/SYMI/RunModes.h"
+
+namespace SYMI {
+class ISubSystemMGR;
+}
+
+namespace SYM {
+
+class CSubSystemRunner : public OXF::OMReactive, public SYMI::IManagerCB {
+public:
+    enum State {
+        ROOT,
+        Registered,
+        Booting,
+        SubSystemCreated,
+        RelationsResolved,
+        ConfigurationRead,
+        NEXTHelperState,
+        Running,
+        Initializing,
+        Calibrating,
+        ModeChangePrepared,
+        EnteringRunMode,
+        RunModeEntered,
+        TerminationPrepared,
+        Terminating,
+        FatalErrorOccured,
+        stateCount
+    };
+
+    // Delay between the terminate step's return and its done report.
+    static constexpr std::int32_t terminateDelayMs = 5;
+
+    // Lives on the manager's thread (a failed check when it has none) and takes the manager
+    // over. Reports go to the system manager's callback, which is not owned.
+    CSubSystemRunner(SYMI::ISubSystemMGR* manager, SYMI::IManagerCB* systemCallback);
+    // Deletes the manager.
+    ~CSubSystemRunner() override;
+
+    // Senders, called by the system manager: each queues one event on the runner.
+    void sendNextStep();
+    void sendEnterRunMode(SYMI::ERunModes runMode, SYMI::ESYMISubModes subMode);
+    void sendPrepareModeChange(SYMI::ERunModes runMode, SYMI::ESYMISubModes subMode);
+    void sendTerminate();
+    void sendSystemCalibrated();
+    void sendSystemInitialized();
+    void sendFatalError();
+
+    // The token callback of the runner's steps: timing line, then the report to the system
+    // manager.
+    void stepDone() override;
+    void fatalError() override;
+
+    bool onTimeoutDestroyed(OXF::IOxfTimeout* timeout) override;
+
+    // The manager's name (kept, so that it outlives the manager).
+    const std::string& getName() const { return m_name; }
+    SYMI::ISubSystemMGR* getManager() const { return m_manager; }
+    bool isResolved() const { return m_resolved; }
+    void setResolved(bool resolved) { m_resolved = resolved; }
+    std::uint32_t getListIndex() const { return m_listIndex; }
+    void setListIndex(std::uint32_t index) { m_listIndex = index; }
+    // Whether the state is active; on the runner's own thread only.
+    bool isIn(State state) const;
+
+    // The statechart's hooks (OMStateOf).
+    void entryAction(int state);
+    void exitAction(int state);
+    int defaultTransition(int state);
+    int takeEventIn(int state);
+
+private:
+    struct StepLink;
+    class StepConfirmation;
+
+    // Transition: leaves the state, runs the action, enters the target.
+    template <class Action>
+    int transition(State from, Action action, State to);
+    int takeInRunning(int state);
+    int takeInBooting(int state);
+    bool isEvent(std::int16_t id) const;
+
+    // Step operations on the manager's thread.
+    void doCreateSubSystem();
+    bool doResolveRelations();
+    bool doReadConfiguration();
+    void doInitialize();
+    void doCalibrate();
+    void doPostCalibrate();
+    void doEnterRunMode(SYMI::ERunModes runMode, SYMI::ESYMISubModes subMode);
+    void doPrepareModeChange(SYMI::ERunModes runMode, SYMI::ESYMISubModes subMode);
+    void doStart();
+    void doPrepareTerminate();
+    void doTerminate();
+    void onSystemInitialized();
+    void leaveRunning();
+
+    void traceStep(const char* text, const std::string& detail = std::string());
+    void recordStepStart() { OSSI::IOSServiceMGR::getTimeStamp(m_stepStart); }
+    void recordStepSent() { OSSI::IOSServiceMGR::getTimeStamp(m_stepSent); }
+    void logStepTime(const std::string& step);
+    // Done without a timing line.
+    void reportDone();
+    // A token for the current step whose confirmation comes back to the runner.
+    SYMI::CConfirmationTokenPtr newStepToken(const char* stepName);
+    // Closes the open token step, if any; true when there was one.
+    bool abandonStep();
+    void sendOrFail(OXF::IOxfEvent* event);
+
+    bool m_resolved = false;
+    std::string m_stepName;
+    THM::CTHMThreadPriorityBooster m_booster;
+    OSSI::TimeStamp m_stepStart = 0;
+    OSSI::TimeStamp m_stepSent = 0;
+    std::uint32_t m_listIndex = 0;
+    SYMI::ISubSystemMGR* m_manager;
+    SYMI::IManagerCB* m_systemCallback;
+    OXF::OMState* m_states[stateCount] = {};
+    OXF::IOxfTimeout* m_terminateTimeout = nullptr;
+
+    const std::string m_name;
+    bool m_created = false;
+    std::atomic<bool> m_enteringRunMode{false};
+    std::shared_ptr<StepLink> m_link;
+};
+
+}  // namespace SYM

@@ -1,0 +1,176 @@
+// The system manager: the one reactive object that brings every subsystem up, switches them
+// between run modes and shuts them down. Subsystem managers register with it through their
+// package's instance setter while the program entry builds the system; when the entry reports
+// that all are registered, it takes every subsystem through each start-up step before the next
+// step begins (create, resolve relations, read configuration, initialise, calibrate,
+// post-calibrate), then waits for the mode master's run-mode requests and takes every subsystem
+// into each requested mode. On request it prepares the termination and terminates every
+// subsystem in reverse order, writes "Bye", waits 500 ms and releases the waiting entry.
+//
+// It never calls a manager itself: it keeps one runner per subsystem (CSubSystemRunner) in an
+// ordered list and sends one runner at a time an event, waiting for that runner's report. It
+// runs on the framework main thread; every public operation may be called from any thread.
+//
+//     SYM::CSystemMGR::create();                 // before the managers are registered
+//     ... managers: construct, registerWithThreadMgr, package setter ...
+//     OXF::start(true, 0);
+//     SYM::CSystemMGR::runUntilTerminated();     // returns after the end of the system
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/OSSI/IOSServiceMGR.h"
+#include "framework/OXF/OMProtected.h"
+#include "framework/OXF/OMReactive.h"
+#include "framework/OXF/OMStateOf.h"
+#include "framework/THM/CTHMThreadPriorityBooster.h"
+#include "system/SYM/CSubSystemList.h"
+#include "system/SYMI/IManagerCB.h"
+#include "system/SYMI/RunModes.h"
+
+namespace SYMI {
+class IChangeRunModeCB;
+class ISubSystemMGR;
+}  // namespace SYMI
+
+namespace VER {
+class CVersionInfo;
+}
+
+namespace SYM {
+
+class CSubSystemRunner;
+
+class CSystemMGR : public OXF::OMReactive, public SYMI::IManagerCB {
+public:
+    enum State {
+        ROOT,
+        WaitOnFirstSubSystemRegister,
+        WaitOnSubSystemRegister,
+        BootingSubSystems,
+        CreatingSubSystems,
+        ResolvingRelations,
+        ReadingConfiguration,
+        Initializing,
+        Calibrating,
+        Postcalibrating,
+        Started,
+        SettingRunMode,
+        RunModeSet,
+        PrepareModeChange,
+        Terminate,
+        PrepareTermination,
+        Terminating,
+        Pause,
+        FatalErrorOccured,
+        stateCount
+    };
+
+    // The pause between "Bye" and the release of the entry.
+    static constexpr std::int32_t pauseMs = 500;
+
+    // Creates the end-of-system flag and the system manager and starts its behaviour; a failed
+    // check when one exists.
+    static void create();
+    // A failed check when there is none (before create and after the end of the system).
+    static CSystemMGR& instance();
+    // Tells the system manager that all subsystems are registered and waits for the end of the
+    // system; then forgets the system manager and deletes the flag.
+    static void runUntilTerminated();
+    // Asks the system to terminate: at once when a system manager exists, otherwise as soon as
+    // the next one is created. Safe at any time and on any thread (signal watchers).
+    static void requestTermination();
+    // resolveRelation when a system manager exists; nothing otherwise.
+    static void reportRelation(SYMI::ISubSystemMGR* manager);
+    // The run-mode name, and "::" with the sub-mode name when the sub mode is not 0.
+    static std::string getRunModeName(std::int32_t runMode, std::int32_t subMode);
+
+    // Records the manager's name and gives it a runner; a failed check for null.
+    void registerSubSystem(SYMI::ISubSystemMGR* manager);
+    bool isSubSystemRegistered(const std::string& name);
+    // While relations are resolved: the subsystem whose resolve step runs uses this one.
+    void resolveRelation(SYMI::ISubSystemMGR* manager);
+    // The mode master registers from its initialise, calibrate or post-calibrate step.
+    void registerModeMaster(SYMI::IChangeRunModeCB* master);
+    // Acted on only when it comes from the mode master.
+    void receiveEvChangeRunMode(SYMI::ERunModes runMode, SYMI::ESYMISubModes subMode, SYMI::IChangeRunModeCB* master);
+    // The older form without sub mode.
+    void changeRunMode(SYMI::ERunModes runMode, SYMI::IChangeRunModeCB* master);
+    // Asks the system to terminate. (Once the system manager has ended itself, the framework's
+    // termination of the object.)
+    void terminate() override;
+    const VER::CVersionInfo& getVersion() const { return *m_version; }
+
+    // The system manager's own callback (also what a fatal exception reaches).
+    void stepDone() override;
+    void fatalError() override;
+
+    bool onTimeoutDestroyed(OXF::IOxfTimeout* timeout) override;
+
+    // The statechart's hooks (OMStateOf).
+    void entryAction(int state);
+    void exitAction(int state);
+    int defaultTransition(int state);
+    int takeEventIn(int state);
+
+private:
+    class RunnerCallback;
+
+    CSystemMGR();
+    ~CSystemMGR() override;
+
+    int rootTakeEvent() override;
+
+    // Reports of a runner (through its callback) and of the system manager's own callback.
+    void reportDone(const CSubSystemRunner* runner);
+    void reportFatalError(const CSubSystemRunner* runner);
+
+    template <class Action>
+    int transition(State from, Action action, State to);
+    int takeInBooting(int state);
+    int takeInTerminate(int state);
+    bool isEvent(std::int16_t id) const;
+    bool isActive(State state) const { return m_states[state]->isIn(); }
+    bool isWaitingForDone() const;
+    // A step still open when the walk is abandoned reports once more; that report is dropped.
+    void noteAbandonedStep(const CSubSystemRunner* failedRunner);
+
+    void addRunner(SYMI::ISubSystemMGR* manager);
+    void sendNextStep();
+    void enterRunMode();
+    void checkModeMaster();
+    void onFatalError();
+    void logElapsed(const char* phase);
+    void logStartingApplication();
+    void recordPhaseStart() { OSSI::IOSServiceMGR::getTimeStamp(m_phaseStart); }
+    void registerModeMasterNow(SYMI::IChangeRunModeCB* master);
+    std::string runModeText() const { return getRunModeName(m_runMode, m_subMode); }
+    void sendOrFail(OXF::IOxfEvent* event);
+    void endOfSystem();
+
+    OXF::OMProtected m_lock;
+    std::map<std::string, bool> m_registeredNames;
+    THM::CTHMThreadPriorityBooster m_booster;
+    OSSI::TimeStamp m_phaseStart = 0;
+    std::atomic<OSSI::TimeStamp> m_lastStepDone{0};
+    SYMI::ERunModes m_runMode = SYMI::Sewing;
+    SYMI::ESYMISubModes m_subMode = SYMI::Default;
+    std::atomic<bool> m_relationsResolved{false};
+    std::unique_ptr<VER::CVersionInfo> m_version;
+    CSubSystemList m_list;
+    SYMI::IChangeRunModeCB* m_modeMaster = nullptr;
+    OXF::OMState* m_states[stateCount] = {};
+    OXF::IOxfTimeout* m_pauseTimeout = nullptr;
+
+    std::vector<std::unique_ptr<RunnerCallback>> m_runnerCallbacks;
+    const CSubSystemRunner* m_staleFrom = nullptr;
+    // A terminate request came before all subsystems were registered.
+    bool m_terminatePending = false;
+};
+
+}  // namespace SYM
