@@ -318,6 +318,13 @@ TEST_F(CEepromDeviceTest, AcquireIsExclusiveAndReentrant)
     SDDI::IEepromDevice::CAcquire none;
 }
 
+TEST_F(CEepromDeviceTest, MadeWithoutAPointItKeepsTheImageInTheDataRoot)
+{
+    SDD::CEepromDevice own;
+    ASSERT_TRUE(own.write(layout::kFieldResumeStitch, 42));
+    EXPECT_EQ(longAt(image(), layout::fieldOffset(layout::kFieldResumeStitch)), 42);
+}
+
 TEST(CEepromDeviceDeathTest, SecondInstallIsAFailedCheck)
 {
     SDDWin32::CFileIicDevice iic;

@@ -41,11 +41,11 @@ bool CStorageHandler::isOnOwnThread() const
 
 bool CStorageHandler::serve(std::function<void()> work, bool wait)
 {
+    if (!wait) return send(new evPLARequest(std::move(work)));
     if (isOnOwnThread()) {
         work();
         return true;
     }
-    if (!wait) return send(new evPLARequest(std::move(work)));
     UTIL::CCompletion done;
     if (!send(new evPLARequest([&] {
             work();
@@ -75,14 +75,14 @@ bool CStorageHandler::loadObject(SERI::IComplexType& object)
     return loaded;
 }
 
-void CStorageHandler::storeObject(SERI::IComplexType& object, PLAI::IReceiveDataCB* callback)
+void CStorageHandler::storeObject(SERI::IComplexType& object, PLAI::IReceiveDataCB* callback, bool wait)
 {
     const bool queued = serve(
         [this, &object, callback] {
             const std::int32_t status = doStoreObject(object);
             if (callback != nullptr) callback->onStatus(status);
         },
-        false);
+        wait);
     if (queued) return;
     QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
               "CStorageHandler: the persistence thread takes no request: ", object.getName());

@@ -39,8 +39,9 @@ public:
     // there or does not read (the object may then be partly read).
     bool loadObject(SERI::IComplexType& object);
     // Queued; the answer is the callback's status. The object must stay as it is until
-    // the answer comes.
-    void storeObject(SERI::IComplexType& object, PLAI::IReceiveDataCB* callback);
+    // the answer comes. With wait, returns after the answer (served at once on the
+    // persistence thread itself).
+    void storeObject(SERI::IComplexType& object, PLAI::IReceiveDataCB* callback, bool wait = false);
     void patchObjectIds(const std::string& storageDevice, const CIdPairs& pairs,
                         PLAI::IReceiveDataCB* callback) override;
 
@@ -49,8 +50,8 @@ public:
 
 private:
     int rootTakeEvent() override;
-    // On the persistence thread: at once; else queued, and waited for when wait is set.
-    // False when the request could not be queued.
+    // Queued; with wait, waited for, or done at once on the persistence thread. False when
+    // the request could not be queued.
     bool serve(std::function<void()> work, bool wait);
 
     bool doLoadObject(SERI::IComplexType& object);

@@ -8,6 +8,7 @@
 #include "persistence/SDD/CEepromLayout.h"
 #include "persistence/SDD/TraceChannel.h"
 #include "persistence/SDDI/CStitchCounterData.h"
+#include "persistence/SDDWin32/CFileIicDevice.h"
 
 namespace SDD {
 
@@ -62,6 +63,8 @@ bool inflateBlock(const std::string& stored, std::string& bytes)
 }
 
 }  // namespace
+
+CEepromDevice::CEepromDevice() : m_ownDevice(new SDDWin32::CFileIicDevice), m_device(*m_ownDevice) {}
 
 CEepromDevice::CEepromDevice(IOPI::IIicDevice& device) : m_device(device) {}
 

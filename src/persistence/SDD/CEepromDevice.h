@@ -8,6 +8,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -29,6 +30,9 @@ public:
     static constexpr const char* kBackupText =
         "Could not read stitch counter and operation time. Try read from backup";
 
+    // Over the file-backed IIC device of this platform ("EEPROM" in the data root), which
+    // stands for the point "IO_IicDevice" until the emulator registers one.
+    CEepromDevice();
     // The point is not owned and must outlive the device.
     explicit CEepromDevice(IOPI::IIicDevice& device);
     ~CEepromDevice() override;
@@ -64,6 +68,7 @@ private:
     bool readCopy(std::uint32_t values, std::uint32_t crc, SDDI::CStitchCounterData& record);
     bool writeCopy(std::uint32_t values, std::uint32_t crc, const SDDI::CStitchCounterData& record);
 
+    std::unique_ptr<IOPI::IIicDevice> m_ownDevice;
     IOPI::IIicDevice& m_device;
     bool m_prepared = false;
     bool m_checked = false;
