@@ -3,6 +3,8 @@
 #include <future>
 #include <thread>
 
+#include "platform/Thread.h"
+
 #include "PersistenceTesting.h"
 #include "persistence/PLA/CObjectArchive.h"
 #include "persistence/PLA/CStorageHandler.h"
@@ -291,4 +293,25 @@ TEST_F(CStorageHandlerTest, WithoutACatalogueNothingLoads)
     bool loaded = true;
     captureStdout([&] { loaded = handler->loadObject(cfg); });
     EXPECT_FALSE(loaded);
+}
+
+TEST_F(CStorageHandlerTest, RequestsAfterThePersistenceThreadEndedAreAnsweredAtOnce)
+{
+    auto* ending = new OXF::OMThread("ending");
+    ending->start();
+    PLA::CStorageHandler handler(ending);
+    OXF::OMOSThreadHandle handle;
+    ending->getOSHandle(handle);
+    ending->endThread();
+    ASSERT_TRUE(OXF::getOSFactory()->waitForThreadEnd(handle, 10000));
+
+    CTestCfg cfg(1);
+    bool loaded = true;
+    std::int32_t status = 0;
+    captureStdout([&] {
+        loaded = handler.loadObject(cfg);
+        status = store(handler, cfg);
+    });
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(status, PLAI::IReceiveDataCB::kStatusFailed);
 }

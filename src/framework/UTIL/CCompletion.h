@@ -9,12 +9,11 @@ namespace UTIL {
 
 class CCompletion {
 public:
+    // Notifies under the lock: the waiter may destroy the completion as soon as it wakes.
     void signal()
     {
-        {
-            std::lock_guard lock(m_lock);
-            m_done = true;
-        }
+        std::lock_guard lock(m_lock);
+        m_done = true;
         m_signal.notify_all();
     }
 

@@ -3,6 +3,7 @@
 #include "framework/OXF/OMEvent.h"
 #include "framework/OXF/OMOSFactory.h"
 #include "framework/OXF/OMThread.h"
+#include "framework/OXF/OMThreadManager.h"
 #include "framework/OXF/OXF.h"
 #include "framework/UTIL/CCompletion.h"
 #include "persistence/PLA/CObjectArchive.h"
@@ -15,15 +16,35 @@ namespace PLA {
 
 namespace {
 
+// A request for the persistence thread. Deleting it (after its dispatch is complete, or
+// undelivered when the handler or its thread went first) signals its waiter and answers an
+// unserved store with 2, so nobody waits for a request that will never run.
 struct evPLARequest : OXF::OMEventOf<5201> {
-    explicit evPLARequest(std::function<void()> work) : work(std::move(work)) {}
+    evPLARequest(std::function<void()> work, UTIL::CCompletion* done, PLAI::IReceiveDataCB* unserved)
+        : work(std::move(work)), done(done), unserved(unserved)
+    {
+    }
+    ~evPLARequest() override
+    {
+        if (!served && unserved != nullptr) unserved->onStatus(PLAI::IReceiveDataCB::kStatusFailed);
+        if (done != nullptr) done->signal();
+    }
+    void serve()
+    {
+        served = true;
+        if (work) work();
+    }
+
     std::function<void()> work;
+    UTIL::CCompletion* done;
+    PLAI::IReceiveDataCB* unserved;
+    bool served = false;
 };
 
 }  // namespace
 
 CStorageHandler::CStorageHandler(OXF::OMThread* thread, std::string archivePath)
-    : OMReactive(thread), m_archivePath(std::move(archivePath))
+    : OMReactive(thread), m_archivePath(std::move(archivePath)), m_threadId(getThread()->getOSThreadId())
 {
     if (!CObjectArchive(m_archivePath).createWhenMissing()) {
         QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
@@ -31,44 +52,57 @@ CStorageHandler::CStorageHandler(OXF::OMThread* thread, std::string archivePath)
     }
 }
 
-CStorageHandler::~CStorageHandler() = default;
+// The thread may still be completing the dispatch of a request whose waiter let go: a last
+// request, whose deletion marks the end of its own dispatch, waits for that.
+CStorageHandler::~CStorageHandler()
+{
+    if (isOnOwnThread()) return;
+    UTIL::CCompletion done;
+    if (post(new evPLARequest(nullptr, &done, nullptr))) done.wait();
+}
 
 bool CStorageHandler::isOnOwnThread() const
 {
-    const OXF::OMThread* thread = getThread();
-    return thread != nullptr && thread->getOSThreadId() == OXF::getOSFactory()->getCurrentThreadId();
+    return m_threadId == OXF::getOSFactory()->getCurrentThreadId();
 }
 
-bool CStorageHandler::serve(std::function<void()> work, bool wait)
+bool CStorageHandler::post(OXF::IOxfEvent* request)
 {
-    if (!wait) return send(new evPLARequest(std::move(work)));
+    bool queued = false;
+    if (OXF::OMThread* thread = getThread()) {
+        OXF::OMThreadManager::instance().withThread(thread, [&](OXF::OMThread* listed) {
+            queued = !listed->hasEnded() && send(request);
+        });
+    }
+    if (!queued) delete request;
+    return queued;
+}
+
+bool CStorageHandler::serve(std::function<void()> work, bool wait, PLAI::IReceiveDataCB* unserved)
+{
+    if (!wait) return post(new evPLARequest(std::move(work), nullptr, unserved));
     if (isOnOwnThread()) {
         work();
         return true;
     }
     UTIL::CCompletion done;
-    if (!send(new evPLARequest([&] {
-            work();
-            done.signal();
-        }))) {
-        return false;
-    }
+    if (!post(new evPLARequest(std::move(work), &done, unserved))) return false;
     done.wait();
     return true;
 }
 
 int CStorageHandler::rootTakeEvent()
 {
-    const OXF::IOxfEvent* event = getCurrentEvent();
+    OXF::IOxfEvent* event = getCurrentEvent();
     if (!event->isTypeOf(evPLARequest::eventId)) return OXF::IOxfReactive::eventNotConsumed;
-    static_cast<const evPLARequest*>(event)->work();
+    static_cast<evPLARequest*>(event)->serve();
     return OXF::IOxfReactive::eventConsumed;
 }
 
 bool CStorageHandler::loadObject(SERI::IComplexType& object)
 {
     bool loaded = false;
-    if (!serve([&] { loaded = doLoadObject(object); }, true)) {
+    if (!serve([&] { loaded = doLoadObject(object); }, true, nullptr)) {
         QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
                   "CStorageHandler: the persistence thread takes no request: ", object.getName());
     }
@@ -77,28 +111,27 @@ bool CStorageHandler::loadObject(SERI::IComplexType& object)
 
 void CStorageHandler::storeObject(SERI::IComplexType& object, PLAI::IReceiveDataCB* callback, bool wait)
 {
+    const std::string name = object.getName();
     const bool queued = serve(
         [this, &object, callback] {
             const std::int32_t status = doStoreObject(object);
             if (callback != nullptr) callback->onStatus(status);
         },
-        wait);
+        wait, callback);
     if (queued) return;
     QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
-              "CStorageHandler: the persistence thread takes no request: ", object.getName());
-    if (callback != nullptr) callback->onStatus(PLAI::IReceiveDataCB::kStatusFailed);
+              "CStorageHandler: the persistence thread takes no request: ", name);
 }
 
 void CStorageHandler::patchObjectIds(const std::string& storageDevice, const CIdPairs& pairs,
                                      PLAI::IReceiveDataCB* callback)
 {
-    const bool queued = serve(
+    serve(
         [this, storageDevice, pairs, callback] {
             const std::int32_t status = doPatchObjectIds(storageDevice, pairs);
             if (callback != nullptr) callback->onStatus(status);
         },
-        false);
-    if (!queued && callback != nullptr) callback->onStatus(PLAI::IReceiveDataCB::kStatusFailed);
+        false, callback);
 }
 
 bool CStorageHandler::doLoadObject(SERI::IComplexType& object)

@@ -32,6 +32,8 @@ public:
     // Reads the class catalogue and writes an empty archive when there is none. Requests
     // are served once the thread runs.
     explicit CStorageHandler(OXF::OMThread* thread, std::string archivePath = "UserSettings.oba");
+    // Waits until the thread has completed the requests queued so far; stores that never
+    // ran are answered with 2.
     ~CStorageHandler() override;
 
     // The stored object of the object's class name and id (the archive's, else the import
@@ -51,8 +53,10 @@ public:
 private:
     int rootTakeEvent() override;
     // Queued; with wait, waited for, or done at once on the persistence thread. False when
-    // the request could not be queued.
-    bool serve(std::function<void()> work, bool wait);
+    // the request could not be queued (its unserved callback is then answered with 2).
+    bool serve(std::function<void()> work, bool wait, PLAI::IReceiveDataCB* unserved);
+    // Queues the request while the thread still takes requests; otherwise deletes it.
+    bool post(OXF::IOxfEvent* request);
 
     bool doLoadObject(SERI::IComplexType& object);
     std::int32_t doStoreObject(SERI::IComplexType& object);
@@ -60,6 +64,8 @@ private:
 
     CClassCatalog m_catalogue;
     const std::string m_archivePath;
+    // Taken when made: the thread object is gone once its thread has ended.
+    const std::uint32_t m_threadId;
 };
 
 }  // namespace PLA

@@ -91,10 +91,8 @@ void CEepromDevice::onWriteDone()
 
 void CEepromDevice::complete(Transfer result)
 {
-    {
-        std::lock_guard lock(m_transferLock);
-        m_transfer = result;
-    }
+    std::lock_guard lock(m_transferLock);
+    m_transfer = result;
     m_transferDone.notify_all();
 }
 
