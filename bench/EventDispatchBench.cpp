@@ -4,11 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "framework/MMU/ClassPool.h"
@@ -17,6 +13,7 @@
 #include "framework/OXF/OMReactive.h"
 #include "framework/OXF/OMThread.h"
 #include "framework/OXF/OXF.h"
+#include "PlainQueue.h"
 
 namespace {
 
@@ -95,50 +92,6 @@ public:
 
 private:
     int trips_ = 0;
-};
-
-// The plain queue: a worker thread running std::functions from a locked deque.
-class PlainQueue {
-public:
-    PlainQueue()
-        : worker_([this] {
-              std::unique_lock lock(mutex_);
-              for (;;) {
-                  changed_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-                  if (jobs_.empty()) return;
-                  std::function<void()> job = std::move(jobs_.front());
-                  jobs_.pop_front();
-                  lock.unlock();
-                  job();
-                  lock.lock();
-              }
-          })
-    {
-    }
-    ~PlainQueue()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        changed_.notify_one();
-        worker_.join();
-    }
-    void post(std::function<void()> job)
-    {
-        {
-            std::lock_guard lock(mutex_);
-            jobs_.push_back(std::move(job));
-        }
-        changed_.notify_one();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<std::function<void()>> jobs_;
-    bool stopping_ = false;
-    std::thread worker_;
 };
 
 // One sender (the benchmark thread) and one receiving thread; nextEvent(i) gives the i-th

@@ -1,0 +1,318 @@
+// A typed message sent to a receiver on another worker thread, beside the same work done by
+// sending a pooled event to a reactive object on that thread and by a plain mutex/condition-
+// variable queue of std::function: throughput (one sender, one receiving thread, batches of
+// 1000) and round-trip latency (a request and its answer between two threads).
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+
+#include "framework/MMU/ClassPool.h"
+#include "framework/MMU/CUntypedMemPool.h"
+#include "framework/OSSWin32/COSServiceMGR.h"
+#include "framework/OXF/OMEvent.h"
+#include "framework/OXF/OMReactive.h"
+#include "framework/OXF/OMThread.h"
+#include "framework/OXF/OXF.h"
+#include "framework/THM/CThreadMgr.h"
+#include "framework/THMI/IThreadOwner.h"
+#include "messaging/MSGI/IMsgChannel.h"
+#include "messaging/MSGI/MessageClass.h"
+#include "persistence/FSAI/IAbstractFactory.h"
+#include "persistence/FSAWin32/CFileAccessFactory.h"
+#include "PlainQueue.h"
+
+namespace {
+
+constexpr int kBatch = 1000;       // messages in flight per throughput iteration
+constexpr int kRoundTrips = 1000;  // round trips per latency iteration
+
+class CMsgBENWork : public MSGI::TMessage<CMsgBENWork> {
+    QEL_MESSAGE(CMsgBENWork);
+};
+class CMsgBENPing : public MSGI::TMessage<CMsgBENPing> {
+    QEL_MESSAGE(CMsgBENPing);
+};
+class CMsgBENPong : public MSGI::TMessage<CMsgBENPong> {
+    QEL_MESSAGE(CMsgBENPong);
+};
+QEL_DEFINE_MESSAGE_POOL(CMsgBENWork, 2 * kBatch);
+QEL_DEFINE_MESSAGE_POOL(CMsgBENPing, 16);
+QEL_DEFINE_MESSAGE_POOL(CMsgBENPong, 16);
+
+struct evWork : OXF::OMEventOf<3911> {
+    QEL_DECLARE_POOL(evWork);
+};
+struct evPing : OXF::OMEventOf<3912> {
+    QEL_DECLARE_POOL(evPing);
+};
+QEL_DEFINE_POOL(evWork, 2 * kBatch);
+QEL_DEFINE_POOL(evPing, 16);
+
+void waitFor(std::atomic<int>& counter, int target)
+{
+    for (int seen = counter.load(); seen < target; seen = counter.load()) counter.wait(seen);
+}
+
+// Wakes the waiter only when a batch is complete, so both sides pay for the work, not the count.
+void bump(std::atomic<int>& counter, int batch)
+{
+    if ((counter.fetch_add(1) + 1) % batch == 0) counter.notify_one();
+}
+
+class Owner : public THMI::IThreadOwner {
+public:
+    explicit Owner(std::string name) : m_name(std::move(name)) {}
+    std::string getName() const override { return m_name; }
+    std::uint32_t getPriority() const override { return 20; }
+
+private:
+    std::string m_name;
+};
+
+// Runs a function on its thread and waits for it.
+class OnThread : public OXF::OMReactive {
+public:
+    explicit OnThread(OXF::OMThread* thread) : OMReactive(thread) {}
+    void run(std::function<void()> action)
+    {
+        m_action = std::move(action);
+        m_done = false;
+        send(new evPing());
+        m_done.wait(false);
+    }
+    int rootTakeEvent() override
+    {
+        m_action();
+        m_done = true;
+        m_done.notify_one();
+        return eventConsumed;
+    }
+
+private:
+    std::function<void()> m_action;
+    std::atomic<bool> m_done{false};
+};
+
+// The framework, the thread manager and two worker threads "A" and "B" for one benchmark run,
+// with messaging started.
+class System {
+public:
+    System()
+    {
+        static const bool serviceInstalled = [] {
+            OSSI::IOSServiceMGR::setInstance(new OSSWin32::COSServiceMGR);
+            return true;
+        }();
+        (void)serviceInstalled;
+        std::string pattern = (std::filesystem::temp_directory_path() / "qel-bench-XXXXXX").string();
+        m_root = ::mkdtemp(pattern.data());
+        FSAI::IAbstractFactory::setInstance(new FSAWin32::CFileAccessFactory(m_root));
+        OXF::init(10, 100, true);
+        THM::CThreadMgr::create();
+        THM::CThreadMgr::instance().registerThreadOwner(&a);
+        THM::CThreadMgr::instance().registerThreadOwner(&b);
+        onA = new OnThread(a.getThread());
+        onB = new OnThread(b.getThread());
+        MSGI::IMsgChannel::startMessaging();
+    }
+    ~System()
+    {
+        MSGI::IMsgChannel::resetMessaging();
+        THM::CThreadMgr::instance().unregisterThreadOwner(&a);
+        THM::CThreadMgr::instance().unregisterThreadOwner(&b);
+        THM::CThreadMgr::destroy();
+        OXF::cleanup();
+        delete onA;
+        delete onB;
+        FSAI::IAbstractFactory::deleteInstance();
+        std::error_code ec;
+        std::filesystem::remove_all(m_root, ec);
+    }
+
+    Owner a{"A"};
+    Owner b{"B"};
+    OnThread* onA = nullptr;
+    OnThread* onB = nullptr;
+
+private:
+    std::filesystem::path m_root;
+};
+
+class WorkCounter : public CMsgBENWork::CMsgBENWorkReceiver {
+public:
+    void receive(const CMsgBENWork&) override { bump(handled, kBatch); }
+    std::atomic<int> handled{0};
+};
+
+void BM_MessageSendThroughput(benchmark::State& state)
+{
+    System system;
+    CMsgBENWork::CMsgBENWorkSender* sender = nullptr;
+    WorkCounter* counter = nullptr;
+    system.onA->run([&] { sender = new CMsgBENWork::CMsgBENWorkSender; });
+    system.onB->run([&] { counter = new WorkCounter; });
+    int target = 0;
+    for (auto _ : state) {
+        // The sender recorded A as its thread; it may send from here.
+        for (int i = 0; i < kBatch; ++i) sender->send();
+        target += kBatch;
+        waitFor(counter->handled, target);
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+    delete sender;
+    system.onB->run([&] { delete counter; });
+}
+BENCHMARK(BM_MessageSendThroughput)->UseRealTime();
+
+class EventCounter : public OXF::OMReactive {
+public:
+    explicit EventCounter(OXF::OMThread* thread) : OMReactive(thread) {}
+    int rootTakeEvent() override
+    {
+        bump(handled, kBatch);
+        return eventConsumed;
+    }
+    std::atomic<int> handled{0};
+};
+
+void BM_ReactiveSendThroughput(benchmark::State& state)
+{
+    System system;
+    auto* counter = new EventCounter(system.b.getThread());
+    int target = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kBatch; ++i) counter->send(new evWork());
+        target += kBatch;
+        waitFor(counter->handled, target);
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+    system.onB->run([&] { delete counter; });
+}
+BENCHMARK(BM_ReactiveSendThroughput)->UseRealTime();
+
+void BM_PlainQueueThroughput(benchmark::State& state)
+{
+    std::atomic<int> handled{0};
+    PlainQueue queue;
+    int target = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kBatch; ++i) queue.post([&handled] { bump(handled, kBatch); });
+        target += kBatch;
+        waitFor(handled, target);
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK(BM_PlainQueueThroughput)->UseRealTime();
+
+// A request and its answer, each a class of its own as in the system: the one on B answers
+// every ping with a pong, the one on A counts the round trips and pings again.
+class Answerer : public CMsgBENPing::CMsgBENPingReceiver, public CMsgBENPong::CMsgBENPongSender {
+public:
+    void receive(const CMsgBENPing&) override { send(); }
+};
+
+class Asker : public CMsgBENPong::CMsgBENPongReceiver, public CMsgBENPing::CMsgBENPingSender {
+public:
+    void receive(const CMsgBENPong&) override
+    {
+        if (++m_trips >= kRoundTrips) {
+            m_trips = 0;
+            bump(rounds, 1);
+            return;
+        }
+        send();
+    }
+    std::atomic<int> rounds{0};
+
+private:
+    int m_trips = 0;
+};
+
+void BM_MessageRoundTrip(benchmark::State& state)
+{
+    System system;
+    Asker* asker = nullptr;
+    Answerer* answerer = nullptr;
+    system.onA->run([&] { asker = new Asker; });
+    system.onB->run([&] { answerer = new Answerer; });
+    int target = 0;
+    for (auto _ : state) {
+        asker->send();
+        waitFor(asker->rounds, ++target);
+    }
+    state.SetItemsProcessed(state.iterations() * kRoundTrips);
+    system.onA->run([&] { delete asker; });
+    system.onB->run([&] { delete answerer; });
+}
+BENCHMARK(BM_MessageRoundTrip)->UseRealTime();
+
+class Player : public OXF::OMReactive {
+public:
+    explicit Player(OXF::OMThread* thread) : OMReactive(thread) {}
+    int rootTakeEvent() override
+    {
+        if (starter && ++m_trips >= kRoundTrips) {
+            m_trips = 0;
+            bump(rounds, 1);
+            return eventConsumed;
+        }
+        peer->send(new evPing());
+        return eventConsumed;
+    }
+    Player* peer = nullptr;
+    bool starter = false;
+    std::atomic<int> rounds{0};
+
+private:
+    int m_trips = 0;
+};
+
+void BM_ReactiveRoundTrip(benchmark::State& state)
+{
+    System system;
+    auto* starter = new Player(system.a.getThread());
+    auto* answerer = new Player(system.b.getThread());
+    starter->peer = answerer;
+    answerer->peer = starter;
+    starter->starter = true;
+    int target = 0;
+    for (auto _ : state) {
+        answerer->send(new evPing());
+        waitFor(starter->rounds, ++target);
+    }
+    state.SetItemsProcessed(state.iterations() * kRoundTrips);
+    system.onA->run([&] { delete starter; });
+    system.onB->run([&] { delete answerer; });
+}
+BENCHMARK(BM_ReactiveRoundTrip)->UseRealTime();
+
+void BM_PlainQueueRoundTrip(benchmark::State& state)
+{
+    std::atomic<int> rounds{0};
+    PlainQueue left;
+    PlainQueue right;
+    int trips = 0;
+    std::function<void()> atLeft;
+    std::function<void()> atRight = [&] { left.post(atLeft); };
+    atLeft = [&] {
+        if (++trips >= kRoundTrips) {
+            trips = 0;
+            bump(rounds, 1);
+            return;
+        }
+        right.post(atRight);
+    };
+    int target = 0;
+    for (auto _ : state) {
+        right.post(atRight);
+        waitFor(rounds, ++target);
+    }
+    state.SetItemsProcessed(state.iterations() * kRoundTrips);
+}
+BENCHMARK(BM_PlainQueueRoundTrip)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,56 @@
+#include "messaging/MSGI/IMsgReceiver.h"
+
+#include "messaging/MSGI/IMessage.h"
+#include "messaging/MSGI/IMsgChannel.h"
+
+namespace MSGI {
+
+IMsgReceiver::IMsgReceiver(IMsgChannel& channel) : m_channel(channel)
+{
+    subscribe();
+}
+
+IMsgReceiver::IMsgReceiver(IMsgChannel& channel, NotSubscribed) : m_channel(channel) {}
+
+IMsgReceiver::~IMsgReceiver()
+{
+    unsubscribe();
+}
+
+void IMsgReceiver::subscribe()
+{
+    m_channel.subscribe(*this);
+}
+
+void IMsgReceiver::unsubscribe()
+{
+    m_channel.unsubscribe(*this);
+}
+
+bool IMsgReceiver::isSubscribed() const
+{
+    return m_channel.isSubscribed(*this);
+}
+
+MMU::CRcPtrConst<IMessage> IMsgReceiver::getLastMessage() const
+{
+    return m_channel.getLastMessage();
+}
+
+bool IMsgReceiver::accept(const IMessage& message) const
+{
+    const IMsgSender* paired = getPairedSender();
+    return paired == nullptr || message.getSender() != paired;
+}
+
+void IMsgReceiver::receive(const IMessage& message)
+{
+    message.dispatchTo(*this);
+}
+
+void IMsgReceiver::receiveQueued(const IMessage& message)
+{
+    receive(message);
+}
+
+}  // namespace MSGI

@@ -1,0 +1,84 @@
+#include "messaging/MSGI/IMsgReceiverThread.h"
+
+#include <typeinfo>
+
+#include "framework/MMU/CRcPtr.h"
+#include "framework/OXF/OMEvent.h"
+#include "framework/OXF/OMReactive.h"
+#include "framework/OXF/OMThread.h"
+#include "framework/OXF/OXF.h"
+#include "framework/TCSI/Assertion.h"
+#include "framework/TCSI/TypeName.h"
+#include "messaging/MSGI/IMessage.h"
+#include "messaging/MSGI/IMsgReceiver.h"
+#include "messaging/MSGI/ThreadLookup.h"
+
+namespace MSGI {
+
+namespace {
+
+// A message waiting in a thread's queue for one receiver; holds a reference to it.
+struct evMSGIReceive : OXF::OMEventOf<4001> {
+    evMSGIReceive(IMsgReceiver& receiver, const IMessage& message) : receiver(receiver), message(&message) {}
+    IMsgReceiver& receiver;
+    MMU::CRcPtrConst<IMessage> message;
+};
+
+}  // namespace
+
+// Lives on the bound thread and hands each queued message to its receiver.
+class IMsgReceiverThread::CMessageAutomaton : public OXF::OMReactive {
+public:
+    explicit CMessageAutomaton(OXF::OMThread* thread) : OMReactive(thread) {}
+
+    int rootTakeEvent() override
+    {
+        OXF::IOxfEvent* event = getCurrentEvent();
+        if (!event->isTypeOf(evMSGIReceive::eventId)) return eventNotConsumed;
+        auto* receive = static_cast<evMSGIReceive*>(event);
+        receive->receiver.receiveQueued(*receive->message.get());
+        return eventConsumed;
+    }
+};
+
+IMsgReceiverThread::IMsgReceiverThread()
+{
+    OXF::OMThread* thread = findCallingWorkerThread();
+    QEL_ASSERT(thread != nullptr);
+    m_priority.store(getThreadPriority(*thread), std::memory_order_relaxed);
+    m_automaton = new CMessageAutomaton(thread);
+}
+
+IMsgReceiverThread::~IMsgReceiverThread()
+{
+    // Drops what is still queued for this object's receivers.
+    delete m_automaton;
+}
+
+void IMsgReceiverThread::setThread(OXF::OMThread* thread)
+{
+    QEL_ASSERT(thread != nullptr);
+    QEL_ASSERT(thread != OXF::getMainThread());
+    m_priority.store(getThreadPriority(*thread), std::memory_order_relaxed);
+    m_automaton->setThread(thread, false);
+}
+
+OXF::OMThread* IMsgReceiverThread::getThread() const
+{
+    return m_automaton->getThread();
+}
+
+bool IMsgReceiverThread::postMessage(IMsgReceiver& receiver, const IMessage& message)
+{
+    auto* event = new evMSGIReceive(receiver, message);
+    if (m_automaton->send(event)) return true;
+    delete event;
+    return false;
+}
+
+std::string IMsgReceiverThread::getReceiverName() const
+{
+    return TCSI::getTypeName(typeid(*this));
+}
+
+}  // namespace MSGI
