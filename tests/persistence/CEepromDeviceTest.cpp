@@ -6,7 +6,9 @@
 #include <thread>
 
 #include "support/FileAccessTesting.h"
+#include "io/IOPI/IIOPointMGR.h"
 #include "io/IOPI/IStreamerClientCB.h"
+#include "io/IOPMgr/CIOPointMGR.h"
 #include "persistence/SDD/CEepromDevice.h"
 #include "persistence/SDD/CEepromLayout.h"
 #include "persistence/SDDI/CStitchCounterData.h"
@@ -323,6 +325,22 @@ TEST_F(CEepromDeviceTest, MadeWithoutAPointItKeepsTheImageInTheDataRoot)
     SDD::CEepromDevice own;
     ASSERT_TRUE(own.write(layout::kFieldResumeStitch, 42));
     EXPECT_EQ(longAt(image(), layout::fieldOffset(layout::kFieldResumeStitch)), 42);
+}
+
+TEST_F(CEepromDeviceTest, MadeWithoutAPointItUsesTheRegisteredPointOnceThereIsOne)
+{
+    SDD::CEepromDevice own;
+    ASSERT_TRUE(own.write(layout::kFieldResumeStitch, 1));
+    IOPMgr::CIOPointMGR::create();
+    IOPI::IIOPointMGR::getInstance()->registerIOPoint("IO_IicDevice", &iic);
+    iic.writes = 0;
+    EXPECT_TRUE(own.write(layout::kFieldResumeStitch, 2));
+    EXPECT_EQ(iic.writes, 1);
+    IOPI::IIOPointMGR::getInstance()->unregisterIOPoint("IO_IicDevice");
+    IOPMgr::CIOPointMGR::destroy();
+    std::int32_t value = 0;
+    EXPECT_TRUE(eeprom.read(layout::kFieldResumeStitch, value));
+    EXPECT_EQ(value, 2);
 }
 
 TEST(CEepromDeviceDeathTest, SecondInstallIsAFailedCheck)

@@ -15,6 +15,7 @@
 #include "serialisation/SERI/CXML2ObjStreamer.h"
 #include "serialisation/SERI/CXMLENV2ObjStreamer.h"
 #include "serialisation/SERI/Serialize.h"
+#include "support/XmlenvTesting.h"
 
 namespace fixtures {
 
@@ -304,15 +305,7 @@ std::string toObjectXml(SERI::IComplexType& object)
 
 std::string toXmlenv(SERI::IComplexType& object)
 {
-    std::string text;
-    SERI::CStringBufferWriter writer(text);
-    SERI::CUtilities::writeText("<root>", writer);
-    SERI::CUtilities::writeNewLine(writer);
-    SERI::CObj2XMLENVStreamer streamer(&writer);
-    streamer.streamComplexType(object);
-    SERI::CUtilities::writeEndTag("root", writer);
-    writer.flush();
-    return text;
+    return testing_support::toXmlenvDocument(object);
 }
 
 int fromObjectXml(const std::string& text, SERI::IComplexType& object)
@@ -325,10 +318,7 @@ int fromObjectXml(const std::string& text, SERI::IComplexType& object)
 
 int fromXmlenv(const std::string& text, SERI::IComplexType& object)
 {
-    SERI::CStringBufferReader reader(text.data(), static_cast<std::int32_t>(text.size()));
-    SERI::CXMLENV2ObjStreamer streamer(&reader);
-    streamer.streamComplexType(object);
-    return streamer.getState();
+    return testing_support::fromXmlenvDocument(text, object);
 }
 
 }  // namespace fixtures

@@ -9,4 +9,9 @@ std::string IIOPoint::getDescription()
     return std::string();
 }
 
+INumericIOPoint* INumericIOPoint::fromIOPoint(IIOPoint* point)
+{
+    return dynamic_cast<INumericIOPoint*>(point);
+}
+
 }  // namespace IOPI

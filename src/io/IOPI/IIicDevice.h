@@ -1,5 +1,5 @@
-// An IIC device point (the machine's EEPROM): byte transfers at an address, each reported
-// through an IStreamerClientCB.
+// An IIC device such as the EEPROM behind "IO_IicDevice": addressed reads and writes of byte
+// blocks, each completed through an IStreamerClientCB.
 #pragma once
 
 #include <cstdint>
@@ -12,24 +12,24 @@ class IStreamerClientCB;
 
 class IIicDevice : public IIOPoint {
 public:
-    // The point as an IIC device, or null when it is null or of another kind.
-    static IIicDevice* fromIOPoint(IIOPoint* point);
-
     // The device's size in bytes.
     virtual std::uint32_t getSize() = 0;
-    // A transfer without an address; the base does nothing.
-    virtual void read(unsigned char* buffer, std::uint32_t length, IStreamerClientCB* client);
+    // A transfer without an address: the buffer carries the request and receives the answer.
+    // Does nothing unless a device supports it.
+    virtual void read(std::uint8_t* buffer, std::uint32_t length, IStreamerClientCB* client);
     // Reads length bytes from the address into the buffer, then calls onReadDone.
-    virtual void read(std::uint32_t address, unsigned char* buffer, std::uint32_t length,
+    virtual void read(std::uint32_t address, std::uint8_t* buffer, std::uint32_t length,
                       IStreamerClientCB* client) = 0;
-    // A transfer without an address; the base does nothing.
-    virtual void write(const unsigned char* data, std::uint32_t length, IStreamerClientCB* client);
+    // A write without an address; does nothing unless a device supports it.
+    virtual void write(const std::uint8_t* data, std::uint32_t length, IStreamerClientCB* client);
     // Writes length bytes at the address, then calls onWriteDone.
-    virtual void write(std::uint32_t address, const unsigned char* data, std::uint32_t length,
+    virtual void write(std::uint32_t address, const std::uint8_t* data, std::uint32_t length,
                        IStreamerClientCB* client) = 0;
-    // Ignored by the base; nothing calls it.
-    virtual void transfer(std::uint32_t address, unsigned char* buffer, std::uint32_t length,
+    // An operation that nothing calls; ignored.
+    virtual void transfer(std::uint32_t address, std::uint8_t* buffer, std::uint32_t length,
                           std::uint32_t mode, IStreamerClientCB* client);
+
+    static IIicDevice* fromIOPoint(IIOPoint* point);
 };
 
 }  // namespace IOPI

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "io/IOPI/IIOPointMGR.h"
 #include "io/IOPI/IIicDevice.h"
 #include "persistence/SDD/CEepromLayout.h"
 #include "persistence/SDD/TraceChannel.h"
@@ -64,9 +65,25 @@ bool inflateBlock(const std::string& stored, std::string& bytes)
 
 }  // namespace
 
-CEepromDevice::CEepromDevice() : m_ownDevice(new SDDWin32::CFileIicDevice), m_device(*m_ownDevice) {}
+CEepromDevice::CEepromDevice()
+    : m_ownDevice(new SDDWin32::CFileIicDevice), m_device(m_ownDevice.get()), m_lookUpPoint(true)
+{
+}
 
-CEepromDevice::CEepromDevice(IOPI::IIicDevice& device) : m_device(device) {}
+CEepromDevice::CEepromDevice(IOPI::IIicDevice& device) : m_device(&device), m_lookUpPoint(false) {}
+
+IOPI::IIicDevice& CEepromDevice::device()
+{
+    if (!m_lookUpPoint) return *m_device;
+    IOPI::IIOPointMGR* points = IOPI::IIOPointMGR::getInstance();
+    if (points == nullptr || !points->existsIOPoint(kPointName)) return *m_device;
+    if (IOPI::IIicDevice* point = IOPI::IIicDevice::fromIOPoint(points->getIOPoint(kPointName))) {
+        m_device = point;
+        m_lookUpPoint = false;
+        m_prepared = false;
+    }
+    return *m_device;
+}
 
 CEepromDevice::~CEepromDevice() = default;
 
@@ -98,8 +115,9 @@ void CEepromDevice::complete(Transfer result)
 
 bool CEepromDevice::transfer(bool writing, std::uint32_t address, unsigned char* buffer, std::uint32_t length)
 {
-    if (!m_prepared) m_prepared = m_device.startup() && m_device.enable();
-    const std::uint32_t size = std::min(m_device.getSize(), kImageSize);
+    IOPI::IIicDevice& point = device();
+    if (!m_prepared) m_prepared = point.startup() && point.enable();
+    const std::uint32_t size = std::min(point.getSize(), kImageSize);
     if (!m_prepared || address > size || length > size - address) {
         QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
                   "CEepromDevice: transfer refused at ", address, ", length ", length);
@@ -110,9 +128,9 @@ bool CEepromDevice::transfer(bool writing, std::uint32_t address, unsigned char*
         m_transfer = Transfer::Pending;
     }
     if (writing) {
-        m_device.write(address, buffer, length, this);
+        point.write(address, buffer, length, this);
     } else {
-        m_device.read(address, buffer, length, this);
+        point.read(address, buffer, length, this);
     }
     std::unique_lock lock(m_transferLock);
     m_transferDone.wait(lock, [this] { return m_transfer != Transfer::Pending; });

@@ -30,8 +30,11 @@ public:
     static constexpr const char* kBackupText =
         "Could not read stitch counter and operation time. Try read from backup";
 
-    // Over the file-backed IIC device of this platform ("EEPROM" in the data root), which
-    // stands for the point "IO_IicDevice" until the emulator registers one.
+    static constexpr const char* kPointName = "IO_IicDevice";
+
+    // Over the IIC point "IO_IicDevice", looked up at each access until it is registered
+    // (the emulator registers it after the device is made); until then over the file-backed
+    // IIC device of this platform, which keeps the same file ("EEPROM" in the data root).
     CEepromDevice();
     // The point is not owned and must outlive the device.
     explicit CEepromDevice(IOPI::IIicDevice& device);
@@ -53,6 +56,8 @@ private:
     void onWriteDone() override;
     void complete(Transfer result);
 
+    // The registered point once there is one, else the device the device was made with.
+    IOPI::IIicDevice& device();
     // One transfer through the point, checked against the image size.
     bool transfer(bool writing, std::uint32_t address, unsigned char* buffer, std::uint32_t length);
     // Bytes the point does not deliver read as 0xFF, as in an erased chip.
@@ -69,7 +74,8 @@ private:
     bool writeCopy(std::uint32_t values, std::uint32_t crc, const SDDI::CStitchCounterData& record);
 
     std::unique_ptr<IOPI::IIicDevice> m_ownDevice;
-    IOPI::IIicDevice& m_device;
+    IOPI::IIicDevice* m_device;
+    bool m_lookUpPoint;
     bool m_prepared = false;
     bool m_checked = false;
     std::mutex m_transferLock;

@@ -1,0 +1,7 @@
+#include "io/IOPI/CMsgIOPBobbinRecognition.h"
+
+namespace IOPI {
+
+QEL_DEFINE_MESSAGE(CMsgIOPBobbinRecognition);
+
+}  // namespace IOPI

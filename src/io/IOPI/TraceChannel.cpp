@@ -1,0 +1,3 @@
+#include "io/IOPI/TraceChannel.h"
+
+QEL_DEFINE_TRACE_CHANNEL(IOPI, "IOPI", TCSI::Level::Warning)

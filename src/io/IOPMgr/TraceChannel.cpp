@@ -1,0 +1,3 @@
+#include "io/IOPMgr/TraceChannel.h"
+
+QEL_DEFINE_TRACE_CHANNEL(IOPMgr, "IOPMgr", TCSI::Level::Warning)
