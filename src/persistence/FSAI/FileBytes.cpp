@@ -43,7 +43,10 @@ bool replaceFileBytes(const std::string& path, const std::string& bytes)
             if (n <= 0) break;
             done += static_cast<std::size_t>(n);
         }
-        if (done != bytes.size() || !writer->isGood()) return false;
+        if (done != bytes.size() || !writer->isGood()) {
+            writer->discard();
+            return false;
+        }
     }  // closing puts the file in place
     std::string stored;
     return readFileBytes(path, stored, bytes.size()) && stored == bytes;
