@@ -4,6 +4,8 @@
 #include "system/SYM/CSystemMGR.h"
 #include "system/SYMI/CSubSystemInstance.h"
 
+namespace PFE {
+
 namespace {
 constinit SYMI::CSubSystemInstance<CListenerMGR> s_instance;
 }
@@ -54,3 +56,5 @@ void CListenerMGR::onInitializationDone()
 {
     SYM::CSystemMGR::instance().receiveEvChangeRunMode(SYMI::Sewing, SYMI::Default, this);
 }
+
+}  // namespace PFE

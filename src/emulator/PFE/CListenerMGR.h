@@ -7,6 +7,8 @@
 #include "system/SYMI/IChangeRunModeCB.h"
 #include "system/SYMI/ISubSystemMGR.h"
 
+namespace PFE {
+
 class CListenerMGR : public SYMI::ISubSystemMGR, public SYMI::IChangeRunModeCB {
 public:
     static constexpr std::uint32_t defaultPriority = 13;
@@ -34,3 +36,5 @@ public:
     void onChangeRefused() override;
     void onInitializationDone() override;
 };
+
+}  // namespace PFE

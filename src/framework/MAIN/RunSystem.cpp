@@ -2,6 +2,7 @@
 
 #include "emulator/PFE/CListenerMGR.h"
 #include "framework/MAIN/CConsoleTraceController.h"
+#include "framework/MAIN/ClassRegistrations.h"
 #include "framework/MMU/CContainerPoolCollection.h"
 #include "framework/OSSI/IOSServiceMGR.h"
 #include "framework/OSSWin32/COSServiceMGR.h"
@@ -9,6 +10,10 @@
 #include "framework/TCSI/CObservablesAdmin.h"
 #include "framework/TCSI/ITraceController.h"
 #include "framework/THM/CThreadMgr.h"
+#include "io/IOP/CStandardIOPointLoader.h"
+#include "io/IOPMgr/CIOPointMGR.h"
+#include "messaging/MSGI/CTimerCBMgr.h"
+#include "messaging/MSGI/IMsgChannel.h"
 #include "persistence/FSAI/IAbstractFactory.h"
 #include "persistence/FSAWin32/CFileAccessFactory.h"
 #include "system/SYM/CSystemMGR.h"
@@ -38,7 +43,7 @@ void createSubSystemManagers()
     //  6 CMsgBusMGR                             IMsgBusMGR::setInstance
     //  7 CParameterControllerMGR                CParameterControllerMGR::setInstance
     //  8 CListenerMGR                           CListenerMGR::setThreadOwner
-    addSubSystem<CListenerMGR>(&CListenerMGR::setThreadOwner);
+    addSubSystem<PFE::CListenerMGR>(&PFE::CListenerMGR::setThreadOwner);
     //  9 CTraceControlMGR                       ITraceControlMgr::setInstance
     // 10 CSerialProtokollMGR                    ISerialProtokollMGR::setInstance
     // 11 ADX::CDataExchangeMGR                  ADXI::IDataExchangeMGR::setInstance
@@ -75,28 +80,36 @@ int runSystem(const CSystemSettings& settings)
     OSSI::IOSServiceMGR::setInstance(new OSSWin32::COSServiceMGR);
     const bool consoleTrace = TCSI::getTraceController() == nullptr;
     if (consoleTrace) TCSI::setTraceController(&CConsoleTraceController::instance());
-    // 3. The window-thread holder (display, not built yet). 4. One class registration.
+    // 3. The window-thread holder (display, not built yet). 4 (and every later group of
+    // registrations): the classes created by name.
+    registerClasses();
     // 5. The file-access factory, rooted at the data folder.
     FSAI::IAbstractFactory::setInstance(new FSAWin32::CFileAccessFactory(settings.dataFolder));
     // 6. The thread manager: names this thread "Main" and reads the thread configuration.
     THM::CThreadMgr::create();
-    // 7 to 12. Class registrations, the I/O-point manager, the run-control manager, the device
-    // manager and the EEPROM device (not built yet).
+    // 8. The I/O-point manager. 10, 12: the run-control manager, the device manager and the
+    // EEPROM device (not built yet).
+    IOPMgr::CIOPointMGR::create();
     // 13. Class registrations and the emulator's managers (not built yet); the observables;
     // the message timers, strategies and folder devices (not built yet); the container pools.
     TCSI::CObservablesAdmin::create();
+    MSGI::CTimerCBMgr::initialize();
     MMU::CContainerPoolCollection::createPools();
-    // 14. The standard I/O-point loader and the TCP channel manager (not built yet); the
+    // 14. The standard I/O-point loader; the TCP channel manager (not built yet); the
     // system manager, whose first events wait for the framework main thread.
+    IOP::CStandardIOPointLoader::create();
     SYM::CSystemMGR::create();
     // 15. The subsystem managers.
     createSubSystemManagers();
     // 16. The framework main thread: from here on the system manager runs.
     OXF::start(true, 0);
+    // The machine controller starts messaging; until it exists, the entry does.
+    MSGI::IMsgChannel::startMessaging();
     // 17. Until the system manager has ended the system.
     SYM::CSystemMGR::runUntilTerminated();
 
-    // Tear-down. 1, 2: TCP channel manager, I/O-point loader (not built yet).
+    // Tear-down. 1. The TCP channel manager (not built yet). 2. The I/O-point loader.
+    IOP::CStandardIOPointLoader::destroy();
     // 3. The container pools.
     MMU::CContainerPoolCollection::deletePools();
     // 4 to 6: folder devices, emulator manager, key-code map (not built yet).

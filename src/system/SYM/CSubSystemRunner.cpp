@@ -4,6 +4,7 @@
 
 #include "framework/OXF/OMEvent.h"
 #include "framework/OXF/OMFrameworkEvents.h"
+#include "framework/OXF/OMStateOf.h"
 #include "framework/TCSI/Assertion.h"
 #include "framework/THMI/IThreadOwner.h"
 #include "system/SYM/CSystemMGR.h"
@@ -236,7 +237,7 @@ void CSubSystemRunner::logStepTime(const std::string& step)
     OSSI::TimeStamp now = 0;
     OSSI::IOSServiceMGR::getTimeStamp(now);
     const std::int32_t took = OSSI::IOSServiceMGR::getElapsedMicroseconds(m_stepStart, now) / 1000;
-    const std::int32_t delayed = OSSI::IOSServiceMGR::getElapsedMicroseconds(m_stepSent, m_stepStart) / 1000;
+    const std::int32_t delayed = OSSI::IOSServiceMGR::getElapsedMicroseconds(m_stepSent.load(), m_stepStart) / 1000;
     if (delayed > 4) {
         QEL_TRACE(SYM::traceChannel(), TCSI::Level::Info, TCSI::Category::Slave, m_name, "::", step, " elapsed ",
                   took, " ms", " (+", delayed, " ms)");

@@ -25,11 +25,14 @@
 
 #include "framework/OSSI/IOSServiceMGR.h"
 #include "framework/OXF/OMReactive.h"
-#include "framework/OXF/OMStateOf.h"
 #include "framework/THM/CTHMThreadPriorityBooster.h"
 #include "system/SYMI/CConfirmationToken.h"
 #include "system/SYMI/IManagerCB.h"
 #include "system/SYMI/RunModes.h"
+
+namespace OXF {
+class OMState;
+}
 
 namespace SYMI {
 class ISubSystemMGR;
@@ -128,7 +131,12 @@ private:
 
     void traceStep(const char* text, const std::string& detail = std::string());
     void recordStepStart() { OSSI::IOSServiceMGR::getTimeStamp(m_stepStart); }
-    void recordStepSent() { OSSI::IOSServiceMGR::getTimeStamp(m_stepSent); }
+    void recordStepSent()
+    {
+        OSSI::TimeStamp now = 0;
+        OSSI::IOSServiceMGR::getTimeStamp(now);
+        m_stepSent.store(now);
+    }
     void logStepTime(const std::string& step);
     // Done without a timing line.
     void reportDone();
@@ -142,7 +150,8 @@ private:
     std::string m_stepName;
     THM::CTHMThreadPriorityBooster m_booster;
     OSSI::TimeStamp m_stepStart = 0;
-    OSSI::TimeStamp m_stepSent = 0;
+    // Written on the main thread; the start step, which nobody waits for, may still read it.
+    std::atomic<OSSI::TimeStamp> m_stepSent{0};
     std::uint32_t m_listIndex = 0;
     SYMI::ISubSystemMGR* m_manager;
     SYMI::IManagerCB* m_systemCallback;

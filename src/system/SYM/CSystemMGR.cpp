@@ -5,6 +5,7 @@
 
 #include "framework/OXF/OMOSEventFlag.h"
 #include "framework/OXF/OMOSFactory.h"
+#include "framework/OXF/OMStateOf.h"
 #include "framework/OXF/OXF.h"
 #include "framework/TCSI/Assertion.h"
 #include "framework/TCSI/ITraceController.h"
@@ -358,6 +359,11 @@ void CSystemMGR::registerModeMasterNow(SYMI::IChangeRunModeCB* master)
     }
 }
 
+bool CSystemMGR::isActive(State state) const
+{
+    return m_states[state]->isIn();
+}
+
 bool CSystemMGR::isWaitingForDone() const
 {
     for (State state : {CreatingSubSystems, ResolvingRelations, ReadingConfiguration, Initializing, Calibrating,
@@ -533,7 +539,8 @@ int CSystemMGR::takeEventIn(int state)
         return 0;
     case BootingSubSystems:
         if (isEvent(evSYMTerminate::eventId)) {
-            return transition(BootingSubSystems, [this] { noteAbandonedStep(nullptr); }, Terminate);
+            noteAbandonedStep(nullptr);
+            return transition(BootingSubSystems, [] {}, Terminate);
         }
         if (isEvent(evSYMFatalError::eventId)) {
             const CSubSystemRunner* runner = static_cast<const evSYMFatalError*>(getCurrentEvent())->runner;

@@ -27,7 +27,6 @@
 #include "framework/OSSI/IOSServiceMGR.h"
 #include "framework/OXF/OMProtected.h"
 #include "framework/OXF/OMReactive.h"
-#include "framework/OXF/OMStateOf.h"
 #include "framework/THM/CTHMThreadPriorityBooster.h"
 #include "system/SYM/CSubSystemList.h"
 #include "system/SYMI/IManagerCB.h"
@@ -37,6 +36,10 @@ namespace SYMI {
 class IChangeRunModeCB;
 class ISubSystemMGR;
 }  // namespace SYMI
+
+namespace OXF {
+class OMState;
+}
 
 namespace VER {
 class CVersionInfo;
@@ -135,7 +138,7 @@ private:
     int takeInBooting(int state);
     int takeInTerminate(int state);
     bool isEvent(std::int16_t id) const;
-    bool isActive(State state) const { return m_states[state]->isIn(); }
+    bool isActive(State state) const;
     bool isWaitingForDone() const;
     // A step still open when the walk is abandoned reports once more; that report is dropped.
     void noteAbandonedStep(const CSubSystemRunner* failedRunner);

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/Registry.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kKey = "Software\\Halvorn\\Qel\\PFGWin32";
+
+std::string contentsOf(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+class RegistryTest : public ::testing::Test {
+protected:
+    RegistryTest()
+    {
+        std::string pattern = (fs::temp_directory_path() / "qel-reg-XXXXXX").string();
+        folder = ::mkdtemp(pattern.data());
+        file = folder / "config" / "registry";
+    }
+    ~RegistryTest() override { fs::remove_all(folder); }
+
+    fs::path folder;
+    fs::path file;
+};
+
+TEST_F(RegistryTest, AKeyIsCreatedWithItsFileAndValuesAreMissingUntilWritten)
+{
+    host::Registry registry(file);
+    EXPECT_FALSE(registry.hasKey(kKey));
+    ASSERT_TRUE(registry.createKey(kKey));
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_TRUE(registry.hasKey(kKey));
+    EXPECT_FALSE(registry.readValue32(kKey, "DisplayItems").has_value());
+    ASSERT_TRUE(registry.writeValue32(kKey, "DisplayItems", 0));
+    EXPECT_EQ(registry.readValue32(kKey, "DisplayItems"), 0u);
+    EXPECT_EQ(contentsOf(file), "[Software\\Halvorn\\Qel\\PFGWin32]\n\"DisplayItems\"=dword:00000000\n");
+}
+
+TEST_F(RegistryTest, ValuesKeepTheirTypeAndRoundTripThroughTheFile)
+{
+    {
+        host::Registry registry(file);
+        ASSERT_TRUE(registry.writeValue32(kKey, "Left", 0xFFFFFFFFu));
+        ASSERT_TRUE(registry.writeString(kKey, "Title", "a \"quoted\" \\ text\nwith two lines"));
+        ASSERT_TRUE(registry.writeValue32("Software\\Halvorn\\Qel\\PFE", "Top", 12));
+        ASSERT_TRUE(registry.writeValue32(kKey, "Left", 7));  // replaces
+    }
+    host::Registry reread(file);
+    EXPECT_EQ(reread.readValue32(kKey, "Left"), 7u);
+    EXPECT_EQ(reread.readString(kKey, "Title"), "a \"quoted\" \\ text\nwith two lines");
+    EXPECT_EQ(reread.readValue32("Software\\Halvorn\\Qel\\PFE", "Top"), 12u);
+    // A value of the other type is not read.
+    EXPECT_FALSE(reread.readString(kKey, "Left").has_value());
+    EXPECT_FALSE(reread.readValue32(kKey, "Title").has_value());
+}
+
+TEST_F(RegistryTest, KeysAndValueNamesMatchIgnoringCase)
+{
+    host::Registry registry(file);
+    ASSERT_TRUE(registry.writeValue32(kKey, "DisplayItems", 1));
+    EXPECT_EQ(registry.readValue32("software\\HALVORN\\qel\\pfgwin32", "displayitems"), 1u);
+    ASSERT_TRUE(registry.writeValue32("SOFTWARE\\Halvorn\\Qel\\PFGWin32", "DISPLAYITEMS", 2));
+    EXPECT_EQ(registry.readValue32(kKey, "DisplayItems"), 2u);
+    const std::string text = contentsOf(file);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
+}
+
+TEST_F(RegistryTest, LinesThatCannotBeReadAreSkipped)
+{
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << "garbage\n\"Orphan\"=dword:1\n[" << kKey << "]\r\n"
+                                          << "\"DisplayItems\"=dword:zz\n\"Other\"=dword:123456789\n"
+                                          << "\"Bad\"=\"unterminated\n\"Good\"=dword:0000002a\r\n[]\n";
+    host::Registry registry(file);
+    EXPECT_FALSE(registry.readValue32(kKey, "DisplayItems").has_value());
+    EXPECT_FALSE(registry.readValue32(kKey, "Other").has_value());
+    EXPECT_FALSE(registry.readString(kKey, "Bad").has_value());
+    EXPECT_EQ(registry.readValue32(kKey, "Good"), 42u);
+    // Writing keeps what could be read.
+    ASSERT_TRUE(registry.writeValue32(kKey, "DisplayItems", 0));
+    EXPECT_EQ(registry.readValue32(kKey, "Good"), 42u);
+}
+
+TEST_F(RegistryTest, AStoreThatCannotBeWrittenRefusesKeysAndValues)
+{
+    // Its folder is a file, which no user can write below.
+    std::ofstream(folder / "plain") << "x";
+    host::Registry registry(folder / "plain" / "registry");
+    EXPECT_FALSE(registry.createKey(kKey));
+    EXPECT_FALSE(registry.writeValue32(kKey, "DisplayItems", 0));
+    EXPECT_FALSE(registry.readValue32(kKey, "DisplayItems").has_value());
+}
+
+TEST_F(RegistryTest, TheDefaultFileFollowsTheSetting)
+{
+    const char* saved = std::getenv("QEL_REGISTRY");
+    const std::string previous = saved ? saved : "";
+    ::setenv("QEL_REGISTRY", file.c_str(), 1);
+    EXPECT_EQ(host::Registry::defaultFile(), file);
+    ::unsetenv("QEL_REGISTRY");
+    EXPECT_EQ(host::Registry::defaultFile().filename(), "registry");
+    if (saved) ::setenv("QEL_REGISTRY", previous.c_str(), 1);
+}
