@@ -134,38 +134,37 @@ void CStorageHandler::patchObjectIds(const std::string& storageDevice, const CId
         false, callback);
 }
 
+bool CStorageHandler::inSession(const SERI::IComplexType& object,
+                                const std::function<bool(CStorageSession&, CObjectArchive&, const IClassClass&)>& work)
+{
+    const IClassClass* record = m_catalogue.findClass(object.getName());
+    if (record == nullptr) return false;
+    CObjectArchive archive(m_archivePath);
+    archive.load();
+    CStorageSession session(m_catalogue, archive);
+    return work(session, archive, *record);
+}
+
 bool CStorageHandler::doLoadObject(SERI::IComplexType& object)
 {
-    const std::string name = object.getName();
-    const IClassClass* record = m_catalogue.findClass(name);
-    bool loaded = false;
-    if (record != nullptr) {
-        CObjectArchive archive(m_archivePath);
-        archive.load();
-        CStorageSession session(m_catalogue, archive);
-        loaded = session.load(object, *record, object.getObjectId());
-    }
+    const bool loaded = inSession(object, [&](CStorageSession& session, CObjectArchive&, const IClassClass& record) {
+        return session.load(object, record, object.getObjectId());
+    });
     if (!loaded) {
-        QEL_TRACE(PLA::traceChannel(), TCSI::Level::Warning, TCSI::Category::Default, kLoadFailedText, name,
-                  kLoadFailedEnd);
+        QEL_TRACE(PLA::traceChannel(), TCSI::Level::Warning, TCSI::Category::Default, kLoadFailedText,
+                  object.getName(), kLoadFailedEnd);
     }
     return loaded;
 }
 
 std::int32_t CStorageHandler::doStoreObject(SERI::IComplexType& object)
 {
-    const std::string name = object.getName();
-    const IClassClass* record = m_catalogue.findClass(name);
-    bool stored = false;
-    if (record != nullptr) {
-        CObjectArchive archive(m_archivePath);
-        archive.load();
-        CStorageSession session(m_catalogue, archive);
-        stored = session.store(object, *record, 0) && archive.save();
-    }
+    const bool stored = inSession(object, [&](CStorageSession& session, CObjectArchive& archive, const IClassClass& record) {
+        return session.store(object, record, 0) && archive.save();
+    });
     if (stored) return PLAI::IReceiveDataCB::kStatusDone;
-    QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "doStoreObject: class ", name,
-              " failed");
+    QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "doStoreObject: class ",
+              object.getName(), " failed");
     return PLAI::IReceiveDataCB::kStatusFailed;
 }
 

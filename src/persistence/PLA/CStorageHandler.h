@@ -24,6 +24,10 @@ class IReceiveDataCB;
 
 namespace PLA {
 
+class CObjectArchive;
+class CStorageSession;
+class IClassClass;
+
 class CStorageHandler : public PLAI::IStorageHandler, public OXF::OMReactive {
 public:
     static constexpr const char* kLoadFailedText = "doLoadObject: PLA class ";
@@ -58,6 +62,10 @@ private:
     // Queues the request while the thread still takes requests; otherwise deletes it.
     bool post(OXF::IOxfEvent* request);
 
+    // Runs the work with the object's catalogue class and the archive as it is now; false
+    // when the class is not in the catalogue.
+    bool inSession(const SERI::IComplexType& object,
+                   const std::function<bool(CStorageSession&, CObjectArchive&, const IClassClass&)>& work);
     bool doLoadObject(SERI::IComplexType& object);
     std::int32_t doStoreObject(SERI::IComplexType& object);
     std::int32_t doPatchObjectIds(const std::string& storageDevice, const CIdPairs& pairs);
