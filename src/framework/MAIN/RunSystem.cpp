@@ -17,15 +17,18 @@
 #include "messaging/MSGI/IMsgChannel.h"
 #include "persistence/FSAI/IAbstractFactory.h"
 #include "persistence/FSAWin32/CFileAccessFactory.h"
+#include "persistence/PLA/CPersistenceMGR.h"
+#include "persistence/SDD/CDeviceMGR.h"
+#include "persistence/SDD/CEepromDevice.h"
 #include "system/SYM/CSystemMGR.h"
 
 namespace MAIN {
 
 namespace {
 
-// Constructs a subsystem manager, gives it its thread and hands it to its package's setter
-// (which may take the package's manager interface), which registers it with the system manager.
-template <class Manager, class Interface>
+// Constructs a subsystem manager, gives it its thread and hands it to its package's setter,
+// which registers it with the system manager (the setter may take the package's interface).
+template <class Manager, class Interface = Manager>
 void addSubSystem(void (*setter)(Interface*))
 {
     auto* manager = new Manager;
@@ -53,6 +56,7 @@ void createSubSystemManagers()
     // 13 CCCVMGR                                ICCVMGR::setThreadOwner
     // 14 MAC::CMachineControllerMGR             IMachineControllerMGR::setInstance
     // 15 CPersistenceMGR                        IPersistenceMGR::registerSubSystem
+    addSubSystem<PLA::CPersistenceMGR>(&PLAI::IPersistenceMGR::registerSubSystem);
     // 16 ASL::CAutomaticStitchLengthMGR         ASL::CAutomaticStitchLengthMGR::setInstance
     // 17 UMS::CUpperMainShaftMGR                UMS::CUpperMainShaftMGR::setInstance
     // 18 PFPVX1::CPresserFootPressureMGR        PFPI::IPresserFootPressureMGR::setInstance
@@ -89,9 +93,12 @@ int runSystem(const CSystemSettings& settings)
     FSAI::IAbstractFactory::setInstance(new FSAWin32::CFileAccessFactory(settings.dataFolder));
     // 6. The thread manager: names this thread "Main" and reads the thread configuration.
     THM::CThreadMgr::create();
-    // 8. The I/O-point manager. 10, 12: the run-control manager, the device manager and the
-    // EEPROM device (not built yet).
+    // 8. The I/O-point manager. 10: the run-control manager (not built yet).
     IOPMgr::CIOPointMGR::create();
+    // 12. The device manager and the EEPROM device (which finds its IIC point when the
+    // emulator has registered it).
+    SDDI::IDeviceMGR::setInstance(new SDD::CDeviceMGR);
+    SDDI::IEepromDevice::setInstance(new SDD::CEepromDevice);
     // 13. Class registrations and the emulator's managers (not built yet); the observables;
     // the message timers, strategies and folder devices (not built yet); the container pools.
     TCSI::CObservablesAdmin::create();
@@ -115,9 +122,11 @@ int runSystem(const CSystemSettings& settings)
     // 3. The container pools.
     MMU::CContainerPoolCollection::deletePools();
     // 4 to 6: folder devices, emulator manager, key-code map (not built yet).
-    // 7. The observables. 8, 9: emulator item display, EEPROM device and device manager (not
-    // built yet).
+    // 7. The observables. 8: the emulator item display (not built yet).
     TCSI::CObservablesAdmin::destroy();
+    // 9. The EEPROM device, then the device manager.
+    SDDI::IEepromDevice::deleteInstance();
+    SDDI::IDeviceMGR::deleteInstance();
     // 10. The thread manager.
     THM::CThreadMgr::destroy();
     // 11. The file-access factory.
