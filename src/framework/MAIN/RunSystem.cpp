@@ -2,6 +2,7 @@
 
 #include "emulator/PFE/CListenerMGR.h"
 #include "framework/MAIN/CConsoleTraceController.h"
+#include "framework/MAIN/ClassRegistrations.h"
 #include "framework/MMU/CContainerPoolCollection.h"
 #include "framework/OSSI/IOSServiceMGR.h"
 #include "framework/OSSWin32/COSServiceMGR.h"
@@ -9,12 +10,18 @@
 #include "framework/TCSI/CObservablesAdmin.h"
 #include "framework/TCSI/ITraceController.h"
 #include "framework/THM/CThreadMgr.h"
+#include "io/IOP/CStandardIOPointLoader.h"
+#include "io/IOPMgr/CIOPointMGR.h"
+#include "messaging/MSB/CMsgBusMGR.h"
+#include "messaging/MSGI/CTimerCBMgr.h"
+#include "messaging/MSGI/IMsgChannel.h"
 #include "messaging/SPDI/CUnlinkedSerialProtokollMGR.h"
 #include "persistence/FSAI/IAbstractFactory.h"
 #include "persistence/FSAWin32/CFileAccessFactory.h"
+#include "persistence/PLA/CPersistenceMGR.h"
+#include "persistence/SDD/CDeviceMGR.h"
+#include "persistence/SDD/CEepromDevice.h"
 #include "system/SYM/CSystemMGR.h"
-#include "system/TCS/CMsgTCSEnableLogToFile.h"
-#include "system/TCS/CMsgTCSWriteLogToFile.h"
 #include "system/TCS/CTraceControlMGR.h"
 
 namespace MAIN {
@@ -22,9 +29,9 @@ namespace MAIN {
 namespace {
 
 // Constructs a subsystem manager, gives it its thread and hands it to its package's setter,
-// which registers it with the system manager.
-template <class Manager>
-void addSubSystem(void (*setter)(Manager*))
+// which registers it with the system manager (the setter may take the package's interface).
+template <class Manager, class Interface = Manager>
+void addSubSystem(void (*setter)(Interface*))
 {
     auto* manager = new Manager;
     manager->registerWithThreadMgr();
@@ -40,13 +47,12 @@ void createSubSystemManagers()
     //  4 CExmMGR                                IExmMGR::setInstance
     //  5 CMessageControllerMGR                  CMessageControllerMGR::setInstance
     //  6 CMsgBusMGR                             IMsgBusMGR::setInstance
+    addSubSystem<MSB::CMsgBusMGR>(&MSBI::IMsgBusMGR::setInstance);
     //  7 CParameterControllerMGR                CParameterControllerMGR::setInstance
     //  8 CListenerMGR                           CListenerMGR::setThreadOwner
     addSubSystem<PFE::CListenerMGR>(&PFE::CListenerMGR::setThreadOwner);
     //  9 CTraceControlMGR                       ITraceControlMgr::setInstance
-    auto* traceControl = new TCS::CTraceControlMGR;
-    traceControl->registerWithThreadMgr();
-    TCSI::ITraceControlMgr::setInstance(traceControl);
+    addSubSystem<TCS::CTraceControlMGR, TCSI::ITraceControlMgr>(&TCSI::ITraceControlMgr::setInstance);
     // 10 CSerialProtokollMGR                    ISerialProtokollMGR::setInstance
     // (until it exists: the serial protocol without a link, deleted by the entry at the end)
     SPDI::ISerialProtokollMGR::setInstance(new SPDI::CUnlinkedSerialProtokollMGR);
@@ -55,6 +61,7 @@ void createSubSystemManagers()
     // 13 CCCVMGR                                ICCVMGR::setThreadOwner
     // 14 MAC::CMachineControllerMGR             IMachineControllerMGR::setInstance
     // 15 CPersistenceMGR                        IPersistenceMGR::registerSubSystem
+    addSubSystem<PLA::CPersistenceMGR>(&PLAI::IPersistenceMGR::registerSubSystem);
     // 16 ASL::CAutomaticStitchLengthMGR         ASL::CAutomaticStitchLengthMGR::setInstance
     // 17 UMS::CUpperMainShaftMGR                UMS::CUpperMainShaftMGR::setInstance
     // 18 PFPVX1::CPresserFootPressureMGR        PFPI::IPresserFootPressureMGR::setInstance
@@ -71,13 +78,6 @@ void createSubSystemManagers()
     // 29 CUUIWin32MGR                           IUUIMGR::setThreadOwner
 }
 
-// The classes created by name (each package adds its registrations).
-void registerClasses()
-{
-    TCS::CMsgTCSEnableLogToFile::registerClass();
-    TCS::CMsgTCSWriteLogToFile::registerClass();
-}
-
 }  // namespace
 
 // Each step names its place in the whole order; steps of objects not built yet are marked so.
@@ -91,38 +91,50 @@ int runSystem(const CSystemSettings& settings)
     OSSI::IOSServiceMGR::setInstance(new OSSWin32::COSServiceMGR);
     const bool consoleTrace = TCSI::getTraceController() == nullptr;
     if (consoleTrace) TCSI::setTraceController(&CConsoleTraceController::instance());
-    // 3. The window-thread holder (display, not built yet). 4. One class registration.
+    // 3. The window-thread holder (display, not built yet). 4 (and every later group of
+    // registrations): the classes created by name.
+    registerClasses();
     // 5. The file-access factory, rooted at the data folder.
     FSAI::IAbstractFactory::setInstance(new FSAWin32::CFileAccessFactory(settings.dataFolder));
     // 6. The thread manager: names this thread "Main" and reads the thread configuration.
     THM::CThreadMgr::create();
-    // 7 to 12. Class registrations, the I/O-point manager, the run-control manager, the device
-    // manager and the EEPROM device (not built yet).
+    // 8. The I/O-point manager. 10: the run-control manager (not built yet).
+    IOPMgr::CIOPointMGR::create();
+    // 12. The device manager and the EEPROM device (which finds its IIC point when the
+    // emulator has registered it).
+    SDDI::IDeviceMGR::setInstance(new SDD::CDeviceMGR);
+    SDDI::IEepromDevice::setInstance(new SDD::CEepromDevice);
     // 13. Class registrations and the emulator's managers (not built yet); the observables;
     // the message timers, strategies and folder devices (not built yet); the container pools.
-    registerClasses();
     TCSI::CObservablesAdmin::create();
+    MSGI::CTimerCBMgr::initialize();
     MMU::CContainerPoolCollection::createPools();
-    // 14. The standard I/O-point loader and the TCP channel manager (not built yet); the
+    // 14. The standard I/O-point loader; the TCP channel manager (not built yet); the
     // system manager, whose first events wait for the framework main thread.
+    IOP::CStandardIOPointLoader::create();
     SYM::CSystemMGR::create();
     // 15. The subsystem managers.
     createSubSystemManagers();
     // 16. The framework main thread: from here on the system manager runs.
     OXF::start(true, 0);
+    // The machine controller starts messaging; until it exists, the entry does.
+    MSGI::IMsgChannel::startMessaging();
     // 17. Until the system manager has ended the system.
     SYM::CSystemMGR::runUntilTerminated();
     // The stand-in of the serial protocol (step 15); the trace control manager has given its
     // ports back when it ended.
     delete SPDI::ISerialProtokollMGR::getInstance();
 
-    // Tear-down. 1, 2: TCP channel manager, I/O-point loader (not built yet).
+    // Tear-down. 1. The TCP channel manager (not built yet). 2. The I/O-point loader.
+    IOP::CStandardIOPointLoader::destroy();
     // 3. The container pools.
     MMU::CContainerPoolCollection::deletePools();
     // 4 to 6: folder devices, emulator manager, key-code map (not built yet).
-    // 7. The observables. 8, 9: emulator item display, EEPROM device and device manager (not
-    // built yet).
+    // 7. The observables. 8: the emulator item display (not built yet).
     TCSI::CObservablesAdmin::destroy();
+    // 9. The EEPROM device, then the device manager.
+    SDDI::IEepromDevice::deleteInstance();
+    SDDI::IDeviceMGR::deleteInstance();
     // 10. The thread manager.
     THM::CThreadMgr::destroy();
     // 11. The file-access factory.
