@@ -73,7 +73,7 @@ protected:
         for (auto& entry : environment) envp.push_back(entry.data());
         envp.push_back(nullptr);
         std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-        std::string filter = "--gtest_filter=CrashSafetyChild.StoresUntilKilled";
+        std::string filter = "--gtest_filter=CrashSafetyChildProcess.StoresUntilKilled";
         char* argv[] = {self.data(), filter.data(), nullptr};
         pid_t pid = 0;
         EXPECT_EQ(::posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, envp.data()), 0);
@@ -179,7 +179,7 @@ TEST_F(CrashSafetyTest, KilledDuringStoresLeavesWholeContents)
 }
 
 // The child's part: runs only when the crash test starts it on a data root.
-TEST(CrashSafetyChild, StoresUntilKilled)
+TEST(CrashSafetyChildProcess, StoresUntilKilled)
 {
     const char* rootPath = std::getenv(kRootVariable);
     if (rootPath == nullptr) GTEST_SKIP() << "run by CrashSafetyTest";
