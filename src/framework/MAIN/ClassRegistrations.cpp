@@ -3,6 +3,7 @@
 #include "io/IOPI/CMsgIOPBobbinRecognition.h"
 #include "io/IOPI/CMsgIOPStepperTiming.h"
 #include "messaging/MSGI/CMsgValue.h"
+#include "system/EXMI/CMsgEXMThrowException.h"
 
 namespace MAIN {
 
@@ -11,6 +12,8 @@ void registerClasses()
 {
     // MSGI
     MSGI::CMsgValue::registerClass();
+    // EXMI
+    EXMI::CMsgEXMThrowException::registerClass();
     // IOPI
     IOPI::CMsgIOPStepperTiming::registerClass();
     IOPI::CMsgIOPBobbinRecognition::registerClass();
