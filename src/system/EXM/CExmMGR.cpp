@@ -98,9 +98,12 @@ void listBusyParameters()
 
 }  // namespace
 
+// The process has one exception manager: its reports of memory are once per run.
 CExmMGR::CExmMGR() : m_heapObserver(EXM::traceChannel().getHashId())
 {
     s_manager.store(this);
+    s_lowMemoryReported.store(false);
+    s_outOfMemoryReported.store(false);
     {
         MessageLines& lines = messageLines();
         std::lock_guard lock(lines.mutex);
