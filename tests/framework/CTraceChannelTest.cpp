@@ -97,6 +97,17 @@ TEST(CTraceChannelTest, UnregisteringRemovesTheChannel)
     EXPECT_EQ(std::find(list.begin(), list.end(), channel), list.end());
 }
 
+TEST(CTraceChannelTest, ANewDefaultLevelIsWhereAResetComesBack)
+{
+    CTraceChannel channel("DEFAULTS", Level::Warning);
+    channel.setDefaultLevel(Level::Info);
+    EXPECT_EQ(channel.getLevel(), Level::Info);
+    channel.setLevel(Level::FatalError);
+    channel.resetLevel();
+    EXPECT_EQ(channel.getLevel(), Level::Info);
+    EXPECT_EQ(channel.getDefaultLevel(), Level::Info);
+}
+
 TEST(CTraceChannelTest, WithoutControllerNothingIsPrintedAndNothingIsLogged)
 {
     TraceEnvironment env(false);
@@ -165,4 +176,29 @@ TEST(CTraceChannelTest, LogStreamAndLoggingFollowTheController)
     const auto records = env.controller.takeRecords();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0], le32(3));
+}
+
+TEST(CTraceControllerUseTest, UninstallPutsTheReplacementInPlaceAndWaitsForUses)
+{
+    TraceEnvironment environment;
+    FakeTraceController replacement;
+    {
+        TCSI::CTraceControllerUse use;
+        EXPECT_EQ(use.get(), &environment.controller);
+        EXPECT_FALSE(TCSI::uninstallTraceController(&environment.controller, &replacement, 20));
+        EXPECT_EQ(TCSI::getTraceController(), &replacement);
+        TCSI::CTraceControllerUse later;
+        EXPECT_EQ(later.get(), &replacement);
+    }
+    // Not installed any more: nothing is replaced, and no use is left to wait for.
+    EXPECT_TRUE(TCSI::uninstallTraceController(&environment.controller, nullptr, 20));
+    EXPECT_EQ(TCSI::getTraceController(), &replacement);
+    // A record's writer counts as a use until the record is complete.
+    replacement.connected = true;
+    CTraceChannel channel("USE", Level::Warning);
+    TCSI::CTraceWriterPtr line = channel.getStream(Level::Error, Category::Default);
+    EXPECT_FALSE(TCSI::uninstallTraceController(&replacement, nullptr, 20));
+    line = nullptr;
+    EXPECT_TRUE(TCSI::uninstallTraceController(&replacement, nullptr, 20));
+    EXPECT_EQ(replacement.takeRecords().size(), 1u);
 }

@@ -290,7 +290,12 @@ TEST_F(QelProgramTest, ASignalEndsQelCleanlyWithByeAndExitCodeZero)
         ASSERT_NE(banner, std::string::npos) << out;
         ASSERT_NE(bye, std::string::npos) << out;
         EXPECT_LT(banner, bye);
-        EXPECT_NE(out.find("SYM/Info/Slave> PFE->doTerminate()"), std::string::npos);
+        // The bus manager (#6) is created before the listener (#8) and terminated after it.
+        const std::size_t listenerEnd = out.find("SYM/Info/Slave> PFE->doTerminate()");
+        const std::size_t busEnd = out.find("SYM/Info/Slave> MSB->doTerminate()");
+        ASSERT_NE(listenerEnd, std::string::npos);
+        ASSERT_NE(busEnd, std::string::npos);
+        EXPECT_LT(listenerEnd, busEnd);
         EXPECT_TRUE(qel.errors().empty()) << qel.errors();
     }
     host::Registry registry(home.path / "registry");

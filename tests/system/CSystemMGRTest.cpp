@@ -162,6 +162,20 @@ TEST_F(CSystemMGRTest, AManagerThatLooksUpALaterOneGetsItMovedAheadForAllLaterSt
     EXPECT_EQ(journal.order("doTerminate"), reversed);
 }
 
+// A manager that looks itself up, or one not on the list, moves nothing and stops nothing.
+TEST_F(CSystemMGRTest, LookingUpItselfChangesNothing)
+{
+    TestModeMaster master;
+    add("A");
+    add("B", Behaviour().lookingUp({"B"}));
+    add("C", Behaviour().modeMasterFromPostCalibrate(&master));
+    start();
+    ASSERT_TRUE(master.waitForModesSet(1));
+    SYM::CSystemMGR::requestTermination();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(journal.order("doInitialize"), (Names{"A", "B", "C"}));
+}
+
 TEST_F(CSystemMGRTest, TwoManagersThatLookEachOtherUpGiveTheFatalErrorState)
 {
     add("A");

@@ -13,22 +13,28 @@
 #include "framework/THM/CThreadMgr.h"
 #include "io/IOP/CStandardIOPointLoader.h"
 #include "io/IOPMgr/CIOPointMGR.h"
+#include "messaging/MSB/CMsgBusMGR.h"
 #include "messaging/MSGI/CTimerCBMgr.h"
 #include "messaging/MSGI/IMsgChannel.h"
+#include "messaging/SPDI/CUnlinkedSerialProtokollMGR.h"
 #include "persistence/FSAI/IAbstractFactory.h"
 #include "persistence/FSAWin32/CFileAccessFactory.h"
+#include "persistence/PLA/CPersistenceMGR.h"
+#include "persistence/SDD/CDeviceMGR.h"
+#include "persistence/SDD/CEepromDevice.h"
 #include "system/EXM/CExmMGR.h"
 #include "system/PDOKZ2/CPowerDownObserverMGR.h"
 #include "system/SYM/CSystemMGR.h"
+#include "system/TCS/CTraceControlMGR.h"
 
 namespace MAIN {
 
 namespace {
 
 // Constructs a subsystem manager, gives it its thread and hands it to its package's setter,
-// which registers it with the system manager.
-template <class Manager, class Slot>
-void addSubSystem(void (*setter)(Slot*))
+// which registers it with the system manager (the setter may take the package's interface).
+template <class Manager, class Interface = Manager>
+void addSubSystem(void (*setter)(Interface*))
 {
     auto* manager = new Manager;
     manager->registerWithThreadMgr();
@@ -45,16 +51,21 @@ void createSubSystemManagers()
     addSubSystem<EXM::CExmMGR>(&EXMI::IExmMGR::setInstance);
     //  5 CMessageControllerMGR                  CMessageControllerMGR::setInstance
     //  6 CMsgBusMGR                             IMsgBusMGR::setInstance
+    addSubSystem<MSB::CMsgBusMGR>(&MSBI::IMsgBusMGR::setInstance);
     //  7 CParameterControllerMGR                CParameterControllerMGR::setInstance
     //  8 CListenerMGR                           CListenerMGR::setThreadOwner
     addSubSystem<PFE::CListenerMGR>(&PFE::CListenerMGR::setThreadOwner);
     //  9 CTraceControlMGR                       ITraceControlMgr::setInstance
+    addSubSystem<TCS::CTraceControlMGR, TCSI::ITraceControlMgr>(&TCSI::ITraceControlMgr::setInstance);
     // 10 CSerialProtokollMGR                    ISerialProtokollMGR::setInstance
+    // (until it exists: the serial protocol without a link, deleted by the entry at the end)
+    SPDI::ISerialProtokollMGR::setInstance(new SPDI::CUnlinkedSerialProtokollMGR);
     // 11 ADX::CDataExchangeMGR                  ADXI::IDataExchangeMGR::setInstance
     // 12 AUC::CAutomaticUpdateControllerMGR     IAutomaticUpdateControllerMGR::setInstance
     // 13 CCCVMGR                                ICCVMGR::setThreadOwner
     // 14 MAC::CMachineControllerMGR             IMachineControllerMGR::setInstance
     // 15 CPersistenceMGR                        IPersistenceMGR::registerSubSystem
+    addSubSystem<PLA::CPersistenceMGR>(&PLAI::IPersistenceMGR::registerSubSystem);
     // 16 ASL::CAutomaticStitchLengthMGR         ASL::CAutomaticStitchLengthMGR::setInstance
     // 17 UMS::CUpperMainShaftMGR                UMS::CUpperMainShaftMGR::setInstance
     // 18 PFPVX1::CPresserFootPressureMGR        PFPI::IPresserFootPressureMGR::setInstance
@@ -92,9 +103,12 @@ int runSystem(const CSystemSettings& settings)
     FSAI::IAbstractFactory::setInstance(new FSAWin32::CFileAccessFactory(settings.dataFolder));
     // 6. The thread manager: names this thread "Main" and reads the thread configuration.
     THM::CThreadMgr::create();
-    // 8. The I/O-point manager. 10, 12: the run-control manager, the device manager and the
-    // EEPROM device (not built yet).
+    // 8. The I/O-point manager. 10: the run-control manager (not built yet).
     IOPMgr::CIOPointMGR::create();
+    // 12. The device manager and the EEPROM device (which finds its IIC point when the
+    // emulator has registered it).
+    SDDI::IDeviceMGR::setInstance(new SDD::CDeviceMGR);
+    SDDI::IEepromDevice::setInstance(new SDD::CEepromDevice);
     // 13. Class registrations and the emulator's item display (not built yet); the
     // observables; the emulator's manager (for now only the points the system cannot start
     // without); the message timers, strategies and folder devices (not built yet); the
@@ -115,6 +129,9 @@ int runSystem(const CSystemSettings& settings)
     MSGI::IMsgChannel::startMessaging();
     // 17. Until the system manager has ended the system.
     SYM::CSystemMGR::runUntilTerminated();
+    // The stand-in of the serial protocol (step 15); the trace control manager has given its
+    // ports back when it ended.
+    delete SPDI::ISerialProtokollMGR::getInstance();
 
     // Tear-down. 1. The TCP channel manager (not built yet). 2. The I/O-point loader.
     IOP::CStandardIOPointLoader::destroy();
@@ -123,9 +140,11 @@ int runSystem(const CSystemSettings& settings)
     // 4. The folder devices (not built yet). 5. The emulator's manager. 6. The key-code map
     // (not built yet).
     PFE::CPlatformEmulatorMGR::destroy();
-    // 7. The observables. 8, 9: emulator item display, EEPROM device and device manager (not
-    // built yet).
+    // 7. The observables. 8: the emulator item display (not built yet).
     TCSI::CObservablesAdmin::destroy();
+    // 9. The EEPROM device, then the device manager.
+    SDDI::IEepromDevice::deleteInstance();
+    SDDI::IDeviceMGR::deleteInstance();
     // 10. The thread manager.
     THM::CThreadMgr::destroy();
     // 11. The file-access factory.

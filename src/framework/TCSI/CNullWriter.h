@@ -4,14 +4,14 @@
 
 #include <cstddef>
 
+#include "framework/MMU/PagedClassPool.h"
 #include "serialisation/BTI/ITypedWriter.h"
 
 namespace TCSI {
 
 class CNullWriter : public BTI::ITypedWriter {
 public:
-    static void* operator new(std::size_t size);
-    static void operator delete(void* block);
+    QEL_DECLARE_PAGED_POOL(CNullWriter);
 
     void flush() override {}
     int getCurrentPos() override { return 0; }

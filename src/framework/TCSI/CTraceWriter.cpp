@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "framework/MMU/CPagedPool.h"
+#include "framework/MMU/PagedClassPool.h"
 #include "framework/OXF/OMOSFactory.h"
 #include "framework/OXF/OXF.h"
 #include "framework/TCSI/Assertion.h"
@@ -10,33 +10,13 @@
 
 namespace TCSI {
 
-namespace {
-
-MMU::CPagedPool& pool()
-{
-    static MMU::CPagedPool instance(sizeof(CTraceWriter));
-    return instance;
-}
-
-[[maybe_unused]] MMU::CPagedPool& g_poolAtLoad = pool();
-
-}  // namespace
-
-void* CTraceWriter::operator new(std::size_t size)
-{
-    QEL_ASSERT(size == sizeof(CTraceWriter));
-    return pool().allocate();
-}
-
-void CTraceWriter::operator delete(void* block)
-{
-    pool().free(block);
-}
+QEL_DEFINE_PAGED_POOL(CTraceWriter);
 
 CTraceWriter::CTraceWriter(std::uint32_t hashId, std::int32_t level, std::int32_t category,
                            const CTraceWriterPtr& target)
     : m_target(target)
 {
+    CTraceControllerUse::addUse();
     writeHeader(hashId, OXF::getOSFactory()->getCurrentThreadId(), level, category);
 }
 
@@ -44,6 +24,7 @@ CTraceWriter::CTraceWriter(std::uint32_t hashId, std::uint32_t threadId, std::in
                            std::int32_t category, const CTraceWriterPtr& target)
     : m_target(target)
 {
+    CTraceControllerUse::addUse();
     writeHeader(hashId, threadId, level, category);
 }
 
@@ -55,7 +36,7 @@ void CTraceWriter::writeHeader(std::uint32_t hashId, std::uint32_t threadId, std
     target().writeUChar(static_cast<unsigned char>(level));
     target().writeUChar(static_cast<unsigned char>(category));
     target().writeULong(threadId);
-    if (ITraceController* controller = getTraceController()) {
+    if (CTraceControllerUse controller; controller) {
         std::int32_t seconds = 0;
         std::int32_t milliseconds = 0;
         controller->getTime(seconds, milliseconds);
@@ -68,6 +49,9 @@ void CTraceWriter::writeHeader(std::uint32_t hashId, std::uint32_t threadId, std
 CTraceWriter::~CTraceWriter()
 {
     target().writeChar(TraceTag::End);
+    // The target completes the record while the controller that made it is still in use.
+    m_target = nullptr;
+    CTraceControllerUse::releaseUse();
 }
 
 void CTraceWriter::flush()

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "framework/MMU/PagedClassPool.h"
 #include "framework/TCSI/TraceWriterPtr.h"
 
 namespace TCSI {
@@ -38,8 +39,7 @@ public:
                  std::int32_t category, const CTraceWriterPtr& target);
     ~CTraceWriter() override;
 
-    static void* operator new(std::size_t size);
-    static void operator delete(void* block);
+    QEL_DECLARE_PAGED_POOL(CTraceWriter);
 
     // A record is never flushed before its end: a failed check.
     void flush() override;

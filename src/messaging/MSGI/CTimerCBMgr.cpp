@@ -61,6 +61,7 @@ void CTimerCBMgr::advance()
 {
     if (!IMsgChannel::isMessagingStarted()) return;
     std::lock_guard lock(m_mutex);
+    m_tickCount.fetch_add(1, std::memory_order_acq_rel);
     for (Slot& slot : m_slots) {
         if (slot.receiver == nullptr || --slot.remaining != 0) continue;
         Receiver& receiver = *slot.receiver;

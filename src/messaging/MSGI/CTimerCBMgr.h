@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -34,6 +35,8 @@ public:
     // Nothing before messaging has started.
     void advance();
     std::int32_t getFreeCount();
+    // The ticks advanced so far (wrapping): the clock of everything that runs on message timers.
+    std::uint32_t getTickCount() const { return m_tickCount.load(std::memory_order_acquire); }
 
 private:
     struct Slot {
@@ -47,6 +50,7 @@ private:
     void freeSlot(Receiver& receiver);
 
     std::mutex m_mutex;
+    std::atomic<std::uint32_t> m_tickCount{0};
     bool m_initialized = false;
     std::array<Slot, slotCount> m_slots{};
     std::vector<std::int32_t> m_free;

@@ -67,12 +67,14 @@ void CSubSystemList::broadcastFatalError()
 bool CSubSystemList::resolveRelation(const SYMI::ISubSystemMGR* used)
 {
     QEL_ASSERT(used != nullptr);
+    // A look-up from elsewhere while a step of the list runs (another thread, or the manager
+    // looking itself up) moves nothing.
     CSubSystemRunner* const runner = current();
-    QEL_ASSERT(runner != nullptr && runner->getManager() != used);
+    if (runner == nullptr || runner->getManager() == used) return true;
     for (std::size_t i = 0; i < m_runners.size(); ++i) m_runners[i]->setListIndex(static_cast<std::uint32_t>(i));
     const auto found = std::find_if(m_runners.begin(), m_runners.end(),
                                     [used](const CSubSystemRunner* r) { return r->getManager() == used; });
-    QEL_ASSERT(found != m_runners.end());
+    if (found == m_runners.end()) return true;
     CSubSystemRunner* const moved = *found;
     if (moved->getListIndex() <= runner->getListIndex()) return true;
     if (moved->isResolved()) return false;

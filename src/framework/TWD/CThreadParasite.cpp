@@ -1,0 +1,118 @@
+#include "framework/TWD/CThreadParasite.h"
+
+#include "framework/OSSI/ThreadHelpers.h"
+#include "framework/OXF/OMOSFactory.h"
+#include "framework/OXF/OMThread.h"
+#include "framework/OXF/OMThreadManager.h"
+#include "framework/OXF/OXF.h"
+#include "framework/TCSI/Assertion.h"
+#include "framework/THMI/IWorkingThread.h"
+#include "messaging/MSGI/CTimerCBMgr.h"
+
+namespace TWD {
+
+namespace {
+
+OXF::OMThread* watchedThreadOf(THMI::IWorkingThread* workingThread)
+{
+    QEL_ASSERT(workingThread != nullptr);
+    return workingThread->getThread();
+}
+
+std::uint32_t now()
+{
+    return MSGI::CTimerCBMgr::instance().getTickCount();
+}
+
+}  // namespace
+
+CThreadParasite::CThreadParasite(THMI::IWorkingThread* workingThread, std::uint32_t deadlineMs)
+    : OMReactive(nullptr),
+      m_deadlineMs(deadlineMs),
+      m_watched(watchedThreadOf(workingThread)),
+      m_watchedId(workingThread->getThreadId()),
+      m_lastSign(now())
+{
+    m_root = new CThreadParasite_ROOT(*this);
+    m_working = new CThreadParasite_Working(*this, m_root);
+    m_stoppedState = new CThreadParasite_Stopped(m_root);
+    setRootState(m_root);
+    OSSI::setThread(*this, m_watched);
+    IMsgReceiverThread::setThread(m_watched);
+    startPeriodic(deadlineMs / 2);
+    const bool started = startBehavior();
+    QEL_ASSERT(started);
+}
+
+CThreadParasite::~CThreadParasite()
+{
+    QEL_ASSERT(isStopped());
+    delete m_stoppedState;
+    delete m_working;
+    delete m_root;
+}
+
+bool CThreadParasite::isOverdue(std::uint32_t since, std::uint32_t now) const
+{
+    const std::uint64_t elapsedMs = std::uint64_t(now - since) * MSGI::CTimerCBMgr::tickMs;
+    return elapsedMs > m_deadlineMs;
+}
+
+bool CThreadParasite::isAlive() const
+{
+    if (isStopped()) return true;
+    return m_alive.load(std::memory_order_acquire) && !isOverdue(getLastSignOfLife(), now());
+}
+
+void CThreadParasite::markAlive()
+{
+    m_lastSign.store(now(), std::memory_order_release);
+    m_alive.store(true, std::memory_order_release);
+}
+
+void CThreadParasite::receive(const MSGI::CMsgTimer&)
+{
+    const std::uint32_t served = now();
+    if (isOverdue(getLastSignOfLife(), served)) m_alive.store(false, std::memory_order_release);
+    m_lastSign.store(served, std::memory_order_release);
+}
+
+void CThreadParasite::destroy()
+{
+    bool later = false;
+    OXF::OMThreadManager::instance().withThread(m_watched, [&](OXF::OMThread* thread) {
+        if (thread->hasEnded() || thread->getOSThreadId() == OXF::getOSFactory()->getCurrentThreadId()) return;
+        terminate();
+        later = !m_terminationRefused;
+    });
+    if (!later) delete this;
+}
+
+void CThreadParasite::onEventNotQueued(OXF::IOxfEvent* event)
+{
+    if (event->getId() == OXF::OMTerminationEventId) m_terminationRefused = true;
+    OMReactive::onEventNotQueued(event);
+}
+
+int CThreadParasite::enterStopped()
+{
+    m_working->exitState();
+    CMsgTimerReceiver::stop();
+    m_stopped.store(true, std::memory_order_release);
+    m_stoppedState->enterDefault();
+    return eventConsumed;
+}
+
+int CThreadParasite_ROOT::enterDefault()
+{
+    enterState();
+    return m_owner.m_working->enterDefault();
+}
+
+int CThreadParasite_Working::takeEvent()
+{
+    if (m_owner.getCurrentEvent()->isTypeOf(evTWDStop::eventId)) return m_owner.enterStopped();
+    return OMLeafState::takeEvent();
+}
+
+}  // namespace TWD

@@ -1,0 +1,111 @@
+// A small reactive object that lives on one watched worker thread and shows whether that
+// thread still serves its events: a periodic message timer (half the deadline) posts a timer
+// message to the thread, and each one the thread serves is a sign of life. The thread is late
+// when more than the deadline passes between two signs of life (then it stays marked late until
+// markAlive), or when the last one is older than the deadline now. Time is the message timers'
+// clock, so nothing counts as late before messaging has started.
+//
+// Statechart: root CThreadParasite_ROOT with the leaves CThreadParasite_Working (entered when
+// the behaviour starts) and CThreadParasite_Stopped, which evTWDStop enters after stopping the
+// timer. The token the event carries is released when the event is deleted after dispatch.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "framework/OXF/OMEvent.h"
+#include "framework/OXF/OMReactive.h"
+#include "framework/OXF/OMState.h"
+#include "messaging/MSGI/CMsgTimer.h"
+#include "system/SYMI/CConfirmationToken.h"
+
+namespace THMI {
+class IWorkingThread;
+}
+
+namespace TWD {
+
+class CThreadParasite_ROOT;
+class CThreadParasite_Stopped;
+class CThreadParasite_Working;
+
+// Asks a parasite to stop; the token is held until the event is deleted.
+struct evTWDStop : OXF::OMEventOf<3001> {
+    explicit evTWDStop(const SYMI::CConfirmationTokenPtr& token) : token(token) {}
+    SYMI::CConfirmationTokenPtr token;
+};
+
+class CThreadParasite : public OXF::OMReactive, public MSGI::CMsgTimer::CMsgTimerReceiver {
+public:
+    // Built on a worker thread (the watchdog's owner's); moves itself and its timer messages to
+    // the watched thread and starts Working. A null thread or a behaviour that does not start is
+    // a failed check.
+    CThreadParasite(THMI::IWorkingThread* workingThread, std::uint32_t deadlineMs);
+    // Deleting a parasite that is still Working is a failed check.
+    ~CThreadParasite() override;
+
+    // The liveness test: true once stopped; otherwise true while the thread is not late.
+    bool isAlive() const;
+    // Clears the late mark and counts the deadline from now.
+    void markAlive();
+    bool isStopped() const { return m_stopped.load(std::memory_order_acquire); }
+
+    std::uint32_t getDeadline() const { return m_deadlineMs; }
+    OXF::OMThread* getWatchedThread() const { return m_watched; }
+    std::uint32_t getWatchedThreadId() const { return m_watchedId; }
+    // The message-timer tick at which the thread last served a timer message (or the parasite
+    // was built or marked alive).
+    std::uint32_t getLastSignOfLife() const { return m_lastSign.load(std::memory_order_acquire); }
+
+    // A timer message, on the watched thread.
+    void receive(const MSGI::CMsgTimer& tick) override;
+
+    // Deletes the parasite on its own thread after what is queued for it there; at once on that
+    // thread or when the thread has ended.
+    void destroy();
+    void onEventNotQueued(OXF::IOxfEvent* event) override;
+
+private:
+    friend class CThreadParasite_ROOT;
+    friend class CThreadParasite_Working;
+
+    bool isOverdue(std::uint32_t since, std::uint32_t now) const;
+    int enterStopped();
+
+    const std::uint32_t m_deadlineMs;
+    OXF::OMThread* const m_watched;
+    const std::uint32_t m_watchedId;
+    std::atomic<bool> m_alive{true};
+    std::atomic<bool> m_stopped{false};
+    bool m_terminationRefused = false;
+    std::atomic<std::uint32_t> m_lastSign;
+    CThreadParasite_ROOT* m_root;
+    CThreadParasite_Working* m_working;
+    CThreadParasite_Stopped* m_stoppedState;
+};
+
+class CThreadParasite_ROOT : public OXF::OMComponentState {
+public:
+    explicit CThreadParasite_ROOT(CThreadParasite& owner) : m_owner(owner) {}
+    int enterDefault() override;
+
+private:
+    CThreadParasite& m_owner;
+};
+
+class CThreadParasite_Working : public OXF::OMLeafState {
+public:
+    CThreadParasite_Working(CThreadParasite& owner, OXF::OMComponentState* root) : OMLeafState(root, root), m_owner(owner) {}
+    int takeEvent() override;
+
+private:
+    CThreadParasite& m_owner;
+};
+
+// Takes no event.
+class CThreadParasite_Stopped : public OXF::OMLeafState {
+public:
+    explicit CThreadParasite_Stopped(OXF::OMComponentState* root) : OMLeafState(root, root) {}
+};
+
+}  // namespace TWD

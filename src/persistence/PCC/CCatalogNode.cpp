@@ -1,0 +1,7 @@
+#include "persistence/PCC/CCatalogNode.h"
+
+namespace PCC {
+
+CCatalogNode::~CCatalogNode() = default;
+
+}  // namespace PCC

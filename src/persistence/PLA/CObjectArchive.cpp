@@ -1,0 +1,166 @@
+#include "persistence/PLA/CObjectArchive.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "persistence/FSAI/FileBytes.h"
+#include "persistence/FSAI/IAbstractFactory.h"
+#include "persistence/PLA/TraceChannel.h"
+
+namespace PLA {
+
+namespace {
+
+constexpr std::size_t kMagicSize = 8;
+
+void putBits(std::string& out, std::uint64_t bits, int bytes)
+{
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((bits >> (8 * i)) & 0xFF);
+}
+
+// Takes bytes little-endian from the position; false when they are not there.
+bool takeBits(const std::string& in, std::size_t& at, int bytes, std::uint32_t& value)
+{
+    if (in.size() - at < static_cast<std::size_t>(bytes)) return false;
+    value = 0;
+    for (int i = 0; i < bytes; ++i) value |= std::uint32_t(static_cast<unsigned char>(in[at + i])) << (8 * i);
+    at += static_cast<std::size_t>(bytes);
+    return true;
+}
+
+std::uint32_t crcOf(const std::string& bytes)
+{
+    return static_cast<std::uint32_t>(
+        ::crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+}
+
+// A body starts with the object's header: u16 name length, the name, then the u16 id.
+void patchBodyId(std::string& body, std::uint16_t id)
+{
+    if (body.size() < 2) return;
+    const std::size_t nameLength =
+        std::size_t(static_cast<unsigned char>(body[0])) | std::size_t(static_cast<unsigned char>(body[1])) << 8;
+    const std::size_t at = 2 + nameLength;
+    if (body.size() < at + 2) return;
+    body[at] = static_cast<char>(id & 0xFF);
+    body[at + 1] = static_cast<char>(id >> 8);
+}
+
+}  // namespace
+
+CObjectArchive::CObjectArchive(std::string path) : m_path(std::move(path)) {}
+
+std::string CObjectArchive::encode(const std::map<CKey, CRecord>& records)
+{
+    std::string out(kMagic, kMagicSize);
+    for (const auto& [key, record] : records) {
+        putBits(out, key.first.size(), 2);
+        out += key.first;
+        putBits(out, key.second, 2);
+        putBits(out, static_cast<std::uint32_t>(record.version), 4);
+        putBits(out, record.body.size(), 4);
+        putBits(out, crcOf(record.body), 4);
+        out += record.body;
+    }
+    return out;
+}
+
+bool CObjectArchive::parse(const std::string& bytes, std::map<CKey, CRecord>& records, std::size_t& damagedAt)
+{
+    records.clear();
+    damagedAt = 0;
+    if (bytes.size() < kMagicSize || std::memcmp(bytes.data(), kMagic, kMagicSize) != 0) return false;
+    std::size_t at = kMagicSize;
+    while (at < bytes.size()) {
+        damagedAt = at;
+        std::uint32_t nameLength = 0, id = 0, version = 0, bodyLength = 0, crc = 0;
+        if (!takeBits(bytes, at, 2, nameLength) || nameLength == 0 || bytes.size() - at < nameLength) return false;
+        std::string name = bytes.substr(at, nameLength);
+        at += nameLength;
+        if (!takeBits(bytes, at, 2, id) || !takeBits(bytes, at, 4, version) || !takeBits(bytes, at, 4, bodyLength) ||
+            !takeBits(bytes, at, 4, crc) || bytes.size() - at < bodyLength) {
+            return false;
+        }
+        CRecord record{static_cast<std::int32_t>(version), bytes.substr(at, bodyLength)};
+        at += bodyLength;
+        if (crcOf(record.body) != crc) return false;
+        records[{std::move(name), static_cast<std::uint16_t>(id)}] = std::move(record);
+    }
+    return true;
+}
+
+bool CObjectArchive::load()
+{
+    m_records.clear();
+    m_damagedBytes.clear();
+    m_unreadable = false;
+    FSAI::IAbstractFactory* files = FSAI::IAbstractFactory::getInstance();
+    if (files == nullptr || !files->exists(m_path)) return true;
+    std::string bytes;
+    std::size_t damagedAt = 0;
+    m_unreadable = !FSAI::readFileBytes(m_path, bytes, kMaxFileSize);
+    if (!m_unreadable && parse(bytes, m_records, damagedAt)) return true;
+    m_damagedBytes = std::move(bytes);
+    QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "CObjectArchive: ", m_path,
+              " is damaged at byte ", static_cast<std::uint32_t>(damagedAt), "; the records before it are kept");
+    return false;
+}
+
+bool CObjectArchive::save() const
+{
+    if (m_unreadable) {
+        QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "CObjectArchive: ", m_path,
+                  " is not replaced, it could not be read");
+        return false;
+    }
+    if (!m_damagedBytes.empty()) {
+        const std::string copy = m_path + ".damaged";
+        const bool kept = FSAI::replaceFileBytes(copy, m_damagedBytes);
+        QEL_TRACE(PLA::traceChannel(), TCSI::Level::Warning, TCSI::Category::Default, "CObjectArchive: ",
+                  kept ? "the damaged archive is kept as " : "the damaged archive could not be kept as ", copy);
+        if (!kept) return false;
+    }
+    if (FSAI::replaceFileBytes(m_path, encode(m_records))) return true;
+    QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "CObjectArchive: ", m_path,
+              " could not be written");
+    return false;
+}
+
+bool CObjectArchive::createWhenMissing()
+{
+    FSAI::IAbstractFactory* files = FSAI::IAbstractFactory::getInstance();
+    if (files == nullptr) return false;
+    return files->exists(m_path) || FSAI::replaceFileBytes(m_path, encode({}));
+}
+
+const CObjectArchive::CRecord* CObjectArchive::find(const std::string& className, std::uint16_t id) const
+{
+    const auto found = m_records.find({className, id});
+    return found == m_records.end() ? nullptr : &found->second;
+}
+
+void CObjectArchive::put(const std::string& className, std::uint16_t id, CRecord record)
+{
+    m_records[{className, id}] = std::move(record);
+}
+
+void CObjectArchive::patchObjectIds(const CIdPairs& pairs)
+{
+    std::map<CKey, CRecord> moved;
+    for (auto it = m_records.begin(); it != m_records.end();) {
+        const auto pair = std::find_if(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == it->first.second; });
+        if (pair == pairs.end()) {
+            ++it;
+            continue;
+        }
+        CRecord record = std::move(it->second);
+        patchBodyId(record.body, pair->second);
+        moved[{it->first.first, pair->second}] = std::move(record);
+        it = m_records.erase(it);
+    }
+    for (auto& [key, record] : moved) m_records[key] = std::move(record);
+}
+
+}  // namespace PLA

@@ -1,0 +1,184 @@
+#include "persistence/PLA/CStorageHandler.h"
+
+#include "framework/OXF/OMEvent.h"
+#include "framework/OXF/OMOSFactory.h"
+#include "framework/OXF/OMThread.h"
+#include "framework/OXF/OMThreadManager.h"
+#include "framework/OXF/OXF.h"
+#include "framework/UTIL/CCompletion.h"
+#include "persistence/PLA/CObjectArchive.h"
+#include "persistence/PLA/CStorageSession.h"
+#include "persistence/PLA/TraceChannel.h"
+#include "persistence/PLAI/IReceiveDataCB.h"
+#include "serialisation/SERI/IComplexType.h"
+
+namespace PLA {
+
+namespace {
+
+// A request for the persistence thread. Deleting it (after its dispatch is complete, or
+// undelivered when the handler or its thread went first) signals its waiter and answers an
+// unserved store with 2, so nobody waits for a request that will never run.
+struct evPLARequest : OXF::OMEventOf<5201> {
+    evPLARequest(std::function<void()> work, UTIL::CCompletion* done, PLAI::IReceiveDataCB* unserved)
+        : work(std::move(work)), done(done), unserved(unserved)
+    {
+    }
+    ~evPLARequest() override
+    {
+        if (!served && unserved != nullptr) unserved->onStatus(PLAI::IReceiveDataCB::kStatusFailed);
+        if (done != nullptr) done->signal();
+    }
+    void serve()
+    {
+        served = true;
+        if (work) work();
+    }
+
+    std::function<void()> work;
+    UTIL::CCompletion* done;
+    PLAI::IReceiveDataCB* unserved;
+    bool served = false;
+};
+
+}  // namespace
+
+CStorageHandler::CStorageHandler(OXF::OMThread* thread, std::string archivePath)
+    : OMReactive(thread), m_archivePath(std::move(archivePath)), m_threadId(getThread()->getOSThreadId())
+{
+    if (!CObjectArchive(m_archivePath).createWhenMissing()) {
+        QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
+                  "CStorageHandler: cannot create ", m_archivePath);
+    }
+}
+
+// The thread may still be completing the dispatch of a request whose waiter let go: a last
+// request, whose deletion marks the end of its own dispatch, waits for that.
+CStorageHandler::~CStorageHandler()
+{
+    if (isOnOwnThread()) return;
+    UTIL::CCompletion done;
+    if (post(new evPLARequest(nullptr, &done, nullptr))) done.wait();
+}
+
+bool CStorageHandler::isOnOwnThread() const
+{
+    return m_threadId == OXF::getOSFactory()->getCurrentThreadId();
+}
+
+bool CStorageHandler::post(OXF::IOxfEvent* request)
+{
+    bool queued = false;
+    if (OXF::OMThread* thread = getThread()) {
+        OXF::OMThreadManager::instance().withThread(thread, [&](OXF::OMThread* listed) {
+            queued = !listed->hasEnded() && send(request);
+        });
+    }
+    if (!queued) delete request;
+    return queued;
+}
+
+bool CStorageHandler::serve(std::function<void()> work, bool wait, PLAI::IReceiveDataCB* unserved)
+{
+    if (!wait) return post(new evPLARequest(std::move(work), nullptr, unserved));
+    if (isOnOwnThread()) {
+        work();
+        return true;
+    }
+    UTIL::CCompletion done;
+    if (!post(new evPLARequest(std::move(work), &done, unserved))) return false;
+    done.wait();
+    return true;
+}
+
+int CStorageHandler::rootTakeEvent()
+{
+    OXF::IOxfEvent* event = getCurrentEvent();
+    if (!event->isTypeOf(evPLARequest::eventId)) return OXF::IOxfReactive::eventNotConsumed;
+    static_cast<evPLARequest*>(event)->serve();
+    return OXF::IOxfReactive::eventConsumed;
+}
+
+bool CStorageHandler::loadObject(SERI::IComplexType& object)
+{
+    bool loaded = false;
+    if (!serve([&] { loaded = doLoadObject(object); }, true, nullptr)) {
+        QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
+                  "CStorageHandler: the persistence thread takes no request: ", object.getName());
+    }
+    return loaded;
+}
+
+void CStorageHandler::storeObject(SERI::IComplexType& object, PLAI::IReceiveDataCB* callback, bool wait)
+{
+    const std::string name = object.getName();
+    const bool queued = serve(
+        [this, &object, callback] {
+            const std::int32_t status = doStoreObject(object);
+            if (callback != nullptr) callback->onStatus(status);
+        },
+        wait, callback);
+    if (queued) return;
+    QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
+              "CStorageHandler: the persistence thread takes no request: ", name);
+}
+
+void CStorageHandler::patchObjectIds(const std::string& storageDevice, const CIdPairs& pairs,
+                                     PLAI::IReceiveDataCB* callback)
+{
+    serve(
+        [this, storageDevice, pairs, callback] {
+            const std::int32_t status = doPatchObjectIds(storageDevice, pairs);
+            if (callback != nullptr) callback->onStatus(status);
+        },
+        false, callback);
+}
+
+bool CStorageHandler::inSession(const SERI::IComplexType& object,
+                                const std::function<bool(CStorageSession&, CObjectArchive&, const IClassClass&)>& work)
+{
+    const IClassClass* record = m_catalogue.findClass(object.getName());
+    if (record == nullptr) return false;
+    CObjectArchive archive(m_archivePath);
+    archive.load();
+    CStorageSession session(m_catalogue, archive);
+    return work(session, archive, *record);
+}
+
+bool CStorageHandler::doLoadObject(SERI::IComplexType& object)
+{
+    const bool loaded = inSession(object, [&](CStorageSession& session, CObjectArchive&, const IClassClass& record) {
+        return session.load(object, record, object.getObjectId());
+    });
+    if (!loaded) {
+        QEL_TRACE(PLA::traceChannel(), TCSI::Level::Warning, TCSI::Category::Default, kLoadFailedText,
+                  object.getName(), kLoadFailedEnd);
+    }
+    return loaded;
+}
+
+std::int32_t CStorageHandler::doStoreObject(SERI::IComplexType& object)
+{
+    const bool stored = inSession(object, [&](CStorageSession& session, CObjectArchive& archive, const IClassClass& record) {
+        return session.store(object, record, 0) && archive.save();
+    });
+    if (stored) return PLAI::IReceiveDataCB::kStatusDone;
+    QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "doStoreObject: class ",
+              object.getName(), " failed");
+    return PLAI::IReceiveDataCB::kStatusFailed;
+}
+
+std::int32_t CStorageHandler::doPatchObjectIds(const std::string& storageDevice, const CIdPairs& pairs)
+{
+    if (storageDevice != kPropertyStream) {
+        QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
+                  "patchObjectIds: unknown storage device ", storageDevice);
+        return PLAI::IReceiveDataCB::kStatusFailed;
+    }
+    CObjectArchive archive(m_archivePath);
+    archive.load();
+    archive.patchObjectIds(pairs);
+    return archive.save() ? PLAI::IReceiveDataCB::kStatusDone : PLAI::IReceiveDataCB::kStatusFailed;
+}
+
+}  // namespace PLA

@@ -1,0 +1,160 @@
+#include "persistence/PLA/CStorageSession.h"
+
+#include <vector>
+
+#include "persistence/FSAI/IAbstractFactory.h"
+#include "persistence/PLA/CClassCatalog.h"
+#include "persistence/PLA/CClassClassInputStreamer.h"
+#include "persistence/PLA/CClassClassOutputStreamer.h"
+#include "persistence/PLA/CObjectArchive.h"
+#include "persistence/PLA/TraceChannel.h"
+#include "serialisation/SERI/CBinaryBufferReader.h"
+#include "serialisation/SERI/CBinaryBufferWriter.h"
+#include "serialisation/SERI/CTextFileFormat.h"
+#include "serialisation/SERI/CTextFileInput.h"
+#include "serialisation/SERI/IReference.h"
+
+namespace PLA {
+
+namespace {
+
+// Counts one level of nesting while it lives.
+class CDepth {
+public:
+    explicit CDepth(int& depth) : m_depth(depth) { ++m_depth; }
+    ~CDepth() { --m_depth; }
+    CDepth(const CDepth&) = delete;
+    CDepth& operator=(const CDepth&) = delete;
+
+private:
+    int& m_depth;
+};
+
+}  // namespace
+
+CStorageSession::CStorageSession(CClassCatalog& catalogue, CObjectArchive& archive)
+    : m_catalogue(catalogue), m_archive(archive)
+{
+}
+
+const IClassClass* CStorageSession::findClass(const std::string& className) const
+{
+    return m_catalogue.findClass(className);
+}
+
+std::string CStorageSession::importFileOf(const IClassClass& record, std::uint16_t id)
+{
+    const std::string& path = record.getImportFileName();
+    const std::size_t separator = path.find_last_of("\\/");
+    const std::string base = separator == std::string::npos ? path : path.substr(separator + 1);
+    return base.empty() ? std::string() : base + std::to_string(id) + ".xml";
+}
+
+std::string CStorageSession::importFolderOf(const IClassClass& record)
+{
+    const std::string& path = record.getImportFileName();
+    const std::size_t separator = path.find_last_of("\\/");
+    return separator == std::string::npos ? std::string("V:\\") : "V:\\" + path.substr(0, separator);
+}
+
+bool CStorageSession::load(SERI::IComplexType& object, const IClassClass& record, std::uint16_t id)
+{
+    CDepth depth(m_depth);
+    if (m_depth > kMaxDepth) {
+        QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
+                  "CStorageSession: references nested too deep at ", record.getClassName());
+        return false;
+    }
+    const CObjectArchive::CRecord* stored = m_archive.find(record.getClassName(), id);
+    const bool loaded = stored != nullptr ? loadFromArchive(object, stored->body)
+                                          : loadFromImportFile(object, record, id);
+    if (loaded) object.setObjectId(id);
+    return loaded;
+}
+
+bool CStorageSession::loadFromArchive(SERI::IComplexType& object, const std::string& body)
+{
+    SERI::CBinaryBufferReader reader(body.data(), static_cast<std::int32_t>(body.size()));
+    SERI::IStreamer::CReferenceList references;
+    CClassClassInputStreamer streamer(&reader, &references, *this);
+    streamer.streamComplexType(object);
+    streamer.streamReferences();
+    return streamer.getState() == SERI::IStreamer::kStateGood;
+}
+
+bool CStorageSession::loadFromImportFile(SERI::IComplexType& object, const IClassClass& record, std::uint16_t id)
+{
+    const std::string file = importFileOf(record, id);
+    if (file.empty()) return false;
+    SERI::CTextFileInput input(file, importFolderOf(record), SERI::kFormatXMLENV, 0);
+    if (!input.isOK()) return false;
+    input.streamComplexType(object);
+    if (input.getState() != SERI::IStreamer::kStateGood) {
+        QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "CStorageSession: ", file,
+                  " does not read as ", object.getName());
+        return false;
+    }
+    return CClassClassInputStreamer::loadReferences(*input.getReferences(), *this);
+}
+
+bool CStorageSession::giveId(SERI::IComplexType& object, const IClassClass& record)
+{
+    // An id is taken when an object of the class is stored under it or has an import file.
+    const std::string& className = record.getClassName();
+    FSAI::IAbstractFactory* files = FSAI::IAbstractFactory::getInstance();
+    const std::uint16_t id = m_catalogue.takeObjectId(record, [&](std::uint16_t candidate) {
+        if (m_archive.contains(className, candidate)) return true;
+        const std::string importFile = importFileOf(record, candidate);
+        return files != nullptr && !importFile.empty() && files->exists(importFile);
+    });
+    if (id == 0) return false;
+    object.setObjectId(id);
+    return true;
+}
+
+bool CStorageSession::writeBody(SERI::IComplexType& object, std::uint32_t flags, bool withReferences,
+                                std::string& body)
+{
+    body.clear();
+    SERI::CBinaryBufferWriter writer(body);
+    SERI::IStreamer::CReferenceList references;
+    CClassClassOutputStreamer streamer(&writer, &references, *this, withReferences ? flags : 0);
+    streamer.streamComplexType(object);
+    std::vector<std::uint16_t> before;
+    for (const SERI::IReference* reference : references) before.push_back(reference->getReferencedId());
+    streamer.streamReferences();
+    writer.flush();
+    if (streamer.getState() != SERI::IStreamer::kStateGood) return false;
+    // A referred object that got its id only now: the body must carry the new id.
+    for (std::size_t i = 0; i < references.size(); ++i) {
+        if (references[i]->getReferencedId() != before[i]) return writeBody(object, flags, false, body);
+    }
+    return true;
+}
+
+bool CStorageSession::store(SERI::IComplexType& object, const IClassClass& record, std::uint32_t lentFlags)
+{
+    // An object already being stored further up (references going round) is stored there.
+    if (m_storing.count(&object) != 0) return true;
+    CDepth depth(m_depth);
+    if (m_depth > kMaxDepth) {
+        QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
+                  "CStorageSession: references nested too deep at ", record.getClassName());
+        return false;
+    }
+    if (m_depth > 1 && object.getObjectId() == 0 && !giveId(object, record)) {
+        QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
+                  "CStorageSession: no object id left for ", record.getClassName());
+        return false;
+    }
+    m_storing.insert(&object);
+    std::string body;
+    const bool written = writeBody(object, record.getFlags() | lentFlags, true, body);
+    m_storing.erase(&object);
+    if (!written) return false;
+    m_archive.put(record.getClassName(), object.getObjectId(), {object.getVersion(), std::move(body)});
+    m_modified = true;
+    return true;
+}
+
+}  // namespace PLA

@@ -1,0 +1,7 @@
+#include "persistence/PLAI/IReceiveDataCB.h"
+
+namespace PLAI {
+
+IReceiveDataCB::~IReceiveDataCB() = default;
+
+}  // namespace PLAI

@@ -1,0 +1,7 @@
+#include "persistence/PLAI/IStorageHandler.h"
+
+namespace PLAI {
+
+IStorageHandler::~IStorageHandler() = default;
+
+}  // namespace PLAI

@@ -1,0 +1,332 @@
+#include "persistence/SDD/CEepromDevice.h"
+
+#include <zlib.h>
+
+#include <cstring>
+
+#include "io/IOPI/IIOPointMGR.h"
+#include "io/IOPI/IIicDevice.h"
+#include "persistence/SDD/CEepromLayout.h"
+#include "persistence/SDD/TraceChannel.h"
+#include "persistence/SDDI/CStitchCounterData.h"
+#include "persistence/SDDWin32/CFileIicDevice.h"
+
+namespace SDD {
+
+using namespace EepromLayout;
+
+namespace {
+
+void putLong(std::string& bytes, std::size_t at, std::int32_t value)
+{
+    const auto bits = static_cast<std::uint32_t>(value);
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+}
+
+std::int32_t getLong(const std::string& bytes, std::size_t at)
+{
+    std::uint32_t bits = 0;
+    for (int i = 0; i < 4; ++i) bits |= std::uint32_t(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    return static_cast<std::int32_t>(bits);
+}
+
+std::uint32_t crcOf(const std::string& bytes)
+{
+    return static_cast<std::uint32_t>(
+        ::crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+}
+
+std::string encode(const SDDI::CStitchCounterData& record)
+{
+    std::string bytes(kCounterSize, '\0');
+    for (int i = 1; i <= SDDI::CStitchCounterData::kValueCount; ++i) putLong(bytes, 4 * (i - 1), record.getValue(i));
+    return bytes;
+}
+
+bool isHeaderField(std::int32_t index)
+{
+    return index >= 0 && index < kFieldCount && (index < kFirstCounterField || index > kLastCounterField);
+}
+
+// The block inflated, at most kMaxParamBlock bytes; false unless the stored bytes are
+// exactly one intact zlib stream.
+bool inflateBlock(const std::string& stored, std::string& bytes)
+{
+    std::string out(kMaxParamBlock, '\0');
+    uLongf outSize = kMaxParamBlock;
+    uLong inSize = stored.size();
+    const int result = ::uncompress2(reinterpret_cast<Bytef*>(out.data()), &outSize,
+                                     reinterpret_cast<const Bytef*>(stored.data()), &inSize);
+    if (result != Z_OK || inSize != stored.size()) return false;
+    out.resize(outSize);
+    bytes.swap(out);
+    return true;
+}
+
+}  // namespace
+
+CEepromDevice::CEepromDevice()
+    : m_ownDevice(new SDDWin32::CFileIicDevice), m_device(m_ownDevice.get()), m_lookUpPoint(true)
+{
+}
+
+CEepromDevice::CEepromDevice(IOPI::IIicDevice& device) : m_device(&device), m_lookUpPoint(false) {}
+
+IOPI::IIicDevice& CEepromDevice::device()
+{
+    if (!m_lookUpPoint) return *m_device;
+    IOPI::IIOPointMGR* points = IOPI::IIOPointMGR::getInstance();
+    if (points == nullptr || !points->existsIOPoint(kPointName)) return *m_device;
+    if (IOPI::IIicDevice* point = IOPI::IIicDevice::fromIOPoint(points->getIOPoint(kPointName))) {
+        m_device = point;
+        m_lookUpPoint = false;
+        m_prepared = false;
+    }
+    return *m_device;
+}
+
+CEepromDevice::~CEepromDevice() = default;
+
+void CEepromDevice::onError(std::int32_t code)
+{
+    {
+        std::lock_guard lock(m_transferLock);
+        m_errorCode = code;
+    }
+    complete(Transfer::Failed);
+}
+
+void CEepromDevice::onReadDone()
+{
+    complete(Transfer::Done);
+}
+
+void CEepromDevice::onWriteDone()
+{
+    complete(Transfer::Done);
+}
+
+void CEepromDevice::complete(Transfer result)
+{
+    std::lock_guard lock(m_transferLock);
+    m_transfer = result;
+    m_transferDone.notify_all();
+}
+
+bool CEepromDevice::transfer(bool writing, std::uint32_t address, unsigned char* buffer, std::uint32_t length)
+{
+    IOPI::IIicDevice& point = device();
+    if (!m_prepared) m_prepared = point.startup() && point.enable();
+    const std::uint32_t size = std::min(point.getSize(), kImageSize);
+    if (!m_prepared || address > size || length > size - address) {
+        QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
+                  "CEepromDevice: transfer refused at ", address, ", length ", length);
+        return false;
+    }
+    {
+        std::lock_guard lock(m_transferLock);
+        m_transfer = Transfer::Pending;
+    }
+    if (writing) {
+        point.write(address, buffer, length, this);
+    } else {
+        point.read(address, buffer, length, this);
+    }
+    std::unique_lock lock(m_transferLock);
+    m_transferDone.wait(lock, [this] { return m_transfer != Transfer::Pending; });
+    if (m_transfer == Transfer::Done) return true;
+    QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "CEepromDevice: IIC ",
+              writing ? "write" : "read", " failed with code ", m_errorCode, " at ", address);
+    return false;
+}
+
+bool CEepromDevice::readBytes(std::uint32_t address, std::uint32_t length, std::string& bytes)
+{
+    bytes.assign(length, '\xFF');
+    return transfer(false, address, reinterpret_cast<unsigned char*>(bytes.data()), length);
+}
+
+bool CEepromDevice::writeBytes(std::uint32_t address, const std::string& bytes)
+{
+    std::string copy = bytes;
+    return transfer(true, address, reinterpret_cast<unsigned char*>(copy.data()),
+                    static_cast<std::uint32_t>(copy.size()));
+}
+
+bool CEepromDevice::readLong(std::uint32_t address, std::int32_t& value)
+{
+    std::string bytes;
+    if (!readBytes(address, 4, bytes)) return false;
+    value = getLong(bytes, 0);
+    return true;
+}
+
+bool CEepromDevice::writeLong(std::uint32_t address, std::int32_t value)
+{
+    std::string bytes(4, '\0');
+    putLong(bytes, 0, value);
+    return writeBytes(address, bytes);
+}
+
+bool CEepromDevice::hasLayout(bool& readable)
+{
+    std::string header;
+    readable = readBytes(0, kHeaderSize, header);
+    return readable && std::memcmp(header.data(), kMagic, kMagicSize) == 0 &&
+           static_cast<unsigned char>(header[kMagicSize]) == kVersion;
+}
+
+bool CEepromDevice::isUsable()
+{
+    bool readable = false;
+    if (hasLayout(readable)) {
+        m_checked = true;
+        return true;
+    }
+    if (!readable) return false;
+    if (m_checked) {
+        QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
+                  "CEepromDevice: the image has lost its layout");
+        return false;
+    }
+    QEL_TRACE(traceChannel(), TCSI::Level::Warning, TCSI::Category::Default,
+              "CEepromDevice: no formatted image found, formatting it");
+    m_checked = format(true);
+    return m_checked;
+}
+
+bool CEepromDevice::format(bool keepServiceData)
+{
+    OSSI::CMutexGuard guard(getLock());
+    std::string image(kImageSize, '\0');
+    std::memcpy(image.data(), kMagic, kMagicSize);
+    image[kMagicSize] = static_cast<char>(kVersion);
+    putLong(image, fieldOffset(kFieldContrast), kInitialContrast);
+    putLong(image, fieldOffset(kFieldBrightness), kInitialBrightness);
+    putLong(image, fieldOffset(kFieldResumeStitch), kNoResumeStitch);
+    const std::uint32_t emptyCrc = crcOf(std::string(kCounterSize, '\0'));
+    putLong(image, kPrimaryCrc, static_cast<std::int32_t>(emptyCrc));
+    putLong(image, kBackupCrc, static_cast<std::int32_t>(emptyCrc));
+    std::string service(kServiceSize, '\xFF');
+    if (keepServiceData && !readBytes(kServiceData, kServiceSize, service)) return false;
+    image.replace(kServiceData, kServiceSize, service);
+    return writeBytes(0, image);
+}
+
+bool CEepromDevice::read(std::int32_t index, std::int32_t& value)
+{
+    OSSI::CMutexGuard guard(getLock());
+    return isHeaderField(index) && isUsable() && readLong(fieldOffset(index), value);
+}
+
+bool CEepromDevice::write(std::int32_t index, std::int32_t value)
+{
+    OSSI::CMutexGuard guard(getLock());
+    return isHeaderField(index) && isUsable() && writeLong(fieldOffset(index), value);
+}
+
+bool CEepromDevice::readStoredBlock(std::string& bytes, bool& retry)
+{
+    retry = true;
+    std::int32_t size = 0;
+    if (!isUsable() || !readLong(kParamSize, size)) return false;
+    retry = false;
+    if (size == kWriteInProgress || size == 0) return false;
+    if (size < 0 || static_cast<std::uint32_t>(size) > kMaxStoredBlock) {
+        QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
+                  "CEepromDevice::readParamData: stored size out of range: ", size);
+        return false;
+    }
+    retry = true;
+    std::string stored;
+    if (!readBytes(kParamData, static_cast<std::uint32_t>(size), stored)) return false;
+    if (inflateBlock(stored, bytes)) return true;
+    QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
+              "CEepromDevice::readParamData: the stored block does not inflate");
+    return false;
+}
+
+bool CEepromDevice::readParamData(std::string& bytes)
+{
+    OSSI::CMutexGuard guard(getLock());
+    bool retry = true;
+    for (int attempt = 0; attempt < kTries && retry; ++attempt) {
+        if (readStoredBlock(bytes, retry)) return true;
+    }
+    return false;
+}
+
+bool CEepromDevice::writeParamData(const std::string& bytes)
+{
+    OSSI::CMutexGuard guard(getLock());
+    if (kParamSize + bytes.size() > kServiceData) {
+        QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, kOverwriteText);
+        return false;
+    }
+    std::string stored(::compressBound(static_cast<uLong>(bytes.size())), '\0');
+    uLongf storedSize = static_cast<uLongf>(stored.size());
+    if (::compress2(reinterpret_cast<Bytef*>(stored.data()), &storedSize,
+                    reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uLong>(bytes.size()),
+                    Z_BEST_COMPRESSION) != Z_OK) {
+        return false;
+    }
+    stored.resize(storedSize);
+    // The size field and the deflated bytes must both end before the service data.
+    if (kParamData + stored.size() > kServiceData) {
+        QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, kOverwriteText);
+        return false;
+    }
+    if (!isUsable()) return false;
+    const bool marked = writeLong(kParamSize, kWriteInProgress);
+    const bool written = marked && writeBytes(kParamData, stored);
+    return written && writeLong(kParamSize, static_cast<std::int32_t>(stored.size()));
+}
+
+bool CEepromDevice::readCopy(std::uint32_t values, std::uint32_t crc, SDDI::CStitchCounterData& record)
+{
+    std::string bytes;
+    std::int32_t stored = 0;
+    if (!readBytes(values, kCounterSize, bytes) || !readLong(crc, stored)) return false;
+    if (static_cast<std::uint32_t>(stored) != crcOf(bytes)) return false;
+    for (int i = 1; i <= SDDI::CStitchCounterData::kValueCount; ++i) record.setValue(i, getLong(bytes, 4 * (i - 1)));
+    return true;
+}
+
+bool CEepromDevice::writeCopy(std::uint32_t values, std::uint32_t crc, const SDDI::CStitchCounterData& record)
+{
+    const std::string bytes = encode(record);
+    return writeBytes(values, bytes) && writeLong(crc, static_cast<std::int32_t>(crcOf(bytes)));
+}
+
+bool CEepromDevice::readStitchCounter(SDDI::CStitchCounterData& record)
+{
+    OSSI::CMutexGuard guard(getLock());
+    if (!isUsable()) return false;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        if (readCopy(kPrimaryCounter, kPrimaryCrc, record)) return true;
+    }
+    QEL_TRACE(traceChannel(), TCSI::Level::Warning, TCSI::Category::Default, kBackupText);
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        if (readCopy(kBackupCounter, kBackupCrc, record)) return true;
+    }
+    QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
+              "CEepromDevice: neither copy of the stitch counter is valid");
+    return false;
+}
+
+bool CEepromDevice::writeStitchCounter(const SDDI::CStitchCounterData& record, bool withBackup)
+{
+    OSSI::CMutexGuard guard(getLock());
+    if (!isUsable()) return false;
+    if (!withBackup) return writeCopy(kPrimaryCounter, kPrimaryCrc, record);
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        SDDI::CStitchCounterData check;
+        if (writeCopy(kPrimaryCounter, kPrimaryCrc, record) && readCopy(kPrimaryCounter, kPrimaryCrc, check) &&
+            check == record) {
+            return writeCopy(kBackupCounter, kBackupCrc, record);
+        }
+    }
+    return false;
+}
+
+}  // namespace SDD

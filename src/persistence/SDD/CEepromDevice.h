@@ -1,0 +1,87 @@
+// The EEPROM device over an IIC point: every operation checks the image layout, reads or
+// writes the bytes it needs through the point and waits for the point's completion. The
+// first access formats an image whose layout is not there (a new machine, a missing
+// file), with a Warning, instead of failing every later write. Stored sizes are bounded
+// both ways: a parameter block whose deflated form would reach the service data is
+// refused, and a stored size outside the block area reads as no block.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "io/IOPI/IStreamerClientCB.h"
+#include "persistence/SDDI/IEepromDevice.h"
+
+namespace IOPI {
+class IIicDevice;
+}
+
+namespace SDD {
+
+class CEepromDevice : public SDDI::IEepromDevice, private IOPI::IStreamerClientCB {
+public:
+    // Tries of a read, and of a verified counter write.
+    static constexpr int kTries = 3;
+    static constexpr const char* kOverwriteText =
+        "CEepromDevice::writeParamData: request to overwrite parts of Service-Data!";
+    static constexpr const char* kBackupText =
+        "Could not read stitch counter and operation time. Try read from backup";
+
+    static constexpr const char* kPointName = "IO_IicDevice";
+
+    // Over the IIC point "IO_IicDevice", looked up at each access until it is registered
+    // (the emulator registers it after the device is made); until then over the file-backed
+    // IIC device of this platform, which keeps the same file ("EEPROM" in the data root).
+    CEepromDevice();
+    // The point is not owned and must outlive the device.
+    explicit CEepromDevice(IOPI::IIicDevice& device);
+    ~CEepromDevice() override;
+
+    bool read(std::int32_t index, std::int32_t& value) override;
+    bool write(std::int32_t index, std::int32_t value) override;
+    bool readParamData(std::string& bytes) override;
+    bool writeParamData(const std::string& bytes) override;
+    bool readStitchCounter(SDDI::CStitchCounterData& record) override;
+    bool writeStitchCounter(const SDDI::CStitchCounterData& record, bool withBackup) override;
+    bool format(bool keepServiceData) override;
+
+private:
+    enum class Transfer { Pending, Done, Failed };
+
+    void onError(std::int32_t code) override;
+    void onReadDone() override;
+    void onWriteDone() override;
+    void complete(Transfer result);
+
+    // The registered point once there is one, else the device the device was made with.
+    IOPI::IIicDevice& device();
+    // One transfer through the point, checked against the image size.
+    bool transfer(bool writing, std::uint32_t address, unsigned char* buffer, std::uint32_t length);
+    // Bytes the point does not deliver read as 0xFF, as in an erased chip.
+    bool readBytes(std::uint32_t address, std::uint32_t length, std::string& bytes);
+    bool writeBytes(std::uint32_t address, const std::string& bytes);
+    bool readLong(std::uint32_t address, std::int32_t& value);
+    bool writeLong(std::uint32_t address, std::int32_t value);
+
+    // The layout check, after formatting at the first access when the layout is missing.
+    bool isUsable();
+    bool hasLayout(bool& readable);
+    bool readStoredBlock(std::string& bytes, bool& retry);
+    bool readCopy(std::uint32_t values, std::uint32_t crc, SDDI::CStitchCounterData& record);
+    bool writeCopy(std::uint32_t values, std::uint32_t crc, const SDDI::CStitchCounterData& record);
+
+    std::unique_ptr<IOPI::IIicDevice> m_ownDevice;
+    IOPI::IIicDevice* m_device;
+    bool m_lookUpPoint;
+    bool m_prepared = false;
+    bool m_checked = false;
+    std::mutex m_transferLock;
+    std::condition_variable m_transferDone;
+    Transfer m_transfer = Transfer::Done;
+    std::int32_t m_errorCode = 0;
+};
+
+}  // namespace SDD

@@ -1,0 +1,7 @@
+#include "persistence/SDDI/ILogicDevice.h"
+
+namespace SDDI {
+
+ILogicDevice::~ILogicDevice() = default;
+
+}  // namespace SDDI

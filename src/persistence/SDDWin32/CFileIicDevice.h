@@ -1,0 +1,41 @@
+// The IIC device behind the EEPROM on this platform until the emulator supplies its own
+// point: a file of the data root ("EEPROM") that stands for the chip. Every transfer opens
+// the file anew. A read leaves the bytes the file does not hold as the buffer had them; a
+// write puts a whole new copy of the file in place (temporary file, flush, rename), so an
+// interrupted write leaves the old image, never a torn one. Both complete before they
+// return.
+#pragma once
+
+#include <string>
+
+#include "io/IOPI/IIicDevice.h"
+
+namespace SDDWin32 {
+
+class CFileIicDevice : public IOPI::IIicDevice {
+public:
+    static constexpr std::uint32_t kSize = 4096;
+    static constexpr std::int32_t kErrorOutOfRange = 1;
+    static constexpr std::int32_t kErrorNotStored = 2;
+
+    explicit CFileIicDevice(std::string path = "EEPROM");
+
+    bool disable() override { return true; }
+    bool enable() override { return true; }
+    bool startup() override { return true; }
+
+    std::uint32_t getSize() override { return kSize; }
+    using IIicDevice::read;
+    using IIicDevice::write;
+    void read(std::uint32_t address, unsigned char* buffer, std::uint32_t length,
+              IOPI::IStreamerClientCB* client) override;
+    void write(std::uint32_t address, const unsigned char* data, std::uint32_t length,
+               IOPI::IStreamerClientCB* client) override;
+
+    const std::string& getPath() const { return m_path; }
+
+private:
+    const std::string m_path;
+};
+
+}  // namespace SDDWin32

@@ -1,0 +1,327 @@
+// The thread watchdog on worker threads of the thread manager and the stepped 10 ms tick:
+// which threads get parasites, the round of checkNext, the parasites' timer messages on their
+// threads, late threads, and stopping.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <set>
+
+#include "framework/THMI/IWorkingThread.h"
+#include "framework/TWD/CThreadParasite.h"
+#include "framework/TWD/CThreadWatchDog.h"
+#include "framework/TWD/TraceChannel.h"
+#include "messaging/MSGI/CTimerCBMgr.h"
+#include "messaging/MessagingTesting.h"
+#include "support/TraceLineCollector.h"
+#include "system/SYMI/IManagerCB.h"
+
+using namespace messaging_testing;
+using TWD::CThreadParasite;
+using TWD::CThreadWatchDog;
+
+namespace {
+
+// Counts the steps its tokens report done.
+class StepCounter : public SYMI::IManagerCB {
+public:
+    void stepDone() override { ++done; }
+    void fatalError() override { ++failed; }
+    SYMI::CConfirmationTokenPtr token() { return SYMI::CConfirmationTokenPtr(new SYMI::CConfirmationToken(this)); }
+
+    std::atomic<int> done{0};
+    std::atomic<int> failed{0};
+};
+
+// A worker that a test can hold in an event handler, so that it serves nothing meanwhile.
+struct Watched {
+    Worker worker;
+    framework_testing::Recorder* gate;
+
+    void block()
+    {
+        gate->block();
+        ASSERT_TRUE(gate->send(new framework_testing::evCounted()));
+        ASSERT_TRUE(gate->waitUntilBlocked());
+    }
+    void release() { gate->release(); }
+};
+
+class CThreadWatchDogTest : public MessagingTest {
+protected:
+    void SetUp() override
+    {
+        MessagingTest::SetUp();
+        TCSI::setTraceController(&lines);
+        // The owner's thread is above the normal priority, so it is not watched itself.
+        owner = worker("Owner", 15);
+    }
+    void TearDown() override
+    {
+        if (watchDog) {
+            for (Watched* w : m_watched) w->release();
+            stop();
+        }
+        MessagingTest::TearDown();
+        // The watched threads have ended: the parasites go at once.
+        watchDog.reset();
+    }
+
+    Watched& watched(const std::string& name, std::uint32_t priority = 22)
+    {
+        Worker w = worker(name, priority);
+        m_watched.push_back(new Watched{w, &make<framework_testing::Recorder>(w.thread)});
+        m_owned.emplace_back(m_watched.back());
+        return *m_watched.back();
+    }
+    void createWatchDog(std::uint32_t deadlineMs, std::uint32_t limit = 0)
+    {
+        owner.run([&] {
+            watchDog = std::make_unique<CThreadWatchDog>(owner.thread);
+            watchDog->addThreads(deadlineMs, limit, steps.token());
+        });
+    }
+    bool checkNext()
+    {
+        bool alive = false;
+        owner.run([&] { alive = watchDog->checkNext(); });
+        return alive;
+    }
+    // Stops every parasite and waits until the stop step is done.
+    void stop()
+    {
+        const int before = steps.done.load();
+        owner.run([&] { watchDog->stopAll(steps.token()); });
+        EXPECT_TRUE(eventually([&] { return steps.done.load() == before + 1; }));
+    }
+    // One tick at a time; after each, the watched threads that are not held serve what they got.
+    void stepServed(int ticks, const std::vector<Watched*>& serving)
+    {
+        for (int i = 0; i < ticks; ++i) {
+            step();
+            for (Watched* w : serving) w->worker.flush();
+        }
+    }
+    std::uint32_t now() const { return MSGI::CTimerCBMgr::instance().getTickCount(); }
+
+    testing_support::TraceLineCollector lines;
+    StepCounter steps;
+    Worker owner{nullptr, nullptr};
+    std::unique_ptr<CThreadWatchDog> watchDog;
+
+private:
+    std::vector<Watched*> m_watched;
+    std::vector<std::unique_ptr<Watched>> m_owned;
+};
+
+}  // namespace
+
+TEST_F(CThreadWatchDogTest, ParasitesGoOnExactlyTheWorkerThreadsAtOrBelowTheLimit)
+{
+    // Configured priorities 21 to 26 run at OS priority 0; 5 at +2, 15 at +1, 28 at -1.
+    Watched& normal1 = watched("Normal1", 22);
+    Watched& normal2 = watched("Normal2", 26);
+    for (auto [name, priority] : {std::pair{"High", 5u}, std::pair{"Above", 15u}, std::pair{"Below", 28u}}) {
+        watched(name, priority);
+    }
+    createWatchDog(100);
+    EXPECT_EQ(steps.done.load(), 1);  // the token is not kept
+    std::set<std::uint32_t> watchedIds;
+    for (const CThreadParasite* parasite : watchDog->getParasites()) {
+        watchedIds.insert(parasite->getWatchedThreadId());
+        EXPECT_EQ(parasite->OMReactive::getThread(), parasite->getWatchedThread());
+        EXPECT_EQ(parasite->CMsgTimerReceiver::getThread(), parasite->getWatchedThread());
+        EXPECT_EQ(parasite->getDeadline(), 100u);
+    }
+    EXPECT_EQ(watchedIds, (std::set<std::uint32_t>{normal1.worker.id(), normal2.worker.id()}));
+    EXPECT_EQ(watchDog->getParasites().size(), 2u);
+}
+
+TEST_F(CThreadWatchDogTest, TimerMessagesReachTheWatchedThreadEveryHalfDeadline)
+{
+    const struct {
+        std::uint32_t deadlineMs;
+        std::uint32_t periodTicks;
+    } cases[] = {{100, 5}, {200, 10}, {30, 1}};
+    Watched& w = watched("W");
+    MSGI::IMsgChannel::startMessaging();
+    for (const auto& c : cases) {
+        createWatchDog(c.deadlineMs);
+        ASSERT_EQ(watchDog->getParasites().size(), 1u);
+        const CThreadParasite& parasite = *watchDog->getParasites().front();
+        const std::uint32_t start = now();
+        std::vector<std::uint32_t> signs;
+        for (std::uint32_t tick = 0; tick < 4 * c.periodTicks; ++tick) {
+            stepServed(1, {&w});
+            if (parasite.getLastSignOfLife() != (signs.empty() ? start : signs.back())) {
+                signs.push_back(parasite.getLastSignOfLife());
+            }
+        }
+        std::vector<std::uint32_t> expected;
+        for (std::uint32_t i = 1; i <= 4; ++i) expected.push_back(start + i * c.periodTicks);
+        EXPECT_EQ(signs, expected) << c.deadlineMs;
+        stop();
+        watchDog.reset();  // the parasite goes on its own thread
+        w.worker.flush();
+    }
+}
+
+TEST_F(CThreadWatchDogTest, NoTimerMessageArrivesOnAHeldThreadAndNoneAfterTheStop)
+{
+    Watched& held = watched("Held");
+    Watched& free = watched("Free");
+    MSGI::IMsgChannel::startMessaging();
+    createWatchDog(100);
+    const std::uint32_t start = now();
+    held.block();
+    stepServed(20, {&free});
+    for (const CThreadParasite* parasite : watchDog->getParasites()) {
+        if (parasite->getWatchedThread() == held.worker.thread) {
+            EXPECT_EQ(parasite->getLastSignOfLife(), start);
+        } else {
+            EXPECT_EQ(parasite->getLastSignOfLife(), start + 20);
+        }
+    }
+    held.release();
+    const std::int32_t freeSlots = MSGI::CTimerCBMgr::instance().getFreeCount();
+    stop();
+    EXPECT_EQ(MSGI::CTimerCBMgr::instance().getFreeCount(), freeSlots + 2);
+    const std::uint32_t stoppedAt = now();
+    stepServed(20, {&held, &free});
+    for (const CThreadParasite* parasite : watchDog->getParasites()) {
+        EXPECT_TRUE(parasite->isStopped());
+        EXPECT_LE(parasite->getLastSignOfLife(), stoppedAt);
+    }
+}
+
+TEST_F(CThreadWatchDogTest, CheckNextTestsOneParasiteAfterTheOtherAndALateThreadAnswersFalse)
+{
+    Watched& a = watched("A");
+    Watched& late = watched("Late");
+    Watched& c = watched("C");
+    MSGI::IMsgChannel::startMessaging();
+    createWatchDog(100);
+    ASSERT_EQ(watchDog->getParasites().size(), 3u);
+    std::vector<bool> expected;
+    for (const CThreadParasite* parasite : watchDog->getParasites()) {
+        expected.push_back(parasite->getWatchedThread() != late.worker.thread);
+    }
+
+    late.block();
+    stepServed(10, {&a, &c});  // 100 ms without a sign of life: still within the deadline
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(checkNext()) << i;
+    stepServed(1, {&a, &c});
+    std::vector<bool> answers;
+    for (int i = 0; i < 6; ++i) answers.push_back(checkNext());
+    EXPECT_EQ(answers, (std::vector<bool>{expected[0], expected[1], expected[2], expected[0], expected[1], expected[2]}));
+    EXPECT_EQ(lines.texts("TWD"), (std::vector<std::string>(2, "The thread 'Late' has missed his deadline")));
+
+    // Served late, the thread stays marked until markAllAlive.
+    late.release();
+    late.worker.flush();
+    stepServed(1, {&a, &late, &c});
+    owner.run([&] { EXPECT_FALSE(watchDog->checkAll()); });
+    owner.run([&] {
+        watchDog->markAllAlive();
+        EXPECT_TRUE(watchDog->checkAll());
+    });
+    stepServed(30, {&a, &late, &c});
+    owner.run([&] { EXPECT_TRUE(watchDog->checkAll()); });
+}
+
+TEST_F(CThreadWatchDogTest, NothingIsLateBeforeMessagingHasStarted)
+{
+    Watched& held = watched("Held");
+    createWatchDog(100);
+    held.block();
+    step(50);
+    owner.run([&] { EXPECT_TRUE(watchDog->checkAll()); });
+    EXPECT_TRUE(checkNext());
+}
+
+TEST_F(CThreadWatchDogTest, WithoutParasitesOrAfterTheStopEveryCheckAnswersTrue)
+{
+    watched("Above", 15);
+    createWatchDog(100);
+    EXPECT_TRUE(watchDog->getParasites().empty());
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(checkNext());
+    watchDog.reset();
+
+    Watched& held = watched("Held");
+    MSGI::IMsgChannel::startMessaging();
+    createWatchDog(100);
+    stop();
+    EXPECT_EQ(watchDog->getPosition(), watchDog->getParasites().size());
+    held.block();
+    step(30);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(checkNext());
+    EXPECT_EQ(watchDog->getPosition(), watchDog->getParasites().size());
+}
+
+TEST_F(CThreadWatchDogTest, TheStopStepIsDoneOnlyWhenEveryParasiteHasTakenItsStop)
+{
+    Watched& held = watched("Held");
+    Watched& free = watched("Free");
+    createWatchDog(100);
+    held.block();
+    const int before = steps.done.load();
+    owner.run([&] { watchDog->stopAll(steps.token()); });
+    free.worker.flush();
+    for (const CThreadParasite* parasite : watchDog->getParasites()) {
+        EXPECT_EQ(parasite->isStopped(), parasite->getWatchedThread() == free.worker.thread);
+    }
+    EXPECT_EQ(steps.done.load(), before);
+    held.release();
+    EXPECT_TRUE(eventually([&] { return steps.done.load() == before + 1; }));
+    for (const CThreadParasite* parasite : watchDog->getParasites()) EXPECT_TRUE(parasite->isStopped());
+}
+
+TEST_F(CThreadWatchDogTest, RemovingAThreadsParasiteKeepsTheRoundGoingAndNewThreadsAreAnnounced)
+{
+    watched("A");
+    watched("B");
+    watched("C");
+    createWatchDog(100);
+    stop();
+    TWD::traceChannel().setLevel(TCSI::Level::Info);
+    owner.run([&] {
+        const std::vector<THMI::IWorkingThread*> threads = THM::CThreadMgr::instance().getWorkingThreads(0);
+        ASSERT_EQ(threads.size(), 3u);
+        watchDog->onNewWorkingThread(*threads[0]);
+        watchDog->removeWorkingThread(*threads[1]);
+        EXPECT_EQ(watchDog->getParasites().size(), 2u);
+        for (const CThreadParasite* parasite : watchDog->getParasites()) {
+            EXPECT_NE(parasite->getWatchedThread(), threads[1]->getThread());
+        }
+        EXPECT_EQ(watchDog->getPosition(), 2u);  // still at the end
+    });
+    TWD::traceChannel().resetLevel();
+    ASSERT_FALSE(lines.texts("TWD").empty());
+    EXPECT_EQ(lines.texts("TWD").front().rfind("New WorkingThread: ", 0), 0u);
+}
+
+TEST_F(CThreadWatchDogTest, FailedChecks)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            TCSI::setTraceController(nullptr);
+            CThreadWatchDog none(nullptr);
+        },
+        "Assertion failed!.*CThreadWatchDog.cpp");
+    EXPECT_DEATH(
+        {
+            TCSI::setTraceController(nullptr);
+            owner.run([] { CThreadParasite parasite(nullptr, 100); });
+        },
+        "Assertion failed!.*CThreadParasite.cpp");
+    watched("W");
+    createWatchDog(100);
+    EXPECT_DEATH(
+        {
+            TCSI::setTraceController(nullptr);
+            owner.run([&] { watchDog.reset(); });
+        },
+        "Assertion failed!.*CThreadWatchDog.cpp");
+}

@@ -1,0 +1,356 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <thread>
+
+#include "support/FileAccessTesting.h"
+#include "io/IOPI/IIOPointMGR.h"
+#include "io/IOPI/IStreamerClientCB.h"
+#include "io/IOPMgr/CIOPointMGR.h"
+#include "persistence/SDD/CEepromDevice.h"
+#include "persistence/SDD/CEepromLayout.h"
+#include "persistence/SDDI/CStitchCounterData.h"
+#include "persistence/SDDWin32/CFileIicDevice.h"
+
+using namespace testing_support;
+namespace layout = SDD::EepromLayout;
+
+namespace {
+
+// The file device, recording the furthest byte any transfer touches; it can be told to
+// fail its transfers.
+class CRecordingIicDevice : public SDDWin32::CFileIicDevice {
+public:
+    void read(std::uint32_t address, unsigned char* buffer, std::uint32_t length,
+              IOPI::IStreamerClientCB* client) override
+    {
+        note(address, length);
+        ++reads;
+        if (failReads) return client->onError(7);
+        CFileIicDevice::read(address, buffer, length, client);
+    }
+    void write(std::uint32_t address, const unsigned char* data, std::uint32_t length,
+               IOPI::IStreamerClientCB* client) override
+    {
+        note(address, length);
+        ++writes;
+        if (failWrites) return client->onError(8);
+        CFileIicDevice::write(address, data, length, client);
+    }
+
+    std::uint64_t furthest = 0;
+    int reads = 0;
+    int writes = 0;
+    bool failReads = false;
+    bool failWrites = false;
+
+private:
+    void note(std::uint32_t address, std::uint32_t length)
+    {
+        furthest = std::max<std::uint64_t>(furthest, std::uint64_t(address) + length);
+    }
+};
+
+std::int32_t longAt(const std::string& image, std::size_t at)
+{
+    std::uint32_t bits = 0;
+    for (int i = 0; i < 4; ++i) bits |= std::uint32_t(static_cast<unsigned char>(image[at + i])) << (8 * i);
+    return static_cast<std::int32_t>(bits);
+}
+
+SDDI::CStitchCounterData counters(std::int32_t base)
+{
+    SDDI::CStitchCounterData record;
+    for (int i = 1; i <= SDDI::CStitchCounterData::kValueCount; ++i) record.setValue(i, base + i);
+    return record;
+}
+
+class CEepromDeviceTest : public FileAccessTest {
+protected:
+    std::string image() { return readFile(root / "EEPROM"); }
+    void patchImage(std::size_t at, const std::string& bytes)
+    {
+        std::string bytesNow = image();
+        bytesNow.replace(at, bytes.size(), bytes);
+        writeFile(root / "EEPROM", bytesNow);
+    }
+    void setStoredSize(std::int32_t size) { patchImage(layout::kParamSize, le32(static_cast<std::uint32_t>(size))); }
+    std::string serviceData() { return image().substr(layout::kServiceData); }
+
+    CRecordingIicDevice iic;
+    SDD::CEepromDevice eeprom{iic};
+};
+
+}  // namespace
+
+TEST_F(CEepromDeviceTest, FirstAccessFormatsAMissingImage)
+{
+    std::int32_t contrast = 0;
+    bool read = false;
+    const std::string out = captureStdout([&] { read = eeprom.read(layout::kFieldContrast, contrast); });
+    EXPECT_TRUE(read);
+    EXPECT_NE(out.find("no formatted image found, formatting it"), std::string::npos) << out;
+    EXPECT_EQ(contrast, 35);
+
+    const std::string bytes = image();
+    ASSERT_EQ(bytes.size(), 4096u);
+    EXPECT_EQ(bytes.substr(0, 7), "HALVORN");
+    EXPECT_EQ(bytes[7], 1);
+    EXPECT_EQ(longAt(bytes, layout::fieldOffset(1)), 0);
+    EXPECT_EQ(longAt(bytes, layout::fieldOffset(3)), 85);
+    EXPECT_EQ(longAt(bytes, layout::fieldOffset(14)), -1);
+    EXPECT_EQ(longAt(bytes, layout::kParamSize), 0);
+    EXPECT_EQ(bytes.substr(layout::kServiceData), std::string(layout::kServiceSize, '\xFF'));
+
+    std::string block;
+    EXPECT_FALSE(eeprom.readParamData(block));
+    SDDI::CStitchCounterData record = counters(5);
+    EXPECT_TRUE(eeprom.readStitchCounter(record));
+    EXPECT_EQ(record, SDDI::CStitchCounterData());
+}
+
+TEST_F(CEepromDeviceTest, ImageWithoutLayoutIsFormattedKeepingTheServiceData)
+{
+    std::string old(4096, 'x');
+    const std::string service = randomBytes(layout::kServiceSize, 3);
+    old.replace(layout::kServiceData, service.size(), service);
+    writeFile(root / "EEPROM", old);
+
+    ASSERT_TRUE(eeprom.write(1, 4));
+    EXPECT_EQ(image().substr(0, 7), "HALVORN");
+    EXPECT_EQ(serviceData(), service);
+    std::int32_t status = 0;
+    EXPECT_TRUE(eeprom.read(1, status));
+    EXPECT_EQ(status, 4);
+}
+
+TEST_F(CEepromDeviceTest, ImageThatLosesItsLayoutLaterIsNotFormattedAgain)
+{
+    ASSERT_TRUE(eeprom.write(14, 1234));
+    patchImage(0, "BROKEN!");
+    std::int32_t value = 0;
+    bool read = true;
+    captureStdout([&] { read = eeprom.read(14, value); });
+    EXPECT_FALSE(read);
+    EXPECT_FALSE(eeprom.write(14, 5));
+    EXPECT_EQ(image().substr(0, 7), "BROKEN!");
+}
+
+TEST_F(CEepromDeviceTest, HeaderFieldsRoundTripAndTheCounterFieldsAreRefused)
+{
+    for (std::int32_t index : {0, 1, 2, 3, 13, 14, 45}) {
+        EXPECT_TRUE(eeprom.write(index, -100 - index)) << index;
+    }
+    for (std::int32_t index : {0, 1, 2, 3, 13, 14, 45}) {
+        std::int32_t value = 0;
+        EXPECT_TRUE(eeprom.read(index, value)) << index;
+        EXPECT_EQ(value, -100 - index);
+    }
+    for (std::int32_t index : {-1, 4, 8, 12, 46, INT32_MAX}) {
+        std::int32_t value = 77;
+        EXPECT_FALSE(eeprom.read(index, value)) << index;
+        EXPECT_EQ(value, 77);
+        EXPECT_FALSE(eeprom.write(index, 1)) << index;
+    }
+    SDDI::CStitchCounterData record;
+    EXPECT_TRUE(eeprom.readStitchCounter(record));
+    EXPECT_EQ(record, SDDI::CStitchCounterData());
+}
+
+TEST_F(CEepromDeviceTest, ParameterBlocksRoundTrip)
+{
+    const std::string blocks[] = {
+        std::string(),
+        "x",
+        randomBytes(2000, 1),
+        textBytes(layout::kMaxParamBlock, 2),
+    };
+    for (const std::string& block : blocks) {
+        ASSERT_TRUE(eeprom.writeParamData(block)) << block.size();
+        std::string back = "stale";
+        ASSERT_TRUE(eeprom.readParamData(back)) << block.size();
+        EXPECT_EQ(back, block);
+    }
+    EXPECT_EQ(serviceData(), std::string(layout::kServiceSize, '\xFF'));
+    EXPECT_LE(iic.furthest, 4096u);
+}
+
+TEST_F(CEepromDeviceTest, OversizeBlocksAreRefusedAndLeaveTheImageAlone)
+{
+    const std::string kept = textBytes(500, 9);
+    ASSERT_TRUE(eeprom.writeParamData(kept));
+    const std::string service = randomBytes(layout::kServiceSize, 4);
+    patchImage(layout::kServiceData, service);
+    const std::string before = image();
+
+    // Too long as it is; too long once deflated (random bytes grow).
+    for (const std::string& block : {textBytes(layout::kMaxParamBlock + 1, 1), randomBytes(layout::kMaxParamBlock, 5)}) {
+        bool written = true;
+        const std::string out = captureStdout([&] { written = eeprom.writeParamData(block); });
+        EXPECT_FALSE(written) << block.size();
+        EXPECT_NE(out.find("CEepromDevice::writeParamData: request to overwrite parts of Service-Data!"),
+                  std::string::npos)
+            << out;
+    }
+    EXPECT_EQ(image(), before);
+    std::string back;
+    ASSERT_TRUE(eeprom.readParamData(back));
+    EXPECT_EQ(back, kept);
+}
+
+TEST_F(CEepromDeviceTest, DamagedSizeFieldsReadAsNoBlockWithinTheImage)
+{
+    ASSERT_TRUE(eeprom.writeParamData(textBytes(300, 1)));
+    for (std::int32_t size : {-1, 0, INT32_MIN, -2, 3000, INT32_MAX, std::int32_t(layout::kMaxStoredBlock) + 1}) {
+        setStoredSize(size);
+        iic.furthest = 0;
+        std::string back = "stale";
+        bool read = true;
+        captureStdout([&] { read = eeprom.readParamData(back); });
+        EXPECT_FALSE(read) << size;
+        EXPECT_LE(iic.furthest, std::uint64_t(layout::kServiceData)) << size;
+    }
+    // The largest size there may be, over bytes that do not inflate: three tries, then false.
+    setStoredSize(layout::kMaxStoredBlock);
+    iic.furthest = 0;
+    iic.reads = 0;
+    std::string back;
+    bool read = true;
+    captureStdout([&] { read = eeprom.readParamData(back); });
+    EXPECT_FALSE(read);
+    EXPECT_EQ(iic.furthest, std::uint64_t(layout::kServiceData));
+    EXPECT_EQ(iic.reads, 3 * SDD::CEepromDevice::kTries);
+}
+
+TEST_F(CEepromDeviceTest, CounterIsAnsweredFromTheBackupWhenThePrimaryCopyIsDamaged)
+{
+    ASSERT_TRUE(eeprom.writeStitchCounter(counters(1000), true));
+    SDDI::CStitchCounterData record;
+    ASSERT_TRUE(eeprom.readStitchCounter(record));
+    EXPECT_EQ(record, counters(1000));
+
+    std::string flipped = image().substr(layout::kPrimaryCounter + 5, 1);
+    flipped[0] = static_cast<char>(flipped[0] ^ 0x10);
+    patchImage(layout::kPrimaryCounter + 5, flipped);
+    record = SDDI::CStitchCounterData();
+    bool read = false;
+    const std::string out = captureStdout([&] { read = eeprom.readStitchCounter(record); });
+    EXPECT_TRUE(read);
+    EXPECT_EQ(record, counters(1000));
+    EXPECT_NE(out.find("Could not read stitch counter and operation time. Try read from backup"), std::string::npos)
+        << out;
+
+    patchImage(layout::kBackupCrc, "\x01\x02\x03\x04");
+    record = counters(3);
+    captureStdout([&] { read = eeprom.readStitchCounter(record); });
+    EXPECT_FALSE(read);
+    EXPECT_EQ(record, counters(3));
+}
+
+TEST_F(CEepromDeviceTest, StoreWithoutBackupWritesThePrimaryCopyOnly)
+{
+    ASSERT_TRUE(eeprom.writeStitchCounter(counters(10), true));
+    const std::string backup = image().substr(layout::kBackupCounter, 40);
+    ASSERT_TRUE(eeprom.writeStitchCounter(counters(20), false));
+    EXPECT_EQ(image().substr(layout::kBackupCounter, 40), backup);
+    SDDI::CStitchCounterData record;
+    ASSERT_TRUE(eeprom.readStitchCounter(record));
+    EXPECT_EQ(record, counters(20));
+}
+
+TEST_F(CEepromDeviceTest, FailingTransfersFailTheOperations)
+{
+    ASSERT_TRUE(eeprom.write(1, 1));
+    iic.failWrites = true;
+    iic.writes = 0;
+    bool results[3] = {true, true, true};
+    captureStdout([&] {
+        results[0] = eeprom.write(1, 2);
+        results[1] = eeprom.writeParamData("abc");
+        results[2] = eeprom.writeStitchCounter(counters(1), true);
+    });
+    EXPECT_FALSE(results[0] || results[1] || results[2]);
+    EXPECT_EQ(iic.writes, 2 + SDD::CEepromDevice::kTries);
+    iic.failWrites = false;
+    iic.failReads = true;
+    std::int32_t value = 0;
+    captureStdout([&] { results[0] = eeprom.read(1, value); });
+    EXPECT_FALSE(results[0]);
+    iic.failReads = false;
+    EXPECT_TRUE(eeprom.read(1, value));
+    EXPECT_EQ(value, 1);
+}
+
+TEST_F(CEepromDeviceTest, FormatWithoutKeepErasesTheServiceData)
+{
+    ASSERT_TRUE(eeprom.writeParamData("block"));
+    patchImage(layout::kServiceData, "service");
+    ASSERT_TRUE(eeprom.format(true));
+    EXPECT_EQ(serviceData().substr(0, 7), "service");
+    std::string block;
+    EXPECT_FALSE(eeprom.readParamData(block));
+    ASSERT_TRUE(eeprom.format(false));
+    EXPECT_EQ(serviceData(), std::string(layout::kServiceSize, '\xFF'));
+}
+
+TEST_F(CEepromDeviceTest, AcquireIsExclusiveAndReentrant)
+{
+    SDDI::IEepromDevice::setInstance(new SDD::CEepromDevice(iic));
+    SDDI::IEepromDevice* device = SDDI::IEepromDevice::getInstance();
+    std::atomic<bool> otherDone{false};
+    std::thread other;
+    {
+        SDDI::IEepromDevice::CAcquire outer;
+        SDDI::IEepromDevice::CAcquire inner;
+        ASSERT_TRUE(device->write(14, 9));
+        other = std::thread([&] {
+            std::int32_t value = 0;
+            device->read(14, value);
+            otherDone = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(otherDone.load());
+    }
+    other.join();
+    EXPECT_TRUE(otherDone.load());
+    SDDI::IEepromDevice::deleteInstance();
+    EXPECT_FALSE(SDDI::IEepromDevice::hasInstance());
+    SDDI::IEepromDevice::CAcquire none;
+}
+
+TEST_F(CEepromDeviceTest, MadeWithoutAPointItKeepsTheImageInTheDataRoot)
+{
+    SDD::CEepromDevice own;
+    ASSERT_TRUE(own.write(layout::kFieldResumeStitch, 42));
+    EXPECT_EQ(longAt(image(), layout::fieldOffset(layout::kFieldResumeStitch)), 42);
+}
+
+TEST_F(CEepromDeviceTest, MadeWithoutAPointItUsesTheRegisteredPointOnceThereIsOne)
+{
+    SDD::CEepromDevice own;
+    ASSERT_TRUE(own.write(layout::kFieldResumeStitch, 1));
+    IOPMgr::CIOPointMGR::create();
+    IOPI::IIOPointMGR::getInstance()->registerIOPoint("IO_IicDevice", &iic);
+    iic.writes = 0;
+    EXPECT_TRUE(own.write(layout::kFieldResumeStitch, 2));
+    EXPECT_EQ(iic.writes, 1);
+    IOPI::IIOPointMGR::getInstance()->unregisterIOPoint("IO_IicDevice");
+    IOPMgr::CIOPointMGR::destroy();
+    std::int32_t value = 0;
+    EXPECT_TRUE(eeprom.read(layout::kFieldResumeStitch, value));
+    EXPECT_EQ(value, 2);
+}
+
+TEST(CEepromDeviceDeathTest, SecondInstallIsAFailedCheck)
+{
+    SDDWin32::CFileIicDevice iic;
+    EXPECT_DEATH(
+        {
+            SDDI::IEepromDevice::setInstance(new SDD::CEepromDevice(iic));
+            SDDI::IEepromDevice::setInstance(new SDD::CEepromDevice(iic));
+        },
+        "");
+    EXPECT_DEATH(SDDI::IEepromDevice::setInstance(nullptr), "");
+}

@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+#include "platform/Thread.h"
+
+#include "PersistenceTesting.h"
+#include "persistence/PLA/CObjectArchive.h"
+#include "persistence/PLA/CStorageHandler.h"
+#include "persistence/PLAI/CAccessSynch.h"
+
+using namespace persistence_testing;
+using namespace std::chrono_literals;
+using testing_support::captureStdout;
+
+namespace {
+
+class CStorageHandlerTest : public PersistenceTest {
+protected:
+    std::int32_t store(PLA::CStorageHandler& handler, SERI::IComplexType& object)
+    {
+        PLAI::CAccessSynch synch;
+        handler.storeObject(object, &synch);
+        return synch.wait();
+    }
+    PLA::CObjectArchive archive()
+    {
+        PLA::CObjectArchive stored;
+        EXPECT_TRUE(stored.load());
+        return stored;
+    }
+};
+
+}  // namespace
+
+TEST_F(CStorageHandlerTest, LoadsTheImportFileById)
+{
+    PLA::CStorageHandler handler(thread);
+    CTestCfg cfg(1);
+    ASSERT_TRUE(handler.loadObject(cfg));
+    EXPECT_EQ(cfg.speed, 250);
+    EXPECT_EQ(cfg.label, "import");
+    EXPECT_EQ(cfg.id, 1);
+}
+
+TEST_F(CStorageHandlerTest, MissingIdOrClassGivesFalseAndTheTrace)
+{
+    PLA::CStorageHandler handler(thread);
+    struct CFoo : CTestCfg {
+        const char* getName() const override { return "Foo"; }
+    };
+    CTestCfg missing(2);
+    CFoo foo;
+    bool loaded[2] = {true, true};
+    const std::string out = captureStdout([&] {
+        loaded[0] = handler.loadObject(missing);
+        loaded[1] = handler.loadObject(foo);
+    });
+    EXPECT_FALSE(loaded[0]);
+    EXPECT_FALSE(loaded[1]);
+    EXPECT_NE(out.find("doLoadObject: PLA class TestCfg could not be selected"), std::string::npos) << out;
+    EXPECT_NE(out.find("doLoadObject: PLA class Foo could not be selected"), std::string::npos) << out;
+    EXPECT_EQ(missing.speed, -1);
+    EXPECT_EQ(foo.label, "constructed");
+}
+
+TEST_F(CStorageHandlerTest, MissingArchiveIsCreatedEmpty)
+{
+    PLA::CStorageHandler handler(thread);
+    EXPECT_EQ(testing_support::readFile(root / "UserSettings.oba"), "PLAOBA01");
+}
+
+TEST_F(CStorageHandlerTest, AStoreWinsOverTheImportFileForAFreshHandler)
+{
+    {
+        PLA::CStorageHandler handler(thread);
+        CTestCfg cfg(1);
+        cfg.speed = 999;
+        cfg.label = "stored";
+        EXPECT_EQ(store(handler, cfg), PLAI::IReceiveDataCB::kStatusDone);
+    }
+    PLA::CStorageHandler fresh(thread);
+    CTestCfg cfg(1);
+    ASSERT_TRUE(fresh.loadObject(cfg));
+    EXPECT_EQ(cfg.speed, 999);
+    EXPECT_EQ(cfg.label, "stored");
+    CTestCfg other(1);
+    ASSERT_TRUE(fresh.loadObject(other));
+    EXPECT_EQ(other.speed, 999);
+}
+
+TEST_F(CStorageHandlerTest, StoreOfAClassNotInTheCatalogueFails)
+{
+    PLA::CStorageHandler handler(thread);
+    struct CFoo : CTestCfg {
+        const char* getName() const override { return "Foo"; }
+    } foo;
+    std::int32_t status = 0;
+    const std::string out = captureStdout([&] { status = store(handler, foo); });
+    EXPECT_EQ(status, PLAI::IReceiveDataCB::kStatusFailed);
+    EXPECT_NE(out.find("doStoreObject: class Foo failed"), std::string::npos) << out;
+    EXPECT_TRUE(archive().getRecords().empty());
+}
+
+TEST_F(CStorageHandlerTest, AReferredObjectIsStoredOnItsOwnAndReloadedWithIt)
+{
+    {
+        PLA::CStorageHandler handler(thread);
+        CTestPacker packer(3);
+        packer.title = "USC";
+        packer.set.values = {1, 2, 3};
+        ASSERT_EQ(store(handler, packer), PLAI::IReceiveDataCB::kStatusDone);
+        EXPECT_EQ(packer.set.id, 7);  // the class's next id
+        EXPECT_EQ(packer.reference.getReferencedId(), 7);
+        const PLA::CObjectArchive stored = archive();
+        EXPECT_TRUE(stored.contains("ParameterSet", 7));
+        EXPECT_TRUE(stored.contains("TestPacker", 3));
+        EXPECT_EQ(stored.getRecords().size(), 2u);
+
+        // Stored again: the set keeps its id.
+        packer.set.values = {4, 5};
+        ASSERT_EQ(store(handler, packer), PLAI::IReceiveDataCB::kStatusDone);
+        EXPECT_EQ(packer.set.id, 7);
+        EXPECT_EQ(archive().getRecords().size(), 2u);
+
+        CTestPacker second(4);
+        second.set.values = {9};
+        ASSERT_EQ(store(handler, second), PLAI::IReceiveDataCB::kStatusDone);
+        EXPECT_EQ(second.set.id, 8);
+    }
+    PLA::CStorageHandler fresh(thread);
+    CTestPacker packer(3);
+    ASSERT_TRUE(fresh.loadObject(packer));
+    EXPECT_EQ(packer.title, "USC");
+    EXPECT_EQ(packer.set.values, (std::vector<std::int32_t>{4, 5}));
+    EXPECT_EQ(packer.set.id, 7);
+    EXPECT_EQ(packer.reference.getObject(), &packer.set);
+}
+
+TEST_F(CStorageHandlerTest, IdsGivenOutSkipThoseStoredOrShipped)
+{
+    // A store restored from a backup holds set 7 already, the catalogue says 7, and 8 is a
+    // shipped default.
+    testing_support::writeFile(root / "ParameterSet8.xml", xmlenv("<TestSet ID=\"8\" VERSION=\"0\">\r\n</TestSet>\r\n"));
+    {
+        PLA::CStorageHandler handler(thread);
+        CTestPacker first(3);
+        first.set.values = {1};
+        ASSERT_EQ(store(handler, first), PLAI::IReceiveDataCB::kStatusDone);
+    }
+    PLA::CStorageHandler fresh(thread);
+    CTestPacker other(5);
+    other.set.values = {2};
+    ASSERT_EQ(store(fresh, other), PLAI::IReceiveDataCB::kStatusDone);
+    EXPECT_EQ(other.set.id, 9);
+    CTestPacker first(3);
+    ASSERT_TRUE(fresh.loadObject(first));
+    EXPECT_EQ(first.set.values, std::vector<std::int32_t>{1});
+}
+
+TEST_F(CStorageHandlerTest, ImportFilesResolveTheirReferencesThroughTheCatalogue)
+{
+    testing_support::writeFile(
+        root / "TestPacker3.xml",
+        xmlenv("<TestPacker ID=\"3\" VERSION=\"0\">\r\n<Title>default</Title>\r\n"
+               "<ParameterSetRef v=\"ParameterRef\">\r\n<Alias>ParameterSet</Alias>\r\n<ObjectId>2 </ObjectId>\r\n"
+               "</ParameterSetRef>\r\n</TestPacker>\r\n"));
+    testing_support::writeFile(root / "ParameterSet2.xml",
+                               xmlenv("<TestSet ID=\"2\" VERSION=\"0\">\r\n<Values>\r\n<e>11 </e>\r\n<e>12 </e>\r\n"
+                                      "</Values>\r\n</TestSet>\r\n"));
+    PLA::CStorageHandler handler(thread);
+    CTestPacker packer(3);
+    ASSERT_TRUE(handler.loadObject(packer));
+    EXPECT_EQ(packer.title, "default");
+    EXPECT_EQ(packer.set.values, (std::vector<std::int32_t>{11, 12}));
+    EXPECT_EQ(packer.set.id, 2);
+
+    // A referred object that is not there fails the load.
+    std::filesystem::remove(root / "ParameterSet2.xml");
+    CTestPacker without(3);
+    bool loaded = true;
+    captureStdout([&] { loaded = handler.loadObject(without); });
+    EXPECT_FALSE(loaded);
+}
+
+TEST_F(CStorageHandlerTest, LoadsFromThreeThreadsAndThePersistenceThreadFinish)
+{
+    PLA::CStorageHandler handler(thread);
+    auto loads = [&](int count) {
+        int good = 0;
+        for (int i = 0; i < count; ++i) {
+            CTestCfg cfg(1);
+            if (handler.loadObject(cfg) && cfg.speed == 250) ++good;
+        }
+        return good;
+    };
+    // A load made on the persistence thread, from inside a store's answer.
+    struct CLoadOnAnswer : PLAI::IReceiveDataCB {
+        PLA::CStorageHandler* handler = nullptr;
+        std::promise<bool> loaded;
+        void onResult(bool) override {}
+        void onStatus(std::int32_t) override
+        {
+            CTestCfg cfg(1);
+            loaded.set_value(handler->isOnOwnThread() && handler->loadObject(cfg) && cfg.speed == 250);
+        }
+    } onAnswer;
+    onAnswer.handler = &handler;
+    std::future<bool> own = onAnswer.loaded.get_future();
+    CTestPacker packer(3);
+
+    std::vector<std::future<int>> others;
+    for (int t = 0; t < 3; ++t) others.push_back(std::async(std::launch::async, loads, 50));
+    handler.storeObject(packer, &onAnswer);
+    for (auto& other : others) {
+        ASSERT_EQ(other.wait_for(30s), std::future_status::ready);
+        EXPECT_EQ(other.get(), 50);
+    }
+    ASSERT_EQ(own.wait_for(30s), std::future_status::ready);
+    EXPECT_TRUE(own.get());
+}
+
+TEST_F(CStorageHandlerTest, PatchMovesStoredIds)
+{
+    PLA::CStorageHandler handler(thread);
+    CTestCfg three(3);
+    three.speed = 3;
+    CTestCfg five(5);
+    five.speed = 5;
+    ASSERT_EQ(store(handler, three), PLAI::IReceiveDataCB::kStatusDone);
+    ASSERT_EQ(store(handler, five), PLAI::IReceiveDataCB::kStatusDone);
+
+    PLAI::CAccessSynch patched;
+    handler.patchObjectIds("PropertyStream", {{3, 7}, {5, 3}}, &patched);
+    EXPECT_EQ(patched.wait(), PLAI::IReceiveDataCB::kStatusDone);
+    CTestCfg seven(7);
+    ASSERT_TRUE(handler.loadObject(seven));
+    EXPECT_EQ(seven.speed, 3);
+    CTestCfg nowThree(3);
+    ASSERT_TRUE(handler.loadObject(nowThree));
+    EXPECT_EQ(nowThree.speed, 5);
+    EXPECT_FALSE(archive().contains("TestCfg", 5));
+
+    PLAI::CAccessSynch unknown;
+    captureStdout([&] {
+        handler.patchObjectIds("Personal", {{1, 2}}, &unknown);
+        unknown.wait();
+    });
+    EXPECT_EQ(unknown.wait(), PLAI::IReceiveDataCB::kStatusFailed);
+}
+
+TEST_F(CStorageHandlerTest, DamagedArchiveFallsBackAndIsKeptBeforeTheNextStore)
+{
+    testing_support::writeFile(root / "UserSettings.oba", "PLAOBA01\x07garbage");
+    PLA::CStorageHandler handler(thread);
+    CTestCfg cfg(1);
+    bool loaded = false;
+    const std::string out = captureStdout([&] { loaded = handler.loadObject(cfg); });
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(cfg.speed, 250);
+    EXPECT_NE(out.find("UserSettings.oba is damaged at byte 8"), std::string::npos) << out;
+
+    cfg.speed = 1;
+    std::int32_t status = 0;
+    captureStdout([&] { status = store(handler, cfg); });
+    EXPECT_EQ(status, PLAI::IReceiveDataCB::kStatusDone);
+    EXPECT_EQ(testing_support::readFile(root / "UserSettings.oba.damaged"), "PLAOBA01\x07garbage");
+    EXPECT_TRUE(archive().contains("TestCfg", 1));
+}
+
+TEST_F(CStorageHandlerTest, ACatalogueWithTheVersionInFrontIsReadFirst)
+{
+    const std::string versioned = "SimulatorHalvornZorva_V34.51.41_ClassCatalog.oba";
+    testing_support::writeFile(
+        root / versioned,
+        xmlenv("<PLA_CClassCatalog ID=\"1\" VERSION=\"1\">\r\n<CLASS_CATALOG>\r\n"
+               "<Element v=\"PLA_CClassClass\">\r\n<ClassName>Versioned</ClassName>\r\n"
+               "<ImportFileName>V</ImportFileName>\r\n</Element>\r\n</CLASS_CATALOG>\r\n"
+               "<nextObjIds>\r\n<e>1 </e>\r\n</nextObjIds>\r\n</PLA_CClassCatalog>\r\n"));
+    PLA::CStorageHandler handler(thread);
+    EXPECT_NE(handler.getCatalogue().findClass("Versioned"), nullptr);
+    EXPECT_EQ(handler.getCatalogue().findClass("TestCfg"), nullptr);
+}
+
+TEST_F(CStorageHandlerTest, WithoutACatalogueNothingLoads)
+{
+    std::filesystem::remove(root / "ClassCatalog.oba");
+    std::unique_ptr<PLA::CStorageHandler> handler;
+    const std::string out = captureStdout([&] { handler = std::make_unique<PLA::CStorageHandler>(thread); });
+    EXPECT_NE(out.find("CClassCatalog: cannot read ClassCatalog.oba"), std::string::npos) << out;
+    CTestCfg cfg(1);
+    bool loaded = true;
+    captureStdout([&] { loaded = handler->loadObject(cfg); });
+    EXPECT_FALSE(loaded);
+}
+
+TEST_F(CStorageHandlerTest, RequestsAfterThePersistenceThreadEndedAreAnsweredAtOnce)
+{
+    auto* ending = new OXF::OMThread("ending");
+    ending->start();
+    PLA::CStorageHandler handler(ending);
+    OXF::OMOSThreadHandle handle;
+    ending->getOSHandle(handle);
+    ending->endThread();
+    ASSERT_TRUE(OXF::getOSFactory()->waitForThreadEnd(handle, 10000));
+
+    CTestCfg cfg(1);
+    bool loaded = true;
+    std::int32_t status = 0;
+    captureStdout([&] {
+        loaded = handler.loadObject(cfg);
+        status = store(handler, cfg);
+    });
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(status, PLAI::IReceiveDataCB::kStatusFailed);
+}
