@@ -9,6 +9,9 @@
 #include "framework/MMU/CUntypedMemPool.h"
 #include "framework/OXF/OMThread.h"
 #include "framework/ThreadManagerTesting.h"
+#include "messaging/MSB/CMsgBusMGR.h"
+#include "messaging/MSBI/CMsgException.h"
+#include "messaging/MSBI/CMsgHandler.h"
 #include "messaging/MSGI/IMsgChannel.h"
 #include "parameters/PARI/CParameter.h"
 #include "platform/SteppedTickSource.h"
@@ -30,8 +33,45 @@ constexpr std::int32_t kErrorLevel = 2;
 constexpr std::int32_t kWarningLevel = 3;
 constexpr std::int32_t kInfoLevel = 4;
 
-// The system as the program entry builds it, with the real exception manager ahead of a test
-// manager "PROBE", on a stepped tick that only the test moves while the system runs.
+// What the display would get: the exception messages of the bus, taken on the bus thread.
+class BusExceptions : public MSBI::CMsgHandler {
+public:
+    struct Posted {
+        std::int32_t type;
+        std::int32_t code;
+        std::string text;
+    };
+    BusExceptions() { setAccepting(MSBI::CMsgException::kind, true); }
+    ~BusExceptions() override { unsubscribe(); }
+    std::string getName() const override { return "TEST"; }
+    void onMsgException(const MSBI::CMsgException& message) override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_posted.push_back(Posted{message.getType(), message.getCode(), message.getText() ? message.getText() : ""});
+        }
+        m_changed.notify_all();
+    }
+    std::vector<Posted> posted()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_posted;
+    }
+    bool waitFor(std::size_t count)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, 10s, [&] { return m_posted.size() >= count; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<Posted> m_posted;
+};
+
+// The system as the program entry builds it, with the real exception manager and bus manager
+// ahead of a test manager "PROBE", on a stepped tick that only the test moves while the system
+// runs; a bus handler takes the exception messages.
 class ExceptionManagerTest : public sym_testing::Harness {
 protected:
     void SetUp() override
@@ -43,14 +83,20 @@ protected:
         exm = new EXM::CExmMGR;
         exm->registerWithThreadMgr();
         EXMI::IExmMGR::setInstance(exm);
+        auto* busManager = new MSB::CMsgBusMGR;
+        busManager->registerWithThreadMgr();
+        MSBI::IMsgBusMGR::setInstance(busManager);
         add("PROBE");
         start();
         ASSERT_TRUE(journal.waitFor("PROBE", "doInitialize"));
         probe = std::make_unique<thread_manager_testing::OnThread>(exm->getThread());
+        busProbe = std::make_unique<thread_manager_testing::OnThread>(busManager->getThread());
+        ASSERT_TRUE(bus.subscribe(5));
     }
     void TearDown() override
     {
         handlers.clear();
+        bus.unsubscribe();
         // The shut-down's own timeouts run on a tick that moves by itself from here on.
         std::atomic<bool> ticking{true};
         std::thread ticker([&] {
@@ -63,6 +109,7 @@ protected:
         ticking = false;
         ticker.join();
         probe.reset();
+        busProbe.reset();
         sender.reset();
         MSGI::IMsgChannel::resetMessaging();
         EXM::traceChannel().resetLevel();
@@ -84,6 +131,12 @@ protected:
     }
     // Waits until the manager's thread has taken everything queued for it so far.
     void settleServer() { ASSERT_TRUE(probe->run([] {})); }
+    // Then the bus thread, which takes what the server posted.
+    void settleBus()
+    {
+        settleServer();
+        ASSERT_TRUE(busProbe->run([] {}));
+    }
     void raise(EXMI::IException* exception) { exm->throwException(exception); }
     std::vector<testing_support::TraceLineCollector::Line> linesOf(const char* channel)
     {
@@ -98,6 +151,8 @@ protected:
     host::SteppedTickSource ticks;
     EXM::CExmMGR* exm = nullptr;
     std::unique_ptr<thread_manager_testing::OnThread> probe;
+    std::unique_ptr<thread_manager_testing::OnThread> busProbe;
+    BusExceptions bus;
     std::unique_ptr<thread_manager_testing::OnThread> sender;  // on a worker thread of the system
     std::vector<std::unique_ptr<EXMI::CExceptionHandler>> handlers;
 };
@@ -131,6 +186,31 @@ TEST_F(ExceptionManagerTest, AHardwareErrorIsTracedOnTheRaisersThreadHandledOnEa
     EXPECT_NE(firstThread, exm->getThread()->getOSThreadId());
     settleServer();
     EXPECT_EQ(traces.drains.load(), 1);
+    ASSERT_TRUE(bus.waitFor(1));
+    EXPECT_EQ(bus.posted()[0].type, EXMI::Error);
+    EXPECT_EQ(bus.posted()[0].code, EXMI::Kind::HwError);
+    EXPECT_EQ(bus.posted()[0].text, "Failed to read from EEProm");
+}
+
+TEST_F(ExceptionManagerTest, ErrorsFatalExceptionsAndLowMemoryArePostedForTheDisplay)
+{
+    raise(new EXMI::CQEL_DataError("warning", EXMI::Warning));
+    raise(new EXMI::CQEL_Info("informational", 7));
+    raise(new EXMI::CQEL_MainDriveBlocked("blocked"));
+    raise(new EXMI::CQEL_LowMemory);
+    raise(new EXMI::CQEL_Info(31, 7, "low memory by code"));
+    raise(new EXMI::CQEL_DataError("fatal", EXMI::Fatal));
+    settleBus();
+    ASSERT_TRUE(bus.waitFor(4));
+    const auto posted = bus.posted();
+    ASSERT_EQ(posted.size(), 4u);
+    EXPECT_EQ(posted[0].text, "blocked");
+    EXPECT_EQ(posted[0].type, EXMI::Error);
+    EXPECT_EQ(posted[0].code, EXMI::Kind::MainDriveBlocked);
+    EXPECT_EQ(posted[1].code, EXMI::Kind::LowMemory);
+    EXPECT_EQ(posted[1].type, EXMI::Warning);
+    EXPECT_EQ(posted[2].text, "low memory by code");
+    EXPECT_EQ(posted[3].type, EXMI::Fatal);
 }
 
 TEST_F(ExceptionManagerTest, WarningsWithinTheDrainPauseCauseOneDrain)

@@ -7,9 +7,9 @@
 #include "framework/TCSI/Assertion.h"
 #include "framework/TCSI/ITraceController.h"
 #include "io/IOPI/CExceptionHandlerRegistry.h"
+#include "messaging/MSBI/IMsgBusMGR.h"
 #include "parameters/PARI/CParamInfo.h"
 #include "parameters/PARI/CParameter.h"
-#include "system/EXM/BusPosting.h"
 #include "system/EXM/CRegistrationServer.h"
 #include "system/EXM/TraceChannel.h"
 #include "system/EXMI/CExceptionInfo.h"
@@ -139,7 +139,7 @@ void CExmMGR::doCreateSubSystem()
 
 bool CExmMGR::doResolveRelations()
 {
-    if (isMsgBusInstalled()) m_server.load()->setMsgBusAvailable(true);
+    if (MSBI::IMsgBusMGR::getInstance() != nullptr) m_server.load()->setMsgBusAvailable(true);
     return true;
 }
 

@@ -11,7 +11,9 @@
 #include "framework/OXF/OXF.h"
 #include "framework/TCSI/Assertion.h"
 #include "framework/TCSI/ITraceController.h"
-#include "system/EXM/BusPosting.h"
+#include "messaging/MSBI/CMsgException.h"
+#include "messaging/MSBI/IMsgBus.h"
+#include "messaging/MSBI/IMsgBusMGR.h"
 #include "system/EXM/EXMEvents.h"
 #include "system/EXM/TraceChannel.h"
 #include "system/EXMI/CQELExceptions.h"
@@ -275,8 +277,16 @@ void CRegistrationServer::propagateToHandlers(EXMI::IException& exception)
     const std::int32_t severity = exception.getSeverity();
     if (isMsgBusAvailable() &&
         (severity == EXMI::Error || severity == EXMI::Fatal || exception.getId() == EXMI::Kind::LowMemory)) {
-        postOnBus(severity, exception.getId(), exception.getText());
+        postOnBus(exception);
     }
+}
+
+// For the display: an exception message with type = severity and code = kind code.
+void CRegistrationServer::postOnBus(const EXMI::IException& exception)
+{
+    MSBI::IMsgBusMGR* manager = MSBI::IMsgBusMGR::getInstance();
+    MSBI::IMsgBus* bus = manager != nullptr ? manager->getMsgBus() : nullptr;
+    if (bus != nullptr) bus->send(new MSBI::CMsgException(exception.getSeverity(), exception.getId(), exception.getText()));
 }
 
 void CRegistrationServer::raiseMemoryException(bool outOfMemory)

@@ -68,6 +68,7 @@ private:
     void addHandler(EXMI::IExceptionHandler* handler);
     void removeHandler(EXMI::IExceptionHandler* handler);
     void propagateToHandlers(EXMI::IException& exception);
+    void postOnBus(const EXMI::IException& exception);
     void raiseMemoryException(bool outOfMemory);
 
     std::atomic<bool> m_msgBusAvailable{false};
