@@ -58,6 +58,7 @@ private:
 class AllExceptions : public EXMI::CExceptionHandler, public Recording {
 public:
     explicit AllExceptions(OXF::OMThread* thread) : CExceptionHandler(thread) {}
+    ~AllExceptions() override { endHandling(); }  // tests destroy it on their own thread
     void onException(EXMI::IException& e) override { note("onException", e); }
 };
 
@@ -65,6 +66,7 @@ public:
 class SomeKinds : public EXMI::CExceptionHandler, public Recording {
 public:
     explicit SomeKinds(OXF::OMThread* thread) : CExceptionHandler(thread) {}
+    ~SomeKinds() override { endHandling(); }
     void onQEL_Info(EXMI::CQEL_Info& e) override { note("onQEL_Info", e); }
     void onQEL_MainDriveBlocked(EXMI::CQEL_MainDriveBlocked& e) override { note("onQEL_MainDriveBlocked", e); }
     void onQEL_LowMemory(EXMI::CQEL_LowMemory& e) override { note("onQEL_LowMemory", e); }

@@ -136,7 +136,9 @@ protected:
         ThreadManagerTest::SetUp();
         TCSI::setTraceController(&lines);
         createManager();
-        IOPMgr::CIOPointMGR::create();
+        // A program run earlier in this process leaves its point manager behind.
+        ownsPoints = IOPI::IIOPointMGR::getInstance() == nullptr;
+        if (ownsPoints) IOPMgr::CIOPointMGR::create();
         IOPI::IIOPointMGR::getInstance()->registerIOPoint("diPowerDownDetection", &input);
     }
     void TearDown() override
@@ -146,7 +148,8 @@ protected:
         PDOKZ2::traceChannel().resetLevel();
         ThreadManagerTest::TearDown();
         TCSI::setTraceController(nullptr);
-        IOPMgr::CIOPointMGR::destroy();
+        IOPI::IIOPointMGR::getInstance()->unregisterIOPoint("diPowerDownDetection");
+        if (ownsPoints) IOPMgr::CIOPointMGR::destroy();
     }
 
     // Creates the manager and runs its steps up to the initialise step.
@@ -185,6 +188,7 @@ protected:
     }
 
     testing_support::TraceLineCollector lines;
+    bool ownsPoints = false;
     TestInput input;
     std::unique_ptr<PDOKZ2::CPowerDownObserverMGR> manager;
     thread_manager_testing::OnThread* onManager = nullptr;

@@ -30,22 +30,29 @@ CExceptionHandler::CExceptionHandler(IExceptionHandler* target, OXF::OMThread* t
 
 CExceptionHandler::~CExceptionHandler()
 {
+    endHandling();
+}
+
+void CExceptionHandler::endHandling()
+{
+    if (m_automaton == nullptr) return;
     if (IExmMGR* exm = IExmMGR::getInstance()) {
         if (m_registered) {
+            m_registered = false;
             exm->unregisterHandler(this);
             QEL_TRACE(EXMI::traceChannel(), TCSI::Level::Warning, TCSI::Category::Default,
                       "EXMI::CExceptionHandler deleted while still registered - handler will be unregistered!");
         }
         if (m_everRegistered) exm->releaseHandler(this);
     }
-    if (m_automaton != nullptr) {
-        m_automaton->detach();
-        // Only a started automaton can take its end.
-        if (!m_started) m_automaton->startBehavior();
-        m_automaton->stop();
-        m_automaton = nullptr;
-    }
+    m_automaton->detach();
+    // Only a started automaton can take its end.
+    if (!m_started) m_automaton->startBehavior();
+    m_automaton->stop();
+    m_automaton = nullptr;
+    OSSI::CMutexGuard guard(m_startLock);
     for (IException* exception : m_held) exception->release();
+    m_held.clear();
 }
 
 void CExceptionHandler::setRegistered(bool registered)

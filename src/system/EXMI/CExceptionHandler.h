@@ -13,7 +13,9 @@
 //
 // Exceptions that arrive between the registration and the start are held and handed on at the
 // start. Destroying a handler that is still registered unregisters it (with a warning); the
-// destructor returns only once the exception manager can no longer call the handler.
+// destructor returns only once the exception manager can no longer call the handler. A derived
+// handler that may be destroyed on another thread than its own calls endHandling first in its
+// destructor, so that no operation of its own parts is still running.
 #pragma once
 
 #include <vector>
@@ -50,6 +52,12 @@ public:
 
     // Called by the exception manager on its thread: queues the exception for the automaton.
     void notifyException(IException& exception) override;
+
+protected:
+    // Unregisters the handler (with the warning when still registered), waits until neither the
+    // exception manager nor the automaton can call it any more, and ends the automaton. The
+    // destructor does it when nothing did before.
+    void endHandling();
 
 private:
     bool m_registered = false;
