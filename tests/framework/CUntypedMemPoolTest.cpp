@@ -115,13 +115,19 @@ TEST_F(CUntypedMemPoolTest, PoolBlocksAreNotClearedWhenHandedOutAgain)
     pool.free(again);
 }
 
-TEST_F(CUntypedMemPoolDeathTest, EmptyPoolWithoutHookIsFatal)
+TEST_F(CUntypedMemPoolTest, EmptyPoolWithoutHookFallsBackAndReportsOnceAHookIsInstalled)
 {
     MMU::CUntypedMemPool::setEmptyHook(nullptr);
     CUntypedMemPool pool(2, 8, "pool");
-    pool.allocate();
-    pool.allocate();
-    EXPECT_DEATH(pool.allocate(), "Assertion failed! \\(");
+    std::vector<void*> blocks = take(pool, 3);  // the process goes on
+    EXPECT_EQ(pool.indexOf(blocks[2]), CUntypedMemPool::kNoIndex);
+    giveBack(pool, blocks);
+
+    RecordedPoolHooks withHook;  // as the exception manager installs its hooks
+    blocks = take(pool, 4);
+    ASSERT_EQ(RecordedPoolHooks::empties().size(), 1u);
+    EXPECT_EQ(RecordedPoolHooks::empties()[0].text, "pool");
+    giveBack(pool, blocks);
 }
 
 TEST_F(CUntypedMemPoolDeathTest, DoubleFreeIsCaughtAlsoWhileOtherBlocksAreOut)

@@ -25,6 +25,7 @@ public:
         std::uint32_t channel = 0;
         std::int32_t level = 0;
         std::int32_t category = 0;
+        std::uint32_t thread = 0;
         std::string text;
     };
 
@@ -184,6 +185,7 @@ private:
             if (m_headerItems == 0) m_line.channel = value;
             if (m_headerItems == 1) m_line.level = static_cast<std::int32_t>(value);
             if (m_headerItems == 2) m_line.category = static_cast<std::int32_t>(value);
+            if (m_headerItems == 3) m_line.thread = value;
             ++m_headerItems;
             return true;
         }

@@ -3,6 +3,7 @@
 #include "io/IOPI/CMsgIOPBobbinRecognition.h"
 #include "io/IOPI/CMsgIOPStepperTiming.h"
 #include "messaging/MSGI/CMsgValue.h"
+#include "system/EXMI/CMsgEXMThrowException.h"
 #include "system/TCS/CMsgTCSEnableLogToFile.h"
 #include "system/TCS/CMsgTCSWriteLogToFile.h"
 
@@ -16,6 +17,8 @@ void registerClasses()
     TCS::CMsgTCSWriteLogToFile::registerClass();
     // MSGI
     MSGI::CMsgValue::registerClass();
+    // EXMI
+    EXMI::CMsgEXMThrowException::registerClass();
     // IOPI
     IOPI::CMsgIOPStepperTiming::registerClass();
     IOPI::CMsgIOPBobbinRecognition::registerClass();

@@ -1,6 +1,7 @@
 #include "framework/MAIN/RunSystem.h"
 
 #include "emulator/PFE/CListenerMGR.h"
+#include "emulator/PFE/CPlatformEmulatorMGR.h"
 #include "framework/MAIN/CConsoleTraceController.h"
 #include "framework/MAIN/ClassRegistrations.h"
 #include "framework/MMU/CContainerPoolCollection.h"
@@ -21,6 +22,8 @@
 #include "persistence/PLA/CPersistenceMGR.h"
 #include "persistence/SDD/CDeviceMGR.h"
 #include "persistence/SDD/CEepromDevice.h"
+#include "system/EXM/CExmMGR.h"
+#include "system/PDOKZ2/CPowerDownObserverMGR.h"
 #include "system/SYM/CSystemMGR.h"
 #include "system/TCS/CTraceControlMGR.h"
 
@@ -45,6 +48,7 @@ void createSubSystemManagers()
     //  2 CCommandScriptInterpreterMGR           CCommandScriptInterpreterMGR::setThreadOwner
     //  3 DSS::CDisplaySnapShotMGR               DSS::CDisplaySnapShotMGR::setInstance
     //  4 CExmMGR                                IExmMGR::setInstance
+    addSubSystem<EXM::CExmMGR>(&EXMI::IExmMGR::setInstance);
     //  5 CMessageControllerMGR                  CMessageControllerMGR::setInstance
     //  6 CMsgBusMGR                             IMsgBusMGR::setInstance
     addSubSystem<MSB::CMsgBusMGR>(&MSBI::IMsgBusMGR::setInstance);
@@ -68,6 +72,7 @@ void createSubSystemManagers()
     // 19 TTAVX1::CThreadingRegulationMGR        TTAI::IThreadTensionAdjustmentMGR::setInstance
     // 20 MSSKZ2::CManualSpeedSensorMGR          MSSKZ2::CManualSpeedSensorMGR::setInstance
     // 21 CPowerDownObserverMGR                  IPowerDownObserverMGR::setInstance
+    addSubSystem<PDOKZ2::CPowerDownObserverMGR>(&PDOI::IPowerDownObserverMGR::setInstance);
     // 22 USSKZ2::CUpperShaftSecurityMGR         USSKZ2::CUpperShaftSecurityMGR::setInstance
     // 23 CKeyInputControlMGR                    IKeyInputControlMGR::setInstance
     // 24 CManualIncrementEncoderMGR             IManualIncrementEncoderMGR::setInstance
@@ -104,9 +109,12 @@ int runSystem(const CSystemSettings& settings)
     // emulator has registered it).
     SDDI::IDeviceMGR::setInstance(new SDD::CDeviceMGR);
     SDDI::IEepromDevice::setInstance(new SDD::CEepromDevice);
-    // 13. Class registrations and the emulator's managers (not built yet); the observables;
-    // the message timers, strategies and folder devices (not built yet); the container pools.
+    // 13. Class registrations and the emulator's item display (not built yet); the
+    // observables; the emulator's manager (for now only the points the system cannot start
+    // without); the message timers, strategies and folder devices (not built yet); the
+    // container pools.
     TCSI::CObservablesAdmin::create();
+    PFE::CPlatformEmulatorMGR::create();
     MSGI::CTimerCBMgr::initialize();
     MMU::CContainerPoolCollection::createPools();
     // 14. The standard I/O-point loader; the TCP channel manager (not built yet); the
@@ -129,7 +137,9 @@ int runSystem(const CSystemSettings& settings)
     IOP::CStandardIOPointLoader::destroy();
     // 3. The container pools.
     MMU::CContainerPoolCollection::deletePools();
-    // 4 to 6: folder devices, emulator manager, key-code map (not built yet).
+    // 4. The folder devices (not built yet). 5. The emulator's manager. 6. The key-code map
+    // (not built yet).
+    PFE::CPlatformEmulatorMGR::destroy();
     // 7. The observables. 8: the emulator item display (not built yet).
     TCSI::CObservablesAdmin::destroy();
     // 9. The EEPROM device, then the device manager.

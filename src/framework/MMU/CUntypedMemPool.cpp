@@ -3,7 +3,6 @@
 #include <cstring>
 #include <new>
 
-#include "framework/MMU/CBadAlloc.h"
 #include "framework/OSSI/IOSServiceMGR.h"
 #include "framework/TCSI/Assertion.h"
 
@@ -58,7 +57,7 @@ void* CUntypedMemPool::allocate()
     const std::uint16_t index = OSSI::IOSServiceMGR::ringGet(
         m_ring, &m_readIndex, &m_writeIndex, static_cast<std::uint16_t>(m_count + 1));
     if (index == kNoIndex) {
-        if (!m_emptyReported.exchange(true)) reportEmpty();
+        reportEmpty();
         void* block = ::operator new(m_blockSize);
         std::memset(block, 0, m_blockSize);
         return block;
@@ -68,13 +67,12 @@ void* CUntypedMemPool::allocate()
     return m_storage + std::size_t{index} * m_blockSize;
 }
 
+// Running empty is no error: the heap serves the block. Without a hook yet (before the
+// exception manager exists) the report waits for the next exhaustion after a hook came.
 void CUntypedMemPool::reportEmpty()
 {
-    if (EmptyHook hook = getEmptyHook()) {
-        hook(m_name, 0);
-    } else {
-        CBadAlloc{m_name};
-    }
+    EmptyHook hook = getEmptyHook();
+    if (hook != nullptr && !m_emptyReported.exchange(true)) hook(m_name, 0);
 }
 
 // The low hook hears of every change between above and at-or-below the low mark.

@@ -1,7 +1,8 @@
 // A fixed-block memory pool: one block size, one array of blocks, and a lock-protected
 // ring of the free block indices. Every event and message class serves its operator new
-// and delete from one (see ClassPool.h). An empty pool reports once and falls back to the
-// heap; crossing the low mark is reported to the low hook.
+// and delete from one (see ClassPool.h). An empty pool falls back to the heap and reports
+// that once to the empty hook (the first time it runs empty while a hook is installed);
+// crossing the low mark is reported to the low hook.
 #pragma once
 
 #include <atomic>

@@ -53,6 +53,10 @@ public:
     void setSender(const IMsgSender* sender) { m_sender = sender; }
     bool isPooled() const { return m_pooled; }
     void setPooled(bool pooled) { m_pooled = pooled; }
+    // Whether the message came from outside the process: the message gateway marks the
+    // messages it builds from a peer's text, so that receivers can refuse what a peer may not do.
+    bool isFromOutside() const { return m_fromOutside; }
+    void setFromOutside(bool fromOutside) { m_fromOutside = fromOutside; }
     // The OS time stamp of the last dispatch (0 before), for measuring delivery delays.
     std::int64_t getDispatchTime() const { return m_dispatchTime; }
     void setDispatchTime(std::int64_t stamp) { m_dispatchTime = stamp; }
@@ -93,6 +97,7 @@ private:
     const std::uint32_t m_session;
     std::uint16_t m_objectId = 0;
     bool m_pooled = true;
+    bool m_fromOutside = false;
     const IMsgSender* m_sender = nullptr;
     std::int64_t m_dispatchTime = 0;
 };

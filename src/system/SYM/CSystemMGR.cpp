@@ -141,6 +141,12 @@ void CSystemMGR::reportRelation(SYMI::ISubSystemMGR* manager)
     if (CSystemMGR* systemManager = g_instance.load()) systemManager->resolveRelation(manager);
 }
 
+void CSystemMGR::raiseFatalError()
+{
+    std::lock_guard lock(g_instanceLock);
+    if (CSystemMGR* systemManager = g_instance.load()) systemManager->fatalError();
+}
+
 // The pause is over: the entry goes on, and nobody reaches the system manager any more, which
 // the framework deletes once this step has returned.
 void CSystemMGR::endOfSystem()

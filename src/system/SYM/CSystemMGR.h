@@ -90,6 +90,9 @@ public:
     static void requestTermination();
     // resolveRelation when a system manager exists; nothing otherwise.
     static void reportRelation(SYMI::ISubSystemMGR* manager);
+    // fatalError when a system manager exists; nothing otherwise. Any thread (the exception
+    // manager escalates fatal exceptions this way).
+    static void raiseFatalError();
     // The run-mode name, and "::" with the sub-mode name when the sub mode is not 0.
     static std::string getRunModeName(std::int32_t runMode, std::int32_t subMode);
 

@@ -45,6 +45,8 @@ public:
         if (manager != nullptr) reportRelation(manager);
         return manager;
     }
+    // The manager, or null, without reporting a lookup: for hooks that run on any thread.
+    Manager* find() const { return m_manager.load(std::memory_order_acquire); }
     // Forgets the manager when it is the one set.
     void clear(Manager* manager)
     {

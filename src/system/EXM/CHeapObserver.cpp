@@ -1,0 +1,59 @@
+#include "system/EXM/CHeapObserver.h"
+
+#include <charconv>
+
+#include "framework/OSSI/IOSServiceMGR.h"
+#include "framework/TCSI/CObservablesAdmin.h"
+#include "framework/TCSI/CTraceWriter.h"
+#include "serialisation/BTI/ITypedWriter.h"
+
+namespace EXM {
+
+namespace {
+
+void appendNumber(std::string& text, std::uint32_t value)
+{
+    char digits[16];
+    const auto result = std::to_chars(digits, digits + sizeof digits, static_cast<std::int32_t>(value));
+    text.append(digits, result.ptr);
+}
+
+}  // namespace
+
+CHeapObserver::CHeapObserver(std::uint32_t hashId) : m_hashId(hashId)
+{
+    TCSI::CObservablesAdmin::instance().addObservable(this);
+}
+
+CHeapObserver::~CHeapObserver()
+{
+    TCSI::CObservablesAdmin::instance().removeObservable(this);
+}
+
+std::string CHeapObserver::formatUsage(std::uint32_t total, std::uint32_t used)
+{
+    if (total == 0) return "Error Heapsize = 0";
+    std::string text;
+    appendNumber(text, used >> 10);
+    text += " / ";
+    appendNumber(text, total >> 10);
+    text += " (";
+    const std::uint32_t hundredth = total / 100;
+    appendNumber(text, hundredth != 0 ? used / hundredth : 0);
+    text += " %)";
+    return text;
+}
+
+void CHeapObserver::write(BTI::ITypedWriter& writer)
+{
+    std::uint32_t total = 0;
+    std::uint32_t used = 0;
+    OSSI::IOSServiceMGR::getInstance().getHeapUsage(total, used);
+    const std::string text = formatUsage(total, used);
+    writer.writeULong(m_hashId);
+    writer.writeCString("HeapUsageKB");
+    writer.writeChar(TCSI::TraceTag::String);
+    writer.writeCString(text.c_str());
+}
+
+}  // namespace EXM

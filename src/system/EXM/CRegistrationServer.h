@@ -1,0 +1,80 @@
+// The exception manager's registration server: a reactive object on the manager's thread that
+// keeps the list of registered exception handlers, hands every propagated exception to each of
+// them in registration order, posts errors, fatal exceptions and low memory on the application
+// bus for the display, raises the memory-watch exceptions, and drains the trace at most once per
+// 500 ms. The handler list is touched only on the server's thread, in event order.
+//
+//   ROOT ── Working ─┬─ noDrainTrace ──evEXMDrainTrace──▶ drainingTrace
+//           │        └─ drainingTrace (entry: drain; 500 ms) ──timeout──▶ noDrainTrace
+//           │        register, unregister, propagate, low memory: handled in either
+//           └──evEXMTerminate──▶ "ROOT.state_2" (final: nothing is handled any more)
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "framework/OXF/OMReactive.h"
+
+namespace OXF {
+class OMState;
+}
+
+namespace EXMI {
+class IException;
+class IExceptionHandler;
+}  // namespace EXMI
+
+namespace EXM {
+
+class CRegistrationServer : public OXF::OMReactive {
+public:
+    enum State { ROOT, Working, noDrainTrace, drainingTrace, state_2, stateCount };
+
+    static constexpr std::int32_t drainPauseMs = 500;
+
+    // The statechart starts with startBehavior.
+    explicit CRegistrationServer(OXF::OMThread* thread);
+    ~CRegistrationServer() override;
+
+    // Each queues its event; a refused send is a failed check.
+    bool registerHandler(EXMI::IExceptionHandler* handler);
+    bool unregisterHandler(EXMI::IExceptionHandler* handler);
+    // Counts the exception up for the event.
+    void propagate(EXMI::IException* exception);
+    bool reportLowMemory(bool outOfMemory);
+    void drainTrace();
+    bool stop();
+    // Returns once the server can no longer call the handler (see IExmMGR::releaseHandler).
+    void releaseHandler(EXMI::IExceptionHandler* handler);
+
+    void setMsgBusAvailable(bool available) { m_msgBusAvailable.store(available); }
+    bool isMsgBusAvailable() const { return m_msgBusAvailable.load(); }
+    // Whether the state is active; on the server's own thread only.
+    bool isIn(State state) const;
+
+    bool onTimeoutDestroyed(OXF::IOxfTimeout* timeout) override;
+
+    // The statechart's hooks (OMStateOf).
+    void entryAction(int state);
+    void exitAction(int state);
+    int defaultTransition(int state);
+    int takeEventIn(int state);
+
+private:
+    void sendOrFail(OXF::IOxfEvent* event);
+    bool isEvent(std::int16_t id) const;
+    bool isOnOwnThread() const;
+    void addHandler(EXMI::IExceptionHandler* handler);
+    void removeHandler(EXMI::IExceptionHandler* handler);
+    void propagateToHandlers(EXMI::IException& exception);
+    void postOnBus(const EXMI::IException& exception);
+    void raiseMemoryException(bool outOfMemory);
+
+    std::atomic<bool> m_msgBusAvailable{false};
+    std::vector<EXMI::IExceptionHandler*> m_handlers;
+    OXF::OMState* m_states[stateCount] = {};
+    OXF::IOxfTimeout* m_drainTimeout = nullptr;
+};
+
+}  // namespace EXM

@@ -1,0 +1,7 @@
+#include "system/EXMI/IFatalErrorListener.h"
+
+namespace EXMI {
+
+IFatalErrorListener::~IFatalErrorListener() = default;
+
+}  // namespace EXMI

@@ -1,0 +1,7 @@
+#include "system/PDOI/IPowerDownCB.h"
+
+namespace PDOI {
+
+IPowerDownCB::~IPowerDownCB() = default;
+
+}  // namespace PDOI

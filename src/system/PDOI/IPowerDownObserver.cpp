@@ -1,0 +1,7 @@
+#include "system/PDOI/IPowerDownObserver.h"
+
+namespace PDOI {
+
+IPowerDownObserver::~IPowerDownObserver() = default;
+
+}  // namespace PDOI
