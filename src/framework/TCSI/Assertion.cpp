@@ -20,8 +20,8 @@ thread_local bool t_reporting = false;
 void assertionFailed(const char* sourceFile, int line)
 {
     const char* file = sourceFile ? sourceFile : "";
-    ITraceController* controller = t_reporting ? nullptr : getTraceController();
-    if (controller != nullptr) {
+    CTraceControllerUse controller;
+    if (controller && !t_reporting) {
         t_reporting = true;
         const std::uint32_t threadId = OXF::getOSFactory()->getCurrentThreadId();
         controller->onAssertionFailed(threadId, file, line);

@@ -109,8 +109,8 @@ CTraceChannel::~CTraceChannel()
 
 CTraceWriterPtr CTraceChannel::getStream(std::int32_t level, std::int32_t category)
 {
-    ITraceController* controller = getTraceController();
-    if (controller == nullptr) return CTraceWriterPtr(new CNullWriter);
+    CTraceControllerUse controller;
+    if (!controller) return CTraceWriterPtr(new CNullWriter);
     if (controller->isConnected()) {
         return CTraceWriterPtr(new CTraceWriter(m_hashId, level, category, controller->getWriter()));
     }
@@ -126,15 +126,15 @@ CTraceWriterPtr CTraceChannel::getStream(std::int32_t level, std::int32_t catego
 
 CTraceWriterPtr CTraceChannel::getLogStream(const char* fileName)
 {
-    ITraceController* controller = getTraceController();
-    if (controller == nullptr) return CTraceWriterPtr(new CNullWriter);
+    CTraceControllerUse controller;
+    if (!controller) return CTraceWriterPtr(new CNullWriter);
     return controller->createFileWriter(fileName);
 }
 
 bool CTraceChannel::isLogging() const
 {
-    ITraceController* controller = getTraceController();
-    return controller != nullptr && controller->isLogToFileEnabled();
+    CTraceControllerUse controller;
+    return controller && controller->isLogToFileEnabled();
 }
 
 const char* CTraceChannel::getLevelName(std::int32_t level)

@@ -37,6 +37,7 @@ CTraceWriter::CTraceWriter(std::uint32_t hashId, std::int32_t level, std::int32_
                            const CTraceWriterPtr& target)
     : m_target(target)
 {
+    CTraceControllerUse::addUse();
     writeHeader(hashId, OXF::getOSFactory()->getCurrentThreadId(), level, category);
 }
 
@@ -44,6 +45,7 @@ CTraceWriter::CTraceWriter(std::uint32_t hashId, std::uint32_t threadId, std::in
                            std::int32_t category, const CTraceWriterPtr& target)
     : m_target(target)
 {
+    CTraceControllerUse::addUse();
     writeHeader(hashId, threadId, level, category);
 }
 
@@ -55,7 +57,7 @@ void CTraceWriter::writeHeader(std::uint32_t hashId, std::uint32_t threadId, std
     target().writeUChar(static_cast<unsigned char>(level));
     target().writeUChar(static_cast<unsigned char>(category));
     target().writeULong(threadId);
-    if (ITraceController* controller = getTraceController()) {
+    if (CTraceControllerUse controller; controller) {
         std::int32_t seconds = 0;
         std::int32_t milliseconds = 0;
         controller->getTime(seconds, milliseconds);
@@ -68,6 +70,9 @@ void CTraceWriter::writeHeader(std::uint32_t hashId, std::uint32_t threadId, std
 CTraceWriter::~CTraceWriter()
 {
     target().writeChar(TraceTag::End);
+    // The target completes the record while the controller that made it is still in use.
+    m_target = nullptr;
+    CTraceControllerUse::releaseUse();
 }
 
 void CTraceWriter::flush()

@@ -41,8 +41,37 @@ public:
 };
 
 // The installed trace controller, or null; set by the trace package at start-up and
-// cleared at shut-down.
+// cleared at shut-down. Calls into it go through a CTraceControllerUse.
 ITraceController* getTraceController();
 void setTraceController(ITraceController* controller);
+
+// One use of the installed trace controller: while any use lives, an uninstalled controller
+// is not deleted (see uninstallTraceController). Everything that calls into the installed
+// controller holds one for the call, and every writer bound to the controller's parts holds
+// one for its life.
+class CTraceControllerUse {
+public:
+    // Counts the use, then reads the installed controller (null when none).
+    CTraceControllerUse();
+    ~CTraceControllerUse();
+    CTraceControllerUse(const CTraceControllerUse&) = delete;
+    CTraceControllerUse& operator=(const CTraceControllerUse&) = delete;
+
+    ITraceController* get() const { return m_controller; }
+    ITraceController* operator->() const { return m_controller; }
+    explicit operator bool() const { return m_controller != nullptr; }
+
+    // A use without reading the controller, for objects that live past the call that made
+    // them; made only while a CTraceControllerUse lives, each paired with a release.
+    static void addUse();
+    static void releaseUse();
+
+private:
+    ITraceController* m_controller;
+};
+
+// Uninstalls the controller when it is the installed one, then waits until no use is left,
+// at most timeoutMs; true when none is left, so that the controller may be deleted.
+bool uninstallTraceController(ITraceController* controller, std::uint32_t timeoutMs);
 
 }  // namespace TCSI

@@ -82,7 +82,7 @@ CBinaryBufferWriter& CBinaryBufferWriter::writeString(const std::string& value)
     // Callers keep strings within the 16-bit length.
     QEL_ASSERT(value.size() <= 0xFFFF);
     stageOut();
-    flush();
+    CStagedBufferWriter::flush();  // staged bytes first, without a derived writer's flush
     writeUShort(static_cast<std::uint16_t>(value.size()));
     if (!value.empty()) writeBytes(value.data(), static_cast<int>(value.size()));
     return *this;

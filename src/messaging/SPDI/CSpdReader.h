@@ -1,0 +1,21 @@
+// The binary typed reader over one received message of a protocol port; it owns the bytes.
+#pragma once
+
+#include <string>
+
+#include "serialisation/SERI/CBinaryBufferReader.h"
+
+namespace SPDI {
+
+namespace detail {
+struct CSpdReaderBytes {
+    std::string bytes;
+};
+}  // namespace detail
+
+class CSpdReader : private detail::CSpdReaderBytes, public SERI::CBinaryBufferReader {
+public:
+    explicit CSpdReader(std::string message);
+};
+
+}  // namespace SPDI

@@ -1,0 +1,31 @@
+// The typed writer of a protocol port: collects values in the little-endian binary encoding,
+// and each flush sends what was written since the last one as one message of the port's
+// protocol id (nothing when nothing was written). Its release flushes.
+#pragma once
+
+#include <string>
+
+#include "serialisation/SERI/CBinaryBufferWriter.h"
+
+namespace SPDI {
+
+class IProtokollPort;
+
+namespace detail {
+struct CSpdWriterBytes {
+    std::string bytes;
+};
+}  // namespace detail
+
+class CSpdWriter : private detail::CSpdWriterBytes, public SERI::CBinaryBufferWriter {
+public:
+    explicit CSpdWriter(IProtokollPort& port);
+    ~CSpdWriter() override;
+
+    void flush() override;
+
+private:
+    IProtokollPort& m_port;
+};
+
+}  // namespace SPDI

@@ -1,0 +1,7 @@
+#include "messaging/SPDI/IProtokollCB.h"
+
+namespace SPDI {
+
+IProtokollCB::~IProtokollCB() = default;
+
+}  // namespace SPDI

@@ -1,0 +1,394 @@
+#include "system/TCS/CLogController.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "framework/OXF/OMOSFactory.h"
+#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OXF.h"
+#include "framework/TCSI/Assertion.h"
+#include "framework/TCSI/CStdOutWriter.h"
+#include "framework/TCSI/CTraceWriter.h"
+#include "framework/THM/CThreadMgr.h"
+#include "persistence/FSAI/IAbstractFactory.h"
+#include "persistence/FSAI/IReader.h"
+#include "persistence/FSAI/IWriter.h"
+#include "serialisation/BTI/CByteArray.h"
+#include "serialisation/SERI/CBinaryBufferWriter.h"
+#include "serialisation/SERI/CBufferedFileReader.h"
+#include "system/TCS/CTraceChannelAdmin.h"
+#include "system/TCS/CTraceRecord.h"
+#include "system/TCS/TCSEvents.h"
+#include "system/TCS/TraceChannel.h"
+
+namespace TCS {
+
+namespace {
+
+class CLogController_ROOT final : public OXF::OMComponentStateOf<CLogController> {
+    using OMComponentStateOf::OMComponentStateOf;
+};
+class CLogController_Working final : public OXF::OMOrStateOf<CLogController> {
+    using OMOrStateOf::OMOrStateOf;
+};
+class CLogController_Idle final : public OXF::OMLeafStateOf<CLogController> {
+    using OMLeafStateOf::OMLeafStateOf;
+};
+class CLogController_Logging final : public OXF::OMLeafStateOf<CLogController> {
+    using OMLeafStateOf::OMLeafStateOf;
+};
+
+template <class T>
+void appendNumber(std::string& text, T value)
+{
+    char digits[32];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    text.append(digits, result.ptr);
+}
+
+void appendFixed3(std::string& text, double value)
+{
+    // Wide enough for every double in fixed notation.
+    char digits[400];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 3);
+    text.append(digits, result.ptr);
+}
+
+constexpr float kFloatLimit = 3.4028235e38f;
+
+}  // namespace
+
+CLogController::CLogController(CTraceChannelAdmin* admin, OXF::OMThread* thread)
+    : OMReactive(thread), m_admin(admin), m_files(FSAI::IAbstractFactory::getInstance())
+{
+    QEL_ASSERT(thread != nullptr);
+    QEL_ASSERT(admin != nullptr);
+    QEL_ASSERT(m_files != nullptr);
+    m_root = new CLogController_ROOT(*this, ROOT);
+    m_working = new CLogController_Working(*this, Working, m_root);
+    m_idle = new CLogController_Idle(*this, Idle, m_working, m_root);
+    m_logging = new CLogController_Logging(*this, Logging, m_working, m_root);
+    setRootState(m_root);
+    startBehavior();
+}
+
+CLogController::~CLogController()
+{
+    cancelTimeout(m_tickTimeout);
+    if (!m_buffer.empty() && hasLogFile()) m_logFile->write(m_buffer.data(), static_cast<std::int32_t>(m_buffer.size()));
+    m_buffer.clear();
+    closeLog();
+    delete m_logging;
+    delete m_idle;
+    delete m_working;
+    delete m_root;
+}
+
+void CLogController::postLogData(const MMU::CGenericRCPtr<std::string>& text)
+{
+    auto* event = new evTCSLogData(text);
+    if (!send(event)) delete event;
+}
+
+void CLogController::append(const std::string& bytes)
+{
+    m_buffer += bytes;
+    if (m_buffer.size() >= bufferLimit) writeBuffer();
+}
+
+void CLogController::writeBuffer()
+{
+    if (!m_buffer.empty()) {
+        // Without a log file the records are dropped: the buffer must not grow without end.
+        if (hasLogFile()) m_logFile->write(m_buffer.data(), static_cast<std::int32_t>(m_buffer.size()));
+        m_buffer.clear();
+    }
+    checkSize();
+}
+
+void CLogController::checkSize()
+{
+    const std::int32_t size = hasLogFile() ? m_logFile->getPosition() : 0;
+    closeLog();
+    if (size > maximumLogSize) {
+        m_files->removeFile(backupFileName);
+        m_files->renameFile(logFileName, backupFileName);
+    }
+    open();
+}
+
+void CLogController::openLog()
+{
+    closeLog();
+    MMU::CRcPtr<FSAI::IWriter> file(m_files->openWriter(logFileName, false));
+    if (!file.isNull() && file->isGood()) {
+        m_logFile = file;
+        m_warned = false;
+        return;
+    }
+    if (!m_warned) {
+        m_warned = true;
+        TCSI::CStdOutWriter console;
+        console.writeCString("TCS/Warning/Default> ");
+        console.writeCString(logFileName);
+        console.writeCString(" cannot be opened in the data folder: no trace log file is kept");
+    }
+}
+
+void CLogController::open()
+{
+    openLog();
+    if (hasLogFile() && !m_logFile->seek(0, FSAI::kFromEnd)) closeLog();
+}
+
+void CLogController::closeLog()
+{
+    m_logFile = nullptr;
+}
+
+std::string CLogController::makeRecord(std::uint32_t threadId, std::int32_t level, std::int32_t category,
+                                       const char* text)
+{
+    std::string bytes;
+    {
+        TCSI::CTraceWriterPtr target(new SERI::CBinaryBufferWriter(bytes));
+        {
+            TCSI::CTraceWriter record(traceChannel().getHashId(), threadId, level, category, target);
+            record.writeCString(text);
+        }
+        target->flush();
+    }
+    return bytes;
+}
+
+void CLogController::recordAssertion(std::uint32_t threadId, const char* file, std::int32_t line)
+{
+    std::string bytes;
+    {
+        TCSI::CTraceWriterPtr target(new SERI::CBinaryBufferWriter(bytes));
+        {
+            TCSI::CTraceWriter record(traceChannel().getHashId(), threadId, TCSI::Level::FatalError,
+                                      TCSI::Category::Default, target);
+            record.writeCString("Assertion failed! (");
+            record.writeCString(file);
+            record.writeCString(":");
+            record.writeLong(line);
+            record.writeCString(")");
+        }
+        target->flush();
+    }
+    m_buffer += bytes;
+    writeBuffer();
+}
+
+void CLogController::copyRaw(const char* fileName, BTI::ITypedWriter& writer)
+{
+    MMU::CRcPtr<FSAI::IReader> file(m_files->openReader(fileName));
+    char block[dumpBlockSize];
+    while (!file.isNull() && file->isGood()) {
+        const std::int32_t count = file->read(block, dumpBlockSize);
+        if (count > 0) writer.writeBytes(block, count);
+    }
+}
+
+void CLogController::dumpTo(BTI::ITypedWriter& writer)
+{
+    writeBuffer();
+    closeLog();
+    copyRaw(backupFileName, writer);
+    copyRaw(logFileName, writer);
+    open();
+}
+
+void CLogController::parseFile(const char* fileName, std::vector<CTraceRecord>& records)
+{
+    SERI::CBufferedFileReader reader(fileName, "", SERI::CBufferedFileReader::kBinary);
+    parseRecords(reader, *m_admin, records);
+}
+
+void CLogController::readSnapshot(std::vector<CTraceRecord>& records)
+{
+    writeBuffer();
+    closeLog();
+    parseFile(backupFileName, records);
+    parseFile(logFileName, records);
+    open();
+}
+
+void CLogController::parseRecords(BTI::ITypedReader& reader, const CTraceChannelAdmin& admin,
+                                  std::vector<CTraceRecord>& records)
+{
+    // A reader that knows its end stops there, without a read behind it.
+    while (reader.hasMore() && reader.getBytesLeft() != 0) {
+        std::uint32_t hashId = 0;
+        unsigned char level = 0;
+        unsigned char category = 0;
+        std::uint32_t threadId = 0;
+        if (!reader.readULong(hashId).hasMore()) break;
+        if (!reader.readUChar(level).hasMore()) break;
+        if (!reader.readUChar(category).hasMore()) break;
+        if (!reader.readULong(threadId).hasMore()) break;
+
+        std::string text;
+        bool ended = false;
+        while (!ended && reader.hasMore()) {
+            char tag = 0;
+            if (!reader.readChar(tag).hasMore()) break;
+            switch (tag) {
+            case TCSI::TraceTag::Bool: {
+                bool value = false;
+                reader.readBool(value);
+                text += value ? "true" : "false";
+                break;
+            }
+            case TCSI::TraceTag::Raw: {
+                BTI::CByteArray value;
+                reader.readByteArray(value);
+                text += "[Smoked CByteArray...]";
+                break;
+            }
+            case TCSI::TraceTag::Char: {
+                char value = 0;
+                reader.readChar(value);
+                if (value != '\0') text += value;
+                break;
+            }
+            case TCSI::TraceTag::UChar: {
+                unsigned char value = 0;
+                reader.readUChar(value);
+                if (value != 0) text += static_cast<char>(value);
+                break;
+            }
+            case TCSI::TraceTag::String: {
+                std::string value;
+                reader.readString(value);
+                const std::size_t marker = value.size() > std::size_t(syncMarkerLength) ? value.find(syncMarker)
+                                                                                        : std::string::npos;
+                if (marker != std::string::npos) {
+                    // A damaged length swallowed the next sync record: go on after its end tag.
+                    const int after = reader.getCurrentPos() - static_cast<int>(value.size()) +
+                                      static_cast<int>(marker) + syncMarkerLength + 1;
+                    value.resize(marker + syncMarkerLength);
+                    reader.setCurrentPos(after);
+                    ended = true;
+                }
+                text += value;
+                break;
+            }
+            case TCSI::TraceTag::Double: {
+                double value = 0;
+                reader.readDouble(value);
+                appendFixed3(text, value);
+                break;
+            }
+            case TCSI::TraceTag::Float: {
+                float value = 0;
+                reader.readFloat(value);
+                if (value > kFloatLimit || value < -kFloatLimit) {
+                    text += " --NAN-- ";
+                } else {
+                    appendFixed3(text, value);
+                }
+                break;
+            }
+            case TCSI::TraceTag::Long: {
+                std::int32_t value = 0;
+                reader.readLong(value);
+                appendNumber(text, value);
+                break;
+            }
+            case TCSI::TraceTag::Short: {
+                std::int16_t value = 0;
+                reader.readShort(value);
+                appendNumber(text, value);
+                break;
+            }
+            case TCSI::TraceTag::ULong: {
+                std::uint32_t value = 0;
+                reader.readULong(value);
+                appendNumber(text, static_cast<std::int32_t>(value));  // printed as "%d"
+                break;
+            }
+            case TCSI::TraceTag::UShort: {
+                std::uint16_t value = 0;
+                reader.readUShort(value);
+                appendNumber(text, value);
+                break;
+            }
+            case TCSI::TraceTag::End:
+                ended = true;
+                break;
+            default:
+                break;  // no item: the next byte is read as a tag
+            }
+        }
+        records.emplace_back(admin.getChannelName(hashId), THM::CThreadMgr::instance().getThreadName(threadId),
+                             level, category, std::move(text));
+    }
+}
+
+bool CLogController::isLogging() const
+{
+    return m_logging->isIn();
+}
+
+void CLogController::entryAction(int state)
+{
+    if (state == Logging) m_tickTimeout = scheduleTimeout(tickPeriodMs, nullptr);
+}
+
+void CLogController::exitAction(int state)
+{
+    if (state == Logging) cancelTimeout(m_tickTimeout);
+}
+
+int CLogController::defaultTransition(int state)
+{
+    if (state == ROOT) return m_working->enterDefault();
+    // Working: open the log at its end (rolled over first when too big), mark the start.
+    open();
+    checkSize();
+    m_buffer += makeRecord(OXF::getOSFactory()->getCurrentThreadId(), TCSI::Level::Info,
+                           TCSI::Category::Processing, syncMarker);
+    return m_idle->enterDefault();
+}
+
+int CLogController::takeEventIn(int state)
+{
+    OXF::IOxfEvent* event = getCurrentEvent();
+    switch (state) {
+    case Idle:
+        if (event->isTypeOf(evTCSLogData::eventId)) {
+            m_idle->exitState();
+            if (std::string* text = static_cast<evTCSLogData*>(event)->text.get()) append(*text);
+            m_logging->enterDefault();
+            return 1;
+        }
+        return 0;
+    case Logging:
+        if (event->isTypeOf(evTCSLogData::eventId)) {
+            if (std::string* text = static_cast<evTCSLogData*>(event)->text.get()) append(*text);
+            return 1;
+        }
+        if (event->isTypeOf(OXF::OMTimeoutEventId) && event == m_tickTimeout) {
+            m_logging->exitState();
+            // Each tick record carries the time of its own writing.
+            append(makeRecord(OXF::getOSFactory()->getCurrentThreadId(), TCSI::Level::Info,
+                              TCSI::Category::Processing, tickText));
+            m_logging->enterDefault();
+            return 1;
+        }
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+bool CLogController::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)
+{
+    if (timeout != m_tickTimeout) return false;
+    m_tickTimeout = nullptr;
+    return true;
+}
+
+}  // namespace TCS

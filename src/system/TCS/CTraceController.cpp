@@ -1,0 +1,501 @@
+#include "system/TCS/CTraceController.h"
+
+#include <cstdlib>
+
+#include "framework/OXF/OMOSEventFlag.h"
+#include "framework/OXF/OMOSFactory.h"
+#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMThread.h"
+#include "framework/OXF/OXF.h"
+#include "framework/TCSI/Assertion.h"
+#include "framework/TCSI/CTraceWriter.h"
+#include "framework/THM/CThreadMgr.h"
+#include "messaging/SPDI/IProtokollPort.h"
+#include "messaging/SPDI/ISerialProtokollMGR.h"
+#include "system/TCS/CLogController.h"
+#include "system/TCS/CLogToFileController.h"
+#include "system/TCS/CLogToFileWriter.h"
+#include "system/TCS/CLogWriter.h"
+#include "system/TCS/MonitorProtocol.h"
+#include "system/TCS/TCSEvents.h"
+#include "system/TCS/TraceChannel.h"
+
+namespace TCS {
+
+namespace {
+
+class CTraceController_ROOT final : public OXF::OMComponentStateOf<CTraceController> {
+    using OMComponentStateOf::OMComponentStateOf;
+};
+class CTraceController_Working final : public OXF::OMOrStateOf<CTraceController> {
+    using OMOrStateOf::OMOrStateOf;
+};
+class CTraceController_newStarting final : public OXF::OMLeafStateOf<CTraceController> {
+    using OMLeafStateOf::OMLeafStateOf;
+};
+class CTraceController_Disconnected final : public OXF::OMLeafStateOf<CTraceController> {
+    using OMLeafStateOf::OMLeafStateOf;
+};
+class CTraceController_Connected final : public OXF::OMLeafStateOf<CTraceController> {
+    using OMLeafStateOf::OMLeafStateOf;
+};
+class CTraceController_AssertionFailed final : public OXF::OMLeafStateOf<CTraceController> {
+    using OMLeafStateOf::OMLeafStateOf;
+};
+
+// Set while a failed check is being reported, on any thread.
+std::atomic<bool> s_reportInProgress{false};
+
+using namespace MonitorProtocol;
+
+// One unsigned long of a command message; false when the message has no more.
+bool readArgument(BTI::ITypedReader& in, std::uint32_t& value)
+{
+    const std::int32_t left = in.getBytesLeft();
+    if (!in.hasMore() || (left >= 0 && left < 4)) return false;
+    return in.readULong(value).hasMore();
+}
+
+}  // namespace
+
+CTraceController::CTraceController(OXF::OMThread* thread)
+    : OMReactive(thread),
+      m_assertionRecorded(OXF::getOSFactory()->createEventFlag()),
+      m_drainDone(OXF::getOSFactory()->createEventFlag()),
+      m_threadReport(OXF::getOSFactory()->createEventFlag()),
+      m_snapshotDone(OXF::getOSFactory()->createEventFlag()),
+      m_version(VER::makeSystemVersion())
+{
+    auto* root = new CTraceController_ROOT(*this, ROOT);
+    auto* working = new CTraceController_Working(*this, Working, root);
+    m_states[ROOT] = root;
+    m_states[Working] = working;
+    m_states[newStarting] = new CTraceController_newStarting(*this, newStarting, working, root);
+    m_states[Disconnected] = new CTraceController_Disconnected(*this, Disconnected, working, root);
+    m_states[Connected] = new CTraceController_Connected(*this, Connected, working, root);
+    m_states[AssertionFailed] = new CTraceController_AssertionFailed(*this, AssertionFailed, working, root);
+    setRootState(root);
+    OSSI::IOSServiceMGR::getInstance().setAbortHandler(&CTraceController::abortHandler);
+    OSSI::IOSServiceMGR::getCurrentTime(m_startTime);
+    m_logController = new CLogController(&m_admin, thread);
+}
+
+CTraceController::~CTraceController()
+{
+    cancelTimeout(m_startTimeout);
+    if (SPDI::ISerialProtokollMGR* protocol = SPDI::ISerialProtokollMGR::getInstance()) {
+        if (SPDI::IProtokollPort* port = m_monitorPort.exchange(nullptr)) protocol->releaseProtokollPort(port);
+        if (SPDI::IProtokollPort* port = m_tracePort.exchange(nullptr)) protocol->releaseProtokollPort(port);
+    }
+    delete m_logController;
+    delete m_logToFile.exchange(nullptr);
+    for (int state = AssertionFailed; state >= ROOT; --state) delete m_states[state];
+    delete m_snapshotDone;
+    delete m_threadReport;
+    delete m_drainDone;
+    delete m_assertionRecorded;
+}
+
+bool CTraceController::onOwnThread() const
+{
+    const OXF::OMThread* thread = getThread();
+    return thread != nullptr && thread->getOSThreadId() == OXF::getOSFactory()->getCurrentThreadId();
+}
+
+bool CTraceController::isFailurePending()
+{
+    return evTCSConnectionFailed::getPool().getUsedCount() != 0;
+}
+
+// --- ITraceController ---------------------------------------------------------------------
+
+void CTraceController::drain()
+{
+    if (onOwnThread()) {
+        m_logController->writeBuffer();
+        return;
+    }
+    evTCSDrain* event = nullptr;
+    {
+        OSSI::CMutexGuard guard(m_postLock);
+        if (evTCSDrain::getPool().getFreeCount() != 0) event = new evTCSDrain;
+    }
+    m_drainDone->reset();
+    // With every drain block taken, drains are queued already: wait for one of them.
+    if (event != nullptr) {
+        const bool queued = send(event);
+        QEL_ASSERT(queued);
+    }
+    m_drainDone->wait(waitMs);
+}
+
+void CTraceController::logSnapshot(std::vector<CTraceRecord>& records)
+{
+    if (onOwnThread()) {
+        m_logController->readSnapshot(records);
+        return;
+    }
+    OSSI::CMutexGuard one(m_snapshotLock);
+    m_snapshotDone->reset();
+    const bool queued = send(new evTCSLogSnapshot(records));
+    QEL_ASSERT(queued);
+    m_snapshotDone->wait(OXF::OMOSEventFlag::waitForever);
+}
+
+TCSI::CTraceWriterPtr CTraceController::createFileWriter(const char* fileName)
+{
+    return TCSI::CTraceWriterPtr(new CLogToFileWriter(fileName, getLogToFileController()));
+}
+
+TCSI::CTraceWriterPtr CTraceController::createLogWriter()
+{
+    return TCSI::CTraceWriterPtr(new CLogWriter(*m_logController));
+}
+
+TCSI::CTraceWriterPtr CTraceController::getWriter()
+{
+    SPDI::IProtokollPort* port = m_tracePort.load(std::memory_order_acquire);
+    if (isConnected() && port != nullptr && !isFailurePending()) return port->getWriter();
+    return createLogWriter();
+}
+
+void CTraceController::splitTime(const OSSI::CTimeValue& elapsed, std::int32_t& seconds, std::int32_t& milliseconds)
+{
+    seconds = static_cast<std::int32_t>(elapsed.seconds);
+    milliseconds = static_cast<std::int32_t>(elapsed.microseconds / 1000);
+}
+
+void CTraceController::getTime(std::int32_t& seconds, std::int32_t& milliseconds)
+{
+    OSSI::CTimeValue now;
+    OSSI::CTimeValue elapsed;
+    OSSI::IOSServiceMGR::getCurrentTime(now);
+    OSSI::IOSServiceMGR::getTimeDifference(m_startTime, now, elapsed);
+    splitTime(elapsed, seconds, milliseconds);
+}
+
+bool CTraceController::isLogToFileEnabled()
+{
+    const CLogToFileController* logToFile = getLogToFileController();
+    return logToFile != nullptr && logToFile->isEnabled();
+}
+
+void CTraceController::onAssertionFailed(std::uint32_t threadId, const char* sourceFile, std::int32_t line)
+{
+    if (s_reportInProgress.exchange(true)) return;
+    if (onOwnThread()) {
+        // The trace thread cannot wait for itself: record at once.
+        m_logController->recordAssertion(threadId, sourceFile, line);
+    } else {
+        evTCSAssertionFailed* event = nullptr;
+        {
+            OSSI::CMutexGuard guard(m_postLock);
+            if (evTCSAssertionFailed::getPool().getFreeCount() != 0)
+                event = new evTCSAssertionFailed(threadId, sourceFile, line);
+        }
+        m_assertionRecorded->reset();
+        if (event != nullptr) {
+            if (send(event)) {
+                m_assertionRecorded->wait(waitMs);
+            } else {
+                delete event;
+            }
+        }
+    }
+    s_reportInProgress.store(false);
+}
+
+void CTraceController::waitForThreadReport()
+{
+    m_threadReport->wait(waitMs);
+}
+
+void CTraceController::abortHandler(std::uint32_t line, const char* file)
+{
+    {
+        TCSI::CTraceControllerUse controller;
+        if (controller) controller->onAssertionFailed(abortThreadId, file, static_cast<std::int32_t>(line));
+    }
+    std::abort();
+}
+
+// --- protocol callbacks -------------------------------------------------------------------
+
+void CTraceController::onConnectionFailed()
+{
+    evTCSConnectionFailed* event = nullptr;
+    {
+        OSSI::CMutexGuard guard(m_postLock);
+        if (evTCSConnectionFailed::getPool().getUsedCount() < maximumPendingFailures) event = new evTCSConnectionFailed;
+    }
+    if (event != nullptr && !send(event)) delete event;
+}
+
+void CTraceController::onMonitorReceived()
+{
+    // Without a free block the message stays in the port and goes with a later command.
+    evTCSMonitorReceived* event = nullptr;
+    {
+        OSSI::CMutexGuard guard(m_postLock);
+        if (evTCSMonitorReceived::getPool().getFreeCount() != 0) event = new evTCSMonitorReceived;
+    }
+    if (event != nullptr && !send(event)) delete event;
+}
+
+void CTraceController::onMonitorSent()
+{
+    // Only the first one after a failure report matters: with every block waiting, drop it.
+    evTCSMonitorSent* event = nullptr;
+    {
+        OSSI::CMutexGuard guard(m_postLock);
+        if (evTCSMonitorSent::getPool().getFreeCount() != 0) event = new evTCSMonitorSent;
+    }
+    if (event != nullptr && !send(event)) delete event;
+}
+
+// --- monitor commands ---------------------------------------------------------------------
+
+void CTraceController::handleMonitorCommand()
+{
+    SPDI::IProtokollPort* monitor = m_monitorPort.load(std::memory_order_acquire);
+    QEL_ASSERT(monitor != nullptr);
+    SPDI::CReaderPtr message = monitor->getReader();
+    QEL_ASSERT(!message.isNull());
+    BTI::ITypedReader& in = *message.get();
+
+    std::uint32_t command = commandCount;
+    std::uint32_t first = 0;
+    std::uint32_t second = 0;
+    bool complete = readArgument(in, command);
+    if (complete && command == cmdSetLevel) complete = readArgument(in, first) && readArgument(in, second);
+    if (complete && command == cmdSetAllLevels) complete = readArgument(in, first);
+    if (!complete) {
+        QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::In, "monitor command refused: incomplete");
+        return;
+    }
+    if (command >= commandCount) {
+        QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::In, "monitor command refused: unknown command ",
+                  command);
+        return;
+    }
+
+    SPDI::CWriterPtr out = monitor->getWriter();
+    BTI::ITypedWriter& reply = *out.get();
+    switch (command) {
+    case cmdConnect:
+        writeChannels(reply, m_version, m_admin);
+        reply.flush();
+        writeThreads(reply);
+        reply.flush();
+        writeObservables(reply);
+        reply.flush();
+        break;
+    case cmdObservables:
+        writeObservables(reply);
+        reply.flush();
+        break;
+    case cmdReactives:
+        writeReactives(reply);
+        reply.flush();
+        break;
+    case cmdSetLevel:
+        m_admin.setLevel(first, static_cast<std::int32_t>(second));
+        break;
+    case cmdSetAllLevels:
+        m_admin.setAllLevels(static_cast<std::int32_t>(first));
+        break;
+    case cmdResetLevels:
+        m_admin.resetLevels();
+        break;
+    case cmdThreadReport:
+        sendThreadReport();
+        m_threadReport->signal();
+        break;
+    case cmdDumpLog:
+        sendDumpWithBanners();
+        break;
+    case cmdAlive:
+        writeAlive(reply);
+        reply.flush();
+        break;
+    default:
+        break;
+    }
+}
+
+void CTraceController::sendThreadReport()
+{
+    SPDI::IProtokollPort* port = m_tracePort.load(std::memory_order_acquire);
+    std::string text;
+    if (port == nullptr || !traceChannel().isEnabled(TCSI::Level::Warning)) return;
+    if (!THM::CThreadMgr::instance().reportMissingConfiguration(text)) return;
+    TCSI::CTraceWriter record(traceChannel().getHashId(), TCSI::Level::Warning, TCSI::Category::Default,
+                              port->getWriter());
+    record.writeString(text);
+}
+
+void CTraceController::sendLogDump()
+{
+    SPDI::IProtokollPort* port = m_tracePort.load(std::memory_order_acquire);
+    if (port == nullptr) return;
+    SPDI::CWriterPtr dump = port->getWriter();
+    m_logController->dumpTo(*dump.get());
+}
+
+void CTraceController::sendDumpWithBanners()
+{
+    SPDI::IProtokollPort* port = m_tracePort.load(std::memory_order_acquire);
+    if (port == nullptr) return;
+    {
+        TCSI::CTraceWriter banner(traceChannel().getHashId(), TCSI::Level::Info, TCSI::Category::Master,
+                                  port->getWriter());
+        writeDumpBanner(banner);
+    }
+    sendLogDump();
+    TCSI::CTraceWriter banner(traceChannel().getHashId(), TCSI::Level::Info, TCSI::Category::Master,
+                              port->getWriter());
+    writeDumpEndBanner(banner);
+}
+
+// --- statechart ---------------------------------------------------------------------------
+
+bool CTraceController::isInState(State state) const
+{
+    return m_states[state]->isIn();
+}
+
+void CTraceController::recordAssertion(OXF::IOxfEvent* event)
+{
+    const auto* failure = static_cast<evTCSAssertionFailed*>(event);
+    m_logController->recordAssertion(failure->threadId, failure->file.c_str(), failure->line);
+}
+
+void CTraceController::sendAssertion(OXF::IOxfEvent* event)
+{
+    SPDI::IProtokollPort* monitor = m_monitorPort.load(std::memory_order_acquire);
+    if (monitor == nullptr) return;
+    const auto* failure = static_cast<evTCSAssertionFailed*>(event);
+    SPDI::CWriterPtr out = monitor->getWriter();
+    writeAssertionFailed(*out.get(), failure->threadId, failure->file.c_str(), failure->line);
+}
+
+void CTraceController::entryAction(int state)
+{
+    switch (state) {
+    case newStarting: {
+        const bool queued = send(new evTCSInitLogToFileController);
+        QEL_ASSERT(queued);
+        m_startTimeout = scheduleTimeout(startWindowMs, nullptr);
+        break;
+    }
+    case Disconnected:
+        m_admin.resetLevels();
+        m_threadReport->signal();
+        m_connected.store(false, std::memory_order_release);
+        break;
+    case Connected:
+        if (!isFailurePending()) sendLogDump();
+        m_connected.store(true, std::memory_order_release);
+        break;
+    default:
+        break;
+    }
+}
+
+void CTraceController::exitAction(int state)
+{
+    if (state == newStarting) cancelTimeout(m_startTimeout);
+}
+
+int CTraceController::defaultTransition(int state)
+{
+    if (state == ROOT) return m_states[Working]->enterDefault();
+    return m_states[newStarting]->enterDefault();
+}
+
+int CTraceController::changeState(State from, State to)
+{
+    m_states[from]->exitState();
+    m_states[to]->enterDefault();
+    return 1;
+}
+
+bool CTraceController::takeInWorking()
+{
+    OXF::IOxfEvent* event = getCurrentEvent();
+    if (event->isTypeOf(evTCSAssertionFailed::eventId)) {
+        recordAssertion(event);
+        m_assertionRecorded->signal();
+    } else if (event->isTypeOf(evTCSInitLogToFileController::eventId)) {
+        if (getLogToFileController() == nullptr) {
+            auto* logToFile = new CLogToFileController(getThread());
+            m_logToFile.store(logToFile, std::memory_order_release);
+            logToFile->startBehavior();
+        }
+    } else if (event->isTypeOf(evTCSDrain::eventId)) {
+        m_logController->writeBuffer();
+        m_drainDone->signal();
+    } else if (event->isTypeOf(evTCSLogSnapshot::eventId)) {
+        m_logController->readSnapshot(static_cast<evTCSLogSnapshot*>(event)->records);
+        m_snapshotDone->signal();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+int CTraceController::takeEventIn(int state)
+{
+    OXF::IOxfEvent* event = getCurrentEvent();
+    const bool command = event->isTypeOf(evTCSMonitorReceived::eventId);
+    switch (state) {
+    case Working:
+        return takeInWorking() ? 1 : 0;
+    case newStarting:
+        if (event->isTypeOf(OXF::OMTimeoutEventId) && event == m_startTimeout) return changeState(newStarting, Disconnected);
+        if (command) {
+            handleMonitorCommand();
+            return changeState(newStarting, Connected);
+        }
+        return 0;
+    case Disconnected:
+        if (command) {
+            handleMonitorCommand();
+            return changeState(Disconnected, Connected);
+        }
+        return 0;
+    case Connected:
+        if (event->isTypeOf(evTCSAssertionFailed::eventId)) {
+            recordAssertion(event);
+            sendAssertion(event);
+            return changeState(Connected, AssertionFailed);
+        }
+        if (event->isTypeOf(evTCSConnectionFailed::eventId)) return changeState(Connected, Disconnected);
+        if (command) {
+            handleMonitorCommand();
+            return 1;
+        }
+        return 0;
+    case AssertionFailed:
+        if (event->isTypeOf(evTCSMonitorSent::eventId)) {
+            m_assertionRecorded->signal();
+            return changeState(AssertionFailed, Connected);
+        }
+        if (command) {
+            handleMonitorCommand();
+            return 1;
+        }
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+bool CTraceController::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)
+{
+    if (timeout != m_startTimeout) return false;
+    m_startTimeout = nullptr;
+    return true;
+}
+
+}  // namespace TCS

@@ -1,0 +1,131 @@
+// The trace controller: where trace lines go once the trace subsystem runs. After its start it
+// waits 2 seconds for a trace monitor (a PC tool on the serial protocol); without one, lines go
+// to the console. A monitor command connects: the trace log is dumped to the monitor and from
+// then on every enabled line goes to it as a binary trace record; a connection failure resets
+// every channel level and gives the console back. The controller owns the local trace log
+// (CLogController) and the log-to-file controller, records failed checks, drains the log
+// before a fatal stop and reads it back for the display's trace snapshot.
+//
+// The statechart and everything it calls run on the trace thread. The ITraceController
+// operations may be called from any thread; drain, logSnapshot and onAssertionFailed block
+// their caller until the trace thread has done the work (on the trace thread itself they do
+// it at once). The protocol callbacks only post events.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "framework/OSSI/CMutex.h"
+#include "framework/OSSI/IOSServiceMGR.h"
+#include "framework/OXF/OMReactive.h"
+#include "framework/TCSI/ITraceController.h"
+#include "system/TCS/CTraceChannelAdmin.h"
+#include "system/VER/CVersionInfo.h"
+
+namespace OXF {
+class OMComponentState;
+class OMOSEventFlag;
+class OMState;
+}  // namespace OXF
+
+namespace SPDI {
+class IProtokollPort;
+}
+
+namespace TCS {
+
+class CLogController;
+class CLogToFileController;
+
+class CTraceController : public OXF::OMReactive, public TCSI::ITraceController {
+public:
+    // How long the blocking operations wait, and the start window for a first command.
+    static constexpr std::uint32_t waitMs = 2000;
+    static constexpr std::int32_t startWindowMs = 2000;
+    // Pending connection failures beyond this many are dropped.
+    static constexpr std::uint32_t maximumPendingFailures = 10;
+    // The thread id of failures reported through the abort handler.
+    static constexpr std::uint32_t abortThreadId = 0xFFFF;
+
+    // Creates the log controller on the same thread; the file-access factory and the OS
+    // service must be installed.
+    explicit CTraceController(OXF::OMThread* thread);
+    // Gives both ports back to the serial protocol; deletes the log controllers.
+    ~CTraceController() override;
+
+    void drain() override;
+    void logSnapshot(std::vector<CTraceRecord>& records) override;
+    TCSI::CTraceWriterPtr createFileWriter(const char* fileName) override;
+    TCSI::CTraceWriterPtr createLogWriter() override;
+    TCSI::CTraceWriterPtr getWriter() override;
+    void getTime(std::int32_t& seconds, std::int32_t& milliseconds) override;
+    bool isLogToFileEnabled() override;
+    bool isConnected() override { return m_connected.load(std::memory_order_acquire); }
+    void onAssertionFailed(std::uint32_t threadId, const char* sourceFile, std::int32_t line) override;
+    void waitForThreadReport() override;
+
+    // From the protocol callbacks, on the serial protocol's threads.
+    virtual void onConnectionFailed();
+    virtual void onMonitorReceived();
+    virtual void onMonitorSent();
+
+    // The ports of protocol ids 80 and 81 (set once by the manager).
+    void setTracePort(SPDI::IProtokollPort* port) { m_tracePort.store(port, std::memory_order_release); }
+    void setMonitorPort(SPDI::IProtokollPort* port) { m_monitorPort.store(port, std::memory_order_release); }
+
+    CLogController& getLogController() { return *m_logController; }
+    CLogToFileController* getLogToFileController() const { return m_logToFile.load(std::memory_order_acquire); }
+    CTraceChannelAdmin& getChannelAdmin() { return m_admin; }
+    const VER::CVersionInfo& getVersion() const { return m_version; }
+
+    // Reports the failure through the installed controller and ends the process.
+    [[noreturn]] static void abortHandler(std::uint32_t line, const char* file);
+    // Whole seconds and milliseconds of an elapsed time.
+    static void splitTime(const OSSI::CTimeValue& elapsed, std::int32_t& seconds, std::int32_t& milliseconds);
+
+    // Statechart of the state classes (OMStateOf.h).
+    enum State { ROOT, Working, newStarting, Disconnected, Connected, AssertionFailed };
+    bool isInState(State state) const;
+    void entryAction(int state);
+    void exitAction(int state);
+    int defaultTransition(int state);
+    int takeEventIn(int state);
+    bool onTimeoutDestroyed(OXF::IOxfTimeout* timeout) override;
+
+private:
+    // Whether the calling thread is the trace thread.
+    bool onOwnThread() const;
+    // The reactions of Working, true when the event was one of them.
+    bool takeInWorking();
+    int changeState(State from, State to);
+    void recordAssertion(OXF::IOxfEvent* event);
+    void sendAssertion(OXF::IOxfEvent* event);
+    // Takes the next message of the monitor port and carries out its command.
+    void handleMonitorCommand();
+    void sendThreadReport();
+    void sendLogDump();
+    void sendDumpWithBanners();
+    // A connection failure is reported but not yet handled.
+    static bool isFailurePending();
+
+    OXF::OMOSEventFlag* m_assertionRecorded;
+    OXF::OMOSEventFlag* m_drainDone;
+    std::atomic<bool> m_connected{false};
+    OSSI::CTimeValue m_startTime;
+    OXF::OMOSEventFlag* m_threadReport;
+    OXF::OMOSEventFlag* m_snapshotDone;
+    VER::CVersionInfo m_version;
+    CTraceChannelAdmin m_admin;
+    CLogController* m_logController = nullptr;
+    std::atomic<CLogToFileController*> m_logToFile{nullptr};
+    std::atomic<SPDI::IProtokollPort*> m_monitorPort{nullptr};
+    std::atomic<SPDI::IProtokollPort*> m_tracePort{nullptr};
+    OXF::OMState* m_states[AssertionFailed + 1] = {};
+    OXF::IOxfTimeout* m_startTimeout = nullptr;
+    // Serialises the check of a pool and the allocation from it for the posted events.
+    OSSI::CMutex m_postLock;
+    // One snapshot at a time: the done flag belongs to one caller.
+    OSSI::CMutex m_snapshotLock;
+};
+
+}  // namespace TCS
