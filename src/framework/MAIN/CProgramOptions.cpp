@@ -79,7 +79,7 @@ std::vector<std::string> applyTraceLevels(const std::vector<std::pair<std::strin
         bool found = false;
         for (TCSI::CTraceChannel* channel : channels) {
             if (name == channel->getName()) {
-                channel->setLevel(level);
+                channel->setDefaultLevel(level);
                 found = true;
             }
         }

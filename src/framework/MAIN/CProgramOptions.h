@@ -27,7 +27,8 @@ struct CProgramOptions {
     static const char* usage();
 };
 
-// Sets the level of each named trace channel; the names that name no channel.
+// Sets the default level (and with it the level) of each named trace channel, so that a reset
+// of the levels comes back to it; answers the names that name no channel.
 std::vector<std::string> applyTraceLevels(const std::vector<std::pair<std::string, std::int32_t>>& levels);
 
 }  // namespace MAIN

@@ -3,12 +3,17 @@
 #include "io/IOPI/CMsgIOPBobbinRecognition.h"
 #include "io/IOPI/CMsgIOPStepperTiming.h"
 #include "messaging/MSGI/CMsgValue.h"
+#include "system/TCS/CMsgTCSEnableLogToFile.h"
+#include "system/TCS/CMsgTCSWriteLogToFile.h"
 
 namespace MAIN {
 
 // Their order among themselves carries no dependency; each package adds its classes here.
 void registerClasses()
 {
+    // TCS
+    TCS::CMsgTCSEnableLogToFile::registerClass();
+    TCS::CMsgTCSWriteLogToFile::registerClass();
     // MSGI
     MSGI::CMsgValue::registerClass();
     // IOPI

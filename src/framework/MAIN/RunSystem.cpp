@@ -14,9 +14,11 @@
 #include "io/IOPMgr/CIOPointMGR.h"
 #include "messaging/MSGI/CTimerCBMgr.h"
 #include "messaging/MSGI/IMsgChannel.h"
+#include "messaging/SPDI/CUnlinkedSerialProtokollMGR.h"
 #include "persistence/FSAI/IAbstractFactory.h"
 #include "persistence/FSAWin32/CFileAccessFactory.h"
 #include "system/SYM/CSystemMGR.h"
+#include "system/TCS/CTraceControlMGR.h"
 
 namespace MAIN {
 
@@ -45,7 +47,12 @@ void createSubSystemManagers()
     //  8 CListenerMGR                           CListenerMGR::setThreadOwner
     addSubSystem<PFE::CListenerMGR>(&PFE::CListenerMGR::setThreadOwner);
     //  9 CTraceControlMGR                       ITraceControlMgr::setInstance
+    auto* traceControl = new TCS::CTraceControlMGR;
+    traceControl->registerWithThreadMgr();
+    TCSI::ITraceControlMgr::setInstance(traceControl);
     // 10 CSerialProtokollMGR                    ISerialProtokollMGR::setInstance
+    // (until it exists: the serial protocol without a link, deleted by the entry at the end)
+    SPDI::ISerialProtokollMGR::setInstance(new SPDI::CUnlinkedSerialProtokollMGR);
     // 11 ADX::CDataExchangeMGR                  ADXI::IDataExchangeMGR::setInstance
     // 12 AUC::CAutomaticUpdateControllerMGR     IAutomaticUpdateControllerMGR::setInstance
     // 13 CCCVMGR                                ICCVMGR::setThreadOwner
@@ -107,6 +114,9 @@ int runSystem(const CSystemSettings& settings)
     MSGI::IMsgChannel::startMessaging();
     // 17. Until the system manager has ended the system.
     SYM::CSystemMGR::runUntilTerminated();
+    // The stand-in of the serial protocol (step 15); the trace control manager has given its
+    // ports back when it ended.
+    delete SPDI::ISerialProtokollMGR::getInstance();
 
     // Tear-down. 1. The TCP channel manager (not built yet). 2. The I/O-point loader.
     IOP::CStandardIOPointLoader::destroy();

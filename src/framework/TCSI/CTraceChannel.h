@@ -47,8 +47,15 @@ public:
 
     std::int32_t getLevel() const { return m_level.load(std::memory_order_relaxed); }
     void setLevel(std::int32_t level) { m_level.store(level, std::memory_order_relaxed); }
-    void resetLevel() { setLevel(m_defaultLevel); }
-    std::int32_t getDefaultLevel() const { return m_defaultLevel; }
+    void resetLevel() { setLevel(getDefaultLevel()); }
+    std::int32_t getDefaultLevel() const { return m_defaultLevel.load(std::memory_order_relaxed); }
+    // A new default level, also the current one: the level that every reset (such as the loss
+    // of the trace monitor) comes back to. For the program's start options.
+    void setDefaultLevel(std::int32_t level)
+    {
+        m_defaultLevel.store(level, std::memory_order_relaxed);
+        setLevel(level);
+    }
     std::uint32_t getHashId() const { return m_hashId; }
     const char* getName() const { return m_name; }
 
@@ -68,7 +75,7 @@ public:
 
 private:
     std::atomic<std::int32_t> m_nestingDepth{0};
-    const std::int32_t m_defaultLevel;
+    std::atomic<std::int32_t> m_defaultLevel;
     const std::uint32_t m_hashId;
     const char* const m_name;
     std::atomic<std::int32_t> m_level;

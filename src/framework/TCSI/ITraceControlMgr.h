@@ -12,6 +12,11 @@ public:
     virtual ~ITraceControlMgr();
     // The installed trace controller, or null.
     virtual ITraceController* getTraceController();
+
+    // Stores the trace package's manager once and registers it with the system manager; a
+    // second manager, a null one or one of another kind is a failed check. Defined by the
+    // trace package, which implements the manager.
+    static void setInstance(ITraceControlMgr* manager);
 };
 
 // The installed manager, or null; set by the trace package at start-up and shut-down.

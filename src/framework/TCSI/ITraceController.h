@@ -70,8 +70,10 @@ private:
     ITraceController* m_controller;
 };
 
-// Uninstalls the controller when it is the installed one, then waits until no use is left,
-// at most timeoutMs; true when none is left, so that the controller may be deleted.
-bool uninstallTraceController(ITraceController* controller, std::uint32_t timeoutMs);
+// Puts the replacement (may be null) in the place of the controller when that is the installed
+// one, then waits until no use is left, at most timeoutMs; true when none is left, so that the
+// controller may be deleted.
+bool uninstallTraceController(ITraceController* controller, ITraceController* replacement,
+                              std::uint32_t timeoutMs);
 
 }  // namespace TCSI

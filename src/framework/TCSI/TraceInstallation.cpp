@@ -59,10 +59,11 @@ void CTraceControllerUse::releaseUse()
     g_uses.fetch_sub(1);
 }
 
-bool uninstallTraceController(ITraceController* controller, std::uint32_t timeoutMs)
+bool uninstallTraceController(ITraceController* controller, ITraceController* replacement,
+                              std::uint32_t timeoutMs)
 {
     ITraceController* expected = controller;
-    g_controller.compare_exchange_strong(expected, nullptr);
+    g_controller.compare_exchange_strong(expected, replacement);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (g_uses.load() != 0) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
