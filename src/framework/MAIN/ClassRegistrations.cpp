@@ -3,6 +3,8 @@
 #include "io/IOPI/CMsgIOPBobbinRecognition.h"
 #include "io/IOPI/CMsgIOPStepperTiming.h"
 #include "messaging/MSGI/CMsgValue.h"
+#include "messaging/SPDS/CMsgSPDReceive.h"
+#include "messaging/SPDS/CMsgSPDSend.h"
 #include "system/TCS/CMsgTCSEnableLogToFile.h"
 #include "system/TCS/CMsgTCSWriteLogToFile.h"
 
@@ -16,6 +18,9 @@ void registerClasses()
     TCS::CMsgTCSWriteLogToFile::registerClass();
     // MSGI
     MSGI::CMsgValue::registerClass();
+    // SPDS
+    SPDS::CMsgSPDReceive::registerClass();
+    SPDS::CMsgSPDSend::registerClass();
     // IOPI
     IOPI::CMsgIOPStepperTiming::registerClass();
     IOPI::CMsgIOPBobbinRecognition::registerClass();
