@@ -30,7 +30,7 @@ TEST_F(CSerialProtokollMGRTest, AClientGetsTheAnnouncementAndAnEcho)
 {
     EXPECT_EQ(manager->getName(), "SPD");
     EXPECT_EQ(steps.done.load(), 1);
-    RecordingCB echo;
+    RecordingCB& echo = makeCB();
     echo.echo = true;
     ASSERT_NE(registerCB(200, echo), nullptr);
     SpdClient client;
@@ -50,7 +50,7 @@ TEST_F(CSerialProtokollMGRTest, AClientGetsTheAnnouncementAndAnEcho)
 
 TEST_F(CSerialProtokollMGRTest, MegabyteMessagesArriveIntactInBothDirections)
 {
-    RecordingCB echo;
+    RecordingCB& echo = makeCB();
     echo.echo = true;
     registerCB(200, echo);
     SpdClient client;
@@ -69,7 +69,10 @@ TEST_F(CSerialProtokollMGRTest, MegabyteMessagesArriveIntactInBothDirections)
 
 TEST_F(CSerialProtokollMGRTest, RegistrationRulesAndAnnouncementsWhileConnected)
 {
-    RecordingCB a, b, c, d;
+    RecordingCB& a = makeCB();
+    RecordingCB& b = makeCB();
+    RecordingCB& c = makeCB();
+    RecordingCB& d = makeCB();
     EXPECT_EQ(registerCB(0, a), nullptr);
     EXPECT_EQ(registerCB(89, a), nullptr);  // the tunnel has it
     ASSERT_NE(registerCB(200, a), nullptr);
@@ -84,7 +87,7 @@ TEST_F(CSerialProtokollMGRTest, RegistrationRulesAndAnnouncementsWhileConnected)
     SpdClient client;
     connect(client);
     EXPECT_EQ(recordsOf(client.readMonitorMessageOf(0).value_or("-")), (Records{{1, 81}, {1, 85}}));
-    RecordingCB late;
+    RecordingCB& late = makeCB();
     SPDI::IProtokollPort* port = registerCB(150, late);
     ASSERT_NE(port, nullptr);
     EXPECT_EQ(recordsOf(client.readMessageOf(0).value_or("-")), (Records{{1, 150}}));
@@ -97,7 +100,8 @@ TEST_F(CSerialProtokollMGRTest, RegistrationRulesAndAnnouncementsWhileConnected)
 
 TEST_F(CSerialProtokollMGRTest, TheMonitorContextRunsInsideId89BothWays)
 {
-    RecordingCB monitor, snapshot;
+    RecordingCB& monitor = makeCB();
+    RecordingCB& snapshot = makeCB();
     monitor.echo = true;
     snapshot.echo = true;
     registerCB(81, monitor);
@@ -119,7 +123,8 @@ TEST_F(CSerialProtokollMGRTest, TheMonitorContextRunsInsideId89BothWays)
 
 TEST_F(CSerialProtokollMGRTest, LinkLossReachesEveryPortAndAReconnectWorksAtOnce)
 {
-    RecordingCB main, monitor;
+    RecordingCB& main = makeCB();
+    RecordingCB& monitor = makeCB();
     registerCB(200, main);
     SPDI::IProtokollPort* monitorPort = registerCB(81, monitor);
     SpdClient client;
@@ -157,7 +162,7 @@ TEST_F(CSerialProtokollMGRTest, LinkLossReachesEveryPortAndAReconnectWorksAtOnce
 
 TEST_F(CSerialProtokollMGRTest, ASecondClientDoesNotDisturbTheFirst)
 {
-    RecordingCB echo;
+    RecordingCB& echo = makeCB();
     echo.echo = true;
     registerCB(200, echo);
     SpdClient first;
@@ -178,7 +183,7 @@ TEST_F(CSerialProtokollMGRTest, ASecondClientDoesNotDisturbTheFirst)
 
 TEST_F(CSerialProtokollMGRTest, HostileInputDropsTheLinkOnlyAndMemoryStaysBounded)
 {
-    RecordingCB echo;
+    RecordingCB& echo = makeCB();
     echo.echo = true;
     registerCB(200, echo);
     const std::size_t residentBefore = residentBytes();
@@ -217,7 +222,8 @@ TEST_F(CSerialProtokollMGRTest, HostileInputDropsTheLinkOnlyAndMemoryStaysBounde
 
 TEST_F(CSerialProtokollMGRTest, ForeignIdsInTheTunnelAndUnknownIdsAreDroppedWithoutClosing)
 {
-    RecordingCB echo, monitor;
+    RecordingCB& echo = makeCB();
+    RecordingCB& monitor = makeCB();
     echo.echo = true;
     registerCB(200, echo);
     registerCB(81, monitor);
@@ -242,7 +248,7 @@ TEST_F(CSerialProtokollMGRTest, ForeignIdsInTheTunnelAndUnknownIdsAreDroppedWith
 
 TEST_F(CSerialProtokollMGRTest, ASlowReaderMakesSendsFailInsteadOfGrowingTheQueue)
 {
-    RecordingCB trace;
+    RecordingCB& trace = makeCB();
     SPDI::IProtokollPort* tracePort = registerCB(80, trace);
     SpdClient client;
     connect(client);

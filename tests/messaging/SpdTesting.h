@@ -140,7 +140,13 @@ public:
         to.sin_family = AF_INET;
         to.sin_port = htons(port);
         ::inet_pton(AF_INET, address, &to.sin_addr);
-        if (::connect(m_fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        // A connect to a local port nobody listens on can meet itself (the same port chosen as
+        // its own): that is no server either.
+        sockaddr_in self{};
+        socklen_t length = sizeof self;
+        if (::connect(m_fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0 ||
+            (::getsockname(m_fd, reinterpret_cast<sockaddr*>(&self), &length) == 0 && self.sin_port == to.sin_port &&
+             self.sin_addr.s_addr == to.sin_addr.s_addr)) {
             close();
             return false;
         }
@@ -421,6 +427,8 @@ protected:
     void settle() { onSpd([] {}); }
     std::uint16_t port() const { return channel->getPort(); }
 
+    // A callback that outlives every port (the fixture's ports go before it).
+    RecordingCB& makeCB() { return *callbacks.emplace_back(std::make_unique<RecordingCB>()); }
     // A registered callback whose port the fixture deletes at the end.
     SPDI::IProtokollPort* registerCB(std::uint8_t id, RecordingCB& callback)
     {
@@ -450,6 +458,7 @@ protected:
     std::unique_ptr<InstalledProtocol> installed;
     thread_manager_testing::OnThread* spdRunner = nullptr;
     StepCallback steps;
+    std::vector<std::unique_ptr<RecordingCB>> callbacks;
     std::vector<SPDI::IProtokollPort*> ports;
 };
 
