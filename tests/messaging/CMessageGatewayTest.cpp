@@ -110,6 +110,10 @@ TEST_F(CMessageGatewayTest, AValueAsObjectXmlReachesItsReceiverAndIsAnsweredOk)
     ASSERT_TRUE(eventually([&] { return !receiver->received().empty(); }));
     EXPECT_EQ(receiver->received(), (std::vector<std::pair<std::string, double>>{{"x", 2.5}}));
     EXPECT_TRUE(lines.waitFor("MGC", "CMsgValue from the peer sent as "));
+    // The one-line form of the tool writers' guide.
+    EXPECT_EQ(request("<CMsgValue ID=\"0 \"  VERSION=\"0 \"><Name>\"v\"</Name><Value>-1e3</Value></CMsgValue>").substr(0, 3), "OK ");
+    ASSERT_TRUE(eventually([&] { return receiver->received().size() == 2; }));
+    EXPECT_EQ(receiver->received()[1], (std::pair<std::string, double>{"v", -1000.0}));
 }
 
 TEST_F(CMessageGatewayTest, RefusalsAreAnsweredAndTracedAndTheGatewayGoesOn)

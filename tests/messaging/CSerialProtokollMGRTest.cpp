@@ -186,7 +186,6 @@ TEST_F(CSerialProtokollMGRTest, HostileInputDropsTheLinkOnlyAndMemoryStaysBounde
     RecordingCB& echo = makeCB();
     echo.echo = true;
     registerCB(200, echo);
-    const std::size_t residentBefore = residentBytes();
     std::string overLimit;
     for (std::size_t sent = 0; sent <= SPDS::Framing::maxMessage; sent += 4096) {
         overLimit += rawPacket(0xA5, 200, 0, 4096, std::string(4096, 'r'));
@@ -203,6 +202,7 @@ TEST_F(CSerialProtokollMGRTest, HostileInputDropsTheLinkOnlyAndMemoryStaysBounde
         {"unfinished messages above the limit", overLimit, "Main: unfinished messages above the size limit"},
         {"a broken tunnel", packetsOf(89, rawPacket(0x11, 81, 1, 0, "")), "Monitor: a packet without its sync byte"},
     };
+    const std::size_t residentBefore = residentBytes();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         lines.clear();
@@ -217,7 +217,9 @@ TEST_F(CSerialProtokollMGRTest, HostileInputDropsTheLinkOnlyAndMemoryStaysBounde
         ASSERT_TRUE(next.sendMessage(200, "ok"));
         EXPECT_EQ(next.readMessageOf(200), "ok");
     }
-    EXPECT_LT(residentBytes(), residentBefore + 100u * 1024u * 1024u);
+#ifndef QEL_SANITIZED  // sanitizer allocators keep freed memory
+    EXPECT_LT(residentBytes(), residentBefore + 64u * 1024u * 1024u);
+#endif
 }
 
 TEST_F(CSerialProtokollMGRTest, ForeignIdsInTheTunnelAndUnknownIdsAreDroppedWithoutClosing)
@@ -262,7 +264,9 @@ TEST_F(CSerialProtokollMGRTest, ASlowReaderMakesSendsFailInsteadOfGrowingTheQueu
         ++sends;
     }
     EXPECT_GT(trace.connectionFailed.load(), 0);
-    EXPECT_LT(residentBytes(), residentBefore + 200u * 1024u * 1024u);
+#ifndef QEL_SANITIZED
+    EXPECT_LT(residentBytes(), residentBefore + 64u * 1024u * 1024u);
+#endif
     // The link itself is still there, and what was queued goes out once the client reads.
     EXPECT_TRUE(linkConnected());
     EXPECT_TRUE(client.readMonitorMessageOf(80).has_value());
