@@ -23,6 +23,7 @@
 #include "messaging/MSGI/MessageClass.h"
 #include "persistence/FSAI/IAbstractFactory.h"
 #include "persistence/FSAWin32/CFileAccessFactory.h"
+#include "OnThread.h"
 #include "PlainQueue.h"
 
 namespace {
@@ -71,30 +72,6 @@ public:
 
 private:
     std::string m_name;
-};
-
-// Runs a function on its thread and waits for it.
-class OnThread : public OXF::OMReactive {
-public:
-    explicit OnThread(OXF::OMThread* thread) : OMReactive(thread) {}
-    void run(std::function<void()> action)
-    {
-        m_action = std::move(action);
-        m_done = false;
-        send(new evPing());
-        m_done.wait(false);
-    }
-    int rootTakeEvent() override
-    {
-        m_action();
-        m_done = true;
-        m_done.notify_one();
-        return eventConsumed;
-    }
-
-private:
-    std::function<void()> m_action;
-    std::atomic<bool> m_done{false};
 };
 
 // The framework, the thread manager and two worker threads "A" and "B" for one benchmark run,

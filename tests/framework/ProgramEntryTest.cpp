@@ -28,6 +28,7 @@
 #include "framework/TCSI/ITraceController.h"
 #include "persistence/FSAI/IAbstractFactory.h"
 #include "platform/Registry.h"
+#include "support/QelProcess.h"
 
 extern char** environ;
 
@@ -54,110 +55,7 @@ public:
     fs::path path;
 };
 
-// The real qel binary in a child process, with its standard output and error collected.
-class QelProcess {
-public:
-    QelProcess(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment)
-    {
-        std::vector<std::string> env;
-        for (char** e = environ; *e != nullptr; ++e) {
-            const std::string entry = *e;
-            const std::string name = entry.substr(0, entry.find('='));
-            if (environment.count(name) == 0 && name != "QEL_REGISTRY" && name.rfind("XDG_", 0) != 0) env.push_back(entry);
-        }
-        for (const auto& [name, value] : environment) env.push_back(name + "=" + value);
-        std::vector<std::string> args = {QEL_BINARY};
-        args.insert(args.end(), arguments.begin(), arguments.end());
-
-        int out[2];
-        int err[2];
-        EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
-        EXPECT_EQ(::pipe2(err, O_CLOEXEC), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (std::string& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        EXPECT_EQ(posix_spawn(&m_pid, args[0].c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        ::close(err[1]);
-        m_out = out[0];
-        m_err = err[0];
-    }
-    ~QelProcess()
-    {
-        if (!m_exitCode) {
-            ::kill(m_pid, SIGKILL);
-            waitForExit(10s);
-        }
-        ::close(m_out);
-        ::close(m_err);
-    }
-
-    // Waits up to the limit for a line of standard output that contains the text.
-    bool waitForOutput(const std::string& text, std::chrono::milliseconds limit = 10s)
-    {
-        const auto deadline = Clock::now() + limit;
-        while (m_stdout.find(text) == std::string::npos) {
-            if (Clock::now() > deadline || !readSome(deadline)) return m_stdout.find(text) != std::string::npos;
-        }
-        return true;
-    }
-    void signal(int number) { ::kill(m_pid, number); }
-    // The exit code once the process has ended within the limit (-1 for an abnormal end).
-    std::optional<int> waitForExit(std::chrono::milliseconds limit)
-    {
-        const auto deadline = Clock::now() + limit;
-        while (!m_exitCode) {
-            int status = 0;
-            const pid_t done = ::waitpid(m_pid, &status, WNOHANG);
-            if (done == m_pid) {
-                m_exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-                break;
-            }
-            if (Clock::now() > deadline) return std::nullopt;
-            readSome(Clock::now() + 5ms);
-        }
-        while (readSome(Clock::now() + 100ms)) {
-        }
-        return m_exitCode;
-    }
-    const std::string& output() const { return m_stdout; }
-    const std::string& errors() const { return m_stderr; }
-
-private:
-    // Reads what is there before the deadline; false once both pipes are closed or time is up.
-    bool readSome(Clock::time_point deadline)
-    {
-        pollfd fds[2] = {{m_out, POLLIN, 0}, {m_err, POLLIN, 0}};
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (::poll(fds, 2, static_cast<int>(std::max<long long>(left, 0))) <= 0) return false;
-        bool any = false;
-        char buffer[4096];
-        for (int i = 0; i < 2; ++i) {
-            if ((fds[i].revents & (POLLIN | POLLHUP)) == 0) continue;
-            const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
-            if (n > 0) {
-                (i == 0 ? m_stdout : m_stderr).append(buffer, static_cast<std::size_t>(n));
-                any = true;
-            }
-        }
-        return any;
-    }
-
-    pid_t m_pid = -1;
-    int m_out = -1;
-    int m_err = -1;
-    std::string m_stdout;
-    std::string m_stderr;
-    std::optional<int> m_exitCode;
-};
+using testing_support::QelProcess;
 
 }  // namespace
 

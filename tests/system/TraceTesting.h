@@ -95,11 +95,16 @@ public:
         m_ports[id] = std::move(port);
         return result;
     }
-    void releaseProtokollPort(SPDI::IProtokollPort* port) override
+    // The caller deletes the port.
+    void unregisterProtokollCB(SPDI::IProtokollPort* port) override
     {
         std::lock_guard lock(m_mutex);
         released.push_back(port->getProtocolId());
-        m_ports.erase(port->getProtocolId());
+        auto it = m_ports.find(port->getProtocolId());
+        if (it != m_ports.end() && it->second.get() == port) {
+            it->second.release();
+            m_ports.erase(it);
+        }
     }
 
     bool hasPort(std::uint8_t id)

@@ -3,6 +3,8 @@
 #include "io/IOPI/CMsgIOPBobbinRecognition.h"
 #include "io/IOPI/CMsgIOPStepperTiming.h"
 #include "messaging/MSGI/CMsgValue.h"
+#include "messaging/SPDS/CMsgSPDReceive.h"
+#include "messaging/SPDS/CMsgSPDSend.h"
 #include "system/EXMI/CMsgEXMThrowException.h"
 #include "system/TCS/CMsgTCSEnableLogToFile.h"
 #include "system/TCS/CMsgTCSWriteLogToFile.h"
@@ -19,6 +21,9 @@ void registerClasses()
     MSGI::CMsgValue::registerClass();
     // EXMI
     EXMI::CMsgEXMThrowException::registerClass();
+    // SPDS
+    SPDS::CMsgSPDReceive::registerClass();
+    SPDS::CMsgSPDSend::registerClass();
     // IOPI
     IOPI::CMsgIOPStepperTiming::registerClass();
     IOPI::CMsgIOPBobbinRecognition::registerClass();

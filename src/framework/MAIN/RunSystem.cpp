@@ -16,7 +16,9 @@
 #include "messaging/MSB/CMsgBusMGR.h"
 #include "messaging/MSGI/CTimerCBMgr.h"
 #include "messaging/MSGI/IMsgChannel.h"
-#include "messaging/SPDI/CUnlinkedSerialProtokollMGR.h"
+#include "messaging/MGC/CMessageControllerMGR.h"
+#include "messaging/SPDS/CSerialProtokollMGR.h"
+#include "messaging/UCSWin32/CUCSWin32MGR.h"
 #include "persistence/FSAI/IAbstractFactory.h"
 #include "persistence/FSAWin32/CFileAccessFactory.h"
 #include "persistence/PLA/CPersistenceMGR.h"
@@ -50,6 +52,7 @@ void createSubSystemManagers()
     //  4 CExmMGR                                IExmMGR::setInstance
     addSubSystem<EXM::CExmMGR>(&EXMI::IExmMGR::setInstance);
     //  5 CMessageControllerMGR                  CMessageControllerMGR::setInstance
+    addSubSystem<MGC::CMessageControllerMGR>(&MGC::CMessageControllerMGR::setInstance);
     //  6 CMsgBusMGR                             IMsgBusMGR::setInstance
     addSubSystem<MSB::CMsgBusMGR>(&MSBI::IMsgBusMGR::setInstance);
     //  7 CParameterControllerMGR                CParameterControllerMGR::setInstance
@@ -58,8 +61,8 @@ void createSubSystemManagers()
     //  9 CTraceControlMGR                       ITraceControlMgr::setInstance
     addSubSystem<TCS::CTraceControlMGR, TCSI::ITraceControlMgr>(&TCSI::ITraceControlMgr::setInstance);
     // 10 CSerialProtokollMGR                    ISerialProtokollMGR::setInstance
-    // (until it exists: the serial protocol without a link, deleted by the entry at the end)
-    SPDI::ISerialProtokollMGR::setInstance(new SPDI::CUnlinkedSerialProtokollMGR);
+    addSubSystem<SPDS::CSerialProtokollMGR, SPDI::ISerialProtokollMGR>(
+        &SPDI::ISerialProtokollMGR::setInstance);
     // 11 ADX::CDataExchangeMGR                  ADXI::IDataExchangeMGR::setInstance
     // 12 AUC::CAutomaticUpdateControllerMGR     IAutomaticUpdateControllerMGR::setInstance
     // 13 CCCVMGR                                ICCVMGR::setThreadOwner
@@ -117,9 +120,10 @@ int runSystem(const CSystemSettings& settings)
     PFE::CPlatformEmulatorMGR::create();
     MSGI::CTimerCBMgr::initialize();
     MMU::CContainerPoolCollection::createPools();
-    // 14. The standard I/O-point loader; the TCP channel manager (not built yet); the
-    // system manager, whose first events wait for the framework main thread.
+    // 14. The standard I/O-point loader; the TCP channel manager; the system manager, whose
+    // first events wait for the framework main thread.
     IOP::CStandardIOPointLoader::create();
+    UCSWin32::CUCSWin32MGR::create();
     SYM::CSystemMGR::create();
     // 15. The subsystem managers.
     createSubSystemManagers();
@@ -129,11 +133,10 @@ int runSystem(const CSystemSettings& settings)
     MSGI::IMsgChannel::startMessaging();
     // 17. Until the system manager has ended the system.
     SYM::CSystemMGR::runUntilTerminated();
-    // The stand-in of the serial protocol (step 15); the trace control manager has given its
-    // ports back when it ended.
-    delete SPDI::ISerialProtokollMGR::getInstance();
 
-    // Tear-down. 1. The TCP channel manager (not built yet). 2. The I/O-point loader.
+    // Tear-down. 1. The TCP channel manager (the serial protocol gave its channel back when it
+    // ended). 2. The I/O-point loader.
+    UCSWin32::CUCSWin32MGR::destroy();
     IOP::CStandardIOPointLoader::destroy();
     // 3. The container pools.
     MMU::CContainerPoolCollection::deletePools();

@@ -1,10 +1,20 @@
 #include "messaging/SPDI/CSpdWriter.h"
 
+#include <utility>
+
 #include "messaging/SPDI/IProtokollPort.h"
 
 namespace SPDI {
 
-CSpdWriter::CSpdWriter(IProtokollPort& port) : CBinaryBufferWriter(CSpdWriterBytes::bytes), m_port(port) {}
+CSpdWriter::CSpdWriter(IProtokollPort& port)
+    : CBinaryBufferWriter(CSpdWriterBytes::bytes), m_port(std::shared_ptr<IProtokollPort>(), &port)
+{
+}
+
+CSpdWriter::CSpdWriter(std::shared_ptr<IProtokollPort> port)
+    : CBinaryBufferWriter(CSpdWriterBytes::bytes), m_port(std::move(port))
+{
+}
 
 CSpdWriter::~CSpdWriter()
 {
@@ -17,7 +27,7 @@ void CSpdWriter::flush()
     if (bytes.empty()) return;
     std::string message;
     message.swap(bytes);
-    m_port.send(message);
+    m_port->send(message);
 }
 
 }  // namespace SPDI

@@ -3,6 +3,7 @@
 // protocol id (nothing when nothing was written). Its release flushes.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "serialisation/SERI/CBinaryBufferWriter.h"
@@ -19,13 +20,16 @@ struct CSpdWriterBytes {
 
 class CSpdWriter : private detail::CSpdWriterBytes, public SERI::CBinaryBufferWriter {
 public:
+    // Sends through the port, which must outlive the writer.
     explicit CSpdWriter(IProtokollPort& port);
+    // Keeps the port alive as long as the writer lives.
+    explicit CSpdWriter(std::shared_ptr<IProtokollPort> port);
     ~CSpdWriter() override;
 
     void flush() override;
 
 private:
-    IProtokollPort& m_port;
+    std::shared_ptr<IProtokollPort> m_port;
 };
 
 }  // namespace SPDI

@@ -1,0 +1,266 @@
+// Throughput of 1 MiB messages over the serial protocol on a loopback link, beside a plain
+// socket copy of the same bytes: the system sends a message on a Main id and a tool reads it
+// whole; a tool sends a message and the system hands it whole to the id's callback; and one
+// thread writes the framed bytes into a loopback socket while another reads them.
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "OnThread.h"
+#include "framework/OSSWin32/COSServiceMGR.h"
+#include "framework/OXF/OXF.h"
+#include "framework/THM/CThreadMgr.h"
+#include "io/IOPMgr/CIOPointMGR.h"
+#include "messaging/SPDI/IProtokollCB.h"
+#include "messaging/SPDI/IProtokollPort.h"
+#include "messaging/SPDS/CSerialProtokollMGR.h"
+#include "messaging/SPDS/SpdFraming.h"
+#include "messaging/UCSWin32/CCommunicationChannelTcpIp.h"
+#include "persistence/FSAI/IAbstractFactory.h"
+#include "persistence/FSAWin32/CFileAccessFactory.h"
+#include "serialisation/BTI/ITypedReader.h"
+#include "system/SYMI/CConfirmationToken.h"
+#include "system/SYMI/IManagerCB.h"
+
+namespace {
+
+constexpr std::size_t kMessage = 1 << 20;
+constexpr std::uint8_t kId = 200;
+
+const std::string& message()
+{
+    static const std::string bytes = [] {
+        std::string s(kMessage, '\0');
+        std::uint32_t x = 12345;
+        for (char& c : s) {
+            x = x * 1664525u + 1013904223u;
+            c = static_cast<char>(x >> 24);
+        }
+        return s;
+    }();
+    return bytes;
+}
+
+// Counts what reaches the id: messages taken out of the port and their bytes.
+class Sink : public SPDI::IProtokollCB {
+public:
+    void onConnectionFailed() override {}
+    void onReceived() override
+    {
+        SPDI::CReaderPtr reader = port.load()->getReader();
+        if (reader.get() == nullptr) return;
+        bytes += reader->getBytesLeft();
+        received.fetch_add(1);
+        received.notify_one();
+    }
+    void onSent() override
+    {
+        sent.fetch_add(1);
+        sent.notify_one();
+    }
+    std::atomic<SPDI::IProtokollPort*> port{nullptr};
+    std::atomic<int> received{0};
+    std::atomic<int> sent{0};
+    std::atomic<std::int64_t> bytes{0};
+};
+
+void waitFor(std::atomic<int>& counter, int target)
+{
+    for (int seen = counter.load(); seen < target; seen = counter.load()) counter.wait(seen);
+}
+
+int connectTo(std::uint16_t port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    while (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) std::this_thread::yield();
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    return fd;
+}
+
+bool writeAll(int fd, const std::string& bytes)
+{
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Reads packets until one message of the id has ended; answers its size.
+std::size_t readMessage(int fd, std::string& pending)
+{
+    std::size_t size = 0;
+    char buffer[1 << 16];
+    for (;;) {
+        while (pending.size() >= 5) {
+            const auto* h = reinterpret_cast<const unsigned char*>(pending.data());
+            const std::size_t n = h[3] | (h[4] << 8);
+            if (pending.size() < 5 + n) break;
+            const bool end = h[1] == kId && (h[2] & 1) != 0;
+            if (h[1] == kId) size += n;
+            pending.erase(0, 5 + n);
+            if (end) return size;
+        }
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) return 0;
+        pending.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+struct Steps : SYMI::IManagerCB {
+    void stepDone() override {}
+    void fatalError() override {}
+};
+
+// The serial protocol on a free loopback port with a sink on id 200 and a tool connected.
+class Link {
+public:
+    Link()
+    {
+        static const bool serviceInstalled = [] {
+            OSSI::IOSServiceMGR::setInstance(new OSSWin32::COSServiceMGR);
+            return true;
+        }();
+        (void)serviceInstalled;
+        std::string pattern = (std::filesystem::temp_directory_path() / "qel-bench-XXXXXX").string();
+        m_root = ::mkdtemp(pattern.data());
+        FSAI::IAbstractFactory::setInstance(new FSAWin32::CFileAccessFactory(m_root));
+        OXF::init(10, 100, true);
+        THM::CThreadMgr::create();
+        IOPMgr::CIOPointMGR::create();
+        m_channel = new UCSWin32::CCommunicationChannelTcpIp("127.0.0.1", 0);
+        m_manager = new SPDS::CSerialProtokollMGR;
+        m_manager->registerWithThreadMgr();
+        m_onSpd = new OnThread(m_manager->getThread());
+        m_onSpd->run([this] {
+            m_manager->doCreateSubSystem();
+            m_manager->doResolveRelations();
+            m_manager->doInitialize(SYMI::CConfirmationTokenPtr(new SYMI::CConfirmationToken(&m_steps)));
+            sink.port = m_manager->registerProtokollCB(kId, &sink);
+        });
+        tool = connectTo(m_channel->getPort());
+    }
+    ~Link()
+    {
+        ::close(tool);
+        m_onSpd->run([this] {
+            m_manager->releaseProtokollPort(sink.port.load());
+            m_manager->doTerminate();
+            delete m_manager;
+        });
+        delete m_channel;
+        IOPMgr::CIOPointMGR::destroy();
+        THM::CThreadMgr::destroy();
+        OXF::cleanup();
+        delete m_onSpd;
+        FSAI::IAbstractFactory::deleteInstance();
+        std::error_code ec;
+        std::filesystem::remove_all(m_root, ec);
+    }
+
+    Sink sink;
+    int tool = -1;
+    std::string pending;
+
+private:
+    Steps m_steps;
+    std::filesystem::path m_root;
+    UCSWin32::CCommunicationChannelTcpIp* m_channel = nullptr;
+    SPDS::CSerialProtokollMGR* m_manager = nullptr;
+    OnThread* m_onSpd = nullptr;
+};
+
+void BM_SpdSystemToTool(benchmark::State& state)
+{
+    Link link;
+    // The first message also waits for the link to be up on the system's side.
+    SPDI::IProtokollPort* port = link.sink.port.load();
+    int sent = 0;
+    for (auto _ : state) {
+        port->send(message());
+        if (readMessage(link.tool, link.pending) != kMessage) state.SkipWithError("message lost");
+        waitFor(link.sink.sent, ++sent);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kMessage));
+}
+BENCHMARK(BM_SpdSystemToTool)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SpdToolToSystem(benchmark::State& state)
+{
+    Link link;
+    std::string framed;
+    SPDS::Framing::appendPackets(framed, kId, message().data(), message().size());
+    int received = 0;
+    for (auto _ : state) {
+        if (!writeAll(link.tool, framed)) state.SkipWithError("link lost");
+        waitFor(link.sink.received, ++received);
+    }
+    if (link.sink.bytes.load() != static_cast<std::int64_t>(received) * static_cast<std::int64_t>(kMessage)) {
+        state.SkipWithError("bytes lost");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kMessage));
+}
+BENCHMARK(BM_SpdToolToSystem)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same framed bytes through a bare loopback connection: one thread writes, one reads.
+void BM_PlainSocketCopy(benchmark::State& state)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener, 1);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    const int writer = connectTo(ntohs(address.sin_port));
+    const int reader = ::accept(listener, nullptr, nullptr);
+    std::string framed;
+    SPDS::Framing::appendPackets(framed, kId, message().data(), message().size());
+    std::atomic<int> copies{0};
+    std::atomic<bool> stop{false};
+    std::thread copier([&] {
+        char buffer[1 << 16];
+        std::size_t got = 0;
+        while (!stop.load()) {
+            const ssize_t n = ::recv(reader, buffer, sizeof buffer, 0);
+            if (n <= 0) return;
+            got += static_cast<std::size_t>(n);
+            if (got >= framed.size()) {
+                got -= framed.size();
+                copies.fetch_add(1);
+                copies.notify_one();
+            }
+        }
+    });
+    int done = 0;
+    for (auto _ : state) {
+        if (!writeAll(writer, framed)) state.SkipWithError("copy failed");
+        waitFor(copies, ++done);
+    }
+    stop = true;
+    ::shutdown(writer, SHUT_RDWR);
+    copier.join();
+    ::close(writer);
+    ::close(reader);
+    ::close(listener);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kMessage));
+}
+BENCHMARK(BM_PlainSocketCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,243 @@
+#include "messaging/MGC/CMessageGateway.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "framework/TCSI/Assertion.h"
+#include "messaging/MGC/MGCEvents.h"
+#include "messaging/MGC/TraceChannel.h"
+#include "messaging/MSGI/IMessage.h"
+#include "messaging/MSGI/IMsgChannel.h"
+#include "messaging/MSGI/IMsgFactory.h"
+#include "messaging/MSGI/IMsgReceiver.h"
+#include "messaging/MSGI/IMsgSender.h"
+#include "messaging/SPDI/IProtokollPort.h"
+#include "messaging/SPDI/ISerialProtokollMGR.h"
+#include "serialisation/BTI/ITypedReader.h"
+#include "serialisation/SERI/CObj2XMLStreamer.h"
+#include "serialisation/SERI/CStringBufferReader.h"
+#include "serialisation/SERI/CStringBufferWriter.h"
+#include "serialisation/SERI/CXML2ObjStreamer.h"
+
+namespace MGC {
+
+namespace Category = TCSI::Category;
+namespace Level = TCSI::Level;
+
+namespace {
+
+// Names from the peer are echoed at most this long.
+constexpr std::size_t shownNameLength = 128;
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+std::string shown(std::string_view name)
+{
+    return std::string(name.substr(0, shownNameLength));
+}
+
+// The element name at the start of object XML text.
+std::string_view rootName(std::string_view text)
+{
+    std::size_t end = 1;
+    while (end < text.size() && !isBlank(text[end]) && text[end] != '>' && text[end] != '/') ++end;
+    return text.substr(1, end - 1);
+}
+
+}  // namespace
+
+// A receiver of one subscribed class on the gateway's thread; every message reaches it
+// through the thread's queue.
+class CMessageGateway::CReceiver : public MSGI::IMsgReceiver {
+public:
+    CReceiver(MSGI::IMsgChannel& channel, CMessageGateway& gateway) : IMsgReceiver(channel), m_gateway(gateway) {}
+    void receiveQueued(const MSGI::IMessage& message) override { m_gateway.forward(message); }
+
+private:
+    CMessageGateway& m_gateway;
+};
+
+CMessageGateway::CMessageGateway(OXF::OMThread* thread) : OMReactive(thread) {}
+
+CMessageGateway::~CMessageGateway()
+{
+    close();
+}
+
+bool CMessageGateway::open(SPDI::ISerialProtokollMGR& protocol)
+{
+    QEL_ASSERT(m_port.load() == nullptr);
+    SPDI::IProtokollPort* port = protocol.registerProtokollCB(protocolId, this);
+    if (port == nullptr) {
+        QEL_TRACE(MGC::traceChannel(), Level::Error, Category::Default, "protocol ", static_cast<std::int32_t>(protocolId),
+                  " not available: the gateway is closed");
+        return false;
+    }
+    m_protocol = &protocol;
+    m_port.store(port);
+    return true;
+}
+
+void CMessageGateway::close()
+{
+    if (SPDI::IProtokollPort* port = m_port.exchange(nullptr)) m_protocol->releaseProtokollPort(port);
+    m_subscriptions.clear();
+}
+
+// --- requests -------------------------------------------------------------------------------
+
+std::string CMessageGateway::handleRequest(const std::string& request)
+{
+    const std::string_view text = trimmed(request);
+    for (const auto& [keyword, on] : {std::pair{std::string_view("SUBSCRIBE "), true},
+                                      std::pair{std::string_view("UNSUBSCRIBE "), false}}) {
+        if (text.substr(0, keyword.size()) == keyword) return subscribe(std::string(trimmed(text.substr(keyword.size()))), on);
+    }
+    if (!text.empty() && text.front() == '<') return sendMessage(std::string(text));
+    QEL_TRACE(MGC::traceChannel(), Level::Error, Category::In, "request refused: neither a message nor a subscription");
+    return "ERROR bad request";
+}
+
+MSGI::IMsgChannel* CMessageGateway::findChannel(const std::string& className)
+{
+    if (className.empty() || MSGI::IMsgFactory::getInstance().findCreator(className) == nullptr) return nullptr;
+    MSGI::IMessage* probe = MSGI::IMsgFactory::IMsgFactoryNotPooled::getInstance().create(className);
+    if (probe == nullptr) return nullptr;
+    MSGI::IMsgChannel& channel = probe->getChannel();
+    delete probe;
+    return &channel;
+}
+
+std::string CMessageGateway::sendMessage(const std::string& text)
+{
+    const std::string className(rootName(text));
+    MSGI::IMsgChannel* channel = findChannel(className);
+    if (channel == nullptr) {
+        QEL_TRACE(MGC::traceChannel(), Level::Error, Category::In, "message refused: unknown class ", shown(className));
+        return "ERROR unknown class " + shown(className);
+    }
+    // From the heap: the peer must not empty a class pool.
+    MSGI::IMessage* message = MSGI::IMsgFactory::IMsgFactoryNotPooled::getInstance().create(className);
+    SERI::CStringBufferReader reader(text.data(), static_cast<std::int32_t>(text.size()));
+    SERI::CXML2ObjStreamer streamer(&reader);
+    streamer.streamComplexType(*message);
+    if (streamer.getState() != SERI::IStreamer::kStateGood) {
+        delete message;
+        QEL_TRACE(MGC::traceChannel(), Level::Error, Category::In, "message refused: its text does not read as ",
+                  className);
+        return "ERROR bad message " + className;
+    }
+    // Receivers refuse what a peer may not ask for.
+    message->setFromOutside(true);
+    std::unique_ptr<MSGI::IMsgSender>& sender = m_senders[channel];
+    if (sender == nullptr) sender = std::make_unique<MSGI::IMsgSender>(*channel);
+    bool taken = false;
+    const std::uint32_t serial = sender->send(*message, nullptr, &taken);
+    QEL_TRACE(MGC::traceChannel(), Level::Info, Category::In, className, " from the peer sent as ", serial,
+              taken ? " (taken)" : " (not taken)");
+    return "OK " + std::to_string(serial) + (taken ? " 1" : " 0");
+}
+
+std::string CMessageGateway::subscribe(const std::string& className, bool on)
+{
+    MSGI::IMsgChannel* channel = findChannel(className);
+    if (channel == nullptr) {
+        QEL_TRACE(MGC::traceChannel(), Level::Error, Category::In, on ? "subscription" : "unsubscription",
+                  " refused: unknown class ", shown(className));
+        return "ERROR unknown class " + shown(className);
+    }
+    if (on) {
+        std::unique_ptr<CReceiver>& receiver = m_subscriptions[className];
+        if (receiver == nullptr) receiver = std::make_unique<CReceiver>(*channel, *this);
+    } else {
+        m_subscriptions.erase(className);
+    }
+    QEL_TRACE(MGC::traceChannel(), Level::Info, Category::In, on ? "subscribed to " : "unsubscribed from ", className);
+    return "OK";
+}
+
+void CMessageGateway::forward(const MSGI::IMessage& message)
+{
+    SPDI::IProtokollPort* port = m_port.load();
+    if (port == nullptr) return;
+    std::string text;
+    SERI::CStringBufferWriter writer(text);
+    SERI::CObj2XMLStreamer streamer(&writer);
+    // Writing reads the message's fields only.
+    streamer.streamComplexType(const_cast<MSGI::IMessage&>(message));
+    writer.flush();
+    port->send(text);
+}
+
+void CMessageGateway::handleRequests()
+{
+    m_requestsNudged.store(false);
+    SPDI::IProtokollPort* port = m_port.load();
+    if (port == nullptr) return;
+    for (;;) {
+        SPDI::CReaderPtr request = port->getReader();
+        if (request.get() == nullptr) break;
+        std::string text(static_cast<std::size_t>(std::max(request->getBytesLeft(), std::int32_t(0))), '\0');
+        if (!text.empty()) request->readRaw(text.data(), static_cast<int>(text.size()));
+        port->send(handleRequest(text));
+    }
+}
+
+// --- protocol callbacks (on the serial protocol's threads) ---------------------------------
+
+void CMessageGateway::onReceived()
+{
+    if (m_requestsNudged.exchange(true)) return;
+    auto* event = new evMGCRequests;
+    if (!send(event)) {
+        delete event;
+        m_requestsNudged.store(false);
+    }
+}
+
+void CMessageGateway::onDisconnected()
+{
+    if (m_leftNudged.exchange(true)) return;
+    auto* event = new evMGCPeerLeft;
+    if (!send(event)) {
+        delete event;
+        m_leftNudged.store(false);
+    }
+}
+
+void CMessageGateway::onConnectionFailed()
+{
+    if (m_lossTraced.exchange(true)) return;
+    QEL_TRACE(MGC::traceChannel(), Level::Warning, Category::Out,
+              "messages to the peer lost: the link is down or full");
+}
+
+int CMessageGateway::rootTakeEvent()
+{
+    const OXF::IOxfEvent* event = getCurrentEvent();
+    if (event->isTypeOf(evMGCRequests::eventId)) {
+        handleRequests();
+    } else if (event->isTypeOf(evMGCPeerLeft::eventId)) {
+        m_leftNudged.store(false);
+        m_lossTraced.store(false);
+        if (!m_subscriptions.empty()) {
+            QEL_TRACE(MGC::traceChannel(), Level::Info, Category::Default, "peer left: subscriptions ended");
+        }
+        m_subscriptions.clear();
+    } else {
+        return OXF::IOxfReactive::eventNotConsumed;
+    }
+    return OXF::IOxfReactive::eventConsumed;
+}
+
+}  // namespace MGC

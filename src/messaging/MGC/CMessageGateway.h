@@ -1,0 +1,84 @@
+// The message gateway: a PC tool sends typed messages as object XML text on protocol id 3 of
+// the serial protocol, and may subscribe to classes whose messages then come back to it as
+// object XML. One request per message of the id, each answered by one reply:
+//
+//   "<CMsgValue ID=..." (object XML of one message)  ->  "OK <serial> <taken 0|1>"
+//   "SUBSCRIBE <class>" / "UNSUBSCRIBE <class>"       ->  "OK"
+//   refusals                                          ->  "ERROR unknown class <class>",
+//                                                         "ERROR bad message <class>",
+//                                                         "ERROR bad request"
+//
+// A message is made by the message factory from the heap, read from the text and sent on its
+// class's channel by a sender of the gateway. Each subscribed class gets a receiver of the
+// gateway that writes every message of the class as object XML, one message of the id each
+// (messages the gateway sends itself included). Subscriptions end when the peer leaves.
+// Every refusal is traced as an Error on "MGC". All of it runs on the gateway's thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "framework/OXF/OMReactive.h"
+#include "messaging/SPDI/IProtokollCB.h"
+
+namespace MSGI {
+class IMessage;
+class IMsgChannel;
+class IMsgSender;
+}  // namespace MSGI
+
+namespace SPDI {
+class IProtokollPort;
+class ISerialProtokollMGR;
+}  // namespace SPDI
+
+namespace MGC {
+
+class CMessageGateway : public OXF::OMReactive, public SPDI::IProtokollCB {
+public:
+    static constexpr std::uint8_t protocolId = 3;
+
+    // Lives on the thread; built there (its senders and receivers take it).
+    explicit CMessageGateway(OXF::OMThread* thread);
+    ~CMessageGateway() override;
+
+    // Registers protocol id 3; false (traced) when the id cannot be had.
+    bool open(SPDI::ISerialProtokollMGR& protocol);
+    // Gives the id back and ends every subscription.
+    void close();
+
+    // The reply to one request (on the gateway's thread).
+    std::string handleRequest(const std::string& request);
+    // Writes the message to the peer as object XML.
+    void forward(const MSGI::IMessage& message);
+    std::size_t getSubscriptionCount() const { return m_subscriptions.size(); }
+
+    // IProtokollCB
+    void onConnectionFailed() override;
+    void onDisconnected() override;
+    void onReceived() override;
+    void onSent() override {}
+
+    int rootTakeEvent() override;
+
+private:
+    class CReceiver;
+
+    std::string sendMessage(const std::string& text);
+    std::string subscribe(const std::string& className, bool on);
+    MSGI::IMsgChannel* findChannel(const std::string& className);
+    void handleRequests();
+
+    SPDI::ISerialProtokollMGR* m_protocol = nullptr;
+    std::atomic<SPDI::IProtokollPort*> m_port{nullptr};
+    std::map<const MSGI::IMsgChannel*, std::unique_ptr<MSGI::IMsgSender>> m_senders;
+    std::map<std::string, std::unique_ptr<CReceiver>> m_subscriptions;
+    std::atomic<bool> m_requestsNudged{false};
+    std::atomic<bool> m_leftNudged{false};
+    std::atomic<bool> m_lossTraced{false};
+};
+
+}  // namespace MGC

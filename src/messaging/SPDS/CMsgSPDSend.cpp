@@ -1,0 +1,7 @@
+#include "messaging/SPDS/CMsgSPDSend.h"
+
+namespace SPDS {
+
+QEL_DEFINE_MESSAGE(CMsgSPDSend);
+
+}  // namespace SPDS

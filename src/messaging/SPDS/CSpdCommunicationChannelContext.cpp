@@ -1,0 +1,446 @@
+#include "messaging/SPDS/CSpdCommunicationChannelContext.h"
+
+#include <utility>
+
+#include "framework/TCSI/Assertion.h"
+#include "messaging/SPDS/CSpdProtokollPort.h"
+#include "messaging/SPDS/SPDSEvents.h"
+#include "messaging/SPDS/SpdFraming.h"
+#include "messaging/SPDS/TraceChannel.h"
+
+namespace SPDS {
+
+using OSSI::CMutexGuard;
+namespace Category = TCSI::Category;
+namespace Level = TCSI::Level;
+
+CSpdCommunicationChannelContext::CSpdCommunicationChannelContext(const char* name, std::vector<CIdRange> ranges,
+                                                                 bool strict, OXF::OMThread* thread)
+    : OMReactive(thread),
+      m_name(name),
+      m_ranges(std::move(ranges)),
+      m_strict(strict),
+      m_receiveBuffer(receiveChunk),
+      m_warnedIds(256, false)
+{
+}
+
+CSpdCommunicationChannelContext::~CSpdCommunicationChannelContext()
+{
+    stop();
+    cancelTimeout(m_retryTimeout);
+    for (const std::shared_ptr<CSpdPortCore>& port : portsSnapshot()) port->detach();
+    CMutexGuard guard(m_lock);
+    m_ports.clear();
+}
+
+bool CSpdCommunicationChannelContext::acceptsId(std::uint8_t protocolId) const
+{
+    for (const CIdRange& range : m_ranges) {
+        if (protocolId >= range.first && protocolId <= range.last) return true;
+    }
+    return false;
+}
+
+// --- ports ----------------------------------------------------------------------------------
+
+std::shared_ptr<CSpdPortCore> CSpdCommunicationChannelContext::registerCallback(std::uint8_t protocolId,
+                                                                                SPDI::IProtokollCB* callback,
+                                                                                bool carrier)
+{
+    QEL_ASSERT(callback != nullptr);
+    if (protocolId == Framing::announcementId || !acceptsId(protocolId)) return nullptr;
+    CMutexGuard guard(m_lock);
+    std::shared_ptr<CSpdPortCore>& entry = m_ports[protocolId];
+    if (entry != nullptr) return nullptr;
+    entry = std::make_shared<CSpdPortCore>(*this, protocolId, callback);
+    entry->m_carrier = carrier;
+    announceLocked(Framing::stateOpened, protocolId);
+    return entry;
+}
+
+void CSpdCommunicationChannelContext::unregister(CSpdPortCore& port)
+{
+    if (port.detach() != this) return;
+    CMutexGuard guard(m_lock);
+    for (const std::string& message : port.m_received) m_waitingBytes -= message.size();
+    port.m_received.clear();
+    auto it = m_ports.find(port.getProtocolId());
+    if (it != m_ports.end() && it->second.get() == &port) m_ports.erase(it);
+    announceLocked(Framing::stateClosed, port.getProtocolId());
+}
+
+std::vector<std::shared_ptr<CSpdPortCore>> CSpdCommunicationChannelContext::portsSnapshot()
+{
+    CMutexGuard guard(m_lock);
+    std::vector<std::shared_ptr<CSpdPortCore>> ports;
+    ports.reserve(m_ports.size());
+    for (const auto& [id, port] : m_ports) ports.push_back(port);
+    return ports;
+}
+
+std::vector<std::uint8_t> CSpdCommunicationChannelContext::getRegisteredIds()
+{
+    CMutexGuard guard(m_lock);
+    std::vector<std::uint8_t> ids;
+    for (const auto& [id, port] : m_ports) ids.push_back(id);
+    return ids;
+}
+
+bool CSpdCommunicationChannelContext::isConnected()
+{
+    CMutexGuard guard(m_lock);
+    return m_connected;
+}
+
+// --- sending --------------------------------------------------------------------------------
+
+void CSpdCommunicationChannelContext::sendMessage(CSpdPortCore& port, const std::string& message)
+{
+    bool sent = false;
+    if (Framing::framedSize(message.size()) <= Framing::maxMessage) {
+        std::string bytes;
+        Framing::appendPackets(bytes, port.getProtocolId(), message.data(), message.size());
+        CMutexGuard guard(m_lock);
+        const bool fits = m_queuedBytes + bytes.size() <= sendQueueLimit || port.m_carrier;
+        if (m_connected && fits && port.isAttached()) {
+            queueLocked(std::move(bytes), port.weak_from_this());
+            sent = true;
+        }
+    }
+    if (!sent) port.callConnectionFailed();
+}
+
+void CSpdCommunicationChannelContext::queueLocked(std::string&& bytes, std::weak_ptr<CSpdPortCore> port)
+{
+    m_queuedBytes += bytes.size();
+    m_queue.push_back(COutgoing{std::move(bytes), std::move(port)});
+    if (!m_sending && !m_sendNudged) {
+        m_sendNudged = true;
+        post(new evSPDSendQueued);
+    }
+}
+
+void CSpdCommunicationChannelContext::announceLocked(std::uint8_t state, std::uint8_t protocolId)
+{
+    if (!m_connected) return;
+    const char record[2] = {static_cast<char>(state), static_cast<char>(protocolId)};
+    std::string bytes;
+    Framing::appendPackets(bytes, Framing::announcementId, record, sizeof record);
+    queueLocked(std::move(bytes), {});
+}
+
+// The front message alone when it is large, else as many whole messages as fit the gather
+// limit; the queue may grow meanwhile, the bytes in flight stay where they are.
+void CSpdCommunicationChannelContext::startSend()
+{
+    if (m_link != ELink::Connected) return;
+    {
+        CMutexGuard guard(m_lock);
+        if (m_sending || m_queue.empty()) return;
+        m_inFlight.clear();
+        m_inFlightPorts.clear();
+        if (m_queue.front().bytes.size() >= gatherLimit) {
+            m_inFlight.swap(m_queue.front().bytes);
+            m_inFlightPorts.push_back(std::move(m_queue.front().port));
+            m_queue.pop_front();
+        } else {
+            while (!m_queue.empty() && m_inFlight.size() + m_queue.front().bytes.size() <= gatherLimit) {
+                m_inFlight += m_queue.front().bytes;
+                m_inFlightPorts.push_back(std::move(m_queue.front().port));
+                m_queue.pop_front();
+            }
+        }
+        m_queuedBytes -= m_inFlight.size();
+        m_sending = true;
+    }
+    // Refused only when the link has just gone: its loss is on the way.
+    m_channel->send(static_cast<std::int32_t>(m_inFlight.size()), reinterpret_cast<const std::uint8_t*>(m_inFlight.data()));
+}
+
+void CSpdCommunicationChannelContext::handleSent()
+{
+    if (m_link != ELink::Connected) return;
+    std::vector<std::weak_ptr<CSpdPortCore>> done;
+    done.swap(m_inFlightPorts);
+    {
+        CMutexGuard guard(m_lock);
+        m_sending = false;
+    }
+    for (const std::weak_ptr<CSpdPortCore>& weak : done) {
+        if (std::shared_ptr<CSpdPortCore> port = weak.lock()) port->callSent();
+    }
+    startSend();
+}
+
+// --- receiving ------------------------------------------------------------------------------
+
+bool CSpdCommunicationChannelContext::takeReceived(CSpdPortCore& port, std::string& message)
+{
+    CMutexGuard guard(m_lock);
+    if (port.m_received.empty()) return false;
+    message = std::move(port.m_received.front());
+    port.m_received.pop_front();
+    m_waitingBytes -= message.size();
+    if (m_receivePaused && m_waitingBytes <= waitingLimit && !m_resumeNudged) {
+        m_resumeNudged = true;
+        post(new evSPDResumeReceive);
+    }
+    return true;
+}
+
+void CSpdCommunicationChannelContext::startReceive()
+{
+    if (m_link != ELink::Connected) return;
+    {
+        CMutexGuard guard(m_lock);
+        m_receivePaused = m_waitingBytes > waitingLimit;
+        if (m_receivePaused) return;
+    }
+    m_channel->receive(receiveChunk, reinterpret_cast<std::uint8_t*>(m_receiveBuffer.data()));
+}
+
+void CSpdCommunicationChannelContext::handleReceived(std::int32_t length)
+{
+    if (m_link != ELink::Connected) return;
+    const CSpdPacketReader::EResult result = m_reader.feed(m_receiveBuffer.data(), static_cast<std::size_t>(length), *this);
+    if (result != CSpdPacketReader::Ok) {
+        handleProtocolError(CSpdPacketReader::describe(result));
+        return;
+    }
+    startReceive();
+}
+
+bool CSpdCommunicationChannelContext::takesId(std::uint8_t protocolId)
+{
+    return !m_strict || protocolId == Framing::announcementId || acceptsId(protocolId);
+}
+
+void CSpdCommunicationChannelContext::onForeignPacket(std::uint8_t protocolId)
+{
+    QEL_TRACE(SPDS::traceChannel(), Level::Error, Category::In, m_name, ": packet of protocol ",
+              static_cast<std::int32_t>(protocolId), " refused: not an id of this context; unfinished messages dropped");
+}
+
+void CSpdCommunicationChannelContext::onMessage(std::uint8_t protocolId, std::string&& message)
+{
+    if (protocolId == Framing::announcementId) {
+        QEL_TRACE(SPDS::traceChannel(), Level::Info, Category::In, m_name, ": protocol 0 from the peer ignored");
+        return;
+    }
+    std::shared_ptr<CSpdPortCore> port;
+    {
+        CMutexGuard guard(m_lock);
+        auto it = m_ports.find(protocolId);
+        if (it != m_ports.end()) {
+            port = it->second;
+            m_waitingBytes += message.size();
+            port->m_received.push_back(std::move(message));
+        }
+    }
+    if (port != nullptr) {
+        port->callReceived();
+    } else if (!m_warnedIds[protocolId]) {
+        m_warnedIds[protocolId] = true;
+        QEL_TRACE(SPDS::traceChannel(), Level::Warning, Category::In, m_name, ": messages of protocol ",
+                  static_cast<std::int32_t>(protocolId), " dropped: the id is not registered");
+    }
+}
+
+void CSpdCommunicationChannelContext::handleProtocolError(const char* what)
+{
+    QEL_TRACE(SPDS::traceChannel(), Level::Error, Category::In, m_name, ": ", what, " from the peer; link dropped");
+    if (m_carrier != nullptr) {
+        m_link = ELink::Dropping;
+        m_carrier->dropLink();
+    } else {
+        dropLink();
+    }
+}
+
+// --- the link -------------------------------------------------------------------------------
+
+void CSpdCommunicationChannelContext::start(IOPI::ICommunicationChannel& channel)
+{
+    QEL_ASSERT(m_channel == nullptr);
+    m_channel = &channel;
+    const bool registered = channel.registerCallback(this);
+    QEL_ASSERT(registered);
+    const bool started = channel.startup();
+    QEL_ASSERT(started);
+    enableChannel();
+}
+
+void CSpdCommunicationChannelContext::enableChannel()
+{
+    if (m_link == ELink::Stopped) return;
+    if (m_channel->enable()) {
+        m_link = ELink::Listening;
+        m_enableFailureTraced = false;
+        return;
+    }
+    m_link = ELink::Idle;
+    if (!m_enableFailureTraced) {
+        m_enableFailureTraced = true;
+        QEL_TRACE(SPDS::traceChannel(), Level::Error, Category::Default, m_name,
+                  ": the byte channel cannot be enabled; trying again each second");
+    }
+    if (m_retryTimeout == nullptr) m_retryTimeout = scheduleTimeout(enableRetryMs, nullptr);
+}
+
+void CSpdCommunicationChannelContext::dropLink()
+{
+    if (m_link == ELink::Connected) m_link = ELink::Dropping;
+    if (m_channel != nullptr) m_channel->disable();
+}
+
+void CSpdCommunicationChannelContext::stop()
+{
+    if (m_link == ELink::Stopped) return;
+    const bool wasConnected = m_link == ELink::Connected || m_link == ELink::Dropping;
+    m_link = ELink::Stopped;
+    cancelTimeout(m_retryTimeout);
+    {
+        CMutexGuard guard(m_lock);
+        m_connected = false;
+        m_queue.clear();
+        m_queuedBytes = 0;
+    }
+    if (m_channel != nullptr) {
+        m_channel->disable();
+        m_channel->unregisterCallback(this);
+    }
+    if (!wasConnected) return;
+    for (const std::shared_ptr<CSpdPortCore>& port : portsSnapshot()) {
+        port->callConnectionFailed();
+        port->callDisconnected();
+    }
+}
+
+void CSpdCommunicationChannelContext::handleConnected()
+{
+    if (m_link != ELink::Listening) return;
+    m_link = ELink::Connected;
+    m_reader.reset();
+    m_warnedIds.assign(256, false);
+    std::vector<std::shared_ptr<CSpdPortCore>> ports;
+    {
+        CMutexGuard guard(m_lock);
+        m_connected = true;
+        m_sending = false;
+        std::string records;
+        for (const auto& [id, port] : m_ports) {
+            records += static_cast<char>(Framing::stateOpened);
+            records += static_cast<char>(id);
+            ports.push_back(port);
+        }
+        if (!records.empty()) {
+            std::string bytes;
+            Framing::appendPackets(bytes, Framing::announcementId, records.data(), records.size());
+            queueLocked(std::move(bytes), {});
+        }
+    }
+    QEL_TRACE(SPDS::traceChannel(), Level::Info, Category::Default, m_name, ": peer connected");
+    for (const std::shared_ptr<CSpdPortCore>& port : ports) port->callConnected();
+    startReceive();
+    startSend();
+}
+
+void CSpdCommunicationChannelContext::handleDisconnected()
+{
+    if (m_link == ELink::Stopped) return;
+    m_link = ELink::Idle;
+    m_reader.reset();
+    m_inFlight.clear();
+    m_inFlightPorts.clear();
+    {
+        CMutexGuard guard(m_lock);
+        m_connected = false;
+        m_queue.clear();
+        m_queuedBytes = 0;
+        m_sending = false;
+        m_receivePaused = false;
+    }
+    QEL_TRACE(SPDS::traceChannel(), Level::Info, Category::Default, m_name, ": link lost");
+    for (const std::shared_ptr<CSpdPortCore>& port : portsSnapshot()) {
+        port->callConnectionFailed();
+        port->callDisconnected();
+    }
+    enableChannel();
+}
+
+// --- events ---------------------------------------------------------------------------------
+
+void CSpdCommunicationChannelContext::post(OXF::IOxfEvent* event)
+{
+    // Refused only while the thread ends.
+    if (!send(event)) delete event;
+}
+
+void CSpdCommunicationChannelContext::onCommunicationChannelConnected()
+{
+    post(new evSPDChannelConnected);
+}
+
+void CSpdCommunicationChannelContext::onCommunicationChannelDisconnected()
+{
+    post(new evSPDChannelDisconnected);
+}
+
+void CSpdCommunicationChannelContext::onCommunicationChannelReceived(std::int32_t length)
+{
+    post(new evSPDChannelReceived(length));
+}
+
+void CSpdCommunicationChannelContext::onCommunicationChannelSent(std::int32_t length)
+{
+    post(new evSPDChannelSent(length));
+}
+
+void CSpdCommunicationChannelContext::onCommunicationChannelTransmissionError()
+{
+    post(new evSPDChannelTransmissionError);
+}
+
+int CSpdCommunicationChannelContext::rootTakeEvent()
+{
+    const OXF::IOxfEvent* event = getCurrentEvent();
+    if (event->isTypeOf(evSPDChannelReceived::eventId)) {
+        handleReceived(static_cast<const evSPDChannelReceived*>(event)->length);
+    } else if (event->isTypeOf(evSPDChannelSent::eventId)) {
+        handleSent();
+    } else if (event->isTypeOf(evSPDSendQueued::eventId)) {
+        {
+            CMutexGuard guard(m_lock);
+            m_sendNudged = false;
+        }
+        startSend();
+    } else if (event->isTypeOf(evSPDResumeReceive::eventId)) {
+        {
+            CMutexGuard guard(m_lock);
+            m_resumeNudged = false;
+        }
+        if (m_link == ELink::Connected) startReceive();
+    } else if (event->isTypeOf(evSPDChannelConnected::eventId)) {
+        handleConnected();
+    } else if (event->isTypeOf(evSPDChannelDisconnected::eventId)) {
+        handleDisconnected();
+    } else if (event->isTypeOf(evSPDChannelTransmissionError::eventId)) {
+        if (m_link == ELink::Connected) handleProtocolError("a transmission error");
+    } else if (event->isTypeOf(OXF::OMTimeoutEventId) && event == m_retryTimeout) {
+        m_retryTimeout = nullptr;
+        if (m_link == ELink::Idle) enableChannel();
+    } else {
+        return OXF::IOxfReactive::eventNotConsumed;
+    }
+    return OXF::IOxfReactive::eventConsumed;
+}
+
+bool CSpdCommunicationChannelContext::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)
+{
+    if (timeout != m_retryTimeout) return false;
+    m_retryTimeout = nullptr;
+    return true;
+}
+
+}  // namespace SPDS

@@ -1,0 +1,169 @@
+// A protocol context of the serial protocol: it owns the protocol ids of its ranges, runs the
+// packets of their messages over one byte channel and tells the ports' callbacks what happens.
+// The "Main" context runs over the TCP channel "comHostViaTcpIp"; the "Monitor" context over
+// the protocol port channel of Main id 89.
+//
+// The context is the channel's user: it registers as its callback, enables it and, once a
+// peer is there, keeps one receive and one send going. Every channel notification becomes an
+// event for the context's own thread, where the context:
+// - on a peer's arrival announces every registered id on protocol 0 (one message of
+//   {1, id} records, ascending), then tells each port onConnected;
+// - joins received packets into messages, queues each in its port and tells onReceived
+//   (messages of unregistered ids are dropped, with one Warning per id and connection;
+//   protocol 0 from the peer is ignored);
+// - sends queued messages in flush order, several small ones in one channel send, and tells
+//   each port onSent once its message has gone out;
+// - on the link's loss drops unfinished messages and the send queue, tells every port
+//   onConnectionFailed and then onDisconnected, and enables the channel again for the next
+//   peer (a channel that cannot be enabled is tried again each second).
+// A framing error from the peer is traced as an Error and drops the link (a context carried
+// inside another drops its carrier's link). A message sent while no peer is there, or one
+// that does not fit the send queue, or one above 16 MiB with its packet headers, fails at once
+// through onConnectionFailed. Receiving
+// pauses while the messages waiting in the ports exceed the limit, until readers take them.
+//
+// Registration and sending work on any thread; callbacks are made on the context's thread
+// (onConnectionFailed of a refused send on the sender's), never under the context's lock.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/OSSI/CMutex.h"
+#include "framework/OXF/OMReactive.h"
+#include "io/IOPI/ICommunicationChannel.h"
+#include "messaging/SPDS/CSpdPacketReader.h"
+
+namespace SPDI {
+class IProtokollCB;
+}
+
+namespace SPDS {
+
+class CSpdPortCore;
+
+class CSpdCommunicationChannelContext : public OXF::OMReactive,
+                                        private IOPI::ICommunicationChannelCB,
+                                        private CSpdPacketReader::IClient {
+public:
+    struct CIdRange {
+        std::uint8_t first;
+        std::uint8_t last;
+    };
+
+    static constexpr std::int32_t receiveChunk = 65536;
+    // Small messages are gathered into one channel send up to this size.
+    static constexpr std::size_t gatherLimit = 65536;
+    static constexpr std::size_t sendQueueLimit = 16u * 1024u * 1024u;
+    static constexpr std::size_t waitingLimit = 16u * 1024u * 1024u;
+    static constexpr std::int32_t enableRetryMs = 1000;
+
+    // The ids of the ranges can be registered; a strict context refuses packets of other ids
+    // (except protocol 0) as foreign. The name is not copied.
+    CSpdCommunicationChannelContext(const char* name, std::vector<CIdRange> ranges, bool strict,
+                                    OXF::OMThread* thread);
+    // Stops the context and detaches every port.
+    ~CSpdCommunicationChannelContext() override;
+
+    const char* getName() const { return m_name; }
+    bool acceptsId(std::uint8_t protocolId) const;
+
+    // The port of the id, or null when the id is not in the ranges or taken; announced when
+    // a peer is there. The port of a carried context's channel is not held to the send-queue
+    // limit: it sends one message at a time and waits for it to be sent, and a message of its
+    // byte stream must not be lost.
+    std::shared_ptr<CSpdPortCore> registerCallback(std::uint8_t protocolId, SPDI::IProtokollCB* callback,
+                                                   bool carrier = false);
+    // Detaches the port (its waiting messages are dropped); announced when a peer is there.
+    void unregister(CSpdPortCore& port);
+
+    // On the context's thread: takes the channel (its start-up, the callback registration;
+    // either refusal is a failed check) and enables it.
+    void start(IOPI::ICommunicationChannel& channel);
+    // On the context's thread: disables the channel and gives it back. A connected link is
+    // reported lost to every port; ports stay valid and every later send fails at once.
+    void stop();
+    // A framing error in this context drops the carrier's link instead of its own.
+    void setCarrier(CSpdCommunicationChannelContext* carrier) { m_carrier = carrier; }
+    // Closes the link; the loss is reported as for any other.
+    void dropLink();
+
+    bool isConnected();
+    // The ids registered now, ascending.
+    std::vector<std::uint8_t> getRegisteredIds();
+
+    // From the ports, on any thread.
+    void sendMessage(CSpdPortCore& port, const std::string& message);
+    bool takeReceived(CSpdPortCore& port, std::string& message);
+
+    int rootTakeEvent() override;
+    bool onTimeoutDestroyed(OXF::IOxfTimeout* timeout) override;
+
+private:
+    enum class ELink { Idle, Listening, Connected, Dropping, Stopped };
+
+    struct COutgoing {
+        std::string bytes;
+        std::weak_ptr<CSpdPortCore> port;  // empty for announcements
+    };
+
+    // ICommunicationChannelCB: each posts its event.
+    void onCommunicationChannelConnected() override;
+    void onCommunicationChannelDisconnected() override;
+    void onCommunicationChannelReceived(std::int32_t length) override;
+    void onCommunicationChannelSent(std::int32_t length) override;
+    void onCommunicationChannelTransmissionError() override;
+    // CSpdPacketReader::IClient
+    bool takesId(std::uint8_t protocolId) override;
+    void onForeignPacket(std::uint8_t protocolId) override;
+    void onMessage(std::uint8_t protocolId, std::string&& message) override;
+
+    void post(OXF::IOxfEvent* event);
+    void handleConnected();
+    void handleDisconnected();
+    void handleReceived(std::int32_t length);
+    void handleSent();
+    void handleProtocolError(const char* what);
+    void enableChannel();
+    void startReceive();
+    void startSend();
+    // Under the lock: queues the bytes, and the nudge when nothing is being sent.
+    void queueLocked(std::string&& bytes, std::weak_ptr<CSpdPortCore> port);
+    void announceLocked(std::uint8_t state, std::uint8_t protocolId);
+    std::vector<std::shared_ptr<CSpdPortCore>> portsSnapshot();
+
+    const char* const m_name;
+    const std::vector<CIdRange> m_ranges;
+    const bool m_strict;
+    CSpdCommunicationChannelContext* m_carrier = nullptr;
+    IOPI::ICommunicationChannel* m_channel = nullptr;
+
+    // Guards what senders, readers and registrations on other threads share with the thread.
+    OSSI::CMutex m_lock;
+    std::map<std::uint8_t, std::shared_ptr<CSpdPortCore>> m_ports;
+    bool m_connected = false;
+    std::deque<COutgoing> m_queue;
+    std::size_t m_queuedBytes = 0;
+    bool m_sendNudged = false;
+    bool m_sending = false;
+    std::size_t m_waitingBytes = 0;
+    bool m_receivePaused = false;
+    bool m_resumeNudged = false;
+
+    // The context's thread only.
+    ELink m_link = ELink::Idle;
+    CSpdPacketReader m_reader;
+    std::vector<char> m_receiveBuffer;
+    std::string m_inFlight;
+    std::vector<std::weak_ptr<CSpdPortCore>> m_inFlightPorts;
+    std::vector<bool> m_warnedIds;
+    bool m_enableFailureTraced = false;
+    OXF::IOxfTimeout* m_retryTimeout = nullptr;
+};
+
+}  // namespace SPDS

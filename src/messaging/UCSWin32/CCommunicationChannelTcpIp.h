@@ -1,0 +1,76 @@
+// The TCP server channel "comHostViaTcpIp": a PC tool connects to it and speaks the serial
+// protocol. Enabling listens on the address and port (backlog 1, the port reusable at once
+// after a disconnect); the first peer to connect becomes the one peer, and the listening
+// socket is closed until the channel is enabled again, so a second client is refused while
+// one is connected. A disconnection, by the peer, a socket error or disable, closes the
+// sockets and is reported through notifyDisconnected.
+//
+// Its I/O thread waits on the sockets, accepts the peer and carries out the pending receive
+// (whatever one read delivers, at least a byte) and send (all bytes, then notifySent); it
+// reports under the channel's lock. A receive or send that can complete at once completes
+// inside the call.
+//
+// The channel registers with the I/O-point manager under its name when it is made (when a
+// manager exists) and unregisters when it is deleted.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+
+#include "io/IOPI/CCommunicationChannelAbstract.h"
+
+namespace UCSWin32 {
+
+class CCommunicationChannelTcpIp : public IOPI::CCommunicationChannelAbstract {
+public:
+    static constexpr const char* pointName = "comHostViaTcpIp";
+    static constexpr const char* defaultAddress = "127.0.0.1";
+    static constexpr std::uint16_t defaultPort = 58099;
+    static constexpr int backlog = 1;
+
+    // A numeric IPv4 or IPv6 address; port 0 takes a free port at the first listen and keeps
+    // it for later ones.
+    explicit CCommunicationChannelTcpIp(std::string address = defaultAddress, std::uint16_t port = defaultPort);
+    ~CCommunicationChannelTcpIp() override;
+
+    // "TCP server <address>:<port>".
+    std::string getDescription() override;
+    const std::string& getAddress() const { return m_address; }
+    std::uint16_t getPort() const { return m_port.load(); }
+
+protected:
+    void doDisable() override;
+    bool doEnable() override;
+    void doReceive(std::int32_t length, std::uint8_t* buffer) override;
+    void doSend(std::int32_t length, const std::uint8_t* data) override;
+
+private:
+    void run();
+    void wake();
+    // Under the lock.
+    void acceptPeer();
+    void tryReceive();
+    void trySend();
+    void loseLink(const char* reason, int error);
+    bool closeSockets();
+
+    const std::string m_address;
+    std::atomic<std::uint16_t> m_port;
+    int m_wakeFd = -1;
+    // Guarded by the channel's lock.
+    int m_listenFd = -1;
+    int m_peerFd = -1;
+    std::uint32_t m_generation = 0;
+    bool m_stop = false;
+    std::uint8_t* m_receiveBuffer = nullptr;
+    std::int32_t m_receiveLength = 0;
+    const std::uint8_t* m_sendData = nullptr;
+    std::int32_t m_sendLength = 0;
+    std::int32_t m_sendDone = 0;
+    std::string m_listenError;
+    std::thread m_thread;
+};
+
+}  // namespace UCSWin32

@@ -1,0 +1,296 @@
+// The serial protocol over a real loopback link: announcements, ports and callbacks, long
+// messages, the Monitor tunnel, link loss and reconnection, a second client, hostile input,
+// a slow reader and the bind address.
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "SpdTesting.h"
+#include "messaging/SPDS/CSpdCommunicationChannelContext.h"
+#include "messaging/SPDS/SpdFraming.h"
+#include "support/FileAccessTesting.h"
+
+namespace {
+
+using namespace spd_testing;
+using Records = std::vector<std::pair<int, int>>;
+
+std::uint32_t crcOf(const std::string& bytes)
+{
+    return static_cast<std::uint32_t>(::crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+}
+
+using CSerialProtokollMGRTest = SpdTest;
+
+TEST_F(CSerialProtokollMGRTest, AClientGetsTheAnnouncementAndAnEcho)
+{
+    EXPECT_EQ(manager->getName(), "SPD");
+    EXPECT_EQ(steps.done.load(), 1);
+    RecordingCB& echo = makeCB();
+    echo.echo = true;
+    ASSERT_NE(registerCB(200, echo), nullptr);
+    SpdClient client;
+    // Every registered Main id, ascending, the tunnel's 89 among them.
+    EXPECT_EQ(connect(client), (Records{{1, 89}, {1, 200}}));
+    ASSERT_TRUE(echo.waitFor(echo.connected, 1));
+
+    ASSERT_TRUE(client.sendMessage(200, "abc"));
+    EXPECT_EQ(client.readMessageOf(200), "abc");
+    ASSERT_TRUE(echo.waitFor(echo.sent, 1));
+    settle();
+    EXPECT_EQ(echo.received.load(), 1);
+    EXPECT_EQ(echo.sent.load(), 1);
+    EXPECT_EQ(echo.messages(), std::vector<std::string>{"abc"});
+    EXPECT_EQ(echo.connectionFailed.load(), 0);
+}
+
+TEST_F(CSerialProtokollMGRTest, MegabyteMessagesArriveIntactInBothDirections)
+{
+    RecordingCB& echo = makeCB();
+    echo.echo = true;
+    registerCB(200, echo);
+    SpdClient client;
+    connect(client);
+    const std::string message = testing_support::randomBytes(1 << 20, 11);
+    ASSERT_TRUE(client.sendMessage(200, message));
+    const std::optional<std::string> back = client.readMessageOf(200, 30s);
+    ASSERT_TRUE(back.has_value());
+    ASSERT_EQ(back->size(), message.size());
+    EXPECT_EQ(crcOf(*back), crcOf(message));
+    EXPECT_EQ(crcOf(echo.messages().at(0)), crcOf(message));
+    EXPECT_LE(client.maxPayloadSeen(), 4096u);
+    ASSERT_TRUE(echo.waitFor(echo.sent, 1));
+    EXPECT_EQ(echo.sent.load(), 1);
+}
+
+TEST_F(CSerialProtokollMGRTest, RegistrationRulesAndAnnouncementsWhileConnected)
+{
+    RecordingCB& a = makeCB();
+    RecordingCB& b = makeCB();
+    RecordingCB& c = makeCB();
+    RecordingCB& d = makeCB();
+    EXPECT_EQ(registerCB(0, a), nullptr);
+    EXPECT_EQ(registerCB(89, a), nullptr);  // the tunnel has it
+    ASSERT_NE(registerCB(200, a), nullptr);
+    EXPECT_EQ(registerCB(200, b), nullptr);
+    // 80 to 88 land in the Monitor context.
+    ASSERT_NE(registerCB(81, c), nullptr);
+    ASSERT_NE(registerCB(85, d), nullptr);
+    EXPECT_EQ(manager->getMonitorContext()->getRegisteredIds(), (std::vector<std::uint8_t>{81, 85}));
+    EXPECT_EQ(manager->getMainContext()->getRegisteredIds(), (std::vector<std::uint8_t>{89, 200}));
+    EXPECT_TRUE(lines.waitFor("SPDS", "protocol 0 refused"));
+
+    SpdClient client;
+    connect(client);
+    EXPECT_EQ(recordsOf(client.readMonitorMessageOf(0).value_or("-")), (Records{{1, 81}, {1, 85}}));
+    RecordingCB& late = makeCB();
+    SPDI::IProtokollPort* port = registerCB(150, late);
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(recordsOf(client.readMessageOf(0).value_or("-")), (Records{{1, 150}}));
+    release(port);
+    EXPECT_EQ(recordsOf(client.readMessageOf(0).value_or("-")), (Records{{0, 150}}));
+    // Free again, and a released port is called no more.
+    EXPECT_NE(registerCB(150, late), nullptr);
+    EXPECT_EQ(late.connected.load(), 0);
+}
+
+TEST_F(CSerialProtokollMGRTest, TheMonitorContextRunsInsideId89BothWays)
+{
+    RecordingCB& monitor = makeCB();
+    RecordingCB& snapshot = makeCB();
+    monitor.echo = true;
+    snapshot.echo = true;
+    registerCB(81, monitor);
+    registerCB(85, snapshot);
+    SpdClient client;
+    connect(client);
+    ASSERT_TRUE(client.readMonitorMessageOf(0).has_value());
+    // Monitor packets cut across id-89 messages anywhere.
+    ASSERT_TRUE(client.sendMonitorMessage(81, "hello", 3));
+    EXPECT_EQ(client.readMonitorMessageOf(81), "hello");
+    const std::string big = testing_support::randomBytes(300000, 5);
+    ASSERT_TRUE(client.sendMonitorMessage(85, big, 7000));
+    const std::optional<std::string> back = client.readMonitorMessageOf(85, 30s);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(crcOf(*back), crcOf(big));
+    EXPECT_TRUE(monitor.waitFor(monitor.sent, 1));
+    EXPECT_EQ(snapshot.messages().size(), 1u);
+}
+
+TEST_F(CSerialProtokollMGRTest, LinkLossReachesEveryPortAndAReconnectWorksAtOnce)
+{
+    RecordingCB& main = makeCB();
+    RecordingCB& monitor = makeCB();
+    registerCB(200, main);
+    SPDI::IProtokollPort* monitorPort = registerCB(81, monitor);
+    SpdClient client;
+    connect(client);
+    ASSERT_TRUE(monitor.waitFor(monitor.connected, 1));
+    // Half of a megabyte message, then the peer is gone.
+    const std::string packets = packetsOf(200, testing_support::randomBytes(1 << 20, 2));
+    ASSERT_TRUE(client.sendRaw(packets.substr(0, packets.size() / 2)));
+    ASSERT_TRUE(eventually([&] { return channel->getPort() != 0; }));
+    client.close();
+    const auto lost = Clock::now();
+    for (RecordingCB* cb : {&main, &monitor}) {
+        ASSERT_TRUE(cb->waitFor(cb->disconnected, 1));
+        EXPECT_GE(cb->connectionFailed.load(), 1);
+        EXPECT_EQ(cb->received.load(), 0);
+    }
+    // A message flushed while nobody is there fails before the flush returns.
+    const int failedBefore = monitor.connectionFailed.load();
+    {
+        SPDI::CWriterPtr writer = monitorPort->getWriter();
+        writer->writeULong(8);
+    }
+    EXPECT_EQ(monitor.connectionFailed.load(), failedBefore + 1);
+
+    SpdClient again;
+    ASSERT_TRUE(again.connectWithin(port(), 1s));
+    EXPECT_LT(Clock::now() - lost, 1s);
+    EXPECT_EQ(recordsOf(again.readMessageOf(0).value_or("-")), (Records{{1, 89}, {1, 200}}));
+    EXPECT_EQ(recordsOf(again.readMonitorMessageOf(0).value_or("-")), (Records{{1, 81}}));
+    ASSERT_TRUE(main.waitFor(main.connected, 2));
+    ASSERT_TRUE(again.sendMessage(200, "after"));
+    ASSERT_TRUE(main.waitFor(main.received, 1));
+    EXPECT_EQ(main.messages(), std::vector<std::string>{"after"});
+}
+
+TEST_F(CSerialProtokollMGRTest, ASecondClientDoesNotDisturbTheFirst)
+{
+    RecordingCB& echo = makeCB();
+    echo.echo = true;
+    registerCB(200, echo);
+    SpdClient first;
+    connect(first);
+    SpdClient second;
+    if (second.connect(port())) {
+        // Kept waiting at most: it hears nothing.
+        EXPECT_FALSE(second.readMessage(200ms).has_value());
+    }
+    ASSERT_TRUE(first.sendMessage(200, "still here"));
+    EXPECT_EQ(first.readMessageOf(200), "still here");
+    first.close();
+    SpdClient third;
+    connect(third);
+    ASSERT_TRUE(third.sendMessage(200, "next"));
+    EXPECT_EQ(third.readMessageOf(200), "next");
+}
+
+TEST_F(CSerialProtokollMGRTest, HostileInputDropsTheLinkOnlyAndMemoryStaysBounded)
+{
+    RecordingCB& echo = makeCB();
+    echo.echo = true;
+    registerCB(200, echo);
+    std::string overLimit;
+    for (std::size_t sent = 0; sent <= SPDS::Framing::maxMessage; sent += 4096) {
+        overLimit += rawPacket(0xA5, 200, 0, 4096, std::string(4096, 'r'));
+    }
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* error;
+    } cases[] = {
+        {"10 MB of random bytes", testing_support::randomBytes(10 * 1000 * 1000, 99), "Main: a packet"},
+        {"a bad sync", rawPacket(0x5A, 200, 1, 3, "abc"), "Main: a packet without its sync byte"},
+        {"reserved flags", rawPacket(0xA5, 200, 0x80, 3, "abc"), "Main: a packet with reserved flag bits set"},
+        {"an oversize length", rawPacket(0xA5, 200, 1, 65535, std::string(100, 'x')), "Main: a packet payload above"},
+        {"unfinished messages above the limit", overLimit, "Main: unfinished messages above the size limit"},
+        {"a broken tunnel", packetsOf(89, rawPacket(0x11, 81, 1, 0, "")), "Monitor: a packet without its sync byte"},
+    };
+    const std::size_t residentBefore = residentBytes();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        lines.clear();
+        SpdClient client;
+        connect(client);
+        client.sendRaw(c.bytes);  // the server may close before it has all
+        EXPECT_TRUE(client.waitClosed(30s));
+        EXPECT_TRUE(lines.waitFor("SPDS", c.error));
+        // The process is up and the next peer is served.
+        SpdClient next;
+        connect(next);
+        ASSERT_TRUE(next.sendMessage(200, "ok"));
+        EXPECT_EQ(next.readMessageOf(200), "ok");
+    }
+#ifndef QEL_SANITIZED  // sanitizer allocators keep freed memory
+    EXPECT_LT(residentBytes(), residentBefore + 64u * 1024u * 1024u);
+#endif
+}
+
+TEST_F(CSerialProtokollMGRTest, ForeignIdsInTheTunnelAndUnknownIdsAreDroppedWithoutClosing)
+{
+    RecordingCB& echo = makeCB();
+    RecordingCB& monitor = makeCB();
+    echo.echo = true;
+    registerCB(200, echo);
+    registerCB(81, monitor);
+    SpdClient client;
+    connect(client);
+    ASSERT_TRUE(client.sendMessage(0, std::string("\x01\x05", 2)));  // protocol 0 from a tool is ignored
+    ASSERT_TRUE(client.sendMessage(120, "nobody"));
+    ASSERT_TRUE(client.sendMessage(120, "nobody again"));
+    ASSERT_TRUE(client.sendMessage(89, packetsOf(200, "not in the tunnel")));
+    ASSERT_TRUE(client.sendMonitorMessage(81, "cmd"));
+    ASSERT_TRUE(client.sendMessage(200, "ping"));
+    EXPECT_EQ(client.readMessageOf(200), "ping");
+    ASSERT_TRUE(monitor.waitFor(monitor.received, 1));
+    EXPECT_EQ(monitor.messages(), std::vector<std::string>{"cmd"});
+    EXPECT_TRUE(lines.waitFor("SPDS", "Main: messages of protocol 120 dropped"));
+    EXPECT_TRUE(lines.waitFor("SPDS", "Monitor: packet of protocol 200 refused"));
+    int warnings = 0;
+    for (const std::string& text : lines.texts("SPDS")) warnings += text.find("protocol 120") != std::string::npos;
+    EXPECT_EQ(warnings, 1);
+    EXPECT_TRUE(linkConnected());
+}
+
+TEST_F(CSerialProtokollMGRTest, ASlowReaderMakesSendsFailInsteadOfGrowingTheQueue)
+{
+    RecordingCB& trace = makeCB();
+    SPDI::IProtokollPort* tracePort = registerCB(80, trace);
+    SpdClient client;
+    connect(client);
+    ASSERT_TRUE(trace.waitFor(trace.connected, 1));
+    const std::size_t residentBefore = residentBytes();
+    // A flood of trace-sized records through the tunnel; the client does not read.
+    const std::string record(100, 't');
+    int sends = 0;
+    while (trace.connectionFailed.load() == 0 && sends < 2000000) {
+        tracePort->send(record);
+        ++sends;
+    }
+    EXPECT_GT(trace.connectionFailed.load(), 0);
+#ifndef QEL_SANITIZED
+    EXPECT_LT(residentBytes(), residentBefore + 64u * 1024u * 1024u);
+#endif
+    // The link itself is still there, and what was queued goes out once the client reads.
+    EXPECT_TRUE(linkConnected());
+    EXPECT_TRUE(client.readMonitorMessageOf(80).has_value());
+}
+
+TEST_F(CSerialProtokollMGRTest, ListensOnTheLoopbackAddressOnly)
+{
+    EXPECT_EQ(channel->getAddress(), "127.0.0.1");
+    SpdClient other;
+    EXPECT_FALSE(other.connect(port(), "127.0.0.2"));
+    SpdClient client;
+    EXPECT_TRUE(client.connect(port(), "127.0.0.1"));
+}
+
+class CSerialProtokollMGRAnyAddressTest : public SpdTest {
+protected:
+    const char* listenAddress() const override { return "0.0.0.0"; }
+};
+
+TEST_F(CSerialProtokollMGRAnyAddressTest, ASettingOpensOtherAddresses)
+{
+    SpdClient client;
+    ASSERT_TRUE(client.connect(port(), "127.0.0.2"));
+    EXPECT_TRUE(client.readMessageOf(0).has_value());
+}
+
+}  // namespace

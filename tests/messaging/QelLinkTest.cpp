@@ -1,0 +1,81 @@
+// The running program: qel --headless started by scripts/run listens for a PC tool, which
+// uses the trace monitor through the Monitor tunnel; SIGTERM still ends qel cleanly.
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "SpdTesting.h"
+#include "messaging/UCSWin32/CUCSWin32MGR.h"
+#include "platform/Registry.h"
+#include "support/FileAccessTesting.h"
+#include "support/QelProcess.h"
+#include "system/TCS/MonitorProtocol.h"
+#include "system/TraceTesting.h"
+
+namespace {
+
+using namespace spd_testing;
+namespace fs = std::filesystem;
+namespace monitor = TCS::MonitorProtocol;
+
+// A port that was free a moment ago.
+std::uint16_t freePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+TEST(QelLinkTest, AToolUsesTheTraceMonitorOfTheHeadlessProgramStartedByTheRunScript)
+{
+    testing_support::TemporaryDataRoot folder;
+    fs::copy_file(fs::path(QEL_SOURCE_DIR) / "data" / "ThreadOwnerData.xml", folder.root / "ThreadOwnerData.xml");
+    const fs::path registryFile = folder.root / "registry";
+    const std::uint16_t port = freePort();
+    ASSERT_TRUE(host::Registry(registryFile).writeValue32(UCSWin32::CUCSWin32MGR::settingsKey, "Port", port));
+
+    testing_support::QelProcess qel({"--headless", "--data", folder.root.string(), "--registry", registryFile.string()},
+                                    {{"QEL_BUILD_DIR", fs::path(QEL_BINARY).parent_path().string()}},
+                                    {"/bin/bash", std::string(QEL_SOURCE_DIR) + "/scripts/run"});
+    SpdClient tool;
+    ASSERT_TRUE(tool.connectWithin(port, 120s)) << qel.output() << qel.errors();
+    std::vector<std::pair<int, int>> main = recordsOf(tool.readMessageOf(0).value_or("-"));
+    EXPECT_NE(std::find(main.begin(), main.end(), std::pair<int, int>{1, 89}), main.end());
+    // The gateway's id comes with the announcement or, when its manager is initialised later,
+    // on its own.
+    while (std::find(main.begin(), main.end(), std::pair<int, int>{1, 3}) == main.end()) {
+        const std::optional<std::string> more = tool.readMessageOf(0, 30s);
+        ASSERT_TRUE(more.has_value());
+        main = recordsOf(*more);
+    }
+
+    ASSERT_TRUE(tool.sendMonitorMessage(monitor::monitorPortId, trace_testing::command(monitor::cmdConnect)));
+    const std::optional<std::string> channels = tool.readMonitorMessageOf(monitor::monitorPortId, 30s);
+    ASSERT_TRUE(channels.has_value());
+    const std::map<std::string, std::uint32_t> levels = trace_testing::channelLevels(*channels);
+    EXPECT_EQ(levels.count("SPDS"), 1u);
+    EXPECT_EQ(levels.count("SYM"), 1u);
+    ASSERT_TRUE(tool.sendMonitorMessage(monitor::monitorPortId, trace_testing::command(monitor::cmdAlive)));
+    bool alive = false;
+    while (!alive) {
+        const std::optional<std::string> reply = tool.readMonitorMessageOf(monitor::monitorPortId);
+        ASSERT_TRUE(reply.has_value());
+        alive = trace_testing::Reader(*reply).ul() == monitor::replyAlive;
+    }
+
+    qel.signal(SIGTERM);
+    EXPECT_EQ(qel.waitForExit(std::chrono::seconds(30)), 0) << qel.output() << qel.errors();
+    EXPECT_TRUE(tool.waitClosed());
+}
+
+}  // namespace
