@@ -82,15 +82,19 @@ void CThreadParasite::destroy()
     bool later = false;
     OXF::OMThreadManager::instance().withThread(m_watched, [&](OXF::OMThread* thread) {
         if (thread->hasEnded() || thread->getOSThreadId() == OXF::getOSFactory()->getCurrentThreadId()) return;
+        // Once the termination is queued the watched thread may delete this at any moment:
+        // the refusal is reported into a local, never read back from the object.
+        bool refused = false;
+        m_terminationRefused = &refused;
         terminate();
-        later = !m_terminationRefused;
+        later = !refused;
     });
     if (!later) delete this;
 }
 
 void CThreadParasite::onEventNotQueued(OXF::IOxfEvent* event)
 {
-    if (event->getId() == OXF::OMTerminationEventId) m_terminationRefused = true;
+    if (event->getId() == OXF::OMTerminationEventId && m_terminationRefused != nullptr) *m_terminationRefused = true;
     OMReactive::onEventNotQueued(event);
 }
 

@@ -77,7 +77,8 @@ private:
     const std::uint32_t m_watchedId;
     std::atomic<bool> m_alive{true};
     std::atomic<bool> m_stopped{false};
-    bool m_terminationRefused = false;
+    // Set by destroy() while it asks for the termination; tells it of a refusal.
+    bool* m_terminationRefused = nullptr;
     std::atomic<std::uint32_t> m_lastSign;
     CThreadParasite_ROOT* m_root;
     CThreadParasite_Working* m_working;
