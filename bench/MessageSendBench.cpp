@@ -4,15 +4,11 @@
 // 1000) and round-trip latency (a request and its answer between two threads).
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <atomic>
-#include <filesystem>
 #include <functional>
 
 #include "framework/MMU/ClassPool.h"
 #include "framework/MMU/CUntypedMemPool.h"
-#include "framework/OSSWin32/COSServiceMGR.h"
 #include "framework/OXF/OMEvent.h"
 #include "framework/OXF/OMReactive.h"
 #include "framework/OXF/OMThread.h"
@@ -21,8 +17,7 @@
 #include "framework/THMI/IThreadOwner.h"
 #include "messaging/MSGI/IMsgChannel.h"
 #include "messaging/MSGI/MessageClass.h"
-#include "persistence/FSAI/IAbstractFactory.h"
-#include "persistence/FSAWin32/CFileAccessFactory.h"
+#include "BenchFramework.h"
 #include "OnThread.h"
 #include "PlainQueue.h"
 
@@ -76,20 +71,10 @@ private:
 
 // The framework, the thread manager and two worker threads "A" and "B" for one benchmark run,
 // with messaging started.
-class System {
+class System : public BenchFramework {
 public:
     System()
     {
-        static const bool serviceInstalled = [] {
-            OSSI::IOSServiceMGR::setInstance(new OSSWin32::COSServiceMGR);
-            return true;
-        }();
-        (void)serviceInstalled;
-        std::string pattern = (std::filesystem::temp_directory_path() / "qel-bench-XXXXXX").string();
-        m_root = ::mkdtemp(pattern.data());
-        FSAI::IAbstractFactory::setInstance(new FSAWin32::CFileAccessFactory(m_root));
-        OXF::init(10, 100, true);
-        THM::CThreadMgr::create();
         THM::CThreadMgr::instance().registerThreadOwner(&a);
         THM::CThreadMgr::instance().registerThreadOwner(&b);
         onA = new OnThread(a.getThread());
@@ -101,22 +86,14 @@ public:
         MSGI::IMsgChannel::resetMessaging();
         THM::CThreadMgr::instance().unregisterThreadOwner(&a);
         THM::CThreadMgr::instance().unregisterThreadOwner(&b);
-        THM::CThreadMgr::destroy();
-        OXF::cleanup();
         delete onA;
         delete onB;
-        FSAI::IAbstractFactory::deleteInstance();
-        std::error_code ec;
-        std::filesystem::remove_all(m_root, ec);
     }
 
     Owner a{"A"};
     Owner b{"B"};
     OnThread* onA = nullptr;
     OnThread* onB = nullptr;
-
-private:
-    std::filesystem::path m_root;
 };
 
 class WorkCounter : public CMsgBENWork::CMsgBENWorkReceiver {

@@ -11,22 +11,17 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <filesystem>
 #include <string>
 #include <thread>
 
+#include "BenchFramework.h"
 #include "OnThread.h"
-#include "framework/OSSWin32/COSServiceMGR.h"
-#include "framework/OXF/OXF.h"
-#include "framework/THM/CThreadMgr.h"
 #include "io/IOPMgr/CIOPointMGR.h"
 #include "messaging/SPDI/IProtokollCB.h"
 #include "messaging/SPDI/IProtokollPort.h"
 #include "messaging/SPDS/CSerialProtokollMGR.h"
 #include "messaging/SPDS/SpdFraming.h"
 #include "messaging/UCSWin32/CCommunicationChannelTcpIp.h"
-#include "persistence/FSAI/IAbstractFactory.h"
-#include "persistence/FSAWin32/CFileAccessFactory.h"
 #include "serialisation/BTI/ITypedReader.h"
 #include "system/SYMI/CConfirmationToken.h"
 #include "system/SYMI/IManagerCB.h"
@@ -128,20 +123,10 @@ struct Steps : SYMI::IManagerCB {
 };
 
 // The serial protocol on a free loopback port with a sink on id 200 and a tool connected.
-class Link {
+class Link : public BenchFramework {
 public:
     Link()
     {
-        static const bool serviceInstalled = [] {
-            OSSI::IOSServiceMGR::setInstance(new OSSWin32::COSServiceMGR);
-            return true;
-        }();
-        (void)serviceInstalled;
-        std::string pattern = (std::filesystem::temp_directory_path() / "qel-bench-XXXXXX").string();
-        m_root = ::mkdtemp(pattern.data());
-        FSAI::IAbstractFactory::setInstance(new FSAWin32::CFileAccessFactory(m_root));
-        OXF::init(10, 100, true);
-        THM::CThreadMgr::create();
         IOPMgr::CIOPointMGR::create();
         m_channel = new UCSWin32::CCommunicationChannelTcpIp("127.0.0.1", 0);
         m_manager = new SPDS::CSerialProtokollMGR;
@@ -165,12 +150,7 @@ public:
         });
         delete m_channel;
         IOPMgr::CIOPointMGR::destroy();
-        THM::CThreadMgr::destroy();
-        OXF::cleanup();
         delete m_onSpd;
-        FSAI::IAbstractFactory::deleteInstance();
-        std::error_code ec;
-        std::filesystem::remove_all(m_root, ec);
     }
 
     Sink sink;
@@ -179,7 +159,6 @@ public:
 
 private:
     Steps m_steps;
-    std::filesystem::path m_root;
     UCSWin32::CCommunicationChannelTcpIp* m_channel = nullptr;
     SPDS::CSerialProtokollMGR* m_manager = nullptr;
     OnThread* m_onSpd = nullptr;

@@ -36,14 +36,7 @@ bool CCommunicationChannelProtokollPort::doEnable()
 void CCommunicationChannelProtokollPort::doDisable()
 {
     m_active = false;
-    m_receiveBuffer = nullptr;
-    m_sendLength = 0;
-    m_stream.clear();
-    m_streamPos = 0;
-    if (m_peerConnected) {
-        m_peerConnected = false;
-        notifyDisconnected();
-    }
+    loseLink();
 }
 
 void CCommunicationChannelProtokollPort::doReceive(std::int32_t length, std::uint8_t* buffer)

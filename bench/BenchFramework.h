@@ -1,0 +1,46 @@
+// What every benchmark system stands on: the OS service (installed once per process), a
+// temporary data folder with its file-access factory, the framework and the thread manager.
+// Made first and ended last by the benchmark's own system, which derives from it.
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "framework/OSSWin32/COSServiceMGR.h"
+#include "framework/OXF/OXF.h"
+#include "framework/THM/CThreadMgr.h"
+#include "persistence/FSAI/IAbstractFactory.h"
+#include "persistence/FSAWin32/CFileAccessFactory.h"
+
+class BenchFramework {
+public:
+    BenchFramework()
+    {
+        static const bool serviceInstalled = [] {
+            OSSI::IOSServiceMGR::setInstance(new OSSWin32::COSServiceMGR);
+            return true;
+        }();
+        (void)serviceInstalled;
+        std::string pattern = (std::filesystem::temp_directory_path() / "qel-bench-XXXXXX").string();
+        m_root = ::mkdtemp(pattern.data());
+        FSAI::IAbstractFactory::setInstance(new FSAWin32::CFileAccessFactory(m_root));
+        OXF::init(10, 100, true);
+        THM::CThreadMgr::create();
+    }
+    ~BenchFramework()
+    {
+        THM::CThreadMgr::destroy();
+        OXF::cleanup();
+        FSAI::IAbstractFactory::deleteInstance();
+        std::error_code ec;
+        std::filesystem::remove_all(m_root, ec);
+    }
+    BenchFramework(const BenchFramework&) = delete;
+    BenchFramework& operator=(const BenchFramework&) = delete;
+
+private:
+    std::filesystem::path m_root;
+};
