@@ -1,12 +1,9 @@
 #include "serialisation/SERI/CBinaryBufferReader.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
-#include <string>
 
 #include "framework/TCSI/Assertion.h"
-#include "serialisation/BTI/CByteArray.h"
 #include "serialisation/SERI/TraceChannel.h"
 
 namespace SERI {
@@ -50,98 +47,12 @@ bool CBinaryBufferReader::checkForRead(int n)
     return m_good;
 }
 
-bool CBinaryBufferReader::take(int n, std::uint64_t& bits)
+const unsigned char* CBinaryBufferReader::take(int n)
 {
-    if (!checkForRead(n)) return false;
-    bits = 0;
-    for (int i = 0; i < n; ++i) bits |= std::uint64_t(m_start[m_pos + i]) << (8 * i);
+    if (!checkForRead(n)) return nullptr;
+    const unsigned char* bytes = m_start + m_pos;
     m_pos += n;
-    return true;
-}
-
-CBinaryBufferReader& CBinaryBufferReader::readUChar(unsigned char& value)
-{
-    std::uint64_t bits;
-    if (take(1, bits)) value = static_cast<unsigned char>(bits);
-    return *this;
-}
-
-CBinaryBufferReader& CBinaryBufferReader::readChar(char& value)
-{
-    std::uint64_t bits;
-    if (take(1, bits)) value = static_cast<char>(static_cast<unsigned char>(bits));
-    return *this;
-}
-
-CBinaryBufferReader& CBinaryBufferReader::readUShort(std::uint16_t& value)
-{
-    std::uint64_t bits;
-    if (take(2, bits)) value = static_cast<std::uint16_t>(bits);
-    return *this;
-}
-
-CBinaryBufferReader& CBinaryBufferReader::readShort(std::int16_t& value)
-{
-    std::uint64_t bits;
-    if (take(2, bits)) value = static_cast<std::int16_t>(static_cast<std::uint16_t>(bits));
-    return *this;
-}
-
-CBinaryBufferReader& CBinaryBufferReader::readULong(std::uint32_t& value)
-{
-    std::uint64_t bits;
-    if (take(4, bits)) value = static_cast<std::uint32_t>(bits);
-    return *this;
-}
-
-CBinaryBufferReader& CBinaryBufferReader::readLong(std::int32_t& value)
-{
-    std::uint64_t bits;
-    if (take(4, bits)) value = static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
-    return *this;
-}
-
-CBinaryBufferReader& CBinaryBufferReader::readFloat(float& value)
-{
-    std::uint64_t bits;
-    if (take(4, bits)) value = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
-    return *this;
-}
-
-CBinaryBufferReader& CBinaryBufferReader::readDouble(double& value)
-{
-    std::uint64_t bits;
-    if (take(8, bits)) value = std::bit_cast<double>(bits);
-    return *this;
-}
-
-CBinaryBufferReader& CBinaryBufferReader::readBool(bool& value)
-{
-    std::uint64_t bits;
-    if (take(2, bits)) value = bits != 0;
-    return *this;
-}
-
-CBinaryBufferReader& CBinaryBufferReader::readString(std::string& value)
-{
-    value.clear();
-    std::uint16_t length = 0;
-    readUShort(length);
-    if (length == 0) return *this;
-    value.resize(length);
-    const int count = readBytes(value.data(), length);
-    value.resize(static_cast<std::size_t>(count));
-    return *this;
-}
-
-CBinaryBufferReader& CBinaryBufferReader::readByteArray(BTI::CByteArray& value)
-{
-    std::uint16_t length = 0;
-    readUShort(length);
-    if (length == 0) return *this;
-    value.resize(length);
-    readRaw(value.getData(), length);
-    return *this;
+    return bytes;
 }
 
 int CBinaryBufferReader::readBytes(void* buffer, int length)

@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
-#include "serialisation/BTI/ITypedReader.h"
+#include "serialisation/SERI/CBinaryDecodingReader.h"
 
 namespace SERI {
 
-class CBinaryBufferReader : public BTI::ITypedReader {
+class CBinaryBufferReader : public CBinaryDecodingReader {
 public:
     CBinaryBufferReader();
     CBinaryBufferReader(const void* block, std::int32_t size);
@@ -18,17 +18,6 @@ public:
 
     int getCurrentPos() override;
     bool hasMore() override;
-    CBinaryBufferReader& readUChar(unsigned char& value) override;
-    CBinaryBufferReader& readByteArray(BTI::CByteArray& value) override;
-    CBinaryBufferReader& readUShort(std::uint16_t& value) override;
-    CBinaryBufferReader& readULong(std::uint32_t& value) override;
-    CBinaryBufferReader& readString(std::string& value) override;
-    CBinaryBufferReader& readShort(std::int16_t& value) override;
-    CBinaryBufferReader& readLong(std::int32_t& value) override;
-    CBinaryBufferReader& readFloat(float& value) override;
-    CBinaryBufferReader& readDouble(double& value) override;
-    CBinaryBufferReader& readChar(char& value) override;
-    CBinaryBufferReader& readBool(bool& value) override;
     int readBytes(void* buffer, int length) override;
     int readRaw(void* buffer, int length) override;
     void setCurrentPos(int pos) override;
@@ -37,8 +26,7 @@ public:
 private:
     // Whether n more bytes can be read; the first refusal reports the overrun.
     bool checkForRead(int n);
-    // Takes n bytes little-endian; false (nothing consumed) when they are not there.
-    bool take(int n, std::uint64_t& bits);
+    const unsigned char* take(int n) override;
 
     const unsigned char* m_start = nullptr;
     std::int32_t m_pos = 0;

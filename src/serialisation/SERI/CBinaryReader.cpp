@@ -1,13 +1,10 @@
 #include "serialisation/SERI/CBinaryReader.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
-#include <string>
 
 #include "framework/TCSI/Assertion.h"
 #include "persistence/FSAI/IReader.h"
-#include "serialisation/BTI/CByteArray.h"
 
 namespace SERI {
 
@@ -63,98 +60,12 @@ bool CBinaryReader::makeAvailable(int n)
     return filePosition() + n <= windowEnd();
 }
 
-bool CBinaryReader::take(int n, std::uint64_t& bits)
+const unsigned char* CBinaryReader::take(int n)
 {
-    if (!makeAvailable(n)) return false;
-    bits = 0;
-    for (int i = 0; i < n; ++i) bits |= std::uint64_t(m_window[m_windowPos + i]) << (8 * i);
+    if (!makeAvailable(n)) return nullptr;
+    const unsigned char* bytes = m_window.get() + m_windowPos;
     m_windowPos += n;
-    return true;
-}
-
-CBinaryReader& CBinaryReader::readUChar(unsigned char& value)
-{
-    std::uint64_t bits;
-    if (take(1, bits)) value = static_cast<unsigned char>(bits);
-    return *this;
-}
-
-CBinaryReader& CBinaryReader::readChar(char& value)
-{
-    std::uint64_t bits;
-    if (take(1, bits)) value = static_cast<char>(static_cast<unsigned char>(bits));
-    return *this;
-}
-
-CBinaryReader& CBinaryReader::readUShort(std::uint16_t& value)
-{
-    std::uint64_t bits;
-    if (take(2, bits)) value = static_cast<std::uint16_t>(bits);
-    return *this;
-}
-
-CBinaryReader& CBinaryReader::readShort(std::int16_t& value)
-{
-    std::uint64_t bits;
-    if (take(2, bits)) value = static_cast<std::int16_t>(static_cast<std::uint16_t>(bits));
-    return *this;
-}
-
-CBinaryReader& CBinaryReader::readULong(std::uint32_t& value)
-{
-    std::uint64_t bits;
-    if (take(4, bits)) value = static_cast<std::uint32_t>(bits);
-    return *this;
-}
-
-CBinaryReader& CBinaryReader::readLong(std::int32_t& value)
-{
-    std::uint64_t bits;
-    if (take(4, bits)) value = static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
-    return *this;
-}
-
-CBinaryReader& CBinaryReader::readFloat(float& value)
-{
-    std::uint64_t bits;
-    if (take(4, bits)) value = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
-    return *this;
-}
-
-CBinaryReader& CBinaryReader::readDouble(double& value)
-{
-    std::uint64_t bits;
-    if (take(8, bits)) value = std::bit_cast<double>(bits);
-    return *this;
-}
-
-CBinaryReader& CBinaryReader::readBool(bool& value)
-{
-    std::uint64_t bits;
-    if (take(2, bits)) value = bits != 0;
-    return *this;
-}
-
-CBinaryReader& CBinaryReader::readString(std::string& value)
-{
-    value.clear();
-    std::uint16_t length = 0;
-    readUShort(length);
-    if (length == 0) return *this;
-    value.resize(length);
-    const int count = readBytes(value.data(), length);
-    value.resize(static_cast<std::size_t>(count));
-    return *this;
-}
-
-CBinaryReader& CBinaryReader::readByteArray(BTI::CByteArray& value)
-{
-    std::uint16_t length = 0;
-    readUShort(length);
-    if (length == 0) return *this;
-    value.resize(length);
-    readRaw(value.getData(), length);
-    return *this;
+    return bytes;
 }
 
 int CBinaryReader::readBytes(void* buffer, int length)

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "framework/MMU/CRcPtr.h"
-#include "serialisation/BTI/ITypedReader.h"
+#include "serialisation/SERI/CBinaryDecodingReader.h"
 
 namespace FSAI {
 class IReader;
@@ -16,7 +16,7 @@ class IReader;
 
 namespace SERI {
 
-class CBinaryReader : public BTI::ITypedReader {
+class CBinaryReader : public CBinaryDecodingReader {
 public:
     static constexpr std::int32_t kWindowSize = 8192;
 
@@ -28,17 +28,6 @@ public:
 
     int getCurrentPos() override;
     bool hasMore() override;
-    CBinaryReader& readUChar(unsigned char& value) override;
-    CBinaryReader& readByteArray(BTI::CByteArray& value) override;
-    CBinaryReader& readUShort(std::uint16_t& value) override;
-    CBinaryReader& readULong(std::uint32_t& value) override;
-    CBinaryReader& readString(std::string& value) override;
-    CBinaryReader& readShort(std::int16_t& value) override;
-    CBinaryReader& readLong(std::int32_t& value) override;
-    CBinaryReader& readFloat(float& value) override;
-    CBinaryReader& readDouble(double& value) override;
-    CBinaryReader& readChar(char& value) override;
-    CBinaryReader& readBool(bool& value) override;
     int readBytes(void* buffer, int length) override;
     int readRaw(void* buffer, int length) override;
     // Loads the window at that file position; a position at or past the end (or before
@@ -50,8 +39,7 @@ private:
     // Whether n bytes can be read at the current position; reloads the window when they
     // run past its end. A request past the end of the file ends reading.
     bool makeAvailable(int n);
-    // Takes n bytes little-endian; false (nothing consumed) when they are not there.
-    bool take(int n, std::uint64_t& bits);
+    const unsigned char* take(int n) override;
     std::int32_t filePosition() const { return m_windowOffset + m_windowPos; }
     std::int32_t windowEnd() const { return m_windowOffset + m_windowLength; }
 
