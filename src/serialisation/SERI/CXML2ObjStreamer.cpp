@@ -218,6 +218,22 @@ void CXML2ObjStreamer::failMissingTag(int position)
     failFormatHere();
 }
 
+bool CXML2ObjStreamer::openElement(const std::string& name, bool& empty)
+{
+    if (!m_reader->hasMore()) {
+        failReadHere();
+        return false;
+    }
+    m_currentTag = name;
+    const int position = m_reader->getCurrentPos();
+    if (!CUtilities::readBeginTag(m_currentTag, m_attributes, empty, *m_reader)) {
+        failMissingTag(position);
+        return false;
+    }
+    m_current->setElementName(m_currentTag);
+    return true;
+}
+
 CXML2ObjStreamer& CXML2ObjStreamer::readComplexType(IComplexType& object)
 {
     if (!m_reader->hasMore()) {
@@ -290,18 +306,8 @@ CXML2ObjStreamer& CXML2ObjStreamer::readSimpleAttribute(ISimpleAttribute& attrib
 // takes at least one character) or a negative one is refused before anything is sized.
 CXML2ObjStreamer& CXML2ObjStreamer::readCollection(ICollectionAttribute& collection)
 {
-    if (!m_reader->hasMore()) {
-        failReadHere();
-        return *this;
-    }
-    m_currentTag = collection.getName();
-    const int position = m_reader->getCurrentPos();
     bool empty = false;
-    if (!CUtilities::readBeginTag(m_currentTag, m_attributes, empty, *m_reader)) {
-        failMissingTag(position);
-        return *this;
-    }
-    m_current->setElementName(m_currentTag);
+    if (!openElement(collection.getName(), empty)) return *this;
     const std::string* size = findAttribute(m_attributes, "SIZE");
     if (size == nullptr) {
         collection.setSize(0);
@@ -325,18 +331,8 @@ CXML2ObjStreamer& CXML2ObjStreamer::readCollection(ICollectionAttribute& collect
 
 CXML2ObjStreamer& CXML2ObjStreamer::readComplexAttribute(CComplexAttribute& attribute)
 {
-    if (!m_reader->hasMore()) {
-        failReadHere();
-        return *this;
-    }
-    m_currentTag = attribute.getName();
-    const int position = m_reader->getCurrentPos();
     bool empty = false;
-    if (!CUtilities::readBeginTag(m_currentTag, m_attributes, empty, *m_reader)) {
-        failMissingTag(position);
-        return *this;
-    }
-    m_current->setElementName(m_currentTag);
+    if (!openElement(attribute.getName(), empty)) return *this;
     const std::string* type = findAttribute(m_attributes, "TYPE");
     bool read = type != nullptr;
     if (read && empty) {

@@ -65,6 +65,9 @@ private:
     bool readEndTag(const std::string& name);
     // A begin tag that could not be read where a collection or nested object belongs.
     void failMissingTag(int position);
+    // Reads the begin tag of the named element into the current one; a missing input or
+    // tag is reported (false).
+    bool openElement(const std::string& name, bool& empty);
     void failFormatHere();
     void failReadHere();
     void traceUnknownAttributes(const std::string& name);
