@@ -17,9 +17,6 @@
 
 namespace {
 
-constexpr int kBatch = 1000;       // events in flight per throughput iteration
-constexpr int kRoundTrips = 1000;  // round trips per latency iteration
-
 struct evWork : OXF::OMEventOf<3901> {
     QEL_DECLARE_POOL(evWork);
 };
@@ -48,17 +45,6 @@ struct Framework {
     }
     ~Framework() { OXF::cleanup(); }
 };
-
-void waitFor(std::atomic<int>& counter, int target)
-{
-    for (int seen = counter.load(); seen < target; seen = counter.load()) counter.wait(seen);
-}
-
-// Wakes the waiter only when a batch is complete, so both sides pay for the work, not the count.
-void bump(std::atomic<int>& counter, int batch)
-{
-    if ((counter.fetch_add(1) + 1) % batch == 0) counter.notify_one();
-}
 
 // Counts what it takes.
 class Counter : public OXF::OMReactive {
@@ -130,20 +116,6 @@ void BM_ReactiveThroughputStaticEvents(benchmark::State& state)
 }
 BENCHMARK(BM_ReactiveThroughputStaticEvents)->UseRealTime();
 
-void BM_PlainQueueThroughput(benchmark::State& state)
-{
-    std::atomic<int> handled{0};
-    PlainQueue queue;
-    int target = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < kBatch; ++i) queue.post([&handled] { bump(handled, kBatch); });
-        target += kBatch;
-        waitFor(handled, target);
-    }
-    state.SetItemsProcessed(state.iterations() * kBatch);
-}
-BENCHMARK(BM_PlainQueueThroughput)->UseRealTime();
-
 void BM_ReactiveRoundTrip(benchmark::State& state)
 {
     Framework framework;
@@ -167,30 +139,5 @@ void BM_ReactiveRoundTrip(benchmark::State& state)
     delete answerer;
 }
 BENCHMARK(BM_ReactiveRoundTrip)->UseRealTime();
-
-void BM_PlainQueueRoundTrip(benchmark::State& state)
-{
-    std::atomic<int> rounds{0};
-    PlainQueue left;
-    PlainQueue right;
-    int trips = 0;
-    std::function<void()> atLeft;
-    std::function<void()> atRight = [&] { left.post(atLeft); };
-    atLeft = [&] {
-        if (++trips >= kRoundTrips) {
-            trips = 0;
-            bump(rounds, 1);
-            return;
-        }
-        right.post(atRight);
-    };
-    int target = 0;
-    for (auto _ : state) {
-        right.post(atRight);
-        waitFor(rounds, ++target);
-    }
-    state.SetItemsProcessed(state.iterations() * kRoundTrips);
-}
-BENCHMARK(BM_PlainQueueRoundTrip)->UseRealTime();
 
 }  // namespace

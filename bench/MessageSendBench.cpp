@@ -23,9 +23,6 @@
 
 namespace {
 
-constexpr int kBatch = 1000;       // messages in flight per throughput iteration
-constexpr int kRoundTrips = 1000;  // round trips per latency iteration
-
 class CMsgBENWork : public MSGI::TMessage<CMsgBENWork> {
     QEL_MESSAGE(CMsgBENWork);
 };
@@ -47,17 +44,6 @@ struct evPing : OXF::OMEventOf<3912> {
 };
 QEL_DEFINE_POOL(evWork, 2 * kBatch);
 QEL_DEFINE_POOL(evPing, 16);
-
-void waitFor(std::atomic<int>& counter, int target)
-{
-    for (int seen = counter.load(); seen < target; seen = counter.load()) counter.wait(seen);
-}
-
-// Wakes the waiter only when a batch is complete, so both sides pay for the work, not the count.
-void bump(std::atomic<int>& counter, int batch)
-{
-    if ((counter.fetch_add(1) + 1) % batch == 0) counter.notify_one();
-}
 
 class Owner : public THMI::IThreadOwner {
 public:
@@ -148,20 +134,6 @@ void BM_ReactiveSendThroughput(benchmark::State& state)
 }
 BENCHMARK(BM_ReactiveSendThroughput)->UseRealTime();
 
-void BM_PlainQueueThroughput(benchmark::State& state)
-{
-    std::atomic<int> handled{0};
-    PlainQueue queue;
-    int target = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < kBatch; ++i) queue.post([&handled] { bump(handled, kBatch); });
-        target += kBatch;
-        waitFor(handled, target);
-    }
-    state.SetItemsProcessed(state.iterations() * kBatch);
-}
-BENCHMARK(BM_PlainQueueThroughput)->UseRealTime();
-
 // A request and its answer, each a class of its own as in the system: the one on B answers
 // every ping with a pong, the one on A counts the round trips and pings again.
 class Answerer : public CMsgBENPing::CMsgBENPingReceiver, public CMsgBENPong::CMsgBENPongSender {
@@ -243,30 +215,5 @@ void BM_ReactiveRoundTrip(benchmark::State& state)
     system.onB->run([&] { delete answerer; });
 }
 BENCHMARK(BM_ReactiveRoundTrip)->UseRealTime();
-
-void BM_PlainQueueRoundTrip(benchmark::State& state)
-{
-    std::atomic<int> rounds{0};
-    PlainQueue left;
-    PlainQueue right;
-    int trips = 0;
-    std::function<void()> atLeft;
-    std::function<void()> atRight = [&] { left.post(atLeft); };
-    atLeft = [&] {
-        if (++trips >= kRoundTrips) {
-            trips = 0;
-            bump(rounds, 1);
-            return;
-        }
-        right.post(atRight);
-    };
-    int target = 0;
-    for (auto _ : state) {
-        right.post(atRight);
-        waitFor(rounds, ++target);
-    }
-    state.SetItemsProcessed(state.iterations() * kRoundTrips);
-}
-BENCHMARK(BM_PlainQueueRoundTrip)->UseRealTime();
 
 }  // namespace

@@ -1,7 +1,11 @@
 // The baseline of the dispatch benchmarks: a worker thread running std::functions from a
-// deque under a mutex, woken through a condition variable.
+// deque under a mutex, woken through a condition variable, and its two benchmarks, registered
+// in every benchmark program that includes this beside the program's own.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -50,3 +54,56 @@ private:
     bool stopping_ = false;
     std::thread worker_;
 };
+
+inline constexpr int kBatch = 1000;       // items in flight per throughput iteration
+inline constexpr int kRoundTrips = 1000;  // round trips per latency iteration
+
+inline void waitFor(std::atomic<int>& counter, int target)
+{
+    for (int seen = counter.load(); seen < target; seen = counter.load()) counter.wait(seen);
+}
+
+// Wakes the waiter only when a batch is complete, so both sides pay for the work, not the count.
+inline void bump(std::atomic<int>& counter, int batch)
+{
+    if ((counter.fetch_add(1) + 1) % batch == 0) counter.notify_one();
+}
+
+inline void BM_PlainQueueThroughput(benchmark::State& state)
+{
+    std::atomic<int> handled{0};
+    PlainQueue queue;
+    int target = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kBatch; ++i) queue.post([&handled] { bump(handled, kBatch); });
+        target += kBatch;
+        waitFor(handled, target);
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK(BM_PlainQueueThroughput)->UseRealTime();
+
+inline void BM_PlainQueueRoundTrip(benchmark::State& state)
+{
+    std::atomic<int> rounds{0};
+    PlainQueue left;
+    PlainQueue right;
+    int trips = 0;
+    std::function<void()> atLeft;
+    std::function<void()> atRight = [&] { left.post(atLeft); };
+    atLeft = [&] {
+        if (++trips >= kRoundTrips) {
+            trips = 0;
+            bump(rounds, 1);
+            return;
+        }
+        right.post(atRight);
+    };
+    int target = 0;
+    for (auto _ : state) {
+        right.post(atRight);
+        waitFor(rounds, ++target);
+    }
+    state.SetItemsProcessed(state.iterations() * kRoundTrips);
+}
+BENCHMARK(BM_PlainQueueRoundTrip)->UseRealTime();
