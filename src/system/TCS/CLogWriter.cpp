@@ -1,7 +1,7 @@
 #include "system/TCS/CLogWriter.h"
 
+#include "framework/MMU/CGenericRCPtr.h"
 #include "framework/MMU/PagedClassPool.h"
-#include "framework/TCSI/Assertion.h"
 #include "framework/TCSI/ITraceController.h"
 #include "system/TCS/CLogController.h"
 
@@ -9,129 +9,25 @@ namespace TCS {
 
 QEL_DEFINE_PAGED_POOL(CLogWriter);
 
-CLogWriter::CLogWriter(CLogController& controller) : m_text(new std::string), m_controller(&controller)
+CLogWriter::CLogWriter(CLogController& controller)
+    : CBinaryBufferWriter(CLogWriterBytes::bytes), m_controller(&controller)
 {
     // The log controller stays while this writer lives.
     TCSI::CTraceControllerUse::addUse();
-    m_writer.emplace(*m_text.get());
 }
 
 CLogWriter::~CLogWriter()
 {
-    handOver();
-    m_text = nullptr;
+    flush();
     TCSI::CTraceControllerUse::releaseUse();
-}
-
-void CLogWriter::handOver()
-{
-    m_writer->flush();
-    m_writer.reset();
-    m_controller->postLogData(m_text);
 }
 
 void CLogWriter::flush()
 {
-    handOver();
-    m_text = new std::string;
-    m_writer.emplace(*m_text.get());
-}
-
-int CLogWriter::getCurrentPos()
-{
-    return m_writer->getCurrentPos();
-}
-
-bool CLogWriter::isOK()
-{
-    return m_writer->isOK();
-}
-
-void CLogWriter::setCurrentPos(int pos)
-{
-    m_writer->setCurrentPos(pos);
-}
-
-CLogWriter& CLogWriter::writeUChar(unsigned char value)
-{
-    m_writer->writeUChar(value);
-    return *this;
-}
-
-CLogWriter& CLogWriter::writeCString(const char* text)
-{
-    m_writer->writeCString(text);
-    return *this;
-}
-
-CLogWriter& CLogWriter::writeByteArray(const BTI::CByteArray& value)
-{
-    m_writer->writeByteArray(value);
-    return *this;
-}
-
-CLogWriter& CLogWriter::writeUShort(std::uint16_t value)
-{
-    m_writer->writeUShort(value);
-    return *this;
-}
-
-CLogWriter& CLogWriter::writeULong(std::uint32_t value)
-{
-    m_writer->writeULong(value);
-    return *this;
-}
-
-CLogWriter& CLogWriter::writeString(const std::string& value)
-{
-    m_writer->writeString(value);
-    return *this;
-}
-
-CLogWriter& CLogWriter::writeShort(std::int16_t value)
-{
-    m_writer->writeShort(value);
-    return *this;
-}
-
-CLogWriter& CLogWriter::writeLong(std::int32_t value)
-{
-    m_writer->writeLong(value);
-    return *this;
-}
-
-CLogWriter& CLogWriter::writeFloat(float value)
-{
-    m_writer->writeFloat(value);
-    return *this;
-}
-
-CLogWriter& CLogWriter::writeDouble(double value)
-{
-    m_writer->writeDouble(value);
-    return *this;
-}
-
-CLogWriter& CLogWriter::writeChar(char value)
-{
-    m_writer->writeChar(value);
-    return *this;
-}
-
-CLogWriter& CLogWriter::writeBool(bool value)
-{
-    m_writer->writeBool(value);
-    return *this;
-}
-
-int CLogWriter::writeBytes(const void* data, int length)
-{
-    return m_writer->writeBytes(data, length);
-}
-
-int CLogWriter::writeRaw(const void* data, int length)
-{
-    return m_writer->writeRaw(data, length);
+    CBinaryBufferWriter::flush();
+    MMU::CGenericRCPtr<std::string> text(new std::string);
+    text.get()->swap(bytes);
+    m_controller->postLogData(text);
 }
 
 }  // namespace TCS

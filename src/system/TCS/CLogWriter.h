@@ -3,11 +3,8 @@
 // writer is flushed or released. Used by any thread; each writer collects one record alone.
 #pragma once
 
-#include <cstddef>
-#include <optional>
 #include <string>
 
-#include "framework/MMU/CGenericRCPtr.h"
 #include "framework/MMU/PagedClassPool.h"
 #include "serialisation/SERI/CBinaryBufferWriter.h"
 
@@ -15,7 +12,13 @@ namespace TCS {
 
 class CLogController;
 
-class CLogWriter : public BTI::ITypedWriter {
+namespace detail {
+struct CLogWriterBytes {
+    std::string bytes;
+};
+}  // namespace detail
+
+class CLogWriter : private detail::CLogWriterBytes, public SERI::CBinaryBufferWriter {
 public:
     explicit CLogWriter(CLogController& controller);
     // Hands the record to the log controller, also an empty one.
@@ -27,30 +30,8 @@ public:
 
     // Hands the record so far to the log controller and starts a new one.
     void flush() override;
-    int getCurrentPos() override;
-    bool isOK() override;
-    CLogWriter& writeUChar(unsigned char value) override;
-    CLogWriter& writeCString(const char* text) override;
-    CLogWriter& writeByteArray(const BTI::CByteArray& value) override;
-    CLogWriter& writeUShort(std::uint16_t value) override;
-    CLogWriter& writeULong(std::uint32_t value) override;
-    CLogWriter& writeString(const std::string& value) override;
-    CLogWriter& writeShort(std::int16_t value) override;
-    CLogWriter& writeLong(std::int32_t value) override;
-    CLogWriter& writeFloat(float value) override;
-    CLogWriter& writeDouble(double value) override;
-    CLogWriter& writeChar(char value) override;
-    CLogWriter& writeBool(bool value) override;
-    void setCurrentPos(int pos) override;
-    int writeBytes(const void* data, int length) override;
-    int writeRaw(const void* data, int length) override;
 
 private:
-    // Ends the binary writer and hands the text over.
-    void handOver();
-
-    MMU::CGenericRCPtr<std::string> m_text;
-    std::optional<SERI::CBinaryBufferWriter> m_writer;
     CLogController* m_controller;
 };
 
