@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <random>
 
 #include "SpdTesting.h"
 #include "messaging/UCSWin32/CUCSWin32MGR.h"
@@ -22,18 +24,30 @@ using namespace spd_testing;
 namespace fs = std::filesystem;
 namespace monitor = TCS::MonitorProtocol;
 
-// A port that was free a moment ago.
+// A port that is free now and outside the range the system hands out for port 0, so that
+// no test running beside this one can take it before qel does.
 std::uint16_t freePort()
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
+    int low = 32768;
+    int high = 60999;
+    std::ifstream("/proc/sys/net/ipv4/ip_local_port_range") >> low >> high;
+    const int first = low > 11024 ? 10000 : high + 1;
+    const int last = low > 11024 ? low - 1 : 65535;
+    std::mt19937 pick(std::random_device{}());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int candidate = std::uniform_int_distribution<int>(first, last)(pick);
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int on = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<std::uint16_t>(candidate));
+        const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        if (free) return static_cast<std::uint16_t>(candidate);
+    }
+    return 0;
 }
 
 TEST(QelLinkTest, AToolUsesTheTraceMonitorOfTheHeadlessProgramStartedByTheRunScript)
@@ -42,6 +56,7 @@ TEST(QelLinkTest, AToolUsesTheTraceMonitorOfTheHeadlessProgramStartedByTheRunScr
     fs::copy_file(fs::path(QEL_SOURCE_DIR) / "data" / "ThreadOwnerData.xml", folder.root / "ThreadOwnerData.xml");
     const fs::path registryFile = folder.root / "registry";
     const std::uint16_t port = freePort();
+    ASSERT_NE(port, 0);
     ASSERT_TRUE(host::Registry(registryFile).writeValue32(UCSWin32::CUCSWin32MGR::settingsKey, "Port", port));
 
     testing_support::QelProcess qel({"--headless", "--data", folder.root.string(), "--registry", registryFile.string()},
