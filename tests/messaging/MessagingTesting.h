@@ -70,6 +70,48 @@ private:
     std::int32_t m_state = 0;
 };
 
+// Lets a test hold a receiver in its handler: after block() the next handler waits inside
+// holdIfBlocked until release(). The probes below share its lock and condition.
+class HandlerGate {
+public:
+    void block()
+    {
+        std::lock_guard lock(m_mutex);
+        m_block = true;
+    }
+    bool waitUntilBlocked()
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, 10s, [&] { return m_blocked; });
+    }
+    void release()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_block = false;
+        }
+        m_changed.notify_all();
+    }
+
+protected:
+    // Called by the handler holding m_mutex.
+    void holdIfBlocked(std::unique_lock<std::mutex>& lock)
+    {
+        if (!m_block) return;
+        m_blocked = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return !m_block; });
+        m_blocked = false;
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+
+private:
+    bool m_block = false;
+    bool m_blocked = false;
+};
+
 // What one receipt was.
 struct Receipt {
     std::uint32_t serial;
@@ -79,7 +121,7 @@ struct Receipt {
 
 // Records every message it receives; a test may hold it in its handler until released, or give
 // it an action to run in the handler.
-class NumberProbe : public CMsgTSTNumber::CMsgTSTNumberReceiver {
+class NumberProbe : public CMsgTSTNumber::CMsgTSTNumberReceiver, public HandlerGate {
 public:
     void receive(const CMsgTSTNumber& message) override
     {
@@ -87,12 +129,7 @@ public:
         {
             std::unique_lock lock(m_mutex);
             action = onReceive;
-            if (m_block) {
-                m_blocked = true;
-                m_changed.notify_all();
-                m_changed.wait(lock, [this] { return !m_block; });
-                m_blocked = false;
-            }
+            holdIfBlocked(lock);
         }
         if (action) action(message);
         {
@@ -117,41 +154,19 @@ public:
         std::unique_lock lock(m_mutex);
         return m_changed.wait_for(lock, 10s, [&] { return m_receipts.size() >= count; });
     }
-    void block()
-    {
-        std::lock_guard lock(m_mutex);
-        m_block = true;
-    }
-    bool waitUntilBlocked()
-    {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, 10s, [&] { return m_blocked; });
-    }
-    void release()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_block = false;
-        }
-        m_changed.notify_all();
-    }
 
     // Set before messages arrive.
     std::function<void(const CMsgTSTNumber&)> onReceive;
 
 private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
     std::vector<Receipt> m_receipts;
-    bool m_block = false;
-    bool m_blocked = false;
 };
 
 // A sender of numbers that is also a receiver of them (one object, both ends).
 class NumberPeer : public NumberProbe, public CMsgTSTNumber::CMsgTSTNumberSender {};
 
 // Counts timer ticks, with their threads; may be held in its handler, and may run an action.
-class TickProbe : public MSGI::CMsgTimer::CMsgTimerReceiver {
+class TickProbe : public MSGI::CMsgTimer::CMsgTimerReceiver, public HandlerGate {
 public:
     ~TickProbe() override { release(); }
 
@@ -163,12 +178,7 @@ public:
             ++m_ticks;
             m_threadIds.push_back(currentThreadId());
             action = onTick;
-            if (m_block) {
-                m_blocked = true;
-                m_changed.notify_all();
-                m_changed.wait(lock, [this] { return !m_block; });
-                m_blocked = false;
-            }
+            holdIfBlocked(lock);
         }
         m_changed.notify_all();
         if (action) action(*this);
@@ -189,34 +199,12 @@ public:
         std::unique_lock lock(m_mutex);
         return m_changed.wait_for(lock, 10s, [&] { return m_ticks >= count; });
     }
-    void block()
-    {
-        std::lock_guard lock(m_mutex);
-        m_block = true;
-    }
-    bool waitUntilBlocked()
-    {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, 10s, [&] { return m_blocked; });
-    }
-    void release()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_block = false;
-        }
-        m_changed.notify_all();
-    }
 
     std::function<void(TickProbe&)> onTick;
 
 private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
     int m_ticks = 0;
     std::vector<std::uint32_t> m_threadIds;
-    bool m_block = false;
-    bool m_blocked = false;
 };
 
 // A worker thread from the thread manager and a way to run code on it.
