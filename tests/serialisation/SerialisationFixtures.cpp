@@ -273,34 +273,35 @@ std::string binString(const std::string& s)
     return le16(static_cast<std::uint16_t>(s.size())) + s;
 }
 
-std::string toBinary(SERI::IComplexType& object)
+namespace {
+
+// The object through the streamer into a fresh string behind the writer.
+template <class Writer, class Streamer>
+std::string streamed(SERI::IComplexType& object)
 {
     std::string bytes;
-    SERI::CBinaryBufferWriter writer(bytes);
-    SERI::CObj2ByteStream streamer(&writer);
+    Writer writer(bytes);
+    Streamer streamer(&writer);
     streamer.streamComplexType(object);
     writer.flush();
     return bytes;
 }
 
+}  // namespace
+
+std::string toBinary(SERI::IComplexType& object)
+{
+    return streamed<SERI::CBinaryBufferWriter, SERI::CObj2ByteStream>(object);
+}
+
 std::string toText(SERI::IComplexType& object)
 {
-    std::string text;
-    SERI::CStringBufferWriter writer(text);
-    SERI::CObj2StringStreamer streamer(&writer);
-    streamer.streamComplexType(object);
-    writer.flush();
-    return text;
+    return streamed<SERI::CStringBufferWriter, SERI::CObj2StringStreamer>(object);
 }
 
 std::string toObjectXml(SERI::IComplexType& object)
 {
-    std::string text;
-    SERI::CStringBufferWriter writer(text);
-    SERI::CObj2XMLStreamer streamer(&writer);
-    streamer.streamComplexType(object);
-    writer.flush();
-    return text;
+    return streamed<SERI::CStringBufferWriter, SERI::CObj2XMLStreamer>(object);
 }
 
 std::string toXmlenv(SERI::IComplexType& object)
