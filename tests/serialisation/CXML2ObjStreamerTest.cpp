@@ -36,36 +36,16 @@ public:
     std::int32_t last = 0;
 };
 
-const char* const kExample =
-    "<CCmdComposite ID=\"0 \"  VERSION=\"0 \">\r\n"
-    "  <Commands SIZE=\"1 \">\r\n"
-    "        <Element TYPE=\"CCmdMsg\">\r\n"
-    "      <Message TYPE=\"CMsgLMSActivate\">\r\n"
-    "        <LenghtMeasurementSystemIsActive>1 </LenghtMeasurementSystemIsActive>\r\n"
-    "      </Message>\r\n"
-    "    </Element>\r\n"
-    "\r\n"
-    "  </Commands>\r\n"
-    "</CCmdComposite>\r\n";
-
-bool isLmsExample(const CCmdComposite& composite)
-{
-    if (composite.commands.size() != 1) return false;
-    const auto* command = dynamic_cast<const CCmdMsg*>(composite.commands[0]);
-    const auto* message = command == nullptr ? nullptr : dynamic_cast<const CMsgLMSActivate*>(command->message);
-    return message != nullptr && message->active;
-}
-
 }  // namespace
 
 TEST_F(CXML2ObjStreamerTest, ExampleReadsBackAndWritesTheSameText)
 {
     CCmdComposite composite;
     composite.id = 9;
-    ASSERT_EQ(fromObjectXml(kExample, composite), 1);
+    ASSERT_EQ(fromObjectXml(kLmsExampleXml, composite), 1);
     EXPECT_EQ(composite.id, 0);
     EXPECT_TRUE(isLmsExample(composite));
-    EXPECT_EQ(toObjectXml(composite), kExample);
+    EXPECT_EQ(toObjectXml(composite), kLmsExampleXml);
 }
 
 TEST_F(CXML2ObjStreamerTest, EveryAttributeKindRoundTrips)

@@ -61,34 +61,14 @@ public:
     std::string t = "unset";
 };
 
-const char* const kObjectXmlExample =
-    "<CCmdComposite ID=\"0 \"  VERSION=\"0 \">\r\n"
-    "  <Commands SIZE=\"1 \">\r\n"
-    "        <Element TYPE=\"CCmdMsg\">\r\n"
-    "      <Message TYPE=\"CMsgLMSActivate\">\r\n"
-    "        <LenghtMeasurementSystemIsActive>1 </LenghtMeasurementSystemIsActive>\r\n"
-    "      </Message>\r\n"
-    "    </Element>\r\n"
-    "\r\n"
-    "  </Commands>\r\n"
-    "</CCmdComposite>\r\n";
-
-bool isLmsExample(const CCmdComposite& composite)
-{
-    if (composite.commands.size() != 1) return false;
-    const auto* command = dynamic_cast<const CCmdMsg*>(composite.commands[0]);
-    const auto* message = command == nullptr ? nullptr : dynamic_cast<const CMsgLMSActivate*>(command->message);
-    return message != nullptr && message->active;
-}
-
 }  // namespace
 
 TEST_F(CXMLENV2ObjStreamerTest, ExampleInBothDialectsAndTheScriptForm)
 {
     CCmdComposite example;
     fillLmsExample(example);
-    const std::string texts[] = {toXmlenv(example), "<Doc>" + std::string(kObjectXmlExample) + "</Doc>",
-                                 "<OBJECT>" + std::string(kObjectXmlExample) + "</OBJECT>"};
+    const std::string texts[] = {toXmlenv(example), "<Doc>" + std::string(kLmsExampleXml) + "</Doc>",
+                                 "<OBJECT>" + std::string(kLmsExampleXml) + "</OBJECT>"};
     for (const std::string& text : texts) {
         CCmdComposite composite;
         composite.id = 3;

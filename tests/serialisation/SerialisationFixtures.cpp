@@ -251,6 +251,26 @@ void fillLmsExample(CCmdComposite& composite)
     composite.commands.push_back(command);
 }
 
+bool isLmsExample(const CCmdComposite& composite)
+{
+    if (composite.commands.size() != 1) return false;
+    const auto* command = dynamic_cast<const CCmdMsg*>(composite.commands[0]);
+    const auto* message = command == nullptr ? nullptr : dynamic_cast<const CMsgLMSActivate*>(command->message);
+    return message != nullptr && message->active;
+}
+
+const char* const kLmsExampleXml =
+    "<CCmdComposite ID=\"0 \"  VERSION=\"0 \">\r\n"
+    "  <Commands SIZE=\"1 \">\r\n"
+    "        <Element TYPE=\"CCmdMsg\">\r\n"
+    "      <Message TYPE=\"CMsgLMSActivate\">\r\n"
+    "        <LenghtMeasurementSystemIsActive>1 </LenghtMeasurementSystemIsActive>\r\n"
+    "      </Message>\r\n"
+    "    </Element>\r\n"
+    "\r\n"
+    "  </Commands>\r\n"
+    "</CCmdComposite>\r\n";
+
 std::string bytesOf(std::initializer_list<int> values)
 {
     std::string s;

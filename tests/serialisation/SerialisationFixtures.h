@@ -209,6 +209,10 @@ public:
 
 // The composite of the examples: one CCmdMsg sending CMsgLMSActivate with its flag set.
 void fillLmsExample(CCmdComposite& composite);
+// Whether the composite is that example.
+bool isLmsExample(const CCmdComposite& composite);
+// The example as object XML.
+extern const char* const kLmsExampleXml;
 
 // The bytes of a value list ({0x04, 0x00, 'C'} ...).
 std::string bytesOf(std::initializer_list<int> values);
