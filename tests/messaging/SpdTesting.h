@@ -276,14 +276,6 @@ private:
     std::deque<std::pair<std::uint8_t, std::string>> m_monitor;
 };
 
-// The bytes of a received message.
-inline std::string bytesOf(BTI::ITypedReader& reader)
-{
-    std::string bytes(static_cast<std::size_t>(std::max(reader.getBytesLeft(), std::int32_t(0))), '\0');
-    if (!bytes.empty()) reader.readRaw(bytes.data(), static_cast<int>(bytes.size()));
-    return bytes;
-}
-
 // A protocol callback that counts every call; it takes each received message out of its port
 // (and echoes it back when asked to).
 class RecordingCB : public SPDI::IProtokollCB {
@@ -298,7 +290,7 @@ public:
             SPDI::IProtokollPort* p = port.load();
             SPDI::CReaderPtr reader = p->getReader();
             if (reader.get() != nullptr) {
-                std::string bytes = bytesOf(*reader.get());
+                std::string bytes = SPDI::readMessageBytes(*reader.get());
                 if (echo) {
                     SPDI::CWriterPtr writer = p->getWriter();
                     writer->writeRaw(bytes.data(), static_cast<int>(bytes.size()));

@@ -1,6 +1,5 @@
 #include "messaging/MGC/CMessageGateway.h"
 
-#include <algorithm>
 #include <string_view>
 
 #include "framework/TCSI/Assertion.h"
@@ -187,9 +186,7 @@ void CMessageGateway::handleRequests()
     for (;;) {
         SPDI::CReaderPtr request = port->getReader();
         if (request.get() == nullptr) break;
-        std::string text(static_cast<std::size_t>(std::max(request->getBytesLeft(), std::int32_t(0))), '\0');
-        if (!text.empty()) request->readRaw(text.data(), static_cast<int>(text.size()));
-        port->send(handleRequest(text));
+        port->send(handleRequest(SPDI::readMessageBytes(*request.get())));
     }
 }
 

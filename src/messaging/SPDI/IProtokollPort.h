@@ -38,4 +38,7 @@ private:
     const std::uint8_t m_protocolId;
 };
 
+// The bytes of a message taken with getReader: all that is left in the reader.
+std::string readMessageBytes(BTI::ITypedReader& reader);
+
 }  // namespace SPDI

@@ -63,9 +63,7 @@ void CCommunicationChannelProtokollPort::serveReceive()
     while (m_streamPos == m_stream.size()) {
         SPDI::CReaderPtr message = m_port->getReader();
         if (message.get() == nullptr) return;
-        const std::int32_t size = message->getBytesLeft();
-        m_stream.assign(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-        if (size > 0) message->readRaw(m_stream.data(), size);
+        m_stream = SPDI::readMessageBytes(*message.get());
         m_streamPos = 0;
     }
     const std::size_t count = std::min(m_stream.size() - m_streamPos, static_cast<std::size_t>(m_receiveLength));
