@@ -107,10 +107,16 @@ std::string CMessageGateway::handleRequest(const std::string& request)
     return "ERROR bad request";
 }
 
-MSGI::IMsgChannel* CMessageGateway::findChannel(const std::string& className)
+MSGI::IMessage* CMessageGateway::createMessage(const std::string& className)
 {
     if (className.empty() || MSGI::IMsgFactory::getInstance().findCreator(className) == nullptr) return nullptr;
-    MSGI::IMessage* probe = MSGI::IMsgFactory::IMsgFactoryNotPooled::getInstance().create(className);
+    // From the heap: the peer must not empty a class pool.
+    return MSGI::IMsgFactory::IMsgFactoryNotPooled::getInstance().create(className);
+}
+
+MSGI::IMsgChannel* CMessageGateway::findChannel(const std::string& className)
+{
+    MSGI::IMessage* probe = createMessage(className);
     if (probe == nullptr) return nullptr;
     MSGI::IMsgChannel& channel = probe->getChannel();
     delete probe;
@@ -120,13 +126,11 @@ MSGI::IMsgChannel* CMessageGateway::findChannel(const std::string& className)
 std::string CMessageGateway::sendMessage(const std::string& text)
 {
     const std::string className(rootName(text));
-    MSGI::IMsgChannel* channel = findChannel(className);
-    if (channel == nullptr) {
+    MSGI::IMessage* message = createMessage(className);
+    if (message == nullptr) {
         QEL_TRACE(MGC::traceChannel(), Level::Error, Category::In, "message refused: unknown class ", shown(className));
         return "ERROR unknown class " + shown(className);
     }
-    // From the heap: the peer must not empty a class pool.
-    MSGI::IMessage* message = MSGI::IMsgFactory::IMsgFactoryNotPooled::getInstance().create(className);
     SERI::CStringBufferReader reader(text.data(), static_cast<std::int32_t>(text.size()));
     SERI::CXML2ObjStreamer streamer(&reader);
     streamer.streamComplexType(*message);
@@ -138,8 +142,9 @@ std::string CMessageGateway::sendMessage(const std::string& text)
     }
     // Receivers refuse what a peer may not ask for.
     message->setFromOutside(true);
-    std::unique_ptr<MSGI::IMsgSender>& sender = m_senders[channel];
-    if (sender == nullptr) sender = std::make_unique<MSGI::IMsgSender>(*channel);
+    MSGI::IMsgChannel& channel = message->getChannel();
+    std::unique_ptr<MSGI::IMsgSender>& sender = m_senders[&channel];
+    if (sender == nullptr) sender = std::make_unique<MSGI::IMsgSender>(channel);
     bool taken = false;
     const std::uint32_t serial = sender->send(*message, nullptr, &taken);
     QEL_TRACE(MGC::traceChannel(), Level::Info, Category::In, className, " from the peer sent as ", serial,

@@ -69,6 +69,8 @@ private:
 
     std::string sendMessage(const std::string& text);
     std::string subscribe(const std::string& className, bool on);
+    // An empty message of the class from the heap; null for a name without creator.
+    MSGI::IMessage* createMessage(const std::string& className);
     MSGI::IMsgChannel* findChannel(const std::string& className);
     void handleRequests();
 
