@@ -197,24 +197,25 @@ void CMessageGateway::handleRequests()
 
 // --- protocol callbacks (on the serial protocol's threads) ---------------------------------
 
-void CMessageGateway::onReceived()
+template <class Event>
+void CMessageGateway::nudge(std::atomic<bool>& nudged)
 {
-    if (m_requestsNudged.exchange(true)) return;
-    auto* event = new evMGCRequests;
+    if (nudged.exchange(true)) return;
+    auto* event = new Event;
     if (!send(event)) {
         delete event;
-        m_requestsNudged.store(false);
+        nudged.store(false);
     }
+}
+
+void CMessageGateway::onReceived()
+{
+    nudge<evMGCRequests>(m_requestsNudged);
 }
 
 void CMessageGateway::onDisconnected()
 {
-    if (m_leftNudged.exchange(true)) return;
-    auto* event = new evMGCPeerLeft;
-    if (!send(event)) {
-        delete event;
-        m_leftNudged.store(false);
-    }
+    nudge<evMGCPeerLeft>(m_leftNudged);
 }
 
 void CMessageGateway::onConnectionFailed()

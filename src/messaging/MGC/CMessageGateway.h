@@ -73,6 +73,9 @@ private:
     MSGI::IMessage* createMessage(const std::string& className);
     MSGI::IMsgChannel* findChannel(const std::string& className);
     void handleRequests();
+    // Posts the event unless one of its kind already waits (the flag says so).
+    template <class Event>
+    void nudge(std::atomic<bool>& nudged);
 
     SPDI::ISerialProtokollMGR* m_protocol = nullptr;
     std::atomic<SPDI::IProtokollPort*> m_port{nullptr};
