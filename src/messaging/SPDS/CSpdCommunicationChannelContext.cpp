@@ -310,11 +310,7 @@ void CSpdCommunicationChannelContext::stop()
         m_channel->disable();
         m_channel->unregisterCallback(this);
     }
-    if (!wasConnected) return;
-    for (const std::shared_ptr<CSpdPortCore>& port : portsSnapshot()) {
-        port->callConnectionFailed();
-        port->callDisconnected();
-    }
+    if (wasConnected) reportLinkLost();
 }
 
 void CSpdCommunicationChannelContext::handleConnected()
@@ -346,6 +342,14 @@ void CSpdCommunicationChannelContext::handleConnected()
     startSend();
 }
 
+void CSpdCommunicationChannelContext::reportLinkLost()
+{
+    for (const std::shared_ptr<CSpdPortCore>& port : portsSnapshot()) {
+        port->callConnectionFailed();
+        port->callDisconnected();
+    }
+}
+
 void CSpdCommunicationChannelContext::handleDisconnected()
 {
     if (m_link == ELink::Stopped) return;
@@ -362,10 +366,7 @@ void CSpdCommunicationChannelContext::handleDisconnected()
         m_receivePaused = false;
     }
     QEL_TRACE(SPDS::traceChannel(), Level::Info, Category::Default, m_name, ": link lost");
-    for (const std::shared_ptr<CSpdPortCore>& port : portsSnapshot()) {
-        port->callConnectionFailed();
-        port->callDisconnected();
-    }
+    reportLinkLost();
     enableChannel();
 }
 

@@ -126,6 +126,8 @@ private:
     void post(OXF::IOxfEvent* event);
     void handleConnected();
     void handleDisconnected();
+    // Tells every port onConnectionFailed, then onDisconnected.
+    void reportLinkLost();
     void handleReceived(std::int32_t length);
     void handleSent();
     void handleProtocolError(const char* what);
