@@ -10,37 +10,37 @@
 
 namespace SPDS {
 
-struct evSPDChannelConnected : OXF::OMEventOf<4101> {
+struct evSPDChannelConnected : OXF::OMEventOf<4301> {
     QEL_DECLARE_POOL(evSPDChannelConnected);
 };
 
-struct evSPDChannelDisconnected : OXF::OMEventOf<4102> {
+struct evSPDChannelDisconnected : OXF::OMEventOf<4302> {
     QEL_DECLARE_POOL(evSPDChannelDisconnected);
 };
 
-struct evSPDChannelReceived : OXF::OMEventOf<4103> {
+struct evSPDChannelReceived : OXF::OMEventOf<4303> {
     QEL_DECLARE_POOL(evSPDChannelReceived);
     explicit evSPDChannelReceived(std::int32_t length) : length(length) {}
     std::int32_t length;
 };
 
-struct evSPDChannelSent : OXF::OMEventOf<4104> {
+struct evSPDChannelSent : OXF::OMEventOf<4304> {
     QEL_DECLARE_POOL(evSPDChannelSent);
     explicit evSPDChannelSent(std::int32_t length) : length(length) {}
     std::int32_t length;
 };
 
-struct evSPDChannelTransmissionError : OXF::OMEventOf<4105> {
+struct evSPDChannelTransmissionError : OXF::OMEventOf<4305> {
     QEL_DECLARE_POOL(evSPDChannelTransmissionError);
 };
 
 // Messages wait in the send queue while nothing is being sent.
-struct evSPDSendQueued : OXF::OMEventOf<4106> {
+struct evSPDSendQueued : OXF::OMEventOf<4306> {
     QEL_DECLARE_POOL(evSPDSendQueued);
 };
 
 // A reader took messages: receiving may go on.
-struct evSPDResumeReceive : OXF::OMEventOf<4107> {
+struct evSPDResumeReceive : OXF::OMEventOf<4307> {
     QEL_DECLARE_POOL(evSPDResumeReceive);
 };
 
