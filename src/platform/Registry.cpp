@@ -221,56 +221,55 @@ bool Registry::hasKey(std::string_view key) const
     return load().findKey(key) != nullptr;
 }
 
-std::optional<std::uint32_t> Registry::readValue32(std::string_view key, std::string_view name) const
+std::optional<Registry::Value> Registry::read(std::string_view key, std::string_view name, bool isNumber) const
 {
     std::lock_guard lock(mutex_);
     const Contents contents = load();
     if (const Contents::Key* k = contents.findKey(key)) {
         for (const Value& v : k->values) {
-            if (sameName(v.name, name) && v.isNumber) return v.number;
+            if (sameName(v.name, name) && v.isNumber == isNumber) return v;
         }
     }
+    return std::nullopt;
+}
+
+bool Registry::write(std::string_view key, Value value)
+{
+    if (key.empty()) return false;
+    std::lock_guard lock(mutex_);
+    Contents contents = load();
+    Contents::Key& k = contents.key(key);
+    auto it = std::find_if(k.values.begin(), k.values.end(), [&](const Value& v) { return sameName(v.name, value.name); });
+    if (it == k.values.end()) {
+        k.values.push_back(std::move(value));
+    } else {
+        // The stored name keeps its case.
+        value.name = std::move(it->name);
+        *it = std::move(value);
+    }
+    return save(contents);
+}
+
+std::optional<std::uint32_t> Registry::readValue32(std::string_view key, std::string_view name) const
+{
+    if (std::optional<Value> v = read(key, name, true)) return v->number;
     return std::nullopt;
 }
 
 std::optional<std::string> Registry::readString(std::string_view key, std::string_view name) const
 {
-    std::lock_guard lock(mutex_);
-    const Contents contents = load();
-    if (const Contents::Key* k = contents.findKey(key)) {
-        for (const Value& v : k->values) {
-            if (sameName(v.name, name) && !v.isNumber) return v.text;
-        }
-    }
+    if (std::optional<Value> v = read(key, name, false)) return std::move(v->text);
     return std::nullopt;
 }
 
 bool Registry::writeValue32(std::string_view key, std::string_view name, std::uint32_t value)
 {
-    if (key.empty()) return false;
-    std::lock_guard lock(mutex_);
-    Contents contents = load();
-    Contents::Key& k = contents.key(key);
-    auto it = std::find_if(k.values.begin(), k.values.end(), [&](const Value& v) { return sameName(v.name, name); });
-    if (it == k.values.end()) it = k.values.insert(k.values.end(), Value{std::string(name), true, 0, {}});
-    it->isNumber = true;
-    it->number = value;
-    it->text.clear();
-    return save(contents);
+    return write(key, Value{std::string(name), true, value, {}});
 }
 
 bool Registry::writeString(std::string_view key, std::string_view name, std::string_view value)
 {
-    if (key.empty()) return false;
-    std::lock_guard lock(mutex_);
-    Contents contents = load();
-    Contents::Key& k = contents.key(key);
-    auto it = std::find_if(k.values.begin(), k.values.end(), [&](const Value& v) { return sameName(v.name, name); });
-    if (it == k.values.end()) it = k.values.insert(k.values.end(), Value{std::string(name), false, 0, {}});
-    it->isNumber = false;
-    it->number = 0;
-    it->text = value;
-    return save(contents);
+    return write(key, Value{std::string(name), false, 0, std::string(value)});
 }
 
 std::filesystem::path Registry::defaultFile()

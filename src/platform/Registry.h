@@ -50,6 +50,11 @@ private:
     struct Contents;
     Contents load() const;
     bool save(const Contents& contents) const;
+    // The value of that name and type, under the lock.
+    std::optional<Value> read(std::string_view key, std::string_view name, bool isNumber) const;
+    // Replaces the value of its name (or adds it) and saves, under the lock; false for an
+    // empty key or when the store cannot be written.
+    bool write(std::string_view key, Value value);
 
     mutable std::mutex mutex_;
     std::filesystem::path file_;
