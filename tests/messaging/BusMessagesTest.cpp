@@ -194,4 +194,7 @@ TEST_F(BusMessagesTest, AllStitchesOfACombinationAreWalkedInOrder)
     EXPECT_EQ(dx, 3 * 60);
     MMU::CRcPtr<CSewSegmentStitches> empty(new CSewSegmentStitches(0, 0));
     EXPECT_EQ(empty->begin(), nullptr);
+    // A stitch of another segment has no next one here.
+    const CSewStitch* foreign = combination->nextPattern(combination->begin())->begin()->begin();
+    EXPECT_EQ(empty->nextStitch(foreign), nullptr);
 }

@@ -31,10 +31,11 @@ const CSewStitch* CSewSegmentStitches::begin() const
 
 const CSewStitch* CSewSegmentStitches::nextStitch(const CSewStitch* stitch) const
 {
+    if (m_stitches.empty()) return nullptr;
     const CSewStitch* first = m_stitches.data();
     const CSewStitch* last = first + m_stitches.size() - 1;
     const std::less<const CSewStitch*> before;
-    if (m_stitches.empty() || before(stitch, first) || !before(stitch, last)) return nullptr;
+    if (before(stitch, first) || !before(stitch, last)) return nullptr;
     return stitch + 1;
 }
 
