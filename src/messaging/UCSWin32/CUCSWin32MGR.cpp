@@ -4,11 +4,11 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
-#include <atomic>
 #include <cstdint>
 #include <optional>
 
 #include "framework/TCSI/Assertion.h"
+#include "framework/UTIL/CInstanceSlot.h"
 #include "messaging/UCSWin32/CCommunicationChannelTcpIp.h"
 #include "messaging/UCSWin32/TraceChannel.h"
 #include "platform/Registry.h"
@@ -17,7 +17,7 @@ namespace UCSWin32 {
 
 namespace {
 
-std::atomic<CUCSWin32MGR*> g_instance{nullptr};
+constinit UTIL::CInstanceSlot<CUCSWin32MGR> s_instance;
 
 bool isNumericAddress(const std::string& text)
 {
@@ -25,7 +25,7 @@ bool isNumericAddress(const std::string& text)
     return ::inet_pton(AF_INET, text.c_str(), &buffer) == 1 || ::inet_pton(AF_INET6, text.c_str(), &buffer) == 1;
 }
 
-void refuse(const char* name, const std::string& value, const char* used)
+void refuse(const char* name, const std::string& value, const std::string& used)
 {
     QEL_TRACE(UCSWin32::traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "setting ", name, " '", value,
               "' under ", CUCSWin32MGR::settingsKey, " refused; ", used, " used");
@@ -49,10 +49,10 @@ CUCSWin32MGR::CUCSWin32MGR()
         if (*value <= 65535) {
             port = static_cast<std::uint16_t>(*value);
         } else {
-            refuse("Port", std::to_string(*value), "58099");
+            refuse("Port", std::to_string(*value), std::to_string(CCommunicationChannelTcpIp::defaultPort));
         }
     } else if (std::optional<std::string> text = registry.readString(settingsKey, "Port")) {
-        refuse("Port", *text, "58099");
+        refuse("Port", *text, std::to_string(CCommunicationChannelTcpIp::defaultPort));
     }
     m_channel = std::make_unique<CCommunicationChannelTcpIp>(address, port);
 }
@@ -61,20 +61,20 @@ CUCSWin32MGR::~CUCSWin32MGR() = default;
 
 void CUCSWin32MGR::create()
 {
-    QEL_ASSERT(g_instance.load() == nullptr);
-    g_instance.store(new CUCSWin32MGR);
+    QEL_ASSERT(s_instance.get() == nullptr);
+    s_instance.set(new CUCSWin32MGR);
 }
 
 void CUCSWin32MGR::destroy()
 {
-    CUCSWin32MGR* manager = g_instance.exchange(nullptr);
+    CUCSWin32MGR* manager = s_instance.take();
     QEL_ASSERT(manager != nullptr);
     delete manager;
 }
 
 CUCSWin32MGR* CUCSWin32MGR::getInstance()
 {
-    return g_instance.load();
+    return s_instance.get();
 }
 
 }  // namespace UCSWin32
