@@ -9,21 +9,17 @@
 #include <string>
 #include <system_error>
 
-#include "framework/OSSWin32/COSServiceMGR.h"
 #include "framework/OXF/OXF.h"
 #include "framework/THM/CThreadMgr.h"
 #include "persistence/FSAI/IAbstractFactory.h"
 #include "persistence/FSAWin32/CFileAccessFactory.h"
+#include "OSService.h"
 
 class BenchFramework {
 public:
     BenchFramework()
     {
-        static const bool serviceInstalled = [] {
-            OSSI::IOSServiceMGR::setInstance(new OSSWin32::COSServiceMGR);
-            return true;
-        }();
-        (void)serviceInstalled;
+        ensureOSService();
         std::string pattern = (std::filesystem::temp_directory_path() / "qel-bench-XXXXXX").string();
         m_root = ::mkdtemp(pattern.data());
         FSAI::IAbstractFactory::setInstance(new FSAWin32::CFileAccessFactory(m_root));

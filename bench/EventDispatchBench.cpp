@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "framework/MMU/ClassPool.h"
-#include "framework/OSSWin32/COSServiceMGR.h"
 #include "framework/OXF/OMEvent.h"
-#include "framework/OXF/OMReactive.h"
 #include "framework/OXF/OMThread.h"
 #include "framework/OXF/OXF.h"
+#include "OSService.h"
 #include "PlainQueue.h"
+#include "ReactivePeers.h"
 
 namespace {
 
@@ -27,15 +27,6 @@ struct evPing : OXF::OMEventOf<3902> {
 QEL_DEFINE_POOL(evWork, 2 * kBatch);
 QEL_DEFINE_POOL(evPing, 16);
 
-void ensureOSService()
-{
-    static const bool installed = [] {
-        OSSI::IOSServiceMGR::setInstance(new OSSWin32::COSServiceMGR);
-        return true;
-    }();
-    (void)installed;
-}
-
 // Initialises the framework for one benchmark run and cleans it up again.
 struct Framework {
     Framework()
@@ -46,39 +37,7 @@ struct Framework {
     ~Framework() { OXF::cleanup(); }
 };
 
-// Counts what it takes.
-class Counter : public OXF::OMReactive {
-public:
-    explicit Counter(OXF::OMThread* thread) : OMReactive(thread) {}
-    int rootTakeEvent() override
-    {
-        bump(handled, kBatch);
-        return eventConsumed;
-    }
-    std::atomic<int> handled{0};
-};
-
-// Answers every ping with a ping to its peer; the starter counts the round trips.
-class Player : public OXF::OMReactive {
-public:
-    explicit Player(OXF::OMThread* thread) : OMReactive(thread) {}
-    int rootTakeEvent() override
-    {
-        if (starter && ++trips_ >= kRoundTrips) {
-            trips_ = 0;
-            bump(rounds, 1);
-            return eventConsumed;
-        }
-        peer->send(new evPing());
-        return eventConsumed;
-    }
-    Player* peer = nullptr;
-    bool starter = false;
-    std::atomic<int> rounds{0};
-
-private:
-    int trips_ = 0;
-};
+using Player = ReactivePlayer<evPing>;
 
 // One sender (the benchmark thread) and one receiving thread; nextEvent(i) gives the i-th
 // event of a batch.
@@ -88,7 +47,7 @@ void reactiveThroughput(benchmark::State& state, NextEvent nextEvent)
     Framework framework;
     auto* thread = new OXF::OMThread("receiver");
     thread->start();
-    auto* counter = new Counter(thread);
+    auto* counter = new ReactiveCounter(thread);
     int target = 0;
     for (auto _ : state) {
         for (int i = 0; i < kBatch; ++i) counter->send(nextEvent(i));

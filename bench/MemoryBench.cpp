@@ -7,20 +7,11 @@
 #include "framework/MMU/CPagedPool.h"
 #include "framework/MMU/CRcPtr.h"
 #include "framework/MMU/CUntypedMemPool.h"
-#include "framework/OSSWin32/COSServiceMGR.h"
+#include "OSService.h"
 
 namespace {
 
 constexpr std::uint32_t kBlockSize = 64;
-
-void ensureOSService()
-{
-    static const bool installed = [] {
-        OSSI::IOSServiceMGR::setInstance(new OSSWin32::COSServiceMGR);
-        return true;
-    }();
-    (void)installed;
-}
 
 MMU::CUntypedMemPool& sharedPool()
 {

@@ -20,6 +20,7 @@
 #include "BenchFramework.h"
 #include "OnThread.h"
 #include "PlainQueue.h"
+#include "ReactivePeers.h"
 
 namespace {
 
@@ -108,21 +109,10 @@ void BM_MessageSendThroughput(benchmark::State& state)
 }
 BENCHMARK(BM_MessageSendThroughput)->UseRealTime();
 
-class EventCounter : public OXF::OMReactive {
-public:
-    explicit EventCounter(OXF::OMThread* thread) : OMReactive(thread) {}
-    int rootTakeEvent() override
-    {
-        bump(handled, kBatch);
-        return eventConsumed;
-    }
-    std::atomic<int> handled{0};
-};
-
 void BM_ReactiveSendThroughput(benchmark::State& state)
 {
     System system;
-    auto* counter = new EventCounter(system.b.getThread());
+    auto* counter = new ReactiveCounter(system.b.getThread());
     int target = 0;
     for (auto _ : state) {
         for (int i = 0; i < kBatch; ++i) counter->send(new evWork());
@@ -176,26 +166,7 @@ void BM_MessageRoundTrip(benchmark::State& state)
 }
 BENCHMARK(BM_MessageRoundTrip)->UseRealTime();
 
-class Player : public OXF::OMReactive {
-public:
-    explicit Player(OXF::OMThread* thread) : OMReactive(thread) {}
-    int rootTakeEvent() override
-    {
-        if (starter && ++m_trips >= kRoundTrips) {
-            m_trips = 0;
-            bump(rounds, 1);
-            return eventConsumed;
-        }
-        peer->send(new evPing());
-        return eventConsumed;
-    }
-    Player* peer = nullptr;
-    bool starter = false;
-    std::atomic<int> rounds{0};
-
-private:
-    int m_trips = 0;
-};
+using Player = ReactivePlayer<evPing>;
 
 void BM_ReactiveRoundTrip(benchmark::State& state)
 {

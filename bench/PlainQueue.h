@@ -12,6 +12,8 @@
 #include <mutex>
 #include <thread>
 
+#include "BenchCounters.h"
+
 class PlainQueue {
 public:
     PlainQueue()
@@ -54,20 +56,6 @@ private:
     bool stopping_ = false;
     std::thread worker_;
 };
-
-inline constexpr int kBatch = 1000;       // items in flight per throughput iteration
-inline constexpr int kRoundTrips = 1000;  // round trips per latency iteration
-
-inline void waitFor(std::atomic<int>& counter, int target)
-{
-    for (int seen = counter.load(); seen < target; seen = counter.load()) counter.wait(seen);
-}
-
-// Wakes the waiter only when a batch is complete, so both sides pay for the work, not the count.
-inline void bump(std::atomic<int>& counter, int batch)
-{
-    if ((counter.fetch_add(1) + 1) % batch == 0) counter.notify_one();
-}
 
 inline void BM_PlainQueueThroughput(benchmark::State& state)
 {

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "BenchCounters.h"
 #include "BenchFramework.h"
 #include "OnThread.h"
 #include "io/IOPMgr/CIOPointMGR.h"
@@ -67,11 +68,6 @@ public:
     std::atomic<int> sent{0};
     std::atomic<std::int64_t> bytes{0};
 };
-
-void waitFor(std::atomic<int>& counter, int target)
-{
-    for (int seen = counter.load(); seen < target; seen = counter.load()) counter.wait(seen);
-}
 
 int connectTo(std::uint16_t port)
 {
