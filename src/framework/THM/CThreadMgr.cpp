@@ -167,19 +167,21 @@ void CThreadMgr::registerThread(OXF::OMThread* thread, const char* name)
     OXF::OMResourceGuard guard(*this);
     const CConfigurationItem& item = getConfiguration(name, nullptr);
     thread->setPriority(item.getOSPriority());
-    const std::uint32_t id = thread->getOSThreadId();
-    OSSI::IOSServiceMGR::getInstance().setThreadName(id, name);
-    m_threadNames[id] = name;
-    m_threads[id] = thread;
+    enterThread(thread, thread->getOSThreadId(), name);
 }
 
 void CThreadMgr::registerCurrentThread(const char* name)
 {
     QEL_ASSERT(name != nullptr);
     OXF::OMResourceGuard guard(*this);
-    const std::uint32_t id = currentThreadId();
-    OSSI::IOSServiceMGR::getInstance().setThreadName(id, name);
-    m_threadNames[id] = name;
+    enterThread(nullptr, currentThreadId(), name);
+}
+
+void CThreadMgr::enterThread(OXF::OMThread* thread, std::uint32_t osThreadId, const std::string& name)
+{
+    OSSI::IOSServiceMGR::getInstance().setThreadName(osThreadId, name.c_str());
+    m_threadNames[osThreadId] = name;
+    if (thread != nullptr) m_threads[osThreadId] = thread;
 }
 
 OXF::OMThread* CThreadMgr::findThread(std::uint32_t osThreadId)
