@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <future>
+#include <thread>
 
 #include "framework/OSSI/CMutex.h"
 #include "framework/TestSupport.h"
@@ -19,7 +20,17 @@ TEST(CMutexTest, IsRecursive)
         CMutexGuard inner(mutex);
         CMutexGuard innermost(mutex);
     }
+    // The inner guards gave back only their own hold: another thread still waits.
+    std::promise<void> taken;
+    std::future<void> done = taken.get_future();
+    std::thread other([&] {
+        CMutexGuard guard(mutex);
+        taken.set_value();
+    });
+    EXPECT_EQ(done.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
     mutex.unlock();
+    EXPECT_EQ(done.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    other.join();
 }
 
 TEST(CMutexTest, GuardsExcludeEachOther)

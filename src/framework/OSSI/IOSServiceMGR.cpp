@@ -1,6 +1,7 @@
 #include "framework/OSSI/IOSServiceMGR.h"
 
 #include "framework/OSSI/CMemoryAccount.h"
+#include "framework/UTIL/CInstanceSlot.h"
 
 namespace OSSI {
 
@@ -17,7 +18,7 @@ std::atomic<IOSServiceMGR::Counter16Fn> IOSServiceMGR::s_decrementCounter{nullpt
 std::atomic<IOSServiceMGR::LockingDisabledFn> IOSServiceMGR::s_lockingDisabled{nullptr};
 
 namespace {
-std::atomic<IOSServiceMGR*> s_instance{nullptr};
+UTIL::CInstanceSlot<IOSServiceMGR> s_instance;
 }
 
 // The slots keep their callbacks after the manager is gone, so that pools and counted
@@ -42,22 +43,19 @@ IOSServiceMGR::~IOSServiceMGR() = default;
 
 void IOSServiceMGR::setInstance(IOSServiceMGR* manager)
 {
-    QEL_ASSERT(manager != nullptr);
-    IOSServiceMGR* expected = nullptr;
-    const bool installed = s_instance.compare_exchange_strong(expected, manager);
-    QEL_ASSERT(installed);
+    s_instance.set(manager);
 }
 
 IOSServiceMGR& IOSServiceMGR::getInstance()
 {
-    IOSServiceMGR* manager = s_instance.load(std::memory_order_acquire);
+    IOSServiceMGR* manager = s_instance.get();
     QEL_ASSERT(manager != nullptr);
     return *manager;
 }
 
 void IOSServiceMGR::deleteInstance()
 {
-    delete s_instance.exchange(nullptr);
+    delete s_instance.take();
 }
 
 void IOSServiceMGR::setMemoryWatchHook(MemoryWatchHook hook)

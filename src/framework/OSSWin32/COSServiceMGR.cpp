@@ -1,9 +1,6 @@
 #include "framework/OSSWin32/COSServiceMGR.h"
 
-#include <fcntl.h>
-#include <pthread.h>
 #include <sys/utsname.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <charconv>
@@ -13,6 +10,7 @@
 #include <mutex>
 
 #include "framework/OSSI/CMemoryAccount.h"
+#include "platform/Thread.h"
 
 namespace OSSWin32 {
 
@@ -201,21 +199,8 @@ void COSServiceMGR::setSecondaryHandler(Handler) {}
 void COSServiceMGR::setThreadName(std::uint32_t threadId, const char* name)
 {
     if (name == nullptr) return;
-    char shortName[16];
-    std::strncpy(shortName, name, sizeof shortName - 1);
-    shortName[sizeof shortName - 1] = '\0';
-
-    if (threadId == kCallingThread || threadId == static_cast<std::uint32_t>(gettid())) {
-        pthread_setname_np(pthread_self(), shortName);
-        return;
-    }
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/self/task/%u/comm", threadId);
-    const int fd = open(path, O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return;  // not a thread of this process
-    const ssize_t written = write(fd, shortName, std::strlen(shortName));
-    (void)written;
-    close(fd);
+    // A thread that is not of this process keeps its name.
+    host::setThreadName(threadId == kCallingThread ? host::currentThreadId() : threadId, name);
 }
 
 }  // namespace OSSWin32

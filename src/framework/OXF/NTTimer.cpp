@@ -17,18 +17,15 @@ bool NTTimer::Tick::operator()()
 }
 
 NTTimer::NTTimer(std::uint32_t tickMs, OMOSTimerCallback callback, void* parameter)
-    : tickMs_(tickMs), tick_(std::make_shared<Tick>())
+    : tickMs_(tickMs), tick_(std::make_shared<Tick>(callback, parameter))
 {
-    tick_->callback = callback;
-    tick_->parameter = parameter;
     const std::chrono::milliseconds period(std::max(minimumPeriodMs, tickMs));
     periodic_ = host::tickSource().startPeriodic(period, [tick = tick_] { return (*tick)(); });
 }
 
-NTTimer::NTTimer(OMOSTimerCallback callback, void* parameter) : tickMs_(1), tick_(std::make_shared<Tick>())
+NTTimer::NTTimer(OMOSTimerCallback callback, void* parameter)
+    : tickMs_(1), tick_(std::make_shared<Tick>(callback, parameter))
 {
-    tick_->callback = callback;
-    tick_->parameter = parameter;
     idleThread_ = host::createSuspendedThread(
         [tick = tick_]() -> std::uint32_t {
             do {

@@ -19,7 +19,7 @@ std::size_t slotSize(std::size_t objectSize)
 }  // namespace
 
 OMSelfLinkedMemoryAllocator::OMSelfLinkedMemoryAllocator(std::size_t objectSize, bool threadSafe)
-    : objectSize_(objectSize), threadSafe_(threadSafe), protection_(threadSafe)
+    : objectSize_(objectSize), protection_(threadSafe)
 {
 }
 

@@ -44,7 +44,6 @@ private:
     std::size_t objectSize_;
     FreeObject* freeList_ = nullptr;
     std::int32_t objectsPerBlock_ = 0;
-    bool threadSafe_;
     bool growWarning_ = true;
     BlockRecord* blocks_ = nullptr;
     OMProtected protection_;

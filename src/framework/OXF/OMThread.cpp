@@ -77,12 +77,9 @@ void OMThread::threadEntry(void* raw)
     OMOSThreadHandle handle;
     osThread->getEndFunction(end, handle, true);
     osThread->setEndOnDestroy(false);
-    if (thread->isDeleteOnExit()) {
-        thread->destroyThread();
-    } else {
-        thread->destroyThread();
-        thread->markEnded();  // the last touch: its owner may delete it from now on
-    }
+    const bool deleted = thread->isDeleteOnExit();
+    thread->destroyThread();
+    if (!deleted) thread->markEnded();  // the last touch: its owner may delete it from now on
     if (end) end(std::move(handle));
 }
 

@@ -14,10 +14,8 @@ QEL_DEFINE_PAGED_POOL(CTraceWriter);
 
 CTraceWriter::CTraceWriter(std::uint32_t hashId, std::int32_t level, std::int32_t category,
                            const CTraceWriterPtr& target)
-    : m_target(target)
+    : CTraceWriter(hashId, OXF::getOSFactory()->getCurrentThreadId(), level, category, target)
 {
-    CTraceControllerUse::addUse();
-    writeHeader(hashId, OXF::getOSFactory()->getCurrentThreadId(), level, category);
 }
 
 CTraceWriter::CTraceWriter(std::uint32_t hashId, std::uint32_t threadId, std::int32_t level,

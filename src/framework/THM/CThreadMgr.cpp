@@ -1,7 +1,5 @@
 #include "framework/THM/CThreadMgr.h"
 
-#include <atomic>
-
 #include "framework/OSSI/IOSServiceMGR.h"
 #include "framework/OXF/OMOSFactory.h"
 #include "framework/OXF/OMThread.h"
@@ -13,6 +11,7 @@
 #include "framework/THM/TraceChannel.h"
 #include "framework/THMI/IThreadOwner.h"
 #include "framework/THMI/IWinThread.h"
+#include "framework/UTIL/CInstanceSlot.h"
 #include "serialisation/BTI/ITypedWriter.h"
 #include "serialisation/SERI/CTextFileFormat.h"
 #include "serialisation/SERI/CTextFileInput.h"
@@ -22,7 +21,7 @@ namespace THM {
 
 namespace {
 
-std::atomic<CThreadMgr*> s_instance{nullptr};
+UTIL::CInstanceSlot<CThreadMgr> s_instance;
 
 constexpr std::uint32_t madeUpQueueSize = 100;
 // Items beyond these are refused when the file is read: the OS could not make such a thread.
@@ -38,22 +37,20 @@ std::uint32_t currentThreadId()
 
 void CThreadMgr::create()
 {
-    QEL_ASSERT(s_instance.load() == nullptr);
-    auto* manager = new CThreadMgr;
-    CThreadMgr* none = nullptr;
-    QEL_ASSERT(s_instance.compare_exchange_strong(none, manager));
+    QEL_ASSERT(s_instance.get() == nullptr);
+    s_instance.set(new CThreadMgr);
 }
 
 CThreadMgr& CThreadMgr::instance()
 {
-    CThreadMgr* manager = s_instance.load();
+    CThreadMgr* manager = s_instance.get();
     QEL_ASSERT(manager != nullptr);
     return *manager;
 }
 
 void CThreadMgr::destroy()
 {
-    CThreadMgr* manager = s_instance.exchange(nullptr);
+    CThreadMgr* manager = s_instance.take();
     QEL_ASSERT(manager != nullptr);
     delete manager;
 }
@@ -170,19 +167,21 @@ void CThreadMgr::registerThread(OXF::OMThread* thread, const char* name)
     OXF::OMResourceGuard guard(*this);
     const CConfigurationItem& item = getConfiguration(name, nullptr);
     thread->setPriority(item.getOSPriority());
-    const std::uint32_t id = thread->getOSThreadId();
-    OSSI::IOSServiceMGR::getInstance().setThreadName(id, name);
-    m_threadNames[id] = name;
-    m_threads[id] = thread;
+    enterThread(thread, thread->getOSThreadId(), name);
 }
 
 void CThreadMgr::registerCurrentThread(const char* name)
 {
     QEL_ASSERT(name != nullptr);
     OXF::OMResourceGuard guard(*this);
-    const std::uint32_t id = currentThreadId();
-    OSSI::IOSServiceMGR::getInstance().setThreadName(id, name);
-    m_threadNames[id] = name;
+    enterThread(nullptr, currentThreadId(), name);
+}
+
+void CThreadMgr::enterThread(OXF::OMThread* thread, std::uint32_t osThreadId, const std::string& name)
+{
+    OSSI::IOSServiceMGR::getInstance().setThreadName(osThreadId, name.c_str());
+    m_threadNames[osThreadId] = name;
+    if (thread != nullptr) m_threads[osThreadId] = thread;
 }
 
 OXF::OMThread* CThreadMgr::findThread(std::uint32_t osThreadId)

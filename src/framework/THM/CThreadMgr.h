@@ -94,6 +94,8 @@ private:
     // The item of the name; made from the owner's answers, or from the defaults without an
     // owner, and stored when missing.
     CConfigurationItem& getConfiguration(const std::string& name, const THMI::IThreadOwner* owner);
+    // Names the OS thread and enters the name, and the framework thread when there is one.
+    // Under the lock.
     void enterThread(OXF::OMThread* thread, std::uint32_t osThreadId, const std::string& name);
 
     bool m_configurationLoaded = false;

@@ -1,14 +1,13 @@
 #include "framework/THMI/IWinThread.h"
 
-#include <atomic>
-
 #include "framework/TCSI/Assertion.h"
+#include "framework/UTIL/CInstanceSlot.h"
 
 namespace THMI {
 
 namespace {
 
-std::atomic<IWinThread*> s_holder{nullptr};
+UTIL::CInstanceSlot<IWinThread> s_holder;
 
 }  // namespace
 
@@ -16,30 +15,27 @@ IWinThread::~IWinThread() = default;
 
 void IWinThread::setInstance(IWinThread* holder)
 {
-    QEL_ASSERT(holder != nullptr);
-    IWinThread* none = nullptr;
-    QEL_ASSERT(s_holder.compare_exchange_strong(none, holder));
+    s_holder.set(holder);
 }
 
 IWinThread& IWinThread::getInstance()
 {
-    IWinThread* holder = s_holder.load();
+    IWinThread* holder = s_holder.get();
     QEL_ASSERT(holder != nullptr);
     return *holder;
 }
 
 IWinThread* IWinThread::findInstance()
 {
-    return s_holder.load();
+    return s_holder.get();
 }
 
 void IWinThread::endInstance()
 {
-    IWinThread* holder = s_holder.load();
+    IWinThread* holder = s_holder.get();
     QEL_ASSERT(holder != nullptr);
     holder->endWindowThread();
-    s_holder.store(nullptr);
-    delete holder;
+    delete s_holder.take();
 }
 
 }  // namespace THMI
