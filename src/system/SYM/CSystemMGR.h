@@ -138,6 +138,8 @@ private:
 
     template <class Action>
     int transition(State from, Action action, State to);
+    // The two states that take the registrations.
+    int takeInRegistering(State state);
     int takeInBooting(int state);
     int takeInTerminate(int state);
     bool isEvent(std::int16_t id) const;
