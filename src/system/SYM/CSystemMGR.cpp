@@ -217,7 +217,7 @@ void CSystemMGR::registerSubSystem(SYMI::ISubSystemMGR* manager)
 {
     QEL_ASSERT(manager != nullptr);
     OXF::OMResourceGuard guard(m_lock);
-    m_registeredNames[manager->getName()] = true;
+    m_registeredNames.insert(manager->getName());
     sendOrFail(new evSYMRegisterSubSystem(manager));
 }
 
