@@ -306,6 +306,21 @@ TEST_F(CLogControllerTest, AssertionRecordIsWrittenAtOnce)
     EXPECT_EQ(records[1].getCategory(), 1);
 }
 
+TEST_F(CLogControllerTest, DestructionWritesWhatIsStillBuffered)
+{
+    log = new CLogController(&admin, tcsThread);
+    settle();
+    post("last words");
+    ASSERT_GT(log->getBufferedSize(), 0u);
+    EXPECT_TRUE(readFile(logFile()).empty());
+    runOnTcs([&] { delete log; });
+    log = nullptr;
+    const std::vector<CTraceRecord> records = parse(readFile(logFile()));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(afterStamp(records[0].getText()), CLogController::syncMarker);
+    EXPECT_EQ(records[1].getText(), "12.034 last words");
+}
+
 TEST_F(CLogControllerTest, UnopenableLogWarnsOnceAndDropsRecords)
 {
     std::filesystem::create_directory(logFile());  // a folder where the file should be

@@ -14,9 +14,7 @@ namespace {
 CHandlerAutomaton* newAutomaton(IExceptionHandler* target, OXF::OMThread* thread)
 {
     QEL_ASSERT(thread != nullptr && thread != OXF::getMainThread());
-    auto* automaton = new CHandlerAutomaton(target, thread);
-    QEL_ASSERT(automaton != nullptr);
-    return automaton;
+    return new CHandlerAutomaton(target, thread);
 }
 
 }  // namespace

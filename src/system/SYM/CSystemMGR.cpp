@@ -217,7 +217,7 @@ void CSystemMGR::registerSubSystem(SYMI::ISubSystemMGR* manager)
 {
     QEL_ASSERT(manager != nullptr);
     OXF::OMResourceGuard guard(m_lock);
-    m_registeredNames[manager->getName()] = true;
+    m_registeredNames.insert(manager->getName());
     sendOrFail(new evSYMRegisterSubSystem(manager));
 }
 
@@ -492,61 +492,11 @@ int CSystemMGR::takeEventIn(int state)
     const auto none = [] {};
     switch (state) {
     case WaitOnFirstSubSystemRegister:
-        if (isEvent(evSYMRegisterSubSystem::eventId)) {
-            SYMI::ISubSystemMGR* manager = static_cast<const evSYMRegisterSubSystem*>(getCurrentEvent())->owner;
-            return transition(
-                WaitOnFirstSubSystemRegister,
-                [this, manager] {
-                    THM::CThreadMgr::instance().registerThread(getThread(), "SYM");
-                    m_booster.setThread(getThread());
-                    m_booster.raise();
-                    addRunner(manager);
-                },
-                WaitOnSubSystemRegister);
-        }
-        if (isEvent(evSYMTerminate::eventId)) {
-            // Registrations may still be on their way: the shut-down starts once all are in.
-            m_terminatePending = true;
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        if (isEvent(evSYMSubSystemsRegistered::eventId)) {
-            if (m_terminatePending) return transition(WaitOnFirstSubSystemRegister, none, Terminate);
-            return transition(
-                WaitOnFirstSubSystemRegister,
-                [] {
-                    QEL_TRACE(SYM::traceChannel(), TCSI::Level::FatalError, Default,
-                              "the current build has no Subsystem...");
-                },
-                FatalErrorOccured);
-        }
-        return 0;
-    case WaitOnSubSystemRegister:
-        if (isEvent(evSYMRegisterSubSystem::eventId)) {
-            SYMI::ISubSystemMGR* manager = static_cast<const evSYMRegisterSubSystem*>(getCurrentEvent())->owner;
-            return transition(WaitOnSubSystemRegister, [this, manager] { addRunner(manager); }, WaitOnSubSystemRegister);
-        }
-        if (isEvent(evSYMTerminate::eventId)) {
-            m_terminatePending = true;
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        if (isEvent(evSYMSubSystemsRegistered::eventId)) {
-            if (m_terminatePending) return transition(WaitOnSubSystemRegister, none, Terminate);
-            if (m_list.isEmpty()) {
-                return transition(
-                    WaitOnSubSystemRegister,
-                    [] {
-                        QEL_TRACE(SYM::traceChannel(), TCSI::Level::FatalError, Default,
-                                  "the current build has no Subsystem...");
-                    },
-                    FatalErrorOccured);
-            }
-            return transition(WaitOnSubSystemRegister, none, BootingSubSystems);
-        }
-        return 0;
+    case WaitOnSubSystemRegister: return takeInRegistering(static_cast<State>(state));
     case BootingSubSystems:
         if (isEvent(evSYMTerminate::eventId)) {
             noteAbandonedStep(nullptr);
-            return transition(BootingSubSystems, [] {}, Terminate);
+            return transition(BootingSubSystems, none, Terminate);
         }
         if (isEvent(evSYMFatalError::eventId)) {
             const CSubSystemRunner* runner = static_cast<const evSYMFatalError*>(getCurrentEvent())->runner;
@@ -572,6 +522,44 @@ int CSystemMGR::takeEventIn(int state)
         return 0;
     default: return 0;
     }
+}
+
+int CSystemMGR::takeInRegistering(State state)
+{
+    const auto none = [] {};
+    if (isEvent(evSYMRegisterSubSystem::eventId)) {
+        SYMI::ISubSystemMGR* manager = static_cast<const evSYMRegisterSubSystem*>(getCurrentEvent())->owner;
+        return transition(
+            state,
+            [this, manager, state] {
+                if (state == WaitOnFirstSubSystemRegister) {
+                    THM::CThreadMgr::instance().registerThread(getThread(), "SYM");
+                    m_booster.setThread(getThread());
+                    m_booster.raise();
+                }
+                addRunner(manager);
+            },
+            WaitOnSubSystemRegister);
+    }
+    if (isEvent(evSYMTerminate::eventId)) {
+        // Registrations may still be on their way: the shut-down starts once all are in.
+        m_terminatePending = true;
+        return OXF::IOxfReactive::eventConsumed;
+    }
+    if (isEvent(evSYMSubSystemsRegistered::eventId)) {
+        if (m_terminatePending) return transition(state, none, Terminate);
+        if (m_list.isEmpty()) {
+            return transition(
+                state,
+                [] {
+                    QEL_TRACE(SYM::traceChannel(), TCSI::Level::FatalError, Default,
+                              "the current build has no Subsystem...");
+                },
+                FatalErrorOccured);
+        }
+        return transition(state, none, BootingSubSystems);
+    }
+    return 0;
 }
 
 int CSystemMGR::takeInBooting(int state)

@@ -19,8 +19,8 @@
 
 #include <atomic>
 #include <cstdint>
-#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -138,6 +138,8 @@ private:
 
     template <class Action>
     int transition(State from, Action action, State to);
+    // The two states that take the registrations.
+    int takeInRegistering(State state);
     int takeInBooting(int state);
     int takeInTerminate(int state);
     bool isEvent(std::int16_t id) const;
@@ -160,7 +162,7 @@ private:
     void endOfSystem();
 
     OXF::OMProtected m_lock;
-    std::map<std::string, bool> m_registeredNames;
+    std::set<std::string> m_registeredNames;
     THM::CTHMThreadPriorityBooster m_booster;
     OSSI::TimeStamp m_phaseStart = 0;
     std::atomic<OSSI::TimeStamp> m_lastStepDone{0};

@@ -3,19 +3,13 @@
 #include <algorithm>
 #include <string>
 
+#include "framework/UTIL/StringUtil.h"
 #include "system/SYMI/RunModes.h"
 #include "system/SYMI/TraceChannel.h"
 
 namespace SYMI {
 
 namespace {
-
-std::string_view trimBlanks(std::string_view piece)
-{
-    const auto first = piece.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return piece.substr(first, piece.find_last_not_of(' ') - first + 1);
-}
 
 // What one list parse needs: the lookup of its table and the words of its error line.
 struct CModeList {
@@ -37,14 +31,14 @@ bool parseModes(std::string_view names, const CModeList& list, bool& all,
     all = false;
     for (std::size_t start = 0;;) {
         const std::size_t comma = names.find(',', start);
-        const std::string_view piece =
-            trimBlanks(names.substr(start, comma == std::string_view::npos ? comma : comma - start));
+        std::string piece(names.substr(start, comma == std::string_view::npos ? comma : comma - start));
+        UTIL::trim(piece);
         const std::int32_t mode = list.lookup(piece);
         if (mode != invalidMode)
             modes.push_back(mode);
         else
             QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, list.kind, ": ",
-                      std::string(piece), " is not a valid ", list.kind, "!");
+                      piece, " is not a valid ", list.kind, "!");
         if (comma == std::string_view::npos) break;
         start = comma + 1;
     }

@@ -56,6 +56,22 @@ void appendFixed3(std::string& text, double value)
 
 constexpr float kFloatLimit = 3.4028235e38f;
 
+// The bytes of one record of the channel "TCS" whose items the function writes.
+template <class WriteItems>
+std::string recordBytes(std::uint32_t threadId, std::int32_t level, std::int32_t category, WriteItems writeItems)
+{
+    std::string bytes;
+    {
+        TCSI::CTraceWriterPtr target(new SERI::CBinaryBufferWriter(bytes));
+        {
+            TCSI::CTraceWriter record(traceChannel().getHashId(), threadId, level, category, target);
+            writeItems(record);
+        }
+        target->flush();
+    }
+    return bytes;
+}
+
 }  // namespace
 
 CLogController::CLogController(CTraceChannelAdmin* admin, OXF::OMThread* thread)
@@ -75,8 +91,7 @@ CLogController::CLogController(CTraceChannelAdmin* admin, OXF::OMThread* thread)
 CLogController::~CLogController()
 {
     cancelTimeout(m_tickTimeout);
-    if (!m_buffer.empty() && hasLogFile()) m_logFile->write(m_buffer.data(), static_cast<std::int32_t>(m_buffer.size()));
-    m_buffer.clear();
+    writeOutBuffer();
     closeLog();
     delete m_logging;
     delete m_idle;
@@ -96,13 +111,17 @@ void CLogController::append(const std::string& bytes)
     if (m_buffer.size() >= bufferLimit) writeBuffer();
 }
 
+void CLogController::writeOutBuffer()
+{
+    if (m_buffer.empty()) return;
+    // Without a log file the records are dropped: the buffer must not grow without end.
+    if (hasLogFile()) m_logFile->write(m_buffer.data(), static_cast<std::int32_t>(m_buffer.size()));
+    m_buffer.clear();
+}
+
 void CLogController::writeBuffer()
 {
-    if (!m_buffer.empty()) {
-        // Without a log file the records are dropped: the buffer must not grow without end.
-        if (hasLogFile()) m_logFile->write(m_buffer.data(), static_cast<std::int32_t>(m_buffer.size()));
-        m_buffer.clear();
-    }
+    writeOutBuffer();
     checkSize();
 }
 
@@ -149,35 +168,19 @@ void CLogController::closeLog()
 std::string CLogController::makeRecord(std::uint32_t threadId, std::int32_t level, std::int32_t category,
                                        const char* text)
 {
-    std::string bytes;
-    {
-        TCSI::CTraceWriterPtr target(new SERI::CBinaryBufferWriter(bytes));
-        {
-            TCSI::CTraceWriter record(traceChannel().getHashId(), threadId, level, category, target);
-            record.writeCString(text);
-        }
-        target->flush();
-    }
-    return bytes;
+    return recordBytes(threadId, level, category, [text](TCSI::CTraceWriter& record) { record.writeCString(text); });
 }
 
 void CLogController::recordAssertion(std::uint32_t threadId, const char* file, std::int32_t line)
 {
-    std::string bytes;
-    {
-        TCSI::CTraceWriterPtr target(new SERI::CBinaryBufferWriter(bytes));
-        {
-            TCSI::CTraceWriter record(traceChannel().getHashId(), threadId, TCSI::Level::FatalError,
-                                      TCSI::Category::Default, target);
-            record.writeCString("Assertion failed! (");
-            record.writeCString(file);
-            record.writeCString(":");
-            record.writeLong(line);
-            record.writeCString(")");
-        }
-        target->flush();
-    }
-    m_buffer += bytes;
+    m_buffer += recordBytes(threadId, TCSI::Level::FatalError, TCSI::Category::Default,
+                            [file, line](TCSI::CTraceWriter& record) {
+                                record.writeCString("Assertion failed! (");
+                                record.writeCString(file);
+                                record.writeCString(":");
+                                record.writeLong(line);
+                                record.writeCString(")");
+                            });
     writeBuffer();
 }
 

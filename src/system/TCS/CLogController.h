@@ -101,6 +101,8 @@ public:
     bool onTimeoutDestroyed(OXF::IOxfTimeout* timeout) override;
 
 private:
+    // Writes the buffer to the log file (when there is one) and empties it.
+    void writeOutBuffer();
     void closeLog();
     void open();
     void copyRaw(const char* fileName, BTI::ITypedWriter& writer);

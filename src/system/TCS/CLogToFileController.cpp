@@ -50,11 +50,7 @@ void CLogToFileController::receive(const CMsgTCSWriteLogToFile& message)
 void CLogToFileController::collect(std::string fileName, std::string text)
 {
     m_entries.push_back(Entry{std::move(fileName), std::move(text)});
-    ++m_count;
-    while (m_count > maximumEntries) {
-        m_entries.pop_front();
-        --m_count;
-    }
+    while (m_entries.size() > maximumEntries) m_entries.pop_front();
 }
 
 void CLogToFileController::writeLogFile(const std::string& prefix, const std::string& fileName)
@@ -84,7 +80,6 @@ void CLogToFileController::writeLogFile(const std::string& prefix, const std::st
             file->write(it->text.data(), static_cast<std::int32_t>(it->text.size()));
             file->write("\r\n", 2);
             it = m_entries.erase(it);
-            --m_count;
         }
     } else {
         QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "Failed to create LogFile: ",

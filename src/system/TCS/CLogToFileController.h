@@ -47,7 +47,7 @@ public:
     void writeLogFile(const std::string& prefix, const std::string& fileName);
     bool isEnabled() const { return m_enabled.load(std::memory_order_relaxed); }
     void setEnabled(bool enabled) { m_enabled.store(enabled, std::memory_order_relaxed); }
-    std::size_t getEntryCount() const { return m_count; }
+    std::size_t getEntryCount() const { return m_entries.size(); }
 
     void receive(const CMsgTCSWriteLogToFile& message) override;
 
@@ -68,7 +68,6 @@ private:
 
     std::atomic<bool> m_enabled{false};
     std::list<Entry> m_entries;
-    std::size_t m_count = 0;
     CLogFileEnabler* m_enabler;
     OXF::OMComponentState* m_root;
     OXF::OMState* m_running;

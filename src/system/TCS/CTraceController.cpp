@@ -1,6 +1,7 @@
 #include "system/TCS/CTraceController.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "framework/OXF/OMOSEventFlag.h"
 #include "framework/OXF/OMOSFactory.h"
@@ -54,6 +55,15 @@ bool readArgument(BTI::ITypedReader& in, std::uint32_t& value)
     const std::int32_t left = in.getBytesLeft();
     if (!in.hasMore() || (left >= 0 && left < 4)) return false;
     return in.readULong(value).hasMore();
+}
+
+// A new event from a free block of its pool, or null when every block is taken. The lock
+// orders the check against the allocations of other posting threads.
+template <class Event, class... Args>
+Event* newFromFreeBlock(OSSI::CMutex& lock, Args&&... args)
+{
+    OSSI::CMutexGuard guard(lock);
+    return Event::getPool().getFreeCount() != 0 ? new Event(std::forward<Args>(args)...) : nullptr;
 }
 
 }  // namespace
@@ -115,11 +125,7 @@ void CTraceController::drain()
         m_logController->writeBuffer();
         return;
     }
-    evTCSDrain* event = nullptr;
-    {
-        OSSI::CMutexGuard guard(m_postLock);
-        if (evTCSDrain::getPool().getFreeCount() != 0) event = new evTCSDrain;
-    }
+    evTCSDrain* event = newFromFreeBlock<evTCSDrain>(m_postLock);
     m_drainDone->reset();
     // With every drain block taken, drains are queued already: wait for one of them.
     if (event != nullptr) {
@@ -187,12 +193,7 @@ void CTraceController::onAssertionFailed(std::uint32_t threadId, const char* sou
         // The trace thread cannot wait for itself: record at once.
         m_logController->recordAssertion(threadId, sourceFile, line);
     } else {
-        evTCSAssertionFailed* event = nullptr;
-        {
-            OSSI::CMutexGuard guard(m_postLock);
-            if (evTCSAssertionFailed::getPool().getFreeCount() != 0)
-                event = new evTCSAssertionFailed(threadId, sourceFile, line);
-        }
+        auto* event = newFromFreeBlock<evTCSAssertionFailed>(m_postLock, threadId, sourceFile, line);
         m_assertionRecorded->reset();
         if (event != nullptr) {
             if (send(event)) {
@@ -234,22 +235,14 @@ void CTraceController::onConnectionFailed()
 void CTraceController::onMonitorReceived()
 {
     // Without a free block the message stays in the port and goes with a later command.
-    evTCSMonitorReceived* event = nullptr;
-    {
-        OSSI::CMutexGuard guard(m_postLock);
-        if (evTCSMonitorReceived::getPool().getFreeCount() != 0) event = new evTCSMonitorReceived;
-    }
+    auto* event = newFromFreeBlock<evTCSMonitorReceived>(m_postLock);
     if (event != nullptr && !send(event)) delete event;
 }
 
 void CTraceController::onMonitorSent()
 {
     // Only the first one after a failure report matters: with every block waiting, drop it.
-    evTCSMonitorSent* event = nullptr;
-    {
-        OSSI::CMutexGuard guard(m_postLock);
-        if (evTCSMonitorSent::getPool().getFreeCount() != 0) event = new evTCSMonitorSent;
-    }
+    auto* event = newFromFreeBlock<evTCSMonitorSent>(m_postLock);
     if (event != nullptr && !send(event)) delete event;
 }
 
