@@ -8,17 +8,9 @@
 #include "serialisation/SERI/ICollectionAttribute.h"
 #include "serialisation/SERI/IComplexType.h"
 #include "serialisation/SERI/ISimpleAttribute.h"
+#include "serialisation/SERI/TextChars.h"
 
 namespace SERI {
-
-namespace {
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-}  // namespace
 
 CString2ObjStreamer::CString2ObjStreamer(BTI::ITypedReader* reader, CReferenceList* references)
     : CString2ObjStreamer(reader, this, references)

@@ -9,15 +9,11 @@
 #include "framework/TCSI/Assertion.h"
 #include "serialisation/BTI/CByteArray.h"
 #include "serialisation/SERI/CUtilities.h"
+#include "serialisation/SERI/TextChars.h"
 
 namespace SERI {
 
 namespace {
-
-bool isCSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 // Largest decoded byte array the text form accepts.
 constexpr int kMaxTextByteArray = 65534;
@@ -70,7 +66,7 @@ CStringBufferReader& CStringBufferReader::readInteger(T& value)
     if (!hasMore()) return *this;
     const char* p = m_start + m_pos;
     const char* end = m_start + m_size;
-    while (p < end && isCSpace(*p)) ++p;
+    while (p < end && isBlank(*p)) ++p;
     bool negative = false;
     if (p < end && (*p == '+' || *p == '-')) {
         negative = *p == '-';
@@ -101,7 +97,7 @@ CStringBufferReader& CStringBufferReader::readReal(T& value)
     if (!hasMore()) return *this;
     const char* p = m_start + m_pos;
     const char* end = m_start + m_size;
-    while (p < end && isCSpace(*p)) ++p;
+    while (p < end && isBlank(*p)) ++p;
     bool negative = false;
     if (p < end && (*p == '+' || *p == '-')) {
         negative = *p == '-';

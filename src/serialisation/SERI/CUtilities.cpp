@@ -12,6 +12,7 @@
 #include "persistence/FSAI/IWriter.h"
 #include "serialisation/BTI/ITypedReader.h"
 #include "serialisation/BTI/ITypedWriter.h"
+#include "serialisation/SERI/TextChars.h"
 #include "serialisation/SERI/TraceChannel.h"
 
 namespace SERI {
@@ -23,25 +24,9 @@ constexpr int kLineLength = 76;
 constexpr std::int32_t kCopyBlock = 4096;
 constexpr char kDelimiters[] = "<-/=>!?\"";
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 bool isDelimiter(char c)
 {
     return c != '\0' && std::strchr(kDelimiters, c) != nullptr;
-}
-
-char lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalIgnoringCase(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
 }
 
 char readOne(BTI::ITypedReader& reader)

@@ -11,6 +11,7 @@
 #include "serialisation/SERI/IComplexType.h"
 #include "serialisation/SERI/ISimpleAttribute.h"
 #include "serialisation/SERI/ScanNumber.h"
+#include "serialisation/SERI/TextChars.h"
 #include "serialisation/SERI/TraceChannel.h"
 
 namespace SERI {
@@ -189,15 +190,9 @@ bool CXML2ObjStreamer::readEndTag(const std::string& name)
         CStreamingError::readWriteError(m_reader->getCurrentPos(), nullptr);
         return false;
     }
-    if (token != name) {
-        std::string upperToken = token;
-        std::string upperName = name;
-        CUtilities::toUpper(upperToken);
-        CUtilities::toUpper(upperName);
-        if (token.size() != name.size() || upperToken != upperName) {
-            CStreamingError::badFormat(m_reader->getCurrentPos(), nullptr);
-            return false;
-        }
+    if (!equalIgnoringCase(token, name)) {
+        CStreamingError::badFormat(m_reader->getCurrentPos(), nullptr);
+        return false;
     }
     if (!CUtilities::readToken(token, *m_reader) || token != ">") {
         CStreamingError::readWriteError(m_reader->getCurrentPos(), nullptr);
