@@ -7,16 +7,12 @@
 #include <string>
 
 #include "framework/TCSI/Assertion.h"
-#include "serialisation/BTI/CByteArray.h"
 #include "serialisation/SERI/CUtilities.h"
 #include "serialisation/SERI/TextChars.h"
 
 namespace SERI {
 
 namespace {
-
-// Largest decoded byte array the text form accepts.
-constexpr int kMaxTextByteArray = 65534;
 
 }  // namespace
 
@@ -163,13 +159,7 @@ CStringBufferReader& CStringBufferReader::readByteArray(BTI::CByteArray& value)
 {
     std::string text;
     readString(text);
-    unsigned char* block = nullptr;
-    const int length = CUtilities::fromBase64(text, block);
-    if (length > kMaxTextByteArray) {
-        delete[] block;
-        return *this;
-    }
-    value.assign(block, static_cast<std::uint16_t>(length));
+    CUtilities::fromBase64(text, value);
     return *this;
 }
 

@@ -10,6 +10,7 @@
 #include "persistence/FSAI/IAbstractFactory.h"
 #include "persistence/FSAI/IReader.h"
 #include "persistence/FSAI/IWriter.h"
+#include "serialisation/BTI/CByteArray.h"
 #include "serialisation/BTI/ITypedReader.h"
 #include "serialisation/BTI/ITypedWriter.h"
 #include "serialisation/SERI/TextChars.h"
@@ -22,6 +23,8 @@ namespace {
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr int kLineLength = 76;
 constexpr std::int32_t kCopyBlock = 4096;
+// Largest decoded byte array a text may give.
+constexpr int kMaxByteArray = 65534;
 constexpr char kDelimiters[] = "<-/=>!?\"";
 
 bool isDelimiter(char c)
@@ -171,6 +174,18 @@ int CUtilities::fromBase64(const std::string& text, unsigned char*& block)
         for (int i = 0; i < length; ++i) block[i] = static_cast<unsigned char>(bytes[i]);
     }
     return length;
+}
+
+bool CUtilities::fromBase64(const std::string& text, BTI::CByteArray& value)
+{
+    unsigned char* block = nullptr;
+    const int length = fromBase64(text, block);
+    if (length > kMaxByteArray) {
+        delete[] block;
+        return false;
+    }
+    value.assign(block, static_cast<std::uint16_t>(length));
+    return true;
 }
 
 bool CUtilities::copyFile(const std::string& source, const std::string& target)
