@@ -14,6 +14,15 @@ namespace SERI {
 
 namespace {
 
+// Skips white space and one sign; answers where the digits start.
+const char* skipSign(const char* p, const char* end, bool& negative)
+{
+    while (p < end && isBlank(*p)) ++p;
+    negative = p < end && *p == '-';
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    return p;
+}
+
 }  // namespace
 
 CStringBufferReader::CStringBufferReader() = default;
@@ -60,14 +69,9 @@ template <class T>
 CStringBufferReader& CStringBufferReader::readInteger(T& value)
 {
     if (!hasMore()) return *this;
-    const char* p = m_start + m_pos;
     const char* end = m_start + m_size;
-    while (p < end && isBlank(*p)) ++p;
     bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        ++p;
-    }
+    const char* p = skipSign(m_start + m_pos, end, negative);
     std::uint64_t magnitude = 0;
     auto [next, ec] = std::from_chars(p, end, magnitude, 10);
     if (ec != std::errc()) return *this;
@@ -91,14 +95,9 @@ template <class T>
 CStringBufferReader& CStringBufferReader::readReal(T& value)
 {
     if (!hasMore()) return *this;
-    const char* p = m_start + m_pos;
     const char* end = m_start + m_size;
-    while (p < end && isBlank(*p)) ++p;
     bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        ++p;
-    }
+    const char* p = skipSign(m_start + m_pos, end, negative);
     // A second sign is not a number.
     if (p < end && (*p == '+' || *p == '-')) return *this;
     T parsed{};
