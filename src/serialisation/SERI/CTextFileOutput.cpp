@@ -28,7 +28,7 @@ CTextFileOutput::CTextFileOutput(std::int32_t openFlag, const std::string& path,
 }
 
 CTextFileOutput::CTextFileOutput(const CWriterPtr& writer, int format)
-    : m_format(format == kFormatText || format == kFormatXMLENV ? format : kFormatBinary), m_writer(writer)
+    : m_format(streamFormat(format)), m_writer(writer)
 {
     QEL_ASSERT(!m_writer.isNull() && m_writer->isOK());
     createStreamer();
