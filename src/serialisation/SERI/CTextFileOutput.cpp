@@ -58,9 +58,7 @@ void CTextFileOutput::createStreamer()
 {
     BTI::ITypedWriter* writer = m_writer.get();
     if (m_format == kFormatXMLENV) {
-        CUtilities::writeText("<", *writer);
-        CUtilities::writeText(kRoot, *writer);
-        CUtilities::writeText(">", *writer);
+        CUtilities::writeBeginTag(kRoot, *writer);
         CUtilities::writeNewLine(*writer);
         m_inner = std::make_unique<CObj2XMLENVStreamer>(writer, &m_references);
     } else if (m_format == kFormatText) {

@@ -440,6 +440,13 @@ void CUtilities::writeStringAttribute(const char* name, const std::string& value
     writer.writeString(value);
 }
 
+void CUtilities::writeBeginTag(const char* name, BTI::ITypedWriter& writer)
+{
+    writeText("<", writer);
+    writeText(name, writer);
+    writeText(">", writer);
+}
+
 void CUtilities::writeEndTag(const char* name, BTI::ITypedWriter& writer)
 {
     writeText("</", writer);

@@ -88,6 +88,8 @@ public:
     // Writes the text in double quotes, a backslash before each double quote and
     // backslash, one character at a time through writeUChar.
     static bool writeQuotedString(const std::string& text, BTI::ITypedWriter& writer);
+    // "<name>", no line end.
+    static void writeBeginTag(const char* name, BTI::ITypedWriter& writer);
     // "</name>" and CR LF.
     static void writeEndTag(const char* name, BTI::ITypedWriter& writer);
 
