@@ -153,7 +153,6 @@ bool CStorageSession::store(SERI::IComplexType& object, const IClassClass& recor
     m_storing.erase(&object);
     if (!written) return false;
     m_archive.put(record.getClassName(), object.getObjectId(), {object.getVersion(), std::move(body)});
-    m_modified = true;
     return true;
 }
 

@@ -70,10 +70,7 @@ CXMLENV2ObjStreamer::CXMLENV2ObjStreamer(CXMLENVElement* top, CReferenceList* re
     start(top);
 }
 
-CXMLENV2ObjStreamer::~CXMLENV2ObjStreamer()
-{
-    m_elements.clear();
-}
+CXMLENV2ObjStreamer::~CXMLENV2ObjStreamer() = default;
 
 void CXMLENV2ObjStreamer::start(CXMLENVElement* top)
 {
