@@ -297,8 +297,7 @@ CXML2ObjStreamer& CXML2ObjStreamer::readSimpleAttribute(ISimpleAttribute& attrib
     return *this;
 }
 
-// The count comes from outside: one that the rest of the input cannot hold (every item
-// takes at least one character) or a negative one is refused before anything is sized.
+// The count comes from outside: one that does not fit empties the collection.
 CXML2ObjStreamer& CXML2ObjStreamer::readCollection(ICollectionAttribute& collection)
 {
     bool empty = false;
@@ -310,8 +309,7 @@ CXML2ObjStreamer& CXML2ObjStreamer::readCollection(ICollectionAttribute& collect
         return *this;
     }
     const std::int32_t count = leadingNumber(*size);
-    const std::int32_t left = m_reader->getBytesLeft();
-    if (count < 0 || (left >= 0 && count > left)) {
+    if (!countFits(count, *m_reader)) {
         collection.setSize(0);
         failFormatHere();
         return *this;
