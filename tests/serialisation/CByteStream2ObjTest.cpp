@@ -30,6 +30,19 @@ protected:
         return streamer.getState();
     }
 
+    // Reads a collection "Items" of created CFixItem objects; answers the state, the
+    // collection's size and the lines printed.
+    int readItems(const std::string& bytes, std::vector<CFixItem*>& items, std::int32_t& size, std::string& out)
+    {
+        SERI::CComplexCollection<std::vector<CFixItem*>> collection("Items", &items,
+                                                                    &SERI::CGlobalFactory::getInstance());
+        SERI::CBinaryBufferReader reader(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+        SERI::CByteStream2Obj streamer(&reader);
+        out = captureStdout([&] { streamer.streamCollection(collection); });
+        size = collection.getSize();
+        return streamer.getState();
+    }
+
     testing_support::TraceEnvironment m_trace;
 };
 
@@ -54,17 +67,15 @@ TEST_F(CByteStream2ObjTest, CollectionItemThatIsNullIsLeftOutWithOneErrorLine)
 {
     const std::string bytes = le32(3) + item("CFixItem", 1, "a") + binString("NULL") + item("CFixItem", 3, "c");
     std::vector<CFixItem*> items;
-    SERI::CComplexCollection<std::vector<CFixItem*>> collection("Items", &items,
-                                                                &SERI::CGlobalFactory::getInstance());
-    SERI::CBinaryBufferReader reader(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-    SERI::CByteStream2Obj streamer(&reader);
-    const std::string out = captureStdout([&] { streamer.streamCollection(collection); });
+    std::int32_t size = 0;
+    std::string out;
+    const int state = readItems(bytes, items, size, out);
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0]->a, 1);
     EXPECT_EQ(items[1]->a, 3);
-    EXPECT_EQ(collection.getSize(), 2);
+    EXPECT_EQ(size, 2);
     EXPECT_EQ(out, "SERI/Error/Default> Failed to read a ComplexCollection-Item of Items\n");
-    EXPECT_EQ(streamer.getState(), 1);
+    EXPECT_EQ(state, 1);
     for (auto* i : items) delete i;
 }
 
@@ -84,16 +95,14 @@ TEST_F(CByteStream2ObjTest, StreamBrokenAfterTheFirstItemKeepsItAndFails)
 {
     const std::string bytes = le32(3) + item("CFixItem", 1, "a");
     std::vector<CFixItem*> items;
-    SERI::CComplexCollection<std::vector<CFixItem*>> collection("Items", &items,
-                                                                &SERI::CGlobalFactory::getInstance());
-    SERI::CBinaryBufferReader reader(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-    SERI::CByteStream2Obj streamer(&reader);
-    const std::string out = captureStdout([&] { streamer.streamCollection(collection); });
+    std::int32_t size = 0;
+    std::string out;
+    const int state = readItems(bytes, items, size, out);
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0]->tag, "a");
-    EXPECT_EQ(collection.getSize(), 1);
+    EXPECT_EQ(size, 1);
     EXPECT_EQ(out, "SERI/Error/Default> Failed to read in ComplextCollection Items\n");
-    EXPECT_EQ(streamer.getState(), 2);
+    EXPECT_EQ(state, 2);
     for (auto* i : items) delete i;
 }
 

@@ -33,13 +33,6 @@ std::string itemBytes(const char* className, std::int32_t a, const std::string& 
     return binString(className) + le32(a) + binString(tag);
 }
 
-// A writer that refuses data from the start.
-class CRefusingWriter : public SERI::CBinaryBufferWriter {
-public:
-    explicit CRefusingWriter(std::string& target) : CBinaryBufferWriter(target) {}
-    bool isOK() override { return false; }
-};
-
 }  // namespace
 
 TEST_F(CObj2ByteStreamTest, ObjectWithHeader)
@@ -84,7 +77,7 @@ TEST_F(CObj2ByteStreamTest, EmptyContainersWriteACountOfZero)
 TEST_F(CObj2ByteStreamTest, WriterThatRefusesFromTheStartWritesNothingAndEndsInState2)
 {
     std::string target;
-    CRefusingWriter writer(target);
+    CRefusingWriter<SERI::CBinaryBufferWriter> writer(target);
     SERI::CObj2ByteStream streamer(&writer);
     CFoo foo;
     const std::string out = testing_support::captureStdout([&] { streamer.streamComplexType(foo); });

@@ -48,12 +48,6 @@ public:
     std::vector<BTI::CByteArray> blobs;
 };
 
-class CRefusingWriter : public SERI::CStringBufferWriter {
-public:
-    explicit CRefusingWriter(std::string& target) : CStringBufferWriter(target) {}
-    bool isOK() override { return false; }
-};
-
 }  // namespace
 
 TEST_F(CObj2XMLENVStreamerTest, ExampleByteForByte)
@@ -151,7 +145,7 @@ TEST_F(CObj2XMLENVStreamerTest, TextsAreEscapedAndByteArraysStandInItems)
 TEST_F(CObj2XMLENVStreamerTest, ContextAndWriterFailure)
 {
     std::string text;
-    CRefusingWriter writer(text);
+    CRefusingWriter<SERI::CStringBufferWriter> writer(text);
     SERI::CObj2XMLENVStreamer streamer(&writer);
     SERI::ISerContext& context = streamer.beginObject();
     EXPECT_EQ(context.getFormat(), 2);

@@ -41,13 +41,6 @@ public:
     std::int32_t speed = 5;
 };
 
-// A writer that refuses data from the start.
-class CRefusingWriter : public SERI::CStringBufferWriter {
-public:
-    explicit CRefusingWriter(std::string& target) : CStringBufferWriter(target) {}
-    bool isOK() override { return false; }
-};
-
 }  // namespace
 
 TEST_F(CObj2XMLStreamerTest, ExampleByteForByte)
@@ -154,7 +147,7 @@ TEST_F(CObj2XMLStreamerTest, EveryValueType)
 TEST_F(CObj2XMLStreamerTest, ContextAndWriterFailure)
 {
     std::string text;
-    CRefusingWriter writer(text);
+    CRefusingWriter<SERI::CStringBufferWriter> writer(text);
     SERI::CObj2XMLStreamer streamer(&writer);
     EXPECT_EQ(streamer.beginObject().getFormat(), 0);
     EXPECT_FALSE(streamer.isOK());

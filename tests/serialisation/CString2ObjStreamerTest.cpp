@@ -129,6 +129,13 @@ TEST_F(CString2ObjStreamerTest, TextThatDoesNotFitEndsInState3)
               3);
     EXPECT_EQ(refused.values, (std::vector<std::int32_t>{1, 2, 3}));
     EXPECT_NE(out.find("Values : BadFormat"), std::string::npos) << out;
+    CGolden negative;
+    EXPECT_EQ(read("CGolden 3 \r\n  Long=1 \r\n  ULong=2 \r\n  Short=3 \r\n  UShort=4 \r\n  Bool=0 \r\n"
+                   "  Float=5 \r\n  Double=6 \r\n  Text=\"t\"\r\n  Bytes=\"\" \r\n  Optional=1 \r\n"
+                   "Child=NULL\r\n  Values -1 =1 2 3 \r\n",
+                   negative),
+              3);
+    EXPECT_EQ(negative.values, (std::vector<std::int32_t>{1, 2, 3})) << "a negative count sizes nothing";
     CGolden unknown;
     EXPECT_EQ(read("CGolden 3 \r\n  Long=1 \r\n  ULong=2 \r\n  Short=3 \r\n  UShort=4 \r\n  Bool=0 \r\n"
                    "  Float=5 \r\n  Double=6 \r\n  Text=\"t\"\r\n  Bytes=\"\" \r\n  Optional=1 \r\nChild=CNope\r\n",

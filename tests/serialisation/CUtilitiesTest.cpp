@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "serialisation/BTI/CByteArray.h"
 #include "serialisation/SERI/CUtilities.h"
 #include "support/FileAccessTesting.h"
 #include "support/RecordingFileAccess.h"
@@ -51,6 +52,22 @@ TEST(CUtilitiesTest, Base64DecodeSkipsForeignCharacters)
     std::string all;
     for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
     EXPECT_EQ(decode(encode(all)), all);
+}
+
+TEST(CUtilitiesTest, Base64IntoAByteArrayRefusesMoreThanItsLimit)
+{
+    const std::string fits(65534, 'x');
+    BTI::CByteArray array;
+    ASSERT_TRUE(CUtilities::fromBase64(encode(fits), array));
+    ASSERT_EQ(array.getSize(), 65534);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(array.getConstData()), array.getSize()), fits);
+
+    EXPECT_FALSE(CUtilities::fromBase64(encode(std::string(65535, 'y')), array));
+    EXPECT_EQ(array.getSize(), 65534) << "a refused text leaves the array as it was";
+    EXPECT_EQ(array.getConstData()[0], 'x');
+
+    EXPECT_TRUE(CUtilities::fromBase64("", array));
+    EXPECT_EQ(array.getSize(), 0);
 }
 
 TEST(CUtilitiesTest, Base64Value)

@@ -232,4 +232,12 @@ std::string toXmlenv(SERI::IComplexType& object);
 int fromObjectXml(const std::string& text, SERI::IComplexType& object);
 int fromXmlenv(const std::string& text, SERI::IComplexType& object);
 
+// A writer of the given kind that refuses data from the start.
+template <class Writer>
+class CRefusingWriter : public Writer {
+public:
+    using Writer::Writer;
+    bool isOK() override { return false; }
+};
+
 }  // namespace fixtures

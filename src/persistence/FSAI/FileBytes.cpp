@@ -1,5 +1,7 @@
 #include "persistence/FSAI/FileBytes.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <memory>
 
@@ -50,6 +52,12 @@ bool replaceFileBytes(const std::string& path, const std::string& bytes)
     }  // closing puts the file in place
     std::string stored;
     return readFileBytes(path, stored, bytes.size()) && stored == bytes;
+}
+
+std::uint32_t crcOfBytes(const std::string& bytes)
+{
+    return static_cast<std::uint32_t>(
+        ::crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
 }
 
 }  // namespace FSAI

@@ -1,8 +1,10 @@
 // Whole-file transfers through the file-access factory, for the small files that are read
-// and replaced as one piece (stored-object archives, the EEPROM image, catalogues).
+// and replaced as one piece (stored-object archives, the EEPROM image, catalogues), and
+// the checksum their records carry.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace FSAI {
@@ -15,5 +17,8 @@ bool readFileBytes(const std::string& path, std::string& bytes, std::size_t limi
 // file's place by the factory's writer, then read back and compared. False (the old file
 // left as it was, or an unusable copy detected) when any step fails.
 bool replaceFileBytes(const std::string& path, const std::string& bytes);
+
+// The CRC-32 of the bytes (zlib's crc32, starting from 0).
+std::uint32_t crcOfBytes(const std::string& bytes);
 
 }  // namespace FSAI

@@ -38,8 +38,6 @@ public:
     MMU::CRcPtr<FSAI::IReader> openEntry(const std::string& name) override;
     bool isOpen() override;
 
-    const std::string& getArchivePath() const { return m_archivePath; }
-
     // Registers the kind "zip" once per process; later calls do nothing.
     static void registerContainerType();
 

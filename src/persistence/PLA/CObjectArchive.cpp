@@ -1,7 +1,5 @@
 #include "persistence/PLA/CObjectArchive.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -30,12 +28,6 @@ bool takeBits(const std::string& in, std::size_t& at, int bytes, std::uint32_t& 
     return true;
 }
 
-std::uint32_t crcOf(const std::string& bytes)
-{
-    return static_cast<std::uint32_t>(
-        ::crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
-}
-
 // A body starts with the object's header: u16 name length, the name, then the u16 id.
 void patchBodyId(std::string& body, std::uint16_t id)
 {
@@ -61,7 +53,7 @@ std::string CObjectArchive::encode(const std::map<CKey, CRecord>& records)
         putBits(out, key.second, 2);
         putBits(out, static_cast<std::uint32_t>(record.version), 4);
         putBits(out, record.body.size(), 4);
-        putBits(out, crcOf(record.body), 4);
+        putBits(out, FSAI::crcOfBytes(record.body), 4);
         out += record.body;
     }
     return out;
@@ -85,7 +77,7 @@ bool CObjectArchive::parse(const std::string& bytes, std::map<CKey, CRecord>& re
         }
         CRecord record{static_cast<std::int32_t>(version), bytes.substr(at, bodyLength)};
         at += bodyLength;
-        if (crcOf(record.body) != crc) return false;
+        if (FSAI::crcOfBytes(record.body) != crc) return false;
         records[{std::move(name), static_cast<std::uint16_t>(id)}] = std::move(record);
     }
     return true;

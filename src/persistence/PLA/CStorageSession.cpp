@@ -26,6 +26,15 @@ public:
     CDepth(const CDepth&) = delete;
     CDepth& operator=(const CDepth&) = delete;
 
+    // Past the deepest nesting allowed (traced with the class at which it happened).
+    bool tooDeep(const IClassClass& record) const
+    {
+        if (m_depth <= CStorageSession::kMaxDepth) return false;
+        QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
+                  "CStorageSession: references nested too deep at ", record.getClassName());
+        return true;
+    }
+
 private:
     int& m_depth;
 };
@@ -60,11 +69,7 @@ std::string CStorageSession::importFolderOf(const IClassClass& record)
 bool CStorageSession::load(SERI::IComplexType& object, const IClassClass& record, std::uint16_t id)
 {
     CDepth depth(m_depth);
-    if (m_depth > kMaxDepth) {
-        QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
-                  "CStorageSession: references nested too deep at ", record.getClassName());
-        return false;
-    }
+    if (depth.tooDeep(record)) return false;
     const CObjectArchive::CRecord* stored = m_archive.find(record.getClassName(), id);
     const bool loaded = stored != nullptr ? loadFromArchive(object, stored->body)
                                           : loadFromImportFile(object, record, id);
@@ -137,11 +142,7 @@ bool CStorageSession::store(SERI::IComplexType& object, const IClassClass& recor
     // An object already being stored further up (references going round) is stored there.
     if (m_storing.count(&object) != 0) return true;
     CDepth depth(m_depth);
-    if (m_depth > kMaxDepth) {
-        QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
-                  "CStorageSession: references nested too deep at ", record.getClassName());
-        return false;
-    }
+    if (depth.tooDeep(record)) return false;
     if (m_depth > 1 && object.getObjectId() == 0 && !giveId(object, record)) {
         QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
                   "CStorageSession: no object id left for ", record.getClassName());
@@ -153,7 +154,6 @@ bool CStorageSession::store(SERI::IComplexType& object, const IClassClass& recor
     m_storing.erase(&object);
     if (!written) return false;
     m_archive.put(record.getClassName(), object.getObjectId(), {object.getVersion(), std::move(body)});
-    m_modified = true;
     return true;
 }
 

@@ -37,8 +37,6 @@ public:
     // import file has.
     bool store(SERI::IComplexType& object, const IClassClass& record, std::uint32_t lentFlags);
 
-    bool isModified() const { return m_modified; }
-
     // The import file of object id of a class: "D\B" gives the file "B<id>.xml" in the
     // folder "V:\D" (where the buffered file reader finds it by its bare name); the file
     // is empty when the class has none.
@@ -55,7 +53,6 @@ private:
     CObjectArchive& m_archive;
     std::set<const SERI::IComplexType*> m_storing;
     int m_depth = 0;
-    bool m_modified = false;
 };
 
 }  // namespace PLA

@@ -6,6 +6,7 @@
 
 #include "io/IOPI/IIOPointMGR.h"
 #include "io/IOPI/IIicDevice.h"
+#include "persistence/FSAI/FileBytes.h"
 #include "persistence/SDD/CEepromLayout.h"
 #include "persistence/SDD/TraceChannel.h"
 #include "persistence/SDDI/CStitchCounterData.h"
@@ -28,12 +29,6 @@ std::int32_t getLong(const std::string& bytes, std::size_t at)
     std::uint32_t bits = 0;
     for (int i = 0; i < 4; ++i) bits |= std::uint32_t(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
     return static_cast<std::int32_t>(bits);
-}
-
-std::uint32_t crcOf(const std::string& bytes)
-{
-    return static_cast<std::uint32_t>(
-        ::crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
 }
 
 std::string encode(const SDDI::CStitchCounterData& record)
@@ -204,7 +199,7 @@ bool CEepromDevice::format(bool keepServiceData)
     putLong(image, fieldOffset(kFieldContrast), kInitialContrast);
     putLong(image, fieldOffset(kFieldBrightness), kInitialBrightness);
     putLong(image, fieldOffset(kFieldResumeStitch), kNoResumeStitch);
-    const std::uint32_t emptyCrc = crcOf(std::string(kCounterSize, '\0'));
+    const std::uint32_t emptyCrc = FSAI::crcOfBytes(std::string(kCounterSize, '\0'));
     putLong(image, kPrimaryCrc, static_cast<std::int32_t>(emptyCrc));
     putLong(image, kBackupCrc, static_cast<std::int32_t>(emptyCrc));
     std::string service(kServiceSize, '\xFF');
@@ -287,7 +282,7 @@ bool CEepromDevice::readCopy(std::uint32_t values, std::uint32_t crc, SDDI::CSti
     std::string bytes;
     std::int32_t stored = 0;
     if (!readBytes(values, kCounterSize, bytes) || !readLong(crc, stored)) return false;
-    if (static_cast<std::uint32_t>(stored) != crcOf(bytes)) return false;
+    if (static_cast<std::uint32_t>(stored) != FSAI::crcOfBytes(bytes)) return false;
     for (int i = 1; i <= SDDI::CStitchCounterData::kValueCount; ++i) record.setValue(i, getLong(bytes, 4 * (i - 1)));
     return true;
 }
@@ -295,7 +290,7 @@ bool CEepromDevice::readCopy(std::uint32_t values, std::uint32_t crc, SDDI::CSti
 bool CEepromDevice::writeCopy(std::uint32_t values, std::uint32_t crc, const SDDI::CStitchCounterData& record)
 {
     const std::string bytes = encode(record);
-    return writeBytes(values, bytes) && writeLong(crc, static_cast<std::int32_t>(crcOf(bytes)));
+    return writeBytes(values, bytes) && writeLong(crc, static_cast<std::int32_t>(FSAI::crcOfBytes(bytes)));
 }
 
 bool CEepromDevice::readStitchCounter(SDDI::CStitchCounterData& record)

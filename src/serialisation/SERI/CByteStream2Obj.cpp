@@ -164,10 +164,8 @@ CByteStream2Obj& CByteStream2Obj::readCollection(ICollectionAttribute& collectio
     std::int32_t count = 0;
     readLong(count);
     if (!isGood()) return *this;
-    // Every item takes at least one byte: a count the rest cannot hold is refused before
-    // anything is sized, and the container keeps what it held.
-    const std::int32_t left = m_reader->getBytesLeft();
-    if (count < 0 || (left >= 0 && count > left)) {
+    // A count that does not fit leaves the container with what it held.
+    if (!countFits(count, *m_reader)) {
         failFormat(collection.getName());
         return *this;
     }

@@ -26,13 +26,6 @@ void writeNumberAttribute(const char* name, std::int32_t value, BTI::ITypedWrite
     CUtilities::writeText("\"", writer);
 }
 
-void writeBeginTag(const char* name, BTI::ITypedWriter& writer)
-{
-    CUtilities::writeText("<", writer);
-    CUtilities::writeText(name, writer);
-    CUtilities::writeText(">", writer);
-}
-
 }  // namespace
 
 CObj2XMLENVStreamer::CObj2XMLENVStreamer(BTI::ITypedWriter* writer, CReferenceList* references)
@@ -200,7 +193,7 @@ CObj2XMLENVStreamer& CObj2XMLENVStreamer::writeSimpleAttribute(ISimpleAttribute&
 {
     if (!attribute.isMandatory() && attribute.isDefault()) return *this;
     BTI::ITypedWriter& w = writer();
-    writeBeginTag(attribute.getName(), w);
+    CUtilities::writeBeginTag(attribute.getName(), w);
     m_value = true;
     attribute.writeTo(*this);
     m_value = false;
@@ -212,7 +205,7 @@ CObj2XMLENVStreamer& CObj2XMLENVStreamer::writeSimpleAttribute(ISimpleAttribute&
 CObj2XMLENVStreamer& CObj2XMLENVStreamer::writeCollection(ICollectionAttribute& collection)
 {
     BTI::ITypedWriter& w = writer();
-    writeBeginTag(collection.getName(), w);
+    CUtilities::writeBeginTag(collection.getName(), w);
     CUtilities::writeNewLine(w);
     collection.writeTo(*this);
     CUtilities::writeEndTag(collection.getName(), w);

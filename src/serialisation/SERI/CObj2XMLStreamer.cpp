@@ -172,9 +172,7 @@ CObj2XMLStreamer& CObj2XMLStreamer::writeSimpleAttribute(ISimpleAttribute& attri
     if (!attribute.isMandatory() && attribute.isDefault()) return *this;
     BTI::ITypedWriter& w = writer();
     writeIndent();
-    CUtilities::writeText("<", w);
-    CUtilities::writeText(attribute.getName(), w);
-    CUtilities::writeText(">", w);
+    CUtilities::writeBeginTag(attribute.getName(), w);
     attribute.writeTo(*this);
     CUtilities::writeEndTag(attribute.getName(), w);
     checkWriter(w);

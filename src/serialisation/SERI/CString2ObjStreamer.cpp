@@ -8,17 +8,9 @@
 #include "serialisation/SERI/ICollectionAttribute.h"
 #include "serialisation/SERI/IComplexType.h"
 #include "serialisation/SERI/ISimpleAttribute.h"
+#include "serialisation/SERI/TextChars.h"
 
 namespace SERI {
-
-namespace {
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-}  // namespace
 
 CString2ObjStreamer::CString2ObjStreamer(BTI::ITypedReader* reader, CReferenceList* references)
     : CString2ObjStreamer(reader, this, references)
@@ -216,10 +208,8 @@ CString2ObjStreamer& CString2ObjStreamer::readCollection(ICollectionAttribute& c
     std::int32_t count = 0;
     readLong(count);
     if (!isGood()) return *this;
-    // Every item takes at least one character: a count the rest cannot hold is refused
-    // before anything is sized, and the container keeps what it held.
-    const std::int32_t left = m_reader->getBytesLeft();
-    if (count < 0 || (left >= 0 && count > left)) {
+    // A count that does not fit leaves the container with what it held.
+    if (!countFits(count, *m_reader)) {
         failFormat(collection.getName());
         return *this;
     }

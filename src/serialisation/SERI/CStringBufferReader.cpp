@@ -7,20 +7,21 @@
 #include <string>
 
 #include "framework/TCSI/Assertion.h"
-#include "serialisation/BTI/CByteArray.h"
 #include "serialisation/SERI/CUtilities.h"
+#include "serialisation/SERI/TextChars.h"
 
 namespace SERI {
 
 namespace {
 
-bool isCSpace(char c)
+// Skips white space and one sign; answers where the digits start.
+const char* skipSign(const char* p, const char* end, bool& negative)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    while (p < end && isBlank(*p)) ++p;
+    negative = p < end && *p == '-';
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    return p;
 }
-
-// Largest decoded byte array the text form accepts.
-constexpr int kMaxTextByteArray = 65534;
 
 }  // namespace
 
@@ -68,14 +69,9 @@ template <class T>
 CStringBufferReader& CStringBufferReader::readInteger(T& value)
 {
     if (!hasMore()) return *this;
-    const char* p = m_start + m_pos;
     const char* end = m_start + m_size;
-    while (p < end && isCSpace(*p)) ++p;
     bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        ++p;
-    }
+    const char* p = skipSign(m_start + m_pos, end, negative);
     std::uint64_t magnitude = 0;
     auto [next, ec] = std::from_chars(p, end, magnitude, 10);
     if (ec != std::errc()) return *this;
@@ -99,14 +95,9 @@ template <class T>
 CStringBufferReader& CStringBufferReader::readReal(T& value)
 {
     if (!hasMore()) return *this;
-    const char* p = m_start + m_pos;
     const char* end = m_start + m_size;
-    while (p < end && isCSpace(*p)) ++p;
     bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        ++p;
-    }
+    const char* p = skipSign(m_start + m_pos, end, negative);
     // A second sign is not a number.
     if (p < end && (*p == '+' || *p == '-')) return *this;
     T parsed{};
@@ -167,13 +158,7 @@ CStringBufferReader& CStringBufferReader::readByteArray(BTI::CByteArray& value)
 {
     std::string text;
     readString(text);
-    unsigned char* block = nullptr;
-    const int length = CUtilities::fromBase64(text, block);
-    if (length > kMaxTextByteArray) {
-        delete[] block;
-        return *this;
-    }
-    value.assign(block, static_cast<std::uint16_t>(length));
+    CUtilities::fromBase64(text, value);
     return *this;
 }
 

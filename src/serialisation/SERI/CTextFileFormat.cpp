@@ -11,10 +11,14 @@ int formatOfPath(const std::string& path)
     return kFormatBinary;
 }
 
+int streamFormat(int format)
+{
+    return format == kFormatText || format == kFormatXMLENV ? format : kFormatBinary;
+}
+
 int resolveFormat(int format, const std::string& path)
 {
-    if (format == kFormatByPath) return formatOfPath(path);
-    return format == kFormatText || format == kFormatXMLENV ? format : kFormatBinary;
+    return format == kFormatByPath ? formatOfPath(path) : streamFormat(format);
 }
 
 }  // namespace SERI

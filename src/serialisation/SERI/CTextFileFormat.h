@@ -16,8 +16,9 @@ enum TextFileFormat : int {
 
 // The format a path's last three characters ask for (case-insensitive).
 int formatOfPath(const std::string& path);
-// kFormatByPath is resolved from the path; text and XMLENV stay; any other value is
-// binary.
+// Text and XMLENV stay; any other value is binary.
+int streamFormat(int format);
+// kFormatByPath is resolved from the path, any other value as streamFormat does.
 int resolveFormat(int format, const std::string& path);
 
 }  // namespace SERI

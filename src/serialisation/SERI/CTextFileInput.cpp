@@ -22,7 +22,7 @@ CTextFileInput::CTextFileInput(const std::string& path, const std::string& folde
 }
 
 CTextFileInput::CTextFileInput(const CReaderPtr& reader, int format)
-    : m_reader(reader), m_format(format == kFormatText || format == kFormatXMLENV ? format : kFormatBinary)
+    : m_reader(reader), m_format(streamFormat(format))
 {
     QEL_ASSERT(!m_reader.isNull());
     if (m_reader->hasMore()) createStreamer();

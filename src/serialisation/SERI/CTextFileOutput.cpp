@@ -28,7 +28,7 @@ CTextFileOutput::CTextFileOutput(std::int32_t openFlag, const std::string& path,
 }
 
 CTextFileOutput::CTextFileOutput(const CWriterPtr& writer, int format)
-    : m_format(format == kFormatText || format == kFormatXMLENV ? format : kFormatBinary), m_writer(writer)
+    : m_format(streamFormat(format)), m_writer(writer)
 {
     QEL_ASSERT(!m_writer.isNull() && m_writer->isOK());
     createStreamer();
@@ -58,9 +58,7 @@ void CTextFileOutput::createStreamer()
 {
     BTI::ITypedWriter* writer = m_writer.get();
     if (m_format == kFormatXMLENV) {
-        CUtilities::writeText("<", *writer);
-        CUtilities::writeText(kRoot, *writer);
-        CUtilities::writeText(">", *writer);
+        CUtilities::writeBeginTag(kRoot, *writer);
         CUtilities::writeNewLine(*writer);
         m_inner = std::make_unique<CObj2XMLENVStreamer>(writer, &m_references);
     } else if (m_format == kFormatText) {

@@ -10,8 +10,10 @@
 #include "persistence/FSAI/IAbstractFactory.h"
 #include "persistence/FSAI/IReader.h"
 #include "persistence/FSAI/IWriter.h"
+#include "serialisation/BTI/CByteArray.h"
 #include "serialisation/BTI/ITypedReader.h"
 #include "serialisation/BTI/ITypedWriter.h"
+#include "serialisation/SERI/TextChars.h"
 #include "serialisation/SERI/TraceChannel.h"
 
 namespace SERI {
@@ -21,27 +23,13 @@ namespace {
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr int kLineLength = 76;
 constexpr std::int32_t kCopyBlock = 4096;
+// Largest decoded byte array a text may give.
+constexpr int kMaxByteArray = 65534;
 constexpr char kDelimiters[] = "<-/=>!?\"";
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 bool isDelimiter(char c)
 {
     return c != '\0' && std::strchr(kDelimiters, c) != nullptr;
-}
-
-char lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalIgnoringCase(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
 }
 
 char readOne(BTI::ITypedReader& reader)
@@ -186,6 +174,18 @@ int CUtilities::fromBase64(const std::string& text, unsigned char*& block)
         for (int i = 0; i < length; ++i) block[i] = static_cast<unsigned char>(bytes[i]);
     }
     return length;
+}
+
+bool CUtilities::fromBase64(const std::string& text, BTI::CByteArray& value)
+{
+    unsigned char* block = nullptr;
+    const int length = fromBase64(text, block);
+    if (length > kMaxByteArray) {
+        delete[] block;
+        return false;
+    }
+    value.assign(block, static_cast<std::uint16_t>(length));
+    return true;
 }
 
 bool CUtilities::copyFile(const std::string& source, const std::string& target)
@@ -438,6 +438,13 @@ void CUtilities::writeStringAttribute(const char* name, const std::string& value
     writeText(name, writer);
     writer.writeUChar('=');
     writer.writeString(value);
+}
+
+void CUtilities::writeBeginTag(const char* name, BTI::ITypedWriter& writer)
+{
+    writeText("<", writer);
+    writeText(name, writer);
+    writeText(">", writer);
 }
 
 void CUtilities::writeEndTag(const char* name, BTI::ITypedWriter& writer)

@@ -11,6 +11,7 @@
 #include <vector>
 
 namespace BTI {
+class CByteArray;
 class ITypedReader;
 class ITypedWriter;
 }  // namespace BTI
@@ -27,6 +28,9 @@ public:
     // Decodes, skipping every character outside the alphabet. The block (allocated with
     // new[], owned by the caller; none for length 0) receives the decoded bytes.
     static int fromBase64(const std::string& text, unsigned char*& block);
+    // Decodes as above into the array; false, the array left as it was, when the text gives
+    // more than 65534 bytes.
+    static bool fromBase64(const std::string& text, BTI::CByteArray& value);
     // 0 to 63, or -1 for a character outside the alphabet.
     static short base64Value(char c);
 
@@ -84,6 +88,8 @@ public:
     // Writes the text in double quotes, a backslash before each double quote and
     // backslash, one character at a time through writeUChar.
     static bool writeQuotedString(const std::string& text, BTI::ITypedWriter& writer);
+    // "<name>", no line end.
+    static void writeBeginTag(const char* name, BTI::ITypedWriter& writer);
     // "</name>" and CR LF.
     static void writeEndTag(const char* name, BTI::ITypedWriter& writer);
 

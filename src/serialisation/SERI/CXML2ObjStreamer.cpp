@@ -11,6 +11,7 @@
 #include "serialisation/SERI/IComplexType.h"
 #include "serialisation/SERI/ISimpleAttribute.h"
 #include "serialisation/SERI/ScanNumber.h"
+#include "serialisation/SERI/TextChars.h"
 #include "serialisation/SERI/TraceChannel.h"
 
 namespace SERI {
@@ -189,15 +190,9 @@ bool CXML2ObjStreamer::readEndTag(const std::string& name)
         CStreamingError::readWriteError(m_reader->getCurrentPos(), nullptr);
         return false;
     }
-    if (token != name) {
-        std::string upperToken = token;
-        std::string upperName = name;
-        CUtilities::toUpper(upperToken);
-        CUtilities::toUpper(upperName);
-        if (token.size() != name.size() || upperToken != upperName) {
-            CStreamingError::badFormat(m_reader->getCurrentPos(), nullptr);
-            return false;
-        }
+    if (!equalIgnoringCase(token, name)) {
+        CStreamingError::badFormat(m_reader->getCurrentPos(), nullptr);
+        return false;
     }
     if (!CUtilities::readToken(token, *m_reader) || token != ">") {
         CStreamingError::readWriteError(m_reader->getCurrentPos(), nullptr);
@@ -302,8 +297,7 @@ CXML2ObjStreamer& CXML2ObjStreamer::readSimpleAttribute(ISimpleAttribute& attrib
     return *this;
 }
 
-// The count comes from outside: one that the rest of the input cannot hold (every item
-// takes at least one character) or a negative one is refused before anything is sized.
+// The count comes from outside: one that does not fit empties the collection.
 CXML2ObjStreamer& CXML2ObjStreamer::readCollection(ICollectionAttribute& collection)
 {
     bool empty = false;
@@ -315,8 +309,7 @@ CXML2ObjStreamer& CXML2ObjStreamer::readCollection(ICollectionAttribute& collect
         return *this;
     }
     const std::int32_t count = leadingNumber(*size);
-    const std::int32_t left = m_reader->getBytesLeft();
-    if (count < 0 || (left >= 0 && count > left)) {
+    if (!countFits(count, *m_reader)) {
         collection.setSize(0);
         failFormatHere();
         return *this;

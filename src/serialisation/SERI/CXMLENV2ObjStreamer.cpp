@@ -3,7 +3,6 @@
 #include <map>
 
 #include "framework/TCSI/Assertion.h"
-#include "serialisation/BTI/CByteArray.h"
 #include "serialisation/SERI/CComplexAttribute.h"
 #include "serialisation/SERI/CUtilities.h"
 #include "serialisation/SERI/CXMLENVElement.h"
@@ -17,9 +16,6 @@
 namespace SERI {
 
 namespace {
-
-// Largest decoded byte array a value text may give.
-constexpr int kMaxByteArray = 65534;
 
 template <class... Items>
 void traceError(const Items&... items)
@@ -74,10 +70,7 @@ CXMLENV2ObjStreamer::CXMLENV2ObjStreamer(CXMLENVElement* top, CReferenceList* re
     start(top);
 }
 
-CXMLENV2ObjStreamer::~CXMLENV2ObjStreamer()
-{
-    m_elements.clear();
-}
+CXMLENV2ObjStreamer::~CXMLENV2ObjStreamer() = default;
 
 void CXMLENV2ObjStreamer::start(CXMLENVElement* top)
 {
@@ -261,15 +254,7 @@ CXMLENV2ObjStreamer& CXMLENV2ObjStreamer::readString(std::string& value)
 CXMLENV2ObjStreamer& CXMLENV2ObjStreamer::readByteArray(BTI::CByteArray& value)
 {
     CXMLENVElement* element = valueElement();
-    if (element == nullptr) return *this;
-    unsigned char* block = nullptr;
-    const int length = CUtilities::fromBase64(element->getText(), block);
-    if (length > kMaxByteArray) {
-        delete[] block;
-        failValue(*element);
-        return *this;
-    }
-    value.assign(block, static_cast<std::uint16_t>(length));
+    if (element != nullptr && !CUtilities::fromBase64(element->getText(), value)) failValue(*element);
     return *this;
 }
 

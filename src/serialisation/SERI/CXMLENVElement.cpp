@@ -3,30 +3,13 @@
 #include <unordered_map>
 
 #include "framework/TCSI/CTraceChannel.h"
+#include "framework/UTIL/StringUtil.h"
+#include "serialisation/SERI/TextChars.h"
 #include "serialisation/SERI/TraceChannel.h"
 
 namespace SERI {
 
 namespace {
-
-char upper(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool sameName(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i] && upper(a[i]) != upper(b[i])) return false;
-    }
-    return true;
-}
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 std::string beginTag(const CXMLENVElement& element)
 {
@@ -42,11 +25,10 @@ void dumpLine(const std::string& line)
     QEL_TRACE(SERI::traceChannel(), TCSI::Level::Warning, TCSI::Category::Default, line);
 }
 
-std::string upperName(const std::string& name)
+std::string upperName(std::string name)
 {
-    std::string out = name;
-    for (char& c : out) c = upper(c);
-    return out;
+    UTIL::toUpper(name);
+    return name;
 }
 
 // Elements with at least this many children get a name index at their first lookup.
@@ -105,7 +87,7 @@ CXMLENVElement* CXMLENVElement::directChild(const std::string& name)
     if (m_index == nullptr && m_childCount >= kIndexedChildren) m_index = std::make_unique<CNameIndex>(*this);
     if (m_index != nullptr) return m_index->firstUnused(name);
     for (CXMLENVElement* child = m_firstChild.get(); child != nullptr; child = child->m_nextSibling.get()) {
-        if (!child->m_used && sameName(child->m_name, name)) return child;
+        if (!child->m_used && equalIgnoringCase(child->m_name, name)) return child;
     }
     return nullptr;
 }
@@ -150,7 +132,7 @@ CXMLENVElement* CXMLENVElement::findChild(const std::string& name, bool markUsed
 const CXMLENVAttribute* CXMLENVElement::findAttribute(const std::string& name) const
 {
     for (const auto& attribute : m_attributes) {
-        if (sameName(attribute.getName(), name)) return &attribute;
+        if (equalIgnoringCase(attribute.getName(), name)) return &attribute;
     }
     return nullptr;
 }

@@ -7,6 +7,7 @@
 #include "framework/TCSI/CTraceChannel.h"
 #include "persistence/FSAI/IReader.h"
 #include "serialisation/BTI/ITypedReader.h"
+#include "serialisation/SERI/TextChars.h"
 #include "serialisation/SERI/TraceChannel.h"
 
 namespace SERI {
@@ -103,12 +104,6 @@ bool isLetter(unsigned char c)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// White space of positive character value.
-bool isBlank(unsigned char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 // The transition for c from node n: its action and the node it leads to (kNone ends a
 // construct). False when there is none. The blank-seen flag carries across calls.
 bool nextNode(int n, unsigned char c, bool& blankSeen, std::uint8_t& action, int& node)
@@ -128,7 +123,7 @@ bool nextNode(int n, unsigned char c, bool& blankSeen, std::uint8_t& action, int
         }
         break;
     case kBlank:
-        if (isBlank(c)) {
+        if (isBlank(static_cast<char>(c))) {
             blankSeen = true;
             action = here.action;
             node = n;
@@ -238,7 +233,7 @@ void CXMLENVParser::reset()
         if (m_current != nullptr) m_text.flushInto(m_current->name());
         return true;
     case kTextChar:
-        if (m_current != nullptr && (!isBlank(static_cast<unsigned char>(c)) || !m_text.empty())) m_text.append(c);
+        if (m_current != nullptr && (!isBlank(c) || !m_text.empty())) m_text.append(c);
         return true;
     case kTextEnd:
         if (m_current != nullptr) m_text.flushInto(m_current->text());

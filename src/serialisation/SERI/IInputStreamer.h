@@ -9,7 +9,8 @@
 
 namespace BTI {
 class CByteArray;
-}
+class ITypedReader;
+}  // namespace BTI
 
 namespace SERI {
 
@@ -56,6 +57,10 @@ protected:
     // one cannot be null); any other name has the attribute make its object, which is then
     // read, at most kMaxNesting levels deep. False when the name does not fit the attribute.
     bool readNestedObject(CComplexAttribute& attribute, const std::string& typeName);
+    // Whether the rest of the input can hold a collection of count items: every item takes
+    // at least one byte or character, so a larger count (or a negative one) comes from
+    // damaged input and must be refused before anything is sized.
+    static bool countFits(std::int32_t count, BTI::ITypedReader& reader);
     // Input ended where an object, nested object or collection was due: the Error line
     // (text such as "Reader-Error while streaming IComplexType: ", then the name), state 2.
     void failExhausted(const char* text, const char* name);

@@ -3,8 +3,9 @@
 #include <climits>
 #include <cmath>
 
-#include "serialisation/SERI/CComplexAttribute.h"
+#include "serialisation/BTI/ITypedReader.h"
 #include "serialisation/BTI/ITypedWriter.h"
+#include "serialisation/SERI/CComplexAttribute.h"
 #include "serialisation/SERI/CStreamingError.h"
 #include "serialisation/SERI/ICollectionAttribute.h"
 #include "serialisation/SERI/IComplexType.h"
@@ -168,6 +169,12 @@ bool IInputStreamer::readNestedObject(CComplexAttribute& attribute, const std::s
     attribute.readFrom(*this);
     --m_nesting;
     return true;
+}
+
+bool IInputStreamer::countFits(std::int32_t count, BTI::ITypedReader& reader)
+{
+    const std::int32_t left = reader.getBytesLeft();
+    return count >= 0 && (left < 0 || count <= left);
 }
 
 void IInputStreamer::failExhausted(const char* text, const char* name)

@@ -3,14 +3,11 @@
 #include <charconv>
 #include <cstdint>
 
+#include "serialisation/SERI/TextChars.h"
+
 namespace SERI {
 
 namespace {
-
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 int digitValue(char c)
 {
@@ -30,7 +27,7 @@ bool isHexPrefix(std::string_view text, std::size_t i)
 std::size_t skipSign(std::string_view text, bool& negative)
 {
     std::size_t i = 0;
-    while (i < text.size() && isSpace(text[i])) ++i;
+    while (i < text.size() && isBlank(text[i])) ++i;
     negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
         negative = text[i] == '-';
