@@ -177,6 +177,12 @@ IOxfTimeout* OMReactive::scheduleTimeout(std::int32_t delayMs, const char*)
     return nullptr;
 }
 
+bool OMReactive::isOnOwnThread() const
+{
+    const OMThread* thread = getThread();
+    return thread != nullptr && thread->isCallingThread();
+}
+
 void OMReactive::onEventNotQueued(IOxfEvent*) {}
 
 void OMReactive::onTimeoutLost(IOxfTimeout* timeout)

@@ -50,6 +50,9 @@ public:
     void setThreadMember(OMThread* thread) override { thread_.store(thread, std::memory_order_release); }
     IOxfEvent* getCurrentEvent() const override { return currentEvent_; }
 
+    // Whether the calling thread is the object's own thread.
+    bool isOnOwnThread() const;
+
     virtual void onEventNotQueued(IOxfEvent* event);
     // Deletes the timeout and reports it lost on the error stream.
     virtual void onTimeoutLost(IOxfTimeout* timeout);

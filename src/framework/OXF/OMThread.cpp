@@ -218,6 +218,11 @@ OMOSThreadId OMThread::getOSThreadId() const
     return osThread ? osThread->getId() : 0;
 }
 
+bool OMThread::isCallingThread() const
+{
+    return getOSThreadId() == getOSFactory()->getCurrentThreadId();
+}
+
 void OMThread::getOSHandle(OMOSThreadHandle& handle) const
 {
     if (OMOSThread* osThread = osThread_.load()) {

@@ -74,6 +74,8 @@ public:
     void cancelEventsOfDestroyed(IOxfReactive* reactive);
 
     OMOSThreadId getOSThreadId() const;
+    // Whether the calling thread is this thread.
+    bool isCallingThread() const;
     // Writes the OS thread's handle (null once the thread has cleaned up).
     void getOSHandle(OMOSThreadHandle& handle) const;
     void setPriority(std::int32_t osPriority);

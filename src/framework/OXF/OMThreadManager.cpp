@@ -9,15 +9,6 @@
 
 namespace OXF {
 
-namespace {
-
-bool isCallingThread(const OMThread* thread)
-{
-    return thread->getOSThreadId() == getOSFactory()->getCurrentThreadId();
-}
-
-}  // namespace
-
 OMThreadManager& OMThreadManager::instance()
 {
     static OMThreadManager* manager = new OMThreadManager();
@@ -55,7 +46,7 @@ OMThread* OMThreadManager::endOtherThreads(OMThread* except)
         for (ContainerIterator<OMThread*> it(threads); *it; ++it) {
             OMThread* thread = *it;
             if (thread == mainThread || thread == except) continue;
-            if (isCallingThread(thread)) {
+            if (thread->isCallingThread()) {
                 calling = thread;
                 continue;
             }
@@ -72,7 +63,7 @@ OMThread* OMThreadManager::endOtherThreads(OMThread* except)
     if (mainThread && mainThread != calling && mainThread != except) {
         OMOSThreadHandle handle;
         const bool running = withThread(mainThread, [&](OMThread* thread) {
-            if (!thread->isStarted() || thread->hasEnded() || isCallingThread(thread)) return;
+            if (!thread->isStarted() || thread->hasEnded() || thread->isCallingThread()) return;
             thread->getOSHandle(handle);
             thread->endThread();
         });
@@ -91,7 +82,7 @@ OMThread* OMThreadManager::destroyAllThreads()
         for (ContainerIterator<OMThread*> it(threads_); *it; ++it) {
             OMThread* thread = *it;
             if (thread == mainThread) continue;
-            if (isCallingThread(thread)) {
+            if (thread->isCallingThread()) {
                 calling = thread;
             } else if (!thread->isStarted()) {
                 unstarted.push_back(thread);

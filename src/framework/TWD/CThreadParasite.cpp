@@ -1,7 +1,6 @@
 #include "framework/TWD/CThreadParasite.h"
 
 #include "framework/OSSI/ThreadHelpers.h"
-#include "framework/OXF/OMOSFactory.h"
 #include "framework/OXF/OMThread.h"
 #include "framework/OXF/OMThreadManager.h"
 #include "framework/OXF/OXF.h"
@@ -81,7 +80,7 @@ void CThreadParasite::destroy()
 {
     bool later = false;
     OXF::OMThreadManager::instance().withThread(m_watched, [&](OXF::OMThread* thread) {
-        if (thread->hasEnded() || thread->getOSThreadId() == OXF::getOSFactory()->getCurrentThreadId()) return;
+        if (thread->hasEnded() || thread->isCallingThread()) return;
         // Once the termination is queued the watched thread may delete this at any moment:
         // the refusal is reported into a local, never read back from the object.
         bool refused = false;

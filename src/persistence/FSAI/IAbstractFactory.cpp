@@ -1,14 +1,12 @@
 #include "persistence/FSAI/IAbstractFactory.h"
 
-#include <atomic>
-
-#include "framework/TCSI/Assertion.h"
+#include "framework/UTIL/CInstanceSlot.h"
 
 namespace FSAI {
 
 namespace {
 
-std::atomic<IAbstractFactory*> s_instance{nullptr};
+constinit UTIL::CInstanceSlot<IAbstractFactory> s_instance;
 
 }  // namespace
 
@@ -16,20 +14,17 @@ IAbstractFactory::~IAbstractFactory() = default;
 
 IAbstractFactory* IAbstractFactory::getInstance()
 {
-    return s_instance.load(std::memory_order_acquire);
+    return s_instance.get();
 }
 
 void IAbstractFactory::setInstance(IAbstractFactory* factory)
 {
-    QEL_ASSERT(factory != nullptr);
-    IAbstractFactory* expected = nullptr;
-    const bool installed = s_instance.compare_exchange_strong(expected, factory, std::memory_order_acq_rel);
-    QEL_ASSERT(installed);
+    s_instance.set(factory);
 }
 
 void IAbstractFactory::deleteInstance()
 {
-    delete s_instance.exchange(nullptr, std::memory_order_acq_rel);
+    delete s_instance.take();
 }
 
 std::string IAbstractFactory::toForwardSlashes(const std::string& path)

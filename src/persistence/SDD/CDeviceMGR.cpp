@@ -119,7 +119,7 @@ void CDeviceMGR::unregisterDevice(SDDI::ILogicDevice* device)
         if (std::erase(m_devices, device) == 0) return;
     }
     // The caller may delete the device at once: wait until the observers have heard of it.
-    if (OXF::getOSFactory()->getCurrentThreadId() == m_thread->getOSThreadId()) {
+    if (m_thread->isCallingThread()) {
         notifyObservers(device, false);
         return;
     }

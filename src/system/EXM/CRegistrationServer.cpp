@@ -5,7 +5,6 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "framework/OXF/OMOSFactory.h"
 #include "framework/OXF/OMStateOf.h"
 #include "framework/OXF/OMThread.h"
 #include "framework/OXF/OXF.h"
@@ -252,11 +251,6 @@ bool CRegistrationServer::isEvent(std::int16_t id) const
     return getCurrentEvent()->isTypeOf(id);
 }
 
-bool CRegistrationServer::isOnOwnThread() const
-{
-    const OXF::OMThread* thread = getThread();
-    return thread != nullptr && thread->getOSThreadId() == OXF::getOSFactory()->getCurrentThreadId();
-}
 
 void CRegistrationServer::addHandler(EXMI::IExceptionHandler* handler)
 {

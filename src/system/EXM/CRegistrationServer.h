@@ -64,7 +64,6 @@ public:
 private:
     void sendOrFail(OXF::IOxfEvent* event);
     bool isEvent(std::int16_t id) const;
-    bool isOnOwnThread() const;
     void addHandler(EXMI::IExceptionHandler* handler);
     void removeHandler(EXMI::IExceptionHandler* handler);
     void propagateToHandlers(EXMI::IException& exception);

@@ -106,12 +106,6 @@ CTraceController::~CTraceController()
     delete m_assertionRecorded;
 }
 
-bool CTraceController::onOwnThread() const
-{
-    const OXF::OMThread* thread = getThread();
-    return thread != nullptr && thread->getOSThreadId() == OXF::getOSFactory()->getCurrentThreadId();
-}
-
 bool CTraceController::isFailurePending()
 {
     return evTCSConnectionFailed::getPool().getUsedCount() != 0;
@@ -121,7 +115,7 @@ bool CTraceController::isFailurePending()
 
 void CTraceController::drain()
 {
-    if (onOwnThread()) {
+    if (isOnOwnThread()) {
         m_logController->writeBuffer();
         return;
     }
@@ -137,7 +131,7 @@ void CTraceController::drain()
 
 void CTraceController::logSnapshot(std::vector<CTraceRecord>& records)
 {
-    if (onOwnThread()) {
+    if (isOnOwnThread()) {
         m_logController->readSnapshot(records);
         return;
     }
@@ -189,7 +183,7 @@ bool CTraceController::isLogToFileEnabled()
 void CTraceController::onAssertionFailed(std::uint32_t threadId, const char* sourceFile, std::int32_t line)
 {
     if (s_reportInProgress.exchange(true)) return;
-    if (onOwnThread()) {
+    if (isOnOwnThread()) {
         // The trace thread cannot wait for itself: record at once.
         m_logController->recordAssertion(threadId, sourceFile, line);
     } else {

@@ -93,8 +93,6 @@ public:
     bool onTimeoutDestroyed(OXF::IOxfTimeout* timeout) override;
 
 private:
-    // Whether the calling thread is the trace thread.
-    bool onOwnThread() const;
     // The reactions of Working, true when the event was one of them.
     bool takeInWorking();
     int changeState(State from, State to);
