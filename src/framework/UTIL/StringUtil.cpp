@@ -1,5 +1,6 @@
 #include "framework/UTIL/StringUtil.h"
 
+#include <charconv>
 #include <cstring>
 
 #include "framework/TCSI/Assertion.h"
@@ -79,6 +80,21 @@ std::string padBack(const std::string& text, std::size_t length, char fill)
 {
     if (text.size() >= length) return text;
     return text + std::string(length - text.size(), fill);
+}
+
+void appendNumber(std::string& text, std::int64_t value)
+{
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    text.append(digits, result.ptr);
+}
+
+void appendFixed(std::string& text, double value, int decimals)
+{
+    // Wide enough for every double in fixed notation with a few decimals.
+    char digits[400];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals);
+    text.append(digits, result.ptr);
 }
 
 }  // namespace UTIL

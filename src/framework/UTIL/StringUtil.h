@@ -1,8 +1,9 @@
 // Text helpers shared by the packages: comparison ignoring case, splitting at a delimiter,
-// trimming blanks, case conversion and padding. Case rules are those of the C locale.
+// trimming blanks, case conversion, padding and numbers in text. Case rules are those of the C locale.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,5 +25,10 @@ void trim(std::string& text);
 // The text filled with fill at the front or at the back up to length characters.
 std::string padFront(const std::string& text, std::size_t length, char fill);
 std::string padBack(const std::string& text, std::size_t length, char fill);
+
+// Appends the number in decimal.
+void appendNumber(std::string& text, std::int64_t value);
+// Appends the number in fixed notation with that many decimals.
+void appendFixed(std::string& text, double value, int decimals);
 
 }  // namespace UTIL

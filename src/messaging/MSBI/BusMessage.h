@@ -36,9 +36,7 @@ public:                                                                         
 
 namespace MSBI {
 
-// Trace-text helpers of the message classes.
-void appendNumber(std::string& text, std::int32_t value);
-// The sub-mode's name, or its number when it has none.
+// Trace-text helper of the message classes: the sub-mode's name, or its number when it has none.
 void appendSubMode(std::string& text, std::int32_t subMode);
 // The name of the value in the table, or the fallback text when it lies outside.
 template <std::size_t count>

@@ -1,24 +1,12 @@
 #include "system/EXM/CHeapObserver.h"
 
-#include <charconv>
-
 #include "framework/OSSI/IOSServiceMGR.h"
 #include "framework/TCSI/CObservablesAdmin.h"
 #include "framework/TCSI/CTraceWriter.h"
+#include "framework/UTIL/StringUtil.h"
 #include "serialisation/BTI/ITypedWriter.h"
 
 namespace EXM {
-
-namespace {
-
-void appendNumber(std::string& text, std::uint32_t value)
-{
-    char digits[16];
-    const auto result = std::to_chars(digits, digits + sizeof digits, static_cast<std::int32_t>(value));
-    text.append(digits, result.ptr);
-}
-
-}  // namespace
 
 CHeapObserver::CHeapObserver(std::uint32_t hashId) : m_hashId(hashId)
 {
@@ -34,12 +22,13 @@ std::string CHeapObserver::formatUsage(std::uint32_t total, std::uint32_t used)
 {
     if (total == 0) return "Error Heapsize = 0";
     std::string text;
-    appendNumber(text, used >> 10);
+    // The numbers as signed 32-bit values.
+    UTIL::appendNumber(text, static_cast<std::int32_t>(used >> 10));
     text += " / ";
-    appendNumber(text, total >> 10);
+    UTIL::appendNumber(text, static_cast<std::int32_t>(total >> 10));
     text += " (";
     const std::uint32_t hundredth = total / 100;
-    appendNumber(text, hundredth != 0 ? used / hundredth : 0);
+    UTIL::appendNumber(text, static_cast<std::int32_t>(hundredth != 0 ? used / hundredth : 0));
     text += " %)";
     return text;
 }

@@ -1,8 +1,9 @@
 #include "system/SYMI/RunModes.h"
 
-#include <charconv>
 #include <cstddef>
 #include <iterator>
+
+#include "framework/UTIL/StringUtil.h"
 
 namespace SYMI {
 
@@ -49,9 +50,7 @@ void appendName(std::string& text, const char* name, std::int32_t number)
         text += name;
         return;
     }
-    char digits[12];
-    const auto result = std::to_chars(digits, digits + sizeof digits, number);
-    text.append(digits, result.ptr);
+    UTIL::appendNumber(text, number);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "system/TCS/CLogController.h"
 
-#include <charconv>
 #include <cstring>
 
 #include "framework/OXF/OMOSFactory.h"
@@ -10,6 +9,7 @@
 #include "framework/TCSI/CStdOutWriter.h"
 #include "framework/TCSI/CTraceWriter.h"
 #include "framework/THM/CThreadMgr.h"
+#include "framework/UTIL/StringUtil.h"
 #include "persistence/FSAI/IAbstractFactory.h"
 #include "persistence/FSAI/IReader.h"
 #include "persistence/FSAI/IWriter.h"
@@ -37,22 +37,6 @@ class CLogController_Idle final : public OXF::OMLeafStateOf<CLogController> {
 class CLogController_Logging final : public OXF::OMLeafStateOf<CLogController> {
     using OMLeafStateOf::OMLeafStateOf;
 };
-
-template <class T>
-void appendNumber(std::string& text, T value)
-{
-    char digits[32];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    text.append(digits, result.ptr);
-}
-
-void appendFixed3(std::string& text, double value)
-{
-    // Wide enough for every double in fixed notation.
-    char digits[400];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 3);
-    text.append(digits, result.ptr);
-}
 
 constexpr float kFloatLimit = 3.4028235e38f;
 
@@ -281,7 +265,7 @@ void CLogController::parseRecords(BTI::ITypedReader& reader, const CTraceChannel
             case TCSI::TraceTag::Double: {
                 double value = 0;
                 reader.readDouble(value);
-                appendFixed3(text, value);
+                UTIL::appendFixed(text, value, 3);
                 break;
             }
             case TCSI::TraceTag::Float: {
@@ -290,32 +274,32 @@ void CLogController::parseRecords(BTI::ITypedReader& reader, const CTraceChannel
                 if (value > kFloatLimit || value < -kFloatLimit) {
                     text += " --NAN-- ";
                 } else {
-                    appendFixed3(text, value);
+                    UTIL::appendFixed(text, value, 3);
                 }
                 break;
             }
             case TCSI::TraceTag::Long: {
                 std::int32_t value = 0;
                 reader.readLong(value);
-                appendNumber(text, value);
+                UTIL::appendNumber(text, value);
                 break;
             }
             case TCSI::TraceTag::Short: {
                 std::int16_t value = 0;
                 reader.readShort(value);
-                appendNumber(text, value);
+                UTIL::appendNumber(text, value);
                 break;
             }
             case TCSI::TraceTag::ULong: {
                 std::uint32_t value = 0;
                 reader.readULong(value);
-                appendNumber(text, static_cast<std::int32_t>(value));  // printed as "%d"
+                UTIL::appendNumber(text, static_cast<std::int32_t>(value));  // printed as "%d"
                 break;
             }
             case TCSI::TraceTag::UShort: {
                 std::uint16_t value = 0;
                 reader.readUShort(value);
-                appendNumber(text, value);
+                UTIL::appendNumber(text, value);
                 break;
             }
             case TCSI::TraceTag::End:
