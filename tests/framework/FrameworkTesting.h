@@ -19,6 +19,7 @@
 #include "framework/OXF/OMThread.h"
 #include "framework/OXF/OXF.h"
 #include "platform/SteppedTickSource.h"
+#include "support/HandlerGate.h"
 #include "support/ScopedOSService.h"
 #include "support/ThreadTesting.h"
 
@@ -39,7 +40,7 @@ struct evProbe : OXF::OMEventOf<1002> {};
 
 // A reactive object without states that records every event it takes. A test may hold it in
 // its handler (block) until released.
-class Recorder : public OXF::OMReactive {
+class Recorder : public OXF::OMReactive, public HandlerGate {
 public:
     explicit Recorder(OXF::OMThread* thread) : OMReactive(thread) {}
     ~Recorder() override { ++destroyed; }
@@ -48,19 +49,14 @@ public:
     {
         const OXF::IOxfEvent* event = getCurrentEvent();
         {
-            std::unique_lock lock(mutex_);
+            std::unique_lock lock(m_mutex);
             ids_.push_back(event->getId());
             if (event->isTypeOf(evCounted::eventId)) values_.push_back(static_cast<const evCounted*>(event)->value);
             threadIds_.push_back(OXF::getOSFactory()->getCurrentThreadId());
             if (event->isTypeOf(evProbe::eventId)) ++probes_;
-            if (block_ && !event->isTypeOf(evProbe::eventId)) {
-                blocked_ = true;
-                changed_.notify_all();
-                changed_.wait(lock, [this] { return !block_; });
-                blocked_ = false;
-            }
+            if (!event->isTypeOf(evProbe::eventId)) holdIfBlocked(lock);
         }
-        changed_.notify_all();
+        m_changed.notify_all();
         if (terminateOn_ != 0 && event->getId() == terminateOn_) setShouldTerminate();
         return OXF::IOxfReactive::eventConsumed;
     }
@@ -70,46 +66,28 @@ public:
     {
         int before = probes();
         if (!send(new evProbe())) return false;
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, 10s, [&] { return probes_ > before; });
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, 10s, [&] { return probes_ > before; });
     }
     int probes()
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(m_mutex);
         return probes_;
     }
     std::vector<int> ids()
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(m_mutex);
         return ids_;
     }
     std::vector<int> values()
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(m_mutex);
         return values_;
     }
     std::vector<OXF::OMOSThreadId> threadIds()
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(m_mutex);
         return threadIds_;
-    }
-    void block()
-    {
-        std::lock_guard lock(mutex_);
-        block_ = true;
-    }
-    bool waitUntilBlocked()
-    {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, 10s, [&] { return blocked_; });
-    }
-    void release()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            block_ = false;
-        }
-        changed_.notify_all();
     }
     // The handler of an event with this id asks for termination.
     void terminateOn(int id) { terminateOn_ = id; }
@@ -117,14 +95,10 @@ public:
     static inline std::atomic<int> destroyed{0};
 
 private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
     std::vector<int> ids_;
     std::vector<int> values_;
     std::vector<OXF::OMOSThreadId> threadIds_;
     int probes_ = 0;
-    bool block_ = false;
-    bool blocked_ = false;
     int terminateOn_ = 0;
 };
 

@@ -24,6 +24,7 @@
 #include "messaging/MSGI/IMsgChannel.h"
 #include "messaging/MSGI/MessageClass.h"
 #include "serialisation/SERI/Serialize.h"
+#include "support/HandlerGate.h"
 #include "support/ThreadTesting.h"
 
 namespace messaging_testing {
@@ -68,48 +69,6 @@ class CMsgTSTState : public MSGI::TMessage<CMsgTSTState> {
 
 private:
     std::int32_t m_state = 0;
-};
-
-// Lets a test hold a receiver in its handler: after block() the next handler waits inside
-// holdIfBlocked until release(). The probes below share its lock and condition.
-class HandlerGate {
-public:
-    void block()
-    {
-        std::lock_guard lock(m_mutex);
-        m_block = true;
-    }
-    bool waitUntilBlocked()
-    {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, 10s, [&] { return m_blocked; });
-    }
-    void release()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_block = false;
-        }
-        m_changed.notify_all();
-    }
-
-protected:
-    // Called by the handler holding m_mutex.
-    void holdIfBlocked(std::unique_lock<std::mutex>& lock)
-    {
-        if (!m_block) return;
-        m_blocked = true;
-        m_changed.notify_all();
-        m_changed.wait(lock, [this] { return !m_block; });
-        m_blocked = false;
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-
-private:
-    bool m_block = false;
-    bool m_blocked = false;
 };
 
 // What one receipt was.
