@@ -121,7 +121,7 @@ MMU::CRcPtrConst<CParameter> CParamSetPacker::getParameterRef(std::int32_t id) c
     return getParamSet().getById(id);
 }
 
-MMU::CRcPtr<CParameter> CParamSetPacker::applyTemp(const MMU::CRcPtrConst<CParameter>& request)
+MMU::CRcPtr<CParameter> CParamSetPacker::applyTemp(const CParameter* request)
 {
     return getParamSet().applyTemp(request);
 }
@@ -131,7 +131,7 @@ void CParamSetPacker::applyTempCollect(const IParameterSet& requests, CReadParam
     getParamSet().applyTempCollect(requests, result);
 }
 
-void CParamSetPacker::incrementTempInto(const MMU::CRcPtrConst<CParameter>& increment, CReadParamSet& result)
+void CParamSetPacker::incrementTempInto(const CParameter* increment, CReadParamSet& result)
 {
     const MMU::CRcPtr<CParameter> member = getParamSet().incrementTemp(increment);
     if (!member.isNull()) result.addParameter(member.get());
@@ -140,7 +140,7 @@ void CParamSetPacker::incrementTempInto(const MMU::CRcPtrConst<CParameter>& incr
 void CParamSetPacker::incrementTempAllInto(const IParameterSet& increments, CReadParamSet& result)
 {
     IParameterSet::CIterator it;
-    for (increments.begin(it); increments.isValid(it);) incrementTempInto(increments.getAt(it), result);
+    for (increments.begin(it); increments.isValid(it);) incrementTempInto(increments.getAt(it).get(), result);
 }
 
 void CParamSetPacker::clearLayer(std::int32_t layer, CReadParamSet& result)

@@ -65,9 +65,9 @@ public:
     MMU::CRcPtrConst<CParameter> getParameterRef(std::int32_t id) const;
     bool isChanged() const { return m_changed; }
 
-    MMU::CRcPtr<CParameter> applyTemp(const MMU::CRcPtrConst<CParameter>& request);
+    MMU::CRcPtr<CParameter> applyTemp(const CParameter* request);
     void applyTempCollect(const IParameterSet& requests, CReadParamSet& result);
-    void incrementTempInto(const MMU::CRcPtrConst<CParameter>& increment, CReadParamSet& result);
+    void incrementTempInto(const CParameter* increment, CReadParamSet& result);
     void incrementTempAllInto(const IParameterSet& increments, CReadParamSet& result);
     // The layer of every member; those that lost a value go to the result.
     void clearLayer(std::int32_t layer, CReadParamSet& result);

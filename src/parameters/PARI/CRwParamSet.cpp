@@ -71,9 +71,9 @@ MMU::CRcPtr<CParameter> CRwParamSet::take(std::int32_t id)
     return taken;
 }
 
-MMU::CRcPtr<CParameter> CRwParamSet::applyTemp(const MMU::CRcPtrConst<CParameter>& request)
+MMU::CRcPtr<CParameter> CRwParamSet::applyTemp(const CParameter* request)
 {
-    if (request.isNull()) return {};
+    if (request == nullptr) return {};
     CParameter* member = find(request->getId());
     if (member == nullptr) return {};
     MMU::CRcPtr<CParameter> result(member);
@@ -84,21 +84,21 @@ MMU::CRcPtr<CParameter> CRwParamSet::applyTemp(const MMU::CRcPtrConst<CParameter
 void CRwParamSet::applyTempAll(const IParameterSet& requests)
 {
     CIterator it;
-    for (requests.begin(it); requests.isValid(it);) applyTemp(requests.getAt(it));
+    for (requests.begin(it); requests.isValid(it);) applyTemp(requests.getAt(it).get());
 }
 
 void CRwParamSet::applyTempCollect(const IParameterSet& requests, CReadParamSet& result)
 {
     CIterator it;
     for (requests.begin(it); requests.isValid(it);) {
-        const MMU::CRcPtr<CParameter> member = applyTemp(requests.getAt(it));
+        const MMU::CRcPtr<CParameter> member = applyTemp(requests.getAt(it).get());
         if (!member.isNull()) result.addParameter(member.get());
     }
 }
 
-MMU::CRcPtr<CParameter> CRwParamSet::incrementTemp(const MMU::CRcPtrConst<CParameter>& increment)
+MMU::CRcPtr<CParameter> CRwParamSet::incrementTemp(const CParameter* increment)
 {
-    if (increment.isNull()) return {};
+    if (increment == nullptr) return {};
     CParameter* member = find(increment->getId());
     if (member == nullptr) return {};
     MMU::CRcPtr<CParameter> result(member);
@@ -111,9 +111,9 @@ MMU::CRcPtr<CParameter> CRwParamSet::incrementTemp(const MMU::CRcPtrConst<CParam
     return result;
 }
 
-void CRwParamSet::setUserFrom(const MMU::CRcPtrConst<CParameter>& source)
+void CRwParamSet::setUserFrom(const CParameter* source)
 {
-    QEL_ASSERT(!source.isNull());
+    QEL_ASSERT(source != nullptr);
     CParameter* member = find(source->getId());
     if (member == nullptr) return;
     const CVariant* value = source->getValue(CParameter::Temp, true);
@@ -124,7 +124,7 @@ void CRwParamSet::setUserFrom(const MMU::CRcPtrConst<CParameter>& source)
 void CRwParamSet::setUserFromAll(const IParameterSet& sources)
 {
     CIterator it;
-    for (sources.begin(it); sources.isValid(it);) setUserFrom(sources.getAt(it));
+    for (sources.begin(it); sources.isValid(it);) setUserFrom(sources.getAt(it).get());
 }
 
 void CRwParamSet::clearLayerAll(std::int32_t layer)

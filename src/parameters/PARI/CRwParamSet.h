@@ -35,19 +35,20 @@ public:
     // The member, out of the set; empty when absent.
     MMU::CRcPtr<CParameter> take(std::int32_t id);
 
+    // Requests are parameters of the ids to change (null: nothing happens).
     // The member of the request's id gets a copy of the request's value (TEMP with fall-back)
     // as TEMP, clamped to its range; it is returned whether or not its value changed, empty
     // when the set lacks the id. A request without any value changes nothing.
-    MMU::CRcPtr<CParameter> applyTemp(const MMU::CRcPtrConst<CParameter>& request);
+    MMU::CRcPtr<CParameter> applyTemp(const CParameter* request);
     void applyTempAll(const IParameterSet& requests);
     // applyTemp for every request; the members reached are added to the result.
     void applyTempCollect(const IParameterSet& requests, CReadParamSet& result);
     // The member's TEMP becomes its value plus the argument's when both are long or float
     // (in the member's own type, clamped); returned in any case, empty when absent.
-    MMU::CRcPtr<CParameter> incrementTemp(const MMU::CRcPtrConst<CParameter>& increment);
+    MMU::CRcPtr<CParameter> incrementTemp(const CParameter* increment);
     // The member of that id gets a copy of the source's value (TEMP with fall-back) as USER; a
     // source without one is a failed check.
-    void setUserFrom(const MMU::CRcPtrConst<CParameter>& source);
+    void setUserFrom(const CParameter* source);
     void setUserFromAll(const IParameterSet& sources);
 
     // The layer of every member cleared (USER only with catalogue flag 0x02).
