@@ -122,7 +122,7 @@ std::string makeTable(std::vector<Record> records)
            "const CRecord kRecords[] = {\n";
     for (const Record& record : records) {
         out << "    {" << record.id << ", " << hex2(record.flags) << ", \"" << record.name << "\", " << record.type
-            << "},\n";
+            << ", " << record.name.size() << "},\n";
     }
     out << "};\n"
            "\n"

@@ -2,6 +2,16 @@
 
 namespace PARI {
 
+namespace {
+
+// Byte order of the wanted name against a record's name.
+int compareName(std::string_view wanted, const catalogue::CRecord& record)
+{
+    return wanted.compare(std::string_view(record.name, record.nameLength));
+}
+
+}  // namespace
+
 std::int32_t CParamInfo::getCount()
 {
     return catalogue::kCount;
@@ -35,7 +45,7 @@ std::int32_t CParamInfo::findPositionByName(const catalogue::CRecord* records, s
     std::int32_t high = count - 1;
     while (high >= low) {
         const std::int32_t middle = (low + high) / 2;
-        const int order = name.compare(records[middle].name);
+        const int order = compareName(name, records[middle]);
         if (order > 0) {
             low = middle + 1;
         } else if (order < 0) {

@@ -13,6 +13,8 @@ struct CRecord {
     std::uint32_t flags;
     const char* name;
     std::uint32_t type;
+    // The length of the name, so that searches compare without measuring it.
+    std::uint16_t nameLength;
 };
 
 struct CIdIndexEntry {
