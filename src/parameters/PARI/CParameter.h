@@ -65,7 +65,8 @@ public:
     const char* getName() const;
 
     // The value of the layer, with fall-back to the lower layers; none when no layer on the way
-    // holds one. TEMP with fall-back answers a copy cut to the dynamic range while one is set.
+    // holds one. TEMP with fall-back answers a copy cut to the dynamic range while one is set
+    // (kept by the parameter and refreshed by the next such read).
     const CVariant* getValue(std::int32_t layer, bool fallBack) const;
     bool hasLayer(std::int32_t layer) const;
     bool isLayerEmpty(std::int32_t layer, bool fallBack) const;
