@@ -15,6 +15,7 @@
 #include "serialisation/SERI/CXML2ObjStreamer.h"
 #include "serialisation/SERI/CXMLENV2ObjStreamer.h"
 #include "serialisation/SERI/Serialize.h"
+#include "support/ObjectStreamTesting.h"
 #include "support/XmlenvTesting.h"
 
 namespace fixtures {
@@ -295,16 +296,10 @@ std::string binString(const std::string& s)
 
 namespace {
 
-// The object through the streamer into a fresh string behind the writer.
 template <class Writer, class Streamer>
 std::string streamed(SERI::IComplexType& object)
 {
-    std::string bytes;
-    Writer writer(bytes);
-    Streamer streamer(&writer);
-    streamer.streamComplexType(object);
-    writer.flush();
-    return bytes;
+    return testing_support::streamedObject<Writer, Streamer>(object);
 }
 
 }  // namespace
@@ -331,10 +326,7 @@ std::string toXmlenv(SERI::IComplexType& object)
 
 int fromObjectXml(const std::string& text, SERI::IComplexType& object)
 {
-    SERI::CStringBufferReader reader(text.data(), static_cast<std::int32_t>(text.size()));
-    SERI::CXML2ObjStreamer streamer(&reader);
-    streamer.streamComplexType(object);
-    return streamer.getState();
+    return testing_support::readObject<SERI::CStringBufferReader, SERI::CXML2ObjStreamer>(text, object);
 }
 
 int fromXmlenv(const std::string& text, SERI::IComplexType& object)

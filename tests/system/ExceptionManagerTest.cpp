@@ -381,9 +381,9 @@ TEST_F(ExceptionManagerTest, APoolRunningEmptyIsReportedThroughThePoolHooksAsAWa
     auto& handler = registeredHandler<SomeKinds>("Pools");
     settleServer();
     traces.clear();
-    std::vector<std::unique_ptr<PARI::CParameter>> parameters;
-    for (int i = 0; i < EXM::CExmMGR::manyParameterObjects; ++i) parameters.push_back(std::make_unique<PARI::CParameter>(157));
-    parameters.push_back(std::make_unique<PARI::CParameter>(158));
+    std::vector<MMU::CRcPtr<PARI::CParameter>> parameters;
+    for (int i = 0; i < EXM::CExmMGR::manyParameterObjects; ++i) parameters.emplace_back(new PARI::CParameter(157));
+    parameters.emplace_back(new PARI::CParameter(158));
 
     MMU::CUntypedMemPool pool(2, 16, "evTestBurst");
     void* a = pool.allocate();
@@ -399,7 +399,7 @@ TEST_F(ExceptionManagerTest, APoolRunningEmptyIsReportedThroughThePoolHooksAsAWa
         "Exception: QEL_MemoryPoolLow Info: Memory Pool low",
         "MemoryPoolEmpty: evTestBurst",
         "Exception: QEL_MemoryPoolEmpty Info: Memory Pool empty: evTestBurst",
-        "Param: UNDEF Instances: 50",
+        "Param: QEL_ACTUAL_MAX_SPEED Instances: 50",
     };
     EXPECT_EQ(traces.texts("EXM"), expected);
     for (const auto& line : linesOf("EXM")) EXPECT_EQ(line.level, kWarningLevel) << line.text;

@@ -1,0 +1,3 @@
+#include "parameters/PARI/TraceChannel.h"
+
+QEL_DEFINE_TRACE_CHANNEL(PARI, "PARI", TCSI::Level::Warning)
