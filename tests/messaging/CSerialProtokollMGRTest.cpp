@@ -181,6 +181,20 @@ TEST_F(CSerialProtokollMGRTest, ASecondClientDoesNotDisturbTheFirst)
     EXPECT_EQ(third.readMessageOf(200), "next");
 }
 
+// Each of many tools that connect and close at once is taken on its first attempt and greeted
+// without delay.
+TEST_F(CSerialProtokollMGRTest, QuickConnectAndCloseCyclesAreEachTakenAtOnce)
+{
+    for (int cycle = 0; cycle < 200; ++cycle) {
+        SCOPED_TRACE(cycle);
+        SpdClient client;
+        const auto start = Clock::now();
+        ASSERT_TRUE(client.connect(port()));
+        ASSERT_TRUE(client.readMessageOf(0, 2s).has_value());
+        EXPECT_LT(Clock::now() - start, 500ms);
+    }
+}
+
 TEST_F(CSerialProtokollMGRTest, HostileInputDropsTheLinkOnlyAndMemoryStaysBounded)
 {
     RecordingCB& echo = makeCB();
