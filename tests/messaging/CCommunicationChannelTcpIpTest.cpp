@@ -155,6 +155,10 @@ TEST_F(CCommunicationChannelTcpIpTest, CarriesBytesToAndFromOnePeerAndListensAga
         EXPECT_EQ(channel.getPort(), port);
     }
     EXPECT_TRUE(lines.waitFor("UCSWin32", "peer 127.0.0.1:"));
+    // The chosen port is told once, when the port is opened.
+    int listening = 0;
+    for (const std::string& text : lines.texts("UCSWin32")) listening += text == "listening on 127.0.0.1:" + std::to_string(port);
+    EXPECT_EQ(listening, 1);
     UCSWin32::traceChannel().resetLevel();
 }
 

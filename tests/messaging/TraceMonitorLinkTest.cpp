@@ -160,6 +160,36 @@ TEST_F(TraceMonitorLinkTest, ALeftToolLeavesNoCommandsRepliesOrLevelsBehind)
     EXPECT_TRUE(controller().isConnected());
 }
 
+// The next tool's command comes while the trace thread still holds the monitor for the tool
+// that has gone: it is carried out once that tool's loss has been handled.
+TEST_F(TraceMonitorLinkTest, TheNextToolsCommandWaitsForTheLossOfTheOldTool)
+{
+    SpdClient first;
+    connect(first);
+    levelsAfterConnect(first);
+    ASSERT_TRUE(sendCommands(first, {Bytes().ul(monitor::cmdSetLevel).ul(symHashId).ul(1)}));
+    ASSERT_TRUE(sendCommands(first, {command(monitor::cmdAlive)}));
+    EXPECT_EQ(replyKinds(first, 1), std::vector<std::uint32_t>{monitor::replyAlive});
+    SpdClient second;
+    {
+        ThreadHold hold(*tcsRunner);
+        ASSERT_TRUE(sendCommands(first, {command(monitor::cmdAlive)}));
+        ASSERT_TRUE(eventually([&] { return manager->getMonitorContext()->getWaitingBytes() != 0; }));
+        first.close();
+        ASSERT_TRUE(eventually([&] { return !linkConnected(); }));
+        connect(second);
+        ASSERT_TRUE(sendCommands(second, {command(monitor::cmdConnect)}));
+        ASSERT_TRUE(eventually([&] { return manager->getMonitorContext()->getWaitingBytes() != 0; }));
+    }
+    const std::optional<std::string> channels = second.readMonitorMessageOf(monitor::monitorPortId, 5s);
+    ASSERT_EQ(kindOf(channels), monitor::replyChannels);
+    EXPECT_EQ(trace_testing::channelLevels(*channels).at("SYM"), 3u);
+    EXPECT_EQ(replyKinds(second, 2), (std::vector<std::uint32_t>{2, 3}));
+    ASSERT_TRUE(sendCommands(second, {command(monitor::cmdAlive)}));
+    EXPECT_EQ(replyKinds(second, 1), std::vector<std::uint32_t>{monitor::replyAlive});
+    EXPECT_TRUE(controller().isConnected());
+}
+
 // A level a tool sets is back to its default once the tool has gone, whatever it sent last.
 TEST_F(TraceMonitorLinkTest, LevelsAreDefaultAgainForEveryNewTool)
 {

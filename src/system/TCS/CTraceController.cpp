@@ -259,8 +259,9 @@ CTraceController::State CTraceController::handleMonitorCommands(State state)
     QEL_ASSERT(monitor != nullptr);
     std::int32_t stale = 0;
     for (;;) {
-        SPDI::CReaderPtr message = std::move(m_nextCommand);
+        SPDI::CReaderPtr message = m_nextCommand;
         std::uint32_t link = m_nextCommandLink;
+        m_nextCommand = nullptr;
         if (message.isNull()) message = monitor->getReaderAndLink(link);
         if (message.isNull()) break;
         if (link != monitor->getLink()) {
@@ -270,7 +271,7 @@ CTraceController::State CTraceController::handleMonitorCommands(State state)
         const bool connected = state == Connected || state == AssertionFailed;
         if (connected && link != m_link.load()) {
             // The next tool: its commands wait until the old link's loss has been handled.
-            m_nextCommand = std::move(message);
+            m_nextCommand = message;
             m_nextCommandLink = link;
             break;
         }
