@@ -70,6 +70,14 @@ protected:
         IOPMgr::CIOPointMGR::destroy();
         TCSI::setTraceController(nullptr);
     }
+    // The channel enabled with the user and the peer connected to it.
+    void connectPeer(CCommunicationChannelTcpIp& channel, SpdClient& peer)
+    {
+        channel.registerCallback(&user);
+        ASSERT_TRUE(channel.enable());
+        ASSERT_TRUE(peer.connect(channel.getPort()));
+        ASSERT_TRUE(eventually([&] { return user.connected.load() == 1; }));
+    }
     bool receive(CCommunicationChannelTcpIp& channel)
     {
         return channel.receive(sizeof user.buffer, reinterpret_cast<std::uint8_t*>(user.buffer));
@@ -165,11 +173,8 @@ TEST_F(CCommunicationChannelTcpIpTest, CarriesBytesToAndFromOnePeerAndListensAga
 TEST_F(CCommunicationChannelTcpIpTest, DisableWhileConnectedReportsTheDisconnection)
 {
     CCommunicationChannelTcpIp channel("127.0.0.1", 0);
-    channel.registerCallback(&user);
-    ASSERT_TRUE(channel.enable());
     SpdClient peer;
-    ASSERT_TRUE(peer.connect(channel.getPort()));
-    ASSERT_TRUE(eventually([&] { return user.connected.load() == 1; }));
+    connectPeer(channel, peer);
     EXPECT_TRUE(channel.disable());
     EXPECT_EQ(user.disconnected.load(), 1);
     EXPECT_TRUE(peer.waitClosed());
@@ -194,11 +199,8 @@ bool portTakenByOthers(std::uint16_t port)
 TEST_F(CCommunicationChannelTcpIpTest, ThePortStaysOwnedWhileAPeerIsConnectedAndASecondIsTurnedAway)
 {
     CCommunicationChannelTcpIp channel("127.0.0.1", 0);
-    channel.registerCallback(&user);
-    ASSERT_TRUE(channel.enable());
     SpdClient peer;
-    ASSERT_TRUE(peer.connect(channel.getPort()));
-    ASSERT_TRUE(eventually([&] { return user.connected.load() == 1; }));
+    connectPeer(channel, peer);
     EXPECT_FALSE(portTakenByOthers(channel.getPort()));
     for (int i = 0; i < 3; ++i) {
         SpdClient second;

@@ -200,13 +200,7 @@ public:
     // The next Main message of any id but 89 (whose bytes go to the tunnel).
     std::optional<std::pair<std::uint8_t, std::string>> readMessage(std::chrono::milliseconds limit = 10s)
     {
-        const auto deadline = Clock::now() + limit;
-        while (m_messages.empty()) {
-            if (!readSome(deadline)) return std::nullopt;
-        }
-        auto message = std::move(m_messages.front());
-        m_messages.pop_front();
-        return message;
+        return next(m_messages, limit);
     }
     // The next message of the id; earlier ones of other ids are dropped.
     std::optional<std::string> readMessageOf(std::uint8_t id, std::chrono::milliseconds limit = 10s)
@@ -221,13 +215,7 @@ public:
     // The next message of any id from the tunnel.
     std::optional<std::pair<std::uint8_t, std::string>> readMonitorMessage(std::chrono::milliseconds limit = 10s)
     {
-        const auto deadline = Clock::now() + limit;
-        while (m_monitor.empty()) {
-            if (!readSome(deadline)) return std::nullopt;
-        }
-        auto message = std::move(m_monitor.front());
-        m_monitor.pop_front();
-        return message;
+        return next(m_monitor, limit);
     }
     // The next message of the Monitor id from the tunnel; earlier ones of other ids dropped.
     std::optional<std::string> readMonitorMessageOf(std::uint8_t id, std::chrono::milliseconds limit = 10s)
@@ -252,6 +240,19 @@ public:
     int fd() const { return m_fd; }
 
 private:
+    using Messages = std::deque<std::pair<std::uint8_t, std::string>>;
+
+    // The first of the messages, read for until the limit has passed.
+    std::optional<std::pair<std::uint8_t, std::string>> next(Messages& messages, std::chrono::milliseconds limit)
+    {
+        const auto deadline = Clock::now() + limit;
+        while (messages.empty()) {
+            if (!readSome(deadline)) return std::nullopt;
+        }
+        auto message = std::move(messages.front());
+        messages.pop_front();
+        return message;
+    }
     // Reads what arrives before the deadline; false on time-out or close.
     bool readSome(Clock::time_point deadline)
     {
