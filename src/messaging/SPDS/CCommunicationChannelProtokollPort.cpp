@@ -53,7 +53,8 @@ void CCommunicationChannelProtokollPort::doSend(std::int32_t length, const std::
     // A refusal comes back at once through onConnectionFailed, which ends the link.
     for (std::int32_t offset = 0; offset < length && m_sendLength != 0; offset += maxPiece) {
         const std::int32_t size = length - offset < maxPiece ? length - offset : maxPiece;
-        m_port->sendOnLink(m_carrierLink, std::string(reinterpret_cast<const char*>(data) + offset, static_cast<std::size_t>(size)));
+        const std::string piece(reinterpret_cast<const char*>(data) + offset, static_cast<std::size_t>(size));
+        m_port->sendOnLink(m_carrierLink, piece);
     }
 }
 

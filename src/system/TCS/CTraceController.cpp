@@ -252,7 +252,7 @@ void CTraceController::nudgeCommands()
 
 // --- monitor commands ---------------------------------------------------------------------
 
-CTraceController::State CTraceController::handleMonitorCommands(State state)
+void CTraceController::handleMonitorCommands(State state)
 {
     m_commandsNudged.store(false);
     SPDI::IProtokollPort* monitor = m_monitorPort.load(std::memory_order_acquire);
@@ -286,7 +286,6 @@ CTraceController::State CTraceController::handleMonitorCommands(State state)
         QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::In, stale,
                   " monitor commands of a tool that has gone dropped");
     }
-    return state;
 }
 
 void CTraceController::carryOut(BTI::ITypedReader& in, std::uint32_t link)

@@ -99,9 +99,9 @@ private:
     int changeState(State from, State to);
     void recordAssertion(OXF::IOxfEvent* event);
     void sendAssertion(OXF::IOxfEvent* event);
-    // Carries out every command waiting in the monitor port, changing to Connected with the
-    // first one unless connected; answers the state the controller ends in.
-    State handleMonitorCommands(State state);
+    // Carries out every command waiting in the monitor port in the state, changing to
+    // Connected with the first one unless connected.
+    void handleMonitorCommands(State state);
     // Carries out one command; replies go on the link.
     void carryOut(BTI::ITypedReader& in, std::uint32_t link);
     // Posts evTCSMonitorReceived unless one waits already.
