@@ -216,7 +216,7 @@ TEST_F(CSerialProtokollMGRTest, HostileInputDropsTheLinkOnlyAndMemoryStaysBounde
         {"unfinished messages above the limit", overLimit, "Main: unfinished messages above the size limit"},
         {"a broken tunnel", packetsOf(89, rawPacket(0x11, 81, 1, 0, "")), "Monitor: a packet without its sync byte"},
     };
-    const std::size_t residentBefore = residentBytes();
+    [[maybe_unused]] const std::size_t residentBefore = residentBytes();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         lines.clear();
@@ -269,7 +269,7 @@ TEST_F(CSerialProtokollMGRTest, ASlowReaderMakesSendsFailInsteadOfGrowingTheQueu
     SpdClient client;
     connect(client);
     ASSERT_TRUE(trace.waitFor(trace.connected, 1));
-    const std::size_t residentBefore = residentBytes();
+    [[maybe_unused]] const std::size_t residentBefore = residentBytes();
     // A flood of trace-sized records through the tunnel; the client does not read.
     const std::string record(100, 't');
     int sends = 0;
