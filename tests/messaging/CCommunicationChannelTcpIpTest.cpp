@@ -70,6 +70,14 @@ protected:
         IOPMgr::CIOPointMGR::destroy();
         TCSI::setTraceController(nullptr);
     }
+    // The channel enabled with the user and the peer connected to it.
+    void connectPeer(CCommunicationChannelTcpIp& channel, SpdClient& peer)
+    {
+        channel.registerCallback(&user);
+        ASSERT_TRUE(channel.enable());
+        ASSERT_TRUE(peer.connect(channel.getPort()));
+        ASSERT_TRUE(eventually([&] { return user.connected.load() == 1; }));
+    }
     bool receive(CCommunicationChannelTcpIp& channel)
     {
         return channel.receive(sizeof user.buffer, reinterpret_cast<std::uint8_t*>(user.buffer));
@@ -111,11 +119,14 @@ TEST_F(CCommunicationChannelTcpIpTest, CarriesBytesToAndFromOnePeerAndListensAga
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE(round);
         SpdClient peer;
-        // Listening again right after the disconnect: the port can be bound at once.
+        // Taken again right after the disconnect, on the same port.
         ASSERT_TRUE(peer.connectWithin(port, 2s));
         ASSERT_TRUE(eventually([&] { return user.connected.load() == round; }));
+        // A second client is turned away at once.
         SpdClient second;
-        EXPECT_FALSE(second.connect(port));
+        if (second.connect(port)) {
+            EXPECT_TRUE(second.waitClosed(2s));
+        }
         // A receive ends with what one read gives: at most the buffer.
         ASSERT_TRUE(peer.sendRaw("hello, channel " + std::to_string(round)));
         {
@@ -152,21 +163,56 @@ TEST_F(CCommunicationChannelTcpIpTest, CarriesBytesToAndFromOnePeerAndListensAga
         EXPECT_EQ(channel.getPort(), port);
     }
     EXPECT_TRUE(lines.waitFor("UCSWin32", "peer 127.0.0.1:"));
+    // The chosen port is told once, when the port is opened.
+    int listening = 0;
+    for (const std::string& text : lines.texts("UCSWin32")) listening += text == "listening on 127.0.0.1:" + std::to_string(port);
+    EXPECT_EQ(listening, 1);
     UCSWin32::traceChannel().resetLevel();
 }
 
 TEST_F(CCommunicationChannelTcpIpTest, DisableWhileConnectedReportsTheDisconnection)
 {
     CCommunicationChannelTcpIp channel("127.0.0.1", 0);
-    channel.registerCallback(&user);
-    ASSERT_TRUE(channel.enable());
     SpdClient peer;
-    ASSERT_TRUE(peer.connect(channel.getPort()));
-    ASSERT_TRUE(eventually([&] { return user.connected.load() == 1; }));
+    connectPeer(channel, peer);
     EXPECT_TRUE(channel.disable());
     EXPECT_EQ(user.disconnected.load(), 1);
     EXPECT_TRUE(peer.waitClosed());
     EXPECT_FALSE(channel.disable());
+}
+
+// Whether another program could listen on the port now.
+bool portTakenByOthers(std::uint16_t port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    const bool taken = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(fd, 1) == 0;
+    ::close(fd);
+    return taken;
+}
+
+TEST_F(CCommunicationChannelTcpIpTest, ThePortStaysOwnedWhileAPeerIsConnectedAndASecondIsTurnedAway)
+{
+    CCommunicationChannelTcpIp channel("127.0.0.1", 0);
+    SpdClient peer;
+    connectPeer(channel, peer);
+    EXPECT_FALSE(portTakenByOthers(channel.getPort()));
+    for (int i = 0; i < 3; ++i) {
+        SpdClient second;
+        if (second.connect(channel.getPort())) {
+            EXPECT_TRUE(second.waitClosed(2s));
+        }
+    }
+    EXPECT_EQ(user.connected.load(), 1);
+    ASSERT_TRUE(peer.sendRaw("still"));
+    ASSERT_TRUE(receive(channel));
+    ASSERT_TRUE(eventually([&] { return user.receivedText() == "still"; }));
+    EXPECT_TRUE(lines.waitFor("UCSWin32", "second peer refused"));
 }
 
 TEST_F(CCommunicationChannelTcpIpTest, APortInUseIsRefusedWithOneErrorUntilItIsFree)

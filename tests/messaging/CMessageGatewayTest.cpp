@@ -11,6 +11,7 @@
 #include "messaging/MGC/CMessageGateway.h"
 #include "messaging/MSGI/CMsgValue.h"
 #include "messaging/MSGI/IMsgChannel.h"
+#include "messaging/MGC/TraceChannel.h"
 #include "serialisation/SERI/CStringBufferReader.h"
 #include "serialisation/SERI/CXML2ObjStreamer.h"
 
@@ -85,6 +86,8 @@ protected:
         EXPECT_TRUE(mgcRunner->run([&] { count = mgc->getGateway()->getSubscriptionCount(); }));
         return count;
     }
+    // The bytes of received messages that wait in the ports of the Main context.
+    std::size_t receivedWaiting() { return manager->getMainContext()->getWaitingBytes(); }
     // One request and its reply.
     std::string request(const std::string& text)
     {
@@ -180,6 +183,74 @@ TEST_F(CMessageGatewayTest, SubscriptionsEndWhenThePeerLeaves)
     ASSERT_TRUE(testRunner->run([&] { sender->send(std::string("w"), 3.0); }));
     connect(tool);
     EXPECT_EQ(request(valueText).substr(0, 3), "OK ");
+}
+
+// Over 64 MiB of requests as fast as the socket takes them, while the tool reads: every one
+// is answered, in order, and the link stays.
+TEST_F(CMessageGatewayTest, ALoadAboveSixtyFourMebibytesIsAnsweredInOrderWithoutADrop)
+{
+    MGC::traceChannel().setLevel(TCSI::Level::Warning);  // no Info line per request
+    // Blanks between the elements make each request about a kilobyte.
+    const std::string one = "<CMsgValue ID=\"0 \"  VERSION=\"0 \">" + std::string(960, ' ') +
+                            "<Name>\"x\"</Name><Value>1</Value></CMsgValue>";
+    const std::string packets = packetsOf(gatewayId, one);
+    const std::size_t count = (64u * 1024u * 1024u) / one.size() + 1;
+    const std::size_t residentBefore = residentBytes();
+    std::thread writer([&] {
+        std::string batch;
+        for (std::size_t i = 0; i < count; ++i) {
+            batch += packets;
+            if (batch.size() >= (1u << 20) || i + 1 == count) {
+                if (!tool.sendRaw(batch)) return;
+                batch.clear();
+            }
+        }
+    });
+    std::size_t replies = 0;
+    std::uint32_t lastSerial = 0;
+    std::size_t residentPeak = residentBefore;
+    for (; replies < count; ++replies) {
+        const std::optional<std::string> reply = tool.readMessageOf(gatewayId, 30s);
+        if (!reply || reply->rfind("OK ", 0) != 0) break;
+        const std::uint32_t serial = static_cast<std::uint32_t>(std::stoul(reply->substr(3)));
+        if (replies != 0 && serial <= lastSerial) break;
+        lastSerial = serial;
+        if (replies % 4096 == 0) residentPeak = std::max(residentPeak, residentBytes());
+    }
+    writer.join();
+    MGC::traceChannel().resetLevel();
+    EXPECT_EQ(replies, count);
+    EXPECT_TRUE(linkConnected());
+    for (const std::string& text : lines.texts("SPDS")) EXPECT_EQ(text.find("link dropped"), std::string::npos) << text;
+    std::printf("%zu requests of %zu bytes; resident memory grew by %zu KiB at most\n", count, one.size(),
+                (residentPeak - residentBefore) / 1024);
+#ifndef QEL_SANITIZED
+    EXPECT_LT(residentPeak, residentBefore + 128u * 1024u * 1024u);
+#endif
+}
+
+// A tool leaves while its requests wait: none of them is answered to the next tool, and its
+// subscriptions send nothing there.
+TEST_F(CMessageGatewayTest, NothingOfALeftToolReachesTheNextOne)
+{
+    EXPECT_EQ(request("SUBSCRIBE CMsgValue"), "OK");
+    SpdClient next;
+    {
+        ThreadHold hold(*mgcRunner);
+        std::string requests;
+        for (int i = 0; i < 3000; ++i) requests += packetsOf(gatewayId, valueText);
+        ASSERT_TRUE(tool.sendRaw(requests));
+        // All of them are in the gateway's port before the tool goes.
+        ASSERT_TRUE(eventually([&] { return receivedWaiting() >= 3000 * valueText.size(); }));
+        tool.close();
+        ASSERT_TRUE(eventually([&] { return !linkConnected(); }));
+        connect(next);
+        ASSERT_TRUE(next.sendMessage(gatewayId, "hello"));
+        ASSERT_TRUE(testRunner->run([&] { sender->send(std::string("inside"), 1.0); }));
+    }
+    EXPECT_EQ(next.readMessageOf(gatewayId).value_or("(no reply)"), "ERROR bad request");
+    EXPECT_FALSE(next.readMessageOf(gatewayId, 300ms).has_value());
+    EXPECT_EQ(subscriptions(), 0u);
 }
 
 }  // namespace

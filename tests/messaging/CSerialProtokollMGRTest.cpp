@@ -181,6 +181,20 @@ TEST_F(CSerialProtokollMGRTest, ASecondClientDoesNotDisturbTheFirst)
     EXPECT_EQ(third.readMessageOf(200), "next");
 }
 
+// Each of many tools that connect and close at once is taken on its first attempt and greeted
+// without delay.
+TEST_F(CSerialProtokollMGRTest, QuickConnectAndCloseCyclesAreEachTakenAtOnce)
+{
+    for (int cycle = 0; cycle < 200; ++cycle) {
+        SCOPED_TRACE(cycle);
+        SpdClient client;
+        const auto start = Clock::now();
+        ASSERT_TRUE(client.connect(port()));
+        ASSERT_TRUE(client.readMessageOf(0, 2s).has_value());
+        EXPECT_LT(Clock::now() - start, 500ms);
+    }
+}
+
 TEST_F(CSerialProtokollMGRTest, HostileInputDropsTheLinkOnlyAndMemoryStaysBounded)
 {
     RecordingCB& echo = makeCB();
@@ -202,7 +216,7 @@ TEST_F(CSerialProtokollMGRTest, HostileInputDropsTheLinkOnlyAndMemoryStaysBounde
         {"unfinished messages above the limit", overLimit, "Main: unfinished messages above the size limit"},
         {"a broken tunnel", packetsOf(89, rawPacket(0x11, 81, 1, 0, "")), "Monitor: a packet without its sync byte"},
     };
-    const std::size_t residentBefore = residentBytes();
+    [[maybe_unused]] const std::size_t residentBefore = residentBytes();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         lines.clear();
@@ -255,7 +269,7 @@ TEST_F(CSerialProtokollMGRTest, ASlowReaderMakesSendsFailInsteadOfGrowingTheQueu
     SpdClient client;
     connect(client);
     ASSERT_TRUE(trace.waitFor(trace.connected, 1));
-    const std::size_t residentBefore = residentBytes();
+    [[maybe_unused]] const std::size_t residentBefore = residentBytes();
     // A flood of trace-sized records through the tunnel; the client does not read.
     const std::string record(100, 't');
     int sends = 0;

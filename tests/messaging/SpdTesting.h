@@ -39,6 +39,7 @@
 #include "messaging/UCSWin32/CCommunicationChannelTcpIp.h"
 #include "serialisation/BTI/ITypedReader.h"
 #include "serialisation/BTI/ITypedWriter.h"
+#include "support/HandlerGate.h"
 #include "support/ThreadTesting.h"
 #include "support/TraceLineCollector.h"
 #include "system/SYMI/CConfirmationToken.h"
@@ -199,13 +200,7 @@ public:
     // The next Main message of any id but 89 (whose bytes go to the tunnel).
     std::optional<std::pair<std::uint8_t, std::string>> readMessage(std::chrono::milliseconds limit = 10s)
     {
-        const auto deadline = Clock::now() + limit;
-        while (m_messages.empty()) {
-            if (!readSome(deadline)) return std::nullopt;
-        }
-        auto message = std::move(m_messages.front());
-        m_messages.pop_front();
-        return message;
+        return next(m_messages, limit);
     }
     // The next message of the id; earlier ones of other ids are dropped.
     std::optional<std::string> readMessageOf(std::uint8_t id, std::chrono::milliseconds limit = 10s)
@@ -217,17 +212,19 @@ public:
             if (message->first == id) return std::move(message->second);
         }
     }
+    // The next message of any id from the tunnel.
+    std::optional<std::pair<std::uint8_t, std::string>> readMonitorMessage(std::chrono::milliseconds limit = 10s)
+    {
+        return next(m_monitor, limit);
+    }
     // The next message of the Monitor id from the tunnel; earlier ones of other ids dropped.
     std::optional<std::string> readMonitorMessageOf(std::uint8_t id, std::chrono::milliseconds limit = 10s)
     {
         const auto deadline = Clock::now() + limit;
         for (;;) {
-            while (!m_monitor.empty()) {
-                auto message = std::move(m_monitor.front());
-                m_monitor.pop_front();
-                if (message.first == id) return std::move(message.second);
-            }
-            if (!readSome(deadline)) return std::nullopt;
+            auto message = readMonitorMessage(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
+            if (!message) return std::nullopt;
+            if (message->first == id) return std::move(message->second);
         }
     }
     // True once the server has closed the connection (within the limit).
@@ -243,6 +240,19 @@ public:
     int fd() const { return m_fd; }
 
 private:
+    using Messages = std::deque<std::pair<std::uint8_t, std::string>>;
+
+    // The first of the messages, read for until the limit has passed.
+    std::optional<std::pair<std::uint8_t, std::string>> next(Messages& messages, std::chrono::milliseconds limit)
+    {
+        const auto deadline = Clock::now() + limit;
+        while (messages.empty()) {
+            if (!readSome(deadline)) return std::nullopt;
+        }
+        auto message = std::move(messages.front());
+        messages.pop_front();
+        return message;
+    }
     // Reads what arrives before the deadline; false on time-out or close.
     bool readSome(Clock::time_point deadline)
     {
@@ -359,6 +369,31 @@ struct StepCallback : SYMI::IManagerCB {
     void fatalError() override { ++failed; }
     std::atomic<int> done{0};
     std::atomic<int> failed{0};
+};
+
+// Keeps a runner's thread busy until released (or destroyed): what is posted to the thread
+// meanwhile waits in its queue.
+class ThreadHold : public HandlerGate {
+public:
+    explicit ThreadHold(thread_manager_testing::OnThread& runner)
+    {
+        block();
+        m_thread = std::thread([&runner, this] {
+            runner.run([this] {
+                std::unique_lock lock(m_mutex);
+                holdIfBlocked(lock);
+            });
+        });
+        EXPECT_TRUE(waitUntilBlocked());
+    }
+    ~ThreadHold()
+    {
+        release();
+        m_thread.join();
+    }
+
+private:
+    std::thread m_thread;
 };
 
 // The resident memory of the process in bytes.

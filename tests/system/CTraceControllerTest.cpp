@@ -262,18 +262,25 @@ TEST_F(CTraceControllerTest, AtMostTenConnectionFailuresWait)
     EXPECT_TRUE(controller->isInState(CTraceController::Disconnected));
 }
 
-TEST_F(CTraceControllerTest, CommandsBeyondEightWaitInThePortForLaterEvents)
+TEST_F(CTraceControllerTest, CommandsBeyondEightAreAllAnsweredInOrder)
 {
     connect();
     {
         const std::function<void()> release = holdTcsThread();
-        for (int n = 0; n < 10; ++n) protocol.deliver(kMonitor, command(monitor::cmdAlive));
+        for (std::uint32_t n = 0; n < 10; ++n) {
+            protocol.deliver(kMonitor, n % 2 == 0 ? command(monitor::cmdAlive) : command(monitor::cmdObservables));
+        }
         release();
     }
     settle();
-    EXPECT_EQ(protocol.sent(kMonitor).size(), 8u);
+    const std::vector<std::string> replies = protocol.sent(kMonitor);
+    ASSERT_EQ(replies.size(), 10u);
+    for (std::uint32_t n = 0; n < 10; ++n) {
+        EXPECT_EQ(Reader(replies[n]).ul(), n % 2 == 0 ? monitor::replyAlive : monitor::replyObservables) << n;
+    }
     monitorSends(command(monitor::cmdAlive));
-    EXPECT_EQ(protocol.sent(kMonitor).size(), 9u);  // the ninth message, the eleventh waits
+    EXPECT_EQ(protocol.sent(kMonitor).size(), 11u);
+    EXPECT_LE(TCS::evTCSMonitorReceived::getPool().getUsedCount(), 1u);
 }
 
 TEST_F(CTraceControllerTest, FailureWhileConnectedIsReleasedWhenTheMonitorMessageIsSent)

@@ -55,12 +55,17 @@ std::string_view rootName(std::string_view text)
 
 }  // namespace
 
-// A receiver of one subscribed class on the gateway's thread; every message reaches it
-// through the thread's queue.
+// A receiver of one subscribed class on the gateway's thread, for the link that subscribed;
+// every message reaches it through the thread's queue.
 class CMessageGateway::CReceiver : public MSGI::IMsgReceiver {
 public:
-    CReceiver(MSGI::IMsgChannel& channel, CMessageGateway& gateway) : IMsgReceiver(channel), m_gateway(gateway) {}
-    void receiveQueued(const MSGI::IMessage& message) override { m_gateway.forward(message); }
+    CReceiver(MSGI::IMsgChannel& channel, CMessageGateway& gateway, std::uint32_t link)
+        : IMsgReceiver(channel), link(link), m_gateway(gateway)
+    {
+    }
+    void receiveQueued(const MSGI::IMessage& message) override { m_gateway.forward(message, link); }
+
+    std::uint32_t link;
 
 private:
     CMessageGateway& m_gateway;
@@ -95,12 +100,14 @@ void CMessageGateway::close()
 
 // --- requests -------------------------------------------------------------------------------
 
-std::string CMessageGateway::handleRequest(const std::string& request)
+std::string CMessageGateway::handleRequest(const std::string& request, std::uint32_t link)
 {
     const std::string_view text = trimmed(request);
     for (const auto& [keyword, on] : {std::pair{std::string_view("SUBSCRIBE "), true},
                                       std::pair{std::string_view("UNSUBSCRIBE "), false}}) {
-        if (text.substr(0, keyword.size()) == keyword) return subscribe(std::string(trimmed(text.substr(keyword.size()))), on);
+        if (text.substr(0, keyword.size()) == keyword) {
+            return subscribe(std::string(trimmed(text.substr(keyword.size()))), on, link);
+        }
     }
     if (!text.empty() && text.front() == '<') return sendMessage(std::string(text));
     QEL_TRACE(MGC::traceChannel(), Level::Error, Category::In, "request refused: neither a message nor a subscription");
@@ -152,7 +159,7 @@ std::string CMessageGateway::sendMessage(const std::string& text)
     return "OK " + std::to_string(serial) + (taken ? " 1" : " 0");
 }
 
-std::string CMessageGateway::subscribe(const std::string& className, bool on)
+std::string CMessageGateway::subscribe(const std::string& className, bool on, std::uint32_t link)
 {
     MSGI::IMsgChannel* channel = findChannel(className);
     if (channel == nullptr) {
@@ -162,7 +169,8 @@ std::string CMessageGateway::subscribe(const std::string& className, bool on)
     }
     if (on) {
         std::unique_ptr<CReceiver>& receiver = m_subscriptions[className];
-        if (receiver == nullptr) receiver = std::make_unique<CReceiver>(*channel, *this);
+        if (receiver == nullptr) receiver = std::make_unique<CReceiver>(*channel, *this, link);
+        receiver->link = link;
     } else {
         m_subscriptions.erase(className);
     }
@@ -170,17 +178,28 @@ std::string CMessageGateway::subscribe(const std::string& className, bool on)
     return "OK";
 }
 
-void CMessageGateway::forward(const MSGI::IMessage& message)
+void CMessageGateway::endLeftSubscriptions()
 {
     SPDI::IProtokollPort* port = m_port.load();
-    if (port == nullptr) return;
+    const std::uint32_t link = port != nullptr ? port->getLink() : 0;
+    const std::size_t before = m_subscriptions.size();
+    std::erase_if(m_subscriptions, [&](const auto& entry) { return link == 0 || entry.second->link != link; });
+    if (m_subscriptions.size() != before) {
+        QEL_TRACE(MGC::traceChannel(), Level::Info, Category::Default, "peer left: subscriptions ended");
+    }
+}
+
+void CMessageGateway::forward(const MSGI::IMessage& message, std::uint32_t link)
+{
+    SPDI::IProtokollPort* port = m_port.load();
+    if (port == nullptr || link != port->getLink()) return;
     std::string text;
     SERI::CStringBufferWriter writer(text);
     SERI::CObj2XMLStreamer streamer(&writer);
     // Writing reads the message's fields only.
     streamer.streamComplexType(const_cast<MSGI::IMessage&>(message));
     writer.flush();
-    port->send(text);
+    port->sendOnLink(link, text);
 }
 
 void CMessageGateway::handleRequests()
@@ -188,10 +207,19 @@ void CMessageGateway::handleRequests()
     m_requestsNudged.store(false);
     SPDI::IProtokollPort* port = m_port.load();
     if (port == nullptr) return;
+    std::int32_t stale = 0;
     for (;;) {
-        SPDI::CReaderPtr request = port->getReader();
+        std::uint32_t link = 0;
+        SPDI::CReaderPtr request = port->getReaderAndLink(link);
         if (request.get() == nullptr) break;
-        port->send(handleRequest(SPDI::readMessageBytes(*request.get())));
+        if (link != port->getLink()) {
+            ++stale;  // its tool has gone
+            continue;
+        }
+        port->sendOnLink(link, handleRequest(SPDI::readMessageBytes(*request.get()), link));
+    }
+    if (stale != 0) {
+        QEL_TRACE(MGC::traceChannel(), Level::Info, Category::In, stale, " requests of a tool that has gone dropped");
     }
 }
 
@@ -233,10 +261,7 @@ int CMessageGateway::rootTakeEvent()
     } else if (event->isTypeOf(evMGCPeerLeft::eventId)) {
         m_leftNudged.store(false);
         m_lossTraced.store(false);
-        if (!m_subscriptions.empty()) {
-            QEL_TRACE(MGC::traceChannel(), Level::Info, Category::Default, "peer left: subscriptions ended");
-        }
-        m_subscriptions.clear();
+        endLeftSubscriptions();
     } else {
         return OXF::IOxfReactive::eventNotConsumed;
     }

@@ -11,7 +11,9 @@
 // A message is made by the message factory from the heap, read from the text and sent on its
 // class's channel by a sender of the gateway. Each subscribed class gets a receiver of the
 // gateway that writes every message of the class as object XML, one message of the id each
-// (messages the gateway sends itself included). Subscriptions end when the peer leaves.
+// (messages the gateway sends itself included). Replies and subscribed messages belong to the
+// link their request came on: requests of a tool that has gone are dropped unanswered, and
+// its subscriptions end and send nothing to the next tool.
 // Every refusal is traced as an Error on "MGC". All of it runs on the gateway's thread.
 #pragma once
 
@@ -50,10 +52,10 @@ public:
     // Gives the id back and ends every subscription.
     void close();
 
-    // The reply to one request (on the gateway's thread).
-    std::string handleRequest(const std::string& request);
-    // Writes the message to the peer as object XML.
-    void forward(const MSGI::IMessage& message);
+    // The reply to one request of the link (on the gateway's thread).
+    std::string handleRequest(const std::string& request, std::uint32_t link = 0);
+    // Writes the message to the peer of the link as object XML.
+    void forward(const MSGI::IMessage& message, std::uint32_t link);
     std::size_t getSubscriptionCount() const { return m_subscriptions.size(); }
 
     // IProtokollCB
@@ -68,7 +70,9 @@ private:
     class CReceiver;
 
     std::string sendMessage(const std::string& text);
-    std::string subscribe(const std::string& className, bool on);
+    std::string subscribe(const std::string& className, bool on, std::uint32_t link);
+    // Ends the subscriptions of links that are not up.
+    void endLeftSubscriptions();
     // An empty message of the class from the heap; null for a name without creator.
     MSGI::IMessage* createMessage(const std::string& className);
     MSGI::IMsgChannel* findChannel(const std::string& className);

@@ -27,7 +27,11 @@ void CSpdWriter::flush()
     if (bytes.empty()) return;
     std::string message;
     message.swap(bytes);
-    m_port->send(message);
+    if (m_link != 0) {
+        m_port->sendOnLink(m_link, message);
+    } else {
+        m_port->send(message);
+    }
 }
 
 }  // namespace SPDI

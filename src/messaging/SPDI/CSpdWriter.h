@@ -1,8 +1,10 @@
 // The typed writer of a protocol port: collects values in the little-endian binary encoding,
 // and each flush sends what was written since the last one as one message of the port's
-// protocol id (nothing when nothing was written). Its release flushes.
+// protocol id (nothing when nothing was written). Its release flushes. A writer bound to a
+// link sends only on that link.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -27,9 +29,12 @@ public:
     ~CSpdWriter() override;
 
     void flush() override;
+    // Later messages go out only on the link (0: on whichever is up).
+    void bindToLink(std::uint32_t link) { m_link = link; }
 
 private:
     std::shared_ptr<IProtokollPort> m_port;
+    std::uint32_t m_link = 0;
 };
 
 }  // namespace SPDI

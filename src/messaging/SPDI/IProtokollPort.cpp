@@ -6,9 +6,32 @@ namespace SPDI {
 
 IProtokollPort::~IProtokollPort() = default;
 
+CReaderPtr IProtokollPort::getReaderAndLink(std::uint32_t& link)
+{
+    link = 0;
+    return getReader();
+}
+
 CWriterPtr IProtokollPort::getWriter()
 {
     return CWriterPtr(new CSpdWriter(*this));
+}
+
+CWriterPtr IProtokollPort::getLinkWriter(std::uint32_t link)
+{
+    CWriterPtr writer = getWriter();
+    if (auto* ours = dynamic_cast<CSpdWriter*>(writer.get())) ours->bindToLink(link);
+    return writer;
+}
+
+void IProtokollPort::sendOnLink(std::uint32_t, const std::string& message)
+{
+    send(message);
+}
+
+std::uint32_t IProtokollPort::getLink()
+{
+    return 0;
 }
 
 std::string readMessageBytes(BTI::ITypedReader& reader)

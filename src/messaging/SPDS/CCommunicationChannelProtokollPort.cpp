@@ -53,7 +53,8 @@ void CCommunicationChannelProtokollPort::doSend(std::int32_t length, const std::
     // A refusal comes back at once through onConnectionFailed, which ends the link.
     for (std::int32_t offset = 0; offset < length && m_sendLength != 0; offset += maxPiece) {
         const std::int32_t size = length - offset < maxPiece ? length - offset : maxPiece;
-        m_port->send(std::string(reinterpret_cast<const char*>(data) + offset, static_cast<std::size_t>(size)));
+        const std::string piece(reinterpret_cast<const char*>(data) + offset, static_cast<std::size_t>(size));
+        m_port->sendOnLink(m_carrierLink, piece);
     }
 }
 
@@ -85,12 +86,6 @@ void CCommunicationChannelProtokollPort::loseLink()
     }
 }
 
-void CCommunicationChannelProtokollPort::dropWaitingMessages()
-{
-    while (m_port != nullptr && m_port->getReader().get() != nullptr) {
-    }
-}
-
 void CCommunicationChannelProtokollPort::onConnectionFailed()
 {
     CMutexGuard guard(getLock());
@@ -102,6 +97,7 @@ void CCommunicationChannelProtokollPort::onConnected()
 {
     CMutexGuard guard(getLock());
     m_carrierConnected = true;
+    m_carrierLink = m_port->getLink();
     if (m_active && !m_peerConnected) {
         m_peerConnected = true;
         notifyConnected();
@@ -112,7 +108,6 @@ void CCommunicationChannelProtokollPort::onDisconnected()
 {
     CMutexGuard guard(getLock());
     m_carrierConnected = false;
-    dropWaitingMessages();
     loseLink();
 }
 

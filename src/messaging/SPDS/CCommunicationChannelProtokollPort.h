@@ -3,8 +3,9 @@
 // the port's link is (and the channel enabled); a receive is served from the bytes of the
 // id's received messages taken as one stream (a receive may end with fewer bytes than asked,
 // a message may be spread over several receives); a send goes out as messages of the id of at
-// most 1 MiB each and completes when the port reports the last of them sent. A message left over from a lost link is
-// dropped, so a new peer starts on a clean stream.
+// most 1 MiB each, bound to the carrier's link of the moment, and completes when the port
+// reports the last of them sent. What is left over from a lost link is dropped, so a new peer
+// starts on a clean stream.
 #pragma once
 
 #include <cstdint>
@@ -46,12 +47,12 @@ private:
     // Under the lock: serves the pending receive when bytes are there or a message waits.
     void serveReceive();
     void loseLink();
-    void dropWaitingMessages();
 
     SPDI::IProtokollPort* m_port = nullptr;
     bool m_active = false;
     bool m_carrierConnected = false;
     bool m_peerConnected = false;
+    std::uint32_t m_carrierLink = 0;
     std::string m_stream;
     std::size_t m_streamPos = 0;
     std::uint8_t* m_receiveBuffer = nullptr;

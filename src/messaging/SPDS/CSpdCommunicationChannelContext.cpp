@@ -63,11 +63,17 @@ void CSpdCommunicationChannelContext::unregister(CSpdPortCore& port)
 {
     if (port.detach() != this) return;
     CMutexGuard guard(m_lock);
-    for (const std::string& message : port.m_received) m_waitingBytes -= message.size();
+    for (const CSpdPortCore::CReceived& message : port.m_received) m_waitingBytes -= message.bytes.size() + waitingShare;
     port.m_received.clear();
     auto it = m_ports.find(port.getProtocolId());
     if (it != m_ports.end() && it->second.get() == &port) m_ports.erase(it);
     announceLocked(Framing::stateClosed, port.getProtocolId());
+}
+
+void CSpdCommunicationChannelContext::dropWaitingLocked()
+{
+    for (const auto& [id, port] : m_ports) port->m_received.clear();
+    m_waitingBytes = 0;
 }
 
 std::vector<std::shared_ptr<CSpdPortCore>> CSpdCommunicationChannelContext::portsSnapshot()
@@ -93,15 +99,28 @@ bool CSpdCommunicationChannelContext::isConnected()
     return m_connected;
 }
 
+std::uint32_t CSpdCommunicationChannelContext::getLink()
+{
+    CMutexGuard guard(m_lock);
+    return m_connected ? m_link : 0;
+}
+
+std::size_t CSpdCommunicationChannelContext::getWaitingBytes()
+{
+    CMutexGuard guard(m_lock);
+    return m_waitingBytes;
+}
+
 // --- sending --------------------------------------------------------------------------------
 
-void CSpdCommunicationChannelContext::sendMessage(CSpdPortCore& port, const std::string& message)
+void CSpdCommunicationChannelContext::sendMessage(CSpdPortCore& port, const std::string& message, std::uint32_t link)
 {
     bool sent = false;
     if (Framing::framedSize(message.size()) <= Framing::maxMessage) {
         std::string bytes;
         Framing::appendPackets(bytes, port.getProtocolId(), message.data(), message.size());
         CMutexGuard guard(m_lock);
+        if (link != 0 && (!m_connected || link != m_link)) return;
         const bool fits = m_queuedBytes + bytes.size() <= sendQueueLimit || port.m_carrier;
         if (m_connected && fits && port.isAttached()) {
             queueLocked(std::move(bytes), port.weak_from_this());
@@ -134,7 +153,7 @@ void CSpdCommunicationChannelContext::announceLocked(std::uint8_t state, std::ui
 // limit; the queue may grow meanwhile, the bytes in flight stay where they are.
 void CSpdCommunicationChannelContext::startSend()
 {
-    if (m_link != ELink::Connected) return;
+    if (m_state != ELink::Connected) return;
     {
         CMutexGuard guard(m_lock);
         if (m_sending || m_queue.empty()) return;
@@ -160,7 +179,7 @@ void CSpdCommunicationChannelContext::startSend()
 
 void CSpdCommunicationChannelContext::handleSent()
 {
-    if (m_link != ELink::Connected) return;
+    if (m_state != ELink::Connected) return;
     std::vector<std::weak_ptr<CSpdPortCore>> done;
     done.swap(m_inFlightPorts);
     {
@@ -175,13 +194,14 @@ void CSpdCommunicationChannelContext::handleSent()
 
 // --- receiving ------------------------------------------------------------------------------
 
-bool CSpdCommunicationChannelContext::takeReceived(CSpdPortCore& port, std::string& message)
+bool CSpdCommunicationChannelContext::takeReceived(CSpdPortCore& port, std::string& message, std::uint32_t& link)
 {
     CMutexGuard guard(m_lock);
     if (port.m_received.empty()) return false;
-    message = std::move(port.m_received.front());
+    link = port.m_received.front().link;
+    message = std::move(port.m_received.front().bytes);
     port.m_received.pop_front();
-    m_waitingBytes -= message.size();
+    m_waitingBytes -= message.size() + waitingShare;
     if (m_receivePaused && m_waitingBytes <= waitingLimit && !m_resumeNudged) {
         m_resumeNudged = true;
         post(new evSPDResumeReceive);
@@ -191,18 +211,20 @@ bool CSpdCommunicationChannelContext::takeReceived(CSpdPortCore& port, std::stri
 
 void CSpdCommunicationChannelContext::startReceive()
 {
-    if (m_link != ELink::Connected) return;
+    if (m_state != ELink::Connected || m_receiving) return;
     {
         CMutexGuard guard(m_lock);
         m_receivePaused = m_waitingBytes > waitingLimit;
         if (m_receivePaused) return;
     }
-    m_channel->receive(receiveChunk, reinterpret_cast<std::uint8_t*>(m_receiveBuffer.data()));
+    // Refused only when the link has just gone: its loss is on the way.
+    m_receiving = m_channel->receive(receiveChunk, reinterpret_cast<std::uint8_t*>(m_receiveBuffer.data()));
 }
 
 void CSpdCommunicationChannelContext::handleReceived(std::int32_t length)
 {
-    if (m_link != ELink::Connected) return;
+    if (m_state != ELink::Connected || !m_receiving) return;
+    m_receiving = false;
     const CSpdPacketReader::EResult result = m_reader.feed(m_receiveBuffer.data(), static_cast<std::size_t>(length), *this);
     if (result != CSpdPacketReader::Ok) {
         handleProtocolError(CSpdPacketReader::describe(result));
@@ -234,8 +256,8 @@ void CSpdCommunicationChannelContext::onMessage(std::uint8_t protocolId, std::st
         auto it = m_ports.find(protocolId);
         if (it != m_ports.end()) {
             port = it->second;
-            m_waitingBytes += message.size();
-            port->m_received.push_back(std::move(message));
+            m_waitingBytes += message.size() + waitingShare;
+            port->m_received.push_back(CSpdPortCore::CReceived{m_link, std::move(message)});
         }
     }
     if (port != nullptr) {
@@ -251,7 +273,7 @@ void CSpdCommunicationChannelContext::handleProtocolError(const char* what)
 {
     QEL_TRACE(SPDS::traceChannel(), Level::Error, Category::In, m_name, ": ", what, " from the peer; link dropped");
     if (m_carrier != nullptr) {
-        m_link = ELink::Dropping;
+        m_state = ELink::Dropping;
         m_carrier->dropLink();
     } else {
         dropLink();
@@ -273,13 +295,13 @@ void CSpdCommunicationChannelContext::start(IOPI::ICommunicationChannel& channel
 
 void CSpdCommunicationChannelContext::enableChannel()
 {
-    if (m_link == ELink::Stopped) return;
+    if (m_state == ELink::Stopped) return;
     if (m_channel->enable()) {
-        m_link = ELink::Listening;
+        m_state = ELink::Listening;
         m_enableFailureTraced = false;
         return;
     }
-    m_link = ELink::Idle;
+    m_state = ELink::Idle;
     if (!m_enableFailureTraced) {
         m_enableFailureTraced = true;
         QEL_TRACE(SPDS::traceChannel(), Level::Error, Category::Default, m_name,
@@ -290,15 +312,15 @@ void CSpdCommunicationChannelContext::enableChannel()
 
 void CSpdCommunicationChannelContext::dropLink()
 {
-    if (m_link == ELink::Connected) m_link = ELink::Dropping;
+    if (m_state == ELink::Connected) m_state = ELink::Dropping;
     if (m_channel != nullptr) m_channel->disable();
 }
 
 void CSpdCommunicationChannelContext::stop()
 {
-    if (m_link == ELink::Stopped) return;
-    const bool wasConnected = m_link == ELink::Connected || m_link == ELink::Dropping;
-    m_link = ELink::Stopped;
+    if (m_state == ELink::Stopped) return;
+    const bool wasConnected = m_state == ELink::Connected || m_state == ELink::Dropping;
+    m_state = ELink::Stopped;
     cancelTimeout(m_retryTimeout);
     {
         CMutexGuard guard(m_lock);
@@ -315,14 +337,16 @@ void CSpdCommunicationChannelContext::stop()
 
 void CSpdCommunicationChannelContext::handleConnected()
 {
-    if (m_link != ELink::Listening) return;
-    m_link = ELink::Connected;
+    if (m_state != ELink::Listening) return;
+    m_state = ELink::Connected;
+    m_receiving = false;
     m_reader.reset();
     m_warnedIds.assign(256, false);
     std::vector<std::shared_ptr<CSpdPortCore>> ports;
     {
         CMutexGuard guard(m_lock);
         m_connected = true;
+        if (++m_link == 0) m_link = 1;
         m_sending = false;
         std::string records;
         for (const auto& [id, port] : m_ports) {
@@ -352,8 +376,9 @@ void CSpdCommunicationChannelContext::reportLinkLost()
 
 void CSpdCommunicationChannelContext::handleDisconnected()
 {
-    if (m_link == ELink::Stopped) return;
-    m_link = ELink::Idle;
+    if (m_state == ELink::Stopped) return;
+    m_state = ELink::Idle;
+    m_receiving = false;
     m_reader.reset();
     m_inFlight.clear();
     m_inFlightPorts.clear();
@@ -364,6 +389,7 @@ void CSpdCommunicationChannelContext::handleDisconnected()
         m_queuedBytes = 0;
         m_sending = false;
         m_receivePaused = false;
+        dropWaitingLocked();
     }
     QEL_TRACE(SPDS::traceChannel(), Level::Info, Category::Default, m_name, ": link lost");
     reportLinkLost();
@@ -421,16 +447,16 @@ int CSpdCommunicationChannelContext::rootTakeEvent()
             CMutexGuard guard(m_lock);
             m_resumeNudged = false;
         }
-        if (m_link == ELink::Connected) startReceive();
+        if (m_state == ELink::Connected) startReceive();
     } else if (event->isTypeOf(evSPDChannelConnected::eventId)) {
         handleConnected();
     } else if (event->isTypeOf(evSPDChannelDisconnected::eventId)) {
         handleDisconnected();
     } else if (event->isTypeOf(evSPDChannelTransmissionError::eventId)) {
-        if (m_link == ELink::Connected) handleProtocolError("a transmission error");
+        if (m_state == ELink::Connected) handleProtocolError("a transmission error");
     } else if (event->isTypeOf(OXF::OMTimeoutEventId) && event == m_retryTimeout) {
         m_retryTimeout = nullptr;
-        if (m_link == ELink::Idle) enableChannel();
+        if (m_state == ELink::Idle) enableChannel();
     } else {
         return OXF::IOxfReactive::eventNotConsumed;
     }

@@ -6,21 +6,24 @@
 // The context is the channel's user: it registers as its callback, enables it and, once a
 // peer is there, keeps one receive and one send going. Every channel notification becomes an
 // event for the context's own thread, where the context:
-// - on a peer's arrival announces every registered id on protocol 0 (one message of
-//   {1, id} records, ascending), then tells each port onConnected;
+// - on a peer's arrival numbers the new link, announces every registered id on protocol 0
+//   (one message of {1, id} records, ascending), then tells each port onConnected;
 // - joins received packets into messages, queues each in its port and tells onReceived
 //   (messages of unregistered ids are dropped, with one Warning per id and connection;
 //   protocol 0 from the peer is ignored);
 // - sends queued messages in flush order, several small ones in one channel send, and tells
 //   each port onSent once its message has gone out;
-// - on the link's loss drops unfinished messages and the send queue, tells every port
-//   onConnectionFailed and then onDisconnected, and enables the channel again for the next
-//   peer (a channel that cannot be enabled is tried again each second).
+// - on the link's loss drops unfinished messages, the messages waiting in the ports and the
+//   send queue, tells every port onConnectionFailed and then onDisconnected, and enables the
+//   channel again for the next peer (a channel that cannot be enabled is tried again each
+//   second).
 // A framing error from the peer is traced as an Error and drops the link (a context carried
 // inside another drops its carrier's link). A message sent while no peer is there, or one
 // that does not fit the send queue, or one above 16 MiB with its packet headers, fails at once
-// through onConnectionFailed. Receiving
-// pauses while the messages waiting in the ports exceed the limit, until readers take them.
+// through onConnectionFailed; one bound to a link that has gone is dropped without a word.
+// Receiving pauses while the messages waiting in the ports exceed the limit (each counted with
+// its bytes and a share for its keeping), until readers take them; one receive of the channel
+// is under way at a time, and its bytes are read before the next one starts.
 //
 // Registration and sending work on any thread; callbacks are made on the context's thread
 // (onConnectionFailed of a refused send on the sender's), never under the context's lock.
@@ -61,6 +64,8 @@ public:
     static constexpr std::size_t gatherLimit = 65536;
     static constexpr std::size_t sendQueueLimit = 16u * 1024u * 1024u;
     static constexpr std::size_t waitingLimit = 16u * 1024u * 1024u;
+    // What keeping one waiting message costs beside its bytes, counted against the limit.
+    static constexpr std::size_t waitingShare = 64;
     static constexpr std::int32_t enableRetryMs = 1000;
 
     // The ids of the ranges can be registered; a strict context refuses packets of other ids
@@ -94,12 +99,16 @@ public:
     void dropLink();
 
     bool isConnected();
+    // The number of the link that is up now; 0 while none is.
+    std::uint32_t getLink();
+    // What the received messages waiting in the ports count against the limit.
+    std::size_t getWaitingBytes();
     // The ids registered now, ascending.
     std::vector<std::uint8_t> getRegisteredIds();
 
-    // From the ports, on any thread.
-    void sendMessage(CSpdPortCore& port, const std::string& message);
-    bool takeReceived(CSpdPortCore& port, std::string& message);
+    // From the ports, on any thread. A message bound to a link (not 0) goes only on that link.
+    void sendMessage(CSpdPortCore& port, const std::string& message, std::uint32_t link = 0);
+    bool takeReceived(CSpdPortCore& port, std::string& message, std::uint32_t& link);
 
     int rootTakeEvent() override;
     bool onTimeoutDestroyed(OXF::IOxfTimeout* timeout) override;
@@ -137,6 +146,8 @@ private:
     // Under the lock: queues the bytes, and the nudge when nothing is being sent.
     void queueLocked(std::string&& bytes, std::weak_ptr<CSpdPortCore> port);
     void announceLocked(std::uint8_t state, std::uint8_t protocolId);
+    // Under the lock: drops every message waiting in the ports.
+    void dropWaitingLocked();
     std::vector<std::shared_ptr<CSpdPortCore>> portsSnapshot();
 
     const char* const m_name;
@@ -149,6 +160,7 @@ private:
     OSSI::CMutex m_lock;
     std::map<std::uint8_t, std::shared_ptr<CSpdPortCore>> m_ports;
     bool m_connected = false;
+    std::uint32_t m_link = 0;  // the last link's number
     std::deque<COutgoing> m_queue;
     std::size_t m_queuedBytes = 0;
     bool m_sendNudged = false;
@@ -158,7 +170,8 @@ private:
     bool m_resumeNudged = false;
 
     // The context's thread only.
-    ELink m_link = ELink::Idle;
+    ELink m_state = ELink::Idle;
+    bool m_receiving = false;
     CSpdPacketReader m_reader;
     std::vector<char> m_receiveBuffer;
     std::string m_inFlight;

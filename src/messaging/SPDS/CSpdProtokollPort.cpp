@@ -19,9 +19,16 @@ CSpdPortCore::~CSpdPortCore() = default;
 
 SPDI::CReaderPtr CSpdPortCore::getReader()
 {
+    std::uint32_t link;
+    return getReaderAndLink(link);
+}
+
+SPDI::CReaderPtr CSpdPortCore::getReaderAndLink(std::uint32_t& link)
+{
     CSpdCommunicationChannelContext* context = m_context.load(std::memory_order_acquire);
     std::string message;
-    if (context == nullptr || !context->takeReceived(*this, message)) return SPDI::CReaderPtr(nullptr);
+    link = 0;
+    if (context == nullptr || !context->takeReceived(*this, message, link)) return SPDI::CReaderPtr(nullptr);
     return SPDI::CReaderPtr(new SPDI::CSpdReader(std::move(message)));
 }
 
@@ -32,10 +39,21 @@ SPDI::CWriterPtr CSpdPortCore::getWriter()
 
 void CSpdPortCore::send(const std::string& message)
 {
+    sendOnLink(0, message);
+}
+
+void CSpdPortCore::sendOnLink(std::uint32_t link, const std::string& message)
+{
     // A detached port has nobody to tell: its messages are dropped.
     if (CSpdCommunicationChannelContext* context = m_context.load(std::memory_order_acquire)) {
-        context->sendMessage(*this, message);
+        context->sendMessage(*this, message, link);
     }
+}
+
+std::uint32_t CSpdPortCore::getLink()
+{
+    CSpdCommunicationChannelContext* context = m_context.load(std::memory_order_acquire);
+    return context != nullptr ? context->getLink() : 0;
 }
 
 template <class Call>

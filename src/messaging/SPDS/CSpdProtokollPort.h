@@ -32,8 +32,11 @@ public:
     ~CSpdPortCore() override;
 
     SPDI::CReaderPtr getReader() override;
+    SPDI::CReaderPtr getReaderAndLink(std::uint32_t& link) override;
     SPDI::CWriterPtr getWriter() override;
     void send(const std::string& message) override;
+    void sendOnLink(std::uint32_t link, const std::string& message) override;
+    std::uint32_t getLink() override;
 
     // The callbacks; nothing once detached.
     void callConnectionFailed();
@@ -58,8 +61,13 @@ private:
     OSSI::CMutex m_callbackLock;
     SPDI::IProtokollCB* m_callback;
     bool m_carrier = false;
-    // Received messages waiting to be taken; guarded by the context's lock.
-    std::deque<std::string> m_received;
+    // Received messages waiting to be taken, with the link each came on; guarded by the
+    // context's lock.
+    struct CReceived {
+        std::uint32_t link;
+        std::string bytes;
+    };
+    std::deque<CReceived> m_received;
 };
 
 class CSpdProtokollPort : public SPDI::IProtokollPort {
@@ -69,8 +77,11 @@ public:
     ~CSpdProtokollPort() override;
 
     SPDI::CReaderPtr getReader() override { return m_core->getReader(); }
+    SPDI::CReaderPtr getReaderAndLink(std::uint32_t& link) override { return m_core->getReaderAndLink(link); }
     SPDI::CWriterPtr getWriter() override { return m_core->getWriter(); }
     void send(const std::string& message) override { m_core->send(message); }
+    void sendOnLink(std::uint32_t link, const std::string& message) override { m_core->sendOnLink(link, message); }
+    std::uint32_t getLink() override { return m_core->getLink(); }
 
     // Ends the registration; nothing when it has ended.
     void unregister();

@@ -53,7 +53,9 @@ CCommunicationChannelTcpIp::~CCommunicationChannelTcpIp()
     {
         CMutexGuard guard(getLock());
         m_stop = true;
-        closeSockets();
+        closePeer();
+        if (m_listenFd >= 0) ::close(m_listenFd);
+        m_listenFd = -1;
     }
     m_thread.join();
     ::close(m_wakeFd);
@@ -70,12 +72,10 @@ void CCommunicationChannelTcpIp::wake()
     [[maybe_unused]] const ssize_t written = ::write(m_wakeFd, &one, sizeof one);
 }
 
-bool CCommunicationChannelTcpIp::closeSockets()
+bool CCommunicationChannelTcpIp::closePeer()
 {
     const bool hadPeer = m_peerFd >= 0;
-    if (m_listenFd >= 0) ::close(m_listenFd);
-    if (m_peerFd >= 0) ::close(m_peerFd);
-    m_listenFd = -1;
+    if (hadPeer) ::close(m_peerFd);
     m_peerFd = -1;
     m_receiveBuffer = nullptr;
     m_sendData = nullptr;
@@ -86,7 +86,13 @@ bool CCommunicationChannelTcpIp::closeSockets()
 
 bool CCommunicationChannelTcpIp::doEnable()
 {
-    if (m_listenFd >= 0 || m_peerFd >= 0) return false;
+    if (m_peerFd >= 0) return false;
+    if (m_listenFd >= 0) {
+        m_accepting = true;
+        ++m_generation;
+        wake();
+        return true;
+    }
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -127,7 +133,10 @@ bool CCommunicationChannelTcpIp::doEnable()
         m_port = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6&>(bound).sin6_port
                                                     : reinterpret_cast<sockaddr_in&>(bound).sin_port);
     }
+    QEL_TRACE(UCSWin32::traceChannel(), Level::Info, Category::Default, "listening on ", m_address, ":",
+              static_cast<std::int32_t>(getPort()));
     m_listenFd = fd;
+    m_accepting = true;
     ++m_generation;
     wake();
     return true;
@@ -135,7 +144,8 @@ bool CCommunicationChannelTcpIp::doEnable()
 
 void CCommunicationChannelTcpIp::doDisable()
 {
-    if (closeSockets()) notifyDisconnected();
+    m_accepting = false;
+    if (closePeer()) notifyDisconnected();
 }
 
 void CCommunicationChannelTcpIp::doReceive(std::int32_t length, std::uint8_t* buffer)
@@ -195,8 +205,7 @@ void CCommunicationChannelTcpIp::acceptPeer()
     if (fd < 0) return;  // gone again before it was taken
     const int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    ::close(m_listenFd);
-    m_listenFd = -1;
+    m_accepting = false;
     m_peerFd = fd;
     ++m_generation;
     QEL_TRACE(UCSWin32::traceChannel(), Level::Info, Category::In, "peer ",
@@ -205,12 +214,23 @@ void CCommunicationChannelTcpIp::acceptPeer()
     notifyConnected();
 }
 
+void CCommunicationChannelTcpIp::refuseSecondPeer()
+{
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    const int fd = ::accept4(m_listenFd, reinterpret_cast<sockaddr*>(&address), &length, SOCK_CLOEXEC);
+    if (fd < 0) return;
+    ::close(fd);
+    QEL_TRACE(UCSWin32::traceChannel(), Level::Warning, Category::In, "second peer refused: ",
+              nameOf(reinterpret_cast<sockaddr*>(&address), length), "; a peer is connected");
+}
+
 void CCommunicationChannelTcpIp::loseLink(const char* reason, int error)
 {
     if (m_peerFd < 0) return;
     QEL_TRACE(UCSWin32::traceChannel(), Level::Info, Category::In, "peer disconnected: ", reason,
               error != 0 ? ": " : "", error != 0 ? std::strerror(error) : "");
-    closeSockets();
+    closePeer();
     notifyDisconnected();
 }
 
@@ -224,8 +244,11 @@ void CCommunicationChannelTcpIp::run()
             CMutexGuard guard(getLock());
             if (m_stop) return;
             generation = m_generation;
-            fds[1] = {m_listenFd, POLLIN, 0};
-            fds[2] = {m_peerFd, static_cast<short>((m_receiveBuffer ? POLLIN : 0) | (m_sendData ? POLLOUT : 0)), 0};
+            // The listener is watched while a connection can be taken or must be turned away;
+            // the peer always for its leaving.
+            if (m_accepting || m_peerFd >= 0) fds[1] = {m_listenFd, POLLIN, 0};
+            fds[2] = {m_peerFd, static_cast<short>(POLLRDHUP | (m_receiveBuffer ? POLLIN : 0) | (m_sendData ? POLLOUT : 0)),
+                      0};
         }
         // Negative descriptors are left out by poll.
         if (::poll(fds, 3, -1) < 0) continue;
@@ -236,18 +259,22 @@ void CCommunicationChannelTcpIp::run()
         CMutexGuard guard(getLock());
         if (m_stop) return;
         if (generation != m_generation) continue;
-        if (fds[1].revents & POLLIN) {
-            acceptPeer();
-            continue;
-        }
+        // The peer first: one that has just left makes room for the one behind it.
         const short events = fds[2].revents;
-        if (events == 0) continue;
-        if ((events & (POLLERR | POLLHUP | POLLNVAL)) != 0 && (events & (POLLIN | POLLOUT)) == 0) {
+        if ((events & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
             loseLink("the socket failed", 0);
-            continue;
+        } else if ((events & POLLRDHUP) != 0) {
+            loseLink("closed by the peer", 0);
+        } else {
+            if (events & POLLIN) tryReceive();
+            if (generation == m_generation && (events & POLLOUT)) trySend();
         }
-        if (events & POLLIN) tryReceive();
-        if (generation == m_generation && (events & POLLOUT)) trySend();
+        if (generation != m_generation || (fds[1].revents & POLLIN) == 0) continue;
+        if (m_peerFd >= 0) {
+            refuseSecondPeer();
+        } else if (m_accepting) {
+            acceptPeer();
+        }
     }
 }
 

@@ -1,9 +1,13 @@
 // The TCP server channel "comHostViaTcpIp": a PC tool connects to it and speaks the serial
-// protocol. Enabling listens on the address and port (backlog 1, the port reusable at once
-// after a disconnect); the first peer to connect becomes the one peer, and the listening
-// socket is closed until the channel is enabled again, so a second client is refused while
-// one is connected. A disconnection, by the peer, a socket error or disable, closes the
-// sockets and is reported through notifyDisconnected.
+// protocol. The first enable binds and listens on the address and port (backlog 1, the port
+// reusable at once after an earlier run) and traces "listening on <address>:<port>" at Info;
+// the channel keeps the listening socket, and so the port, as long as it exists. While enabled
+// and without a peer it takes the next connection as its one peer; a second client that
+// connects meanwhile is turned away at once (accepted and closed, with a Warning); a client that
+// connects while the channel is disabled, as between a lost peer and the next enable, waits in
+// the backlog and is taken then. A disconnection, by the peer (closing or shutting down its
+// sending side), a socket error or disable, closes the peer's socket and is reported through
+// notifyDisconnected.
 //
 // Its I/O thread waits on the sockets, accepts the peer and carries out the pending receive
 // (whatever one read delivers, at least a byte) and send (all bytes, then notifySent); it
@@ -51,10 +55,12 @@ private:
     void wake();
     // Under the lock.
     void acceptPeer();
+    void refuseSecondPeer();
     void tryReceive();
     void trySend();
     void loseLink(const char* reason, int error);
-    bool closeSockets();
+    // Closes the peer's socket; true when there was one.
+    bool closePeer();
 
     const std::string m_address;
     std::atomic<std::uint16_t> m_port;
@@ -62,6 +68,8 @@ private:
     // Guarded by the channel's lock.
     int m_listenFd = -1;
     int m_peerFd = -1;
+    // Enabled without a peer: the next connection is taken.
+    bool m_accepting = false;
     std::uint32_t m_generation = 0;
     bool m_stop = false;
     std::uint8_t* m_receiveBuffer = nullptr;

@@ -155,7 +155,7 @@ TCSI::CTraceWriterPtr CTraceController::createLogWriter()
 TCSI::CTraceWriterPtr CTraceController::getWriter()
 {
     SPDI::IProtokollPort* port = m_tracePort.load(std::memory_order_acquire);
-    if (isConnected() && port != nullptr && !isFailurePending()) return port->getWriter();
+    if (isConnected() && port != nullptr && !isFailurePending()) return port->getLinkWriter(m_link.load());
     return createLogWriter();
 }
 
@@ -228,28 +228,68 @@ void CTraceController::onConnectionFailed()
 
 void CTraceController::onMonitorReceived()
 {
-    // Without a free block the message stays in the port and goes with a later command.
-    auto* event = newFromFreeBlock<evTCSMonitorReceived>(m_postLock);
-    if (event != nullptr && !send(event)) delete event;
+    nudgeCommands();
 }
 
 void CTraceController::onMonitorSent()
 {
-    // Only the first one after a failure report matters: with every block waiting, drop it.
+    // Only the send of a failure report matters.
+    if (!m_awaitingSent.load()) return;
     auto* event = newFromFreeBlock<evTCSMonitorSent>(m_postLock);
     if (event != nullptr && !send(event)) delete event;
 }
 
+void CTraceController::nudgeCommands()
+{
+    // One event takes every command waiting, so one waiting event is enough.
+    if (m_commandsNudged.exchange(true)) return;
+    auto* event = newFromFreeBlock<evTCSMonitorReceived>(m_postLock);
+    if (event == nullptr || !send(event)) {
+        delete event;
+        m_commandsNudged.store(false);
+    }
+}
+
 // --- monitor commands ---------------------------------------------------------------------
 
-void CTraceController::handleMonitorCommand()
+void CTraceController::handleMonitorCommands(State state)
 {
+    m_commandsNudged.store(false);
     SPDI::IProtokollPort* monitor = m_monitorPort.load(std::memory_order_acquire);
     QEL_ASSERT(monitor != nullptr);
-    SPDI::CReaderPtr message = monitor->getReader();
-    QEL_ASSERT(!message.isNull());
-    BTI::ITypedReader& in = *message.get();
+    std::int32_t stale = 0;
+    for (;;) {
+        SPDI::CReaderPtr message = m_nextCommand;
+        std::uint32_t link = m_nextCommandLink;
+        m_nextCommand = nullptr;
+        if (message.isNull()) message = monitor->getReaderAndLink(link);
+        if (message.isNull()) break;
+        if (link != monitor->getLink()) {
+            ++stale;  // its tool has gone
+            continue;
+        }
+        const bool connected = state == Connected || state == AssertionFailed;
+        if (connected && link != m_link.load()) {
+            // The next tool: its commands wait until the old link's loss has been handled.
+            m_nextCommand = message;
+            m_nextCommandLink = link;
+            break;
+        }
+        if (!connected) m_link.store(link);
+        carryOut(*message.get(), link);
+        if (!connected) {
+            changeState(state, Connected);
+            state = Connected;
+        }
+    }
+    if (stale != 0) {
+        QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::In, stale,
+                  " monitor commands of a tool that has gone dropped");
+    }
+}
 
+void CTraceController::carryOut(BTI::ITypedReader& in, std::uint32_t link)
+{
     std::uint32_t command = commandCount;
     std::uint32_t first = 0;
     std::uint32_t second = 0;
@@ -266,7 +306,7 @@ void CTraceController::handleMonitorCommand()
         return;
     }
 
-    SPDI::CWriterPtr out = monitor->getWriter();
+    SPDI::CWriterPtr out = m_monitorPort.load(std::memory_order_acquire)->getLinkWriter(link);
     BTI::ITypedWriter& reply = *out.get();
     switch (command) {
     case cmdConnect:
@@ -317,7 +357,7 @@ void CTraceController::sendThreadReport()
     if (port == nullptr || !traceChannel().isEnabled(TCSI::Level::Warning)) return;
     if (!THM::CThreadMgr::instance().reportMissingConfiguration(text)) return;
     TCSI::CTraceWriter record(traceChannel().getHashId(), TCSI::Level::Warning, TCSI::Category::Default,
-                              port->getWriter());
+                              port->getLinkWriter(m_link.load()));
     record.writeString(text);
 }
 
@@ -325,7 +365,7 @@ void CTraceController::sendLogDump()
 {
     SPDI::IProtokollPort* port = m_tracePort.load(std::memory_order_acquire);
     if (port == nullptr) return;
-    SPDI::CWriterPtr dump = port->getWriter();
+    SPDI::CWriterPtr dump = port->getLinkWriter(m_link.load());
     m_logController->dumpTo(*dump.get());
 }
 
@@ -335,12 +375,12 @@ void CTraceController::sendDumpWithBanners()
     if (port == nullptr) return;
     {
         TCSI::CTraceWriter banner(traceChannel().getHashId(), TCSI::Level::Info, TCSI::Category::Master,
-                                  port->getWriter());
+                                  port->getLinkWriter(m_link.load()));
         writeDumpBanner(banner);
     }
     sendLogDump();
     TCSI::CTraceWriter banner(traceChannel().getHashId(), TCSI::Level::Info, TCSI::Category::Master,
-                              port->getWriter());
+                              port->getLinkWriter(m_link.load()));
     writeDumpEndBanner(banner);
 }
 
@@ -362,7 +402,8 @@ void CTraceController::sendAssertion(OXF::IOxfEvent* event)
     SPDI::IProtokollPort* monitor = m_monitorPort.load(std::memory_order_acquire);
     if (monitor == nullptr) return;
     const auto* failure = static_cast<evTCSAssertionFailed*>(event);
-    SPDI::CWriterPtr out = monitor->getWriter();
+    m_awaitingSent.store(true);
+    SPDI::CWriterPtr out = monitor->getLinkWriter(m_link.load());
     writeAssertionFailed(*out.get(), failure->threadId, failure->file.c_str(), failure->line);
 }
 
@@ -379,6 +420,8 @@ void CTraceController::entryAction(int state)
         m_admin.resetLevels();
         m_threadReport->signal();
         m_connected.store(false, std::memory_order_release);
+        // A command of the next tool was kept for now.
+        if (!m_nextCommand.isNull()) nudgeCommands();
         break;
     case Connected:
         if (!isFailurePending()) sendLogDump();
@@ -440,17 +483,11 @@ int CTraceController::takeEventIn(int state)
         return takeInWorking() ? 1 : 0;
     case newStarting:
         if (event->isTypeOf(OXF::OMTimeoutEventId) && event == m_startTimeout) return changeState(newStarting, Disconnected);
-        if (command) {
-            handleMonitorCommand();
-            return changeState(newStarting, Connected);
-        }
-        return 0;
+        if (command) handleMonitorCommands(newStarting);
+        return command ? 1 : 0;
     case Disconnected:
-        if (command) {
-            handleMonitorCommand();
-            return changeState(Disconnected, Connected);
-        }
-        return 0;
+        if (command) handleMonitorCommands(Disconnected);
+        return command ? 1 : 0;
     case Connected:
         if (event->isTypeOf(evTCSAssertionFailed::eventId)) {
             recordAssertion(event);
@@ -458,21 +495,16 @@ int CTraceController::takeEventIn(int state)
             return changeState(Connected, AssertionFailed);
         }
         if (event->isTypeOf(evTCSConnectionFailed::eventId)) return changeState(Connected, Disconnected);
-        if (command) {
-            handleMonitorCommand();
-            return 1;
-        }
-        return 0;
+        if (command) handleMonitorCommands(Connected);
+        return command ? 1 : 0;
     case AssertionFailed:
         if (event->isTypeOf(evTCSMonitorSent::eventId)) {
+            m_awaitingSent.store(false);
             m_assertionRecorded->signal();
             return changeState(AssertionFailed, Connected);
         }
-        if (command) {
-            handleMonitorCommand();
-            return 1;
-        }
-        return 0;
+        if (command) handleMonitorCommands(AssertionFailed);
+        return command ? 1 : 0;
     default:
         return 0;
     }

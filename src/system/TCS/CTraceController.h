@@ -2,7 +2,11 @@
 // waits 2 seconds for a trace monitor (a PC tool on the serial protocol); without one, lines go
 // to the console. A monitor command connects: the trace log is dumped to the monitor and from
 // then on every enabled line goes to it as a binary trace record; a connection failure resets
-// every channel level and gives the console back. The controller owns the local trace log
+// every channel level and gives the console back. Commands are carried out in arrival order,
+// however many come at once; the monitor belongs to the link of the command that connected it,
+// and its replies and records go only there: commands of a tool that has gone are dropped, and
+// a command from the next tool waits until the loss of the old one has been handled. The
+// controller owns the local trace log
 // (CLogController) and the log-to-file controller, records failed checks, drains the log
 // before a fatal stop and reads it back for the display's trace snapshot.
 //
@@ -18,6 +22,7 @@
 #include "framework/OSSI/CMutex.h"
 #include "framework/OSSI/IOSServiceMGR.h"
 #include "framework/OXF/OMReactive.h"
+#include "messaging/SPDI/IProtokollPort.h"
 #include "framework/TCSI/ITraceController.h"
 #include "system/TCS/CTraceChannelAdmin.h"
 #include "system/VER/CVersionInfo.h"
@@ -27,10 +32,6 @@ class OMComponentState;
 class OMOSEventFlag;
 class OMState;
 }  // namespace OXF
-
-namespace SPDI {
-class IProtokollPort;
-}
 
 namespace TCS {
 
@@ -98,8 +99,13 @@ private:
     int changeState(State from, State to);
     void recordAssertion(OXF::IOxfEvent* event);
     void sendAssertion(OXF::IOxfEvent* event);
-    // Takes the next message of the monitor port and carries out its command.
-    void handleMonitorCommand();
+    // Carries out every command waiting in the monitor port in the state, changing to
+    // Connected with the first one unless connected.
+    void handleMonitorCommands(State state);
+    // Carries out one command; replies go on the link.
+    void carryOut(BTI::ITypedReader& in, std::uint32_t link);
+    // Posts evTCSMonitorReceived unless one waits already.
+    void nudgeCommands();
     void sendThreadReport();
     void sendLogDump();
     void sendDumpWithBanners();
@@ -109,6 +115,14 @@ private:
     OXF::OMOSEventFlag* m_assertionRecorded;
     OXF::OMOSEventFlag* m_drainDone;
     std::atomic<bool> m_connected{false};
+    // The link the monitor is connected on (0 for a port that does not number links).
+    std::atomic<std::uint32_t> m_link{0};
+    // A command of a newer link, kept until the old link's loss has been handled.
+    SPDI::CReaderPtr m_nextCommand;
+    std::uint32_t m_nextCommandLink = 0;
+    std::atomic<bool> m_commandsNudged{false};
+    // A failure report waits to be sent: its onSent releases the failing thread.
+    std::atomic<bool> m_awaitingSent{false};
     OSSI::CTimeValue m_startTime;
     OXF::OMOSEventFlag* m_threadReport;
     OXF::OMOSEventFlag* m_snapshotDone;

@@ -26,7 +26,7 @@ struct evTCSConnectionFailed : OXF::OMEventOf<2002> {
     QEL_DECLARE_POOL(evTCSConnectionFailed);
 };
 
-// One received message waits in the monitor port.
+// Commands wait in the monitor port (one event takes them all).
 struct evTCSMonitorReceived : OXF::OMEventOf<2003> {
     QEL_DECLARE_POOL(evTCSMonitorReceived);
 };
