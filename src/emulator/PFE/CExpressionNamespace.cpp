@@ -80,7 +80,7 @@ bool CExpressionNamespace::read(BTI::ITypedReader& input)
     CNamespaceReader reader(*this, streamer);
     streamer.streamComplexType(*this);
     if (streamer.getState() != SERI::IStreamer::kStateGood) {
-        report(TCSI::Level::Error, reader.lastLine(), "", "reading stopped: the file does not have the form of an expression namespace");
+        report(TCSI::Level::Error, reader.lastLine(), "", "reading stopped here: the file does not have the form of an expression namespace file");
     }
     return m_errors == 0;
 }

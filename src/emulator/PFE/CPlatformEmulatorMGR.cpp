@@ -1,8 +1,18 @@
 #include "emulator/PFE/CPlatformEmulatorMGR.h"
 
+#include <string>
+
 #include "emulator/PFE/CDigitalInputPoint.h"
+#include "emulator/PFE/CExpressionNamespace.h"
+#include "emulator/PFE/TraceChannel.h"
+#include "framework/OXF/OMEvent.h"
+#include "framework/OXF/OMReactive.h"
 #include "framework/TCSI/Assertion.h"
+#include "framework/THM/CThreadMgr.h"
+#include "framework/THMI/IThreadOwner.h"
+#include "framework/UTIL/CCompletion.h"
 #include "io/IOPI/IIOPointMGR.h"
+#include "persistence/PLA/CClassCatalog.h"
 
 namespace PFE {
 
@@ -17,7 +27,42 @@ IOPI::IIOPointMGR& pointManager()
     return *points;
 }
 
+struct evPFEStartup : OXF::OMEventOf<29801> {};
+
 }  // namespace
+
+class CPlatformEmulatorMGR::CThreadOwnerConfiguration : public THMI::IThreadOwner {
+public:
+    ~CThreadOwnerConfiguration() override { THM::CThreadMgr::instance().unregisterThreadOwner(this); }
+    std::string getName() const override { return "PFE"; }
+    std::uint32_t getPriority() const override { return defaultPriority; }
+};
+
+// Runs one job at a time on the emulator's thread while the caller waits.
+class CPlatformEmulatorMGR::CEmulatorThread : public OXF::OMReactive {
+public:
+    explicit CEmulatorThread(OXF::OMThread* thread) : OMReactive(thread) {}
+
+    void run(std::function<void()> job)
+    {
+        UTIL::CCompletion done;
+        m_job = [&] {
+            job();
+            done.signal();
+        };
+        QEL_ASSERT(send(new evPFEStartup));
+        done.wait();
+    }
+
+    int rootTakeEvent() override
+    {
+        m_job();
+        return OXF::IOxfReactive::eventConsumed;
+    }
+
+private:
+    std::function<void()> m_job;
+};
 
 void CPlatformEmulatorMGR::create()
 {
@@ -42,10 +87,19 @@ CPlatformEmulatorMGR::CPlatformEmulatorMGR()
     IOPI::IIOPointMGR& points = pointManager();
     m_digitalInputs.push_back(std::make_unique<CDigitalInputPoint>("diPowerDownDetection", "power down detection"));
     for (const auto& input : m_digitalInputs) points.registerIOPoint(input->getPointId(), input.get());
+    if (!THM::CThreadMgr::exists()) return;
+    m_owner = std::make_unique<CThreadOwnerConfiguration>();
+    THM::CThreadMgr::instance().registerThreadOwner(m_owner.get());
+    m_thread = std::make_unique<CEmulatorThread>(m_owner->getThread());
+    m_thread->run([this] { loadNamespace(); });
 }
 
 CPlatformEmulatorMGR::~CPlatformEmulatorMGR()
 {
+    // The expressions' receivers belong to the emulator's thread.
+    if (m_thread) m_thread->run([this] { m_namespace.reset(); });
+    m_thread.reset();
+    m_owner.reset();
     IOPI::IIOPointMGR& points = pointManager();
     for (const auto& input : m_digitalInputs) points.unregisterIOPoint(input->getPointId());
 }
@@ -56,6 +110,31 @@ CDigitalInputPoint* CPlatformEmulatorMGR::findDigitalInput(const char* pointId) 
         if (input->getPointId() == pointId) return input.get();
     }
     return nullptr;
+}
+
+void CPlatformEmulatorMGR::loadNamespace()
+{
+    const PLA::CClassCatalog catalogue;
+    const PLA::IClassClass* record = catalogue.findClass("ExpressionNamespace");
+    if (record == nullptr) {
+        QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
+                  "no class catalogue entry \"ExpressionNamespace\": the emulator runs without its namespace");
+        return;
+    }
+    const std::string& path = record->getImportFileName();
+    const std::size_t separator = path.rfind('\\');
+    const std::string folder = separator == std::string::npos ? "V:\\" : "V:\\" + path.substr(0, separator);
+    const std::string file = (separator == std::string::npos ? path : path.substr(separator + 1)) + "1.xml";
+    m_namespace = std::make_unique<CExpressionNamespace>();
+    if (m_namespace->load(file, folder) && m_namespace->initialize()) return;
+    QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, m_namespace->getSourceName(),
+              ": the expression namespace is refused; the emulator runs without it");
+    m_namespace.reset();
+}
+
+void CPlatformEmulatorMGR::initializeItems(SYMI::CConfirmationTokenPtr token)
+{
+    if (m_namespace) m_namespace->initializeItems(token);
 }
 
 }  // namespace PFE
