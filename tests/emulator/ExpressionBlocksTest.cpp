@@ -145,7 +145,10 @@ TEST_F(ExpressionBlocksTest, TheMonoflopPulsesForItsTimeOnTheClockAndTicks)
     ASSERT_TRUE(load(document(entries)));
     MSGI::IMsgChannel::startMessaging();
     auto* ticks = &makeOn<PFE::CMsgPFETick::CMsgPFETickSender>(*emulator);
-    auto tick = [&] { emulator->run([&] { ticks->send(); }); };
+    auto tick = [&] {
+        emulator->run([&] { ticks->send(); });
+        emulator->flush();
+    };
 
     EXPECT_EQ(value("pulse"), 0);
     set("notA", 0);  // falling edge

@@ -19,11 +19,6 @@ double CDFlipflop::compute()
     return out;
 }
 
-CMonoflop::CMonoflop() : TBlock({"InputB", "InputNotA", "InputNotReset"})
-{
-    setDirectDelivery(true);
-}
-
 double CMonoflop::compute()
 {
     double out = cachedValue();

@@ -24,10 +24,12 @@ private:
 // InputNotA while InputB is not 0 and InputNotReset is above 0 (a trigger while it runs
 // starts the time again); InputNotReset at 0 forces 0 at once. It ends at the first
 // computation after Time seconds have passed, measured in 64 bits on the emulator clock;
-// every tick (taken at once, inside the send) recomputes it.
+// every tick recomputes it. The tick comes through the queue of the thread that made the
+// block (the emulator's, which sends the ticks), not inside the send: the send holds the tick
+// channel's lock, under which a propagation must not start.
 class CMonoflop : public TBlock<3>, public CMsgPFETick::CMsgPFETickReceiver {
     QEL_EXPRESSION_TYPE("Monoflop");
-    CMonoflop();
+    CMonoflop() : TBlock({"InputB", "InputNotA", "InputNotReset"}) {}
     double compute() override;
     void receive(const CMsgPFETick& tick) override;
 
