@@ -9,18 +9,11 @@
 #include "emulator/PFE/CPlatformEmulatorMGR.h"
 #include "emulator/PFEI/CMsgPFEChangeItemValue.h"
 #include "io/IOPMgr/CIOPointMGR.h"
-#include "system/SYMI/IManagerCB.h"
+#include "support/StepOutcome.h"
 
 using namespace emulator_testing;
 
 namespace {
-
-struct StepProbe : SYMI::IManagerCB {
-    void stepDone() override { ++done; }
-    void fatalError() override { ++failed; }
-    int done = 0;
-    int failed = 0;
-};
 
 class CPlatformEmulatorMGRTest : public EmulatorTest {
 protected:
@@ -59,7 +52,7 @@ TEST_F(CPlatformEmulatorMGRTest, LoadsTheCataloguedNamespaceAndItsItemsConfirmTh
     EXPECT_EQ(manager.getNamespace()->getExpressions().at("speed")->peekValue(), 3.0);
     EXPECT_NE(IOPI::IIOPointMGR::getInstance()->getIOPoint("diPowerDownDetection"), nullptr);
 
-    StepProbe step;
+    testing_support::StepOutcome step;
     SYMI::CConfirmationTokenPtr token(new SYMI::CConfirmationToken(&step));
     manager.initializeItems(token);
     token = nullptr;

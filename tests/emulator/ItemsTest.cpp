@@ -17,7 +17,7 @@
 #include "messaging/MSGI/IMsgFactory.h"
 #include "support/XmlenvTesting.h"
 #include "system/SYMI/CConfirmationToken.h"
-#include "system/SYMI/IManagerCB.h"
+#include "support/StepOutcome.h"
 
 using namespace emulator_testing;
 using PFEI::CMsgPFEChangeItemValue;
@@ -25,13 +25,6 @@ using PFEI::CMsgPFEItemInitialized;
 using PFEI::CMsgPFEItemValueChanged;
 
 namespace {
-
-struct StepProbe : SYMI::IManagerCB {
-    void stepDone() override { ++done; }
-    void fatalError() override { ++failed; }
-    std::atomic<int> done{0};
-    std::atomic<int> failed{0};
-};
 
 // Records every description (optionally of one id) as "<id> <out|in> <value> <factor> <unit> <text>".
 class Descriptions : public CMsgPFEItemInitialized::CMsgPFEItemInitializedReceiver {
@@ -95,7 +88,7 @@ protected:
         emulator->flush();
     }
 
-    StepProbe step;
+    testing_support::StepOutcome step;
     std::unique_ptr<messaging_testing::Worker> viewer;
 };
 

@@ -5,7 +5,8 @@
 // its id; the receivers of the channel as a whole are not asked.
 //
 // The receivers are declared through TItemReceiver: observeItem(id, true) subscribes to an
-// id, observeItem(id, false) ends that; a receiver leaves every id when it is destroyed.
+// id, observeItem(id, false) ends that; a receiver leaves every id when it is destroyed. The
+// message classes that name an item and carry a value derive from TItemValueMessage.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 #include "messaging/MSGI/IMsgReceiverList.h"
 #include "messaging/MSGI/MessageClass.h"
+#include "serialisation/SERI/Serialize.h"
 
 namespace PFEI {
 
@@ -45,6 +47,39 @@ public:
     ~TItemReceiver() override { T::itemReceivers().forget(*this); }
 
     void observeItem(const std::string& itemId, bool observe) { T::itemReceivers().observe(itemId, *this, observe); }
+};
+
+// The base of an item message class T with the stored fields "itemId" and "value", delivered
+// only to the receivers of its id.
+template <class T>
+class TItemValueMessage : public MSGI::TMessage<T> {
+public:
+    const std::string& getItemId() const { return m_itemId; }
+    double getValue() const { return m_value; }
+
+    void serialize(SERI::ISerContext& c) override
+    {
+        SERI::stream(c, "itemId", m_itemId);
+        SERI::stream(c, "value", m_value);
+    }
+    bool deliver(MSGI::IMsgReceiverList&, MSGI::IMsgReceiver* addressee) override
+    {
+        return itemReceivers().deliver(m_itemId, *this, addressee);
+    }
+
+    static CItemReceiverTable& itemReceivers()
+    {
+        static CItemReceiverTable table(T::getClassChannel());
+        return table;
+    }
+
+protected:
+    TItemValueMessage() = default;
+    TItemValueMessage(const std::string& itemId, double value) : m_itemId(itemId), m_value(value) {}
+
+private:
+    std::string m_itemId;
+    double m_value = 0.0;
 };
 
 // The time stamp of an item message: milliseconds of the host's monotonic counter, going

@@ -6,30 +6,16 @@
 #include <string>
 
 #include "emulator/PFEI/CItemReceiverTable.h"
-#include "serialisation/SERI/Serialize.h"
 
 namespace PFEI {
 
-class CMsgPFEChangeItemValue : public MSGI::TMessage<CMsgPFEChangeItemValue> {
+class CMsgPFEChangeItemValue : public TItemValueMessage<CMsgPFEChangeItemValue> {
     QEL_MESSAGE_CLASS(CMsgPFEChangeItemValue);
     using CMsgPFEChangeItemValueSender = MSGI::TMsgSender<CMsgPFEChangeItemValue>;
     class CMsgPFEChangeItemValueReceiver;
 
     CMsgPFEChangeItemValue() = default;
-    CMsgPFEChangeItemValue(const std::string& itemId, double value) : m_itemId(itemId), m_value(value) {}
-
-    void serialize(SERI::ISerContext& c) override
-    {
-        SERI::stream(c, "itemId", m_itemId);
-        SERI::stream(c, "value", m_value);
-    }
-    bool deliver(MSGI::IMsgReceiverList& receivers, MSGI::IMsgReceiver* addressee) override;
-
-    static CItemReceiverTable& itemReceivers();
-
-private:
-    std::string m_itemId;
-    double m_value = 0.0;
+    CMsgPFEChangeItemValue(const std::string& itemId, double value) : TItemValueMessage(itemId, value) {}
 };
 
 class CMsgPFEChangeItemValue::CMsgPFEChangeItemValueReceiver : public TItemReceiver<CMsgPFEChangeItemValue> {
@@ -38,7 +24,7 @@ public:
     virtual void receive(std::string itemId, double value) = 0;
 
 private:
-    void receive(const CMsgPFEChangeItemValue& message) final { receive(message.m_itemId, message.m_value); }
+    void receive(const CMsgPFEChangeItemValue& message) final { receive(message.getItemId(), message.getValue()); }
 };
 
 }  // namespace PFEI

@@ -7,36 +7,22 @@
 #include <string>
 
 #include "emulator/PFEI/CItemReceiverTable.h"
-#include "serialisation/SERI/Serialize.h"
 
 namespace PFEI {
 
-class CMsgPFEItemValueChanged : public MSGI::TMessage<CMsgPFEItemValueChanged> {
+class CMsgPFEItemValueChanged : public TItemValueMessage<CMsgPFEItemValueChanged> {
     QEL_MESSAGE_CLASS(CMsgPFEItemValueChanged);
     using CMsgPFEItemValueChangedSender = MSGI::TMsgSender<CMsgPFEItemValueChanged>;
     // Override receive(const CMsgPFEItemValueChanged&); observeItem chooses the ids.
     using CMsgPFEItemValueChangedReceiver = TItemReceiver<CMsgPFEItemValueChanged>;
 
     CMsgPFEItemValueChanged() = default;
-    CMsgPFEItemValueChanged(const std::string& itemId, double value) : m_itemId(itemId), m_value(value) {}
+    CMsgPFEItemValueChanged(const std::string& itemId, double value) : TItemValueMessage(itemId, value) {}
 
-    const std::string& getItemId() const { return m_itemId; }
     std::uint32_t getTimestamp() const { return m_timestamp; }
-    double getValue() const { return m_value; }
-
-    void serialize(SERI::ISerContext& c) override
-    {
-        SERI::stream(c, "itemId", m_itemId);
-        SERI::stream(c, "value", m_value);
-    }
-    bool deliver(MSGI::IMsgReceiverList& receivers, MSGI::IMsgReceiver* addressee) override;
-
-    static CItemReceiverTable& itemReceivers();
 
 private:
-    std::string m_itemId;
     std::uint32_t m_timestamp = tickCount();
-    double m_value = 0.0;
 };
 
 }  // namespace PFEI
