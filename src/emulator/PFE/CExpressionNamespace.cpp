@@ -87,6 +87,8 @@ bool CExpressionNamespace::read(BTI::ITypedReader& input)
 
 bool CExpressionNamespace::initialize()
 {
+    QEL_ASSERT(!m_initialized);
+    m_initialized = true;
     if (m_errors > 0) return false;
     for (auto& [key, expression] : m_expressions) expression->setFullName(key);
     for (auto& [key, expression] : m_expressions) expression->bind(*this);

@@ -52,7 +52,8 @@ public:
     // them) or from a text, named sourceName in reports. False when anything was refused.
     bool load(const std::string& fileName, const std::string& folder);
     bool loadText(const std::string& text, const std::string& sourceName);
-    // The six passes; false when anything was refused (the passes stop there).
+    // The six passes; false when anything was refused (the passes stop there). A second call is
+    // a failed check.
     bool initialize();
     // Announces the items; each gets a copy of the token and lets it go when it has announced.
     void initializeItems(SYMI::CConfirmationTokenPtr token);
@@ -83,6 +84,7 @@ private:
     Expressions m_expressions;
     std::string m_source;
     std::int32_t m_errors = 0;
+    bool m_initialized = false;
 };
 
 }  // namespace PFE

@@ -27,7 +27,11 @@ IOPI::IIOPointMGR& pointManager()
     return *points;
 }
 
-struct evPFEStartup : OXF::OMEventOf<29801> {};
+// Carries a job to the emulator's thread.
+struct evPFEStartup : OXF::OMEventOf<29801> {
+    explicit evPFEStartup(std::function<void()> work) : job(std::move(work)) {}
+    std::function<void()> job;
+};
 
 }  // namespace
 
@@ -38,30 +42,28 @@ public:
     std::uint32_t getPriority() const override { return defaultPriority; }
 };
 
-// Runs one job at a time on the emulator's thread while the caller waits.
+// Runs one job at a time on the emulator's thread while the caller waits. The last job ends
+// the object: the framework deletes it once the job's event is done with.
 class CPlatformEmulatorMGR::CEmulatorThread : public OXF::OMReactive {
 public:
     explicit CEmulatorThread(OXF::OMThread* thread) : OMReactive(thread) {}
 
-    void run(std::function<void()> job)
+    void run(const std::function<void()>& job, bool last = false)
     {
         UTIL::CCompletion done;
-        m_job = [&] {
+        QEL_ASSERT(send(new evPFEStartup([&] {
             job();
+            if (last) setShouldTerminate();
             done.signal();
-        };
-        QEL_ASSERT(send(new evPFEStartup));
+        })));
         done.wait();
     }
 
     int rootTakeEvent() override
     {
-        m_job();
+        static_cast<const evPFEStartup*>(getCurrentEvent())->job();
         return OXF::IOxfReactive::eventConsumed;
     }
-
-private:
-    std::function<void()> m_job;
 };
 
 void CPlatformEmulatorMGR::create()
@@ -90,15 +92,15 @@ CPlatformEmulatorMGR::CPlatformEmulatorMGR()
     if (!THM::CThreadMgr::exists()) return;
     m_owner = std::make_unique<CThreadOwnerConfiguration>();
     THM::CThreadMgr::instance().registerThreadOwner(m_owner.get());
-    m_thread = std::make_unique<CEmulatorThread>(m_owner->getThread());
+    m_thread = new CEmulatorThread(m_owner->getThread());
     m_thread->run([this] { loadNamespace(); });
 }
 
 CPlatformEmulatorMGR::~CPlatformEmulatorMGR()
 {
     // The expressions' receivers belong to the emulator's thread.
-    if (m_thread) m_thread->run([this] { m_namespace.reset(); });
-    m_thread.reset();
+    if (m_thread != nullptr) m_thread->run([this] { m_namespace.reset(); }, true);
+    m_thread = nullptr;
     m_owner.reset();
     IOPI::IIOPointMGR& points = pointManager();
     for (const auto& input : m_digitalInputs) points.unregisterIOPoint(input->getPointId());

@@ -53,7 +53,8 @@ private:
 
     std::vector<std::unique_ptr<CDigitalInputPoint>> m_digitalInputs;
     std::unique_ptr<CThreadOwnerConfiguration> m_owner;
-    std::unique_ptr<CEmulatorThread> m_thread;
+    // Deleted by the framework after its last job.
+    CEmulatorThread* m_thread = nullptr;
     std::unique_ptr<CExpressionNamespace> m_namespace;
 };
 
