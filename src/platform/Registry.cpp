@@ -16,15 +16,17 @@
 //   [Software\Halvorn\Qel\PFGWin32]
 //   "DisplayItems"=dword:00000000
 //   "Title"="text with \" and \\ escaped"
+//   "Value"=hex:00,00,00,00,00,00,f0,3f
 // Lines that do not have this form are skipped.
 
 namespace host {
 
 struct Registry::Value {
     std::string name;
-    bool isNumber = true;
+    Kind kind = Kind::Number;
     std::uint32_t number = 0;
     std::string text;
+    std::vector<std::uint8_t> bytes;
 };
 
 struct Registry::Contents {
@@ -92,23 +94,53 @@ std::string_view trimmed(std::string_view s)
     return s;
 }
 
-// A value line: "name"=dword:hex or "name"="text".
-bool parseValue(std::string_view line, std::string& name, bool& isNumber, std::uint32_t& number, std::string& text)
+bool parseHex(std::string_view digits, std::uint32_t& number)
 {
-    const std::size_t end = unquote(line, name);
+    const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), number, 16);
+    return !digits.empty() && r.ec == std::errc() && r.ptr == digits.data() + digits.size();
+}
+
+// Bytes as two hex digits each, separated by commas; none for an empty row.
+bool parseBytes(std::string_view text, std::vector<std::uint8_t>& bytes)
+{
+    bytes.clear();
+    while (!text.empty()) {
+        const std::size_t comma = text.find(',');
+        std::uint32_t byte = 0;
+        const std::string_view digits = text.substr(0, comma);
+        if (digits.size() != 2 || !parseHex(digits, byte)) return false;
+        bytes.push_back(static_cast<std::uint8_t>(byte));
+        if (comma == std::string_view::npos) return true;
+        text.remove_prefix(comma + 1);
+        if (text.empty()) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// A value line: "name"=dword:hex, "name"=hex:bytes or "name"="text".
+bool Registry::parseValue(std::string_view line, Value& value)
+{
+    const std::size_t end = unquote(line, value.name);
     if (end == std::string_view::npos || end >= line.size() || line[end] != '=') return false;
     std::string_view rest = line.substr(end + 1);
     constexpr std::string_view dword = "dword:";
+    constexpr std::string_view hex = "hex:";
     if (rest.substr(0, dword.size()) == dword) {
         rest.remove_prefix(dword.size());
-        if (rest.empty() || rest.size() > 8) return false;
-        const auto r = std::from_chars(rest.data(), rest.data() + rest.size(), number, 16);
-        isNumber = true;
-        return r.ec == std::errc() && r.ptr == rest.data() + rest.size();
+        value.kind = Kind::Number;
+        return rest.size() <= 8 && parseHex(rest, value.number);
     }
-    isNumber = false;
-    return unquote(rest, text) == rest.size();
+    if (rest.substr(0, hex.size()) == hex) {
+        value.kind = Kind::Bytes;
+        return parseBytes(rest.substr(hex.size()), value.bytes);
+    }
+    value.kind = Kind::Text;
+    return unquote(rest, value.text) == rest.size();
 }
+
+namespace {
 
 std::filesystem::path homeFolder()
 {
@@ -160,7 +192,7 @@ Registry::Contents Registry::load() const
             continue;
         }
         Value value;
-        if (current == nullptr || !parseValue(l, value.name, value.isNumber, value.number, value.text)) continue;
+        if (current == nullptr || !parseValue(l, value)) continue;
         auto same = std::find_if(current->values.begin(), current->values.end(),
                                  [&](const Value& v) { return sameName(v.name, value.name); });
         if (same != current->values.end()) {
@@ -179,10 +211,18 @@ bool Registry::save(const Contents& contents) const
         out << '[' << k.name << "]\n";
         for (const Value& v : k.values) {
             out << quotedText(v.name) << '=';
-            if (v.isNumber) {
+            if (v.kind == Kind::Number) {
                 char hex[9];
                 std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(v.number));
                 out << "dword:" << hex << '\n';
+            } else if (v.kind == Kind::Bytes) {
+                out << "hex:";
+                for (std::size_t i = 0; i < v.bytes.size(); ++i) {
+                    char hex[3];
+                    std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned>(v.bytes[i]));
+                    out << (i == 0 ? "" : ",") << hex;
+                }
+                out << '\n';
             } else {
                 out << quotedText(v.text) << '\n';
             }
@@ -221,13 +261,13 @@ bool Registry::hasKey(std::string_view key) const
     return load().findKey(key) != nullptr;
 }
 
-std::optional<Registry::Value> Registry::read(std::string_view key, std::string_view name, bool isNumber) const
+std::optional<Registry::Value> Registry::read(std::string_view key, std::string_view name, Kind kind) const
 {
     std::lock_guard lock(mutex_);
     const Contents contents = load();
     if (const Contents::Key* k = contents.findKey(key)) {
         for (const Value& v : k->values) {
-            if (sameName(v.name, name) && v.isNumber == isNumber) return v;
+            if (sameName(v.name, name) && v.kind == kind) return v;
         }
     }
     return std::nullopt;
@@ -252,24 +292,35 @@ bool Registry::write(std::string_view key, Value value)
 
 std::optional<std::uint32_t> Registry::readValue32(std::string_view key, std::string_view name) const
 {
-    if (std::optional<Value> v = read(key, name, true)) return v->number;
+    if (std::optional<Value> v = read(key, name, Kind::Number)) return v->number;
     return std::nullopt;
 }
 
 std::optional<std::string> Registry::readString(std::string_view key, std::string_view name) const
 {
-    if (std::optional<Value> v = read(key, name, false)) return std::move(v->text);
+    if (std::optional<Value> v = read(key, name, Kind::Text)) return std::move(v->text);
+    return std::nullopt;
+}
+
+std::optional<std::vector<std::uint8_t>> Registry::readBinary(std::string_view key, std::string_view name) const
+{
+    if (std::optional<Value> v = read(key, name, Kind::Bytes)) return std::move(v->bytes);
     return std::nullopt;
 }
 
 bool Registry::writeValue32(std::string_view key, std::string_view name, std::uint32_t value)
 {
-    return write(key, Value{std::string(name), true, value, {}});
+    return write(key, Value{std::string(name), Kind::Number, value, {}, {}});
 }
 
 bool Registry::writeString(std::string_view key, std::string_view name, std::string_view value)
 {
-    return write(key, Value{std::string(name), false, 0, std::string(value)});
+    return write(key, Value{std::string(name), Kind::Text, 0, std::string(value), {}});
+}
+
+bool Registry::writeBinary(std::string_view key, std::string_view name, const std::vector<std::uint8_t>& bytes)
+{
+    return write(key, Value{std::string(name), Kind::Bytes, 0, {}, bytes});
 }
 
 std::filesystem::path Registry::defaultFile()

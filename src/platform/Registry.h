@@ -1,6 +1,7 @@
 // The host's registry of the current user: a small key/value store in one text file. Keys are
 // backslash paths ("Software\Halvorn\Qel\PFGWin32") and value names are texts, both matched
-// ignoring case as the OS registry does; a value is a 32-bit number or a string. Every
+// ignoring case as the OS registry does; a value is a 32-bit number, a string or a row of
+// bytes. Every
 // operation reads the file afresh and every change rewrites it whole (through a temporary file
 // and a rename), so separate processes on one file see each other's changes. A damaged file
 // loses only the lines that cannot be read.
@@ -18,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace host {
 
@@ -37,9 +39,12 @@ public:
     std::optional<std::uint32_t> readValue32(std::string_view key, std::string_view name) const;
     // Empty when the key or the value is missing or the value is not a string.
     std::optional<std::string> readString(std::string_view key, std::string_view name) const;
+    // Empty when the key or the value is missing or the value is not a row of bytes.
+    std::optional<std::vector<std::uint8_t>> readBinary(std::string_view key, std::string_view name) const;
     // Creates key and value as needed; false when the store cannot be written.
     bool writeValue32(std::string_view key, std::string_view name, std::uint32_t value);
     bool writeString(std::string_view key, std::string_view name, std::string_view value);
+    bool writeBinary(std::string_view key, std::string_view name, const std::vector<std::uint8_t>& bytes);
 
     // The file the setting names: the environment variable QEL_REGISTRY, else
     // $XDG_CONFIG_HOME/qel/registry, else ~/.config/qel/registry.
@@ -50,8 +55,10 @@ private:
     struct Contents;
     Contents load() const;
     bool save(const Contents& contents) const;
-    // The value of that name and type, under the lock.
-    std::optional<Value> read(std::string_view key, std::string_view name, bool isNumber) const;
+    enum class Kind { Number, Text, Bytes };
+    static bool parseValue(std::string_view line, Value& value);
+    // The value of that name and kind, under the lock.
+    std::optional<Value> read(std::string_view key, std::string_view name, Kind kind) const;
     // Replaces the value of its name (or adds it) and saves, under the lock; false for an
     // empty key or when the store cannot be written.
     bool write(std::string_view key, Value value);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/Registry.h"
 
@@ -67,6 +68,32 @@ TEST_F(RegistryTest, ValuesKeepTheirTypeAndRoundTripThroughTheFile)
     // A value of the other type is not read.
     EXPECT_FALSE(reread.readString(kKey, "Left").has_value());
     EXPECT_FALSE(reread.readValue32(kKey, "Title").has_value());
+}
+
+TEST_F(RegistryTest, RowsOfBytesRoundTripInTheExportForm)
+{
+    const std::vector<std::uint8_t> bytes = {0x00, 0x01, 0x7f, 0x80, 0xff, 0x00, 0xf0, 0x3f};
+    {
+        host::Registry registry(file);
+        ASSERT_TRUE(registry.writeBinary(kKey, "Value", bytes));
+        ASSERT_TRUE(registry.writeBinary(kKey, "Empty", {}));
+    }
+    EXPECT_EQ(contentsOf(file), "[Software\\Halvorn\\Qel\\PFGWin32]\n\"Value\"=hex:00,01,7f,80,ff,00,f0,3f\n\"Empty\"=hex:\n");
+    host::Registry reread(file);
+    EXPECT_EQ(reread.readBinary(kKey, "Value"), bytes);
+    EXPECT_EQ(reread.readBinary(kKey, "Empty"), std::vector<std::uint8_t>{});
+    EXPECT_FALSE(reread.readValue32(kKey, "Value").has_value());
+    EXPECT_FALSE(reread.readBinary(kKey, "Missing").has_value());
+}
+
+TEST_F(RegistryTest, RowsOfBytesThatAreNotPairsOfHexDigitsAreSkipped)
+{
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << "[" << kKey << "]\n\"A\"=hex:0,01\n\"B\"=hex:01,\n\"C\"=hex:0g\n"
+                                          << "\"D\"=hex:01,,02\n\"E\"=hex:ab,CD\n";
+    host::Registry registry(file);
+    for (const char* name : {"A", "B", "C", "D"}) EXPECT_FALSE(registry.readBinary(kKey, name).has_value()) << name;
+    EXPECT_EQ(registry.readBinary(kKey, "E"), (std::vector<std::uint8_t>{0xab, 0xcd}));
 }
 
 TEST_F(RegistryTest, KeysAndValueNamesMatchIgnoringCase)

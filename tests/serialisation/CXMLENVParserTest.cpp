@@ -211,3 +211,24 @@ TEST_F(CXMLENVParserTest, EscapedTextSurvivesTheParser)
         EXPECT_EQ(SERI::CUtilities::unescapeText(top->findChild("s", true)->getText()), value);
     }
 }
+
+TEST_F(CXMLENVParserTest, ElementsKnowTheLineOfTheirBeginTagAlsoAcrossBlocks)
+{
+    // The third element begins after the first input block.
+    const std::string text = "<root>\r\n  <a>1</a>\n" + std::string(CXMLENVParser::kBlockSize, ' ') + "\n\n<b\nx=\"1\"/></root>";
+    CXMLENVParser parser;
+    const CXMLENVElement* top = parser.parse(text.data(), static_cast<std::int32_t>(text.size()));
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->getLine(), 1);
+    EXPECT_EQ(top->firstChild()->getLine(), 2);
+    EXPECT_EQ(top->firstChild()->nextSibling()->getLine(), 5);
+    EXPECT_EQ(parser.getLine(), 6);
+}
+
+TEST_F(CXMLENVParserTest, AFailedParseTellsTheLineOfTheError)
+{
+    const std::string text = "<root>\n<a>\n</b>\n</root>\n";
+    CXMLENVParser parser;
+    lines = captureStdout([&] { EXPECT_EQ(parser.parse(text.data(), static_cast<std::int32_t>(text.size())), nullptr); });
+    EXPECT_EQ(parser.getLine(), 3);
+}

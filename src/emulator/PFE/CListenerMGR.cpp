@@ -1,5 +1,7 @@
 #include "emulator/PFE/CListenerMGR.h"
 
+#include "emulator/PFE/CPlatformEmulatorMGR.h"
+
 #include "framework/TCSI/Assertion.h"
 #include "system/SYM/CSystemMGR.h"
 #include "system/SYMI/CSubSystemInstance.h"
@@ -42,8 +44,11 @@ bool CListenerMGR::doReadConfiguration()
     return true;
 }
 
-// The operating items would hold copies of the token until they have announced themselves.
-void CListenerMGR::doInitialize(TokenPtr) {}
+// The operating items hold copies of the token while they announce themselves.
+void CListenerMGR::doInitialize(TokenPtr token)
+{
+    if (CPlatformEmulatorMGR* emulator = CPlatformEmulatorMGR::getInstance()) emulator->initializeItems(token);
+}
 
 void CListenerMGR::doTerminate() {}
 

@@ -1,7 +1,8 @@
 // The subsystem manager of the platform emulator's listener ("PFE"): it takes part in the
-// system manager's start-up, run-mode and shut-down steps. The emulator itself (its script
-// activator and operating items) is not built yet, so every step confirms at once and the
-// listener looks nothing up. It is never the mode master.
+// system manager's start-up, run-mode and shut-down steps. In the initialise step the
+// emulator's operating items announce themselves; the script activator is not built yet, so
+// every other step confirms at once and the listener looks nothing up. It is never the mode
+// master.
 #pragma once
 
 #include "system/SYMI/IChangeRunModeCB.h"

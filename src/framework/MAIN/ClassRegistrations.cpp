@@ -1,5 +1,8 @@
 #include "framework/MAIN/ClassRegistrations.h"
 
+#include "emulator/PFEI/CMsgPFEChangeItemValue.h"
+#include "emulator/PFEI/CMsgPFEItemValueChanged.h"
+#include "emulator/PFEI/CMsgPFESaveItemValues.h"
 #include "io/IOPI/CMsgIOPBobbinRecognition.h"
 #include "io/IOPI/CMsgIOPStepperTiming.h"
 #include "messaging/MSGI/CMsgValue.h"
@@ -27,6 +30,10 @@ void registerClasses()
     // IOPI
     IOPI::CMsgIOPStepperTiming::registerClass();
     IOPI::CMsgIOPBobbinRecognition::registerClass();
+    // PFEI (not CMsgPFEItemInitialized, which cannot be created by name)
+    PFEI::CMsgPFESaveItemValues::registerClass();
+    PFEI::CMsgPFEChangeItemValue::registerClass();
+    PFEI::CMsgPFEItemValueChanged::registerClass();
 }
 
 }  // namespace MAIN

@@ -41,6 +41,11 @@ void CThreadMgr::create()
     s_instance.set(new CThreadMgr);
 }
 
+bool CThreadMgr::exists()
+{
+    return s_instance.get() != nullptr;
+}
+
 CThreadMgr& CThreadMgr::instance()
 {
     CThreadMgr* manager = s_instance.get();

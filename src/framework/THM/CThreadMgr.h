@@ -48,6 +48,7 @@ public:
     static void create();
     // A failed check when none exists.
     static CThreadMgr& instance();
+    static bool exists();
     // Deletes the worker threads (a failed check for one that still has owners; their
     // framework threads end at framework clean-up) and the manager; a failed check when none.
     static void destroy();

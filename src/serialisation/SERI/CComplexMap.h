@@ -50,16 +50,19 @@ public:
             Key key{};
             CSimpleAttribute<Key> keyAttribute("Key", &key, true);
             streamer.readSimpleAttribute(keyAttribute);
+            onEntry(key);
             IComplexType* created = nullptr;
             CComplexAttribute valueAttribute("Value", &created, m_factory);
             streamer.readComplexAttribute(valueAttribute);
             Value* value = dynamic_cast<Value*>(created);
             if (value == nullptr) {
+                onValueRefused(key, created);
                 delete created;
-                reportMapValueFailure();
             } else if (!m_map->emplace(key, value).second) {
+                onRepeatedKey(key, *value);
                 delete value;
             }
+            onEntryEnd();
             streamer.endObject();
         }
         return streamer;
@@ -83,6 +86,16 @@ public:
         }
         return streamer;
     }
+
+protected:
+    // Hooks for a map that tells where its entries come from. The key of an entry, read
+    // before its value; the end of that entry; a value left out (none was read, or one of
+    // another class, deleted after the call); a later value of a key read before (deleted
+    // after the call).
+    virtual void onEntry(const Key&) {}
+    virtual void onEntryEnd() {}
+    virtual void onValueRefused(const Key&, const IComplexType*) { reportMapValueFailure(); }
+    virtual void onRepeatedKey(const Key&, Value&) {}
 
 private:
     IComplexTypeFactory* m_factory;

@@ -73,6 +73,9 @@ public:
     CXMLENV2ObjStreamer& readCollection(ICollectionAttribute& collection) override;
     CXMLENV2ObjStreamer& readSimpleAttribute(ISimpleAttribute& attribute) override;
     CXMLENV2ObjStreamer& readComplexType(IComplexType& object) override;
+    // The element being read (an object's own element while its serialize runs, a created
+    // object's element while the factory makes it); none without a document.
+    const CXMLENVElement* getCurrentElement() const { return innermost(); }
     // Not supported: a failed check.
     int readRaw(void* buffer, int length) override;
 

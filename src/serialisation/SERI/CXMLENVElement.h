@@ -46,6 +46,10 @@ public:
     std::string& text() { return m_text; }
     // Set when a lookup takes the element; never cleared.
     bool isUsed() const { return m_used; }
+    // The line of the document (from 1) on which the element's begin tag stands; 0 for an
+    // element the parser did not make.
+    std::int32_t getLine() const { return m_line; }
+    void setLine(std::int32_t line) { m_line = line; }
     const CAttributes& getAttributes() const { return m_attributes; }
     // The children in document order:
     //     for (CXMLENVElement* c = e.firstChild(); c != nullptr; c = c->nextSibling()) ...
@@ -84,6 +88,7 @@ private:
 
     std::string m_name;
     bool m_used = false;
+    std::int32_t m_line = 0;
     std::string m_text;
     CAttributes m_attributes;
     std::int32_t m_childCount = 0;

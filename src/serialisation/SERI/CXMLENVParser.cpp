@@ -274,6 +274,7 @@ template <class Fill>
 CXMLENVElement* CXMLENVParser::parseBlocks(Fill fill)
 {
     reset();
+    m_line = 1;
     for (bool going = true; going;) {
         const int count = fill(m_input.get());
         if (count <= 0) break;
@@ -282,6 +283,7 @@ CXMLENVElement* CXMLENVParser::parseBlocks(Fill fill)
                 going = false;
                 break;
             }
+            if (m_input[i] == '\n') ++m_line;
         }
     }
     if (!m_open.empty()) {
@@ -339,6 +341,7 @@ bool CXMLENVParser::openElement(char c)
     } else {
         element = m_current->addChild(std::make_unique<CXMLENVElement>());
     }
+    element->setLine(m_line);
     m_open.push_back(element);
     m_current = element;
     m_text.reset();

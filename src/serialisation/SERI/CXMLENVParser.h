@@ -59,6 +59,10 @@ public:
     // (reported) or at the end of the stop element.
     bool parseChar(int position);
 
+    // The line (from 1) that the last parse reached: after a failed parse, the line of the
+    // error.
+    std::int32_t getLine() const { return m_line; }
+
 private:
     // Text accumulator: characters collect in a block before they go to a string.
     class CAccumulator {
@@ -112,6 +116,7 @@ private:
     // A second top element, kept only until the failed parse is cleaned up.
     std::unique_ptr<CXMLENVElement> m_stray;
     std::vector<CXMLENVElement*> m_open;
+    std::int32_t m_line = 1;
 };
 
 }  // namespace SERI

@@ -1,0 +1,183 @@
+// The node of the emulator's expression network. Every expression has a current value, a
+// double, which it computes from its inputs (other expressions, found among its nested
+// "Expressions" by key, or named top-level expressions) and its parameters (its
+// "Attributes"). The namespace builds the network in passes (CExpressionNamespace.h):
+// naming, bind (each type's resolve takes its attributes and inputs), connect (each
+// expression becomes a dependant of its inputs), first values, point registration.
+//
+// Values are computed lazily and cached. A change starts at one expression (notifyChanged):
+// under the expression lock it and everything that depends on it become dirty, then the
+// change travels depth-first along the dependants, each expression recomputed at most once
+// and only while values change by 1e-13 or more, each changed expression's onValueChanged
+// running after all the expressions that read it are up to date; at the end every
+// expression of the cone is clean.
+//
+// A type declares its name with QEL_EXPRESSION_TYPE and provides resolve and compute:
+//
+//     class CAddition : public CExpression {
+//         QEL_EXPRESSION_TYPE("Addition");
+//         void resolve() override { m_a = takeInput("SummandA"); m_b = takeInput("SummandB"); }
+//         double compute() override { return m_a->getValue() + m_b->getValue(); }
+//     };
+//
+// Lookups in resolve report what the file lacks (with the file, the line and the expression's
+// full name) and answer null or a default; the namespace then refuses the file after the pass.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "serialisation/SERI/IComplexType.h"
+#include "system/SYMI/CConfirmationToken.h"
+
+namespace PFE {
+
+class CAttribute;
+class CExpressionNamespace;
+
+class CExpression : public SERI::IComplexType {
+public:
+    using Attributes = std::map<std::string, CAttribute*>;
+    using Expressions = std::map<std::string, CExpression*>;
+    using TokenPtr = SYMI::CConfirmationTokenPtr;
+
+    // Values that differ by less are the same.
+    static constexpr double kTolerance = 1e-13;
+
+    // Deletes the nested expressions and the attributes.
+    ~CExpression() override;
+    CExpression(const CExpression&) = delete;
+    CExpression& operator=(const CExpression&) = delete;
+
+    // The two collections "Attributes" and "Expressions", maps by key.
+    void serialize(SERI::ISerContext& context) override;
+    std::uint16_t getObjectId() const override { return m_objectId; }
+    void setObjectId(std::uint16_t id) override { m_objectId = id; }
+
+    // Announces an operating item in the initialisation step; the base just lets the token go.
+    virtual void initializeItem(TokenPtr token);
+    // Registers the I/O points of the expression; the base does it for the nested ones.
+    virtual void registerPoints();
+    // The point id that a cloned point copies; empty for every other expression.
+    virtual std::string getCloneOf() const;
+    // The item id of an operating item; empty for every other expression.
+    virtual std::string getItemId() const;
+    // The first value: the inputs' first values, then the own value (computed once). Inside
+    // the pass of firstValues only.
+    virtual void initializeValue();
+    // The pass of first values over the expressions, under the expression lock: while it runs
+    // getValue answers the value cached so far, so that everything stays dirty and nothing is
+    // marked changed.
+    static void firstValues(const Expressions& expressions);
+    // True for expressions whose value is set from outside.
+    virtual bool isInput() const;
+    // Takes the attributes and the inputs (appended to the input list, in the type's order).
+    virtual void resolve() = 0;
+    // Stores the namespace and resolves, then binds the nested expressions.
+    virtual void bind(CExpressionNamespace& space);
+    // Becomes a dependant of each input, then connects the nested expressions.
+    virtual void connect(CExpressionNamespace& space);
+    // The value from the inputs' current values and the own state.
+    virtual double compute() = 0;
+    // After a propagation changed the value (the dependants are up to date then).
+    virtual void onValueChanged(double value);
+
+    // Recomputes when dirty; a change passes on to the dependants, then onValueChanged.
+    void update();
+    // A null dependant is a failed check.
+    void addDependant(CExpression* dependant);
+    double evaluate() { return compute(); }
+
+    // The current value, recomputed first when dirty. Inside a propagation or a pass.
+    double getValue();
+    // The cached value, without the lock and without recomputing (machine reads).
+    double peekValue() const { return m_cached.load(std::memory_order_relaxed); }
+    // Propagates a change of what compute answers, under the expression lock.
+    void notifyChanged();
+    // This expression and every one that depends on it, directly or through others.
+    void markDirty();
+    void markClean();
+    bool isDirty() const { return m_dirty; }
+
+    // Lookups for resolve. A missing attribute or nested expression is reported ("unknown
+    // attribute '<key>' requested!", "unknown expression '<key>' requested!") and gives null.
+    const CAttribute* getAttribute(const std::string& key);
+    CExpression* getExpression(const std::string& key);
+    // A top-level expression of the namespace by name (a clone is refused); a failed check
+    // before bind.
+    CExpression* resolveReference(const std::string& name);
+    // The typed readings of an attribute; one that is missing or whose type word does not fit
+    // the reading is reported and reads 0 or empty.
+    double readFloat(const std::string& key);
+    std::string readText(const std::string& key);
+    std::uint32_t readUnsignedInteger(const std::string& key);
+    // getExpression, and the expression found becomes the next input.
+    CExpression* takeInput(const std::string& key);
+    // Appends an input (null is kept: the pass then fails on the report that caused it).
+    void appendInput(CExpression* input) { m_inputs.push_back(input); }
+
+    // The naming pass: this name, and name + "." + key for each nested expression.
+    void setFullName(const std::string& name);
+    const std::string& getFullName() const { return m_name; }
+    // The stored value of the expression, when there is one, into the variable.
+    void loadValue(double& value);
+    // Stores the current value (read under the expression lock).
+    void saveValue();
+
+    // Writes "<file>:<line>: <full name>: <text>" on "PFE" at the level (the expression's
+    // own line when line is 0); an Error makes the namespace refuse the file.
+    void report(std::int32_t level, const std::string& text, std::int32_t line = 0) const;
+
+    const Attributes& getAttributes() const { return m_attributes; }
+    const Expressions& getExpressions() const { return m_expressions; }
+    const std::vector<CExpression*>& getInputs() const { return m_inputs; }
+    const std::vector<CExpression*>& getDependants() const { return m_dependants; }
+    CExpressionNamespace* getNamespace() const { return m_namespace; }
+    // The line of the namespace file that holds the expression; 0 for one made in code.
+    std::int32_t getLine() const { return m_line; }
+    void setLine(std::int32_t line) { m_line = line; }
+
+    // For networks made in code: the expression owns what it is given; a key it has already
+    // keeps its first entry (the new one is deleted).
+    void addAttribute(const std::string& key, CAttribute* attribute);
+    void addExpression(const std::string& key, CExpression* expression);
+
+protected:
+    CExpression() = default;
+
+    // The cached value as the own compute sees it (the previous value of a block with memory).
+    double cachedValue() const { return peekValue(); }
+
+private:
+    void markDirty(std::uint64_t round);
+    void markClean(std::uint64_t round);
+
+    std::string m_name;
+    CExpressionNamespace* m_namespace = nullptr;
+    std::uint16_t m_objectId = 1;
+    std::int32_t m_line = 0;
+    // Written only under the lock; read without it by machine packages.
+    std::atomic<double> m_cached{0.0};
+    bool m_dirty = true;
+    bool m_changed = false;
+    bool m_initialized = false;
+    // The propagation rounds in which markDirty and markClean last passed here.
+    std::uint64_t m_dirtyRound = 0;
+    std::uint64_t m_cleanRound = 0;
+    Attributes m_attributes;
+    Expressions m_expressions;
+    std::vector<CExpression*> m_inputs;
+    std::vector<CExpression*> m_dependants;
+};
+
+}  // namespace PFE
+
+// In the body of an expression class: its type name, as the factory and the namespace file
+// know it. Leaves the members after it public.
+#define QEL_EXPRESSION_TYPE(typeName)                            \
+public:                                                          \
+    static constexpr const char* kTypeName = typeName;           \
+    const char* getName() const override { return kTypeName; }

@@ -1,0 +1,3 @@
+#include "emulator/PFE/TraceChannel.h"
+
+QEL_DEFINE_TRACE_CHANNEL(PFE, "PFE", TCSI::Level::Warning)

@@ -1,0 +1,7 @@
+#include "emulator/PFEI/CMsgPFEItemValueChanged.h"
+
+namespace PFEI {
+
+QEL_DEFINE_MESSAGE_POOL(CMsgPFEItemValueChanged, 50000);
+
+}  // namespace PFEI

@@ -1,0 +1,7 @@
+#include "emulator/PFEI/CMsgPFESaveItemValues.h"
+
+namespace PFEI {
+
+QEL_DEFINE_MESSAGE(CMsgPFESaveItemValues);
+
+}  // namespace PFEI

@@ -1,0 +1,194 @@
+// Every block of the network on constant inputs, and the two blocks with memory on inputs the
+// test changes (the monoflop on a clock of the test's own).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "EmulatorTesting.h"
+#include "emulator/PFE/CEmulatorClock.h"
+#include "emulator/PFE/CInputExpression.h"
+#include "emulator/PFE/CMsgPFETick.h"
+#include "emulator/PFE/ExpressionLock.h"
+
+using namespace emulator_testing;
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+struct Input {
+    const char* key;
+    const char* value;
+};
+
+std::string block(const std::string& key, const std::string& type, const std::vector<Input>& inputs,
+                  const std::string& attributes = "")
+{
+    std::string nested;
+    for (const Input& input : inputs) nested += constant(input.key, input.value);
+    return expression(key, type, attributes, nested);
+}
+
+class ExpressionBlocksTest : public EmulatorTest {
+protected:
+    void TearDown() override
+    {
+        PFE::CEmulatorClock::setSource(nullptr);
+        EmulatorTest::TearDown();
+    }
+
+    double value(const std::string& name)
+    {
+        OSSI::CMutexGuard guard(PFE::expressionLock());
+        return top(name).getValue();
+    }
+    void set(const std::string& name, double value)
+    {
+        emulator->run([&] { dynamic_cast<PFE::CInputExpression&>(top(name)).setValue(value); });
+    }
+
+    static inline std::int64_t s_now = 0;
+    static std::int64_t now() { return s_now; }
+};
+
+}  // namespace
+
+TEST_F(ExpressionBlocksTest, EachBlockComputesItsValue)
+{
+    struct Case {
+        std::string type;
+        std::vector<Input> inputs;
+        double expected;
+        std::string attributes = "";
+    };
+    const std::vector<Case> cases = {
+        {"Addition", {{"SummandA", "1.5"}, {"SummandB", "2"}}, 3.5},
+        {"Substraction", {{"Minuend", "5"}, {"Subtrahend", "2"}}, 3},
+        {"Multiplication", {{"FactorA", "-3"}, {"FactorB", "0.5"}}, -1.5},
+        {"Division", {{"Dividend", "1"}, {"Divisor", "4"}}, 0.25},
+        {"Division", {{"Dividend", "1"}, {"Divisor", "0"}}, kInf},
+        {"Division", {{"Dividend", "0"}, {"Divisor", "0"}}, kNaN},
+        {"Negation", {{"Input", "0.5"}}, 0},
+        {"Negation", {{"Input", "0"}}, 1},
+        {"Conjunction", {{"InputA", "2"}, {"InputB", "-1"}}, 1},
+        {"Conjunction", {{"InputA", "0"}, {"InputB", "1"}}, 0},
+        {"Disjunction", {{"InputA", "0"}, {"InputB", "0"}}, 0},
+        {"Disjunction", {{"InputA", "0"}, {"InputB", "0.1"}}, 1},
+        {"ALessThanBComparsion", {{"AValue", "2"}, {"BValue", "2"}}, 0},
+        {"ALessThanBComparsion", {{"AValue", "1"}, {"BValue", "2"}}, 1},
+        {"AGreaterThanBComparsion", {{"AValue", "3"}, {"BValue", "2"}}, 1},
+        {"AEqualBComparsion", {{"AValue", "1.0"}, {"BValue", "1.00000000000001"}}, 1},
+        {"AEqualBComparsion", {{"AValue", "1.0"}, {"BValue", "1.000000000001"}}, 0},
+        {"Condition", {{"Condition", "-1"}, {"TrueValue", "7"}, {"FalseValue", "8"}}, 7},
+        {"Condition", {{"Condition", "0"}, {"TrueValue", "7"}, {"FalseValue", "8"}}, 8},
+        {"ConstantExpression", {}, 2.5, attribute("Value", "Float", "2.5")},
+        {"DigitalToFloatingConversion", {{"DigitalValue", "301"}, {"Denominator", "1000"}}, 0.301},
+        {"DigitalToFloatingConversion", {{"DigitalValue", "1"}, {"Denominator", "0"}}, kInf},
+        {"FloatingToDigitalConversion", {{"FloatingValue", "0.30"}, {"Denominator", "1000"}}, 300},
+        {"FloatingToDigitalConversion", {{"FloatingValue", "0.3017"}, {"Denominator", "1000"}}, 301},
+        {"FloatingToDigitalConversion", {{"FloatingValue", "-0.0005"}, {"Denominator", "1000"}}, -1},
+        {"FloatingToDigitalConversion", {{"FloatingValue", "1.5"}, {"Denominator", "0"}}, kNaN},
+        {"FloatingToABSignalConversion", {{"FloatingValue", "0.30"}, {"Denominator", "1000"}}, 0},
+        {"FloatingToABSignalConversion", {{"FloatingValue", "0.3017"}, {"Denominator", "1000"}}, 1},
+        {"FloatingToABSignalConversion", {{"FloatingValue", "0.999"}, {"Denominator", "1000"}}, 3},
+        {"DFlipflop", {{"InputClock", "0"}, {"InputData", "0.7"}, {"InputNotReset", "0"}, {"InputNotSet", "0"}}, 1},
+        {"DFlipflop", {{"InputClock", "1"}, {"InputData", "0.7"}, {"InputNotReset", "1"}, {"InputNotSet", "1"}}, 0.7},
+    };
+    std::string entries;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        entries += block("case" + std::to_string(i), cases[i].type, cases[i].inputs, cases[i].attributes);
+    }
+    entries += constant("target", "42") + reference("reference", "target");
+    ASSERT_TRUE(load(document(entries))) << testing::PrintToString(traced());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const double got = value("case" + std::to_string(i));
+        if (std::isnan(cases[i].expected)) {
+            EXPECT_TRUE(std::isnan(got)) << cases[i].type << " case " << i;
+        } else {
+            EXPECT_DOUBLE_EQ(got, cases[i].expected) << cases[i].type << " case " << i;
+        }
+    }
+    EXPECT_EQ(value("reference"), 42);
+}
+
+TEST_F(ExpressionBlocksTest, TheFlipflopTakesDataOnlyWhenTheClockLeavesExactlyZero)
+{
+    const std::string entries = expression("ff", "DFlipflop", "",
+                                           reference("InputClock", "clock") + reference("InputData", "data") +
+                                               constant("InputNotReset", "1") + constant("InputNotSet", "1")) +
+                                floatingInput("clock", "Clock", "0") + floatingInput("data", "Data", "0.7");
+    ASSERT_TRUE(load(document(entries)));
+    EXPECT_EQ(value("ff"), 0);
+    set("clock", 1);
+    EXPECT_EQ(value("ff"), 0.7);
+    set("clock", 0.5);
+    set("data", 0.2);
+    set("clock", 1);  // from 0.5, not from 0
+    EXPECT_EQ(value("ff"), 0.7);
+    set("clock", 0);
+    set("clock", 2);
+    EXPECT_EQ(value("ff"), 0.2);
+}
+
+TEST_F(ExpressionBlocksTest, TheMonoflopPulsesForItsTimeOnTheClockAndTicks)
+{
+    PFE::CEmulatorClock::setSource(&now);
+    s_now = 1'000'000;
+    const std::string entries =
+        expression("pulse", "Monoflop", attribute("Time", "UnsignedInteger", "2"),
+                   reference("InputB", "b") + reference("InputNotA", "notA") + reference("InputNotReset", "notReset")) +
+        floatingInput("b", "B", "1") + floatingInput("notA", "NotA", "1") + floatingInput("notReset", "NotReset", "1");
+    ASSERT_TRUE(load(document(entries)));
+    MSGI::IMsgChannel::startMessaging();
+    auto* ticks = &makeOn<PFE::CMsgPFETick::CMsgPFETickSender>(*emulator);
+    auto tick = [&] {
+        emulator->run([&] { ticks->send(); });
+        emulator->flush();
+    };
+
+    EXPECT_EQ(value("pulse"), 0);
+    set("notA", 0);  // falling edge
+    EXPECT_EQ(value("pulse"), 1);
+    s_now += 2'000'000;  // exactly 2 s: not more than Time
+    tick();
+    EXPECT_EQ(value("pulse"), 1);
+    s_now += 10'000;
+    tick();
+    EXPECT_EQ(value("pulse"), 0);
+
+    set("notA", 1);
+    set("notA", 0);
+    EXPECT_EQ(value("pulse"), 1);
+    set("notReset", 0);  // during the pulse: 0 at once
+    EXPECT_EQ(value("pulse"), 0);
+
+    set("notReset", 1);
+    set("b", 0);
+    set("notA", 1);
+    set("notA", 0);  // InputB at 0: no pulse
+    EXPECT_EQ(value("pulse"), 0);
+}
+
+// A pulse longer than the 32-bit microsecond range still ends.
+TEST_F(ExpressionBlocksTest, TheMonoflopMeasuresLongPulsesIn64Bits)
+{
+    PFE::CEmulatorClock::setSource(&now);
+    s_now = 0;
+    const std::string entries =
+        expression("pulse", "Monoflop", attribute("Time", "UnsignedInteger", "3000"),
+                   constant("InputB", "1") + reference("InputNotA", "notA") + constant("InputNotReset", "1")) +
+        floatingInput("notA", "NotA", "1");
+    ASSERT_TRUE(load(document(entries)));
+    set("notA", 0);
+    EXPECT_EQ(value("pulse"), 1);
+    s_now += 2'999'000'000;
+    set("notA", 0.5);
+    EXPECT_EQ(value("pulse"), 1);
+    s_now += 2'000'000;
+    set("notA", 0.6);
+    EXPECT_EQ(value("pulse"), 0);
+}
