@@ -164,9 +164,11 @@ private:
 };
 
 // Answers every request with a stray result, a "moving" result and the end: failed for a
-// negative target; silent for target 99.
+// negative target; silent for target 99. It answers at once, on the requester's thread, so
+// the results are queued there before the test's clock moves on.
 class Drive : public CMsgTSTRequest::CMsgTSTRequestReceiver, public CMsgTSTResult::CMsgTSTResultSender {
 public:
+    Drive() { setDirectDelivery(true); }
     void receive(const CMsgTSTRequest& request) override
     {
         if (request.getTarget() == 99) return;
@@ -261,8 +263,8 @@ TEST_F(CommandClassesTest, TheKitsShapesWaitSendAndStoreAsTheirRulesSay)
                                              element("CCmdWait", "<TimeoutMs>50</TimeoutMs>") + element("CCmdTSTSetLevel", level(6)) +
                                              element("CCmdTSTSetLevel", level(7)) + "</Commands></Command2>")}),
          'S', 5, 6, {}},
-        {"a request answered by its result", script({move(5, 100)}), 'S', 0, 1, {}},
-        {"a request answered by a failure", script({move(-1, 100)}), 'F', 0, 1, {}},
+        {"a request answered by its result", script({move(5, 100)}), 'S', 0, 0, {}},
+        {"a request answered by a failure", script({move(-1, 100)}), 'F', 0, 0, {}},
         {"a request without answer", script({move(99, 40)}), 'F', 4, 5, {}},
         {"a request without answer for 0", script({move(99, 0)}), 'F', 0, 0, {}},
     };

@@ -5,8 +5,8 @@
 
 #include <thread>
 
-#include "io/IOPI/IDigitalIO.h"
-#include "io/IOPI/IInterruptCB.h"
+#include "emulator/PFE/CDigitalInputPoint.h"
+#include "emulator/PFE/CPlatformEmulatorMGR.h"
 #include "io/IOPI/IIOPointMGR.h"
 #include "io/IOPMgr/CIOPointMGR.h"
 #include "machine/MAC/CMachineControllerMGR.h"
@@ -19,35 +19,6 @@ using namespace command_testing;
 using testing_support::eventually;
 
 namespace {
-
-// The power-down input; edge() is the supply failing.
-class PowerInput : public IOPI::IDigitalInput {
-public:
-    bool disable() override { return true; }
-    bool enable() override { return true; }
-    bool startup() override { return true; }
-    std::int32_t getRangeMax() override { return 1; }
-    std::int32_t getRangeMin() override { return 0; }
-    bool getValue(std::int32_t& value) override
-    {
-        value = 0;
-        return true;
-    }
-    bool setInterruptCB(IOPI::IInterruptCB* cb) override
-    {
-        callback = cb;
-        return true;
-    }
-    void removeInterruptCB(IOPI::IInterruptCB* cb) override
-    {
-        if (callback == cb) callback = nullptr;
-    }
-    void edge()
-    {
-        if (IOPI::IInterruptCB* cb = callback.load()) cb->onInterrupt();
-    }
-    std::atomic<IOPI::IInterruptCB*> callback{nullptr};
-};
 
 // The mode master that the machine controller will be: it takes the system into sewing.
 class ModeMaster : public SYMI::ISubSystemMGR, public SYMI::IChangeRunModeCB {
@@ -74,7 +45,7 @@ protected:
         CommandTest::SetUp();
         ownsPoints = IOPI::IIOPointMGR::getInstance() == nullptr;
         if (ownsPoints) IOPMgr::CIOPointMGR::create();
-        IOPI::IIOPointMGR::getInstance()->registerIOPoint("diPowerDownDetection", &input);
+        PFE::CPlatformEmulatorMGR::create();
         PDOKZ2::traceChannel().setLevel(TCSI::Level::Info);
     }
     void TearDown() override
@@ -82,7 +53,7 @@ protected:
         if (m_entry.joinable()) endSystem();
         PDOKZ2::traceChannel().resetLevel();
         CommandTest::TearDown();
-        IOPI::IIOPointMGR::getInstance()->unregisterIOPoint("diPowerDownDetection");
+        PFE::CPlatformEmulatorMGR::destroy();
         if (ownsPoints) IOPMgr::CIOPointMGR::destroy();
     }
 
@@ -117,7 +88,6 @@ protected:
         m_entry.join();
     }
 
-    PowerInput input;
     bool ownsPoints = false;
     OXF::OMThread* macThread = nullptr;
     ModeMaster* master = nullptr;  // deleted by its runner at the end of the system
@@ -143,7 +113,8 @@ TEST_F(StartupScriptsTest, TheMachineControllerStartsTheStartUpScriptsAndAPowerD
     ASSERT_TRUE(lines.waitFor("PDOKZ2", "registerPowerDown() with power down priority: 3"));
     EXPECT_EQ(CCmdTSTProbe::values(), std::vector<std::int32_t>{1});
 
-    input.edge();
+    // The supply fails.
+    PFE::CPlatformEmulatorMGR::getInstance()->findDigitalInput("diPowerDownDetection")->setInputValue(1);
     ASSERT_TRUE(eventually([] { return CCmdTSTProbe::runs().size() == 2; }));
     EXPECT_EQ(CCmdTSTProbe::values(), (std::vector<std::int32_t>{1, 5}));
     for (const auto& run : CCmdTSTProbe::runs()) EXPECT_EQ(run.threadId, macThread->getOSThreadId());

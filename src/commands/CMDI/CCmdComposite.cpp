@@ -47,9 +47,13 @@ void CCmdComposite::execute()
     m_current->start(this);
 }
 
-void CCmdComposite::onCmdSuccessful()
+// Strictly sequential: a failure ends the list.
+void CCmdComposite::nestedEnded(bool successful)
 {
-    if (!isRunning()) return;
+    if (!successful) {
+        notifyFailed();
+        return;
+    }
     const auto current = std::find(m_commands.begin(), m_commands.end(), m_current);
     QEL_ASSERT(current != m_commands.end());
     if (current + 1 == m_commands.end()) {
@@ -58,11 +62,6 @@ void CCmdComposite::onCmdSuccessful()
     }
     m_current = *(current + 1);
     m_current->start(this);
-}
-
-void CCmdComposite::onCmdFailed()
-{
-    if (isRunning()) notifyFailed();
 }
 
 }  // namespace CMDI

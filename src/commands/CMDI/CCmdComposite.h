@@ -21,8 +21,6 @@ class CCmdComposite : public TCmd<CCmdComposite, CCmdContainer> {
     SERI::IInputStreamer& readFrom(SERI::IInputStreamer& streamer) override;
     void serialize(SERI::ISerContext& context) override;
     void execute() override;
-    void onCmdFailed() override;
-    void onCmdSuccessful() override;
 
     // Appends a command, which the composite owns; null, or a command already in the list,
     // is a failed check.
@@ -31,6 +29,7 @@ class CCmdComposite : public TCmd<CCmdComposite, CCmdContainer> {
 
 protected:
     std::vector<ICmd*> getNestedCommands() override { return m_commands; }
+    void nestedEnded(bool successful) override;
 
 private:
     void deleteCommands();

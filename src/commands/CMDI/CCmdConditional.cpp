@@ -18,15 +18,6 @@ void CCmdConditional::serialize(SERI::ISerContext& context)
     SERI::stream(context, "CommandFailed", m_failed, ICmdFactory::getInstance());
 }
 
-std::vector<ICmd*> CCmdConditional::getNestedCommands()
-{
-    std::vector<ICmd*> nested;
-    for (ICmd* command : {m_check, m_successful, m_failed}) {
-        if (command != nullptr) nested.push_back(command);
-    }
-    return nested;
-}
-
 void CCmdConditional::execute()
 {
     m_current = m_check;
@@ -37,34 +28,20 @@ void CCmdConditional::execute()
     m_current->start(this);
 }
 
-void CCmdConditional::checked(ICmd* branch)
+// After the check, the branch of its outcome (success when there is none); after a branch,
+// its outcome.
+void CCmdConditional::nestedEnded(bool successful)
 {
-    m_current = branch;
-    if (branch == nullptr) {
+    if (m_current != m_check) {
+        notify(successful);
+        return;
+    }
+    m_current = successful ? m_successful : m_failed;
+    if (m_current == nullptr) {
         notifySuccessful();
         return;
     }
-    branch->start(this);
-}
-
-void CCmdConditional::onCmdSuccessful()
-{
-    if (!isRunning()) return;
-    if (m_current == m_check) {
-        checked(m_successful);
-        return;
-    }
-    notifySuccessful();
-}
-
-void CCmdConditional::onCmdFailed()
-{
-    if (!isRunning()) return;
-    if (m_current == m_check) {
-        checked(m_failed);
-        return;
-    }
-    notifyFailed();
+    m_current->start(this);
 }
 
 }  // namespace CMDI

@@ -18,15 +18,12 @@ class CCmdConditional : public TCmd<CCmdConditional, CCmdContainer> {
     void serialize(SERI::ISerContext& context) override;
     bool traceAttributes() const override { return false; }
     void execute() override;
-    void onCmdFailed() override;
-    void onCmdSuccessful() override;
 
 protected:
-    std::vector<ICmd*> getNestedCommands() override;
+    std::vector<ICmd*> getNestedCommands() override { return present({m_check, m_successful, m_failed}); }
+    void nestedEnded(bool successful) override;
 
 private:
-    void checked(ICmd* branch);
-
     ICmd* m_check = nullptr;
     ICmd* m_successful = nullptr;
     ICmd* m_failed = nullptr;

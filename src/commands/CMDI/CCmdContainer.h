@@ -6,6 +6,7 @@
 // command's end that reaches a container after the container was terminated changes nothing.
 #pragma once
 
+#include <initializer_list>
 #include <vector>
 
 #include "commands/CMDI/ICmd.h"
@@ -17,10 +18,19 @@ class CCmdContainer : public ICmd, public ICmdCB {
 public:
     // The session's thread, or null before the command is prepared.
     OXF::OMThread* getThread() override;
+    // A nested command's end: handed to nestedEnded while the container runs.
+    void onCmdFailed() final;
+    void onCmdSuccessful() final;
 
 protected:
     // The nested commands present, in the order of ownership; each is deleted by its class.
     virtual std::vector<ICmd*> getNestedCommands() = 0;
+    // What the container makes of the end of the nested command it started last.
+    virtual void nestedEnded(bool successful) = 0;
+    // The commands given that are not null, in order.
+    static std::vector<ICmd*> present(std::initializer_list<ICmd*> commands);
+    // Ends the container's run.
+    void notify(bool successful);
 
     void doPrepare() override;
     void doReset() override;

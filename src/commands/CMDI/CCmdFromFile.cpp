@@ -28,8 +28,7 @@ void CCmdFromFile::serialize(SERI::ISerContext& context)
 
 std::vector<ICmd*> CCmdFromFile::getNestedCommands()
 {
-    if (m_loaded == nullptr) return {};
-    return {m_loaded};
+    return present({m_loaded});
 }
 
 void CCmdFromFile::doPrepare()
@@ -66,16 +65,6 @@ void CCmdFromFile::execute()
         return;
     }
     m_loaded->start(this);
-}
-
-void CCmdFromFile::onCmdSuccessful()
-{
-    if (isRunning()) notifySuccessful();
-}
-
-void CCmdFromFile::onCmdFailed()
-{
-    if (isRunning()) notifyFailed();
 }
 
 }  // namespace CMDI

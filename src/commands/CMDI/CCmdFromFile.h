@@ -25,11 +25,10 @@ class CCmdFromFile : public TCmd<CCmdFromFile, CCmdContainer> {
 
     void serialize(SERI::ISerContext& context) override;
     void execute() override;
-    void onCmdFailed() override;
-    void onCmdSuccessful() override;
 
 protected:
     std::vector<ICmd*> getNestedCommands() override;
+    void nestedEnded(bool successful) override { notify(successful); }
     void doPrepare() override;
 
 private:

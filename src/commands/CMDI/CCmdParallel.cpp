@@ -17,14 +17,6 @@ void CCmdParallel::serialize(SERI::ISerContext& context)
     SERI::stream(context, "Command2", m_command2, ICmdFactory::getInstance());
 }
 
-std::vector<ICmd*> CCmdParallel::getNestedCommands()
-{
-    std::vector<ICmd*> nested;
-    if (m_command1 != nullptr) nested.push_back(m_command1);
-    if (m_command2 != nullptr) nested.push_back(m_command2);
-    return nested;
-}
-
 void CCmdParallel::execute()
 {
     m_pending = 0;
@@ -40,28 +32,12 @@ void CCmdParallel::execute()
     if (m_pending == 0) notifySuccessful();
 }
 
-void CCmdParallel::onCmdSuccessful()
+void CCmdParallel::nestedEnded(bool successful)
 {
-    if (isRunning()) oneEnded();
-}
-
-void CCmdParallel::onCmdFailed()
-{
-    if (!isRunning()) return;
-    m_allSuccessful = false;
-    oneEnded();
-}
-
-void CCmdParallel::oneEnded()
-{
+    if (!successful) m_allSuccessful = false;
     --m_pending;
     QEL_ASSERT(m_pending >= 0);
-    if (m_pending > 0) return;
-    if (m_allSuccessful) {
-        notifySuccessful();
-    } else {
-        notifyFailed();
-    }
+    if (m_pending == 0) notify(m_allSuccessful);
 }
 
 }  // namespace CMDI

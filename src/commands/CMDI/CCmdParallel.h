@@ -19,14 +19,12 @@ class CCmdParallel : public TCmd<CCmdParallel, CCmdContainer> {
 
     void serialize(SERI::ISerContext& context) override;
     void execute() override;
-    void onCmdFailed() override;
-    void onCmdSuccessful() override;
 
 protected:
-    std::vector<ICmd*> getNestedCommands() override;
+    std::vector<ICmd*> getNestedCommands() override { return present({m_command1, m_command2}); }
+    void nestedEnded(bool successful) override;
 
 private:
-    void oneEnded();
 
     ICmd* m_command1 = nullptr;
     ICmd* m_command2 = nullptr;

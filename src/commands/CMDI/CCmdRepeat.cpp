@@ -23,12 +23,6 @@ void CCmdRepeat::serialize(SERI::ISerContext& context)
     SERI::stream(context, "CommandRepeat", m_command, ICmdFactory::getInstance());
 }
 
-std::vector<ICmd*> CCmdRepeat::getNestedCommands()
-{
-    if (m_command == nullptr) return {};
-    return {m_command};
-}
-
 void CCmdRepeat::execute()
 {
     if (m_command == nullptr) {
@@ -39,32 +33,15 @@ void CCmdRepeat::execute()
     m_command->start(this);
 }
 
-void CCmdRepeat::onCmdSuccessful()
+void CCmdRepeat::nestedEnded(bool successful)
 {
-    if (isRunning()) runEnded(true);
-}
-
-void CCmdRepeat::onCmdFailed()
-{
-    if (!isRunning()) return;
-    if (m_abortOnFailure) {
+    if (!successful && m_abortOnFailure) {
         notifyFailed();
-        return;
+    } else if (m_repeatCount > 0 && --m_remaining <= 0) {
+        notify(successful);
+    } else {
+        m_command->start(this);
     }
-    runEnded(false);
-}
-
-void CCmdRepeat::runEnded(bool successful)
-{
-    if (m_repeatCount > 0 && --m_remaining <= 0) {
-        if (successful) {
-            notifySuccessful();
-        } else {
-            notifyFailed();
-        }
-        return;
-    }
-    m_command->start(this);
 }
 
 }  // namespace CMDI

@@ -22,14 +22,12 @@ class CCmdRepeat : public TCmd<CCmdRepeat, CCmdContainer> {
     void serialize(SERI::ISerContext& context) override;
     bool traceAttributes() const override { return false; }
     void execute() override;
-    void onCmdFailed() override;
-    void onCmdSuccessful() override;
 
 protected:
-    std::vector<ICmd*> getNestedCommands() override;
+    std::vector<ICmd*> getNestedCommands() override { return present({m_command}); }
+    void nestedEnded(bool successful) override;
 
 private:
-    void runEnded(bool successful);
 
     std::int32_t m_repeatCount = 0;
     bool m_abortOnFailure = false;

@@ -16,15 +16,6 @@ void CCmdTryCatch::serialize(SERI::ISerContext& context)
     SERI::stream(context, "CommandCatch", m_catch, ICmdFactory::getInstance());
 }
 
-std::vector<ICmd*> CCmdTryCatch::getNestedCommands()
-{
-    std::vector<ICmd*> nested;
-    for (ICmd* command : {m_try, m_catch}) {
-        if (command != nullptr) nested.push_back(command);
-    }
-    return nested;
-}
-
 void CCmdTryCatch::execute()
 {
     m_current = m_try;
@@ -35,16 +26,11 @@ void CCmdTryCatch::execute()
     m_current->start(this);
 }
 
-void CCmdTryCatch::onCmdSuccessful()
+// A failing try runs the catch (success without one); any other end is the outcome.
+void CCmdTryCatch::nestedEnded(bool successful)
 {
-    if (isRunning()) notifySuccessful();
-}
-
-void CCmdTryCatch::onCmdFailed()
-{
-    if (!isRunning()) return;
-    if (m_current != m_try) {
-        notifyFailed();
+    if (successful || m_current != m_try) {
+        notify(successful);
         return;
     }
     m_current = m_catch;

@@ -16,11 +16,10 @@ class CCmdTryCatch : public TCmd<CCmdTryCatch, CCmdContainer> {
     void serialize(SERI::ISerContext& context) override;
     bool traceAttributes() const override { return false; }
     void execute() override;
-    void onCmdFailed() override;
-    void onCmdSuccessful() override;
 
 protected:
-    std::vector<ICmd*> getNestedCommands() override;
+    std::vector<ICmd*> getNestedCommands() override { return present({m_try, m_catch}); }
+    void nestedEnded(bool successful) override;
 
 private:
     ICmd* m_try = nullptr;

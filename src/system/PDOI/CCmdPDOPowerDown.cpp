@@ -21,12 +21,6 @@ void CCmdPDOPowerDown::serialize(SERI::ISerContext& context)
     SERI::stream(context, "Commands", m_commands, CMDI::ICmdFactory::getInstance());
 }
 
-std::vector<CMDI::ICmd*> CCmdPDOPowerDown::getNestedCommands()
-{
-    if (m_commands == nullptr) return {};
-    return {m_commands};
-}
-
 IPowerDownObserver* CCmdPDOPowerDown::observer(bool mustExist)
 {
     IPowerDownObserverMGR* manager = IPowerDownObserverMGR::getInstance();
@@ -62,16 +56,6 @@ void CCmdPDOPowerDown::onPowerDown()
     } else {
         notifySuccessful();
     }
-}
-
-void CCmdPDOPowerDown::onCmdFailed()
-{
-    if (isRunning()) notifyFailed();
-}
-
-void CCmdPDOPowerDown::onCmdSuccessful()
-{
-    if (isRunning()) notifySuccessful();
 }
 
 }  // namespace PDOI

@@ -32,11 +32,9 @@ class CCmdPDOPowerDown : public CMDI::TCmd<CCmdPDOPowerDown, CMDI::CCmdContainer
     OXF::OMThread* getThread() override { return CCmdContainer::getThread(); }
     void onPowerDown() override;
 
-    void onCmdFailed() override;
-    void onCmdSuccessful() override;
-
 protected:
-    std::vector<CMDI::ICmd*> getNestedCommands() override;
+    std::vector<CMDI::ICmd*> getNestedCommands() override { return present({m_commands}); }
+    void nestedEnded(bool successful) override { notify(successful); }
     void doTerminate() override;
 
 private:
