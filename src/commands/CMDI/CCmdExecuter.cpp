@@ -161,8 +161,9 @@ void CCmdExecuter::deleteAllOnCallingThread()
     {
         CLiveExecuters& live = liveExecuters();
         std::lock_guard guard(live.lock);
+        // One that is already ending deletes itself once its termination event comes round.
         for (CCmdExecuter* executer : live.executers) {
-            if (executer->isOnOwnThread()) here.push_back(executer);
+            if (executer->isOnOwnThread() && !executer->isTerminating()) here.push_back(executer);
         }
     }
     for (CCmdExecuter* executer : here) delete executer;

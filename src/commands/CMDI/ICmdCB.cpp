@@ -20,6 +20,8 @@ public:
         const bool started = startBehavior();
         QEL_ASSERT(started);
     }
+    // The queue must let go of the member events before they are destroyed.
+    ~CAsyncNotifier() override { cancelEvents(); }
 
     void post(bool successful)
     {
