@@ -47,7 +47,7 @@
 //       std::uint32_t sendMessage(Sender& sender) override { return sender.send(m_tension); }
 // - Anything else derives from ICmd itself and implements execute (and the hooks doPrepare,
 //   doReset, doTerminate, onTimeout it needs); a command that holds nested commands derives
-//   from CCmdContainer.
+//   from CCmdContainer, lists them in getNestedCommands and decides in nestedEnded.
 //
 // Source: nothing but the methods the class does not define inline; the command needs no
 // pool or static object. Registration, in the program entry: CCmdFooCheckBar::registerClass().
