@@ -116,7 +116,7 @@ TEST(DisplayItemsTest, TheSettingIsCreatedAsZeroAndReadAsNonZero)
     host::setRegistryFile(before);
 }
 
-TEST(CDataFolderTest, TheCopyIsMadeOnceAndCompletedWithoutReplacingFiles)
+TEST(CDataFolderTest, TheCopyIsMadeOnceAndCompletedWithoutReplacingTheUsersFiles)
 {
     TemporaryFolder folder;
     const fs::path shipped = folder.path / "shipped";
@@ -136,6 +136,15 @@ TEST(CDataFolderTest, TheCopyIsMadeOnceAndCompletedWithoutReplacingFiles)
     EXPECT_EQ(readText(copy / "ThreadOwnerData.xml"), "changed");
     EXPECT_EQ(readText(copy / "added.xml"), "added");
     EXPECT_EQ(readText(shipped / "ThreadOwnerData.xml"), "shipped");
+
+    // A shipped file that changed replaces a copy the user left alone, and only that.
+    std::ofstream(shipped / "THM" / "nested.xml") << "nested 2";
+    std::ofstream(shipped / "ThreadOwnerData.xml") << "shipped 2";
+    ASSERT_TRUE(MAIN::CDataFolder::prepareCopy(shipped, copy, error)) << error;
+    EXPECT_EQ(readText(copy / "THM" / "nested.xml"), "nested 2");
+    EXPECT_EQ(readText(copy / "ThreadOwnerData.xml"), "changed");
+    EXPECT_TRUE(fs::exists(MAIN::CDataFolder::shippedList(copy)));
+    EXPECT_FALSE(fs::exists(copy / MAIN::CDataFolder::shippedList(copy).filename()));
 
     // No shipped folder: an empty copy. A copy that cannot be made: the reason.
     ASSERT_TRUE(MAIN::CDataFolder::prepareCopy(folder.path / "none", folder.path / "empty", error));
@@ -212,15 +221,20 @@ TEST_F(QelProgramTest, ASignalWhileTheSystemBootsStillEndsCleanly)
 
 TEST_F(QelProgramTest, WithoutADataFolderQelRunsOnAPerUserCopyOfTheShippedData)
 {
-    QelProcess qel({"--headless"}, environment());
+    QelProcess qel({"--headless", "--trace", "PDOKZ2=4"}, environment());
     ASSERT_TRUE(qel.waitForOutput("+++++++ Starting Application +++++++")) << qel.errors();
+    // The start-up script of the shipped archive arms the power-down steps.
+    ASSERT_TRUE(qel.waitForOutput("PDOKZ2/Info/Default> registerPowerDown() with power down priority: 10")) << qel.output();
     qel.signal(SIGTERM);
     ASSERT_EQ(qel.waitForExit(10s), 0);
+    EXPECT_NE(qel.output().find("PDOKZ2/Info/Default> unregisterPowerDown()"), std::string::npos);
     const fs::path copy = home.path / ".local" / "share" / "qel" / "data";
     const fs::path shipped = fs::path(QEL_SOURCE_DIR) / "data";
     EXPECT_EQ(readText(copy / "ThreadOwnerData.xml"), readText(shipped / "ThreadOwnerData.xml"));
-    // Without --trace the Info lines stay off; the banner is a warning.
+    EXPECT_EQ(readText(copy / "startupscripts.zip"), readText(fs::path(QEL_SHIPPED_DATA_DIR) / "startupscripts.zip"));
+    // Without SYM in --trace its Info lines stay off; the banner is a warning.
     EXPECT_EQ(qel.output().find("Bye"), std::string::npos);
+    EXPECT_TRUE(qel.errors().empty()) << qel.errors();
 }
 
 TEST_F(QelProgramTest, ABadCommandLineOrDataFolderEndsWithTheReason)

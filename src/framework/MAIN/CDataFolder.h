@@ -1,7 +1,9 @@
 // The data folder qel runs on, the machine's drive "V:". By default it is a per-user copy of
-// the shipped data folder: made on the first run, and completed on later runs with shipped
-// files it lacks. Files already in the copy are never replaced, and the shipped folder is only
-// read.
+// the shipped data folder: made on the first run, and brought up to date on later runs. A
+// shipped file the copy lacks is added; a shipped file that changed replaces its copy only
+// while the copy is still as it was shipped (a list beside the copy, "<copy>.shipped", keeps
+// the checksum of every file as it was copied), so files the user changed are never
+// replaced. The shipped folder is only read.
 #pragma once
 
 #include <filesystem>
@@ -13,9 +15,11 @@ class CDataFolder {
 public:
     // $XDG_DATA_HOME/qel/data, else ~/.local/share/qel/data.
     static std::filesystem::path defaultCopy();
-    // Makes or completes the copy; false with the reason when the copy cannot be made. A
+    // Makes or updates the copy; false with the reason when the copy cannot be made. A
     // missing shipped folder leaves an empty copy.
     static bool prepareCopy(const std::filesystem::path& shipped, const std::filesystem::path& copy, std::string& error);
+    // The list of the files as they were copied.
+    static std::filesystem::path shippedList(const std::filesystem::path& copy);
 };
 
 }  // namespace MAIN

@@ -3,18 +3,28 @@
 #include "emulator/PFEI/CMsgPFEChangeItemValue.h"
 #include "emulator/PFEI/CMsgPFEItemValueChanged.h"
 #include "emulator/PFEI/CMsgPFESaveItemValues.h"
+#include "commands/CMDI/CCmdComposite.h"
+#include "commands/CMDI/CCmdConditional.h"
+#include "commands/CMDI/CCmdFromFile.h"
+#include "commands/CMDI/CCmdParallel.h"
+#include "commands/CMDI/CCmdRepeat.h"
+#include "commands/CMDI/CCmdSimple.h"
+#include "commands/CMDI/CCmdTryCatch.h"
 #include "io/IOPI/CMsgIOPBobbinRecognition.h"
 #include "io/IOPI/CMsgIOPStepperTiming.h"
 #include "messaging/MSGI/CMsgValue.h"
 #include "messaging/SPDS/CMsgSPDReceive.h"
 #include "messaging/SPDS/CMsgSPDSend.h"
 #include "system/EXMI/CMsgEXMThrowException.h"
+#include "system/PDOI/CCmdPDOPowerDown.h"
+#include "system/SYMI/CCmdSYMGetSubModeStringToId.h"
 #include "system/TCS/CMsgTCSEnableLogToFile.h"
 #include "system/TCS/CMsgTCSWriteLogToFile.h"
 
 namespace MAIN {
 
-// Their order among themselves carries no dependency; each package adds its classes here.
+// Their order among themselves carries no dependency; each package adds its classes here:
+// message classes first, then command classes.
 void registerClasses()
 {
     // TCS
@@ -34,6 +44,22 @@ void registerClasses()
     PFEI::CMsgPFESaveItemValues::registerClass();
     PFEI::CMsgPFEChangeItemValue::registerClass();
     PFEI::CMsgPFEItemValueChanged::registerClass();
+
+    // Command factory
+    // PDOI
+    PDOI::CCmdPDOPowerDown::registerClass();
+    // SYMI
+    SYMI::CCmdSYMGetSubModeStringToId::registerClass();
+    // CMDI
+    CMDI::CCmdComposite::registerClass();
+    CMDI::CCmdConditional::registerClass();
+    CMDI::CCmdFail::registerClass();
+    CMDI::CCmdFromFile::registerClass();
+    CMDI::CCmdParallel::registerClass();
+    CMDI::CCmdRepeat::registerClass();
+    CMDI::CCmdTryCatch::registerClass();
+    CMDI::CCmdWait::registerClass();
+    CMDI::CCmdXXXYYY::registerClass();
 }
 
 }  // namespace MAIN

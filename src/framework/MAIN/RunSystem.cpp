@@ -13,6 +13,7 @@
 #include "framework/THM/CThreadMgr.h"
 #include "io/IOP/CStandardIOPointLoader.h"
 #include "io/IOPMgr/CIOPointMGR.h"
+#include "machine/MAC/CMachineControllerMGR.h"
 #include "messaging/MSB/CMsgBusMGR.h"
 #include "messaging/MSGI/CTimerCBMgr.h"
 #include "messaging/MSGI/IMsgChannel.h"
@@ -67,6 +68,7 @@ void createSubSystemManagers()
     // 12 AUC::CAutomaticUpdateControllerMGR     IAutomaticUpdateControllerMGR::setInstance
     // 13 CCCVMGR                                ICCVMGR::setThreadOwner
     // 14 MAC::CMachineControllerMGR             IMachineControllerMGR::setInstance
+    addSubSystem<MAC::CMachineControllerMGR>(&MAC::CMachineControllerMGR::setInstance);
     // 15 CPersistenceMGR                        IPersistenceMGR::registerSubSystem
     addSubSystem<PLA::CPersistenceMGR>(&PLAI::IPersistenceMGR::registerSubSystem);
     // 16 ASL::CAutomaticStitchLengthMGR         ASL::CAutomaticStitchLengthMGR::setInstance

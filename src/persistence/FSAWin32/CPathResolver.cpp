@@ -59,6 +59,12 @@ std::string findIgnoringCase(const fs::path& folder, const std::string& name)
 
 }  // namespace
 
+const char* CPathResolver::refusalReason(const std::string& path)
+{
+    std::vector<std::string> components;
+    return splitBelowRoot(FSAI::IAbstractFactory::toForwardSlashes(path), components);
+}
+
 bool CPathResolver::resolve(const std::string& path, fs::path& resolved) const
 {
     std::vector<std::string> components;

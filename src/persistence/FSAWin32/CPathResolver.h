@@ -20,6 +20,10 @@ public:
     // refused or names the root itself.
     bool resolve(const std::string& path, std::filesystem::path& resolved) const;
 
+    // Why resolve would refuse the path ("leaves the data root" ...), or null when it would
+    // not; nothing is traced. For callers that check paths from outside before they use them.
+    static const char* refusalReason(const std::string& path);
+
 private:
     std::filesystem::path m_root;
 };

@@ -1,0 +1,128 @@
+#include "commands/CMDI/CAsyncRunner.h"
+
+#include <algorithm>
+
+#include "commands/CMDI/CMDIEvents.h"
+#include "framework/OXF/OMStateOf.h"
+#include "framework/TCSI/Assertion.h"
+#include "messaging/MSGI/CMsgTimer.h"
+
+namespace CMDI {
+
+using CRunner = ICmd::CAsyncRunner;
+
+class CRunner::CTimeout : public MSGI::CMsgTimer::CMsgTimerReceiver {
+public:
+    explicit CTimeout(CRunner& runner) : m_runner(runner) {}
+    void receive(const MSGI::CMsgTimer&) override { m_runner.onExpired(); }
+
+private:
+    CRunner& m_runner;
+};
+
+namespace {
+
+class CAsyncRunner_ROOT final : public OXF::OMComponentStateOf<CRunner> {
+    using OMComponentStateOf::OMComponentStateOf;
+};
+class CAsyncRunner_running final : public OXF::OMLeafStateOf<CRunner> {
+    using OMLeafStateOf::OMLeafStateOf;
+};
+class CAsyncRunner_checkTimeout final : public OXF::OMLeafStateOf<CRunner> {
+    using OMLeafStateOf::OMLeafStateOf;
+};
+
+}  // namespace
+
+CRunner::CAsyncRunner(ICmd& command, OXF::OMThread* thread) : OMReactive(thread), m_command(command)
+{
+    auto* root = new CAsyncRunner_ROOT(*this, ROOT);
+    m_states[ROOT] = root;
+    m_states[running] = new CAsyncRunner_running(*this, running, root, root);
+    m_states[checkTimeout] = new CAsyncRunner_checkTimeout(*this, checkTimeout, root, root);
+    setRootState(root);
+    const bool started = startBehavior();
+    QEL_ASSERT(started);
+}
+
+CRunner::~CAsyncRunner()
+{
+    delete m_timer;
+    for (int state = stateCount - 1; state >= 0; --state) delete m_states[state];
+}
+
+void CRunner::sendOrFail(OXF::IOxfEvent* event)
+{
+    if (send(event)) return;
+    delete event;
+    QEL_ASSERT(false);
+}
+
+void CRunner::cancel()
+{
+    if (isIn(checkTimeout)) sendOrFail(new evCMDICancelTimeout);
+}
+
+bool CRunner::isIn(State state) const
+{
+    return m_states[state]->isIn();
+}
+
+void CRunner::exitAction(int state)
+{
+    if (state != checkTimeout) return;
+    m_leftMs = 0;
+    if (m_timer != nullptr) m_timer->stop();
+}
+
+int CRunner::defaultTransition(int state)
+{
+    return state == ROOT ? m_states[running]->enterDefault() : 0;
+}
+
+int CRunner::takeEventIn(int state)
+{
+    const OXF::IOxfEvent* event = getCurrentEvent();
+    if (state == running) {
+        if (event->isTypeOf(evCMDIDoExecute::eventId)) {
+            m_command.runIfCurrent(static_cast<const evCMDIDoExecute*>(event)->run);
+            return eventConsumed;
+        }
+        if (event->isTypeOf(evCMDIWaitForTimeout::eventId) && m_command.isRunning()) {
+            m_states[running]->exitState();
+            if (m_timer == nullptr) m_timer = new CTimeout(*this);
+            m_leftMs = static_cast<const evCMDIWaitForTimeout*>(event)->milliseconds;
+            startLap();
+            m_states[checkTimeout]->enterDefault();
+            return eventConsumed;
+        }
+        return 0;
+    }
+    if (state == checkTimeout && event->isTypeOf(evCMDICancelTimeout::eventId)) {
+        m_states[checkTimeout]->exitState();
+        m_states[running]->enterDefault();
+        return eventConsumed;
+    }
+    return 0;
+}
+
+void CRunner::startLap()
+{
+    const std::int32_t lap = std::min(m_leftMs, maxLapMs);
+    m_leftMs -= lap;
+    if (m_timer->isRunning()) m_timer->stop();
+    m_timer->startOnce(static_cast<std::uint32_t>(lap));
+}
+
+// The timer's handler, on the session's thread.
+void CRunner::onExpired()
+{
+    if (m_leftMs > 0) {
+        startLap();
+        return;
+    }
+    m_command.cancelTimeout();
+    if (m_command.isRunning()) m_command.onTimeout();
+}
+
+}  // namespace CMDI

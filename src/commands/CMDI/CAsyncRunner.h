@@ -1,0 +1,57 @@
+// The runner of one command: a reactive object on the session's thread that takes the
+// command's execute events and carries its time-out.
+//
+//   ROOT ── running ──evCMDIWaitForTimeout (command running)──▶ checkTimeout (timer started)
+//           checkTimeout ──evCMDICancelTimeout──▶ running (timer stopped)
+//
+// An execute event in running executes the command (after its bindings) unless that run was
+// terminated. A time-out longer than the message timer can count runs in several laps.
+#pragma once
+
+#include <cstdint>
+
+#include "commands/CMDI/ICmd.h"
+#include "framework/OXF/OMReactive.h"
+
+namespace OXF {
+class OMState;
+}
+
+namespace CMDI {
+
+class ICmd::CAsyncRunner : public OXF::OMReactive {
+public:
+    enum State { ROOT, running, checkTimeout, stateCount };
+
+    // The longest lap of the message timer.
+    static constexpr std::int32_t maxLapMs = 655'350;
+
+    // Starts its statechart (a failed check when it cannot).
+    CAsyncRunner(ICmd& command, OXF::OMThread* thread);
+    ~CAsyncRunner() override;
+
+    // Queues the event; one the thread refuses is a failed check.
+    void sendOrFail(OXF::IOxfEvent* event);
+    // Queues the cancel event while a time-out is pending.
+    void cancel();
+    bool isIn(State state) const;
+
+    // The statechart's hooks (OMStateOf).
+    void entryAction(int) {}
+    void exitAction(int state);
+    int defaultTransition(int state);
+    int takeEventIn(int state);
+
+private:
+    class CTimeout;
+
+    void startLap();
+    void onExpired();
+
+    ICmd& m_command;
+    CTimeout* m_timer = nullptr;
+    std::int32_t m_leftMs = 0;
+    OXF::OMState* m_states[stateCount] = {};
+};
+
+}  // namespace CMDI

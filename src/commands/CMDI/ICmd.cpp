@@ -1,0 +1,154 @@
+#include "commands/CMDI/ICmd.h"
+
+#include <algorithm>
+
+#include "commands/CMDI/CAsyncRunner.h"
+#include "commands/CMDI/CMDIEvents.h"
+#include "commands/CMDI/CCmdSession.h"
+#include "commands/CMDI/CCmdTracer.h"
+#include "commands/CMDI/CVariableToAttributeStreamer.h"
+#include "commands/CMDI/ICmdCB.h"
+#include "commands/CMDI/TraceChannel.h"
+#include "framework/TCSI/Assertion.h"
+#include "serialisation/SERI/IInputStreamer.h"
+#include "serialisation/SERI/ISimpleAttribute.h"
+
+namespace CMDI {
+
+ICmd::ICmd() = default;
+
+ICmd::~ICmd()
+{
+    delete m_runner;
+}
+
+SERI::IInputStreamer& ICmd::readFrom(SERI::IInputStreamer& streamer)
+{
+    m_bindings.clear();
+    SERI::IStreamer::CAliasedAttributes& made = streamer.getAliasedAttributes();
+    const std::size_t before = made.size();
+    SERI::IComplexType::readFrom(streamer);
+    if (made.size() > before) {
+        const auto first = made.begin() + static_cast<std::ptrdiff_t>(before);
+        m_bindings.assign(first, made.end());
+        made.erase(first, made.end());
+    }
+    return streamer;
+}
+
+bool ICmd::bindVariables()
+{
+    if (m_bindings.empty()) return true;
+    CVariableToAttributeStreamer streamer(m_session != nullptr ? m_session->getVariableContext(false) : nullptr);
+    for (CBinding& binding : m_bindings) {
+        if (!streamer.bind(*binding.get())) {
+            trace(streamer.getError(), TCSI::Level::Error);
+            return false;
+        }
+    }
+    return true;
+}
+
+void ICmd::prepare(CCmdSession* session)
+{
+    QEL_ASSERT(session != nullptr);
+    m_session = session;
+    if (m_runner == nullptr) m_runner = new CAsyncRunner(*this, session->getThread());
+    doPrepare();
+}
+
+void ICmd::reset()
+{
+    doReset();
+}
+
+void ICmd::start(ICmdCB* callback)
+{
+    QEL_ASSERT(m_runner != nullptr);
+    m_callback.store(callback, std::memory_order_release);
+    m_session->setRunningCommand(this);
+    CTracer(*this).traceExecuting();
+    m_session->changeDepth(+1);
+    m_depthRaised.store(true);
+    const std::uint32_t run = m_run.fetch_add(1) + 1;
+    m_runner->sendOrFail(new evCMDIDoExecute(run));
+}
+
+void ICmd::terminate()
+{
+    const bool wasRunning = m_callback.exchange(nullptr, std::memory_order_acq_rel) != nullptr;
+    if (m_session != nullptr) m_session->clearRunningCommand(this);
+    // The run is over: its start raised the depth.
+    if (wasRunning) lowerDepth();
+    // A run whose execute event still waits in the queue is not executed.
+    m_run.fetch_add(1);
+    cancelTimeout();
+    doTerminate();
+}
+
+void ICmd::runIfCurrent(std::uint32_t run)
+{
+    if (run != m_run.load() || !isRunning()) return;
+    if (bindVariables()) {
+        execute();
+    } else {
+        notifyFailed();
+    }
+}
+
+void ICmd::notifySuccessful()
+{
+    end(true);
+}
+
+void ICmd::notifyFailed()
+{
+    end(false);
+}
+
+void ICmd::end(bool successful)
+{
+    QEL_ASSERT(m_runner != nullptr);
+    if (m_session != nullptr) m_session->clearRunningCommand(this);
+    lowerDepth();
+    cancelTimeout();
+    if (successful) {
+        CTracer(*this).traceSuccessful();
+    } else {
+        CTracer(*this).traceFailed();
+    }
+    if (ICmdCB* callback = m_callback.exchange(nullptr, std::memory_order_acq_rel)) {
+        if (successful) {
+            callback->postSuccessful();
+        } else {
+            callback->postFailed();
+        }
+    }
+}
+
+// Once per start: by the run's end or by its terminate, whichever comes first.
+void ICmd::lowerDepth()
+{
+    if (m_session != nullptr && m_depthRaised.exchange(false)) m_session->changeDepth(-1);
+}
+
+void ICmd::startTimeout(std::int32_t milliseconds)
+{
+    QEL_ASSERT(m_runner != nullptr);
+    QEL_ASSERT(milliseconds > 0);
+    m_runner->sendOrFail(new evCMDIWaitForTimeout(milliseconds));
+}
+
+void ICmd::cancelTimeout()
+{
+    if (m_runner != nullptr) m_runner->cancel();
+}
+
+void ICmd::trace(const std::string& text, std::int32_t level) const
+{
+    TCSI::CTraceChannel* channel = m_session != nullptr ? m_session->getTraceChannel() : nullptr;
+    QEL_TRACE(channel != nullptr ? *channel : CMDI::traceChannel(), level, TCSI::Category::Default, getClassName(),
+              ": ", text);
+}
+
+}  // namespace CMDI

@@ -1,0 +1,92 @@
+#include "commands/CMDI/ICmdCB.h"
+
+#include <deque>
+#include <mutex>
+
+#include "commands/CMDI/CMDIEvents.h"
+#include "framework/OXF/OMReactive.h"
+#include "framework/TCSI/Assertion.h"
+
+namespace CMDI {
+
+// Carries the outcomes of one callback to its thread. Each event object is reused; outcomes
+// wait in order in a list, and whichever of the two events is taken hands them all on.
+class ICmdCB::CAsyncNotifier : public OXF::OMReactive {
+public:
+    explicit CAsyncNotifier(ICmdCB& callback) : m_callback(callback)
+    {
+        m_successful.setDeleteAfterConsume(false);
+        m_failed.setDeleteAfterConsume(false);
+        const bool started = startBehavior();
+        QEL_ASSERT(started);
+    }
+    // The queue must let go of the member events before they are destroyed.
+    ~CAsyncNotifier() override { cancelEvents(); }
+
+    void post(bool successful)
+    {
+        OXF::IOxfEvent* event = nullptr;
+        {
+            std::lock_guard lock(m_mutex);
+            m_pending.push_back(successful);
+            if (m_queued) return;
+            m_queued = true;
+            if (OXF::OMThread* thread = m_callback.getThread()) setThread(thread, false);
+            event = successful ? static_cast<OXF::IOxfEvent*>(&m_successful) : &m_failed;
+        }
+        const bool sent = send(event);
+        QEL_ASSERT(sent);
+    }
+
+    int rootTakeEvent() override
+    {
+        const OXF::IOxfEvent* event = getCurrentEvent();
+        if (event != &m_successful && event != &m_failed) return eventNotConsumed;
+        {
+            std::lock_guard lock(m_mutex);
+            m_queued = false;
+        }
+        for (;;) {
+            bool successful = false;
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_pending.empty()) break;
+                successful = m_pending.front();
+                m_pending.pop_front();
+            }
+            if (successful) {
+                m_callback.onCmdSuccessful();
+            } else {
+                m_callback.onCmdFailed();
+            }
+        }
+        return eventConsumed;
+    }
+
+private:
+    ICmdCB& m_callback;
+    evCMDINotifySuccessful m_successful;
+    evCMDINotifyFailed m_failed;
+    std::mutex m_mutex;
+    std::deque<bool> m_pending;
+    bool m_queued = false;
+};
+
+ICmdCB::ICmdCB() : m_notifier(new CAsyncNotifier(*this)) {}
+
+ICmdCB::~ICmdCB()
+{
+    delete m_notifier;
+}
+
+void ICmdCB::postFailed()
+{
+    m_notifier->post(false);
+}
+
+void ICmdCB::postSuccessful()
+{
+    m_notifier->post(true);
+}
+
+}  // namespace CMDI

@@ -1,0 +1,139 @@
+// The command shapes that talk through typed messages (see CommandClass.h): a waiting check
+// on a message class, fire-and-forget and send-and-wait. Receivers are made at the first
+// execute, on the session's thread, so that messages reach the command there; senders are
+// members of the command.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "commands/CMDI/CWaitingCmd.h"
+#include "messaging/MSGI/MessageClass.h"
+
+namespace CMDI {
+
+// Waits for a message of class Msg that matches.
+template <class Msg>
+class TMessageWaitCmd : public CWaitingCmd {
+protected:
+    // Whether a message that arrives while the command waits ends the wait.
+    virtual bool matches(const Msg& message) = 0;
+
+    void startWaiting() override
+    {
+        if (m_receiver == nullptr) {
+            m_receiver = std::make_unique<CReceiver>(*this);
+        } else {
+            m_receiver->subscribe();
+        }
+    }
+    void stopWaiting() override
+    {
+        if (m_receiver != nullptr) m_receiver->unsubscribe();
+    }
+
+private:
+    class CReceiver : public MSGI::TMsgReceiver<Msg> {
+    public:
+        explicit CReceiver(TMessageWaitCmd& command) : m_command(command) {}
+        void receive(const Msg& message) override
+        {
+            if (m_command.isRunning() && m_command.matches(message)) m_command.fulfilled();
+        }
+
+    private:
+        TMessageWaitCmd& m_command;
+    };
+
+    std::unique_ptr<CReceiver> m_receiver;
+};
+
+// Sends one message and succeeds.
+template <class Msg>
+class TSendCmd : public ICmd {
+protected:
+    using Sender = MSGI::TMsgSender<Msg>;
+
+    // Sends the message from the attributes; what the send returned.
+    virtual std::uint32_t sendMessage(Sender& sender) = 0;
+
+    void execute() override
+    {
+        sendMessage(m_sender);
+        notifySuccessful();
+    }
+
+private:
+    Sender m_sender;
+};
+
+// Sends a request and waits for the result that answers it.
+template <class Request, class Result>
+class TSendAndWaitCmd : public ICmd {
+protected:
+    using Sender = MSGI::TMsgSender<Request>;
+    enum class EVerdict { Ignore, Success, Failure };
+
+    // Sends the request from the attributes; its serial number.
+    virtual std::uint32_t sendRequest(Sender& sender) = 0;
+    // What a result that arrives while the command runs means.
+    virtual EVerdict judge(const Result& result, std::uint32_t request) = 0;
+    // The wait for TimeoutMs 0: none (the command fails at once) unless the class says so.
+    virtual std::int32_t zeroTimeoutMs() { return 0; }
+
+    void execute() override
+    {
+        if (m_receiver == nullptr) {
+            m_receiver = std::make_unique<CReceiver>(*this);
+        } else {
+            m_receiver->subscribe();
+        }
+        m_request = sendRequest(m_sender);
+        const std::int32_t limit = m_timeoutMs == 0 ? zeroTimeoutMs() : m_timeoutMs;
+        if (limit > 0) {
+            startTimeout(limit);
+        } else if (limit == 0) {
+            finish(false);
+        }
+    }
+    void onTimeout() override { finish(false); }
+    void doTerminate() override
+    {
+        if (m_receiver != nullptr) m_receiver->unsubscribe();
+    }
+
+    // The attribute "TimeoutMs", declared by the class's serialize.
+    std::int32_t m_timeoutMs = 0;
+
+private:
+    class CReceiver : public MSGI::TMsgReceiver<Result> {
+    public:
+        explicit CReceiver(TSendAndWaitCmd& command) : m_command(command) {}
+        void receive(const Result& result) override { m_command.onResult(result); }
+
+    private:
+        TSendAndWaitCmd& m_command;
+    };
+
+    void onResult(const Result& result)
+    {
+        if (!isRunning()) return;
+        const EVerdict verdict = judge(result, m_request);
+        if (verdict != EVerdict::Ignore) finish(verdict == EVerdict::Success);
+    }
+    void finish(bool successful)
+    {
+        m_receiver->unsubscribe();
+        if (successful) {
+            notifySuccessful();
+        } else {
+            notifyFailed();
+        }
+    }
+
+    Sender m_sender;
+    std::unique_ptr<CReceiver> m_receiver;
+    std::uint32_t m_request = 0;
+};
+
+}  // namespace CMDI

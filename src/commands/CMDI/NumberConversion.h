@@ -1,0 +1,38 @@
+// How a variable's double becomes an integer attribute: truncated toward zero to 64 bits
+// (NaN gives 0, values beyond the range the nearest end), then cut to the attribute's width,
+// so every value converts without undefined behaviour.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace CMDI {
+
+inline std::int64_t truncateTo64(double value)
+{
+    if (std::isnan(value)) return 0;
+    if (value >= 9223372036854775807.0) return std::numeric_limits<std::int64_t>::max();
+    if (value <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(value);
+}
+
+// The low bits of the truncated value.
+inline std::uint32_t truncateToLow32Unsigned(double value)
+{
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(truncateTo64(value)));
+}
+inline std::int32_t truncateToLow32(double value)
+{
+    return static_cast<std::int32_t>(truncateToLow32Unsigned(value));
+}
+inline std::uint16_t truncateToLow16(double value)
+{
+    return static_cast<std::uint16_t>(truncateToLow32Unsigned(value));
+}
+inline std::uint8_t truncateToLow8(double value)
+{
+    return static_cast<std::uint8_t>(truncateToLow32Unsigned(value));
+}
+
+}  // namespace CMDI

@@ -1,0 +1,37 @@
+// The machine controller's subsystem manager ("MAC", priority 25), for now only with the
+// duty that the command scripts rely on: once the system is initialised it starts every
+// start-up script of "startupscripts.zip" on its thread, and before the system ends it
+// deletes those that still run (a script armed for the power down runs until then). Modes,
+// the mode master and the rest of the machine controller come with its own package.
+#pragma once
+
+#include "system/SYMI/ISubSystemMGR.h"
+
+namespace MAC {
+
+class CMachineControllerMGR : public SYMI::ISubSystemMGR {
+public:
+    static constexpr std::uint32_t defaultPriority = 25;
+    static constexpr const char* startupScripts = "startupscripts.zip";
+
+    ~CMachineControllerMGR() override;
+
+    // Stores the manager once (a failed check for a second call or null) and registers it with
+    // the system manager.
+    static void setInstance(CMachineControllerMGR* manager);
+    // The manager, or null.
+    static CMachineControllerMGR* getInstance();
+
+    std::string getName() const override { return "MAC"; }
+    std::uint32_t getPriority() const override { return defaultPriority; }
+
+    void doCreateSubSystem() override {}
+    bool doResolveRelations() override { return true; }
+    bool doReadConfiguration() override { return true; }
+    void doInitialize(TokenPtr) override {}
+    void onSystemInitialized() override;
+    void doPrepareTerminate(TokenPtr token) override;
+    void doTerminate() override {}
+};
+
+}  // namespace MAC

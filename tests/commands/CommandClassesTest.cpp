@@ -1,0 +1,282 @@
+// Every command class by its class name, against the table of their attributes; the
+// command dictionary; and the command shapes of the kit on test messages.
+#include "CommandTesting.h"
+
+#include <filesystem>
+#include <memory>
+
+#include "commands/CMDI/CCmdTracer.h"
+#include "commands/CMDI/CToVariableCmd.h"
+#include "commands/CMDI/ICmdFactory.h"
+#include "commands/CMDI/MessageCommands.h"
+#include "serialisation/SERI/CXMLENVElement.h"
+#include "serialisation/SERI/CXMLENVParser.h"
+#include "serialisation/SERI/CComplexAttribute.h"
+#include "serialisation/SERI/ICollectionAttribute.h"
+#include "serialisation/SERI/ISimpleAttribute.h"
+
+using namespace command_testing;
+
+namespace {
+
+struct ClassRow {
+    const char* name;
+    std::vector<std::string> attributes;  // in declaration order
+    bool traceAttributes;
+    const char* defaultText;  // the trace form of a new command
+};
+
+// Transcribed from the specification of each class.
+const std::vector<ClassRow> commandClasses = {
+    {"CCmdComposite", {"Commands"}, true, "CCmdComposite"},
+    {"CCmdConditional", {"CommandCheck", "CommandSuccessful", "CommandFailed"}, false, "CCmdConditional      "},
+    {"CCmdFail", {}, true, "CCmdFail"},
+    {"CCmdFromFile", {"FileName"}, true, "CCmdFromFile  FileName=\"\""},
+    {"CCmdPDOPowerDown", {"Priority", "Commands"}, true, "CCmdPDOPowerDown  Priority=1   "},
+    {"CCmdParallel", {"Command1", "Command2"}, true, "CCmdParallel    "},
+    {"CCmdRepeat", {"RepeatCount", "AbortOnFailure", "CommandRepeat"}, false, "CCmdRepeat  RepeatCount=0   AbortOnFailure=0   "},
+    {"CCmdSYMGetSubModeStringToId", {"SubMode", "Id"}, true, "CCmdSYMGetSubModeStringToId  SubMode=\"\"  Id=\"\""},
+    {"CCmdTryCatch", {"CommandTry", "CommandCatch"}, false, "CCmdTryCatch    "},
+    {"CCmdWait", {"TimeoutMs"}, true, "CCmdWait  TimeoutMs=1 "},
+    {"CCmdXXXYYY", {"MyArgument"}, true, "CCmdXXXYYY  MyArgument=1 "},
+};
+
+// The names a command declares, in order.
+class CAttributeNames : public SERI::ISerContext {
+public:
+    void reserved() override {}
+    void streamCollection(SERI::ICollectionAttribute& a) override { names.push_back(a.getName()); }
+    void streamComplexAttribute(SERI::CComplexAttribute& a) override { names.push_back(a.getName()); }
+    void streamSimpleAttribute(SERI::ISimpleAttribute& a) override { names.push_back(a.getName()); }
+    std::vector<std::string> names;
+};
+
+std::vector<std::string> attributeNames(SERI::IComplexType& command)
+{
+    CAttributeNames context;
+    command.serialize(context);
+    return context.names;
+}
+
+// Test messages: a sticky level, and a request answered by a result naming it.
+class CMsgTSTLevel : public MSGI::TMessage<CMsgTSTLevel> {
+    QEL_MESSAGE(CMsgTSTLevel);
+    CMsgTSTLevel() = default;
+    explicit CMsgTSTLevel(std::int32_t level) : m_level(level) {}
+    std::int32_t getLevel() const { return m_level; }
+    void serialize(SERI::ISerContext& c) override { SERI::stream(c, "Level", m_level); }
+    bool isSticky() const override { return true; }
+
+private:
+    std::int32_t m_level = 0;
+};
+
+class CMsgTSTRequest : public MSGI::TMessage<CMsgTSTRequest> {
+    QEL_MESSAGE(CMsgTSTRequest);
+    CMsgTSTRequest() = default;
+    explicit CMsgTSTRequest(std::int32_t target) : m_target(target) {}
+    std::int32_t getTarget() const { return m_target; }
+    void serialize(SERI::ISerContext& c) override { SERI::stream(c, "Target", m_target); }
+
+private:
+    std::int32_t m_target = 0;
+};
+
+class CMsgTSTResult : public MSGI::TMessage<CMsgTSTResult> {
+    QEL_MESSAGE(CMsgTSTResult);
+    CMsgTSTResult() = default;
+    CMsgTSTResult(std::uint32_t id, std::int32_t state) : m_id(id), m_state(state) {}
+    std::uint32_t getId() const { return m_id; }
+    std::int32_t getState() const { return m_state; }
+    void serialize(SERI::ISerContext& c) override
+    {
+        SERI::stream(c, "Id", m_id);
+        SERI::stream(c, "State", m_state);
+    }
+
+private:
+    std::uint32_t m_id = 0;
+    std::int32_t m_state = 0;
+};
+
+QEL_DEFINE_MESSAGE(CMsgTSTLevel);
+QEL_DEFINE_MESSAGE(CMsgTSTRequest);
+QEL_DEFINE_MESSAGE(CMsgTSTResult);
+
+std::int32_t lastLevel()
+{
+    MMU::CRcPtrConst<CMsgTSTLevel> last = CMsgTSTLevel::getLastMessage();
+    return last.isNull() ? -1 : last->getLevel();
+}
+
+// The four shapes, each in a few lines.
+class CCmdTSTCheckLevel : public CMDI::TCmd<CCmdTSTCheckLevel, CMDI::TMessageWaitCmd<CMsgTSTLevel>> {
+    QEL_COMMAND(CCmdTSTCheckLevel);
+    void serialize(SERI::ISerContext& c) override
+    {
+        SERI::stream(c, "TimeoutMs", m_timeoutMs);
+        SERI::stream(c, "Level", m_level);
+    }
+
+private:
+    bool isFulfilled() override { return lastLevel() == m_level; }
+    bool matches(const CMsgTSTLevel& message) override { return message.getLevel() == m_level; }
+    std::int32_t m_level = 0;
+};
+
+class CCmdTSTLevelToVariable : public CMDI::TCmd<CCmdTSTLevelToVariable, CMDI::CToVariableCmd> {
+    QEL_COMMAND(CCmdTSTLevelToVariable);
+    void serialize(SERI::ISerContext& c) override { SERI::stream(c, "Variable", m_variable); }
+
+private:
+    bool readValue(double& value) override
+    {
+        value = lastLevel();
+        return value >= 0;
+    }
+};
+
+class CCmdTSTSetLevel : public CMDI::TCmd<CCmdTSTSetLevel, CMDI::TSendCmd<CMsgTSTLevel>> {
+    QEL_COMMAND(CCmdTSTSetLevel);
+    void serialize(SERI::ISerContext& c) override { SERI::stream(c, "Level", m_level); }
+
+private:
+    std::uint32_t sendMessage(Sender& sender) override { return sender.send(m_level); }
+    std::int32_t m_level = 0;
+};
+
+class CCmdTSTMove : public CMDI::TCmd<CCmdTSTMove, CMDI::TSendAndWaitCmd<CMsgTSTRequest, CMsgTSTResult>> {
+    QEL_COMMAND(CCmdTSTMove);
+    void serialize(SERI::ISerContext& c) override
+    {
+        SERI::stream(c, "Target", m_target);
+        SERI::stream(c, "TimeoutMs", m_timeoutMs);
+    }
+
+private:
+    std::uint32_t sendRequest(Sender& sender) override { return sender.send(m_target); }
+    EVerdict judge(const CMsgTSTResult& result, std::uint32_t request) override
+    {
+        if (result.getId() != request || result.getState() > 0) return EVerdict::Ignore;
+        return result.getState() == 0 ? EVerdict::Success : EVerdict::Failure;
+    }
+    std::int32_t m_target = 0;
+};
+
+// Answers every request with a stray result, a "moving" result and the end: failed for a
+// negative target; silent for target 99. It answers at once, on the requester's thread, so
+// the results are queued there before the test's clock moves on.
+class Drive : public CMsgTSTRequest::CMsgTSTRequestReceiver, public CMsgTSTResult::CMsgTSTResultSender {
+public:
+    Drive() { setDirectDelivery(true); }
+    void receive(const CMsgTSTRequest& request) override
+    {
+        if (request.getTarget() == 99) return;
+        send(request.getSession() + 1000, std::int32_t(0));
+        send(request.getSession(), std::int32_t(1));
+        send(request.getSession(), std::int32_t(request.getTarget() < 0 ? -1 : 0));
+    }
+};
+
+}  // namespace
+
+class CommandClassesTest : public CommandTest {
+protected:
+    void SetUp() override
+    {
+        CommandTest::SetUp();
+        CCmdTSTCheckLevel::registerClass();
+        CCmdTSTLevelToVariable::registerClass();
+        CCmdTSTSetLevel::registerClass();
+        CCmdTSTMove::registerClass();
+    }
+};
+
+TEST_F(CommandClassesTest, EveryCommandClassIsCreatedByItsNameWithTheAttributesOfTheTable)
+{
+    for (const ClassRow& row : commandClasses) {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<CMDI::ICmd> command(CMDI::ICmdFactory::getInstance().createCommand(row.name));
+        ASSERT_NE(command, nullptr);
+        EXPECT_STREQ(command->getClassName(), row.name);
+        EXPECT_EQ(attributeNames(*command), row.attributes);
+        EXPECT_EQ(command->traceAttributes(), row.traceAttributes);
+        EXPECT_EQ(CMDI::ICmd::CTracer::render(*command, true), row.defaultText);
+    }
+    lines.clear();
+    EXPECT_EQ(CMDI::ICmdFactory::getInstance().createCommand("CCmdwait"), nullptr);
+    EXPECT_EQ(lines.texts("CMDI"), std::vector<std::string>{"CMDI::ICmdFactory: no class creator registered for class: CCmdwait"});
+}
+
+TEST_F(CommandClassesTest, TheDictionaryHoldsOneCommandOfEveryRegisteredClassInNameOrder)
+{
+    ASSERT_TRUE(CMDI::ICmdFactory::getInstance().writeDictionary());
+    const std::string text = testing_support::readFile(root / "CmdXMLDictionary.xml");
+    SERI::CXMLENVParser parser;
+    SERI::CXMLENVElement* top = parser.parse(text.data(), static_cast<std::int32_t>(text.size()));
+    ASSERT_NE(top, nullptr);
+    SERI::CXMLENVElement* commands = top->firstChild()->findChild("Commands", false);
+    ASSERT_NE(commands, nullptr);
+    std::vector<std::string> types;
+    for (SERI::CXMLENVElement* e = commands->firstChild(); e != nullptr; e = e->nextSibling()) {
+        const SERI::CXMLENVAttribute* type = e->findAttribute("TYPE");
+        if (type == nullptr) type = e->findAttribute("v");
+        ASSERT_NE(type, nullptr);
+        types.push_back(type->getValue());
+    }
+    EXPECT_EQ(types, CMDI::ICmdFactory::getInstance().getClassNames());
+    EXPECT_TRUE(std::is_sorted(types.begin(), types.end()));
+    for (const ClassRow& row : commandClasses) EXPECT_NE(std::find(types.begin(), types.end(), row.name), types.end()) << row.name;
+}
+
+TEST_F(CommandClassesTest, TheKitsShapesWaitSendAndStoreAsTheirRulesSay)
+{
+    OXF::OMThread* driveThread = registered("Drive").getThread();
+    auto& driveRunner = make<thread_manager_testing::OnThread>(driveThread);
+    std::unique_ptr<Drive> drive;
+    ASSERT_TRUE(driveRunner.run([&] { drive = std::make_unique<Drive>(); }));
+
+    const auto level = [](std::int32_t value) { return "<Level>" + std::to_string(value) + "</Level>"; };
+    const auto check = [&](std::int32_t value, std::int32_t timeout) {
+        return element("CCmdTSTCheckLevel", level(value) + "<TimeoutMs>" + std::to_string(timeout) + "</TimeoutMs>");
+    };
+    const auto move = [](std::int32_t target, std::int32_t timeout) {
+        return element("CCmdTSTMove", "<Target>" + std::to_string(target) + "</Target><TimeoutMs>" + std::to_string(timeout) + "</TimeoutMs>");
+    };
+    const struct {
+        const char* what;
+        std::string script;
+        char outcome;
+        int minTicks;
+        int maxTicks;
+        std::vector<std::int32_t> probes;
+    } cases[] = {
+        {"set, then the state holds at once, into a variable",
+         script({element("CCmdTSTSetLevel", level(3)), check(3, 0), element("CCmdTSTLevelToVariable", "<Variable>\"lv\"</Variable>"),
+                 element("CCmdTSTProbe", "<Value ALIAS=\"lv\">0</Value>")}),
+         'S', 0, 0, {3}},
+        {"a state that does not hold fails at once for 0", script({check(8, 0)}), 'F', 0, 0, {}},
+        {"a wait that runs out", script({check(8, 30)}), 'F', 3, 4, {}},
+        {"a wait without limit ends on the matching message",
+         script({element("CCmdParallel", "<Command1 TYPE=\"CCmdTSTCheckLevel\">" + level(7) + "<TimeoutMs>-1</TimeoutMs></Command1>"
+                                         "<Command2 TYPE=\"CCmdComposite\"><Commands SIZE=\"3\">" +
+                                             element("CCmdWait", "<TimeoutMs>50</TimeoutMs>") + element("CCmdTSTSetLevel", level(6)) +
+                                             element("CCmdTSTSetLevel", level(7)) + "</Commands></Command2>")}),
+         'S', 5, 6, {}},
+        {"a request answered by its result", script({move(5, 100)}), 'S', 0, 0, {}},
+        {"a request answered by a failure", script({move(-1, 100)}), 'F', 0, 0, {}},
+        {"a request without answer", script({move(99, 40)}), 'F', 4, 5, {}},
+        {"a request without answer for 0", script({move(99, 0)}), 'F', 0, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CCmdTSTProbe::clear();
+        RecordingClient client;
+        const int ticks = run(c.script, client);
+        EXPECT_EQ(client.heard(), std::string(1, c.outcome));
+        EXPECT_GE(ticks, c.minTicks);
+        EXPECT_LE(ticks, c.maxTicks);
+        EXPECT_EQ(CCmdTSTProbe::values(), c.probes);
+    }
+    ASSERT_TRUE(driveRunner.run([&] { drive.reset(); }));
+}

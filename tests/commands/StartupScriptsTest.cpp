@@ -1,0 +1,122 @@
+// The start-up scripts in a running system: the machine controller's manager starts them
+// when the system is initialised; a script armed for the power down runs its commands when
+// the supply fails; scripts still running at the end are deleted before the system ends.
+#include "CommandTesting.h"
+
+#include <thread>
+
+#include "emulator/PFE/CDigitalInputPoint.h"
+#include "emulator/PFE/CPlatformEmulatorMGR.h"
+#include "io/IOPI/IIOPointMGR.h"
+#include "io/IOPMgr/CIOPointMGR.h"
+#include "machine/MAC/CMachineControllerMGR.h"
+#include "system/PDOKZ2/CPowerDownObserverMGR.h"
+#include "system/PDOKZ2/TraceChannel.h"
+#include "system/SYM/CSystemMGR.h"
+#include "system/SYMI/IChangeRunModeCB.h"
+
+using namespace command_testing;
+using testing_support::eventually;
+
+namespace {
+
+// The mode master that the machine controller will be: it takes the system into sewing.
+class ModeMaster : public SYMI::ISubSystemMGR, public SYMI::IChangeRunModeCB {
+public:
+    std::string getName() const override { return "TST"; }
+    std::uint32_t getPriority() const override { return 20; }
+    void doCreateSubSystem() override {}
+    bool doResolveRelations() override { return true; }
+    bool doReadConfiguration() override { return true; }
+    void doInitialize(TokenPtr) override { SYM::CSystemMGR::instance().registerModeMaster(this); }
+    void doTerminate() override {}
+    void onChangeRefused() override {}
+    void onInitializationDone() override { SYM::CSystemMGR::instance().receiveEvChangeRunMode(SYMI::Sewing, SYMI::Default, this); }
+    void onRunModeSet(SYMI::ERunModes, SYMI::ESYMISubModes) override { modeSet = true; }
+    std::atomic<bool> modeSet{false};
+};
+
+}  // namespace
+
+class StartupScriptsTest : public CommandTest {
+protected:
+    void SetUp() override
+    {
+        CommandTest::SetUp();
+        ownsPoints = IOPI::IIOPointMGR::getInstance() == nullptr;
+        if (ownsPoints) IOPMgr::CIOPointMGR::create();
+        PFE::CPlatformEmulatorMGR::create();
+        PDOKZ2::traceChannel().setLevel(TCSI::Level::Info);
+    }
+    void TearDown() override
+    {
+        if (m_entry.joinable()) endSystem();
+        PDOKZ2::traceChannel().resetLevel();
+        CommandTest::TearDown();
+        PFE::CPlatformEmulatorMGR::destroy();
+        if (ownsPoints) IOPMgr::CIOPointMGR::destroy();
+    }
+
+    // The system with the power-down observer and the machine controller's manager.
+    void startSystem()
+    {
+        SYM::CSystemMGR::create();
+        auto* powerDown = new PDOKZ2::CPowerDownObserverMGR;
+        powerDown->registerWithThreadMgr();
+        PDOI::IPowerDownObserverMGR::setInstance(powerDown);
+        auto* machine = new MAC::CMachineControllerMGR;
+        machine->registerWithThreadMgr();
+        macThread = machine->getThread();
+        MAC::CMachineControllerMGR::setInstance(machine);
+        master = new ModeMaster;
+        master->registerWithThreadMgr();
+        SYM::CSystemMGR::instance().registerSubSystem(master);
+        OXF::start(true, 0);
+        m_entry = std::thread([this] {
+            SYM::CSystemMGR::runUntilTerminated();
+            m_ended = true;
+        });
+        ASSERT_TRUE(eventually([&] { return master->modeSet.load(); }));
+    }
+    void endSystem()
+    {
+        SYM::CSystemMGR::requestTermination();
+        EXPECT_TRUE(eventually([&] {
+            tick(10);
+            return m_ended.load();
+        }));
+        m_entry.join();
+    }
+
+    bool ownsPoints = false;
+    OXF::OMThread* macThread = nullptr;
+    ModeMaster* master = nullptr;  // deleted by its runner at the end of the system
+
+private:
+    std::thread m_entry;
+    std::atomic<bool> m_ended{false};
+};
+
+TEST_F(StartupScriptsTest, TheMachineControllerStartsTheStartUpScriptsAndAPowerDownScriptRunsOnTheEdge)
+{
+    const std::filesystem::path members = root / "members";
+    std::filesystem::create_directories(members);
+    testing_support::writeFile(members / "a.xml", script({probe(1)}));
+    testing_support::writeFile(members / "_b.xml", script({probe(2)}));
+    testing_support::writeFile(members / "powerdown.xml",
+                               script({element("CCmdPDOPowerDown", "<Priority>3</Priority><Commands TYPE=\"CCmdTSTProbe\"><Value>5</Value></Commands>")}));
+    // Runs until the system ends.
+    testing_support::writeFile(members / "wait.xml", script({element("CCmdWait", "<TimeoutMs>100000000</TimeoutMs>")}));
+    ASSERT_TRUE(testing_support::runIn(members, "zip -q -X ../startupscripts.zip a.xml _b.xml powerdown.xml wait.xml"));
+
+    startSystem();
+    ASSERT_TRUE(lines.waitFor("PDOKZ2", "registerPowerDown() with power down priority: 3"));
+    EXPECT_EQ(CCmdTSTProbe::values(), std::vector<std::int32_t>{1});
+
+    // The supply fails.
+    PFE::CPlatformEmulatorMGR::getInstance()->findDigitalInput("diPowerDownDetection")->setInputValue(1);
+    ASSERT_TRUE(eventually([] { return CCmdTSTProbe::runs().size() == 2; }));
+    EXPECT_EQ(CCmdTSTProbe::values(), (std::vector<std::int32_t>{1, 5}));
+    for (const auto& run : CCmdTSTProbe::runs()) EXPECT_EQ(run.threadId, macThread->getOSThreadId());
+    endSystem();
+}
