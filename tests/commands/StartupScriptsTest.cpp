@@ -52,8 +52,9 @@ protected:
     {
         if (m_entry.joinable()) endSystem();
         PDOKZ2::traceChannel().resetLevel();
-        CommandTest::TearDown();
+        // The emulator's thread owner leaves the thread manager before that ends.
         PFE::CPlatformEmulatorMGR::destroy();
+        CommandTest::TearDown();
         if (ownsPoints) IOPMgr::CIOPointMGR::destroy();
     }
 
