@@ -15,6 +15,7 @@
 #include "messaging/MSGI/CMsgValue.h"
 #include "messaging/SPDS/CMsgSPDReceive.h"
 #include "messaging/SPDS/CMsgSPDSend.h"
+#include "persistence/FSACmd/FSACommands.h"
 #include "system/EXMI/CMsgEXMThrowException.h"
 #include "system/PDOI/CCmdPDOPowerDown.h"
 #include "system/SYMI/CCmdSYMGetSubModeStringToId.h"
@@ -60,6 +61,14 @@ void registerClasses()
     CMDI::CCmdTryCatch::registerClass();
     CMDI::CCmdWait::registerClass();
     CMDI::CCmdXXXYYY::registerClass();
+    // FSACmd
+    FSACmd::CCmdFSADirectoryMake::registerClass();
+    FSACmd::CCmdFSAEEpromBackupRestore::registerClass();
+    FSACmd::CCmdFSAEEpromBackupSave::registerClass();
+    FSACmd::CCmdFSAEepromReadFixedData::registerClass();
+    FSACmd::CCmdFSAEepromWriteFixedData::registerClass();
+    FSACmd::CCmdFSAFormatEeprom::registerClass();
+    FSACmd::CCmdFSAWriteFile::registerClass();
 }
 
 }  // namespace MAIN
