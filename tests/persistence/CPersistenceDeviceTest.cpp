@@ -209,7 +209,11 @@ TEST_F(CPersistenceDeviceTest, FiftyEntriesSurviveARestartWithTreePropertiesIdsA
 TEST_F(CPersistenceDeviceTest, ChangesAreKeptAndRefusalsChangeNothing)
 {
     const EntryPtr entry = create(top, "one", 1);
-    create(top, "two", 2);
+    // A client that takes no entries hears of one all the same.
+    Observer noEntries;
+    personal->createCatalogEntry("two", properties({property(kPattern, new PARI::CVariant("pattern 2"))}), top.get(), &noEntries);
+    rootOf(personal);
+    EXPECT_EQ(lines.texts("SDDI"), std::vector<std::string>{"methode nicht implementiert"});
     EXPECT_EQ(ask([&](auto* c) { personal->createCatalogEntry("one", properties({}), top.get(), c); }).kind, Kind::Error);
     EXPECT_EQ(ask([&](auto* c) {
                   personal->changeCatalogEntry(entry.get(), properties({property(PCC::kNodeName, new PARI::CVariant("two"))}), false, c);
