@@ -4,7 +4,6 @@
 
 #include "persistence/FSAI/FileBytes.h"
 #include "persistence/FSAI/IAbstractFactory.h"
-#include "persistence/FSAWin32/CFileAccessFactory.h"
 #include "persistence/PLA/CDeviceCatalogFile.h"
 #include "persistence/PLA/CObjectEntryContent.h"
 #include "persistence/PLA/TraceChannel.h"
@@ -16,9 +15,9 @@ namespace PLA {
 
 namespace {
 
-std::vector<CPersistenceDevice*>& madeDevices()
+SDD::CRegisteredDevices& madeDevices()
 {
-    static std::vector<CPersistenceDevice*> devices;
+    static SDD::CRegisteredDevices devices;
     return devices;
 }
 
@@ -41,30 +40,20 @@ CPersistenceDevice::~CPersistenceDevice()
 
 void CPersistenceDevice::createDevices()
 {
-    SDDI::IDeviceMGR* manager = SDDI::IDeviceMGR::getInstance();
-    auto* files = dynamic_cast<FSAWin32::CFileAccessFactory*>(FSAI::IAbstractFactory::getInstance());
-    if (manager != nullptr && files != nullptr) createDevices(*manager, files->getDataRoot());
+    SDD::CRegisteredDevices::createWithInstalled(&createDevices);
 }
 
 void CPersistenceDevice::createDevices(SDDI::IDeviceMGR& manager, const fs::path& dataRoot)
 {
     for (const char* name : {"Personal", "MyCombination"}) {
         auto* device = new CPersistenceDevice(name, std::string("PLA/") + name, dataRoot, manager.getManagerThread());
-        device->addRef();
-        manager.registerDevice(device);
-        madeDevices().push_back(device);
+        madeDevices().add(manager, device);
     }
 }
 
 void CPersistenceDevice::destroyDevices()
 {
-    std::vector<CPersistenceDevice*> devices;
-    devices.swap(madeDevices());
-    SDDI::IDeviceMGR* manager = SDDI::IDeviceMGR::getInstance();
-    for (auto it = devices.rbegin(); it != devices.rend(); ++it) {
-        if (manager != nullptr) manager->unregisterDevice(*it);
-        (*it)->release();
-    }
+    madeDevices().removeAll();
 }
 
 void CPersistenceDevice::load()

@@ -5,9 +5,12 @@
 
 #include "framework/OXF/OMEvent.h"
 #include "framework/TCSI/Assertion.h"
+#include "persistence/FSAI/IAbstractFactory.h"
+#include "persistence/FSAWin32/CFileAccessFactory.h"
 #include "persistence/PCC/IChildNodeFactory.h"
 #include "persistence/SDD/TraceChannel.h"
 #include "persistence/SDDI/CEntryProperties.h"
+#include "persistence/SDDI/IDeviceMGR.h"
 #include "persistence/SDDI/ILogicDeviceClientCB.h"
 
 namespace SDD {
@@ -264,35 +267,68 @@ void CCatalogDevice::makeUniqueName(const PCC::CCatalogFolder* folder, SDDI::ILo
     });
 }
 
+PCC::CCatalogFolder* CCatalogDevice::folderForNew(const PCC::CCatalogFolder* parent, const std::string& name, bool entry,
+                                                  SDDI::ILogicDeviceClientCB* client, const char* what) const
+{
+    PCC::CCatalogFolder* folder = ownFolder(parent, client, what);
+    if (folder == nullptr || !usableName(name, entry, client, what)) return nullptr;
+    if (folder->findChild(name).isNull()) return folder;
+    refuse(client, what, "\"" + name + "\" is there already");
+    return nullptr;
+}
+
+bool CCatalogDevice::erase(const std::string& path, PCC::CCatalogNode& node)
+{
+    return node.isFolder() ? eraseFolder(path, static_cast<PCC::CCatalogFolder&>(node))
+                           : eraseEntry(path, static_cast<PCC::CCatalogEntry&>(node));
+}
+
+bool CCatalogDevice::addNode(PCC::CCatalogFolder& folder, PCC::CCatalogNode& node, SDDI::ILogicDeviceClientCB* client,
+                             const char* what)
+{
+    node.setObjectId(newObjectId());
+    if (node.getObjectId() == 0) {
+        refuse(client, what, "no object id is left");
+        return false;
+    }
+    const bool stored = node.isFolder() ? storeFolder(folder, static_cast<PCC::CCatalogFolder&>(node))
+                                        : storeEntry(folder, static_cast<PCC::CCatalogEntry&>(node));
+    if (!stored) {
+        refuse(client, what, "\"" + node.getName() + "\" could not be stored");
+        return false;
+    }
+    folder.addChild(CNodePtr(&node));
+    if (commit()) return true;
+    const std::string path = pathOf(node);
+    folder.removeChild(&node);
+    erase(path, node);
+    refuse(client, what, "the catalogue could not be saved");
+    return false;
+}
+
+bool CCatalogDevice::removeNode(PCC::CCatalogFolder& folder, const CNodePtr& child, SDDI::ILogicDeviceClientCB* client,
+                                const char* what)
+{
+    const std::string path = pathOf(*child.get());
+    const std::size_t position = folder.removeChild(child.get());
+    const bool saved = commit();
+    if (saved && erase(path, *child.get())) return true;
+    folder.addChild(child, position);
+    if (saved) commit();
+    refuse(client, what, "\"" + child->getName() + "\" could not be deleted");
+    return false;
+}
+
 void CCatalogDevice::createCatalogEntry(const std::string& name, const CPropertiesPtr& properties,
                                         const PCC::CCatalogFolder* parent, SDDI::ILogicDeviceClientCB* client)
 {
     MMU::CRcPtrConst<PCC::CCatalogFolder> held(parent);
     request(client, [this, name, properties, held, client] {
-        static constexpr const char* what = "creating an entry";
-        PCC::CCatalogFolder* folder = ownFolder(held.get(), client, what);
-        if (folder == nullptr || !usableName(name, true, client, what)) return;
-        if (!folder->findChild(name).isNull()) return refuse(client, what, "\"" + name + "\" is there already");
+        PCC::CCatalogFolder* folder = folderForNew(held.get(), name, true, client, "creating an entry");
+        if (folder == nullptr) return;
         MMU::CRcPtr<PCC::CCatalogEntry> entry(new PCC::CCatalogEntry(name));
-        if (!properties.isNull()) {
-            PARI::IParameterSet::CIterator it;
-            const PARI::CReadParamSet& set = properties->getSet();
-            set.begin(it);
-            while (set.isValid(it)) {
-                const MMU::CRcPtrConst<PARI::CParameter> property = set.getAt(it);
-                if (property->getId() != PCC::kNodeName) entry->setProperty(keptCopy(*property.get()));
-            }
-        }
-        entry->setObjectId(newObjectId());
-        if (entry->getObjectId() == 0) return refuse(client, what, "no object id is left");
-        if (!storeEntry(*folder, *entry.get())) return refuse(client, what, "\"" + name + "\" could not be stored");
-        folder->addChild(CNodePtr(entry.get()));
-        if (!commit()) {
-            const std::string path = pathOf(*entry.get());
-            folder->removeChild(entry.get());
-            eraseEntry(path, *entry.get());
-            return refuse(client, what, "the catalogue could not be saved");
-        }
+        if (!properties.isNull()) setProperties(*entry.get(), *properties.get());
+        if (!addNode(*folder, *entry.get(), client, "creating an entry")) return;
         client->logicDeviceReceiveEntry(entry);
         changed(MMU::CRcPtr<PCC::CCatalogFolder>(folder));
     });
@@ -303,20 +339,10 @@ void CCatalogDevice::createFolder(const std::string& name, const PCC::CCatalogFo
 {
     MMU::CRcPtrConst<PCC::CCatalogFolder> held(parent);
     request(client, [this, name, held, client] {
-        static constexpr const char* what = "creating a folder";
-        PCC::CCatalogFolder* folder = ownFolder(held.get(), client, what);
-        if (folder == nullptr || !usableName(name, false, client, what)) return;
-        if (!folder->findChild(name).isNull()) return refuse(client, what, "\"" + name + "\" is there already");
-        MMU::CRcPtr<PCC::CCatalogFolder> made = folder->getChildNodeFactory()->createChild(name, nullptr);
-        made->setObjectId(newObjectId());
-        if (!storeFolder(*folder, *made.get())) return refuse(client, what, "\"" + name + "\" could not be stored");
-        folder->addChild(CNodePtr(made.get()));
-        if (!commit()) {
-            const std::string path = pathOf(*made.get());
-            folder->removeChild(made.get());
-            eraseFolder(path, *made.get());
-            return refuse(client, what, "the catalogue could not be saved");
-        }
+        PCC::CCatalogFolder* folder = folderForNew(held.get(), name, false, client, "creating a folder");
+        if (folder == nullptr) return;
+        const MMU::CRcPtr<PCC::CCatalogFolder> made = folder->getChildNodeFactory()->createChild(name, nullptr);
+        if (!addNode(*folder, *made.get(), client, "creating a folder")) return;
         client->logicDeviceReceiveFolder(made);
         changed(MMU::CRcPtr<PCC::CCatalogFolder>(folder));
     });
@@ -332,15 +358,7 @@ void CCatalogDevice::deleteCatalogEntry(const std::string& name, const PCC::CCat
         if (folder == nullptr) return;
         const CNodePtr child = folder->findChild(name);
         if (child.isNull() || child->isFolder()) return refuse(client, what, "there is no entry \"" + name + "\"");
-        auto& entry = static_cast<PCC::CCatalogEntry&>(*child.get());
-        const std::string path = pathOf(entry);
-        const std::size_t position = folder->removeChild(&entry);
-        const bool saved = commit();
-        if (!saved || !eraseEntry(path, entry)) {
-            folder->addChild(child, position);
-            if (saved) commit();
-            return refuse(client, what, "\"" + name + "\" could not be deleted");
-        }
+        if (!removeNode(*folder, child, client, what)) return;
         client->logicDeviceSuccess();
         changed(MMU::CRcPtr<PCC::CCatalogFolder>(folder));
     });
@@ -356,20 +374,25 @@ void CCatalogDevice::deleteFolder(const std::string& name, const PCC::CCatalogFo
         if (folder == nullptr) return;
         const CNodePtr child = folder->findChild(name);
         if (child.isNull() || !child->isFolder()) return refuse(client, what, "there is no folder \"" + name + "\"");
-        auto& gone = static_cast<PCC::CCatalogFolder&>(*child.get());
-        if (gone.getChildCount() != 0) return refuse(client, what, "\"" + name + "\" is not empty");
-        const std::string path = pathOf(gone);
-        const std::size_t position = folder->removeChild(&gone);
-        const bool saved = commit();
-        if (!saved || !eraseFolder(path, gone)) {
-            folder->addChild(child, position);
-            if (saved) commit();
-            return refuse(client, what, "\"" + name + "\" could not be deleted");
+        if (static_cast<PCC::CCatalogFolder&>(*child.get()).getChildCount() != 0) {
+            return refuse(client, what, "\"" + name + "\" is not empty");
         }
+        if (!removeNode(*folder, child, client, what)) return;
         const MMU::CRcPtr<PCC::CCatalogFolder> kept(folder);
         client->logicDeviceReceiveFolder(kept);
         changed(kept);
     });
+}
+
+void CCatalogDevice::setProperties(PCC::CCatalogNode& node, const SDDI::CEntryProperties& properties)
+{
+    PARI::IParameterSet::CIterator it;
+    const PARI::CReadParamSet& set = properties.getSet();
+    set.begin(it);
+    while (set.isValid(it)) {
+        const MMU::CRcPtrConst<PARI::CParameter> property = set.getAt(it);
+        if (property->getId() != PCC::kNodeName) node.setProperty(keptCopy(*property.get()));
+    }
 }
 
 CCatalogDevice::CUndo::CUndo(PCC::CCatalogNode& node)
@@ -418,13 +441,7 @@ bool CCatalogDevice::applyProperties(PCC::CCatalogNode& node, const CPropertiesP
         }
         node.setName(newName);
     }
-    PARI::IParameterSet::CIterator it;
-    const PARI::CReadParamSet& set = properties->getSet();
-    set.begin(it);
-    while (set.isValid(it)) {
-        const MMU::CRcPtrConst<PARI::CParameter> property = set.getAt(it);
-        if (property->getId() != PCC::kNodeName) node.setProperty(keptCopy(*property.get()));
-    }
+    setProperties(node, *properties.get());
     return true;
 }
 
@@ -495,6 +512,31 @@ void CCatalogDevice::openCatalogEntryWriter(const PCC::CCatalogEntry* entry, SDD
         if (writer.isNull()) return refuse(client, what, "\"" + held->getName() + "\" cannot be written");
         client->logicDeviceReceiveWriter(writer);
     });
+}
+
+void CRegisteredDevices::createWithInstalled(void (*create)(SDDI::IDeviceMGR&, const std::filesystem::path&))
+{
+    SDDI::IDeviceMGR* manager = SDDI::IDeviceMGR::getInstance();
+    auto* files = dynamic_cast<FSAWin32::CFileAccessFactory*>(FSAI::IAbstractFactory::getInstance());
+    if (manager != nullptr && files != nullptr) create(*manager, files->getDataRoot());
+}
+
+void CRegisteredDevices::add(SDDI::IDeviceMGR& manager, CCatalogDevice* device)
+{
+    device->addRef();
+    manager.registerDevice(device);
+    m_devices.push_back(device);
+}
+
+void CRegisteredDevices::removeAll()
+{
+    std::vector<CCatalogDevice*> devices;
+    devices.swap(m_devices);
+    SDDI::IDeviceMGR* manager = SDDI::IDeviceMGR::getInstance();
+    for (auto it = devices.rbegin(); it != devices.rend(); ++it) {
+        if (manager != nullptr) manager->unregisterDevice(*it);
+        (*it)->release();
+    }
 }
 
 }  // namespace SDD

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <filesystem>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -22,6 +23,10 @@
 #include "persistence/PCC/CCatalogFolder.h"
 #include "persistence/SDDI/CDeviceCatalogReader.h"
 #include "persistence/SDDI/ILogicDevice.h"
+
+namespace SDDI {
+class IDeviceMGR;
+}
 
 namespace SDD {
 
@@ -120,6 +125,19 @@ private:
     PCC::CCatalogFolder* ownFolder(const PCC::CCatalogFolder* folder, SDDI::ILogicDeviceClientCB* client,
                                    const char* what) const;
     bool inTree(const PCC::CCatalogNode* node) const;
+    // The own folder to hold a new node of the name, or null (refused).
+    PCC::CCatalogFolder* folderForNew(const PCC::CCatalogFolder* parent, const std::string& name, bool entry,
+                                      SDDI::ILogicDeviceClientCB* client, const char* what) const;
+    // A new node into the folder: an id, its storage, the saved catalogue; false (refused,
+    // nothing kept) when a step fails.
+    bool addNode(PCC::CCatalogFolder& folder, PCC::CCatalogNode& node, SDDI::ILogicDeviceClientCB* client, const char* what);
+    // A child out of the folder: the saved catalogue, then its storage; false (refused, the
+    // child kept) when a step fails.
+    bool removeNode(PCC::CCatalogFolder& folder, const PCC::CCatalogFolder::CNodePtr& child,
+                    SDDI::ILogicDeviceClientCB* client, const char* what);
+    bool erase(const std::string& path, PCC::CCatalogNode& node);
+    // Copies of the properties, without 76.
+    static void setProperties(PCC::CCatalogNode& node, const SDDI::CEntryProperties& properties);
     bool usableName(const std::string& name, bool entry, SDDI::ILogicDeviceClientCB* client, const char* what) const;
     // Applies the properties (76 as a rename); false (nothing kept) when the rename fails.
     bool applyProperties(PCC::CCatalogNode& node, const CPropertiesPtr& properties, SDDI::ILogicDeviceClientCB* client,
@@ -135,6 +153,21 @@ private:
     std::condition_variable m_requestsEnded;
     std::int32_t m_openRequests = 0;
     bool m_ended = false;
+};
+
+// The devices a package makes at start: registered with the manager and held, then
+// unregistered (from the manager installed by then) and let go in the reverse order.
+class CRegisteredDevices {
+public:
+    // Makes the devices with the installed device manager and the data root of the installed
+    // file access; nothing when either is missing.
+    static void createWithInstalled(void (*create)(SDDI::IDeviceMGR& manager, const std::filesystem::path& dataRoot));
+
+    void add(SDDI::IDeviceMGR& manager, CCatalogDevice* device);
+    void removeAll();
+
+private:
+    std::vector<CCatalogDevice*> m_devices;
 };
 
 }  // namespace SDD

@@ -12,8 +12,6 @@
 #include <vector>
 
 #include "framework/UTIL/StringUtil.h"
-#include "persistence/FSAI/IAbstractFactory.h"
-#include "persistence/FSAWin32/CFileAccessFactory.h"
 #include "persistence/FSAWin32/CPathResolver.h"
 #include "persistence/SDD/TraceChannel.h"
 #include "persistence/SDDI/IDeviceMGR.h"
@@ -26,9 +24,9 @@ namespace SDDWin32 {
 
 namespace {
 
-std::vector<CWin32FsDevice*>& madeDevices()
+SDD::CRegisteredDevices& madeDevices()
 {
-    static std::vector<CWin32FsDevice*> devices;
+    static SDD::CRegisteredDevices devices;
     return devices;
 }
 
@@ -70,9 +68,7 @@ CWin32FsDevice::~CWin32FsDevice()
 
 void CWin32FsDevice::createDevices()
 {
-    SDDI::IDeviceMGR* manager = SDDI::IDeviceMGR::getInstance();
-    auto* files = dynamic_cast<FSAWin32::CFileAccessFactory*>(FSAI::IAbstractFactory::getInstance());
-    if (manager != nullptr && files != nullptr) createDevices(*manager, files->getDataRoot());
+    SDD::CRegisteredDevices::createWithInstalled(&createDevices);
 }
 
 void CWin32FsDevice::createDevices(SDDI::IDeviceMGR& manager, const fs::path& dataRoot)
@@ -92,21 +88,13 @@ void CWin32FsDevice::createDevices(SDDI::IDeviceMGR& manager, const fs::path& da
                       folder.string());
         }
         auto* device = new CWin32FsDevice(made.name, made.name, dataRoot, made.filter, manager.getManagerThread());
-        device->addRef();
-        manager.registerDevice(device);
-        madeDevices().push_back(device);
+        madeDevices().add(manager, device);
     }
 }
 
 void CWin32FsDevice::destroyDevices()
 {
-    std::vector<CWin32FsDevice*> devices;
-    devices.swap(madeDevices());
-    SDDI::IDeviceMGR* manager = SDDI::IDeviceMGR::getInstance();
-    for (auto it = devices.rbegin(); it != devices.rend(); ++it) {
-        if (manager != nullptr) manager->unregisterDevice(*it);
-        (*it)->release();
-    }
+    madeDevices().removeAll();
 }
 
 double CWin32FsDevice::getFreeSpace()
