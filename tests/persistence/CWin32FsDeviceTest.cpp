@@ -108,8 +108,11 @@ TEST_F(CWin32FsDeviceTest, FolderDevicesMirrorTheirFoldersThroughTheirFilters)
         rootOf(device("PC_CARD"));
         EXPECT_TRUE(card->findChild("a.exp")->isReadOnly());
     }
-    EXPECT_EQ(device("EBY_PC_CARD")->getFreeSpace(), device("EBY_PC_CARD")->getTotalSpace());
-    EXPECT_GT(device("EBY_PC_CARD")->getFreeSpace(), 0);
+    // Both are the free space of the file system (which other programs change meanwhile).
+    const double free = device("EBY_PC_CARD")->getFreeSpace();
+    const double total = device("EBY_PC_CARD")->getTotalSpace();
+    EXPECT_GT(free, 0);
+    EXPECT_NEAR(free, total, total / 100);
 }
 
 TEST_F(CWin32FsDeviceTest, ChangesThroughTheDeviceReachTheDisk)
