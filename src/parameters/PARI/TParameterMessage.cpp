@@ -82,7 +82,7 @@ void writeParameterTrace(BTI::ITypedWriter& writer, const CParameter* parameter,
     std::string text = parameter->getName();
     text += '=';
     const CVariant* value = parameter->getValue(CParameter::Temp, true);
-    text += value != nullptr ? textOf(value) : std::string("NULL");
+    text += value != nullptr && !value->isEmpty() ? textOf(value) : std::string("NULL");
     if (withRange) {
         const struct {
             const char* label;

@@ -40,8 +40,8 @@ private:
 // The parameter as the complex attribute "Parameter" (read: a new parameter, or none).
 void serializeParameter(SERI::ISerContext& context, MMU::CRcPtr<CParameter>& parameter);
 
-// The trace text of a parameter: "NAME=value", with " Default=", " Min=" and " Max=" parts for
-// the values it has when withRange is set.
+// The trace text of a parameter: "NAME=value" ("NULL" for none or an empty value), with
+// " Default=", " Min=" and " Max=" parts for the values it has when withRange is set.
 void writeParameterTrace(BTI::ITypedWriter& writer, const CParameter* parameter, bool withRange);
 
 // The base of a parameter-carrying message class T (declared with QEL_MESSAGE_CLASS); T
