@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "framework/THM/CThreadMgr.h"
-#include "framework/THMI/IThreadOwner.h"
 #include "messaging/MSGI/IMsgChannel.h"
 #include "parameters/PARI/CMsgPARChangeParameter.h"
 #include "parameters/PARI/CMsgPARParameterChanged.h"
 #include "parameters/PARI/CPublicParamSetPacker.h"
 #include "parameters/PARI/CRwParamSet.h"
 #include "BenchFramework.h"
+#include "BenchOwner.h"
 #include "OnThread.h"
 #include "PlainQueue.h"
 
@@ -25,16 +25,6 @@ namespace {
 
 constexpr std::int32_t kId = 307;  // SEW_SPEED_LIMIT
 constexpr int kInFlight = 100;     // below the 256 blocks of the message pools
-
-class Owner : public THMI::IThreadOwner {
-public:
-    explicit Owner(std::string name) : m_name(std::move(name)) {}
-    std::string getName() const override { return m_name; }
-    std::uint32_t getPriority() const override { return 20; }
-
-private:
-    std::string m_name;
-};
 
 class Subscriber : public PARI::CMsgPARParameterChanged::CMsgPARParameterChangedReceiver {
 public:
@@ -54,7 +44,7 @@ class System : public BenchFramework {
 public:
     explicit System(int subscribers)
     {
-        for (Owner* owner : {&a, &b, &c}) THM::CThreadMgr::instance().registerThreadOwner(owner);
+        for (BenchOwner* owner : {&a, &b, &c}) THM::CThreadMgr::instance().registerThreadOwner(owner);
         onA = std::make_unique<OnThread>(a.getThread());
         onB = std::make_unique<OnThread>(b.getThread());
         onC = std::make_unique<OnThread>(c.getThread());
@@ -82,12 +72,12 @@ public:
         onA.reset();
         onB.reset();
         onC.reset();
-        for (Owner* owner : {&a, &b, &c}) THM::CThreadMgr::instance().unregisterThreadOwner(owner);
+        for (BenchOwner* owner : {&a, &b, &c}) THM::CThreadMgr::instance().unregisterThreadOwner(owner);
     }
 
-    Owner a{"A"};
-    Owner b{"B"};
-    Owner c{"C"};
+    BenchOwner a{"A"};
+    BenchOwner b{"B"};
+    BenchOwner c{"C"};
     std::unique_ptr<OnThread> onA;
     std::unique_ptr<OnThread> onB;
     std::unique_ptr<OnThread> onC;
