@@ -6,7 +6,9 @@
 #include "messaging/MSGI/IMsgFactory.h"
 #include "parameters/PARI/CMsgPARChangeParameter.h"
 #include "parameters/PARI/ParameterRequestMessages.h"
+#include "serialisation/SERI/CObj2XMLStreamer.h"
 #include "serialisation/SERI/CStringBufferReader.h"
+#include "serialisation/SERI/CStringBufferWriter.h"
 #include "serialisation/SERI/CXML2ObjStreamer.h"
 
 using namespace param_system_testing;
@@ -145,6 +147,21 @@ TEST_F(ParameterMessagesTest, MessagesBuiltFromTextWithoutAUsableParameterReachN
 {
     CMsgPARChangeParameter::registerClass();
     RequestProbe& requests = makeOn<RequestProbe>(rcv, 307);
+    // The object XML of a request reads back as the same request (what the gateway takes).
+    CMsgPARChangeParameter written(Ptr(new CParameter(307, new CVariant(900))).get());
+    std::string xml;
+    SERI::CStringBufferWriter xmlWriter(xml);
+    SERI::CObj2XMLStreamer xmlStreamer(&xmlWriter);
+    xmlStreamer.streamComplexType(written);
+    xmlWriter.flush();
+    MSGI::IMessage* copy = MSGI::IMsgFactory::IMsgFactoryNotPooled::getInstance().create("CMsgPARChangeParameter");
+    SERI::CStringBufferReader xmlReader(xml.data(), static_cast<std::int32_t>(xml.size()));
+    SERI::CXML2ObjStreamer copyStreamer(&xmlReader);
+    copyStreamer.streamComplexType(*copy);
+    EXPECT_EQ(copyStreamer.getState(), SERI::IStreamer::kStateGood) << xml;
+    EXPECT_EQ(valueOf(static_cast<CMsgPARChangeParameter*>(copy)->getParameter().get()), "900 ");
+    delete copy;
+
     // An id outside the catalogue does not read at all.
     MSGI::IMessage* message = MSGI::IMsgFactory::IMsgFactoryNotPooled::getInstance().create("CMsgPARChangeParameter");
     ASSERT_NE(message, nullptr);
