@@ -53,6 +53,8 @@ private:
     CObjectArchive& m_archive;
     std::set<const SERI::IComplexType*> m_storing;
     int m_depth = 0;
+    // Ids handed out so far in this session.
+    std::uint32_t m_idsGiven = 0;
 };
 
 }  // namespace PLA
