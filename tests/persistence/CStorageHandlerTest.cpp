@@ -269,6 +269,51 @@ TEST_F(CStorageHandlerTest, DamagedArchiveFallsBackAndIsKeptBeforeTheNextStore)
     EXPECT_TRUE(archive().contains("TestCfg", 1));
 }
 
+TEST_F(CStorageHandlerTest, ARecordThatFailsItsCheckCostsThatRecordOnly)
+{
+    {
+        PLA::CStorageHandler handler(thread);
+        for (std::uint16_t id : {1, 2, 3}) {
+            CTestCfg cfg(id);
+            cfg.speed = 10 * id;
+            cfg.label = "stored " + std::to_string(id);
+            ASSERT_EQ(store(handler, cfg), PLAI::IReceiveDataCB::kStatusDone);
+        }
+    }
+    // One letter of the first record's label changes: the record still reads as an object.
+    std::string bytes = testing_support::readFile(root / "UserSettings.oba");
+    const std::size_t label = bytes.find("stored 1");
+    ASSERT_NE(label, std::string::npos);
+    bytes[label] ^= 0x20;
+    testing_support::writeFile(root / "UserSettings.oba", bytes);
+
+    PLA::CStorageHandler handler(thread);
+    CTestCfg first(1), second(2), third(3);
+    bool loaded[3] = {};
+    const std::string out = captureStdout([&] {
+        loaded[0] = handler.loadObject(first);
+        loaded[1] = handler.loadObject(second);
+        loaded[2] = handler.loadObject(third);
+    });
+    EXPECT_TRUE(loaded[0] && loaded[1] && loaded[2]);
+    EXPECT_EQ(first.label, "import");  // the shipped default, not the damaged record
+    EXPECT_EQ(first.speed, 250);
+    EXPECT_EQ(second.label, "stored 2");
+    EXPECT_EQ(third.speed, 30);
+    EXPECT_NE(out.find("Error/Default> CObjectArchive: UserSettings.oba: the record of class TestCfg, object id 1 "
+                       "fails its check"),
+              std::string::npos)
+        << out;
+
+    second.speed = 21;
+    captureStdout([&] { EXPECT_EQ(store(handler, second), PLAI::IReceiveDataCB::kStatusDone); });
+    EXPECT_EQ(testing_support::readFile(root / "UserSettings.oba.damaged"), bytes);
+    const PLA::CObjectArchive kept = archive();
+    EXPECT_FALSE(kept.contains("TestCfg", 1));
+    EXPECT_TRUE(kept.contains("TestCfg", 2));
+    EXPECT_TRUE(kept.contains("TestCfg", 3));
+}
+
 TEST_F(CStorageHandlerTest, ACatalogueWithTheVersionInFrontIsReadFirst)
 {
     const std::string versioned = "SimulatorHalvornZorva_V34.51.41_ClassCatalog.oba";
