@@ -154,15 +154,10 @@ protected:
         const int counted = (record.getValue(1) - 1) / 10;
         EXPECT_GE(counted, reported);
         EXPECT_EQ(record, countersOf(counted));
-        if (read[1]) {
-            const int written = storeOf(block.substr(0, block.find('|')));
-            EXPECT_GE(written, reported);
-            EXPECT_EQ(block, blockOf(written));
-        } else {
-            // Killed between the marker and the size: the block reads as none.
-            const std::string image = testing_support::readFile(root / "EEPROM");
-            EXPECT_EQ(image.substr(SDD::EepromLayout::kParamSize, 4), std::string(4, '\xFF'));
-        }
+        ASSERT_TRUE(read[1]) << out;
+        const int written = storeOf(block.substr(0, block.find('|')));
+        EXPECT_GE(written, reported);
+        EXPECT_EQ(block, blockOf(written));
         EXPECT_EQ(out.find("damaged"), std::string::npos) << out;
         EXPECT_EQ(out.find("formatting"), std::string::npos) << out;
     }
