@@ -119,6 +119,11 @@ protected:
         ASSERT_GE(reported, afterStore) << "the child did not get going";
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child ended before it was killed";
         checkStoredWhole(reported);
+        // The next start-up clears what the killed stores left.
+        { FSAWin32::CFileAccessFactory restarted(root); }
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+            EXPECT_FALSE(entry.path().filename().string().ends_with(".tmp")) << entry.path();
+        }
     }
 
     // Everything on disk is what one store at or after the reported one wrote, whole.

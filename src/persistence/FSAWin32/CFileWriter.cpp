@@ -1,6 +1,7 @@
 #include "persistence/FSAWin32/CFileWriter.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,11 +28,39 @@ fs::path temporaryBeside(const fs::path& file)
     return file.parent_path() / name;
 }
 
+// Taken when the library is loaded, before any writer of this process can run: this
+// process's own temporary files are all younger.
+const fs::file_time_type processStart = fs::file_time_type::clock::now();
+
 }  // namespace
 
 bool CFileWriter::isTemporaryName(const std::string& name)
 {
     return name.size() > 5 && name[0] == '.' && name.ends_with(".tmp");
+}
+
+bool CFileWriter::isStaleTemporary(const fs::path& file)
+{
+    // ".<name>.<pid>.<serial>.tmp"
+    const std::string name = file.filename().string();
+    if (!isTemporaryName(name)) return false;
+    const std::string stem = name.substr(0, name.size() - 4);
+    const std::size_t serialDot = stem.rfind('.');
+    if (serialDot == std::string::npos || serialDot == 0) return false;
+    const std::size_t pidDot = stem.rfind('.', serialDot - 1);
+    if (pidDot == std::string::npos || pidDot == 0) return false;
+    const std::string pidText = stem.substr(pidDot + 1, serialDot - pidDot - 1);
+    const std::string serialText = stem.substr(serialDot + 1);
+    const auto digits = [](const std::string& text) {
+        return !text.empty() && text.size() <= 10 && text.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (!digits(pidText) || !digits(serialText)) return false;
+    const unsigned long long pid = std::stoull(pidText);
+    if (pid == 0 || pid > 0x7FFFFFFF) return false;
+    if (static_cast<pid_t>(pid) != ::getpid()) return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+    std::error_code ec;
+    const fs::file_time_type written = fs::last_write_time(file, ec);
+    return !ec && written < processStart;
 }
 
 CFileWriter::CFileWriter(const fs::path& file, bool create) : m_file(file)

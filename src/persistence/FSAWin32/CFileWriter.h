@@ -32,6 +32,9 @@ public:
 
     // Whether a file name is that of a replacing writer's temporary file.
     static bool isTemporaryName(const std::string& name);
+    // Whether the file is a temporary file that no writer will commit any more: its
+    // process has ended, or it is older than this process and bears this process's id.
+    static bool isStaleTemporary(const std::filesystem::path& file);
 
 private:
     void openTemporary();
