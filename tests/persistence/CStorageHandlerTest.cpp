@@ -8,6 +8,7 @@
 #include "PersistenceTesting.h"
 #include "persistence/PLA/CObjectArchive.h"
 #include "persistence/PLA/CStorageHandler.h"
+#include "framework/UTIL/CCompletion.h"
 #include "persistence/PLAI/CAccessSynch.h"
 
 using namespace persistence_testing;
@@ -312,6 +313,56 @@ TEST_F(CStorageHandlerTest, ARecordThatFailsItsCheckCostsThatRecordOnly)
     EXPECT_FALSE(kept.contains("TestCfg", 1));
     EXPECT_TRUE(kept.contains("TestCfg", 2));
     EXPECT_TRUE(kept.contains("TestCfg", 3));
+}
+
+namespace {
+
+// Holds the persistence thread in the answer of a store until it is released.
+class CHoldingAnswer : public PLAI::IReceiveDataCB {
+public:
+    void onResult(bool) override {}
+    void onStatus(std::int32_t) override
+    {
+        held.signal();
+        release.wait();
+    }
+    UTIL::CCompletion held, release;
+};
+
+}  // namespace
+
+TEST_F(CStorageHandlerTest, AnAsynchronousStoreStoresTheObjectAsItWasAtTheCall)
+{
+    PLA::CStorageHandler handler(thread);
+    CTestCfg first(2);
+    CHoldingAnswer holding;
+    handler.storeObject(first, &holding);
+    holding.held.wait();
+
+    CTestCfg cfg(1);
+    cfg.speed = 1;
+    cfg.label = "at the call";
+    CTestPacker packer(3);
+    packer.set.id = 8;
+    packer.set.values = {1, 2};
+    PLAI::CAccessSynch stored[2];
+    handler.storeObject(cfg, &stored[0]);
+    handler.storeObject(packer, &stored[1]);
+    cfg.speed = 2;
+    cfg.label = "changed after the call";
+    packer.set.values = {3};
+    holding.release.signal();
+    EXPECT_EQ(stored[0].wait(), PLAI::IReceiveDataCB::kStatusDone);
+    EXPECT_EQ(stored[1].wait(), PLAI::IReceiveDataCB::kStatusDone);
+
+    PLA::CStorageHandler fresh(thread);
+    CTestCfg loaded(1);
+    CTestPacker loadedPacker(3);
+    ASSERT_TRUE(fresh.loadObject(loaded));
+    ASSERT_TRUE(fresh.loadObject(loadedPacker));
+    EXPECT_EQ(loaded.speed, 1);
+    EXPECT_EQ(loaded.label, "at the call");
+    EXPECT_EQ(loadedPacker.set.values, (std::vector<std::int32_t>{1, 2}));
 }
 
 TEST_F(CStorageHandlerTest, ACatalogueWithTheVersionInFrontIsReadFirst)
