@@ -305,8 +305,9 @@ TEST_F(CThreadMgrTest, BadEntriesOfTheFileAreRefusedAndTheRestIsRead)
 
 TEST_F(CThreadMgrTest, AMalformedFileLeavesEveryOwnerWithoutEntry)
 {
-    std::ofstream(root / "ThreadOwnerData.xml", std::ios::binary) << "<root><ThreadOwnerConfiguration";
-    testing_support::captureStdout([&] { createManager(); });
+    std::ofstream(root / "ThreadOwnerData.xml", std::ios::binary) << "<root>\r\n<ThreadOwnerConfiguration";
+    const std::string out = testing_support::captureStdout([&] { createManager(); });
+    EXPECT_NE(out.find("the error is in ThreadOwnerData.xml, line 2"), std::string::npos) << out;
     registered("TCS");
     std::string report;
     EXPECT_TRUE(THM::CThreadMgr::instance().reportMissingConfiguration(report));

@@ -57,10 +57,12 @@ std::string stringValue(const std::string& text)
 
 }  // namespace
 
-CXMLENV2ObjStreamer::CXMLENV2ObjStreamer(BTI::ITypedReader* reader, CReferenceList* references)
+CXMLENV2ObjStreamer::CXMLENV2ObjStreamer(BTI::ITypedReader* reader, CReferenceList* references,
+                                         const std::string& sourceName)
     : m_parser(std::make_unique<CXMLENVParser>()), m_references(references)
 {
     QEL_ASSERT(reader != nullptr);
+    m_parser->setSourceName(sourceName);
     start(m_parser->parse(*reader));
 }
 
