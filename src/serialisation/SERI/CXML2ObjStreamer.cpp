@@ -110,7 +110,7 @@ CXML2ObjStreamer& CXML2ObjStreamer::readString(std::string& value)
     if (!m_reader->hasMore()) return *this;
     std::string text;
     m_reader->readString(text);
-    value = CUtilities::unescapeText(text);
+    takeString(CUtilities::unescapeText(text), value);
     return *this;
 }
 

@@ -249,7 +249,7 @@ CXMLENV2ObjStreamer& CXMLENV2ObjStreamer::readUChar(unsigned char& value)
 
 CXMLENV2ObjStreamer& CXMLENV2ObjStreamer::readString(std::string& value)
 {
-    if (CXMLENVElement* element = valueElement()) value = stringValue(element->getText());
+    if (CXMLENVElement* element = valueElement()) takeString(stringValue(element->getText()), value);
     return *this;
 }
 
