@@ -150,8 +150,12 @@ protected:
     void SetUp() override
     {
         FrameworkTest::SetUp();
+        // The root lies in a folder of its own, so that what is just outside it is the
+        // test's too.
         std::string pattern = (std::filesystem::temp_directory_path() / "qel-thm-XXXXXX").string();
-        root = ::mkdtemp(pattern.data());
+        base = ::mkdtemp(pattern.data());
+        root = base / "root";
+        std::filesystem::create_directory(root);
         FSAI::IAbstractFactory::setInstance(new FSAWin32::CFileAccessFactory(root));
         TCSI::setTraceController(&traces);
         testThreadName = testing_support::threadNameOf(host::currentThreadId());
@@ -165,7 +169,7 @@ protected:
         TCSI::setTraceController(nullptr);
         FSAI::IAbstractFactory::deleteInstance();
         std::error_code ec;
-        std::filesystem::remove_all(root, ec);
+        std::filesystem::remove_all(base, ec);
         // Creating the manager names the test's thread "Main".
         host::setThreadName(host::currentThreadId(), testThreadName);
     }
@@ -193,6 +197,7 @@ protected:
         std::erase_if(owners, [&](const std::unique_ptr<Owner>& held) { return held.get() == &owner; });
     }
 
+    std::filesystem::path base;
     std::filesystem::path root;
     testing_support::FakeTraceController traces;
     std::vector<std::unique_ptr<Owner>> owners;

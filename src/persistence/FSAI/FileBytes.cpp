@@ -49,7 +49,8 @@ bool replaceFileBytes(const std::string& path, const std::string& bytes)
             writer->discard();
             return false;
         }
-    }  // closing puts the file in place
+        if (!writer->close()) return false;  // closing puts the file in place
+    }
     std::string stored;
     return readFileBytes(path, stored, bytes.size()) && stored == bytes;
 }

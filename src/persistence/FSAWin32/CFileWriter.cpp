@@ -106,25 +106,30 @@ void CFileWriter::openForUpdate()
 
 CFileWriter::~CFileWriter()
 {
-    if (m_stream == nullptr) return;
-    if (m_temporary.empty()) {
-        std::fclose(m_stream);
-        return;
-    }
-    commit();
+    close();
 }
 
-void CFileWriter::commit()
+bool CFileWriter::close()
+{
+    if (m_stream == nullptr) return false;
+    const bool ok = m_temporary.empty() ? std::fclose(m_stream) == 0 && m_good : commit();
+    m_stream = nullptr;
+    m_good = false;
+    return ok;
+}
+
+bool CFileWriter::commit()
 {
     bool ok = m_good && std::fflush(m_stream) == 0 && ::fsync(fileno(m_stream)) == 0;
     ok = std::fclose(m_stream) == 0 && ok;
     m_stream = nullptr;
-    if (ok && std::rename(m_temporary.c_str(), m_file.c_str()) == 0) return;
+    if (ok && std::rename(m_temporary.c_str(), m_file.c_str()) == 0) return true;
     const int error = errno;
     ::unlink(m_temporary.c_str());
-    if (m_discarded) return;
+    if (m_discarded) return false;
     QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "file not stored, ",
               ok ? std::strerror(error) : "a write failed", ": ", m_file.string());
+    return false;
 }
 
 std::int32_t CFileWriter::getPosition()
