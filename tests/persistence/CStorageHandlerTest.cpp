@@ -10,6 +10,7 @@
 #include "persistence/PLA/CStorageHandler.h"
 #include "framework/UTIL/CCompletion.h"
 #include "persistence/PLAI/CAccessSynch.h"
+#include "support/RecordingFileAccess.h"
 
 using namespace persistence_testing;
 using namespace std::chrono_literals;
@@ -363,6 +364,32 @@ TEST_F(CStorageHandlerTest, AnAsynchronousStoreStoresTheObjectAsItWasAtTheCall)
     EXPECT_EQ(loaded.speed, 1);
     EXPECT_EQ(loaded.label, "at the call");
     EXPECT_EQ(loadedPacker.set.values, (std::vector<std::int32_t>{1, 2}));
+}
+
+TEST_F(CStorageHandlerTest, AnArchiveWhoseReadFailsInTheMiddleIsNotReplaced)
+{
+    {
+        PLA::CStorageHandler handler(thread);
+        for (std::uint16_t id : {1, 2, 3}) {
+            CTestCfg cfg(id);
+            cfg.speed = id;
+            ASSERT_EQ(store(handler, cfg), PLAI::IReceiveDataCB::kStatusDone);
+        }
+    }
+    const std::string before = testing_support::readFile(root / "UserSettings.oba");
+    FSAI::IAbstractFactory::deleteInstance();
+    FSAI::IAbstractFactory::setInstance(new testing_support::RecordingFileAccess(root));
+    PLA::CStorageHandler handler(thread);
+    testing_support::RecordingFileAccess::installed().readLimit = 40;  // inside the second record
+    testing_support::RecordingFileAccess::installed().readError = true;
+    CTestCfg cfg(3);
+    cfg.speed = 30;
+    std::int32_t status = 0;
+    const std::string out = captureStdout([&] { status = store(handler, cfg); });
+    EXPECT_EQ(status, PLAI::IReceiveDataCB::kStatusFailed);
+    EXPECT_NE(out.find("UserSettings.oba is not replaced, it could not be read"), std::string::npos) << out;
+    EXPECT_EQ(testing_support::readFile(root / "UserSettings.oba"), before);
+    EXPECT_FALSE(std::filesystem::exists(root / "UserSettings.oba.damaged"));
 }
 
 TEST_F(CStorageHandlerTest, ACatalogueWithTheVersionInFrontIsReadFirst)

@@ -36,7 +36,7 @@ public:
     FSAI::IReader* openReader(std::int32_t mode, const std::string& path) override
     {
         readerOpens.push_back({mode, path});
-        return new Reader(m_files.openReader(mode, path), readLimit);
+        return new Reader(m_files.openReader(mode, path), readLimit, readError);
     }
     FSAI::IWriter* openWriter(std::int32_t mode, const std::string& path, bool create) override
     {
@@ -61,6 +61,8 @@ public:
     std::vector<std::int32_t> blocks;
     // When not negative, each reader delivers at most this many bytes in all.
     std::int32_t readLimit = -1;
+    // With a read limit: reaching it is a read error, not the end of the data.
+    bool readError = false;
     // When not negative, each writer takes at most this many bytes in all; a write past
     // it fails, and the writer then leaves its file as it was.
     std::int32_t writeLimit = -1;
@@ -68,21 +70,28 @@ public:
 private:
     class Reader : public FSAI::IReader {
     public:
-        Reader(FSAI::IReader* inner, std::int32_t limit) : m_inner(inner), m_left(limit) {}
+        Reader(FSAI::IReader* inner, std::int32_t limit, bool error) : m_inner(inner), m_left(limit), m_error(error) {}
         std::int32_t getPosition() override { return m_inner->getPosition(); }
-        bool isGood() const override { return m_inner->isGood(); }
+        bool isGood() const override { return !m_failed && m_inner->isGood(); }
         std::int32_t read(void* buffer, std::int32_t count) override
         {
-            if (m_left >= 0 && count > m_left) count = m_left;
+            if (m_failed) return 0;
+            if (m_left >= 0 && count > m_left) {
+                count = m_left;
+                m_failed = m_error;
+            }
             const std::int32_t n = m_inner->read(buffer, count);
             if (m_left >= 0) m_left -= n;
             return n;
         }
         bool seek(std::int32_t offset, std::int32_t origin) override { return m_inner->seek(offset, origin); }
+        bool hasFailed() const override { return m_failed || m_inner->hasFailed(); }
 
     private:
         std::unique_ptr<FSAI::IReader> m_inner;
         std::int32_t m_left;
+        bool m_error;
+        bool m_failed = false;
     };
 
     class Writer : public FSAI::IWriter {

@@ -28,6 +28,11 @@ bool readFileBytes(const std::string& path, std::string& bytes, std::size_t limi
             return false;
         }
     }
+    // An error in the middle is no end of the file: what came before it is not the file.
+    if (reader->hasFailed()) {
+        bytes.clear();
+        return false;
+    }
     return true;
 }
 
