@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "framework/OSSI/CMemoryAccount.h"
 
@@ -59,32 +62,61 @@ TEST(GlobalAllocatorTest, OverAlignedBlocksKeepTheirAlignmentAndAreZeroFilled)
     }
 }
 
+// The account is the whole process's: checks of its total run in a process of their own,
+// where no thread that another test left behind allocates at the same time. Each check
+// that fails is written to the error output, and the process then ends with 1.
+template <class Checks>
+void withTheProcessToItself(Checks checks)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::string failures;
+            checks([&](bool holds, const char* what) {
+                if (!holds) failures += std::string(what) + "\n";
+            });
+            std::fputs(failures.c_str(), stderr);
+            std::_Exit(failures.empty() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 TEST(GlobalAllocatorTest, TotalCountsRequestedBytesOfEveryForm)
 {
     SKIP_UNDER_SANITIZER();
-    const OSSI::CMemoryAccount& account = OSSI::CMemoryAccount::global();
-    const std::uint32_t before = account.getTotal();
-    auto* single = static_cast<char*>(::operator new(1000));
-    EXPECT_EQ(account.getTotal(), before + 1000);
-    auto* array = new (std::nothrow) char[24];
-    EXPECT_EQ(account.getTotal(), before + 1024);
-    auto* wide = ::operator new(40, std::align_val_t{128});
-    EXPECT_EQ(account.getTotal(), before + 1064);
-    ::operator delete(wide, std::align_val_t{128});
-    delete[] array;
-    ::operator delete(single, 1000);
-    EXPECT_EQ(account.getTotal(), before);
+    withTheProcessToItself([](auto check) {
+        const OSSI::CMemoryAccount& account = OSSI::CMemoryAccount::global();
+        const std::uint32_t before = account.getTotal();
+        auto* single = static_cast<char*>(::operator new(1000));
+        check(account.getTotal() == before + 1000, "operator new of 1000 bytes");
+        auto* array = new (std::nothrow) char[24];
+        check(account.getTotal() == before + 1024, "nothrow new of 24 bytes");
+        auto* wide = ::operator new(40, std::align_val_t{128});
+        check(account.getTotal() == before + 1064, "aligned new of 40 bytes");
+        ::operator delete(wide, std::align_val_t{128});
+        delete[] array;
+        ::operator delete(single, 1000);
+        check(account.getTotal() == before, "every block given back");
+    });
 }
 
 TEST(GlobalAllocatorTest, UnservableSizeThrowsOrGivesNull)
 {
     SKIP_UNDER_SANITIZER();
-    const std::uint32_t before = OSSI::CMemoryAccount::global().getTotal();
-    const std::size_t huge = SIZE_MAX / 2;
-    EXPECT_EQ(::operator new(huge, std::nothrow), nullptr);
-    EXPECT_EQ(::operator new(SIZE_MAX, std::nothrow), nullptr);
-    EXPECT_THROW((void)::operator new(huge), std::bad_alloc);
-    EXPECT_EQ(OSSI::CMemoryAccount::global().getTotal(), before);
+    withTheProcessToItself([](auto check) {
+        const std::uint32_t before = OSSI::CMemoryAccount::global().getTotal();
+        const std::size_t huge = SIZE_MAX / 2;
+        check(::operator new(huge, std::nothrow) == nullptr, "nothrow new of half the address space");
+        check(::operator new(SIZE_MAX, std::nothrow) == nullptr, "nothrow new of SIZE_MAX");
+        bool thrown = false;
+        try {
+            (void)::operator new(huge);
+        } catch (const std::bad_alloc&) {
+            thrown = true;
+        }
+        check(thrown, "new of half the address space throws bad_alloc");
+        check(OSSI::CMemoryAccount::global().getTotal() == before, "nothing counted");
+    });
 }
 
 }  // namespace

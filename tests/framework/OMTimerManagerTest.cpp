@@ -172,8 +172,7 @@ TEST_F(OMTimerManagerTest, DelaySleepsInFrameworkTime)
     tick(2);
     EXPECT_FALSE(woke);
     tick(1);
-    sleeper.join();
-    EXPECT_TRUE(woke);
+    testing_support::joinWhen(sleeper, [&] { return woke.load(); });
 }
 
 class SimulatedTimeTest : public ::testing::Test {
