@@ -192,8 +192,9 @@ TEST_F(IStreamerTest, StringsFromTextLongerThanABinaryStreamCarriesAreRefused)
         {"object XML", &throughText<SERI::CObj2XMLStreamer, SERI::CXML2ObjStreamer>},
         {"text", &throughText<SERI::CObj2StringStreamer, SERI::CString2ObjStreamer>},
     };
-    for (const auto& [name, through] : forms) {
+    for (const auto& [name, form] : forms) {
         SCOPED_TRACE(name);
+        const Read through = form;
         CFixItem longest(1, std::string(65535, 'x'));
         CFixItem read(0, "before");
         EXPECT_EQ(through(longest, read), SERI::IStreamer::kStateGood);
