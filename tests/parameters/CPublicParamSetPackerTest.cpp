@@ -110,6 +110,8 @@ TEST_F(CPublicParamSetPackerTest, AChangeIsClampedAndAnnouncedOnlyToTheReceivers
     });
     ASSERT_TRUE(tension.waitFor(4));
     EXPECT_EQ(speed.seen().size(), 3u);
+    // The set tells its callbacks after the announcement has gone out.
+    EXPECT_TRUE(eventually([&] { return after.notified.load() == 1; }));
     EXPECT_EQ(after.filtered.load(), 2);
     EXPECT_EQ(after.notified.load(), 1);
     EXPECT_EQ(valueOf(set.getParameter(307).get()), "1000 ");

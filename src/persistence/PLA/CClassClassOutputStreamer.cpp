@@ -24,6 +24,10 @@ void CClassClassOutputStreamer::streamReferences()
         SERI::IComplexType* object = reference->getObject();
         if (record == nullptr || object == nullptr) continue;
         if (!m_session.store(*object, *record, m_flags & IClassClass::kStoreReferences)) {
+            if (m_session.needsNewIds()) {
+                setState(kStateReadWriteError);
+                return;
+            }
             QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
                       "CClassClassOutputStreamer: referenced object not stored: ", reference->getAlias());
             setState(kStateReadWriteError);

@@ -148,6 +148,10 @@ bool CStorageSession::store(SERI::IComplexType& object, const IClassClass& recor
     if (m_storing.count(&object) != 0) return true;
     CDepth depth(m_depth);
     if (depth.tooDeep(record)) return false;
+    if (m_depth > 1 && object.getObjectId() == 0 && !m_giveIds) {
+        m_needsNewIds = true;
+        return false;
+    }
     if (m_depth > 1 && object.getObjectId() == 0 && !giveId(object, record)) {
         QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
                   "CStorageSession: no object id left for ", record.getClassName());
