@@ -325,6 +325,30 @@ TEST_F(CPersistenceDeviceTest, WithoutADeviceManagerTheWaitingCatalogueIsEmpty)
     SDDI::IDeviceMGR::setInstance(new SDD::CDeviceMGR);
 }
 
+namespace {
+
+// A client that would wait for the device on the device's own thread.
+class WaitsOnTheDevicesThread : public Observer {
+public:
+    void logicDeviceSuccess() override { SDDI::CSynchronousStorageDeviceCatalog waiting("Personal"); }
+};
+
+using CPersistenceDeviceDeathTest = CPersistenceDeviceTest;
+
+}  // namespace
+
+TEST_F(CPersistenceDeviceDeathTest, AWaitingCatalogueOnTheDevicesThreadIsAFailedCheck)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // the manager runs a thread
+    WaitsOnTheDevicesThread client;
+    EXPECT_DEATH(
+        {
+            personal->registerObserver(&client);
+            rootOf(personal);
+        },
+        "");
+}
+
 // Walk the device, one catalogue file per folder into the backup folder, erase, restore from
 // the files, patch the object ids that changed.
 TEST_F(CPersistenceDeviceTest, BackupEraseRestoreAndPatchTheObjectIds)

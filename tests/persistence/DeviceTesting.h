@@ -66,7 +66,7 @@ inline Answer ask(const std::function<void(SDDI::ILogicDeviceClientCB*)>& reques
     auto* waiting = new SDDI::CDeviceAnswer;
     request(waiting);
     Answer answer;
-    EXPECT_TRUE(waiting->await()) << "the device did not answer";
+    EXPECT_TRUE(waiting->await(std::chrono::seconds(10))) << "the device did not answer";
     answer = {waiting->getKind(), waiting->getEntry(), waiting->getEntryName(), waiting->getFolder(),
               waiting->getReader(), waiting->getWriter()};
     waiting->done();
@@ -186,7 +186,7 @@ protected:
     {
         auto* lookup = new SDDI::CDeviceLookup;
         SDDI::IDeviceMGR::getInstance()->getDeviceByName(name.c_str(), lookup);
-        EXPECT_TRUE(lookup->await());
+        EXPECT_TRUE(lookup->await(std::chrono::seconds(10)));
         MMU::CRcPtr<SDDI::ILogicDevice> found(lookup->getDevice());
         lookup->done();
         return found;

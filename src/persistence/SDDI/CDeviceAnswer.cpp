@@ -7,6 +7,12 @@ namespace SDDI {
 
 CAwaitedAnswer::~CAwaitedAnswer() = default;
 
+void CAwaitedAnswer::await()
+{
+    std::unique_lock lock(m_lock);
+    m_answered.wait(lock, [&] { return m_hasAnswer; });
+}
+
 bool CAwaitedAnswer::await(std::chrono::milliseconds limit)
 {
     std::unique_lock lock(m_lock);

@@ -1,6 +1,6 @@
 // Waiting for a device: CDeviceAnswer takes the one answer to a request to a logic device,
 // CDeviceLookup the device manager's answer to a look-up by name, and another thread waits
-// for it with a limit. Both are made with new and let go with done(): at once when the
+// for it. Both are made with new and let go with done(): at once when the
 // answer came, else when it comes, so an answer that comes late never reaches a deleted
 // object.
 //
@@ -23,14 +23,13 @@
 
 namespace SDDI {
 
-// How long a synchronous use of a device waits for an answer.
-constexpr std::chrono::milliseconds kAnswerLimit{10000};
-
 // The waiting and the letting go, for both kinds of answer.
 class CAwaitedAnswer {
 public:
-    // True once the answer came (within the limit).
-    bool await(std::chrono::milliseconds limit = kAnswerLimit);
+    // Until the answer came (every request to a device or the manager is answered).
+    void await();
+    // True when the answer came within the limit.
+    bool await(std::chrono::milliseconds limit);
     // The waiter is done: deletes the object now or when the answer comes.
     void done();
 

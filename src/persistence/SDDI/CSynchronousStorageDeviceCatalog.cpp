@@ -1,5 +1,6 @@
 #include "persistence/SDDI/CSynchronousStorageDeviceCatalog.h"
 
+#include "framework/OXF/OMThread.h"
 #include "framework/TCSI/Assertion.h"
 #include "persistence/PCC/CCatalogWalker.h"
 #include "persistence/SDDI/CDeviceAnswer.h"
@@ -11,18 +12,16 @@ namespace SDDI {
 
 namespace {
 
-// Runs the request with a new answer and waits for it; the answer is handed to take when it
-// came in time.
+// Runs the request with a new answer, waits for it and hands it to take.
 template <class Request, class Take>
-bool askAndWait(ILogicDevice& device, Request request, Take take)
+void askAndWait(ILogicDevice& device, Request request, Take take)
 {
     QEL_ASSERT(!device.isOnDeviceThread());
     auto* answer = new CDeviceAnswer;
     request(answer);
-    const bool answered = answer->await();
-    if (answered) take(*answer);
+    answer->await();
+    take(*answer);
     answer->done();
-    return answered;
 }
 
 void collect(const PCC::CCatalogFolder& folder, bool recursive, std::vector<MMU::CRcPtr<PCC::CCatalogEntry>>& entries)
@@ -47,9 +46,12 @@ CSynchronousStorageDeviceCatalog::CSynchronousStorageDeviceCatalog(const std::st
         QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, kNoManagerText);
         return;
     }
+    const OXF::OMThread* managerThread = manager->getManagerThread();
+    QEL_ASSERT(managerThread == nullptr || !managerThread->isCallingThread());
     auto* lookup = new CDeviceLookup;
     manager->getDeviceByName(deviceName.c_str(), lookup);
-    if (lookup->await() && lookup->getDevice() != nullptr) {
+    lookup->await();
+    if (lookup->getDevice() != nullptr) {
         m_device = lookup->getDevice();
         m_device->addRef();
     }

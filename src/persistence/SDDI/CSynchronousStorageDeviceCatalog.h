@@ -1,8 +1,8 @@
 // A logic storage device's catalogue for a client that waits: made from a device name, it
 // asks the device manager for the device and the device for its catalogue, and waits for each
-// answer (at most kAnswerLimit). Without an answer it traces the Error "StorageDevice: <name>
-// not available" and holds an empty root; without a device manager "CUIStorageDevice: no
-// SDDI::IDeviceMGR available!". It must not be used on the device's own thread, which would
+// answer. Without a catalogue it traces the Error "StorageDevice: <name> not available" and
+// holds an empty root; without a device manager "CUIStorageDevice: no SDDI::IDeviceMGR
+// available!". It must not be used on the thread of the device or of the manager, which would
 // wait for itself (a failed check).
 //
 //     SDDI::CSynchronousStorageDeviceCatalog personal("Personal");
