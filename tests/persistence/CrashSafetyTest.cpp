@@ -221,6 +221,7 @@ TEST_F(CrashSafetyTest, KilledDuringDeviceChangesLeavesAReadableCatalogue)
         SCOPED_TRACE(afterChange);
         const int reported = killAfter("ChangesDeviceUntilKilled", afterChange);
         ASSERT_GE(reported, afterChange);
+        expectTemporariesCleared();
         SDD::CDeviceMGR manager;
         MMU::CRcPtr<PLA::CPersistenceDevice> personal;
         const std::string out = captureStdout(
