@@ -10,13 +10,14 @@
 
 namespace UMSI {
 
-// Turns the shaft into the window (an empty name names none) after Rotations full turns.
-class CMsgUMSMoveToWindow : public MSGI::TMessage<CMsgUMSMoveToWindow> {
-    QEL_MESSAGE(CMsgUMSMoveToWindow);
-
-    CMsgUMSMoveToWindow() = default;
-    CMsgUMSMoveToWindow(std::string windowName, bool softStop, std::int32_t direction, std::uint32_t rotations,
-                        std::uint32_t speed)
+// The fields of a move: turn the shaft into the window (an empty name names none) after
+// Rotations full turns, at Speed, in the drive's Direction, with a soft stop when asked.
+template <class Self>
+class TMoveToWindowMessage : public MSGI::TMessage<Self> {
+public:
+    TMoveToWindowMessage() = default;
+    TMoveToWindowMessage(std::string windowName, bool softStop, std::int32_t direction, std::uint32_t rotations,
+                         std::uint32_t speed)
         : m_windowName(std::move(windowName)), m_softStop(softStop), m_direction(direction), m_rotations(rotations), m_speed(speed)
     {
     }
@@ -25,7 +26,14 @@ class CMsgUMSMoveToWindow : public MSGI::TMessage<CMsgUMSMoveToWindow> {
     std::int32_t getDirection() const { return m_direction; }
     std::uint32_t getRotations() const { return m_rotations; }
     std::uint32_t getSpeed() const { return m_speed; }
-    void serialize(SERI::ISerContext& c) override;
+    void serialize(SERI::ISerContext& c) override
+    {
+        SERI::stream(c, "WindowName", m_windowName);
+        SERI::stream(c, "SoftStop", m_softStop);
+        SERI::stream(c, "Direction", m_direction);
+        SERI::stream(c, "Rotations", m_rotations);
+        SERI::stream(c, "Speed", m_speed);
+    }
 
 private:
     std::string m_windowName;
@@ -33,6 +41,31 @@ private:
     std::int32_t m_direction = 0;
     std::uint32_t m_rotations = 0;
     std::uint32_t m_speed = 0;
+};
+
+class CMsgUMSMoveToWindow : public TMoveToWindowMessage<CMsgUMSMoveToWindow> {
+    QEL_MESSAGE(CMsgUMSMoveToWindow);
+    using TMoveToWindowMessage::TMoveToWindowMessage;
+};
+
+// A move that slows down to DecelerationSpeed from the window DecelerationWindowName on.
+class CMsgUMSMoveToWindowFast : public TMoveToWindowMessage<CMsgUMSMoveToWindowFast> {
+    QEL_MESSAGE(CMsgUMSMoveToWindowFast);
+
+    CMsgUMSMoveToWindowFast() = default;
+    CMsgUMSMoveToWindowFast(std::string windowName, bool softStop, std::int32_t direction, std::uint32_t rotations,
+                            std::uint32_t speed, std::string decelerationWindowName, std::uint32_t decelerationSpeed)
+        : TMoveToWindowMessage(std::move(windowName), softStop, direction, rotations, speed),
+          m_decelerationWindowName(std::move(decelerationWindowName)), m_decelerationSpeed(decelerationSpeed)
+    {
+    }
+    const std::string& getDecelerationWindowName() const { return m_decelerationWindowName; }
+    std::uint32_t getDecelerationSpeed() const { return m_decelerationSpeed; }
+    void serialize(SERI::ISerContext& c) override;
+
+private:
+    std::string m_decelerationWindowName;
+    std::uint32_t m_decelerationSpeed = 0;
 };
 
 // The drive's answer to a move: Id is the move's serial number; State 1 running, 0 reached,
@@ -56,36 +89,6 @@ private:
     std::int32_t m_state = 0;
     std::uint32_t m_left = 0;
     std::int32_t m_reason = 0;
-};
-
-// A move that slows down to DecelerationSpeed from the window DecelerationWindowName on.
-class CMsgUMSMoveToWindowFast : public MSGI::TMessage<CMsgUMSMoveToWindowFast> {
-    QEL_MESSAGE(CMsgUMSMoveToWindowFast);
-
-    CMsgUMSMoveToWindowFast() = default;
-    CMsgUMSMoveToWindowFast(std::string windowName, bool softStop, std::int32_t direction, std::uint32_t rotations,
-                            std::uint32_t speed, std::string decelerationWindowName, std::uint32_t decelerationSpeed)
-        : m_windowName(std::move(windowName)), m_softStop(softStop), m_direction(direction), m_rotations(rotations),
-          m_speed(speed), m_decelerationWindowName(std::move(decelerationWindowName)), m_decelerationSpeed(decelerationSpeed)
-    {
-    }
-    const std::string& getWindowName() const { return m_windowName; }
-    bool getSoftStop() const { return m_softStop; }
-    std::int32_t getDirection() const { return m_direction; }
-    std::uint32_t getRotations() const { return m_rotations; }
-    std::uint32_t getSpeed() const { return m_speed; }
-    const std::string& getDecelerationWindowName() const { return m_decelerationWindowName; }
-    std::uint32_t getDecelerationSpeed() const { return m_decelerationSpeed; }
-    void serialize(SERI::ISerContext& c) override;
-
-private:
-    std::string m_windowName;
-    bool m_softStop = false;
-    std::int32_t m_direction = 0;
-    std::uint32_t m_rotations = 0;
-    std::uint32_t m_speed = 0;
-    std::string m_decelerationWindowName;
-    std::uint32_t m_decelerationSpeed = 0;
 };
 
 }  // namespace UMSI

@@ -6,20 +6,6 @@ QEL_DEFINE_MESSAGE(CMsgUMSPositionAdjustWindowSize);
 QEL_DEFINE_MESSAGE_POOL(CMsgUMSPositionSetMinWindowTime, 64);
 QEL_DEFINE_MESSAGE_POOL(CMsgUMSPositionSetMaxSpeed, 32);
 
-void CMsgUMSPositionSetMaxSpeed::serialize(SERI::ISerContext& c)
-{
-    SERI::stream(c, "WindowName", m_windowName);
-    SERI::stream(c, "SpeedRpm", m_speedRpm);
-    SERI::streamOptional(c, "UseBrake", m_useBrake, true);
-}
-
-void CMsgUMSPositionSetMinWindowTime::serialize(SERI::ISerContext& c)
-{
-    SERI::stream(c, "WindowName", m_windowName);
-    SERI::stream(c, "MinTimeUs", m_minTimeUs);
-    SERI::streamOptional(c, "UseBrake", m_useBrake, true);
-}
-
 void CMsgUMSPositionAdjustWindowSize::serialize(SERI::ISerContext& c)
 {
     SERI::stream(c, "WindowName", m_windowName);

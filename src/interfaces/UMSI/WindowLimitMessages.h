@@ -11,46 +11,48 @@
 
 namespace UMSI {
 
-// At most SpeedRpm while the shaft is in the window.
-class CMsgUMSPositionSetMaxSpeed : public MSGI::TMessage<CMsgUMSPositionSetMaxSpeed> {
-    QEL_MESSAGE(CMsgUMSPositionSetMaxSpeed);
-
-    CMsgUMSPositionSetMaxSpeed() = default;
-    // The sender's order: (SpeedRpm, WindowName[, UseBrake]).
-    CMsgUMSPositionSetMaxSpeed(std::uint32_t speedRpm, std::string windowName, bool useBrake = true)
-        : m_windowName(std::move(windowName)), m_speedRpm(speedRpm), m_useBrake(useBrake)
+// A limit of one window: WindowName, the limit under the class's valueName, UseBrake. The
+// sender's order: (limit, WindowName[, UseBrake]).
+template <class Self>
+class TWindowLimitMessage : public MSGI::TMessage<Self> {
+public:
+    TWindowLimitMessage() = default;
+    TWindowLimitMessage(std::uint32_t limit, std::string windowName, bool useBrake = true)
+        : m_windowName(std::move(windowName)), m_limit(limit), m_useBrake(useBrake)
     {
     }
     const std::string& getWindowName() const { return m_windowName; }
-    std::uint32_t getSpeedRpm() const { return m_speedRpm; }
     bool getUseBrake() const { return m_useBrake; }
-    void serialize(SERI::ISerContext& c) override;
+    void serialize(SERI::ISerContext& c) override
+    {
+        SERI::stream(c, "WindowName", m_windowName);
+        SERI::stream(c, Self::valueName, m_limit);
+        SERI::streamOptional(c, "UseBrake", m_useBrake, true);
+    }
+
+protected:
+    std::uint32_t getLimit() const { return m_limit; }
 
 private:
     std::string m_windowName;
-    std::uint32_t m_speedRpm = 0;
+    std::uint32_t m_limit = 0;
     bool m_useBrake = true;
 };
 
+// At most SpeedRpm while the shaft is in the window.
+class CMsgUMSPositionSetMaxSpeed : public TWindowLimitMessage<CMsgUMSPositionSetMaxSpeed> {
+    QEL_MESSAGE(CMsgUMSPositionSetMaxSpeed);
+    static constexpr const char* valueName = "SpeedRpm";
+    using TWindowLimitMessage::TWindowLimitMessage;
+    std::uint32_t getSpeedRpm() const { return getLimit(); }
+};
+
 // At least MinTimeUs µs in the window; 0 removes the request.
-class CMsgUMSPositionSetMinWindowTime : public MSGI::TMessage<CMsgUMSPositionSetMinWindowTime> {
+class CMsgUMSPositionSetMinWindowTime : public TWindowLimitMessage<CMsgUMSPositionSetMinWindowTime> {
     QEL_MESSAGE(CMsgUMSPositionSetMinWindowTime);
-
-    CMsgUMSPositionSetMinWindowTime() = default;
-    // The sender's order: (MinTimeUs, WindowName[, UseBrake]).
-    CMsgUMSPositionSetMinWindowTime(std::uint32_t minTimeUs, std::string windowName, bool useBrake = true)
-        : m_windowName(std::move(windowName)), m_minTimeUs(minTimeUs), m_useBrake(useBrake)
-    {
-    }
-    const std::string& getWindowName() const { return m_windowName; }
-    std::uint32_t getMinTimeUs() const { return m_minTimeUs; }
-    bool getUseBrake() const { return m_useBrake; }
-    void serialize(SERI::ISerContext& c) override;
-
-private:
-    std::string m_windowName;
-    std::uint32_t m_minTimeUs = 0;
-    bool m_useBrake = true;
+    static constexpr const char* valueName = "MinTimeUs";
+    using TWindowLimitMessage::TWindowLimitMessage;
+    std::uint32_t getMinTimeUs() const { return getLimit(); }
 };
 
 // New limits Start and Stop of the window.
