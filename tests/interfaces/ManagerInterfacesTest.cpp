@@ -36,6 +36,35 @@ public:
 };
 class CQuietADX : public TQuietMGR<ADXI::IDataExchangeMGR> {};
 
+// Looks the machine controller up while it resolves its relations and notes its steps.
+class CLookingLTO : public CQuietLTO {
+public:
+    explicit CLookingLTO(sym_testing::Journal& journal) : m_journal(journal) {}
+    bool doResolveRelations() override
+    {
+        m_journal.add("LTO", "doResolveRelations");
+        return MACI::IMachineControllerMGR::getInstance() != nullptr;
+    }
+    void doInitialize(SYMI::CConfirmationTokenPtr) override { m_journal.add("LTO", "doInitialize"); }
+
+private:
+    sym_testing::Journal& m_journal;
+};
+
+class CNotedMAC : public CQuietMAC {
+public:
+    explicit CNotedMAC(sym_testing::Journal& journal) : m_journal(journal) {}
+    bool doResolveRelations() override
+    {
+        m_journal.add("MAC", "doResolveRelations");
+        return true;
+    }
+    void doInitialize(SYMI::CConfirmationTokenPtr) override { m_journal.add("MAC", "doInitialize"); }
+
+private:
+    sym_testing::Journal& m_journal;
+};
+
 // One manager interface: its code, and its setter and getter over a new implementation.
 struct ManagerCase {
     const char* code;
@@ -88,4 +117,24 @@ TEST_F(ManagerInterfacesTest, EachManagerIsInstalledOnceAndRegisteredUnderItsCod
     ASSERT_TRUE(waitForEnd());
     // The system ended and deleted the managers: the slots are empty again.
     for (const ManagerCase& c : managerCases()) EXPECT_EQ(c.find(), nullptr) << c.code;
+}
+
+TEST_F(ManagerInterfacesTest, ALookupWhileRelationsAreResolvedPutsTheManagerFirst)
+{
+    auto* observer = new CLookingLTO(journal);
+    observer->registerWithThreadMgr();
+    LTOI::ILowerThreadObserverMGR::setInstance(observer);
+    add("A");
+    auto* machine = new CNotedMAC(journal);
+    machine->registerWithThreadMgr();
+    MACI::IMachineControllerMGR::setInstance(machine);
+    start();
+    ASSERT_TRUE(journal.waitFor("MAC", "doInitialize"));
+    ASSERT_TRUE(journal.waitFor("LTO", "doInitialize"));
+    ASSERT_TRUE(journal.waitFor("A", "doInitialize"));
+    SYM::CSystemMGR::requestTermination();
+    ASSERT_TRUE(waitForEnd());
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(journal.order("doResolveRelations"), (Names{"LTO", "MAC", "A"}));
+    EXPECT_EQ(journal.order("doInitialize"), (Names{"MAC", "LTO", "A"}));
 }
