@@ -182,6 +182,22 @@ TEST_F(InterfaceMessagesTest, RegisteringTwiceKeepsOneEntryAndReplaysTheStateToI
     EXPECT_EQ(registrations.take(), std::vector<std::string>{"+W3"});
 }
 
+TEST_F(InterfaceMessagesTest, TheSystemModeIsTracedByItsName)
+{
+    const struct {
+        std::int32_t run, sub;
+        const char* name;
+    } cases[] = {{1, 0, "Embroidery"}, {0, 0, "Sewing"}, {9, 170, "LAST_RUNMODE::LAST_SUBMODE"}};
+    for (const auto& c : cases) {
+        MACI::CMsgMACSystemModeChanged mode(c.run, c.sub);
+        std::string text;
+        SERI::CStringBufferWriter buffer(text);
+        mode.writeTraceText(buffer);
+        buffer.flush();
+        EXPECT_NE(text.find(c.name), std::string::npos) << text;
+    }
+}
+
 TEST_F(InterfaceMessagesTest, UseBrakeIsLeftOutOfTheXmlFormWhileItIsTrue)
 {
     UMSI::CMsgUMSPositionSetMinWindowTime braking(2000, "W4");

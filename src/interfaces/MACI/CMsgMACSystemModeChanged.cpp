@@ -1,7 +1,9 @@
 #include "interfaces/MACI/CMsgMACSystemModeChanged.h"
 
 #include "framework/OXF/OMProtected.h"
+#include "serialisation/BTI/ITypedWriter.h"
 #include "serialisation/SERI/Serialize.h"
+#include "system/SYMI/RunModes.h"
 
 namespace MACI {
 
@@ -16,6 +18,11 @@ void CMsgMACSystemModeChanged::serialize(SERI::ISerContext& context)
 {
     SERI::stream(context, "RunMode", m_runMode);
     SERI::stream(context, "SubMode", m_subMode);
+}
+
+void CMsgMACSystemModeChanged::writeTraceText(BTI::ITypedWriter& writer)
+{
+    writer.writeString(SYMI::getRunModeName(m_runMode, m_subMode));
 }
 
 bool CMsgMACSystemModeChanged::deliver(MSGI::IMsgReceiverList& receivers, MSGI::IMsgReceiver* addressee)

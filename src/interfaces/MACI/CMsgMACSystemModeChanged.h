@@ -25,6 +25,8 @@ class CMsgMACSystemModeChanged : public MSGI::TMessage<CMsgMACSystemModeChanged>
     std::int32_t getSubMode() const { return m_subMode; }
     void serialize(SERI::ISerContext& context) override;
 
+    // The mode's name ("Embroidery", "Service::<sub-mode>") as the text of the sent line.
+    void writeTraceText(BTI::ITypedWriter& writer) override;
     // Keeps the pair as the current mode, then delivers as usual.
     bool deliver(MSGI::IMsgReceiverList& receivers, MSGI::IMsgReceiver* addressee) override;
     // The pair of the last message delivered (under the channel's lock).
