@@ -71,11 +71,13 @@ TEST_F(ConditionSetsTest, RequestersAreThreadsAndTheSetStaysAssertedUntilTheLast
     EXPECT_EQ(journal.take("Result"), (std::vector<std::string>{"Result Start 1", "Result Start 1"}));
 }
 
-TEST_F(ConditionSetsTest, AssertingAgainFromTheSameThreadRaisesTheObserverCountsOnce)
+TEST_F(ConditionSetsTest, AssertingAgainFromTheSameThreadShowsTheViolationsAgainButCountsOnce)
 {
+    reportItem(kFeedDogRaised, false);
+    journal.take();
     assertSet("Start");
     assertSet("Start");
-    EXPECT_EQ(journal.take("Result"), (std::vector<std::string>{"Result Start 1", "Result Start 1"}));
+    EXPECT_EQ(journal.take(), (std::vector<std::string>{"Violated 20", "Result Start 0", "Violated 20", "Result Start 0"}));
     ignore("Start");
     EXPECT_FALSE(CMsgCCVConditionItemStateChanged::isObserved(kFeedDogRaised));
     EXPECT_FALSE(CMsgCCVConditionItemStateChanged::isObserved(kPresserFootLowered));

@@ -81,12 +81,15 @@ void CCCVMsgHandler::CCheckConditionSet::checkAndAssert(OXF::OMThread* requester
 {
     m_cancellationReported = false;
     const bool wasIdle = m_requesters.empty();
-    if (std::find(m_requesters.begin(), m_requesters.end(), requester) == m_requesters.end()) {
-        m_requesters.push_back(requester);
+    const bool listed = std::find(m_requesters.begin(), m_requesters.end(), requester) != m_requesters.end();
+    if (!listed) m_requesters.push_back(requester);
+    // Only the step from idle to asserted activates, so the observer counts are raised once;
+    // the only requester asserting again gets the violations shown again.
+    if (wasIdle) {
+        setSensorsActive(true);
+    } else if (listed && m_requesters.size() == 1) {
+        for (const auto& sensor : m_sensors) sensor->announceViolation();
     }
-    // Only the step from idle to asserted activates: a requester that asserts again gets the
-    // answer, but the observer counts are raised once.
-    if (wasIdle) setSensorsActive(true);
     ResultSender::send(m_name, allFulfilled());
 }
 

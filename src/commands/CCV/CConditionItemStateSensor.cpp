@@ -37,6 +37,11 @@ void CConditionItemStateSensor::activate()
     if (CCVI::CMsgCCVConditionItemStateChanged::needsUserConfirmation(m_item)) {
         StateSender::send(m_item, false, true);
     }
+    announceViolation();
+}
+
+void CConditionItemStateSensor::announceViolation()
+{
     if (!isFulfilled()) ViolationSender::send(m_item);
 }
 

@@ -37,6 +37,8 @@ public:
     // Observes the item: announces that it needs the user's confirmation, and its violation.
     void activate();
     void deactivate();
+    // Announces the item's violation again, when it is violated.
+    void announceViolation();
     // Active, and not an item that a monitor parameter switches off in run mode Sewing.
     bool isRelevant() const;
     // The item's last state, where relevant and reported; else true.
