@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -12,6 +14,8 @@
 #include "interfaces/UMSI/CMsgUMSDriveState.h"
 #include "interfaces/UMSI/CMsgUMSPositionRegisterWindow.h"
 #include "interfaces/UMSI/CMsgUMSPositionWindowReached.h"
+#include "interfaces/UMSI/TraceChannel.h"
+#include "support/TraceLineCollector.h"
 #include "messaging/MessagingTesting.h"
 #include "serialisation/SERI/CObj2XMLStreamer.h"
 #include "serialisation/SERI/CStringBufferWriter.h"
@@ -180,6 +184,28 @@ TEST_F(InterfaceMessagesTest, RegisteringTwiceKeepsOneEntryAndReplaysTheStateToI
     notify("W3", false);
     EXPECT_EQ(seen.take(), std::vector<std::string>{"W3 out"}) << "one entry: one notification";
     EXPECT_EQ(registrations.take(), std::vector<std::string>{"+W3"});
+}
+
+TEST_F(InterfaceMessagesTest, AWindowNotificationHandedOverLateIsTraced)
+{
+    testing_support::TraceLineCollector lines;
+    TCSI::setTraceController(&lines);
+    UMSI::traceChannel().setLevel(TCSI::Level::Info);
+    auto& watcher = makeOn<WindowWatcher>(watchers, &seen);
+    UMSI::CMsgUMSPositionWindowReached notification("W5", true, 1, 900);
+    OSSI::TimeStamp dispatched = 0;
+    OSSI::IOSServiceMGR::getTimeStamp(dispatched);
+    notification.setDispatchTime(dispatched);
+    notification.dispatchTo(watcher);
+    EXPECT_TRUE(lines.texts("UMSI").empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    notification.dispatchTo(watcher);
+    const std::vector<std::string> traced = lines.texts("UMSI");
+    ASSERT_EQ(traced.size(), 1u);
+    EXPECT_EQ(traced[0].rfind("CMsgUMSPositionWindowReached: W5 delayed: ", 0), 0u) << traced[0];
+    EXPECT_EQ(seen.take(), (std::vector<std::string>{"W5 in", "W5 in"}));
+    UMSI::traceChannel().resetLevel();
+    TCSI::setTraceController(&traces);
 }
 
 TEST_F(InterfaceMessagesTest, TheSystemModeIsTracedByItsName)

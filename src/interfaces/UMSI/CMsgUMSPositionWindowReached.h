@@ -43,6 +43,9 @@ public:
     CWindow2ReceiverList* getReceiverList() const { return m_list; }
     void serialize(SERI::ISerContext& context) override;
 
+    // Hands the message to the receiver; a delay of more than 10 ms since the dispatch is
+    // traced (Info on "UMSI").
+    void dispatchTo(MSGI::IMsgReceiver& receiver) const override;
     // Through the window registry: only to the receivers of the message's window.
     bool deliver(MSGI::IMsgReceiverList& receivers, MSGI::IMsgReceiver* addressee) override;
 

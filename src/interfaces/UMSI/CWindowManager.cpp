@@ -1,5 +1,6 @@
 #include "interfaces/UMSI/CWindowManager.h"
 
+#include <atomic>
 #include <vector>
 
 #include "framework/OXF/OMProtected.h"
@@ -23,11 +24,24 @@ void CWindow2ReceiverList::keepState(const CMsgUMSPositionWindowReached& message
     m_stateValid = true;
 }
 
+namespace {
+std::atomic<CWindowManager*> s_manager{nullptr};
+}
+
 CWindowManager& CWindowManager::instance()
 {
     // Never destroyed: receivers may leave their windows up to the end of the process.
-    static CWindowManager* const manager = new CWindowManager;
+    static CWindowManager* const manager = [] {
+        auto* made = new CWindowManager;
+        s_manager.store(made);
+        return made;
+    }();
     return *manager;
+}
+
+CWindowManager* CWindowManager::existing()
+{
+    return s_manager.load();
 }
 
 void CWindowManager::addReceiver(const std::string& windowName, MSGI::IMsgReceiver& receiver)
@@ -56,7 +70,10 @@ void CWindowManager::addReceiver(const std::string& windowName, MSGI::IMsgReceiv
 
 void CWindowManager::removeReceiver(const std::string& windowName, MSGI::IMsgReceiver& receiver)
 {
-    CWindowManager& manager = instance();
+    // Before the first registration no window has receivers.
+    CWindowManager* existing = CWindowManager::existing();
+    if (existing == nullptr) return;
+    CWindowManager& manager = *existing;
     std::vector<CWindow2ReceiverList*> idle;
     {
         OXF::OMResourceGuard guard(registryLock());

@@ -50,6 +50,8 @@ public:
 
 private:
     static CWindowManager& instance();
+    // The registry, or null before its first use.
+    static CWindowManager* existing();
 
     std::map<std::string, std::unique_ptr<CWindow2ReceiverList>> m_lists;
 };
