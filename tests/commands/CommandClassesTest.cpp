@@ -28,6 +28,14 @@ struct ClassRow {
 
 // Transcribed from the specification of each class.
 const std::vector<ClassRow> commandClasses = {
+    {"CCmdCCVCheckAndAssertConditionSet", {"ConditionSetName", "TimeoutMs", "Result", "Query"}, true, "CCmdCCVCheckAndAssertConditionSet  ConditionSetName=\"\"  TimeoutMs=0   Result=0   Query=0 "},
+    {"CCmdCCVCheckConditionSet", {"ConditionSetName", "Query"}, true, "CCmdCCVCheckConditionSet  ConditionSetName=\"\"  Query=0 "},
+    {"CCmdCCVConditionItemIsFulfilled", {"ConditionItemName"}, true, "CCmdCCVConditionItemIsFulfilled  ConditionItemName=\"\""},
+    {"CCmdCCVIsConditionItemObserved", {"ConditionItemName"}, true, "CCmdCCVIsConditionItemObserved  ConditionItemName=\"\""},
+    {"CCmdCCVLimit", {"Name", "Value", "Max", "CommandLimit"}, false, "CCmdCCVLimit  Name=\"\"  Value=1.0000000000000000e+00   Max=0   "},
+    {"CCmdCCVLimitToVariable", {"Name", "Variable", "Max", "Permanent"}, true, "CCmdCCVLimitToVariable  Name=\"\"  Variable=\"\"  Max=0   Permanent=0 "},
+    {"CCmdCCVLimitVariable", {"Name", "Variable", "Max", "CommandLimit"}, false, "CCmdCCVLimitVariable  Name=\"\"  Variable=\"\"  Max=0   "},
+    {"CCmdCCVWaitOnUserConfirmation", {"ConditionItemName"}, true, "CCmdCCVWaitOnUserConfirmation  ConditionItemName=\"\""},
     {"CCmdComposite", {"Commands"}, true, "CCmdComposite"},
     {"CCmdConditional", {"CommandCheck", "CommandSuccessful", "CommandFailed"}, false, "CCmdConditional      "},
     {"CCmdFail", {}, true, "CCmdFail"},

@@ -15,6 +15,7 @@
 #include "platform/Registry.h"
 #include "support/FileAccessTesting.h"
 #include "support/QelProcess.h"
+#include "support/StartupObjects.h"
 #include "system/TCS/MonitorProtocol.h"
 #include "system/TraceTesting.h"
 
@@ -54,6 +55,7 @@ TEST(QelLinkTest, AToolUsesTheTraceMonitorOfTheHeadlessProgramStartedByTheRunScr
 {
     testing_support::TemporaryDataRoot folder;
     fs::copy_file(fs::path(QEL_SOURCE_DIR) / "data" / "ThreadOwnerData.xml", folder.root / "ThreadOwnerData.xml");
+    testing_support::copyStartupObjects(folder.root);
     const fs::path registryFile = folder.root / "registry";
     const std::uint16_t port = freePort();
     ASSERT_NE(port, 0);

@@ -1,5 +1,12 @@
 #include "framework/MAIN/ClassRegistrations.h"
 
+#include "commands/CCVI/CMsgCCVConditionItemStateChanged.h"
+#include "commands/CCVI/CMsgCCVLimit.h"
+#include "commands/CCVI/ConditionItemCommands.h"
+#include "commands/CCVI/ConditionItemMessages.h"
+#include "commands/CCVI/ConditionSetCommands.h"
+#include "commands/CCVI/ConditionSetMessages.h"
+#include "commands/CCVI/LimitCommands.h"
 #include "emulator/PFEI/CMsgPFEChangeItemValue.h"
 #include "emulator/PFEI/CMsgPFEItemValueChanged.h"
 #include "emulator/PFEI/CMsgPFESaveItemValues.h"
@@ -21,6 +28,10 @@
 #include "interfaces/UMSI/WindowLimitMessages.h"
 #include "interfaces/USSI/ShaftSecurityCommands.h"
 #include "interfaces/USSI/ShaftSecurityMessages.h"
+#include "interfaces/MACI/CMsgMACSystemModeChanged.h"
+#include "interfaces/UMSI/CMsgUMSDriveState.h"
+#include "interfaces/UMSI/CMsgUMSPositionRegisterWindow.h"
+#include "interfaces/UMSI/CMsgUMSPositionWindowReached.h"
 #include "io/IOPI/CMsgIOPBobbinRecognition.h"
 #include "io/IOPI/CMsgIOPStepperTiming.h"
 #include "messaging/MSGI/CMsgValue.h"
@@ -101,12 +112,38 @@ void registerClasses()
     // BCPI
     BCPI::CMsgBCPAppConnected::registerClass();
     BCPI::CMsgBCPPackage::registerClass();
+    // CCVI
+    CCVI::CMsgCCVConditionSetResult::registerClass();
+    CCVI::CMsgCCVCheckConditionSet::registerClass();
+    CCVI::CMsgCCVCheckAndAssertConditionSet::registerClass();
+    CCVI::CMsgCCVIgnoreConditionSet::registerClass();
+    CCVI::CMsgCCVConditionSetUserCancelled::registerClass();
+    CCVI::CMsgCCVConditionItemStateChanged::registerClass();
+    CCVI::CMsgCCVConditionItemViolated::registerClass();
+    CCVI::CMsgCCVConditionItemUserConfirmed::registerClass();
+    CCVI::CMsgCCVConditionItemUserCancelled::registerClass();
+    CCVI::CMsgCCVLimit::registerClass();
+    // MACI
+    MACI::CMsgMACSystemModeChanged::registerClass();
+    // UMSI
+    UMSI::CMsgUMSPositionWindowReached::registerClass();
+    UMSI::CMsgUMSPositionRegisterWindow::registerClass();
+    UMSI::CMsgUMSDriveState::registerClass();
 
     // Command factory
     // PDOI
     PDOI::CCmdPDOPowerDown::registerClass();
     // SYMI
     SYMI::CCmdSYMGetSubModeStringToId::registerClass();
+    // CCVI
+    CCVI::CCmdCCVCheckAndAssertConditionSet::registerClass();
+    CCVI::CCmdCCVCheckConditionSet::registerClass();
+    CCVI::CCmdCCVConditionItemIsFulfilled::registerClass();
+    CCVI::CCmdCCVIsConditionItemObserved::registerClass();
+    CCVI::CCmdCCVWaitOnUserConfirmation::registerClass();
+    CCVI::CCmdCCVLimit::registerClass();
+    CCVI::CCmdCCVLimitVariable::registerClass();
+    CCVI::CCmdCCVLimitToVariable::registerClass();
     // CMDI
     CMDI::CCmdComposite::registerClass();
     CMDI::CCmdConditional::registerClass();

@@ -1,5 +1,6 @@
 #include "framework/MAIN/RunSystem.h"
 
+#include "commands/CCV/CCCVMGR.h"
 #include "emulator/PFE/CListenerMGR.h"
 #include "emulator/PFE/CPlatformEmulatorMGR.h"
 #include "framework/MAIN/CConsoleTraceController.h"
@@ -71,7 +72,8 @@ void createSubSystemManagers()
         &SPDI::ISerialProtokollMGR::setInstance);
     // 11 ADX::CDataExchangeMGR                  ADXI::IDataExchangeMGR::setInstance
     // 12 AUC::CAutomaticUpdateControllerMGR     IAutomaticUpdateControllerMGR::setInstance
-    // 13 CCCVMGR                                ICCVMGR::setThreadOwner
+    // 13 CCCVMGR                                ICCVMGR::setInstance
+    addSubSystem<CCV::CCCVMGR, CCVI::ICCVMGR>(&CCVI::ICCVMGR::setInstance);
     // 14 MAC::CMachineControllerMGR             IMachineControllerMGR::setInstance
     addSubSystem<MAC::CMachineControllerMGR, MACI::IMachineControllerMGR>(&MACI::IMachineControllerMGR::setInstance);
     // 15 CPersistenceMGR                        IPersistenceMGR::registerSubSystem
