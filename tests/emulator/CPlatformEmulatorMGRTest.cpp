@@ -50,7 +50,8 @@ TEST_F(CPlatformEmulatorMGRTest, LoadsTheCataloguedNamespaceAndItsItemsConfirmTh
     ASSERT_NE(manager.getNamespace(), nullptr) << testing::PrintToString(traced());
     EXPECT_EQ(manager.getNamespace()->getSourceName(), "V:\\PFE\\Machine1.xml");
     EXPECT_EQ(manager.getNamespace()->getExpressions().at("speed")->peekValue(), 3.0);
-    EXPECT_NE(IOPI::IIOPointMGR::getInstance()->getIOPoint("diPowerDownDetection"), nullptr);
+    EXPECT_FALSE(IOPI::IIOPointMGR::getInstance()->existsIOPoint("diPowerDownDetection"));
+    EXPECT_NE(IOPI::IIOPointMGR::getInstance()->getIOPoint("IO_IicDevice"), nullptr);
 
     testing_support::StepOutcome step;
     SYMI::CConfirmationTokenPtr token(new SYMI::CConfirmationToken(&step));
@@ -60,17 +61,19 @@ TEST_F(CPlatformEmulatorMGRTest, LoadsTheCataloguedNamespaceAndItsItemsConfirmTh
     EXPECT_EQ(PFEI::CMsgPFEChangeItemValue::itemReceivers().getReceiverCount("Speed"), 1);
 }
 
-TEST_F(CPlatformEmulatorMGRTest, WithoutANamespaceTheEmulatorRunsWithItsPointsOnly)
+TEST_F(CPlatformEmulatorMGRTest, WithoutItsNamespaceTheEmulatorRunsOnTheBuiltInOne)
 {
     PFE::CPlatformEmulatorMGR::create();
-    EXPECT_EQ(PFE::CPlatformEmulatorMGR::getInstance()->getNamespace(), nullptr);
-    EXPECT_TRUE(wasTraced("no class catalogue entry \"ExpressionNamespace\": the emulator runs without its namespace"));
+    ASSERT_NE(PFE::CPlatformEmulatorMGR::getInstance()->getNamespace(), nullptr);
+    EXPECT_EQ(PFE::CPlatformEmulatorMGR::getInstance()->getNamespace()->getSourceName(), "the built-in namespace");
+    EXPECT_TRUE(wasTraced("no class catalogue entry \"ExpressionNamespace\": the emulator runs on the built-in namespace"));
     PFE::CPlatformEmulatorMGR::destroy();
+    EXPECT_FALSE(IOPI::IIOPointMGR::getInstance()->existsIOPoint("diPowerDownDetection"));
 
     writeCatalogue("Missing");
     PFE::CPlatformEmulatorMGR::create();
-    EXPECT_EQ(PFE::CPlatformEmulatorMGR::getInstance()->getNamespace(), nullptr);
     EXPECT_TRUE(wasTraced("V:\\Missing1.xml: the expression namespace file cannot be read"));
-    EXPECT_TRUE(wasTraced("V:\\Missing1.xml: the expression namespace is refused; the emulator runs without it"));
+    EXPECT_TRUE(wasTraced("V:\\Missing1.xml: the expression namespace is refused; the emulator runs on the built-in namespace"));
     EXPECT_TRUE(IOPI::IIOPointMGR::getInstance()->existsIOPoint("diPowerDownDetection"));
+    EXPECT_TRUE(IOPI::IIOPointMGR::getInstance()->existsIOPoint("IO_IicDevice"));
 }
