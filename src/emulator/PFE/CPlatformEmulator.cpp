@@ -211,7 +211,10 @@ void CPlatformEmulator::loadNamespace()
         const std::string folder = separator == std::string::npos ? "V:\\" : "V:\\" + path.substr(0, separator);
         const std::string file = (separator == std::string::npos ? path : path.substr(separator + 1)) + "1.xml";
         m_namespace = std::make_unique<CExpressionNamespace>();
-        if (m_namespace->load(file, folder) && m_namespace->initialize()) return;
+        if (m_namespace->load(file, folder) && m_namespace->initialize()) {
+            reportLoaded();
+            return;
+        }
         QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, m_namespace->getSourceName(),
                   ": the expression namespace is refused; the emulator runs on ", kFallbackSource);
         m_namespace.reset();
@@ -220,10 +223,25 @@ void CPlatformEmulator::loadNamespace()
                   "no class catalogue entry \"ExpressionNamespace\": the emulator runs on ", kFallbackSource);
     }
     m_namespace = std::make_unique<CExpressionNamespace>();
-    if (m_namespace->loadText(kFallbackNamespace, kFallbackSource) && m_namespace->initialize()) return;
+    if (m_namespace->loadText(kFallbackNamespace, kFallbackSource) && m_namespace->initialize()) {
+        reportLoaded();
+        return;
+    }
     QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, kFallbackSource,
               " is refused as well; the emulator runs without a namespace");
     m_namespace.reset();
+}
+
+void CPlatformEmulator::reportLoaded()
+{
+    std::int32_t points = 0;
+    IOPI::IIOPointMGR* manager = IOPI::IIOPointMGR::getInstance();
+    for (std::string name = manager ? manager->getFirstIOPointName() : ""; !name.empty(); name = manager->getNextIOPointName()) {
+        ++points;
+    }
+    QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, m_namespace->getSourceName(), ": ",
+              std::int32_t(m_namespace->getExpressions().size()), " expressions loaded, ", points,
+              " I/O points registered");
 }
 
 void CPlatformEmulator::tearDown(UTIL::CCompletion& done)

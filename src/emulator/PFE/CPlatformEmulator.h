@@ -70,6 +70,7 @@ private:
     // On the emulator's thread.
     void initialize();
     void loadNamespace();
+    void reportLoaded();
     void tearDown(UTIL::CCompletion& done);
 
     OXF::OMOSEventFlag* m_startupFlag;
