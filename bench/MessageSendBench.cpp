@@ -14,10 +14,10 @@
 #include "framework/OXF/OMThread.h"
 #include "framework/OXF/OXF.h"
 #include "framework/THM/CThreadMgr.h"
-#include "framework/THMI/IThreadOwner.h"
 #include "messaging/MSGI/IMsgChannel.h"
 #include "messaging/MSGI/MessageClass.h"
 #include "BenchFramework.h"
+#include "BenchOwner.h"
 #include "OnThread.h"
 #include "PlainQueue.h"
 #include "ReactivePeers.h"
@@ -46,16 +46,6 @@ struct evPing : OXF::OMEventOf<3912> {
 QEL_DEFINE_POOL(evWork, 2 * kBatch);
 QEL_DEFINE_POOL(evPing, 16);
 
-class Owner : public THMI::IThreadOwner {
-public:
-    explicit Owner(std::string name) : m_name(std::move(name)) {}
-    std::string getName() const override { return m_name; }
-    std::uint32_t getPriority() const override { return 20; }
-
-private:
-    std::string m_name;
-};
-
 // The framework, the thread manager and two worker threads "A" and "B" for one benchmark run,
 // with messaging started.
 class System : public BenchFramework {
@@ -77,8 +67,8 @@ public:
         delete onB;
     }
 
-    Owner a{"A"};
-    Owner b{"B"};
+    BenchOwner a{"A"};
+    BenchOwner b{"B"};
     OnThread* onA = nullptr;
     OnThread* onB = nullptr;
 };

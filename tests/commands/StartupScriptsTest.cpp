@@ -52,7 +52,7 @@ protected:
     {
         if (m_entry.joinable()) endSystem();
         PDOKZ2::traceChannel().resetLevel();
-        // Before the thread manager, as the program entry does.
+        // The emulator's thread owner leaves the thread manager before that ends.
         PFE::CPlatformEmulatorMGR::destroy();
         CommandTest::TearDown();
         if (ownsPoints) IOPMgr::CIOPointMGR::destroy();

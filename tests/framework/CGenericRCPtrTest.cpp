@@ -76,7 +76,8 @@ TEST_F(CGenericRCPtrTest, AssigningTheHeldObjectChangesNoCount)
         CGenericRCPtr<Shared> q(p);
         q = p;
         p = q;
-        p = p;
+        CGenericRCPtr<Shared>& same = p;
+        p = same;
         EXPECT_EQ(p->value, 7);
     }
     EXPECT_EQ(Shared::destroyed, 1);  // the count stayed exact: the last of the two deleted it

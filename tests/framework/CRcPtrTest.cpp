@@ -56,7 +56,8 @@ TEST_F(CRcPtrTest, AssigningThePointerOfTheSameObjectLeavesItAlive)
     CRcPtr<Counted> b(object);
     a = b;
     a = object;
-    a = a;
+    CRcPtr<Counted>& same = a;
+    a = same;
     EXPECT_EQ(Counted::destroyed, 0);
     b = nullptr;
     EXPECT_EQ(Counted::destroyed, 0);

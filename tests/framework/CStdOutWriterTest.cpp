@@ -10,6 +10,7 @@
 #include "support/TraceTestSupport.h"
 #include "framework/TCSI/CStdOutWriter.h"
 #include "framework/TCSI/CTraceChannel.h"
+#include "framework/UTIL/CCompletion.h"
 #include "serialisation/BTI/CByteArray.h"
 
 using TCSI::CTraceChannel;
@@ -99,4 +100,31 @@ TEST(CStdOutWriterTest, LinesOfManyThreadsStayWhole)
     }
     EXPECT_EQ(count, kThreads * kLines);
     EXPECT_EQ(seen.size(), static_cast<std::size_t>(kThreads * kLines));
+}
+
+// The lock goes when the last trace channel does, which at the process's end may be while
+// another thread is still writing a console line: that line keeps the lock, and a line
+// begun meanwhile still waits for it.
+TEST(CStdOutWriterTest, ALineBeingWrittenKeepsTheConsoleLockThroughItsDeletion)
+{
+    UTIL::CCompletion opened, close, secondOpened;
+    testing_support::captureStdout([&] {
+        std::thread first([&] {
+            TCSI::CStdOutWriter line;
+            opened.signal();
+            close.wait();
+        });
+        opened.wait();
+        TCSI::CStdOutWriter::deleteConsoleLock();
+        std::thread second([&] {
+            TCSI::CStdOutWriter line;
+            secondOpened.signal();
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(secondOpened.isDone()) << "two console lines at once";
+        close.signal();
+        first.join();
+        secondOpened.wait();
+        second.join();
+    });
 }

@@ -305,8 +305,9 @@ TEST_F(CThreadMgrTest, BadEntriesOfTheFileAreRefusedAndTheRestIsRead)
 
 TEST_F(CThreadMgrTest, AMalformedFileLeavesEveryOwnerWithoutEntry)
 {
-    std::ofstream(root / "ThreadOwnerData.xml", std::ios::binary) << "<root><ThreadOwnerConfiguration";
-    testing_support::captureStdout([&] { createManager(); });
+    std::ofstream(root / "ThreadOwnerData.xml", std::ios::binary) << "<root>\r\n<ThreadOwnerConfiguration";
+    const std::string out = testing_support::captureStdout([&] { createManager(); });
+    EXPECT_NE(out.find("the error is in ThreadOwnerData.xml, line 2"), std::string::npos) << out;
     registered("TCS");
     std::string report;
     EXPECT_TRUE(THM::CThreadMgr::instance().reportMissingConfiguration(report));
@@ -357,8 +358,9 @@ TEST_F(CThreadMgrTest, TheShippedConfigurationNamesEveryThreadOwner)
     for (const char* name : names) registered(name, 31);
     const std::pair<const char*, std::int32_t> known[] = {{"TCS", 0}, {"EXM", 2}, {"PDO", 2}, {"TTA", 2},
                                                           {"PFP", 0}, {"UMS", 1}, {"MAC", 0}};
-    for (auto [name, os] : known) {
-        auto found = std::find_if(owners.begin(), owners.end(), [&](auto& o) { return o->getName() == name; });
+    for (const auto& [name, os] : known) {
+        const std::string owner = name;
+        auto found = std::find_if(owners.begin(), owners.end(), [&](auto& o) { return o->getName() == owner; });
         EXPECT_EQ(recordedPriority((*found)->getThread()), os) << name;
     }
     auto* holder = new FakeWinThread;

@@ -9,6 +9,8 @@
 #include "framework/MMU/ClassPool.h"
 #include "framework/PoolHooks.h"
 #include "framework/TestSupport.h"
+#include "support/FakeTraceController.h"
+#include "support/TraceTestSupport.h"
 
 using MMU::CUntypedMemPool;
 
@@ -118,9 +120,15 @@ TEST_F(CUntypedMemPoolTest, PoolBlocksAreNotClearedWhenHandedOutAgain)
 TEST_F(CUntypedMemPoolTest, EmptyPoolWithoutHookFallsBackAndReportsOnceAHookIsInstalled)
 {
     MMU::CUntypedMemPool::setEmptyHook(nullptr);
+    testing_support::FakeTraceController traces;
+    TCSI::setTraceController(&traces);
     CUntypedMemPool pool(2, 8, "pool");
-    std::vector<void*> blocks = take(pool, 3);  // the process goes on
+    std::vector<void*> blocks;
+    const std::string out = testing_support::captureStdout([&] { blocks = take(pool, 4); });  // the process goes on
     EXPECT_EQ(pool.indexOf(blocks[2]), CUntypedMemPool::kNoIndex);
+    EXPECT_EQ(out, "MMU/Error/Default> CUntypedMemPool: pool ran empty before the exception manager is there; the "
+                   "heap serves its blocks\n");
+    TCSI::setTraceController(nullptr);
     giveBack(pool, blocks);
 
     RecordedPoolHooks withHook;  // as the exception manager installs its hooks

@@ -65,7 +65,8 @@ TEST(OMListTest, CopyReplacesTheTargetAndIgnoresItself)
     target.add(&c);
     target = source;
     EXPECT_EQ(valuesOf(target), (std::vector<int>{1, 2}));
-    target = target;
+    OMList<int*>& same = target;
+    target = same;
     EXPECT_EQ(valuesOf(target), (std::vector<int>{1, 2}));
     OMList<int*> copied(source);
     source.removeAll();

@@ -73,8 +73,7 @@ TEST(OMOSEventFlagTest, OneSignalReleasesExactlyOneOfTwoWaiters)
     EXPECT_EQ(released.load(), 1);
 
     flag->signal();
-    first.join();
+    testing_support::joinWhen(first, [&] { return released.load() == 2; });
     second.join();
-    EXPECT_EQ(released.load(), 2);
     EXPECT_EQ(flag->wait(0), OMOSEventFlag::waitTimedOut);
 }

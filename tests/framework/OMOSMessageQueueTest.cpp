@@ -12,6 +12,7 @@
 #include "framework/OXF/OMOSEventGenerationParams.h"
 #include "framework/OXF/OMOSFactory.h"
 #include "framework/OXF/OXF.h"
+#include "support/ThreadTesting.h"
 
 using namespace std::chrono_literals;
 using OXF::NTOSMessageQueue;
@@ -99,8 +100,7 @@ TEST(OMOSMessageQueueTest, PendReturnsAtOnceWhenNotEmptyAndOtherwiseBlocksUntilA
     std::this_thread::sleep_for(30ms);
     EXPECT_FALSE(woke.load());
     queue.put(item(2), false);
-    reader.join();
-    EXPECT_TRUE(woke.load());
+    testing_support::joinWhen(reader, [&] { return woke.load(); });
 }
 
 TEST(OMOSMessageQueueTest, MessageListIsNewestFirstAndLeavesTheQueueAlone)

@@ -28,6 +28,29 @@ public:
     }
 };
 
+// An event of the interface that is none of the framework's own classes; its sender
+// keeps it.
+class ForeignEvent : public OXF::IOxfEvent {
+public:
+    void disposeIfDynamic() override { ++disposals; }
+    bool isFrameworkEvent() const override { return false; }
+    bool isTypeOf(std::int16_t id) const override { return id == m_id; }
+    std::int16_t getId() const override { return m_id; }
+    void setId(std::int16_t id) override { m_id = id; }
+    std::int32_t getReserved() const override { return 0; }
+    void setReserved(std::int32_t) override {}
+    bool isSynchronous() const override { return false; }
+    void setSynchronous(bool) override {}
+    OXF::IOxfReactive* getDestination() const override { return m_destination; }
+    void setDestination(OXF::IOxfReactive* destination) override { m_destination = destination; }
+
+    int disposals = 0;
+
+private:
+    std::int16_t m_id = 4321;
+    OXF::IOxfReactive* m_destination = nullptr;
+};
+
 OXF::OMOSThreadHandle handleOf(OXF::OMThread& thread)
 {
     OXF::OMOSThreadHandle handle;
@@ -50,6 +73,22 @@ TEST_F(OMThreadTest, CancelledEventsNeverArriveAndAreDeleted)
     ASSERT_TRUE(recorder.flush());
     EXPECT_EQ(recorder.ids(), std::vector<int>{framework_testing::evProbe::eventId});
     EXPECT_EQ(evCounted::destroyed, 2);
+}
+
+TEST_F(OMThreadTest, EventsOfAnotherClassOfTheInterfaceAreDispatchedAndCancelledSafely)
+{
+    auto* thread = new OXF::OMThread("worker");
+    Recorder& recorder = make<Recorder>(thread);
+    ForeignEvent cancelled, delivered;
+    ASSERT_TRUE(recorder.send(&cancelled));
+    recorder.cancelEvents();
+    ASSERT_TRUE(recorder.send(&delivered));
+    thread->start();
+    ASSERT_TRUE(recorder.flush());
+    EXPECT_EQ(recorder.ids(), (std::vector<int>{4321, framework_testing::evProbe::eventId}));
+    EXPECT_EQ(cancelled.getId(), 4321);  // left as it was: its sender keeps it
+    EXPECT_EQ(cancelled.disposals, 0);
+    EXPECT_EQ(delivered.disposals, 1);
 }
 
 TEST_F(OMThreadTest, ACancelledStaticEventKeepsItsIdAndCanBeSentAgain)
@@ -115,7 +154,8 @@ TEST_F(OMThreadTest, DestroyingAnObjectCancelsItsQueuedEventsAndTimeouts)
     const std::int32_t freeTimeouts = OXF::OMTimeout::pool().getFreeCount();
     auto* thread = new OXF::OMThread("worker");
     Recorder& witness = make<Recorder>(thread);
-    auto* doomed = new Recorder(thread);
+    alignas(Recorder) unsigned char place[sizeof(Recorder)];
+    auto* doomed = ::new (static_cast<void*>(place)) Recorder(thread);
     evCounted kept(9);
     kept.setDeleteAfterConsume(false);
     ASSERT_TRUE(doomed->send(new evCounted(1)));
@@ -124,10 +164,16 @@ TEST_F(OMThreadTest, DestroyingAnObjectCancelsItsQueuedEventsAndTimeouts)
     tick(1);  // the timeout is queued now
     ASSERT_NE(doomed->scheduleTimeout(30, nullptr), nullptr);
 
-    delete doomed;
+    doomed->~Recorder();
+    // A sentinel where the object was: whatever still arrives for the destroyed object, it
+    // records, without a memory checker.
+    Recorder* sentinel = ::new (static_cast<void*>(place)) Recorder(thread);
     thread->start();
     ASSERT_TRUE(witness.flush());
     tick(3);
+    ASSERT_TRUE(witness.flush());
+    EXPECT_TRUE(sentinel->ids().empty());
+    sentinel->~Recorder();
 
     EXPECT_EQ(evCounted::destroyed, 1);
     EXPECT_EQ(kept.getId(), evCounted::eventId);

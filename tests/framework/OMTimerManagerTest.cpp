@@ -172,8 +172,7 @@ TEST_F(OMTimerManagerTest, DelaySleepsInFrameworkTime)
     tick(2);
     EXPECT_FALSE(woke);
     tick(1);
-    sleeper.join();
-    EXPECT_TRUE(woke);
+    testing_support::joinWhen(sleeper, [&] { return woke.load(); });
 }
 
 class SimulatedTimeTest : public ::testing::Test {
@@ -198,4 +197,41 @@ TEST_F(SimulatedTimeTest, TheClockJumpsToTheNextTimeoutWhileNoThreadIsBusy)
     OXF::cleanup();
     delete recorder;
     ASSERT_TRUE(OXF::init(10, 100, false));
+}
+
+// Threads that got the timer manager from instance() may still use it while the framework
+// is taken down and made again (a reactive object being destroyed cancels its timeouts
+// there); run under ThreadSanitizer and AddressSanitizer this shows any use of a freed one.
+TEST(OMTimerManagerLifetimeTest, AManagerHeldWhileTheFrameworkIsTakenDownStaysUsable)
+{
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> users;
+    for (int i = 0; i < 4; ++i) {
+        users.emplace_back([&] {
+            while (!stop.load()) {
+                if (OXF::OMTimerManager* timers = OXF::OMTimerManager::instance()) {
+                    timers->cancelTimeoutsOf(nullptr);
+                    (void)timers->getNow();
+                    (void)timers->getPendingCount();
+                }
+            }
+        });
+    }
+    for (int cycle = 0; cycle < 50; ++cycle) {
+        ASSERT_TRUE(OXF::init(10, 100, false));
+        OXF::cleanup();
+        OXF::setShuttingDown(false);
+    }
+    stop = true;
+    for (std::thread& user : users) user.join();
+
+    // One held across the take-down refuses new timeouts.
+    ASSERT_TRUE(OXF::init(10, 100, false));
+    OXF::OMTimerManager* held = OXF::OMTimerManager::instance();
+    OXF::cleanup();
+    OXF::setShuttingDown(false);
+    OXF::IOxfTimeout* timeout = nullptr;
+    held->scheduleFor(nullptr, 10, timeout);
+    EXPECT_EQ(timeout, nullptr);
+    EXPECT_EQ(held->getPendingCount(), 0);
 }

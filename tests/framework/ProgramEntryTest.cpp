@@ -29,6 +29,7 @@
 #include "persistence/FSAI/IAbstractFactory.h"
 #include "platform/Registry.h"
 #include "support/QelProcess.h"
+#include "support/TemporaryFolder.h"
 
 extern char** environ;
 
@@ -44,16 +45,7 @@ std::string readText(const fs::path& file)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class TemporaryFolder {
-public:
-    TemporaryFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "qel-entry-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~TemporaryFolder() { fs::remove_all(path); }
-    fs::path path;
-};
+using testing_support::TemporaryFolder;
 
 using testing_support::QelProcess;
 
@@ -98,8 +90,8 @@ TEST(CProgramOptionsTest, CommandLines)
 
 TEST(DisplayItemsTest, TheSettingIsCreatedAsZeroAndReadAsNonZero)
 {
-    TemporaryFolder folder;
-    const fs::path file = folder.path / "registry";
+    TemporaryFolder folder{"qel-entry"};
+    const fs::path file = folder.path() / "registry";
     const fs::path before = host::currentUserRegistry().file();
     host::setRegistryFile(file);
     EXPECT_FALSE(MAIN::readDisplayItemsSetting());
@@ -110,17 +102,17 @@ TEST(DisplayItemsTest, TheSettingIsCreatedAsZeroAndReadAsNonZero)
         EXPECT_TRUE(MAIN::readDisplayItemsSetting()) << value;
     }
     // A key that cannot be opened leaves the setting off.
-    std::ofstream(folder.path / "plain") << "x";
-    host::setRegistryFile(folder.path / "plain" / "registry");
+    std::ofstream(folder.path() / "plain") << "x";
+    host::setRegistryFile(folder.path() / "plain" / "registry");
     EXPECT_FALSE(MAIN::readDisplayItemsSetting());
     host::setRegistryFile(before);
 }
 
 TEST(CDataFolderTest, TheCopyIsMadeOnceAndCompletedWithoutReplacingTheUsersFiles)
 {
-    TemporaryFolder folder;
-    const fs::path shipped = folder.path / "shipped";
-    const fs::path copy = folder.path / "user" / "data";
+    TemporaryFolder folder{"qel-entry"};
+    const fs::path shipped = folder.path() / "shipped";
+    const fs::path copy = folder.path() / "user" / "data";
     fs::create_directories(shipped / "THM");
     std::ofstream(shipped / "ThreadOwnerData.xml") << "shipped";
     std::ofstream(shipped / "THM" / "nested.xml") << "nested";
@@ -147,10 +139,10 @@ TEST(CDataFolderTest, TheCopyIsMadeOnceAndCompletedWithoutReplacingTheUsersFiles
     EXPECT_FALSE(fs::exists(copy / MAIN::CDataFolder::shippedList(copy).filename()));
 
     // No shipped folder: an empty copy. A copy that cannot be made: the reason.
-    ASSERT_TRUE(MAIN::CDataFolder::prepareCopy(folder.path / "none", folder.path / "empty", error));
-    EXPECT_TRUE(fs::is_empty(folder.path / "empty"));
-    std::ofstream(folder.path / "plain") << "x";
-    EXPECT_FALSE(MAIN::CDataFolder::prepareCopy(shipped, folder.path / "plain" / "data", error));
+    ASSERT_TRUE(MAIN::CDataFolder::prepareCopy(folder.path() / "none", folder.path() / "empty", error));
+    EXPECT_TRUE(fs::is_empty(folder.path() / "empty"));
+    std::ofstream(folder.path() / "plain") << "x";
+    EXPECT_FALSE(MAIN::CDataFolder::prepareCopy(shipped, folder.path() / "plain" / "data", error));
     EXPECT_FALSE(error.empty());
 }
 
@@ -169,12 +161,12 @@ class QelProgramTest : public ::testing::Test {
 protected:
     std::map<std::string, std::string> environment()
     {
-        return {{"HOME", home.path.string()}, {"QEL_REGISTRY", (home.path / "registry").string()}};
+        return {{"HOME", home.path().string()}, {"QEL_REGISTRY", (home.path() / "registry").string()}};
     }
-    std::vector<std::string> arguments() { return {"--headless", "--data", data.path.string(), "--trace", "SYM=4"}; }
+    std::vector<std::string> arguments() { return {"--headless", "--data", data.path().string(), "--trace", "SYM=4"}; }
 
-    TemporaryFolder home;
-    TemporaryFolder data;
+    TemporaryFolder home{"qel-entry"};
+    TemporaryFolder data{"qel-entry"};
 };
 
 TEST_F(QelProgramTest, ASignalEndsQelCleanlyWithByeAndExitCodeZero)
@@ -205,7 +197,7 @@ TEST_F(QelProgramTest, ASignalEndsQelCleanlyWithByeAndExitCodeZero)
         EXPECT_LT(listenerEnd, busEnd);
         EXPECT_TRUE(qel.errors().empty()) << qel.errors();
     }
-    host::Registry registry(home.path / "registry");
+    host::Registry registry(home.path() / "registry");
     EXPECT_EQ(registry.readValue32(MAIN::displayItemsKey, MAIN::displayItemsValue), 0u);
 }
 
@@ -228,7 +220,7 @@ TEST_F(QelProgramTest, WithoutADataFolderQelRunsOnAPerUserCopyOfTheShippedData)
     qel.signal(SIGTERM);
     ASSERT_EQ(qel.waitForExit(10s), 0);
     EXPECT_NE(qel.output().find("PDOKZ2/Info/Default> unregisterPowerDown()"), std::string::npos);
-    const fs::path copy = home.path / ".local" / "share" / "qel" / "data";
+    const fs::path copy = home.path() / ".local" / "share" / "qel" / "data";
     const fs::path shipped = fs::path(QEL_SOURCE_DIR) / "data";
     EXPECT_EQ(readText(copy / "ThreadOwnerData.xml"), readText(shipped / "ThreadOwnerData.xml"));
     EXPECT_EQ(readText(copy / "startupscripts.zip"), readText(fs::path(QEL_SHIPPED_DATA_DIR) / "startupscripts.zip"));
@@ -244,7 +236,7 @@ TEST_F(QelProgramTest, ABadCommandLineOrDataFolderEndsWithTheReason)
         const char* reason;
     } cases[] = {
         {{"--window"}, "unknown option '--window'"},
-        {{"--data", (data.path / "missing").string()}, "does not exist"},
+        {{"--data", (data.path() / "missing").string()}, "does not exist"},
         {{"--trace", "SYM=9"}, "--trace takes"},
     };
     for (const auto& c : cases) {

@@ -91,3 +91,9 @@ TEST(StringUtilTest, PaddingAtTheFrontOrTheBack)
 }
 
 }  // namespace
+
+TEST(StringUtilTest, PrintableEscapesEveryByteOutsidePrintableAscii)
+{
+    EXPECT_EQ(UTIL::printable("Bad\x02\x1b[31m>\r\n\tend~\x7f\xC4"), "Bad\\x02\\x1B[31m>\\r\\n\\tend~\\x7F\\xC4");
+    EXPECT_EQ(UTIL::printable(std::string("a\0b", 3)), "a\\x00b");
+}

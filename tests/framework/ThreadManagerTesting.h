@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "persistence/FSAWin32/CFileAccessFactory.h"
 #include "platform/Thread.h"
 #include "support/FakeTraceController.h"
+#include "support/TemporaryFolder.h"
 
 namespace thread_manager_testing {
 
@@ -150,8 +152,12 @@ protected:
     void SetUp() override
     {
         FrameworkTest::SetUp();
-        std::string pattern = (std::filesystem::temp_directory_path() / "qel-thm-XXXXXX").string();
-        root = ::mkdtemp(pattern.data());
+        // The root lies in a folder of its own, so that what is just outside it is the
+        // test's too.
+        folder.emplace("qel-thm");
+        base = folder->path();
+        root = base / "root";
+        std::filesystem::create_directory(root);
         FSAI::IAbstractFactory::setInstance(new FSAWin32::CFileAccessFactory(root));
         TCSI::setTraceController(&traces);
         testThreadName = testing_support::threadNameOf(host::currentThreadId());
@@ -164,8 +170,7 @@ protected:
         FrameworkTest::TearDown();
         TCSI::setTraceController(nullptr);
         FSAI::IAbstractFactory::deleteInstance();
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
+        folder.reset();
         // Creating the manager names the test's thread "Main".
         host::setThreadName(host::currentThreadId(), testThreadName);
     }
@@ -193,6 +198,8 @@ protected:
         std::erase_if(owners, [&](const std::unique_ptr<Owner>& held) { return held.get() == &owner; });
     }
 
+    std::optional<testing_support::TemporaryFolder> folder;
+    std::filesystem::path base;
     std::filesystem::path root;
     testing_support::FakeTraceController traces;
     std::vector<std::unique_ptr<Owner>> owners;

@@ -12,6 +12,7 @@
 
 #include "IOTesting.h"
 #include "framework/FrameworkTesting.h"
+#include "io/IOPI/IOPIEvents.h"
 #include "io/IOPI/TraceChannel.h"
 #include "support/TraceTestSupport.h"
 
@@ -323,6 +324,32 @@ TEST_F(CUartDeviceTest, OneWriteAndOneReadMayBePendingTogether)
     onThread([] {});
     EXPECT_EQ(log.entries(), (std::vector<std::string>{"write done", "read done"}));
     EXPECT_EQ(in, 7);
+}
+
+TEST_F(CUartDeviceTest, ANotificationItsThreadRefusesIsDroppedAndDeleted)
+{
+    // A thread not running yet, whose queue holds one event and may not grow.
+    auto* stalled = new OXF::OMThread("stalled", 0, 0, 1, false);
+    CUartDevice& device = make<CUartDevice>("uartX", stalled);
+    const std::uint32_t received = IOPI::evIOPIUartDataReceived::getPool().getUsedCount();
+    const std::uint32_t sent = IOPI::evIOPIUartDataSent::getPool().getUsedCount();
+    const std::string out = captureStdout([&] {
+        static_cast<IOPI::IUartDeviceCB&>(device).onDataReceived();  // queued
+        static_cast<IOPI::IUartDeviceCB&>(device).onDataReceived();
+        static_cast<IOPI::IUartDeviceCB&>(device).onDataSent();
+    });
+    // Every notification is queued or dropped, and a dropped one is deleted.
+    int dropped = 0;
+    const std::string warning = "IOPI/Warning/Default> UartDevice takes no more events, a notification is dropped: uartX";
+    for (std::size_t at = out.find(warning); at != std::string::npos; at = out.find(warning, at + 1)) ++dropped;
+    EXPECT_GE(dropped, 2) << out;
+    const auto queued = [&] {
+        return IOPI::evIOPIUartDataReceived::getPool().getUsedCount() - received +
+               IOPI::evIOPIUartDataSent::getPool().getUsedCount() - sent;
+    };
+    EXPECT_EQ(queued(), 3u - static_cast<std::uint32_t>(dropped));
+    stalled->start();
+    EXPECT_TRUE(eventually([&] { return queued() == 0; }));
 }
 
 TEST_F(CUartDeviceDeathTest, SecondReadOrWriteWhilePendingIsAFailedCheck)

@@ -28,8 +28,10 @@ TEST(QelLinkTest, AToolUsesTheTraceMonitorOfTheHeadlessProgramStartedByTheRunScr
     ASSERT_NE(port, 0);
     ASSERT_TRUE(host::Registry(registryFile).writeValue32(UCSWin32::CUCSWin32MGR::settingsKey, "Port", port));
 
+    // The program as it is built: building it here would relink it under the other tests.
     testing_support::QelProcess qel({"--headless", "--data", folder.root.string(), "--registry", registryFile.string()},
-                                    {{"QEL_BUILD_DIR", fs::path(QEL_BINARY).parent_path().string()}},
+                                    {{"QEL_BUILD_DIR", fs::path(QEL_BINARY).parent_path().string()},
+                                     {"QEL_SKIP_BUILD", "1"}},
                                     {"/bin/bash", std::string(QEL_SOURCE_DIR) + "/scripts/run"});
     SpdClient tool;
     ASSERT_TRUE(tool.connectWithin(port, 120s)) << qel.output() << qel.errors();
@@ -43,6 +45,13 @@ TEST(QelLinkTest, AToolUsesTheTraceMonitorOfTheHeadlessProgramStartedByTheRunScr
         main = recordsOf(*more);
     }
 
+    // The trace monitor takes commands once the Monitor context has announced its id.
+    for (bool announced = false; !announced;) {
+        const std::optional<std::string> monitorIds = tool.readMonitorMessageOf(0, 30s);
+        ASSERT_TRUE(monitorIds.has_value()) << qel.output();
+        const std::vector<std::pair<int, int>> ids = recordsOf(*monitorIds);
+        announced = std::find(ids.begin(), ids.end(), std::pair<int, int>{1, monitor::monitorPortId}) != ids.end();
+    }
     ASSERT_TRUE(tool.sendMonitorMessage(monitor::monitorPortId, trace_testing::command(monitor::cmdConnect)));
     const std::optional<std::string> channels = tool.readMonitorMessageOf(monitor::monitorPortId, 30s);
     ASSERT_TRUE(channels.has_value());

@@ -36,7 +36,8 @@ public:
     {
         note(address, length);
         ++writes;
-        if (failWrites) return client->onError(8);
+        if (failWrites || writesLeft == 0) return client->onError(8);
+        if (writesLeft > 0) --writesLeft;
         CFileIicDevice::write(address, data, length, client);
     }
 
@@ -45,6 +46,7 @@ public:
     int writes = 0;
     bool failReads = false;
     bool failWrites = false;
+    int writesLeft = -1;  // writes that succeed before the rest fail; -1 for all
 
 private:
     void note(std::uint32_t address, std::uint32_t length)
@@ -126,6 +128,84 @@ TEST_F(CEepromDeviceTest, ImageWithoutLayoutIsFormattedKeepingTheServiceData)
     EXPECT_EQ(status, 4);
 }
 
+TEST_F(CEepromDeviceTest, BlankImagesAreFormattedWithAWarning)
+{
+    // No file, then images of 0x00 and of 0xFF bytes.
+    for (const std::string& blank : {std::string(), std::string(4096, '\0'), std::string(4096, '\xFF')}) {
+        SCOPED_TRACE(blank.empty() ? 'm' : blank[0]);
+        std::filesystem::remove(root / "EEPROM");
+        if (!blank.empty()) writeFile(root / "EEPROM", blank);
+        SDD::CEepromDevice fresh(iic);
+        std::int32_t brightness = 0;
+        const std::string out = captureStdout([&] { EXPECT_TRUE(fresh.read(layout::kFieldBrightness, brightness)); });
+        EXPECT_EQ(brightness, 85);
+        EXPECT_NE(out.find("Warning/Default> CEepromDevice: no formatted image found, formatting it"), std::string::npos)
+            << out;
+        EXPECT_FALSE(std::filesystem::exists(root / "EEPROM.damaged"));
+    }
+}
+
+TEST_F(CEepromDeviceTest, ADamagedImageIsKeptAndRepairedKeepingEveryPartWhoseCheckHolds)
+{
+    const std::string block = textBytes(700, 4);
+    const std::string service = randomBytes(layout::kServiceSize, 6);
+    struct Case {
+        const char* name;
+        std::size_t at;      // a byte flipped besides the magic's
+        bool counterKept;
+        bool blockKept;
+    };
+    for (const Case& c : {Case{"magic only", 0, true, true},
+                          Case{"and the primary counter", layout::kPrimaryCounter + 2, true, true},
+                          Case{"and the parameter block", layout::kParamData + 20, true, false},
+                          Case{"and both counter copies", layout::kBackupCrc, false, true}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(root / "EEPROM");
+        {
+            SDD::CEepromDevice before(iic);
+            captureStdout([&] {
+                ASSERT_TRUE(before.write(layout::kFieldResumeStitch, 1234));
+                ASSERT_TRUE(before.writeParamData(block));
+                ASSERT_TRUE(before.writeStitchCounter(counters(1000), true));
+            });
+        }
+        patchImage(layout::kServiceData, service);
+        std::string damaged = image();
+        damaged[3] ^= 0x01;
+        if (c.at != 0) damaged[c.at] ^= 0x40;
+        if (!c.counterKept) damaged[layout::kPrimaryCrc] ^= 0x40;
+        writeFile(root / "EEPROM", damaged);
+
+        SDD::CEepromDevice after(iic);
+        SDDI::CStitchCounterData record;
+        std::string back;
+        std::int32_t resume = 0;
+        bool read[3] = {};
+        const std::string out = captureStdout([&] {
+            read[0] = after.readStitchCounter(record);
+            read[1] = after.readParamData(back);
+            read[2] = after.read(layout::kFieldResumeStitch, resume);
+        });
+        EXPECT_EQ(readFile(root / "EEPROM.damaged"), damaged);
+        EXPECT_NE(out.find("Error/Default> CEepromDevice: the image is damaged; it is kept as EEPROM.damaged"),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(out.find("formatting"), std::string::npos) << out;
+        EXPECT_TRUE(read[0]);
+        EXPECT_EQ(record, c.counterKept ? counters(1000) : SDDI::CStitchCounterData());
+        EXPECT_EQ(read[1], c.blockKept);
+        if (c.blockKept) {
+            EXPECT_EQ(back, block);
+        }
+        EXPECT_TRUE(read[2]);
+        EXPECT_EQ(resume, 1234);
+        EXPECT_EQ(serviceData(), service);
+        // Both counter copies hold again.
+        EXPECT_EQ(out.find("Try read from backup"), std::string::npos) << out;
+        std::filesystem::remove(root / "EEPROM.damaged");
+    }
+}
+
 TEST_F(CEepromDeviceTest, ImageThatLosesItsLayoutLaterIsNotFormattedAgain)
 {
     ASSERT_TRUE(eeprom.write(14, 1234));
@@ -175,6 +255,21 @@ TEST_F(CEepromDeviceTest, ParameterBlocksRoundTrip)
     }
     EXPECT_EQ(serviceData(), std::string(layout::kServiceSize, '\xFF'));
     EXPECT_LE(iic.furthest, 4096u);
+}
+
+TEST_F(CEepromDeviceTest, AWriteCutShortAfterAnyTransferLeavesTheOldOrTheNewBlock)
+{
+    const std::string oldBlock = textBytes(400, 1), newBlock = textBytes(900, 2);
+    for (int transfers : {0, 1, 2, 3}) {
+        SCOPED_TRACE(transfers);
+        ASSERT_TRUE(eeprom.writeParamData(oldBlock));
+        iic.writesLeft = transfers;
+        captureStdout([&] { eeprom.writeParamData(newBlock); });
+        iic.writesLeft = -1;
+        std::string back;
+        ASSERT_TRUE(eeprom.readParamData(back));
+        EXPECT_TRUE(back == oldBlock || back == newBlock);
+    }
 }
 
 TEST_F(CEepromDeviceTest, OversizeBlocksAreRefusedAndLeaveTheImageAlone)

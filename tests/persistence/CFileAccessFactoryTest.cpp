@@ -182,6 +182,31 @@ TEST_F(CFileAccessFactoryTest, RemoveRenameExistsAndCreateFolder)
     EXPECT_TRUE(files().exists("pc_card\\backup"));
 }
 
+TEST_F(CFileAccessFactoryTest, MakingItRemovesTheTemporaryFilesOfStoresThatDidNotFinish)
+{
+    const std::string self = std::to_string(::getpid()), parent = std::to_string(::getppid());
+    struct Case {
+        fs::path file;
+        bool stale;
+    };
+    const Case cases[] = {
+        {root / ".UserSettings.oba.2147483646.0.tmp", true},   // its process is gone
+        {root / "PC_CARD" / ".catalog.oba.2147483646.7.tmp", true},
+        {root / (".EEPROM." + self + ".1.tmp"), true},          // older than this process
+        {root / (".EEPROM." + self + ".2.tmp"), false},         // a store of this process
+        {root / (".EEPROM." + parent + ".3.tmp"), false},       // of a process still running
+        {root / "notes.tmp", false},
+        {root / ".notes.tmp", false},
+        {root / ".a.b.x1.tmp", false},
+    };
+    for (const Case& c : cases) writeFile(c.file, "partial");
+    fs::last_write_time(cases[2].file, fs::file_time_type::clock::now() - std::chrono::hours(1));
+
+    const std::string out = captureStdout([&] { FSAWin32::CFileAccessFactory restarted(root); });
+    for (const Case& c : cases) EXPECT_EQ(fs::exists(c.file), !c.stale) << c.file;
+    EXPECT_NE(out.find("removed 3 temporary files left by stores that did not finish"), std::string::npos) << out;
+}
+
 TEST_F(CFileAccessFactoryTest, EnumerationListsMatchingFilesOfTheRoot)
 {
     for (const char* name : {"ui_language_english.zip", "UI_Language_Deutsch.zip", "ui_graphics.zip", "a.txt"})

@@ -56,6 +56,26 @@ TEST_F(CPathResolverTest, PathsThatCouldLeaveTheRootAreRefusedWithAnError)
     EXPECT_NE(out.find("path refused, it contains a NUL character"), std::string::npos);
 }
 
+TEST_F(CPathResolverTest, LinksBelowTheRootMayNotLeadOutOfIt)
+{
+    fs::create_directories(base / "outside");
+    writeFile(base / "outside" / "secret", "s");
+    fs::create_directory_symlink(base / "outside", root / "escape");
+    fs::create_symlink(base / "outside" / "secret", root / "secret.xml");
+    fs::create_directory_symlink(root / "THM", root / "thm_link");
+    FSAWin32::CPathResolver paths(root);
+    for (const char* path : {"escape\\secret", "V:\\escape\\new.xml", "secret.xml", "ESCAPE/secret"}) {
+        fs::path resolved;
+        const std::string out = captureStdout([&] { EXPECT_FALSE(paths.resolve(path, resolved)) << path; });
+        EXPECT_NE(out.find("FSAWin32/Error/Default> path refused, it leads out of the data root through a link: "),
+                  std::string::npos)
+            << path << ": " << out;
+    }
+    fs::path resolved;
+    ASSERT_TRUE(paths.resolve("thm_link\\ThreadOwnerData.xml", resolved));  // a link that stays inside
+    EXPECT_EQ(resolved, root / "thm_link" / "ThreadOwnerData.xml");
+}
+
 TEST_F(CPathResolverTest, ExactSpellingWinsOverAnotherCase)
 {
     writeFile(root / "ui_graphics.zip", "exact");

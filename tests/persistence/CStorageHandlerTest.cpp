@@ -8,7 +8,9 @@
 #include "PersistenceTesting.h"
 #include "persistence/PLA/CObjectArchive.h"
 #include "persistence/PLA/CStorageHandler.h"
+#include "framework/UTIL/CCompletion.h"
 #include "persistence/PLAI/CAccessSynch.h"
+#include "support/RecordingFileAccess.h"
 
 using namespace persistence_testing;
 using namespace std::chrono_literals;
@@ -267,6 +269,127 @@ TEST_F(CStorageHandlerTest, DamagedArchiveFallsBackAndIsKeptBeforeTheNextStore)
     EXPECT_EQ(status, PLAI::IReceiveDataCB::kStatusDone);
     EXPECT_EQ(testing_support::readFile(root / "UserSettings.oba.damaged"), "PLAOBA01\x07garbage");
     EXPECT_TRUE(archive().contains("TestCfg", 1));
+}
+
+TEST_F(CStorageHandlerTest, ARecordThatFailsItsCheckCostsThatRecordOnly)
+{
+    {
+        PLA::CStorageHandler handler(thread);
+        for (std::uint16_t id : {1, 2, 3}) {
+            CTestCfg cfg(id);
+            cfg.speed = 10 * id;
+            cfg.label = "stored " + std::to_string(id);
+            ASSERT_EQ(store(handler, cfg), PLAI::IReceiveDataCB::kStatusDone);
+        }
+    }
+    // One letter of the first record's label changes: the record still reads as an object.
+    std::string bytes = testing_support::readFile(root / "UserSettings.oba");
+    const std::size_t label = bytes.find("stored 1");
+    ASSERT_NE(label, std::string::npos);
+    bytes[label] ^= 0x20;
+    testing_support::writeFile(root / "UserSettings.oba", bytes);
+
+    PLA::CStorageHandler handler(thread);
+    CTestCfg first(1), second(2), third(3);
+    bool loaded[3] = {};
+    const std::string out = captureStdout([&] {
+        loaded[0] = handler.loadObject(first);
+        loaded[1] = handler.loadObject(second);
+        loaded[2] = handler.loadObject(third);
+    });
+    EXPECT_TRUE(loaded[0] && loaded[1] && loaded[2]);
+    EXPECT_EQ(first.label, "import");  // the shipped default, not the damaged record
+    EXPECT_EQ(first.speed, 250);
+    EXPECT_EQ(second.label, "stored 2");
+    EXPECT_EQ(third.speed, 30);
+    EXPECT_NE(out.find("Error/Default> CObjectArchive: UserSettings.oba: the record of class TestCfg, object id 1 "
+                       "fails its check"),
+              std::string::npos)
+        << out;
+
+    second.speed = 21;
+    captureStdout([&] { EXPECT_EQ(store(handler, second), PLAI::IReceiveDataCB::kStatusDone); });
+    EXPECT_EQ(testing_support::readFile(root / "UserSettings.oba.damaged"), bytes);
+    const PLA::CObjectArchive kept = archive();
+    EXPECT_FALSE(kept.contains("TestCfg", 1));
+    EXPECT_TRUE(kept.contains("TestCfg", 2));
+    EXPECT_TRUE(kept.contains("TestCfg", 3));
+}
+
+namespace {
+
+// Holds the persistence thread in the answer of a store until it is released.
+class CHoldingAnswer : public PLAI::IReceiveDataCB {
+public:
+    void onResult(bool) override {}
+    void onStatus(std::int32_t) override
+    {
+        held.signal();
+        release.wait();
+    }
+    UTIL::CCompletion held, release;
+};
+
+}  // namespace
+
+TEST_F(CStorageHandlerTest, AnAsynchronousStoreStoresTheObjectAsItWasAtTheCall)
+{
+    PLA::CStorageHandler handler(thread);
+    CTestCfg first(2);
+    CHoldingAnswer holding;
+    handler.storeObject(first, &holding);
+    holding.held.wait();
+
+    CTestCfg cfg(1);
+    cfg.speed = 1;
+    cfg.label = "at the call";
+    CTestPacker packer(3);
+    packer.set.id = 8;
+    packer.set.values = {1, 2};
+    PLAI::CAccessSynch stored[2];
+    handler.storeObject(cfg, &stored[0]);
+    handler.storeObject(packer, &stored[1]);
+    cfg.speed = 2;
+    cfg.label = "changed after the call";
+    packer.set.values = {3};
+    holding.release.signal();
+    EXPECT_EQ(stored[0].wait(), PLAI::IReceiveDataCB::kStatusDone);
+    EXPECT_EQ(stored[1].wait(), PLAI::IReceiveDataCB::kStatusDone);
+
+    PLA::CStorageHandler fresh(thread);
+    CTestCfg loaded(1);
+    CTestPacker loadedPacker(3);
+    ASSERT_TRUE(fresh.loadObject(loaded));
+    ASSERT_TRUE(fresh.loadObject(loadedPacker));
+    EXPECT_EQ(loaded.speed, 1);
+    EXPECT_EQ(loaded.label, "at the call");
+    EXPECT_EQ(loadedPacker.set.values, (std::vector<std::int32_t>{1, 2}));
+}
+
+TEST_F(CStorageHandlerTest, AnArchiveWhoseReadFailsInTheMiddleIsNotReplaced)
+{
+    {
+        PLA::CStorageHandler handler(thread);
+        for (std::uint16_t id : {1, 2, 3}) {
+            CTestCfg cfg(id);
+            cfg.speed = id;
+            ASSERT_EQ(store(handler, cfg), PLAI::IReceiveDataCB::kStatusDone);
+        }
+    }
+    const std::string before = testing_support::readFile(root / "UserSettings.oba");
+    FSAI::IAbstractFactory::deleteInstance();
+    FSAI::IAbstractFactory::setInstance(new testing_support::RecordingFileAccess(root));
+    PLA::CStorageHandler handler(thread);
+    testing_support::RecordingFileAccess::installed().readLimit = 40;  // inside the second record
+    testing_support::RecordingFileAccess::installed().readError = true;
+    CTestCfg cfg(3);
+    cfg.speed = 30;
+    std::int32_t status = 0;
+    const std::string out = captureStdout([&] { status = store(handler, cfg); });
+    EXPECT_EQ(status, PLAI::IReceiveDataCB::kStatusFailed);
+    EXPECT_NE(out.find("UserSettings.oba is not replaced, it could not be read"), std::string::npos) << out;
+    EXPECT_EQ(testing_support::readFile(root / "UserSettings.oba"), before);
+    EXPECT_FALSE(std::filesystem::exists(root / "UserSettings.oba.damaged"));
 }
 
 TEST_F(CStorageHandlerTest, ACatalogueWithTheVersionInFrontIsReadFirst)

@@ -119,6 +119,11 @@ protected:
         ASSERT_GE(reported, afterStore) << "the child did not get going";
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child ended before it was killed";
         checkStoredWhole(reported);
+        // The next start-up clears what the killed stores left.
+        { FSAWin32::CFileAccessFactory restarted(root); }
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+            EXPECT_FALSE(entry.path().filename().string().ends_with(".tmp")) << entry.path();
+        }
     }
 
     // Everything on disk is what one store at or after the reported one wrote, whole.
@@ -154,15 +159,10 @@ protected:
         const int counted = (record.getValue(1) - 1) / 10;
         EXPECT_GE(counted, reported);
         EXPECT_EQ(record, countersOf(counted));
-        if (read[1]) {
-            const int written = storeOf(block.substr(0, block.find('|')));
-            EXPECT_GE(written, reported);
-            EXPECT_EQ(block, blockOf(written));
-        } else {
-            // Killed between the marker and the size: the block reads as none.
-            const std::string image = testing_support::readFile(root / "EEPROM");
-            EXPECT_EQ(image.substr(SDD::EepromLayout::kParamSize, 4), std::string(4, '\xFF'));
-        }
+        ASSERT_TRUE(read[1]) << out;
+        const int written = storeOf(block.substr(0, block.find('|')));
+        EXPECT_GE(written, reported);
+        EXPECT_EQ(block, blockOf(written));
         EXPECT_EQ(out.find("damaged"), std::string::npos) << out;
         EXPECT_EQ(out.find("formatting"), std::string::npos) << out;
     }

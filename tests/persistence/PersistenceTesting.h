@@ -121,8 +121,7 @@ class PersistenceTest : public framework_testing::FrameworkTest {
 protected:
     PersistenceTest()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qel-pla-XXXXXX").string();
-        base = ::mkdtemp(pattern.data());
+        base = folder.path();
         root = base / "root";
         std::filesystem::create_directories(root);
         TCSI::setTraceController(&traces);
@@ -134,8 +133,6 @@ protected:
     {
         FSAI::IAbstractFactory::deleteInstance();
         TCSI::setTraceController(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(base, ec);
     }
     void SetUp() override
     {
@@ -143,6 +140,7 @@ protected:
         thread = startedThread("PLA");
     }
 
+    testing_support::TemporaryFolder folder{"qel-pla"};
     testing_support::FakeTraceController traces;
     std::filesystem::path base;
     std::filesystem::path root;

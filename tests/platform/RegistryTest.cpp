@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Registry.h"
+#include "support/TemporaryFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -27,16 +28,9 @@ std::string contentsOf(const fs::path& file)
 
 class RegistryTest : public ::testing::Test {
 protected:
-    RegistryTest()
-    {
-        std::string pattern = (fs::temp_directory_path() / "qel-reg-XXXXXX").string();
-        folder = ::mkdtemp(pattern.data());
-        file = folder / "config" / "registry";
-    }
-    ~RegistryTest() override { fs::remove_all(folder); }
-
-    fs::path folder;
-    fs::path file;
+    testing_support::TemporaryFolder temporary{"qel-reg"};
+    const fs::path& folder = temporary.path();
+    fs::path file = folder / "config" / "registry";
 };
 
 TEST_F(RegistryTest, AKeyIsCreatedWithItsFileAndValuesAreMissingUntilWritten)

@@ -148,12 +148,22 @@ TEST(CBinaryBufferWriterTest, ACallbackThatDrainsTheTargetGetsEveryStagedByteOnc
     for (int i = 0; i < 2000; ++i) ASSERT_EQ(static_cast<unsigned char>(all[i]), i % 256) << i;
 }
 
-TEST(CBinaryBufferWriterDeathTest, OverlongStringIsAFailedCheck)
+TEST(CBinaryBufferWriterTest, AStringLongerThanItsLengthCanTellIsRefusedAsAWriteError)
 {
+    testing_support::TraceEnvironment trace;
     std::string target;
     CBinaryBufferWriter w(target);
-    const std::string big(70000, 'x');
-    EXPECT_DEATH(w.writeString(big), "Assertion failed!");
+    w.writeString(std::string(65535, 'x'));
+    w.flush();
+    EXPECT_EQ(target.size(), 2u + 65535u);
+    EXPECT_TRUE(w.isOK());
+    const std::string out = testing_support::captureStdout([&] { w.writeString(std::string(65536, 'y')); });
+    w.flush();
+    EXPECT_FALSE(w.isOK());
+    EXPECT_EQ(target.size(), 2u + 65535u);
+    EXPECT_NE(out.find("SERI/Error/Default> CBinaryBufferWriter::writeString: a string of 65536 bytes is refused"),
+              std::string::npos)
+        << out;
 }
 
 TEST(CBinaryBufferWriterTest, SetCurrentPosWarnsAndHasNoEffect)

@@ -274,7 +274,8 @@ TEST_F(CXMLENV2ObjStreamerTest, MissingElementsAndBadDocuments)
     const Case cases[] = {
         {"", 3, parseError},
         {"only text", 3, parseError},
-        {"<root><CFixItem><A>1</A>", 3, error("CXMLENVParser::parse(). Error") + parseError},
+        {"<root><CFixItem><A>1</A>", 3,
+         error("CXMLENVParser::parse(). Error") + error("CXMLENVParser: the error is in line 1") + parseError},
         {"<CFixItem><A>1</A><Tag>t</Tag></CFixItem>", 3,
          error("CXMLENV2ObjStreamer failed to parse IComplexType: CFixItem")},
         {"<root><CFixItem><A>1</A></CFixItem></root>", 3,

@@ -47,10 +47,13 @@ std::string errorLines(const std::vector<std::string>& lines)
 
 std::string failedAt(char c, const std::string& context)
 {
-    return errorLines({std::string("CXMLENVParser::parseChar(): Error at char: ") + c + " in following traceback:", context});
+    return errorLines({std::string("CXMLENVParser::parseChar(): Error at char: ") + c + " in following traceback:", context,
+                       "CXMLENVParser: the error is in line 1"});
 }
 
 const std::string kParseError = errorLines({"CXMLENVParser::parse(). Error"});
+// The input ended inside an element.
+const std::string kParseErrorAtTheEnd = errorLines({"CXMLENVParser::parse(). Error", "CXMLENVParser: the error is in line 1"});
 
 class CXMLENVParserTest : public testing::Test {
 protected:
@@ -99,7 +102,7 @@ TEST_F(CXMLENVParserTest, EdgeCases)
         {"<a/></b>", "", "a", errorLines({"CXMLENVParser: Unbalanced Elements"}) + failedAt('>', "<a/></b>")},
         {"<r><x>1</x><MetaParams><p v='1'/></MetaParams><rest/><bad", "MetaParams", "r(x'1',MetaParams(p[v=1]))", ""},
         {"<r><MetaParams></MetaParams></r>", "Meta", "r(MetaParams)", ""},
-        {"<a><b>text", "", "none", kParseError},
+        {"<a><b>text", "", "none", kParseErrorAtTheEnd},
         {"", "", "none", ""},
         {"only text", "", "none", ""},
         {"<a>x<b/>y <c>z</c> w</a   >", "", "a'xy w'(b,c'z')", ""},
@@ -132,6 +135,30 @@ TEST_F(CXMLENVParserTest, ErrorContextIsAtMost200CharactersOfTheCurrentBlock)
     }
 }
 
+TEST_F(CXMLENVParserTest, ErrorsNameTheSourceAndLineAndShowOtherBytesEscaped)
+{
+    // Line 700 lies in the second block; its bad tag holds a control byte and an escape
+    // sequence, which must not reach the console as they are.
+    std::string input = "<root>\r\n";
+    for (int line = 2; line < 700; ++line) input += "\r\n";
+    input += "<Bad\x02\x1b[31m>x</Good>\r\n</root>\r\n";
+    CXMLENVParser parser;
+    parser.setSourceName("ThreadOwnerData.xml");
+    lines = captureStdout([&] { EXPECT_EQ(parser.parse(input.data(), static_cast<std::int32_t>(input.size())), nullptr); });
+    EXPECT_EQ(lines.find('\x1b'), std::string::npos) << lines;
+    EXPECT_NE(lines.find("Begin-End-Tag mismatch. Begin: Bad\\x02\\x1B[31m End: Good\n"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("\\r\\n<Bad\\x02\\x1B[31m>x</Good>\n"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("CXMLENVParser: the error is in ThreadOwnerData.xml, line 700\n"), std::string::npos) << lines;
+
+    // Cut short on line 3 of a file that ends there.
+    const std::string cut = "<root>\n<a>\n<b>";
+    lines = captureStdout([&] { parser.parse(cut.data(), static_cast<std::int32_t>(cut.size())); });
+    EXPECT_NE(lines.find("CXMLENVParser::parse(). Error\nSERI/Error/Default> CXMLENVParser: the error is in "
+                         "ThreadOwnerData.xml, line 3\n"),
+              std::string::npos)
+        << lines;
+}
+
 TEST_F(CXMLENVParserTest, FinalCloseAsLastByteAndTextsLongerThanABlock)
 {
     const std::string text(5000, 'q');
@@ -158,7 +185,7 @@ TEST_F(CXMLENVParserTest, TypedReaderFormAndReuseOfTheParser)
     const std::string second = "<OBJECT><x>1</x></OBJECT>";
     EXPECT_EQ(describe(parser.parse(second.data(), static_cast<std::int32_t>(second.size()))), "OBJECT(x'1')");
     lines = captureStdout([&] { EXPECT_EQ(parser.parse("<a>", 3), nullptr); });
-    EXPECT_EQ(lines, kParseError);
+    EXPECT_EQ(lines, kParseErrorAtTheEnd);
     EXPECT_EQ(parser.parse("<a/>", 0), nullptr);
 }
 

@@ -2,13 +2,22 @@
 
 #include <cstdlib>
 #include <string>
+#include <type_traits>
 
 #include "SerialisationFixtures.h"
 #include "serialisation/SERI/CBinaryBufferReader.h"
 #include "serialisation/SERI/CBinaryBufferWriter.h"
 #include "serialisation/SERI/CByteStream2Obj.h"
 #include "serialisation/SERI/CObj2ByteStream.h"
+#include "serialisation/SERI/CObj2StringStreamer.h"
+#include "serialisation/SERI/CObj2XMLENVStreamer.h"
+#include "serialisation/SERI/CObj2XMLStreamer.h"
 #include "serialisation/SERI/CSContext.h"
+#include "serialisation/SERI/CString2ObjStreamer.h"
+#include "serialisation/SERI/CStringBufferReader.h"
+#include "serialisation/SERI/CStringBufferWriter.h"
+#include "serialisation/SERI/CXML2ObjStreamer.h"
+#include "serialisation/SERI/CXMLENV2ObjStreamer.h"
 #include "serialisation/SERI/CStreamingError.h"
 #include "serialisation/SERI/TraceChannel.h"
 #include "support/FakeTraceController.h"
@@ -149,4 +158,64 @@ TEST_F(IStreamerTest, PlainContextForwardsAndAnswersTheDefaults)
             context.setStreamer(nullptr);
         },
         "Assertion failed!.*CSContext.cpp");
+}
+
+namespace {
+
+// The item written by Writer and read back by Reader; answers the reader's state.
+template <class Writer, class Reader>
+int throughText(const CFixItem& written, CFixItem& read)
+{
+    std::string text;
+    {
+        SERI::CStringBufferWriter w(text);
+        Writer out(&w);
+        CFixItem copy = written;
+        out.streamComplexType(copy);
+        w.flush();
+    }
+    // A file of the XMLENV form holds its objects in the element "root".
+    if constexpr (std::is_same_v<Writer, SERI::CObj2XMLENVStreamer>) text = "<root>" + text + "</root>";
+    SERI::CStringBufferReader r(text.data(), static_cast<std::int32_t>(text.size()));
+    Reader in(&r);
+    in.streamComplexType(read);
+    return in.getState();
+}
+
+}  // namespace
+
+TEST_F(IStreamerTest, StringsFromTextLongerThanABinaryStreamCarriesAreRefused)
+{
+    using Read = int (*)(const CFixItem&, CFixItem&);
+    const std::pair<const char*, Read> forms[] = {
+        {"XMLENV", &throughText<SERI::CObj2XMLENVStreamer, SERI::CXMLENV2ObjStreamer>},
+        {"object XML", &throughText<SERI::CObj2XMLStreamer, SERI::CXML2ObjStreamer>},
+        {"text", &throughText<SERI::CObj2StringStreamer, SERI::CString2ObjStreamer>},
+    };
+    for (const auto& [name, form] : forms) {
+        SCOPED_TRACE(name);
+        const Read through = form;
+        CFixItem longest(1, std::string(65535, 'x'));
+        CFixItem read(0, "before");
+        EXPECT_EQ(through(longest, read), SERI::IStreamer::kStateGood);
+        EXPECT_EQ(read.tag, longest.tag);
+
+        CFixItem tooLong(1, std::string(65536, 'y'));
+        read.tag = "before";
+        int state = 0;
+        const std::string out = captureStdout([&] { state = through(tooLong, read); });
+        EXPECT_EQ(state, SERI::IStreamer::kStateBadFormat);
+        EXPECT_EQ(read.tag, "before");
+        EXPECT_NE(out.find("SERI/Error/Default> a string of 65536 bytes is refused"), std::string::npos) << out;
+    }
+}
+
+TEST_F(IStreamerTest, AStringTooLongForTheBinaryStreamEndsItInState2)
+{
+    CFixItem item(1, std::string(70000, 'z'));
+    std::string bytes;
+    SERI::CBinaryBufferWriter w(bytes);
+    SERI::CObj2ByteStream out(&w);
+    captureStdout([&] { out.streamComplexType(item); });
+    EXPECT_EQ(out.getState(), SERI::IStreamer::kStateReadWriteError);
 }

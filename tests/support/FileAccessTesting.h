@@ -20,6 +20,7 @@
 #include "persistence/FSAWin32/CFileAccessFactory.h"
 #include "support/TraceTestSupport.h"
 #include "support/FakeTraceController.h"
+#include "support/TemporaryFolder.h"
 
 namespace testing_support {
 
@@ -83,21 +84,17 @@ inline bool runIn(const std::filesystem::path& folder, const std::string& comman
 // A temporary folder "base" with the data root "base/root" (and its "PC_CARD") in it, so
 // base is the folder just outside the root; removed with everything in it at the end.
 struct TemporaryDataRoot {
-    TemporaryDataRoot()
+    TemporaryDataRoot() : base(m_folder.path()), root(base / "root")
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qel-fsa-XXXXXX").string();
-        base = ::mkdtemp(pattern.data());
-        root = base / "root";
         std::filesystem::create_directories(root / "PC_CARD");
-    }
-    ~TemporaryDataRoot()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(base, ec);
     }
     TemporaryDataRoot(const TemporaryDataRoot&) = delete;
     TemporaryDataRoot& operator=(const TemporaryDataRoot&) = delete;
 
+private:
+    TemporaryFolder m_folder{"qel-fsa"};
+
+public:
     std::filesystem::path base;
     std::filesystem::path root;
 };

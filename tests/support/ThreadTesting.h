@@ -1,9 +1,13 @@
-// Helpers for tests on real threads: waiting on a condition with a generous limit, and reading
-// a thread's name as the OS shows it.
+// Helpers for tests on real threads: waiting on a condition with a generous limit, joining
+// a thread only within a limit, and reading a thread's name as the OS shows it.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -21,6 +25,20 @@ bool eventually(Condition condition)
         std::this_thread::sleep_for(1ms);
     }
     return true;
+}
+
+// Joins the thread once the condition tells it has ended its work. When that does not come
+// within the limit of eventually, the test fails and the program ends: a join would wait
+// for ever, until CTest's own time-out.
+template <class Ended>
+void joinWhen(std::thread& thread, Ended ended)
+{
+    if (!eventually(ended)) {
+        ADD_FAILURE() << "a thread of the test did not end";
+        std::fprintf(stderr, "a thread of the test did not end: the test program ends\n");
+        std::abort();
+    }
+    thread.join();
 }
 
 // The name of the thread with that kernel id (empty when there is none).

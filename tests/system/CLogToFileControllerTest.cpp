@@ -4,6 +4,7 @@
 #include "messaging/MSGI/IMsgFactory.h"
 #include "serialisation/SERI/CObj2XMLStreamer.h"
 #include "serialisation/SERI/CStringBufferWriter.h"
+#include "support/RecordingFileAccess.h"
 #include "system/TCS/CLogToFileController.h"
 #include "system/TCS/CMsgTCSEnableLogToFile.h"
 #include "system/TCS/CMsgTCSWriteLogToFile.h"
@@ -104,13 +105,32 @@ TEST_F(CLogToFileControllerTest, PathsOutsideTheDataRootAreRefusedAndTheLinesSta
         EXPECT_NE(out.find("FSAWin32/Error"), std::string::npos) << prefix << out;
     }
     EXPECT_EQ(files().getEntryCount(), 1u);
-    EXPECT_FALSE(std::filesystem::exists(root.parent_path() / "outside"));
-    EXPECT_FALSE(std::filesystem::exists(root.parent_path() / "evil.txt"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(base), {}), 1) << "only the root is beside the root";
     // A folder that does not exist is no different.
     const std::string out = testing_support::captureStdout([&] { writeLogs("no/such/folder", "evil.txt"); });
     EXPECT_NE(out.find("Failed to create LogFile: no/such/folder/evil.txt"), std::string::npos) << out;
     writeLogs("logs", "evil.txt");
     EXPECT_EQ(readFile(root / "logs" / "evil.txt"), "must not leave the root\r\n");
+}
+
+TEST_F(CLogToFileControllerTest, LinesAreKeptUntilTheFileHoldingThemIsInPlace)
+{
+    line("kept.txt", "first");
+    line("kept.txt", "second");
+    FSAI::IAbstractFactory::deleteInstance();
+    FSAI::IAbstractFactory::setInstance(new testing_support::RecordingFileAccess(root));
+    testing_support::RecordingFileAccess::installed().writeLimit = 8;  // the second line fails
+    const std::string out = testing_support::captureStdout([&] { writeLogs("logs", "kept.txt"); });
+    EXPECT_NE(out.find("TCS/Error/Default> Failed to write LogFile: logs/kept.txt; its lines are kept"),
+              std::string::npos)
+        << out;
+    EXPECT_FALSE(std::filesystem::exists(root / "logs" / "kept.txt"));
+    EXPECT_EQ(files().getEntryCount(), 2u);
+
+    testing_support::RecordingFileAccess::installed().writeLimit = -1;
+    writeLogs("logs", "kept.txt");
+    EXPECT_EQ(readFile(root / "logs" / "kept.txt"), "first\r\nsecond\r\n");
+    EXPECT_EQ(files().getEntryCount(), 0u);
 }
 
 TEST_F(CLogToFileControllerTest, The6001stLineDropsTheOldest)

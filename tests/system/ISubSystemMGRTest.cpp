@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/Thread.h"
 #include "support/FakeTraceController.h"
 #include "support/ScopedOSService.h"
+#include "support/TemporaryFolder.h"
 #include "support/ThreadTesting.h"
 #include "system/SYM/CSystemMGR.h"
 #include "system/SYMI/CSubSystemInstance.h"
@@ -66,8 +68,8 @@ class ISubSystemMGRTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qel-ssm-XXXXXX").string();
-        root = ::mkdtemp(pattern.data());
+        folder.emplace("qel-ssm");
+        root = folder->path();
         threadName = testing_support::threadNameOf(host::currentThreadId());
         FSAI::IAbstractFactory::setInstance(new FSAWin32::CFileAccessFactory(root));
         THM::CThreadMgr::create();
@@ -76,13 +78,14 @@ protected:
     {
         THM::CThreadMgr::destroy();
         FSAI::IAbstractFactory::deleteInstance();
-        std::filesystem::remove_all(root);
+        folder.reset();
         host::setThreadName(host::currentThreadId(), threadName);
     }
     CConfirmationTokenPtr token() { return CConfirmationTokenPtr(new CConfirmationToken(&callback)); }
 
     ScopedOSService service;
     testing_support::FakeTraceController traces;
+    std::optional<testing_support::TemporaryFolder> folder;
     std::filesystem::path root;
     std::string threadName;
     CountingCB callback;

@@ -33,6 +33,7 @@
 #include "platform/Thread.h"
 #include "support/TraceLineCollector.h"
 #include "support/ScopedOSService.h"
+#include "support/TemporaryFolder.h"
 #include "support/ThreadTesting.h"
 #include "system/SYM/CSystemMGR.h"
 #include "system/SYM/TraceChannel.h"
@@ -231,8 +232,8 @@ class Harness : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qel-sym-XXXXXX").string();
-        m_root = ::mkdtemp(pattern.data());
+        m_folder.emplace("qel-sym");
+        m_root = m_folder->path();
         m_testThreadName = testing_support::threadNameOf(host::currentThreadId());
         journal.clear();
         traces.clear();
@@ -268,8 +269,7 @@ protected:
         m_slots.clear();
         SYM::traceChannel().resetLevel();
         TCSI::setTraceController(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(m_root, ec);
+        m_folder.reset();
         host::setThreadName(host::currentThreadId(), m_testThreadName);
     }
 
@@ -398,6 +398,7 @@ public:
 
 private:
     ScopedOSService m_service;
+    std::optional<testing_support::TemporaryFolder> m_folder;
     std::filesystem::path m_root;
     std::string m_testThreadName;
     std::map<std::string, std::unique_ptr<SYMI::CSubSystemInstance<CTestMGR>>> m_slots;

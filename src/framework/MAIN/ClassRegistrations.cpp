@@ -15,6 +15,9 @@
 #include "messaging/MSGI/CMsgValue.h"
 #include "messaging/SPDS/CMsgSPDReceive.h"
 #include "messaging/SPDS/CMsgSPDSend.h"
+#include "parameters/PARI/CMsgPARChangeParameter.h"
+#include "parameters/PARI/CMsgPARParameterChanged.h"
+#include "parameters/PARI/ParameterRequestMessages.h"
 #include "system/EXMI/CMsgEXMThrowException.h"
 #include "system/PDOI/CCmdPDOPowerDown.h"
 #include "system/SYMI/CCmdSYMGetSubModeStringToId.h"
@@ -37,6 +40,12 @@ void registerClasses()
     // SPDS
     SPDS::CMsgSPDReceive::registerClass();
     SPDS::CMsgSPDSend::registerClass();
+    // PARI
+    PARI::CMsgPARParameterChanged::registerClass();
+    PARI::CMsgPARChangeParameter::registerClass();
+    PARI::CMsgPARClearParameterLayer::registerClass();
+    PARI::CMsgPARResetParameterToFactory::registerClass();
+    PARI::CMsgPARSaveParameterSettings::registerClass();
     // IOPI
     IOPI::CMsgIOPStepperTiming::registerClass();
     IOPI::CMsgIOPBobbinRecognition::registerClass();

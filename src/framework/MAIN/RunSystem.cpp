@@ -20,6 +20,8 @@
 #include "messaging/MGC/CMessageControllerMGR.h"
 #include "messaging/SPDS/CSerialProtokollMGR.h"
 #include "messaging/UCSWin32/CUCSWin32MGR.h"
+#include "parameters/PAC/CParameterControllerMGR.h"
+#include "parameters/PARI/CParameterEEPromArchive.h"
 #include "persistence/FSAI/IAbstractFactory.h"
 #include "persistence/FSAWin32/CFileAccessFactory.h"
 #include "persistence/PLA/CPersistenceMGR.h"
@@ -57,6 +59,7 @@ void createSubSystemManagers()
     //  6 CMsgBusMGR                             IMsgBusMGR::setInstance
     addSubSystem<MSB::CMsgBusMGR>(&MSBI::IMsgBusMGR::setInstance);
     //  7 CParameterControllerMGR                CParameterControllerMGR::setInstance
+    addSubSystem<PAC::CParameterControllerMGR>(&PAC::CParameterControllerMGR::setInstance);
     //  8 CListenerMGR                           CListenerMGR::setThreadOwner
     addSubSystem<PFE::CListenerMGR>(&PFE::CListenerMGR::setThreadOwner);
     //  9 CTraceControlMGR                       ITraceControlMgr::setInstance
@@ -114,9 +117,11 @@ int runSystem(const CSystemSettings& settings)
     // emulator has registered it).
     SDDI::IDeviceMGR::setInstance(new SDD::CDeviceMGR);
     SDDI::IEepromDevice::setInstance(new SDD::CEepromDevice);
+    // The keeper of the EEPROM parameters, made when parameter values are first streamed.
+    PARI::CParameterEEPromArchive::install();
     // 13. Class registrations and the emulator's item display (not built yet); the
-    // observables; the emulator's manager (for now only the points the system cannot start
-    // without); the message timers, strategies and folder devices (not built yet); the
+    // observables; the emulator's manager, which returns once every point of the namespace is
+    // registered; the message timers, strategies and folder devices (not built yet); the
     // container pools.
     TCSI::CObservablesAdmin::create();
     PFE::CPlatformEmulatorMGR::create();
@@ -147,7 +152,8 @@ int runSystem(const CSystemSettings& settings)
     PFE::CPlatformEmulatorMGR::destroy();
     // 7. The observables. 8: the emulator item display (not built yet).
     TCSI::CObservablesAdmin::destroy();
-    // 9. The EEPROM device, then the device manager.
+    // 9. The EEPROM parameter keeper, the EEPROM device, then the device manager.
+    PARI::CParameterEEPromArchive::uninstall();
     SDDI::IEepromDevice::deleteInstance();
     SDDI::IDeviceMGR::deleteInstance();
     // 10. The thread manager.

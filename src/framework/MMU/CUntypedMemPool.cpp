@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "framework/MMU/TraceChannel.h"
 #include "framework/OSSI/IOSServiceMGR.h"
 #include "framework/TCSI/Assertion.h"
 
@@ -68,11 +69,17 @@ void* CUntypedMemPool::allocate()
 }
 
 // Running empty is no error: the heap serves the block. Without a hook yet (before the
-// exception manager exists) the report waits for the next exhaustion after a hook came.
+// exception manager exists) an Error line says so once, since start-up must go on, and
+// the report to the hook waits for the next exhaustion after a hook came.
 void CUntypedMemPool::reportEmpty()
 {
     EmptyHook hook = getEmptyHook();
-    if (hook != nullptr && !m_emptyReported.exchange(true)) hook(m_name, 0);
+    if (hook != nullptr) {
+        if (!m_emptyReported.exchange(true)) hook(m_name, 0);
+    } else if (!m_emptyTraced.exchange(true)) {
+        QEL_TRACE(MMU::traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "CUntypedMemPool: ", m_name,
+                  " ran empty before the exception manager is there; the heap serves its blocks");
+    }
 }
 
 // The low hook hears of every change between above and at-or-below the low mark.

@@ -65,6 +65,7 @@ private:
     // One mark per block, set while the block is handed out.
     std::atomic<std::uint8_t>* m_inUse;
     std::atomic<bool> m_emptyReported{false};
+    std::atomic<bool> m_emptyTraced{false};
     std::atomic<bool> m_lowState{false};
     std::uint16_t m_count;
 };

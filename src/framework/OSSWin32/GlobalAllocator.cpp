@@ -1,9 +1,5 @@
-// The global operator new and delete of the program. Every block is zero-filled, starts
-// 16 bytes behind a header that keeps the requested size, and is counted in the global
-// memory account. Sanitizer builds keep the sanitizer's own allocator.
-#if !defined(QEL_SANITIZED)
+#include "framework/OSSWin32/GlobalAllocator.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -25,7 +21,11 @@ std::size_t& sizeField(void* base)
 // zeroed pages from the system without touching them.
 constexpr std::size_t kCallocFrom = 64 * 1024;
 
-void* allocateBlock(std::size_t size) noexcept
+}  // namespace
+
+namespace OSSWin32::GlobalAllocator {
+
+void* allocate(std::size_t size) noexcept
 {
     if (size > SIZE_MAX - kHeader) return nullptr;
     const std::size_t total = size + kHeader;
@@ -42,7 +42,7 @@ void* allocateBlock(std::size_t size) noexcept
     return static_cast<char*>(base) + kHeader;
 }
 
-void releaseBlock(void* block) noexcept
+void release(void* block) noexcept
 {
     if (block == nullptr) return;
     void* base = static_cast<char*>(block) - kHeader;
@@ -53,7 +53,7 @@ void releaseBlock(void* block) noexcept
 // Over-aligned blocks keep the size at the start of a header as wide as the alignment.
 void* allocateAligned(std::size_t size, std::size_t alignment) noexcept
 {
-    if (alignment <= kHeader) return allocateBlock(size);
+    if (alignment <= kHeader) return allocate(size);
     if (size > SIZE_MAX - 2 * alignment) return nullptr;
     const std::size_t total = (size + alignment + alignment - 1) / alignment * alignment;
     void* base = std::aligned_alloc(alignment, total);
@@ -66,12 +66,21 @@ void* allocateAligned(std::size_t size, std::size_t alignment) noexcept
 
 void releaseAligned(void* block, std::size_t alignment) noexcept
 {
-    if (alignment <= kHeader) return releaseBlock(block);
+    if (alignment <= kHeader) return release(block);
     if (block == nullptr) return;
     void* base = static_cast<char*>(block) - alignment;
     OSSI::CMemoryAccount::global().onRelease(sizeField(base));
     std::free(base);
 }
+
+}  // namespace OSSWin32::GlobalAllocator
+
+// The replacements of the global operators.
+#if !defined(QEL_SANITIZED)
+
+namespace {
+
+namespace blocks = OSSWin32::GlobalAllocator;
 
 // The standard's contract: retry through the new-handler, else throw.
 template <class Allocate>
@@ -99,74 +108,74 @@ void* allocateOrNull(Allocate allocate) noexcept
 
 void* operator new(std::size_t size)
 {
-    return allocateOrThrow([size] { return allocateBlock(size); });
+    return allocateOrThrow([size] { return blocks::allocate(size); });
 }
 
 void* operator new[](std::size_t size)
 {
-    return allocateOrThrow([size] { return allocateBlock(size); });
+    return allocateOrThrow([size] { return blocks::allocate(size); });
 }
 
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
-    return allocateOrNull([size] { return allocateBlock(size); });
+    return allocateOrNull([size] { return blocks::allocate(size); });
 }
 
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
 {
-    return allocateOrNull([size] { return allocateBlock(size); });
+    return allocateOrNull([size] { return blocks::allocate(size); });
 }
 
 void* operator new(std::size_t size, std::align_val_t alignment)
 {
-    return allocateOrThrow([=] { return allocateAligned(size, std::size_t(alignment)); });
+    return allocateOrThrow([=] { return blocks::allocateAligned(size, std::size_t(alignment)); });
 }
 
 void* operator new[](std::size_t size, std::align_val_t alignment)
 {
-    return allocateOrThrow([=] { return allocateAligned(size, std::size_t(alignment)); });
+    return allocateOrThrow([=] { return blocks::allocateAligned(size, std::size_t(alignment)); });
 }
 
 void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
 {
-    return allocateOrNull([=] { return allocateAligned(size, std::size_t(alignment)); });
+    return allocateOrNull([=] { return blocks::allocateAligned(size, std::size_t(alignment)); });
 }
 
 void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
 {
-    return allocateOrNull([=] { return allocateAligned(size, std::size_t(alignment)); });
+    return allocateOrNull([=] { return blocks::allocateAligned(size, std::size_t(alignment)); });
 }
 
-void operator delete(void* block) noexcept { releaseBlock(block); }
-void operator delete[](void* block) noexcept { releaseBlock(block); }
-void operator delete(void* block, std::size_t) noexcept { releaseBlock(block); }
-void operator delete[](void* block, std::size_t) noexcept { releaseBlock(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { releaseBlock(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { releaseBlock(block); }
+void operator delete(void* block) noexcept { blocks::release(block); }
+void operator delete[](void* block) noexcept { blocks::release(block); }
+void operator delete(void* block, std::size_t) noexcept { blocks::release(block); }
+void operator delete[](void* block, std::size_t) noexcept { blocks::release(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { blocks::release(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { blocks::release(block); }
 
 void operator delete(void* block, std::align_val_t alignment) noexcept
 {
-    releaseAligned(block, std::size_t(alignment));
+    blocks::releaseAligned(block, std::size_t(alignment));
 }
 void operator delete[](void* block, std::align_val_t alignment) noexcept
 {
-    releaseAligned(block, std::size_t(alignment));
+    blocks::releaseAligned(block, std::size_t(alignment));
 }
 void operator delete(void* block, std::size_t, std::align_val_t alignment) noexcept
 {
-    releaseAligned(block, std::size_t(alignment));
+    blocks::releaseAligned(block, std::size_t(alignment));
 }
 void operator delete[](void* block, std::size_t, std::align_val_t alignment) noexcept
 {
-    releaseAligned(block, std::size_t(alignment));
+    blocks::releaseAligned(block, std::size_t(alignment));
 }
 void operator delete(void* block, std::align_val_t alignment, const std::nothrow_t&) noexcept
 {
-    releaseAligned(block, std::size_t(alignment));
+    blocks::releaseAligned(block, std::size_t(alignment));
 }
 void operator delete[](void* block, std::align_val_t alignment, const std::nothrow_t&) noexcept
 {
-    releaseAligned(block, std::size_t(alignment));
+    blocks::releaseAligned(block, std::size_t(alignment));
 }
 
 #endif  // !QEL_SANITIZED

@@ -40,6 +40,7 @@ public:
 private:
     // What a tick does: call back unless stopped or shutting down; false ends the ticking.
     struct Tick {
+        Tick(OMOSTimerCallback callback, void* parameter) : callback(callback), parameter(parameter) {}
         OMOSTimerCallback callback;
         void* parameter;
         std::atomic<bool> stop{false};

@@ -99,7 +99,7 @@ public:
     OMState* getParent() const { return parent_; }
 
 private:
-    std::int32_t reserved_ = 0;
+    [[maybe_unused]] std::int32_t reserved_ = 0;  // no state of this system reads it
     OMState* parent_;
 };
 
@@ -164,7 +164,7 @@ public:
     OMAndState(OMState* parent, OMComponentState* component) : OMLeafState(parent, component) {}
 
 private:
-    bool flag_ = false;
+    [[maybe_unused]] bool flag_ = false;  // no state of this system reads it
 };
 
 class OMFinalState : public OMLeafState {

@@ -124,8 +124,10 @@ int OMThread::dispatch(IOxfEvent* event)
     // An end-thread or termination event is static; after a termination event its object (and
     // the event with it) may be gone.
     const bool control = id == OMEndThreadEventId || id == OMTerminationEventId;
-    // Every event class derives from OMEvent, so every event answers the timeout operations.
-    const bool cancelled = id == OMCancelledEventId || static_cast<IOxfTimeout*>(event)->isCancelled();
+    // Events of the framework's own classes answer the timeout operations; an event of
+    // another class of the interface is cancelled only by its id.
+    const auto* timeout = dynamic_cast<const IOxfTimeout*>(event);
+    const bool cancelled = id == OMCancelledEventId || (timeout != nullptr && timeout->isCancelled());
     int result = 0;
     if (!cancelled && (accepting_.load(std::memory_order_relaxed) || control)) {
         IOxfReactive* destination = event->getDestination();
@@ -180,8 +182,11 @@ void OMThread::cancelQueued(IOxfReactive* reactive, bool forget)
         [](IOxfEvent* event, void* raw) -> IOxfEvent* {
             const auto& c = *static_cast<const Cancel*>(raw);
             if (event->getDestination() != c.reactive) return event;
-            // Every event class derives from OMEvent.
-            if (!static_cast<OMEvent*>(event)->isDeleteAfterConsume()) return &cancelledMarker();
+            // An event that is not deleted after its dispatch (a static one, or one of
+            // another class of the interface, whose sender owns it) keeps its id and is
+            // replaced in the queue.
+            const auto* own = dynamic_cast<const OMEvent*>(event);
+            if (own == nullptr || !own->isDeleteAfterConsume()) return &cancelledMarker();
             event->setId(OMCancelledEventId);
             if (c.forget) event->setDestination(nullptr);
             return event;

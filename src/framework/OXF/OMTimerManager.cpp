@@ -46,13 +46,32 @@ private:
 
 }  // namespace
 
+// Managers taken down by destroy. They are never deleted: a thread may still hold one it
+// got from instance() before (an object being destroyed cancels its timeouts there). Such
+// a manager refuses new timeouts; the next init takes it up again.
+std::vector<OMTimerManager*>& retiredManagers()
+{
+    static auto* retired = new std::vector<OMTimerManager*>;
+    return *retired;
+}
+
 OMTimerManager* OMTimerManager::instance(std::uint32_t tickMs, std::int32_t maximumTimers, bool realTime, bool create)
 {
     if (OMTimerManager* existing = current.load()) return existing;
     if (!create) return nullptr;
     std::lock_guard lock(creation);
     if (OMTimerManager* existing = current.load()) return existing;
-    auto* manager = new OMTimerManager(tickMs, maximumTimers, realTime);
+    std::vector<OMTimerManager*>& retired = retiredManagers();
+    const auto same = std::find_if(retired.begin(), retired.end(),
+                                   [&](const OMTimerManager* m) { return m->maximumTimers_ == maximumTimers; });
+    OMTimerManager* manager = nullptr;
+    if (same != retired.end()) {
+        manager = *same;
+        retired.erase(same);
+        manager->revive(tickMs, realTime);
+    } else {
+        manager = new OMTimerManager(tickMs, maximumTimers, realTime);
+    }
     current.store(manager);
     if (!realTime) simulated.store(manager);
     return manager;
@@ -78,7 +97,23 @@ void OMTimerManager::destroy()
     manager->tickTimer_ = nullptr;
     current.store(nullptr);
     simulated.store(nullptr);
-    delete manager;
+    manager->lockHeap();
+    manager->retired_ = true;
+    manager->unlockHeap();
+    manager->cleanup();
+    retiredManagers().push_back(manager);
+}
+
+void OMTimerManager::revive(std::uint32_t tickMs, bool realTime)
+{
+    lockHeap();
+    tick_ = tickMs;
+    realTime_ = realTime;
+    suspended_ = false;
+    busyThreads_ = 0;
+    now_ = 0;
+    retired_ = false;
+    unlockHeap();
 }
 
 OMTimerManager::OMTimerManager(std::uint32_t tickMs, std::int32_t maximumTimers, bool realTime)
@@ -98,6 +133,8 @@ OMTimerManager::OMTimerManager(std::uint32_t tickMs, std::int32_t maximumTimers,
 OMTimerManager::~OMTimerManager()
 {
     cleanup();
+    delete heapLock_;
+    delete busyLock_;
 }
 
 void OMTimerManager::startTimer()
@@ -129,10 +166,6 @@ void OMTimerManager::cleanup()
     }
     now_ = 0;
     unlockHeap();
-    delete heapLock_;
-    heapLock_ = nullptr;
-    delete busyLock_;
-    busyLock_ = nullptr;
 }
 
 void OMTimerManager::lockHeap() const
@@ -243,7 +276,7 @@ bool OMTimerManager::setTimeout(IOxfTimeout* timeout)
 {
     lockHeap();
     timeout->setDueTime(now_ + static_cast<std::uint32_t>(std::max<std::int32_t>(timeout->getDelay(), 0)));
-    bool room = timeouts_.getCount() < maximumTimers_ || deleteCancelled() > 0;
+    bool room = !retired_ && (timeouts_.getCount() < maximumTimers_ || deleteCancelled() > 0);
     const bool added = room && timeouts_.add(timeout);
     unlockHeap();
     return added;

@@ -25,7 +25,9 @@ public:
     // The timer manager when it counts busy threads (simulated time), else null: the thread
     // loops ask this, so in real time they never touch the timer manager.
     static OMTimerManager* busyCounter();
-    // Cleans up and deletes the object (OXF::cleanup); a later OXF::init makes a new one.
+    // Stops the tick and cleans up (OXF::cleanup); instance() is null from then on. The
+    // object itself stays, refusing new timeouts, since a thread may still hold it; a later
+    // OXF::init takes it up again.
     static void destroy();
 
     virtual ~OMTimerManager();
@@ -83,6 +85,8 @@ public:
 
 private:
     OMTimerManager(std::uint32_t tickMs, std::int32_t maximumTimers, bool realTime);
+    // A retired manager made current again: clock 0, the given tick and kind of time.
+    void revive(std::uint32_t tickMs, bool realTime);
 
     void lockHeap() const;
     void unlockHeap() const;
@@ -98,6 +102,9 @@ private:
     std::int32_t maximumTimers_;
     OMHeap<IOxfTimeout> timeouts_;
     std::int32_t busyThreads_ = 0;
+    bool retired_ = false;
+    // Made by startTimer and kept until the object is deleted, so that a thread still
+    // holding a retired manager finds them.
     OMOSMutex* heapLock_ = nullptr;
     OMOSMutex* busyLock_ = nullptr;
     OMOSTimer* tickTimer_ = nullptr;

@@ -14,7 +14,15 @@ namespace TCSI {
 
 namespace {
 
-std::atomic<OSSI::CMutex*> g_consoleLock{nullptr};
+// The console lock and the number of console lines that hold it; both, and the pointer,
+// change only under the channel-list lock. A lock whose deletion was asked for while lines
+// held it goes with the last of them.
+struct ConsoleLock {
+    OSSI::CMutex mutex;
+    int users = 0;
+    bool deleteWhenUnused = false;
+};
+ConsoleLock* g_consoleLock = nullptr;
 
 void put(const void* data, std::size_t length)
 {
@@ -39,25 +47,32 @@ void putNumber(T value)
 
 OSSI::CMutex& CStdOutWriter::getConsoleLock()
 {
-    OSSI::CMutex* lock = g_consoleLock.load(std::memory_order_acquire);
-    if (lock != nullptr) return *lock;
-    // Creation and deletion both happen under the channel-list lock.
     OSSI::CMutexGuard guard(CTraceChannel::getChannelListLock());
-    lock = g_consoleLock.load(std::memory_order_acquire);
-    if (lock == nullptr) {
-        lock = new OSSI::CMutex;
-        g_consoleLock.store(lock, std::memory_order_release);
-    }
-    return *lock;
+    if (g_consoleLock == nullptr) g_consoleLock = new ConsoleLock;
+    return g_consoleLock->mutex;
 }
 
 void CStdOutWriter::deleteConsoleLock()
 {
     OSSI::CMutexGuard guard(CTraceChannel::getChannelListLock());
-    delete g_consoleLock.exchange(nullptr, std::memory_order_acq_rel);
+    if (g_consoleLock == nullptr) return;
+    if (g_consoleLock->users > 0) {
+        g_consoleLock->deleteWhenUnused = true;
+        return;
+    }
+    delete g_consoleLock;
+    g_consoleLock = nullptr;
 }
 
-CStdOutWriter::CStdOutWriter() : m_lock(getConsoleLock())
+OSSI::CMutex& CStdOutWriter::useConsoleLock()
+{
+    OSSI::CMutexGuard guard(CTraceChannel::getChannelListLock());
+    OSSI::CMutex& lock = getConsoleLock();
+    ++g_consoleLock->users;
+    return lock;
+}
+
+CStdOutWriter::CStdOutWriter() : m_lock(useConsoleLock())
 {
     m_lock.lock();
 }
@@ -66,6 +81,11 @@ CStdOutWriter::~CStdOutWriter()
 {
     CStdOutWriter::flush();
     m_lock.unlock();
+    OSSI::CMutexGuard guard(CTraceChannel::getChannelListLock());
+    if (--g_consoleLock->users == 0 && g_consoleLock->deleteWhenUnused) {
+        delete g_consoleLock;
+        g_consoleLock = nullptr;
+    }
 }
 
 void CStdOutWriter::flush()

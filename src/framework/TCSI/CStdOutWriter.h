@@ -38,10 +38,14 @@ public:
 
     // The console lock, made on first use (again after deleteConsoleLock).
     static OSSI::CMutex& getConsoleLock();
-    // Called when the last trace channel unregisters.
+    // Called when the last trace channel unregisters. While console lines hold the lock it
+    // stays (and keeps their exclusion) until the last of them ends.
     static void deleteConsoleLock();
 
 private:
+    // The console lock, counted as held by one more line.
+    static OSSI::CMutex& useConsoleLock();
+
     OSSI::CMutex& m_lock;
 };
 

@@ -3,6 +3,7 @@
 #include "framework/TCSI/Assertion.h"
 #include "framework/THM/CConfigurationItem.h"
 #include "framework/THM/TraceChannel.h"
+#include "framework/UTIL/StringUtil.h"
 #include "serialisation/SERI/Serialize.h"
 
 namespace THM {
@@ -22,7 +23,7 @@ SERI::IComplexType* CConfigurationLoader::create(const std::string& type)
     if (type == CConfigurationItem::typeName) return new CConfigurationItem;
     // The file comes from outside: a wrong type loses that entry, not the process.
     QEL_TRACE(THM::traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
-              "ThreadOwnerConfiguration: type '", type, "' is not ", CConfigurationItem::typeName);
+              "ThreadOwnerConfiguration: type '", UTIL::printable(type), "' is not ", CConfigurationItem::typeName);
     return nullptr;
 }
 

@@ -12,6 +12,7 @@
 #include "framework/THMI/IThreadOwner.h"
 #include "framework/THMI/IWinThread.h"
 #include "framework/UTIL/CInstanceSlot.h"
+#include "framework/UTIL/StringUtil.h"
 #include "serialisation/BTI/ITypedWriter.h"
 #include "serialisation/SERI/CTextFileFormat.h"
 #include "serialisation/SERI/CTextFileInput.h"
@@ -98,7 +99,7 @@ void CThreadMgr::loadConfiguration()
             continue;
         }
         QEL_TRACE(THM::traceChannel(), TCSI::Level::Error, TCSI::Category::Default, configurationFileName,
-                  ": entry '", entry->first, "' refused: StackSize ", item.getStackSize(), " EventQueueSize ",
+                  ": entry '", UTIL::printable(entry->first), "' refused: StackSize ", item.getStackSize(), " EventQueueSize ",
                   item.getEventQueueSize());
         delete entry->second;
         entry = m_configuration.erase(entry);

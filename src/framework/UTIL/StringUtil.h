@@ -26,6 +26,10 @@ void trim(std::string& text);
 std::string padFront(const std::string& text, std::size_t length, char fill);
 std::string padBack(const std::string& text, std::size_t length, char fill);
 
+// The text with every byte outside printable ASCII written as an escape ("\r", "\n",
+// "\t", else "\xNN"), so that bytes from a damaged file cannot garble a console.
+std::string printable(const std::string& text);
+
 // Appends the number in decimal.
 void appendNumber(std::string& text, std::int64_t value);
 // Appends the number in fixed notation with that many decimals.

@@ -66,7 +66,8 @@ CUartDevice::~CUartDevice()
 
 void CUartDevice::start()
 {
-    QEL_ASSERT(startBehavior());
+    const bool started = startBehavior();
+    QEL_ASSERT(started);
     acquire();
     resetDevice();
 }
@@ -158,12 +159,21 @@ void CUartDevice::onError(EErrorCode) {}
 
 void CUartDevice::onDataReceived()
 {
-    QEL_ASSERT(send(new evIOPIUartDataReceived));
+    notify(new evIOPIUartDataReceived);
 }
 
 void CUartDevice::onDataSent()
 {
-    QEL_ASSERT(send(new evIOPIUartDataSent));
+    notify(new evIOPIUartDataSent);
+}
+
+// The device may report after the driver began to end: the event then has nobody to go to.
+void CUartDevice::notify(OXF::IOxfEvent* event)
+{
+    if (send(event)) return;
+    delete event;
+    QEL_TRACE(traceChannel(), TCSI::Level::Warning, TCSI::Category::Default,
+              "UartDevice takes no more events, a notification is dropped: ", m_pointName);
 }
 
 void CUartDevice::traceTransfer(const char* direction, const std::uint8_t* data, std::int32_t length)

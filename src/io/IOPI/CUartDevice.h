@@ -81,6 +81,8 @@ private:
     void onError(EErrorCode code) override;
     void onDataReceived() override;
     void onDataSent() override;
+    // Queues the event to this driver; a refused one is deleted with a Warning.
+    void notify(OXF::IOxfEvent* event);
 
     void acquire();
     void resetDevice();

@@ -58,7 +58,8 @@ void IIOPointMGR::setInstance(IIOPointMGR* manager)
 {
     QEL_ASSERT(manager);
     IIOPointMGR* none = nullptr;
-    QEL_ASSERT(g_instance.compare_exchange_strong(none, manager));
+    const bool installed = g_instance.compare_exchange_strong(none, manager);
+    QEL_ASSERT(installed);
 }
 
 IIOPointMGR* IIOPointMGR::getInstance()

@@ -23,6 +23,7 @@ public:
     ~CMsgBus() override;
 
     void send(MSBI::IMsg* message) override;
+    using OMReactive::send;
     bool subscribe(MSBI::CMsgHandler& handler, std::int32_t priority) override;
     void unsubscribe(MSBI::CMsgHandler& handler) override;
 

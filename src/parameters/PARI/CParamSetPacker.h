@@ -64,6 +64,8 @@ public:
     MMU::CRcPtr<CParameter> getParameter(std::int32_t id) const;
     MMU::CRcPtrConst<CParameter> getParameterRef(std::int32_t id) const;
     bool isChanged() const { return m_changed; }
+    // Marks the packer changed again (a store that failed after writing it).
+    void markChanged() { m_changed = true; }
 
     MMU::CRcPtr<CParameter> applyTemp(const CParameter* request);
     void applyTempCollect(const IParameterSet& requests, CReadParamSet& result);

@@ -72,6 +72,8 @@ SERI::IOutputStreamer& CParameterSetValueStreamer::writeTo(SERI::IOutputStreamer
             if (hasFlags(member->getId(), CParamInfo::kInEeprom | CParamInfo::kUserClearable) &&
                 !member->hasLayer(CParameter::User)) {
                 archive->clearValue(member->getId());
+                // A forgotten value is written like a stored one.
+                stored = true;
             }
         }
     }

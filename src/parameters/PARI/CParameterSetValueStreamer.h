@@ -5,7 +5,8 @@
 //
 // USER values of members with flag 0x40 also go to the parameter archive when one is
 // installed (IParameterArchive): writing stores them there (and forgets those of 0x40|0x02
-// members without USER value); reading lets the archive's values win over the stream's.
+// members without USER value), then has the archive write what changed; reading lets the
+// archive's values win over the stream's.
 //
 // Reading gives the member of each id the value as USER (plain) or TEMP (clamped); ids the
 // set lacks are skipped, and so is a value whose type does not fit the catalogue type (with

@@ -193,6 +193,11 @@ public:
     std::uint16_t getObjectId() const override { return m_objectId; }
     void setObjectId(std::uint16_t id) override { m_objectId = id; }
 
+    // The two fields in the context of the object being streamed (the item of a collection):
+    // written from the target (type 0 for none), or read into it (a new value; none for
+    // type 0) when input is given; the target must then be empty.
+    void streamFields(SERI::ISerContext& context, SERI::IInputStreamer* input);
+
 private:
     MMU::CRcPtr<CVariant>* m_target;
     SERI::IInputStreamer* m_input = nullptr;

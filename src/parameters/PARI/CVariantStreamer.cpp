@@ -24,20 +24,26 @@ SERI::IOutputStreamer& CVariant::CStreamer::writeTo(SERI::IOutputStreamer& strea
 
 void CVariant::CStreamer::serialize(SERI::ISerContext& context)
 {
-    if (m_input == nullptr) {
+    streamFields(context, m_input);
+}
+
+void CVariant::CStreamer::streamFields(SERI::ISerContext& context, SERI::IInputStreamer* input)
+{
+    if (input == nullptr) {
         CVariant* value = m_target != nullptr ? m_target->get() : nullptr;
         m_type = value != nullptr ? value->getType() : Empty;
         SERI::stream(context, "VARIANT_TYPE", m_type);
         if (value != nullptr) value->declareAttribute(context, "VARIANT_VALUE");
         return;
     }
+    QEL_ASSERT(m_target != nullptr && m_target->isNull());
     m_type = Empty;
     SERI::stream(context, "VARIANT_TYPE", m_type);
-    if (m_type == Empty || m_input->getState() != SERI::IStreamer::kStateGood) return;
+    if (m_type == Empty || input->getState() != SERI::IStreamer::kStateGood) return;
     if (m_type > kLastType) {
         QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
                   "CVariant::CStreamer: unknown VARIANT_TYPE ", m_type);
-        m_input->setState(SERI::IStreamer::kStateBadFormat);
+        input->setState(SERI::IStreamer::kStateBadFormat);
         return;
     }
     MMU::CRcPtr<CVariant> value(new CVariant(static_cast<EType>(m_type)));

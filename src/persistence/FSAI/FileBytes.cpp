@@ -28,6 +28,11 @@ bool readFileBytes(const std::string& path, std::string& bytes, std::size_t limi
             return false;
         }
     }
+    // An error in the middle is no end of the file: what came before it is not the file.
+    if (reader->hasFailed()) {
+        bytes.clear();
+        return false;
+    }
     return true;
 }
 
@@ -49,7 +54,8 @@ bool replaceFileBytes(const std::string& path, const std::string& bytes)
             writer->discard();
             return false;
         }
-    }  // closing puts the file in place
+        if (!writer->close()) return false;  // closing puts the file in place
+    }
     std::string stored;
     return readFileBytes(path, stored, bytes.size()) && stored == bytes;
 }

@@ -10,7 +10,8 @@
 namespace FSAI {
 
 // The whole file into bytes. False when no factory is installed, the file cannot be
-// opened or read, or it holds more than limit bytes (bytes is then empty).
+// opened, a read fails before its end, or it holds more than limit bytes (bytes is then
+// empty).
 bool readFileBytes(const std::string& path, std::string& bytes, std::size_t limit);
 
 // Replaces the file by the bytes: written to a temporary file, flushed and moved into the

@@ -25,6 +25,9 @@ public:
     virtual std::int32_t read(void* buffer, std::int32_t count) = 0;
     // Moves to offset from the origin; answers success and sets the good flag to it.
     virtual bool seek(std::int32_t offset, std::int32_t origin) = 0;
+    // Whether a read met an error rather than the end of the data (the good flag is then
+    // clear too). Readers of data held in memory never fail.
+    virtual bool hasFailed() const { return false; }
 };
 
 }  // namespace FSAI

@@ -1,5 +1,5 @@
 // A byte writer of a file, made by the file-access factory. Deleting it (or releasing
-// its last reference) closes the file.
+// its last reference) closes the file; close does so and tells whether it succeeded.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,9 @@ public:
     // Gives the store up: nothing more is written, and a writer that writes its file anew
     // leaves the file as it was when it is closed.
     virtual void discard() = 0;
+    // Closes the file now and answers whether everything written is in the file: a writer
+    // that writes its file anew puts it in place only here. Nothing is written after it.
+    virtual bool close() = 0;
 };
 
 }  // namespace FSAI

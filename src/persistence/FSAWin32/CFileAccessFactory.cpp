@@ -45,6 +45,23 @@ CFileAccessFactory::CFileAccessFactory(const fs::path& dataRoot) : m_paths(absol
         QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
                   "data folder cannot be made the current folder: ", getDataRoot().string());
     }
+    removeStaleTemporaries();
+}
+
+void CFileAccessFactory::removeStaleTemporaries()
+{
+    std::error_code ec;
+    std::uint32_t removed = 0;
+    for (fs::recursive_directory_iterator it(getDataRoot(), fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (!fs::is_regular_file(it->symlink_status(typeError)) || !CFileWriter::isStaleTemporary(it->path())) continue;
+        if (::unlink(it->path().c_str()) == 0) ++removed;
+    }
+    if (removed != 0) {
+        QEL_TRACE(traceChannel(), TCSI::Level::Warning, TCSI::Category::Default, "removed ", removed,
+                  " temporary files left by stores that did not finish");
+    }
 }
 
 CFileAccessFactory::~CFileAccessFactory()

@@ -1,6 +1,8 @@
 // The file-access factory of this platform, rooted at the data folder that stands for
 // drive "V:". Every path goes through CPathResolver, so paths from outside stay below
-// the root. The factory makes the root the process's current folder while it lives.
+// the root. The factory makes the root the process's current folder while it lives. When
+// it is made it removes the temporary files that stores cut short (a killed process) left
+// anywhere below the root.
 #pragma once
 
 #include <filesystem>
@@ -38,6 +40,8 @@ public:
     std::string getBootloaderVersion() override { return kBootloaderVersion; }
 
 private:
+    void removeStaleTemporaries();
+
     CPathResolver m_paths;
     std::filesystem::path m_previousFolder;
 };

@@ -2,8 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+
+#include "persistence/FSAWin32/TraceChannel.h"
 
 namespace FSAWin32 {
 
@@ -24,7 +28,7 @@ std::int32_t tellFile(std::FILE* file)
     return static_cast<std::int32_t>(position);
 }
 
-CFileReader::CFileReader(const std::filesystem::path& file)
+CFileReader::CFileReader(const std::filesystem::path& file) : m_path(file)
 {
     m_file = std::fopen(file.c_str(), "rb");
     if (m_file == nullptr) return;
@@ -53,7 +57,15 @@ std::int32_t CFileReader::read(void* buffer, std::int32_t count)
 {
     if (!m_good || buffer == nullptr || count <= 0) return 0;
     const std::size_t n = std::fread(buffer, 1, static_cast<std::size_t>(count), m_file);
-    if (n < static_cast<std::size_t>(count)) m_good = false;
+    if (n < static_cast<std::size_t>(count)) {
+        m_good = false;
+        if (std::ferror(m_file) != 0) {
+            const int error = errno;
+            m_failed = true;
+            QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "read error after byte ",
+                      tellFile(m_file), ", ", std::strerror(error), ": ", m_path.string());
+        }
+    }
     return static_cast<std::int32_t>(n);
 }
 

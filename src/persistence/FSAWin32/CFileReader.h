@@ -23,10 +23,14 @@ public:
     bool isGood() const override { return m_good; }
     std::int32_t read(void* buffer, std::int32_t count) override;
     bool seek(std::int32_t offset, std::int32_t origin) override;
+    // A read error (not the end of the file) is also traced, with the file.
+    bool hasFailed() const override { return m_failed; }
 
 private:
+    std::filesystem::path m_path;
     std::FILE* m_file = nullptr;
     bool m_good = false;
+    bool m_failed = false;
 };
 
 // The whence of fseek for an origin, or -1 for an unknown origin.

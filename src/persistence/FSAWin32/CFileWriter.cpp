@@ -1,6 +1,7 @@
 #include "persistence/FSAWin32/CFileWriter.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,11 +28,39 @@ fs::path temporaryBeside(const fs::path& file)
     return file.parent_path() / name;
 }
 
+// Taken when the library is loaded, before any writer of this process can run: this
+// process's own temporary files are all younger.
+const fs::file_time_type processStart = fs::file_time_type::clock::now();
+
 }  // namespace
 
 bool CFileWriter::isTemporaryName(const std::string& name)
 {
     return name.size() > 5 && name[0] == '.' && name.ends_with(".tmp");
+}
+
+bool CFileWriter::isStaleTemporary(const fs::path& file)
+{
+    // ".<name>.<pid>.<serial>.tmp"
+    const std::string name = file.filename().string();
+    if (!isTemporaryName(name)) return false;
+    const std::string stem = name.substr(0, name.size() - 4);
+    const std::size_t serialDot = stem.rfind('.');
+    if (serialDot == std::string::npos || serialDot == 0) return false;
+    const std::size_t pidDot = stem.rfind('.', serialDot - 1);
+    if (pidDot == std::string::npos || pidDot == 0) return false;
+    const std::string pidText = stem.substr(pidDot + 1, serialDot - pidDot - 1);
+    const std::string serialText = stem.substr(serialDot + 1);
+    const auto digits = [](const std::string& text) {
+        return !text.empty() && text.size() <= 10 && text.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (!digits(pidText) || !digits(serialText)) return false;
+    const unsigned long long pid = std::stoull(pidText);
+    if (pid == 0 || pid > 0x7FFFFFFF) return false;
+    if (static_cast<pid_t>(pid) != ::getpid()) return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+    std::error_code ec;
+    const fs::file_time_type written = fs::last_write_time(file, ec);
+    return !ec && written < processStart;
 }
 
 CFileWriter::CFileWriter(const fs::path& file, bool create) : m_file(file)
@@ -77,25 +106,30 @@ void CFileWriter::openForUpdate()
 
 CFileWriter::~CFileWriter()
 {
-    if (m_stream == nullptr) return;
-    if (m_temporary.empty()) {
-        std::fclose(m_stream);
-        return;
-    }
-    commit();
+    close();
 }
 
-void CFileWriter::commit()
+bool CFileWriter::close()
+{
+    if (m_stream == nullptr) return false;
+    const bool ok = m_temporary.empty() ? std::fclose(m_stream) == 0 && m_good : commit();
+    m_stream = nullptr;
+    m_good = false;
+    return ok;
+}
+
+bool CFileWriter::commit()
 {
     bool ok = m_good && std::fflush(m_stream) == 0 && ::fsync(fileno(m_stream)) == 0;
     ok = std::fclose(m_stream) == 0 && ok;
     m_stream = nullptr;
-    if (ok && std::rename(m_temporary.c_str(), m_file.c_str()) == 0) return;
+    if (ok && std::rename(m_temporary.c_str(), m_file.c_str()) == 0) return true;
     const int error = errno;
     ::unlink(m_temporary.c_str());
-    if (m_discarded) return;
+    if (m_discarded) return false;
     QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "file not stored, ",
               ok ? std::strerror(error) : "a write failed", ": ", m_file.string());
+    return false;
 }
 
 std::int32_t CFileWriter::getPosition()

@@ -29,14 +29,18 @@ public:
     bool seek(std::int32_t offset, std::int32_t origin) override;
     std::int32_t write(const void* data, std::int32_t count) override;
     void discard() override;
+    bool close() override;
 
     // Whether a file name is that of a replacing writer's temporary file.
     static bool isTemporaryName(const std::string& name);
+    // Whether the file is a temporary file that no writer will commit any more: its
+    // process has ended, or it is older than this process and bears this process's id.
+    static bool isStaleTemporary(const std::filesystem::path& file);
 
 private:
     void openTemporary();
     void openForUpdate();
-    void commit();
+    bool commit();
 
     std::filesystem::path m_file;
     std::filesystem::path m_temporary;  // empty for a writer for update

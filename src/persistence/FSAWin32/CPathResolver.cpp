@@ -57,6 +57,17 @@ std::string findIgnoringCase(const fs::path& folder, const std::string& name)
     return found;
 }
 
+// Whether path lies below folder (both absolute and without links).
+bool isBelow(const fs::path& path, const fs::path& folder)
+{
+    auto at = path.begin();
+    for (auto part = folder.begin(); part != folder.end(); ++part, ++at) {
+        if (part->empty() && std::next(part) == folder.end()) break;  // a trailing separator
+        if (at == path.end() || *at != *part) return false;
+    }
+    return at != path.end();
+}
+
 }  // namespace
 
 const char* CPathResolver::refusalReason(const std::string& path)
@@ -87,6 +98,15 @@ bool CPathResolver::resolve(const std::string& path, fs::path& resolved) const
             }
         }
         resolved = std::move(exact);
+    }
+    // A link inside the root may point anywhere: the place the path really reaches must
+    // lie below the root as well.
+    std::error_code ec;
+    const fs::path reached = fs::weakly_canonical(resolved, ec);
+    if (ec || !isBelow(reached, fs::weakly_canonical(m_root, ec)) || ec) {
+        QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
+                  "path refused, it leads out of the data root through a link: ", path);
+        return false;
     }
     return true;
 }

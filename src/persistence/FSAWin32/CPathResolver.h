@@ -1,7 +1,8 @@
 // Turns a path from the packages or from outside into a file-system path below the data
 // root. Backslashes become "/", a leading "V:" names the data root, and a component whose
 // exact spelling is missing is matched to an existing one ignoring case. Paths that could
-// leave the root are refused with an Error trace: "..", absolute paths, other drives.
+// leave the root are refused with an Error trace: "..", absolute paths, other drives, and
+// paths that a symbolic link below the root leads elsewhere.
 #pragma once
 
 #include <filesystem>

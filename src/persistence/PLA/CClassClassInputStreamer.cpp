@@ -16,12 +16,15 @@ CClassClassInputStreamer::CClassClassInputStreamer(BTI::ITypedReader* reader, CR
 void CClassClassInputStreamer::streamReferences()
 {
     CReferenceList* references = getReferences();
-    if (references != nullptr && isGood() && !loadReferences(*references, m_session)) setState(kStateReadWriteError);
+    if (references == nullptr || !isGood()) return;
+    const std::size_t first = m_resolved;
+    m_resolved = references->size();
+    if (!loadReferences(*references, m_session, first)) setState(kStateReadWriteError);
 }
 
-bool CClassClassInputStreamer::loadReferences(CReferenceList& references, CStorageSession& session)
+bool CClassClassInputStreamer::loadReferences(CReferenceList& references, CStorageSession& session, std::size_t first)
 {
-    for (std::size_t i = 0; i < references.size(); ++i) {
+    for (std::size_t i = first; i < references.size(); ++i) {
         SERI::IReference* reference = references[i];
         const IClassClass* record = session.findClass(reference->getAlias());
         if (record == nullptr) continue;

@@ -3,7 +3,9 @@
 // the object that refers to it), streamReferences stores each referenced object as an
 // object of the class its reference's alias names, and gives the reference the stored
 // object's id. It stops at the first object that cannot be stored (state 2). A reference
-// whose alias names no catalogue class, or that holds no object, is left alone.
+// whose alias names no catalogue class, or that holds no object, is left alone. Each
+// reference is stored once, also when the object resolves its references while it is
+// written and the writer is asked again afterwards.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +27,8 @@ public:
 private:
     CStorageSession& m_session;
     std::uint32_t m_flags;
+    // The references before this one are stored.
+    std::size_t m_resolved = 0;
 };
 
 }  // namespace PLA

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "framework/UTIL/StringUtil.h"
 #include "persistence/FSAI/FileBytes.h"
 #include "persistence/FSAI/IAbstractFactory.h"
 #include "persistence/PLA/TraceChannel.h"
@@ -59,28 +60,35 @@ std::string CObjectArchive::encode(const std::map<CKey, CRecord>& records)
     return out;
 }
 
-bool CObjectArchive::parse(const std::string& bytes, std::map<CKey, CRecord>& records, std::size_t& damagedAt)
+bool CObjectArchive::parse(const std::string& bytes, std::map<CKey, CRecord>& records, CDamage& damage)
 {
     records.clear();
-    damagedAt = 0;
+    damage = CDamage();
+    // A file without the magic is damaged at its first byte.
     if (bytes.size() < kMagicSize || std::memcmp(bytes.data(), kMagic, kMagicSize) != 0) return false;
     std::size_t at = kMagicSize;
     while (at < bytes.size()) {
-        damagedAt = at;
+        const std::size_t start = at;
         std::uint32_t nameLength = 0, id = 0, version = 0, bodyLength = 0, crc = 0;
-        if (!takeBits(bytes, at, 2, nameLength) || nameLength == 0 || bytes.size() - at < nameLength) return false;
-        std::string name = bytes.substr(at, nameLength);
-        at += nameLength;
-        if (!takeBits(bytes, at, 2, id) || !takeBits(bytes, at, 4, version) || !takeBits(bytes, at, 4, bodyLength) ||
-            !takeBits(bytes, at, 4, crc) || bytes.size() - at < bodyLength) {
+        const bool whole = takeBits(bytes, at, 2, nameLength) && nameLength != 0 && bytes.size() - at >= nameLength;
+        std::string name = whole ? bytes.substr(at, nameLength) : std::string();
+        at += name.size();
+        if (!whole || !takeBits(bytes, at, 2, id) || !takeBits(bytes, at, 4, version) ||
+            !takeBits(bytes, at, 4, bodyLength) || !takeBits(bytes, at, 4, crc) || bytes.size() - at < bodyLength) {
+            damage.brokenAt = start;
             return false;
         }
         CRecord record{static_cast<std::int32_t>(version), bytes.substr(at, bodyLength)};
         at += bodyLength;
-        if (FSAI::crcOfBytes(record.body) != crc) return false;
-        records[{std::move(name), static_cast<std::uint16_t>(id)}] = std::move(record);
+        CKey key{std::move(name), static_cast<std::uint16_t>(id)};
+        // The lengths still hold, so one record that fails its check costs that record only.
+        if (FSAI::crcOfBytes(record.body) != crc) {
+            damage.failedRecords.push_back(std::move(key));
+            continue;
+        }
+        records[std::move(key)] = std::move(record);
     }
-    return true;
+    return damage.failedRecords.empty();
 }
 
 bool CObjectArchive::load()
@@ -91,12 +99,20 @@ bool CObjectArchive::load()
     FSAI::IAbstractFactory* files = FSAI::IAbstractFactory::getInstance();
     if (files == nullptr || !files->exists(m_path)) return true;
     std::string bytes;
-    std::size_t damagedAt = 0;
+    CDamage damage;
     m_unreadable = !FSAI::readFileBytes(m_path, bytes, kMaxFileSize);
-    if (!m_unreadable && parse(bytes, m_records, damagedAt)) return true;
+    if (!m_unreadable && parse(bytes, m_records, damage)) return true;
     m_damagedBytes = std::move(bytes);
-    QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "CObjectArchive: ", m_path,
-              " is damaged at byte ", static_cast<std::uint32_t>(damagedAt), "; the records before it are kept");
+    for (const CKey& key : damage.failedRecords) {
+        QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "CObjectArchive: ", m_path,
+                  ": the record of class ", UTIL::printable(key.first), ", object id ", key.second,
+                  " fails its check and is not used");
+    }
+    if (damage.failedRecords.empty() || damage.brokenAt != 0) {
+        QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "CObjectArchive: ", m_path,
+                  " is damaged at byte ", static_cast<std::uint32_t>(damage.brokenAt),
+                  "; the records before it are kept");
+    }
     return false;
 }
 

@@ -31,8 +31,10 @@ public:
 
     explicit CObjectArchive(std::string path = kFileName);
 
-    // Reads the file; a missing file is an empty archive. A damaged file gives the records
-    // before the damage, with an Error trace, and false.
+    // Reads the file; a missing file is an empty archive. A record that fails its check is
+    // left out (an Error trace names its class and id) and the records after it are read;
+    // a file whose structure breaks gives the records before the break. Either way a
+    // damaged file answers false.
     bool load();
     // Writes the records in place of the file; true when the new file is in place. The
     // file of a damaged archive is first kept beside it, as "<file>.damaged"; one that
@@ -51,9 +53,16 @@ public:
     const std::map<CKey, CRecord>& getRecords() const { return m_records; }
     const std::string& getPath() const { return m_path; }
 
-    // The file bytes of the records, and back; parse keeps what it read before a damage.
+    // What parse found wrong: the keys of records that failed their check, and the byte
+    // at which the structure broke (0 also for a file without the magic).
+    struct CDamage {
+        std::vector<CKey> failedRecords;
+        std::size_t brokenAt = 0;
+    };
+
+    // The file bytes of the records, and back; parse keeps every record it could read.
     static std::string encode(const std::map<CKey, CRecord>& records);
-    static bool parse(const std::string& bytes, std::map<CKey, CRecord>& records, std::size_t& damagedAt);
+    static bool parse(const std::string& bytes, std::map<CKey, CRecord>& records, CDamage& damage);
 
 private:
     std::string m_path;

@@ -1,5 +1,7 @@
 #include "persistence/PLA/CStorageHandler.h"
 
+#include <memory>
+
 #include "framework/OXF/OMEvent.h"
 #include "framework/OXF/OMOSFactory.h"
 #include "framework/OXF/OMThread.h"
@@ -112,13 +114,31 @@ bool CStorageHandler::loadObject(SERI::IComplexType& object)
 void CStorageHandler::storeObject(SERI::IComplexType& object, PLAI::IReceiveDataCB* callback, bool wait)
 {
     const std::string name = object.getName();
-    const bool queued = serve(
-        [this, &object, callback] {
+    std::function<void()> work;
+    if (!wait) {
+        // Streamed at the call: the caller may change the object as soon as this returns.
+        // An object that refers to one without an id yet is stored while the caller waits,
+        // since the ids are given out on the persistence thread.
+        auto streamed = std::make_shared<CObjectArchive>(m_archivePath);
+        CStorageSession session(m_catalogue, *streamed);
+        session.giveNoIds();
+        const IClassClass* record = m_catalogue.findClass(name);
+        const bool ready = record != nullptr && session.store(object, *record, 0);
+        wait = !ready && session.needsNewIds();
+        if (!wait) {
+            work = [this, streamed, ready, name, callback] {
+                const std::int32_t status = ready ? doStoreRecords(*streamed, name) : storeFailed(name);
+                if (callback != nullptr) callback->onStatus(status);
+            };
+        }
+    }
+    if (wait) {
+        work = [this, &object, callback] {
             const std::int32_t status = doStoreObject(object);
             if (callback != nullptr) callback->onStatus(status);
-        },
-        wait, callback);
-    if (queued) return;
+        };
+    }
+    if (serve(std::move(work), wait, callback)) return;
     QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
               "CStorageHandler: the persistence thread takes no request: ", name);
 }
@@ -162,9 +182,21 @@ std::int32_t CStorageHandler::doStoreObject(SERI::IComplexType& object)
     const bool stored = inSession(object, [&](CStorageSession& session, CObjectArchive& archive, const IClassClass& record) {
         return session.store(object, record, 0) && archive.save();
     });
-    if (stored) return PLAI::IReceiveDataCB::kStatusDone;
-    QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "doStoreObject: class ",
-              object.getName(), " failed");
+    return stored ? PLAI::IReceiveDataCB::kStatusDone : storeFailed(object.getName());
+}
+
+std::int32_t CStorageHandler::doStoreRecords(const CObjectArchive& streamed, const std::string& className)
+{
+    CObjectArchive archive(m_archivePath);
+    archive.load();
+    for (const auto& [key, record] : streamed.getRecords()) archive.put(key.first, key.second, record);
+    return archive.save() ? PLAI::IReceiveDataCB::kStatusDone : storeFailed(className);
+}
+
+std::int32_t CStorageHandler::storeFailed(const std::string& className)
+{
+    QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "doStoreObject: class ", className,
+              " failed");
     return PLAI::IReceiveDataCB::kStatusFailed;
 }
 

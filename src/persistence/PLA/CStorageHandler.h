@@ -44,9 +44,10 @@ public:
     // file's) into the object; false, with the trace, when the class or the object is not
     // there or does not read (the object may then be partly read).
     bool loadObject(SERI::IComplexType& object);
-    // Queued; the answer is the callback's status. The object must stay as it is until
-    // the answer comes. With wait, returns after the answer (served at once on the
-    // persistence thread itself).
+    // Queued; the answer is the callback's status. Without wait the object is streamed at
+    // the call (or, when an object it refers to needs an id, stored while the caller
+    // waits), so the caller may change it at once. With wait, returns after the answer
+    // (served at once on the persistence thread itself).
     void storeObject(SERI::IComplexType& object, PLAI::IReceiveDataCB* callback, bool wait = false);
     void patchObjectIds(const std::string& storageDevice, const CIdPairs& pairs,
                         PLAI::IReceiveDataCB* callback) override;
@@ -68,6 +69,9 @@ private:
                    const std::function<bool(CStorageSession&, CObjectArchive&, const IClassClass&)>& work);
     bool doLoadObject(SERI::IComplexType& object);
     std::int32_t doStoreObject(SERI::IComplexType& object);
+    // Puts the records streamed at a call into the archive.
+    std::int32_t doStoreRecords(const CObjectArchive& streamed, const std::string& className);
+    std::int32_t storeFailed(const std::string& className);
     std::int32_t doPatchObjectIds(const std::string& storageDevice, const CIdPairs& pairs);
 
     CClassCatalog m_catalogue;

@@ -114,6 +114,7 @@ bool CStorageSession::giveId(SERI::IComplexType& object, const IClassClass& reco
     });
     if (id == 0) return false;
     object.setObjectId(id);
+    ++m_idsGiven;
     return true;
 }
 
@@ -124,13 +125,17 @@ bool CStorageSession::writeBody(SERI::IComplexType& object, std::uint32_t flags,
     SERI::CBinaryBufferWriter writer(body);
     SERI::IStreamer::CReferenceList references;
     CClassClassOutputStreamer streamer(&writer, &references, *this, withReferences ? flags : 0);
+    const std::uint32_t givenBefore = m_idsGiven;
     streamer.streamComplexType(object);
     std::vector<std::uint16_t> before;
     for (const SERI::IReference* reference : references) before.push_back(reference->getReferencedId());
     streamer.streamReferences();
     writer.flush();
     if (streamer.getState() != SERI::IStreamer::kStateGood) return false;
-    // A referred object that got its id only now: the body must carry the new id.
+    // A referred object that got its id only now: the body must carry the new id. An object
+    // may resolve its references while it is written (a parameter packer does), so an id
+    // handed out during the write counts as well.
+    if (withReferences && m_idsGiven != givenBefore) return writeBody(object, flags, false, body);
     for (std::size_t i = 0; i < references.size(); ++i) {
         if (references[i]->getReferencedId() != before[i]) return writeBody(object, flags, false, body);
     }
@@ -143,6 +148,10 @@ bool CStorageSession::store(SERI::IComplexType& object, const IClassClass& recor
     if (m_storing.count(&object) != 0) return true;
     CDepth depth(m_depth);
     if (depth.tooDeep(record)) return false;
+    if (m_depth > 1 && object.getObjectId() == 0 && !m_giveIds) {
+        m_needsNewIds = true;
+        return false;
+    }
     if (m_depth > 1 && object.getObjectId() == 0 && !giveId(object, record)) {
         QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
                   "CStorageSession: no object id left for ", record.getClassName());

@@ -27,6 +27,12 @@ public:
 
     CStorageSession(CClassCatalog& catalogue, CObjectArchive& archive);
 
+    // A session that gives out no ids: a store that would need one fails quietly and
+    // says so through needsNewIds. It streams objects into an archive that is not read,
+    // away from the persistence thread.
+    void giveNoIds() { m_giveIds = false; }
+    bool needsNewIds() const { return m_needsNewIds; }
+
     const IClassClass* findClass(const std::string& className) const;
 
     // Object id of the class into the object; the object then carries that id. False when
@@ -53,6 +59,10 @@ private:
     CObjectArchive& m_archive;
     std::set<const SERI::IComplexType*> m_storing;
     int m_depth = 0;
+    // Ids handed out so far in this session.
+    std::uint32_t m_idsGiven = 0;
+    bool m_giveIds = true;
+    bool m_needsNewIds = false;
 };
 
 }  // namespace PLA

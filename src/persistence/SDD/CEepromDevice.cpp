@@ -58,6 +58,71 @@ bool inflateBlock(const std::string& stored, std::string& bytes)
     return true;
 }
 
+// A formatted image: magic, version, the initial fields, both counter copies 0 with valid
+// checks, no parameter block; the service data erased.
+std::string initialImage()
+{
+    std::string image(kImageSize, '\0');
+    std::memcpy(image.data(), kMagic, kMagicSize);
+    image[kMagicSize] = static_cast<char>(kVersion);
+    putLong(image, fieldOffset(kFieldContrast), kInitialContrast);
+    putLong(image, fieldOffset(kFieldBrightness), kInitialBrightness);
+    putLong(image, fieldOffset(kFieldResumeStitch), kNoResumeStitch);
+    const std::uint32_t emptyCrc = FSAI::crcOfBytes(std::string(kCounterSize, '\0'));
+    putLong(image, kPrimaryCrc, static_cast<std::int32_t>(emptyCrc));
+    putLong(image, kBackupCrc, static_cast<std::int32_t>(emptyCrc));
+    image.replace(kServiceData, kServiceSize, kServiceSize, '\xFF');
+    return image;
+}
+
+bool copyHolds(const std::string& image, std::uint32_t values, std::uint32_t crc)
+{
+    return static_cast<std::uint32_t>(getLong(image, crc)) == FSAI::crcOfBytes(image.substr(values, kCounterSize));
+}
+
+void putCopy(std::string& image, std::uint32_t values, std::uint32_t crc, const std::string& bytes)
+{
+    image.replace(values, kCounterSize, bytes);
+    putLong(image, crc, static_cast<std::int32_t>(FSAI::crcOfBytes(bytes)));
+}
+
+// A formatted image that keeps every part of the damaged one whose check still holds: a
+// counter copy whose crc matches (also in place of the other copy when that one fails),
+// a parameter block that inflates, and the service data. The header fields have no check
+// of their own; they are kept when some checked part holds, which shows that the image
+// was formatted and is damaged in places only. kept names what was kept.
+std::string repairedImage(const std::string& damaged, std::string& kept)
+{
+    std::string image = initialImage();
+    image.replace(kServiceData, kServiceSize, damaged, kServiceData, kServiceSize);
+    const bool primary = copyHolds(damaged, kPrimaryCounter, kPrimaryCrc);
+    const bool backup = copyHolds(damaged, kBackupCounter, kBackupCrc);
+    const std::int32_t size = getLong(damaged, kParamSize);
+    std::string block;
+    const bool withBlock = size > 0 && static_cast<std::uint32_t>(size) <= kMaxStoredBlock &&
+                           inflateBlock(damaged.substr(kParamData, static_cast<std::uint32_t>(size)), block);
+    kept.clear();
+    if (primary || backup || withBlock) {
+        image.replace(kHeaderSize, kPrimaryCrc - kHeaderSize, damaged, kHeaderSize, kPrimaryCrc - kHeaderSize);
+        kept = "the header fields, ";
+    }
+    if (primary || backup) {
+        const std::string counter = damaged.substr(primary ? kPrimaryCounter : kBackupCounter, kCounterSize);
+        putCopy(image, kPrimaryCounter, kPrimaryCrc, counter);
+        putCopy(image, kBackupCounter, kBackupCrc, backup ? damaged.substr(kBackupCounter, kCounterSize) : counter);
+        kept += "the stitch counter, ";
+    } else {
+        putCopy(image, kPrimaryCounter, kPrimaryCrc, std::string(kCounterSize, '\0'));
+    }
+    if (withBlock) {
+        const std::uint32_t length = 4 + static_cast<std::uint32_t>(size);
+        image.replace(kParamSize, length, damaged, kParamSize, length);
+        kept += "the parameter block, ";
+    }
+    kept += "the service data";
+    return image;
+}
+
 }  // namespace
 
 CEepromDevice::CEepromDevice()
@@ -184,26 +249,40 @@ bool CEepromDevice::isUsable()
                   "CEepromDevice: the image has lost its layout");
         return false;
     }
-    QEL_TRACE(traceChannel(), TCSI::Level::Warning, TCSI::Category::Default,
-              "CEepromDevice: no formatted image found, formatting it");
-    m_checked = format(true);
+    m_checked = formatOrRepair();
     return m_checked;
+}
+
+bool CEepromDevice::formatOrRepair()
+{
+    std::string image;
+    if (!readBytes(0, kImageSize, image)) return false;
+    const auto blank = [&image](char fill) { return image.find_first_not_of(fill) == std::string::npos; };
+    if (blank('\0') || blank('\xFF')) {
+        QEL_TRACE(traceChannel(), TCSI::Level::Warning, TCSI::Category::Default,
+                  "CEepromDevice: no formatted image found, formatting it");
+        return format(true);
+    }
+    // Nothing is rewritten before the damaged image is kept.
+    if (!FSAI::replaceFileBytes(kDamagedCopy, image)) {
+        QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
+                  "CEepromDevice: the image is damaged and could not be kept as ", kDamagedCopy,
+                  "; it is left as it is");
+        return false;
+    }
+    std::string kept;
+    const std::string repaired = repairedImage(image, kept);
+    QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "CEepromDevice: the image is damaged; ",
+              "it is kept as ", kDamagedCopy, " and repaired, keeping ", kept);
+    return writeBytes(0, repaired);
 }
 
 bool CEepromDevice::format(bool keepServiceData)
 {
     OSSI::CMutexGuard guard(getLock());
-    std::string image(kImageSize, '\0');
-    std::memcpy(image.data(), kMagic, kMagicSize);
-    image[kMagicSize] = static_cast<char>(kVersion);
-    putLong(image, fieldOffset(kFieldContrast), kInitialContrast);
-    putLong(image, fieldOffset(kFieldBrightness), kInitialBrightness);
-    putLong(image, fieldOffset(kFieldResumeStitch), kNoResumeStitch);
-    const std::uint32_t emptyCrc = FSAI::crcOfBytes(std::string(kCounterSize, '\0'));
-    putLong(image, kPrimaryCrc, static_cast<std::int32_t>(emptyCrc));
-    putLong(image, kBackupCrc, static_cast<std::int32_t>(emptyCrc));
     std::string service(kServiceSize, '\xFF');
     if (keepServiceData && !readBytes(kServiceData, kServiceSize, service)) return false;
+    std::string image = initialImage();
     image.replace(kServiceData, kServiceSize, service);
     return writeBytes(0, image);
 }
@@ -272,9 +351,11 @@ bool CEepromDevice::writeParamData(const std::string& bytes)
         return false;
     }
     if (!isUsable()) return false;
-    const bool marked = writeLong(kParamSize, kWriteInProgress);
-    const bool written = marked && writeBytes(kParamData, stored);
-    return written && writeLong(kParamSize, static_cast<std::int32_t>(stored.size()));
+    // The size and the block in one transfer: the image is replaced whole, so an
+    // interrupted write leaves the old block or the new one, never none.
+    std::string sized(4, '\0');
+    putLong(sized, 0, static_cast<std::int32_t>(stored.size()));
+    return writeBytes(kParamSize, sized + stored);
 }
 
 bool CEepromDevice::readCopy(std::uint32_t values, std::uint32_t crc, SDDI::CStitchCounterData& record)

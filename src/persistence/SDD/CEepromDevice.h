@@ -1,7 +1,9 @@
 // The EEPROM device over an IIC point: every operation checks the image layout, reads or
 // writes the bytes it needs through the point and waits for the point's completion. The
-// first access formats an image whose layout is not there (a new machine, a missing
-// file), with a Warning, instead of failing every later write. Stored sizes are bounded
+// first access formats a blank image (a new machine, a missing file: all bytes 0x00 or
+// 0xFF), with a Warning, instead of failing every later write. An image that fails the
+// layout check and is not blank is damaged: it is kept as "EEPROM.damaged" and repaired,
+// keeping every part whose check still holds, with an Error. Stored sizes are bounded
 // both ways: a parameter block whose deflated form would reach the service data is
 // refused, and a stored size outside the block area reads as no block.
 #pragma once
@@ -31,6 +33,8 @@ public:
         "Could not read stitch counter and operation time. Try read from backup";
 
     static constexpr const char* kPointName = "IO_IicDevice";
+    // Where a damaged image is kept (in the data root) before it is repaired.
+    static constexpr const char* kDamagedCopy = "EEPROM.damaged";
 
     // Over the IIC point "IO_IicDevice", looked up at each access until it is registered
     // (the emulator registers it after the device is made); until then over the file-backed
@@ -66,8 +70,10 @@ private:
     bool readLong(std::uint32_t address, std::int32_t& value);
     bool writeLong(std::uint32_t address, std::int32_t value);
 
-    // The layout check, after formatting at the first access when the layout is missing.
+    // The layout check, after formatting or repairing at the first access when the layout
+    // is missing.
     bool isUsable();
+    bool formatOrRepair();
     bool hasLayout(bool& readable);
     bool readStoredBlock(std::string& bytes, bool& retry);
     bool readCopy(std::uint32_t values, std::uint32_t crc, SDDI::CStitchCounterData& record);

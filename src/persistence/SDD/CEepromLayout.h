@@ -5,7 +5,8 @@
 //            stitch-counter values 1..9
 //   192   4  crc32 of the primary counter values (bytes 24..59)
 //   196  36  backup copy of the counter values   232   4  its crc32
-//   256   4  parameter block size S: deflated length, -1 while a write is under way,
+//   256   4  parameter block size S: deflated length (written with the block in one
+//            transfer), -1 in images whose write of the block was cut short,
 //            0 for none
 //   260   S  the parameter block as a zlib stream, ending before the service data
 //   2496 1600 service data, which only formatting without keep touches

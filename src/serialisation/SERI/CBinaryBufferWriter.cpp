@@ -5,6 +5,7 @@
 
 #include "framework/TCSI/Assertion.h"
 #include "serialisation/BTI/CByteArray.h"
+#include "serialisation/SERI/IStreamer.h"
 #include "serialisation/SERI/TraceChannel.h"
 
 namespace SERI {
@@ -79,8 +80,15 @@ CBinaryBufferWriter& CBinaryBufferWriter::writeBool(bool value)
 
 CBinaryBufferWriter& CBinaryBufferWriter::writeString(const std::string& value)
 {
-    // Callers keep strings within the 16-bit length.
-    QEL_ASSERT(value.size() <= 0xFFFF);
+    // A longer string cannot be told by its 16-bit length: it is refused, and the writer
+    // (and the streamer over it) reports the failure.
+    if (value.size() > IStreamer::kMaxStringLength) {
+        QEL_TRACE(SERI::traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
+                  "CBinaryBufferWriter::writeString: a string of ", static_cast<std::uint32_t>(value.size()),
+                  " bytes is refused: strings hold at most ", static_cast<std::uint32_t>(IStreamer::kMaxStringLength));
+        refuse();
+        return *this;
+    }
     stageOut();
     CStagedBufferWriter::flush();  // staged bytes first, without a derived writer's flush
     writeUShort(static_cast<std::uint16_t>(value.size()));

@@ -86,7 +86,10 @@ CObj2ByteStream& CObj2ByteStream::writeUChar(unsigned char value)
 
 CObj2ByteStream& CObj2ByteStream::writeString(const std::string& value)
 {
-    if (BTI::ITypedWriter* w = usableWriter()) w->writeString(value);
+    BTI::ITypedWriter* w = usableWriter();
+    if (w == nullptr) return *this;
+    w->writeString(value);
+    if (!w->isOK()) setState(kStateReadWriteError);  // refused, as a string too long
     return *this;
 }
 

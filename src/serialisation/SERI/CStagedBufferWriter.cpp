@@ -29,7 +29,7 @@ int CStagedBufferWriter::getCurrentPos()
 
 bool CStagedBufferWriter::isOK()
 {
-    return true;
+    return !m_refused;
 }
 
 int CStagedBufferWriter::writeBytes(const void* data, int length)

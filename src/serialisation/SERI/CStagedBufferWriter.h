@@ -33,12 +33,15 @@ protected:
     char* stagingSpace() { return m_staging + m_staged; }
     int stagingRoom() const { return kStagingSize - m_staged; }
     void commit(int count) { m_staged += count; }
+    // A value that the encoding cannot hold was refused: the writer is no longer OK.
+    void refuse() { m_refused = true; }
 
 private:
     CStringSink m_sink;
     const int m_stageOutLimit;
     char m_staging[kStagingSize];
     int m_staged = 0;
+    bool m_refused = false;
 };
 
 }  // namespace SERI

@@ -33,7 +33,8 @@ void install(std::atomic<CStreamingError::Handler>& slot, CStreamingError::Handl
 {
     QEL_ASSERT(handler != nullptr);
     CStreamingError::Handler expected = nullptr;
-    QEL_ASSERT(slot.compare_exchange_strong(expected, handler));
+    const bool installed = slot.compare_exchange_strong(expected, handler);
+    QEL_ASSERT(installed);
 }
 
 }  // namespace

@@ -81,7 +81,10 @@ CString2ObjStreamer& CString2ObjStreamer::readByteArray(BTI::CByteArray& value)
 
 CString2ObjStreamer& CString2ObjStreamer::readString(std::string& value)
 {
-    return readValue(false, [&](BTI::ITypedReader& r) { r.readString(value); });
+    std::string text;
+    readValue(false, [&](BTI::ITypedReader& r) { r.readString(text); });
+    if (isGood()) takeString(std::move(text), value);
+    return *this;
 }
 
 CString2ObjStreamer& CString2ObjStreamer::readFloat(float& value)

@@ -42,14 +42,14 @@ void CTextFileInput::open(const std::string& path, const std::string& folder)
     m_reader = new CBufferedFileReader(path, folder, m_format);
     QEL_ASSERT(!m_reader.isNull());
     if (!m_reader->hasMore()) return;
-    createStreamer();
+    createStreamer(path);
 }
 
-void CTextFileInput::createStreamer()
+void CTextFileInput::createStreamer(const std::string& sourceName)
 {
     BTI::ITypedReader* reader = m_reader.get();
     if (m_format == kFormatXMLENV) {
-        m_inner = std::make_unique<CXMLENV2ObjStreamer>(reader, &m_references);
+        m_inner = std::make_unique<CXMLENV2ObjStreamer>(reader, &m_references, sourceName);
     } else if (m_format == kFormatText) {
         m_inner = std::make_unique<CString2ObjStreamer>(reader, this, &m_references);
     } else {

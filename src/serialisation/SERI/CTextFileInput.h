@@ -71,7 +71,8 @@ public:
 
 private:
     void open(const std::string& path, const std::string& folder);
-    void createStreamer();
+    // The source name (the path read) is named in the report of a parse error.
+    void createStreamer(const std::string& sourceName = std::string());
     IInputStreamer& inner();
     // The inner streamer while the state is good, else none.
     IInputStreamer* readingInner();

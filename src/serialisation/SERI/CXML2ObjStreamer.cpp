@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/TCSI/Assertion.h"
+#include "framework/UTIL/StringUtil.h"
 #include "serialisation/BTI/ITypedReader.h"
 #include "serialisation/SERI/CComplexAttribute.h"
 #include "serialisation/SERI/CStreamingError.h"
@@ -109,7 +110,7 @@ CXML2ObjStreamer& CXML2ObjStreamer::readString(std::string& value)
     if (!m_reader->hasMore()) return *this;
     std::string text;
     m_reader->readString(text);
-    value = CUtilities::unescapeText(text);
+    takeString(CUtilities::unescapeText(text), value);
     return *this;
 }
 
@@ -209,7 +210,7 @@ void CXML2ObjStreamer::failMissingTag(int position)
     }
     m_reader->setCurrentPos(position);
     QEL_TRACE(traceChannel(), TCSI::Level::Warning, TCSI::Category::Default,
-              "CXML2ObjStreamer failed to parse tag: ", m_currentTag);
+              "CXML2ObjStreamer failed to parse tag: ", UTIL::printable(m_currentTag));
     failFormatHere();
 }
 
@@ -262,7 +263,7 @@ void CXML2ObjStreamer::traceUnknownAttributes(const std::string& name)
 {
     const auto& first = m_attributes.front();
     QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "Unknown XML-Attribute: ",
-              first.first, "::", first.second, " found for ISimpleAttribute: ", name);
+              UTIL::printable(first.first), "::", UTIL::printable(first.second), " found for ISimpleAttribute: ", name);
 }
 
 CXML2ObjStreamer& CXML2ObjStreamer::readSimpleAttribute(ISimpleAttribute& attribute)
@@ -291,7 +292,7 @@ CXML2ObjStreamer& CXML2ObjStreamer::readSimpleAttribute(ISimpleAttribute& attrib
         return *this;
     }
     QEL_TRACE(traceChannel(), TCSI::Level::Warning, TCSI::Category::Default,
-              "CXML2ObjStreamer failed to parse tag: ", m_currentTag);
+              "CXML2ObjStreamer failed to parse tag: ", UTIL::printable(m_currentTag));
     if (attribute.isMandatory()) failFormatHere();
     else failReadHere();
     return *this;

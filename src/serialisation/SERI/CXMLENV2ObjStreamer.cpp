@@ -57,10 +57,12 @@ std::string stringValue(const std::string& text)
 
 }  // namespace
 
-CXMLENV2ObjStreamer::CXMLENV2ObjStreamer(BTI::ITypedReader* reader, CReferenceList* references)
+CXMLENV2ObjStreamer::CXMLENV2ObjStreamer(BTI::ITypedReader* reader, CReferenceList* references,
+                                         const std::string& sourceName)
     : m_parser(std::make_unique<CXMLENVParser>()), m_references(references)
 {
     QEL_ASSERT(reader != nullptr);
+    m_parser->setSourceName(sourceName);
     start(m_parser->parse(*reader));
 }
 
@@ -247,7 +249,7 @@ CXMLENV2ObjStreamer& CXMLENV2ObjStreamer::readUChar(unsigned char& value)
 
 CXMLENV2ObjStreamer& CXMLENV2ObjStreamer::readString(std::string& value)
 {
-    if (CXMLENVElement* element = valueElement()) value = stringValue(element->getText());
+    if (CXMLENVElement* element = valueElement()) takeString(stringValue(element->getText()), value);
     return *this;
 }
 

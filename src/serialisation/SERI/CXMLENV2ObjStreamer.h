@@ -33,8 +33,10 @@ class CXMLENVParser;
 
 class CXMLENV2ObjStreamer : public IInputStreamer, public ISerContext {
 public:
-    // Parses everything the reader delivers; a null reader is a failed check.
-    explicit CXMLENV2ObjStreamer(BTI::ITypedReader* reader, CReferenceList* references = nullptr);
+    // Parses everything the reader delivers; a null reader is a failed check. The source
+    // name (the file read) is named in the report of a parse error.
+    explicit CXMLENV2ObjStreamer(BTI::ITypedReader* reader, CReferenceList* references = nullptr,
+                                 const std::string& sourceName = std::string());
     // Reads from a tree the caller parsed and keeps owning.
     explicit CXMLENV2ObjStreamer(CXMLENVElement* top, CReferenceList* references = nullptr);
     ~CXMLENV2ObjStreamer() override;

@@ -5,6 +5,7 @@
 
 #include "framework/TCSI/Assertion.h"
 #include "framework/TCSI/CTraceChannel.h"
+#include "framework/UTIL/StringUtil.h"
 #include "persistence/FSAI/IReader.h"
 #include "serialisation/BTI/ITypedReader.h"
 #include "serialisation/SERI/TextChars.h"
@@ -200,6 +201,11 @@ void CXMLENVParser::setStopElement(const std::string& name)
     m_stopElement = name;
 }
 
+void CXMLENVParser::setSourceName(const std::string& name)
+{
+    m_sourceName = name;
+}
+
 void CXMLENVParser::reset()
 {
     m_top.reset();
@@ -275,7 +281,8 @@ CXMLENVElement* CXMLENVParser::parseBlocks(Fill fill)
 {
     reset();
     m_line = 1;
-    for (bool going = true; going;) {
+    bool going = true;
+    while (going) {
         const int count = fill(m_input.get());
         if (count <= 0) break;
         for (int i = 0; i < count; ++i) {
@@ -288,6 +295,7 @@ CXMLENVElement* CXMLENVParser::parseBlocks(Fill fill)
     }
     if (!m_open.empty()) {
         traceError("CXMLENVParser::parse(). Error");
+        if (going) traceLocation();  // the input ended inside an element
         reset();
         return nullptr;
     }
@@ -360,7 +368,8 @@ bool CXMLENVParser::closeElement(int position)
         std::string endName;
         m_text.flushInto(endName);
         if (endName != m_current->getName()) {
-            traceError("CXMLENVParser: Begin-End-Tag mismatch. Begin: ", m_current->getName(), " End: ", endName);
+            traceError("CXMLENVParser: Begin-End-Tag mismatch. Begin: ", UTIL::printable(m_current->getName()),
+                       " End: ", UTIL::printable(endName));
             matches = false;
         }
     }
@@ -378,10 +387,23 @@ bool CXMLENVParser::fail(int position)
 {
     m_input[position + 1] = '\0';
     if (SERI::traceChannel().isEnabled(TCSI::Level::Error)) {
-        traceError("CXMLENVParser::parseChar(): Error at char: ", m_input[position], " in following traceback:");
-        traceError(static_cast<const char*>(m_input.get() + std::max(0, position - 200)));
+        traceError("CXMLENVParser::parseChar(): Error at char: ", UTIL::printable(std::string(1, m_input[position])),
+                   " in following traceback:");
+        const int from = std::max(0, position - 200);
+        traceError(UTIL::printable(std::string(m_input.get() + from, static_cast<std::size_t>(position + 1 - from))));
+        traceLocation();
     }
     return false;
+}
+
+void CXMLENVParser::traceLocation()
+{
+    const std::int32_t line = m_line;
+    if (m_sourceName.empty()) {
+        traceError("CXMLENVParser: the error is in line ", line);
+    } else {
+        traceError("CXMLENVParser: the error is in ", UTIL::printable(m_sourceName), ", line ", line);
+    }
 }
 
 }  // namespace SERI

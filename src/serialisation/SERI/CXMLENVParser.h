@@ -2,8 +2,8 @@
 // and empty tags, XML attributes in double or single quotes, text (a double-quoted stretch
 // may hold "<"), prologs and comments (skipped). It turns the text into a tree of
 // CXMLENVElement nodes, checks that tags balance and match and that there is one top
-// element, and reports the position of an error with the text before it on the "SERI"
-// channel. Characters are taken one at a time through a small transition graph that all
+// element, and reports the position of an error with the text before it (bytes outside
+// printable ASCII escaped) and its line on the "SERI" channel. Characters are taken one at a time through a small transition graph that all
 // parsers share.
 //
 //     CXMLENVParser parser;
@@ -45,6 +45,8 @@ public:
     // Parsing ends quietly right after the end tag of the element of this name (exact
     // match); the tree then holds everything before it.
     void setStopElement(const std::string& name);
+    // The file (or other source) the input comes from, named with the line of an error.
+    void setSourceName(const std::string& name);
 
     // Each form frees the previous tree and answers the new top element, or none when the
     // input holds no element or does not parse.
@@ -101,9 +103,12 @@ private:
     bool openElement(char c);
     bool closeElement(int position);
     bool fail(int position);
+    // Where the error at the current character lies: the source and the line it reached.
+    void traceLocation();
 
     std::unique_ptr<char[]> m_input;
     std::string m_stopElement;
+    std::string m_sourceName;
     // The shared transition table; the state is a node of the graph and the blank-seen
     // flag, as one index into it.
     const std::uint16_t* m_steps;

@@ -68,6 +68,10 @@ protected:
     void failRead(const char* name);
     // Input that does not fit: state 3 and the bad-format report at the current position.
     void failFormat(const char* name);
+    // A string read from outside text goes into value unless it is longer than a binary
+    // stream can carry (kMaxStringLength): then value stays as it was and the state turns
+    // to 3, with an Error line.
+    void takeString(std::string&& text, std::string& value);
 
 private:
     int m_nesting = 0;

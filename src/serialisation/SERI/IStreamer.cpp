@@ -196,6 +196,18 @@ void IInputStreamer::failFormat(const char* name)
     CStreamingError::badFormat(getCurrentPos(), name);
 }
 
+void IInputStreamer::takeString(std::string&& text, std::string& value)
+{
+    if (text.size() <= kMaxStringLength) {
+        value = std::move(text);
+        return;
+    }
+    setState(kStateBadFormat);
+    QEL_TRACE(SERI::traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "a string of ",
+              static_cast<std::uint32_t>(text.size()), " bytes is refused: strings hold at most ",
+              static_cast<std::uint32_t>(kMaxStringLength));
+}
+
 IInputStreamer& IInputStreamer::readSerializable(ISerializable& object)
 {
     return object.readFrom(*this);

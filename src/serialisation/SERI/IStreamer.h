@@ -5,6 +5,7 @@
 // once it is not good: 1 good, 2 read/write error, 3 bad format (others may store more).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +31,8 @@ public:
     static constexpr std::int32_t kStateGood = 1;
     static constexpr std::int32_t kStateReadWriteError = 2;
     static constexpr std::int32_t kStateBadFormat = 3;
+    // Binary streams carry a string behind a 16-bit length.
+    static constexpr std::size_t kMaxStringLength = 0xFFFF;
 
     // The references met while streaming; the streamer's creator owns the list.
     using CReferenceList = std::vector<IReference*>;

@@ -71,20 +71,24 @@ void CLogToFileController::writeLogFile(const std::string& prefix, const std::st
 
     // The factory refuses paths outside the data root (with an Error trace of its own).
     MMU::CRcPtr<FSAI::IWriter> file(files->openWriter(path, true));
-    if (!file.isNull() && file->isGood()) {
-        for (auto it = m_entries.begin(); it != m_entries.end();) {
-            if (it->fileName != fileName) {
-                ++it;
-                continue;
-            }
-            file->write(it->text.data(), static_cast<std::int32_t>(it->text.size()));
-            file->write("\r\n", 2);
-            it = m_entries.erase(it);
-        }
-    } else {
+    if (file.isNull() || !file->isGood()) {
         QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "Failed to create LogFile: ",
                   path);
+        return;
     }
+    for (const Entry& entry : m_entries) {
+        if (entry.fileName != fileName) continue;
+        file->write(entry.text.data(), static_cast<std::int32_t>(entry.text.size()));
+        file->write("\r\n", 2);
+    }
+    // The lines are forgotten only once the file holding them is in place.
+    if (!file->isGood()) file->discard();
+    if (!file->close()) {
+        QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "Failed to write LogFile: ", path,
+                  "; its lines are kept");
+        return;
+    }
+    m_entries.remove_if([&](const Entry& entry) { return entry.fileName == fileName; });
 }
 
 int CLogToFileController::defaultTransition(int)

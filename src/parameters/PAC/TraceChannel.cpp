@@ -1,0 +1,3 @@
+#include "parameters/PAC/TraceChannel.h"
+
+QEL_DEFINE_TRACE_CHANNEL(PAC, "PAC", TCSI::Level::Warning)
