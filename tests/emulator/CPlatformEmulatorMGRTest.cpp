@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "EmulatorTesting.h"
+#include "emulator/PFE/CListenerMGR.h"
 #include "emulator/PFE/CPlatformEmulator.h"
 #include "emulator/PFE/CPlatformEmulatorMGR.h"
 #include "emulator/PFEI/CMsgPFEChangeItemValue.h"
@@ -246,4 +247,25 @@ TEST_F(CPlatformEmulatorMGRTest, TheIicDeviceKeepsTheEepromInAFileAndRefusesTran
         EXPECT_EQ(done.result, "error 1") << address;
     }
     EXPECT_EQ(std::filesystem::file_size(root / "EEPROM"), 104u);
+}
+
+TEST_F(CPlatformEmulatorMGRTest, TheListenersInitialiseStepWaitsForTheItemsAndMessagingStaysOff)
+{
+    writeMachine(true);
+    PFE::CPlatformEmulatorMGR::create();
+    PFE::CListenerMGR listener;
+    testing_support::StepOutcome initialised;
+    SYMI::CConfirmationTokenPtr token(new SYMI::CConfirmationToken(&initialised));
+    listener.doInitialize(token);
+    EXPECT_EQ(initialised.done, 0);
+    token = nullptr;
+    EXPECT_EQ(initialised.done, 1);
+    listener.onSystemInitialized();
+    EXPECT_FALSE(MSGI::IMsgChannel::isMessagingStarted());
+    // The held description does not reach the emulator, which stays idle.
+    step(3);
+    EXPECT_FALSE(initialized());
+    testing_support::StepOutcome terminating;
+    listener.doPrepareTerminate(SYMI::CConfirmationTokenPtr(new SYMI::CConfirmationToken(&terminating)));
+    EXPECT_EQ(terminating.done, 1);
 }

@@ -2,7 +2,14 @@
 // the encoder ring and tells the drive of every marked position it passes.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "EmulatorTesting.h"
+#include "io/IOPI/IAnalogIO.h"
+#include "io/IOPI/IDigitalIO.h"
 #include "io/IOPI/IMachinePosition.h"
 
 using namespace emulator_testing;
@@ -137,4 +144,78 @@ TEST_F(MainShaftDeathTest, MarkingAPositionOutsideTheRangeIsAFailedCheck)
             shaft().enablePositionInterrupt(400);
         },
         "Assertion failed");
+}
+
+namespace {
+
+// A motor output turning the rotor, the rotor scaled to 144 counts, and a lamp output read back
+// through a digital input.
+std::string loadedMachine()
+{
+    return document(
+        outputPoint("motor", "AnalogOutputPoint", "aoMotor") + outputPoint("lamp", "DigitalOutputPoint", "doLamp") +
+        point("lampSense", "DigitalInputPoint", "diLamp", reference("Value", "lamp")) +
+        expression("rotor", "Rotor", attribute("InitialValue", "Float", "0"),
+                   expression("Input", "Multiplication", "", reference("FactorA", "motor") + constant("FactorB", "0.001"))) +
+        expression("shaft", "MachinePositionInputPoint",
+                   attribute("Description", "String", "shaft") + attribute("RangeMin", "UnsignedInteger", "0") +
+                       attribute("RangeMax", "UnsignedInteger", "143"),
+                   expression("Value", "FloatingToDigitalConversion", "",
+                              reference("FloatingValue", "rotor") + constant("Denominator", "144"))));
+}
+
+}  // namespace
+
+// Two machine threads write outputs while the emulator ticks and a third thread marks and
+// unmarks shaft positions and swaps the drive's callback (run it under ThreadSanitizer).
+TEST_F(MainShaftTest, WritersTicksAndMarksRunSideBySide)
+{
+    ASSERT_TRUE(load(loadedMachine())) << testing::PrintToString(traced());
+    constexpr int kRounds = 2000;
+    auto& motor = as<IOPI::IAnalogOutput>("aoMotor");
+    auto& lamp = as<IOPI::IDigitalOutput>("doLamp");
+    auto& lampSense = as<IOPI::IDigitalInput>("diLamp");
+    InterruptRecorder lampEdges;
+    InterruptRecorder drive;
+    lampSense.setInterruptCB(&lampEdges);
+    shaft().setInterruptCB(&drive);
+
+    std::atomic<bool> go{false};
+    auto when = [&go](auto body) {
+        return std::thread([&go, body] {
+            while (!go) std::this_thread::yield();
+            body();
+        });
+    };
+    std::vector<std::thread> threads;
+    threads.push_back(when([&] {
+        for (int i = 0; i < kRounds; ++i) motor.setValue(static_cast<std::uint32_t>(i * 37 % 40000));
+    }));
+    threads.push_back(when([&] {
+        for (int i = 1; i <= kRounds; ++i) lamp.setValue(static_cast<std::uint32_t>(i & 1));
+    }));
+    threads.push_back(when([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            shaft().enablePositionInterrupt(i % 144);
+            shaft().disablePositionInterrupt((i + 72) % 144);
+            if (i % 100 == 0) shaft().setInterruptCB(i % 200 == 0 ? nullptr : &drive);
+            std::int32_t position = -1;
+            shaft().getPosition(position);
+            EXPECT_TRUE(position >= 0 && position <= 143) << position;
+        }
+    }));
+    threads.push_back(when([&] {
+        for (int i = 0; i < kRounds / 10; ++i) emulator->run([this] { ticker->send(); });
+    }));
+    go = true;
+    for (std::thread& thread : threads) thread.join();
+
+    // Every edge of the lamp raised one interrupt; the shaft turned and stayed on its ring.
+    EXPECT_EQ(lampEdges.interrupts(), kRounds);
+    const double angle = top("rotor").peekValue();
+    ticks(1);
+    EXPECT_NEAR(top("rotor").peekValue(), angle + 0.33963 - (angle + 0.33963 >= 1 ? 1 : 0), 1e-9);
+    EXPECT_TRUE(traced().empty()) << testing::PrintToString(traced());
+    lampSense.removeInterruptCB(&lampEdges);
+    shaft().setInterruptCB(nullptr);
 }

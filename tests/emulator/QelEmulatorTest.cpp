@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "messaging/MGC/CMessageGateway.h"
 #include "messaging/SpdTesting.h"
@@ -19,6 +23,19 @@ using namespace spd_testing;
 namespace fs = std::filesystem;
 
 constexpr std::uint8_t gatewayId = MGC::CMessageGateway::protocolId;
+
+// The points of the shipped namespace file.
+int shippedPointCount()
+{
+    std::ifstream file(std::string(QEL_SOURCE_DIR) + "/data/ExpressionNamespace1.xml", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    auto occurrences = [&text](const std::string& what) {
+        int n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    return occurrences("<Key>PointId</Key>") + occurrences("v=\"MachinePositionInputPoint\"");
+}
 
 TEST(QelEmulatorTest, AToolChangesAnItemOfTheHeadlessProgramsEmulatedMachine)
 {
@@ -36,7 +53,10 @@ TEST(QelEmulatorTest, AToolChangesAnItemOfTheHeadlessProgramsEmulatedMachine)
     const std::string start = qel.output();
     const std::size_t loaded = start.find("V:\\PFE\\ExpressionNamespace1.xml: ");
     ASSERT_NE(loaded, std::string::npos) << start;
-    EXPECT_NE(start.find(" I/O points registered", loaded), std::string::npos);
+    // As many as the file names: its point ids and the machine position, which has its own.
+    const std::size_t count = start.find(" expressions loaded, ", loaded);
+    ASSERT_NE(count, std::string::npos) << start;
+    EXPECT_EQ(std::stoi(start.substr(count + std::strlen(" expressions loaded, "))), shippedPointCount()) << start;
     EXPECT_LT(loaded, start.find("Starting Application"));
     EXPECT_EQ(start.find("/Error/"), std::string::npos) << start;
 
