@@ -167,6 +167,12 @@ TEST_F(CParameterControllerTest, ListeningEndsWithTheLink)
     Worker sender = worker("CHG");
     auto& requests = makeOn<PARI::CMsgPARChangeParameter::CMsgPARChangeParameterSender>(sender);
     sender.run([&] { requests.sendLong(307, 40); });
+    // The set announces the change on its own thread; the tool asks once it is out.
+    EXPECT_TRUE(eventually([] {
+        const MMU::CRcPtrConst<CParameter> last = PARI::CMsgPARParameterChanged::getLastParameter(307);
+        const CVariant* value = last.isNull() ? nullptr : last->getValue(CParameter::Temp, true);
+        return value != nullptr && value->getLong() == 40;
+    }));
     ASSERT_TRUE(send(requestOf(CParameterController::Listen, 14)));
     EXPECT_EQ(answer(), "4 14 2.500000");
     ASSERT_TRUE(send(requestOf(CParameterController::Listen, 307)));
