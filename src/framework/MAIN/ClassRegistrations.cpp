@@ -10,6 +10,17 @@
 #include "commands/CMDI/CCmdRepeat.h"
 #include "commands/CMDI/CCmdSimple.h"
 #include "commands/CMDI/CCmdTryCatch.h"
+#include "interfaces/AODI/AudioOutputMessages.h"
+#include "interfaces/ASLI/StitchRegulatorMessages.h"
+#include "interfaces/BCPI/AccessoryLinkMessages.h"
+#include "interfaces/MACI/ModeRequestMessages.h"
+#include "interfaces/MACI/ModeStepMessages.h"
+#include "interfaces/SWCI/SewingPatternMessages.h"
+#include "interfaces/UMSI/DriveMoveMessages.h"
+#include "interfaces/UMSI/DriveObserverMessages.h"
+#include "interfaces/UMSI/WindowLimitMessages.h"
+#include "interfaces/USSI/ShaftSecurityCommands.h"
+#include "interfaces/USSI/ShaftSecurityMessages.h"
 #include "io/IOPI/CMsgIOPBobbinRecognition.h"
 #include "io/IOPI/CMsgIOPStepperTiming.h"
 #include "messaging/MSGI/CMsgValue.h"
@@ -18,6 +29,7 @@
 #include "parameters/PARI/CMsgPARChangeParameter.h"
 #include "parameters/PARI/CMsgPARParameterChanged.h"
 #include "parameters/PARI/ParameterRequestMessages.h"
+#include "persistence/FSACmd/FSACommands.h"
 #include "system/EXMI/CMsgEXMThrowException.h"
 #include "system/PDOI/CCmdPDOPowerDown.h"
 #include "system/SYMI/CCmdSYMGetSubModeStringToId.h"
@@ -53,6 +65,42 @@ void registerClasses()
     PFEI::CMsgPFESaveItemValues::registerClass();
     PFEI::CMsgPFEChangeItemValue::registerClass();
     PFEI::CMsgPFEItemValueChanged::registerClass();
+    // UMSI
+    UMSI::CMsgUMSPositionAdjustWindowSize::registerClass();
+    UMSI::CMsgUMSMoveToWindowFast::registerClass();
+    UMSI::CMsgUMSHammerForbid::registerClass();
+    UMSI::CMsgUMSMoveToWindow::registerClass();
+    UMSI::CMsgUMSPositionSetMinWindowTime::registerClass();
+    UMSI::CMsgUMSOverCurrentControl::registerClass();
+    UMSI::CMsgUMSPositionSetMaxSpeed::registerClass();
+    UMSI::CMsgUMSResult::registerClass();
+    // MACI
+    MACI::CMsgMACRequestedSystemModeNotSet::registerClass();
+    MACI::CMsgMACChangeSystemMode::registerClass();
+    MACI::CMsgMACChangeToPreviousSystemMode::registerClass();
+    MACI::CMsgMACPrepareModeChange::registerClass();
+    MACI::CMsgMACUnlockAndChangeToPreviousSystemMode::registerClass();
+    MACI::CMsgMACLockSystemMode::registerClass();
+    MACI::CMsgMACSystemDoCalibrate::registerClass();
+    // USSI
+    USSI::CMsgUSSSet::registerClass();
+    USSI::CMsgUSSState::registerClass();
+    // SWCI
+    SWCI::CMsgSWCLoadNewCombination::registerClass();
+    SWCI::CMsgSWCSelectPattern::registerClass();
+    // AODI
+    AODI::CMsgAODStartPlayingWaveFile::registerClass();
+    AODI::CMsgAODStopPlayingWaveFile::registerClass();
+    AODI::CMsgAODPlayingWaveFileStateChanged::registerClass();
+    // ASLI
+    ASLI::CMsgASLSewResult::registerClass();
+    ASLI::CMsgASLSew::registerClass();
+    ASLI::CMsgASLRange::registerClass();
+    ASLI::CMsgASLSetStitchLength::registerClass();
+    ASLI::CMsgASLFabricMovedTooFast::registerClass();
+    // BCPI
+    BCPI::CMsgBCPAppConnected::registerClass();
+    BCPI::CMsgBCPPackage::registerClass();
 
     // Command factory
     // PDOI
@@ -69,6 +117,17 @@ void registerClasses()
     CMDI::CCmdTryCatch::registerClass();
     CMDI::CCmdWait::registerClass();
     CMDI::CCmdXXXYYY::registerClass();
+    // FSACmd
+    FSACmd::CCmdFSADirectoryMake::registerClass();
+    FSACmd::CCmdFSAEEpromBackupRestore::registerClass();
+    FSACmd::CCmdFSAEEpromBackupSave::registerClass();
+    FSACmd::CCmdFSAEepromReadFixedData::registerClass();
+    FSACmd::CCmdFSAEepromWriteFixedData::registerClass();
+    FSACmd::CCmdFSAFormatEeprom::registerClass();
+    FSACmd::CCmdFSAWriteFile::registerClass();
+    // USSI
+    USSI::CCmdUSSCheckSet::registerClass();
+    USSI::CCmdUSSCheckState::registerClass();
 }
 
 }  // namespace MAIN
