@@ -124,8 +124,8 @@ int runSystem(const CSystemSettings& settings)
     // The keeper of the EEPROM parameters, made when parameter values are first streamed.
     PARI::CParameterEEPromArchive::install();
     // 13. Class registrations and the emulator's item display (not built yet); the
-    // observables; the emulator's manager (for now only the points the system cannot start
-    // without); the message timers; the strategies (not built yet); the folder devices of the
+    // observables; the emulator's manager, which returns once every point of the namespace is
+    // registered; the message timers; the strategies (not built yet); the folder devices of the
     // memory card and the persistence devices; the container pools.
     TCSI::CObservablesAdmin::create();
     PFE::CPlatformEmulatorMGR::create();
