@@ -16,9 +16,13 @@
 #include "interfaces/AODI/AudioOutputMessages.h"
 #include "interfaces/ASLI/StitchRegulatorMessages.h"
 #include "interfaces/BCPI/AccessoryLinkMessages.h"
+#include "interfaces/MACI/CMsgMACSystemModeChanged.h"
 #include "interfaces/MACI/ModeRequestMessages.h"
 #include "interfaces/MACI/ModeStepMessages.h"
 #include "interfaces/SWCI/SewingPatternMessages.h"
+#include "interfaces/UMSI/CMsgUMSDriveState.h"
+#include "interfaces/UMSI/CMsgUMSPositionRegisterWindow.h"
+#include "interfaces/UMSI/CMsgUMSPositionWindowReached.h"
 #include "interfaces/UMSI/DriveMoveMessages.h"
 #include "interfaces/UMSI/DriveObserverMessages.h"
 #include "interfaces/UMSI/WindowLimitMessages.h"
@@ -61,6 +65,11 @@ const std::vector<MessageRow>& messageRows()
          {{"WindowName", 's', 'M'}, {"Start", 'l', 'M'}, {"Stop", 'l', 'M'}}},
         {"CMsgUMSHammerForbid", &CMsgUMSHammerForbid::getPool, 8, {{"Forbid", 'b', 'M'}}},
         {"CMsgUMSOverCurrentControl", &CMsgUMSOverCurrentControl::getPool, 8, {{"Start", 'b', 'M'}}},
+        {"CMsgUMSDriveState", &CMsgUMSDriveState::getPool, 32, {{"State", 'l', 'M'}}},
+        {"CMsgUMSPositionWindowReached", &CMsgUMSPositionWindowReached::getPool, 288,
+         {{"WindowName", 's', 'M'}, {"InWindow", 'b', 'M'}, {"Direction", 'l', 'M'}, {"WindowTimeUs", 'l', 'M'}}},
+        {"CMsgUMSPositionRegisterWindow", &CMsgUMSPositionRegisterWindow::getPool, 120,
+         {{"WindowName", 's', 'M'}, {"Add", 'b', 'M'}}},
 
         {"CMsgMACChangeSystemMode", &CMsgMACChangeSystemMode::getPool, 32, {{"RunMode", 'l', 'M'}, {"SubMode", 'l', 'M'}}},
         {"CMsgMACChangeToPreviousSystemMode", &CMsgMACChangeToPreviousSystemMode::getPool, 32, {}},
@@ -70,6 +79,7 @@ const std::vector<MessageRow>& messageRows()
         {"CMsgMACRequestedSystemModeNotSet", &CMsgMACRequestedSystemModeNotSet::getPool, 8,
          {{"RunMode", 'l', 'M'}, {"SubMode", 'l', 'M'}}},
         {"CMsgMACSystemDoCalibrate", &CMsgMACSystemDoCalibrate::getPool, 8, {{"PostCalibrate", 'b', 'M'}}},
+        {"CMsgMACSystemModeChanged", &CMsgMACSystemModeChanged::getPool, 8, {{"RunMode", 'l', 'M'}, {"SubMode", 'l', 'M'}}},
 
         {"CMsgUSSSet", &USSI::CMsgUSSSet::getPool, 32, {{"Activate", 'b', 'M'}}},
         {"CMsgUSSState", &USSI::CMsgUSSState::getPool, 32, {{"Active", 'b', 'M'}}},
