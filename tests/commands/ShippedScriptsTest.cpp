@@ -38,11 +38,11 @@ protected:
 TEST_F(ShippedScriptsTest, EveryShippedScriptLoadsOrWaitsForTheClassesNamedHere)
 {
     EXPECT_EQ(archives, (std::vector<std::string>{"scripts.zip", "startupscripts.zip", "testscripts.zip"}));
-    // The script and the first class it names that no package registers yet.
-    const std::map<std::string, std::string> waiting = {
-        {"scripts.zip|clearwelcometextandsave.xml", "CCmdPARChangeParameter"},
-        {"scripts.zip|resetlanguage.xml", "CCmdPARChangeParameter"},
-        {"scripts.zip|saveparametersettings.xml", "CCmdMsg"},
+    // The script, and the factory and first class it names that no package registers yet.
+    const std::string command = "CMDI::ICmdFactory: no class creator registered for class: ";
+    const std::map<std::string, std::pair<const char*, std::string>> waiting = {
+        {"scripts.zip|clearwelcometextandsave.xml", {"CMDI", command + "CCmdPARChangeParameter"}},
+        {"scripts.zip|resetlanguage.xml", {"CMDI", command + "CCmdPARChangeParameter"}},
     };
     std::size_t scripts = 0;
     for (const std::string& archive : archives) {
@@ -61,15 +61,15 @@ TEST_F(ShippedScriptsTest, EveryShippedScriptLoadsOrWaitsForTheClassesNamedHere)
                 EXPECT_TRUE(good);
             } else {
                 EXPECT_FALSE(good);
-                const std::vector<std::string> cmdi = lines.texts("CMDI");
-                ASSERT_FALSE(cmdi.empty());
-                EXPECT_EQ(cmdi.front(), "CMDI::ICmdFactory: no class creator registered for class: " + wait->second);
+                const std::vector<std::string> reported = lines.texts(wait->second.first);
+                ASSERT_FALSE(reported.empty());
+                EXPECT_EQ(reported.front(), wait->second.second);
             }
             executer->terminate();
             settle();
         }
     }
-    EXPECT_EQ(scripts, 5u);
+    EXPECT_EQ(scripts, 6u);
 }
 
 TEST_F(ShippedScriptsTest, TheTestScriptsSucceed)
