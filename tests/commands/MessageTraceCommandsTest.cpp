@@ -411,3 +411,19 @@ TEST_F(MessageTraceCommandsTest, LoggedVariablesMakeOneLineOfTheNamedFile)
         delete controller;
     });
 }
+
+TEST(CMsgCMDOutputTest, TheOutputMessageIsMadeByNameFromAPoolOf32)
+{
+    CMDI::CMsgCMDOutput::registerClass();
+    MSGI::IMessage* made = MSGI::IMsgFactory::getInstance().create("CMsgCMDOutput");
+    ASSERT_NE(made, nullptr);
+    EXPECT_STREQ(made->getClassName(), "CMsgCMDOutput");
+    EXPECT_EQ(&made->getChannel(), &CMDI::CMsgCMDOutput::getClassChannel());
+    made->addRef();
+    made->release();
+    const MMU::CUntypedMemPool& pool = CMDI::CMsgCMDOutput::getPool();
+    EXPECT_EQ(pool.getFreeCount() + pool.getUsedCount(), 32u);
+    const CMDI::CMsgCMDOutput output(7, "line");
+    EXPECT_EQ(output.getSessionId(), 7);
+    EXPECT_EQ(output.getText(), "line");
+}
