@@ -4,7 +4,7 @@
 
 namespace CMDI {
 
-void CCmdSetVariable::serialize(SERI::ISerContext& context)
+void CVariableValueCmd::serialize(SERI::ISerContext& context)
 {
     SERI::stream(context, "Name", m_name);
     SERI::stream(context, "Value", m_value);
@@ -14,12 +14,6 @@ void CCmdSetVariable::execute()
 {
     getSession()->getVariableContext(true)->setVariable(m_name, m_value);
     notifySuccessful();
-}
-
-void CCmdIncrementVariable::serialize(SERI::ISerContext& context)
-{
-    SERI::stream(context, "Name", m_name);
-    SERI::stream(context, "Value", m_value);
 }
 
 void CCmdIncrementVariable::execute()

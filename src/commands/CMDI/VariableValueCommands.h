@@ -12,26 +12,26 @@
 
 namespace CMDI {
 
-class CCmdSetVariable : public TCmd<CCmdSetVariable> {
-    QEL_COMMAND(CCmdSetVariable);
-
+// The attributes "Name" and "Value" of the commands that set a variable.
+class CVariableValueCmd : public ICmd {
+public:
     void serialize(SERI::ISerContext& context) override;
-    void execute() override;
 
-private:
+protected:
     std::string m_name;
     double m_value = 0.0;
 };
 
-class CCmdIncrementVariable : public TCmd<CCmdIncrementVariable> {
+class CCmdSetVariable : public TCmd<CCmdSetVariable, CVariableValueCmd> {
+    QEL_COMMAND(CCmdSetVariable);
+
+    void execute() override;
+};
+
+class CCmdIncrementVariable : public TCmd<CCmdIncrementVariable, CVariableValueCmd> {
     QEL_COMMAND(CCmdIncrementVariable);
 
-    void serialize(SERI::ISerContext& context) override;
     void execute() override;
-
-private:
-    std::string m_name;
-    double m_value = 0.0;
 };
 
 class CCmdCheckVariable : public TCmd<CCmdCheckVariable, CVariableWaitCmd> {
