@@ -377,7 +377,7 @@ TEST_F(MessageTraceCommandsTest, LoggedVariablesMakeOneLineOfTheNamedFile)
     lines.logToFile = [&] { return controller->isEnabled(); };
 
     const std::string logging = script({set("one", 1), set("half", 2.5), logVariables("first.log", "one half", false),
-                                        logVariables("ignored.log", "'['half']'", false), logVariables("vars.log", "one word", true)});
+                                        logVariables("ignored.log", "'['half']'", false), set("big", 3e9), logVariables("vars.log", "one big word", true)});
     RecordingClient refused;
     run(logging, refused);
     EXPECT_EQ(refused.heard(), "F");
@@ -393,7 +393,7 @@ TEST_F(MessageTraceCommandsTest, LoggedVariablesMakeOneLineOfTheNamedFile)
     onScriptThread([&] { sender = std::make_unique<LogSender>(); });
     onScriptThread([&] { sender->send(std::string("logs"), std::string("vars.log")); });
     settle();
-    EXPECT_EQ(testing_support::readFile(root / "logs" / "vars.log"), "1, 2.50, [2.50]1, word \r\n");
+    EXPECT_EQ(testing_support::readFile(root / "logs" / "vars.log"), "1, 2.50, [2.50]1, 3000000000.00, word \r\n");
 
     // A file outside the data root is refused by the file log; the script goes on.
     RecordingClient outside;

@@ -248,6 +248,29 @@ TEST_F(VariableCommandsTest, MappingsExistFromTheirExecutionToTheEndOfTheScript)
     settle();
 }
 
+// Two mappings of one name: the later registration holds the name; taking either away
+// removes the name.
+TEST(ValueMappingTest, TheNameBelongsToTheLastRegistrationUntilEitherLeaves)
+{
+    const std::string xml = "<OBJECT><CCmdValueMapping><Name>\"m\"</Name><Type>0</Type><Size>0</Size></CCmdValueMapping></OBJECT>";
+    CMDI::CCmdValueMapping first;
+    CMDI::CCmdValueMapping second;
+    for (CMDI::CCmdValueMapping* mapping : {&first, &second}) {
+        SERI::CStringBufferReader reader(xml.data(), static_cast<std::int32_t>(xml.size()));
+        SERI::CXMLENV2ObjStreamer in(&reader);
+        in.streamComplexType(*mapping);
+        ASSERT_EQ(in.getState(), SERI::IStreamer::kStateGood);
+    }
+    CMDI::CCmdValueMapping::CValueMappingContext mappings;
+    mappings.setMapping(first, true);
+    mappings.setMapping(second, true);
+    EXPECT_EQ(mappings.getMapping("m"), &second);
+    mappings.setMapping(first, false);
+    EXPECT_EQ(mappings.getMapping("m"), nullptr);
+    mappings.setMapping(first, false);
+    EXPECT_EQ(mappings.getMapping("M"), nullptr);
+}
+
 TEST(ValueMappingTest, EntriesAreReadInAnyOrderAndWrittenByKey)
 {
     const std::string xml = "<OBJECT><CCmdValueMapping><Name>\"m\"</Name><Type>3</Type><Size>3</Size><Key>2</Key><Value>20</Value>"
