@@ -6,6 +6,7 @@
 #include <map>
 
 #include "persistence/FSAI/IFileEnumerator.h"
+#include "persistence/SDD/CEepromDevice.h"
 
 using namespace command_testing;
 
@@ -14,6 +15,7 @@ protected:
     void SetUp() override
     {
         CommandTest::SetUp();
+        SDDI::IEepromDevice::setInstance(new SDD::CEepromDevice);
         for (const auto& entry : std::filesystem::directory_iterator(QEL_SHIPPED_DATA_DIR)) {
             if (entry.path().extension() == ".zip") {
                 archives.push_back(entry.path().filename().string());
@@ -21,6 +23,11 @@ protected:
             }
         }
         std::sort(archives.begin(), archives.end());
+    }
+    void TearDown() override
+    {
+        SDDI::IEepromDevice::deleteInstance();
+        CommandTest::TearDown();
     }
     std::vector<std::string> members(const std::string& archive)
     {
@@ -38,11 +45,10 @@ protected:
 TEST_F(ShippedScriptsTest, EveryShippedScriptLoadsOrWaitsForTheClassesNamedHere)
 {
     EXPECT_EQ(archives, (std::vector<std::string>{"scripts.zip", "startupscripts.zip", "testscripts.zip"}));
-    // The script, and the factory and first class it names that no package registers yet.
-    const std::string command = "CMDI::ICmdFactory: no class creator registered for class: ";
-    const std::map<std::string, std::pair<const char*, std::string>> waiting = {
-        {"scripts.zip|clearwelcometextandsave.xml", {"CMDI", command + "CCmdPARChangeParameter"}},
-        {"scripts.zip|resetlanguage.xml", {"CMDI", command + "CCmdPARChangeParameter"}},
+    // The script and the first class it names that no package registers yet.
+    const std::map<std::string, std::string> waiting = {
+        {"scripts.zip|clearwelcometextandsave.xml", "CCmdPARChangeParameter"},
+        {"scripts.zip|resetlanguage.xml", "CCmdPARChangeParameter"},
     };
     std::size_t scripts = 0;
     for (const std::string& archive : archives) {
@@ -61,15 +67,15 @@ TEST_F(ShippedScriptsTest, EveryShippedScriptLoadsOrWaitsForTheClassesNamedHere)
                 EXPECT_TRUE(good);
             } else {
                 EXPECT_FALSE(good);
-                const std::vector<std::string> reported = lines.texts(wait->second.first);
-                ASSERT_FALSE(reported.empty());
-                EXPECT_EQ(reported.front(), wait->second.second);
+                const std::vector<std::string> cmdi = lines.texts("CMDI");
+                ASSERT_FALSE(cmdi.empty());
+                EXPECT_EQ(cmdi.front(), "CMDI::ICmdFactory: no class creator registered for class: " + wait->second);
             }
             executer->terminate();
             settle();
         }
     }
-    EXPECT_EQ(scripts, 6u);
+    EXPECT_EQ(scripts, 7u);
 }
 
 TEST_F(ShippedScriptsTest, TheTestScriptsSucceed)
@@ -87,4 +93,5 @@ TEST_F(ShippedScriptsTest, TheTestScriptsSucceed)
         for (int ticks = 0; ticks < 200 && client.heard().empty(); ++ticks) step();
         EXPECT_EQ(client.heard(), "S");
     }
+    EXPECT_EQ(testing_support::readFile(root / "PC_CARD/Backup/EEPROMBackup.bin"), testing_support::readFile(root / "EEPROM"));
 }

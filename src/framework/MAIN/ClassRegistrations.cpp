@@ -28,6 +28,7 @@
 #include "parameters/PARI/CMsgPARChangeParameter.h"
 #include "parameters/PARI/CMsgPARParameterChanged.h"
 #include "parameters/PARI/ParameterRequestMessages.h"
+#include "persistence/FSACmd/FSACommands.h"
 #include "system/EXMI/CMsgEXMThrowException.h"
 #include "system/PDOI/CCmdPDOPowerDown.h"
 #include "system/SYMI/CCmdSYMGetSubModeStringToId.h"
@@ -107,6 +108,14 @@ void registerClasses()
     CMDI::CCmdWait::registerClass();
     CMDI::CCmdWaitVariable::registerClass();
     CMDI::CCmdXXXYYY::registerClass();
+    // FSACmd
+    FSACmd::CCmdFSADirectoryMake::registerClass();
+    FSACmd::CCmdFSAEEpromBackupRestore::registerClass();
+    FSACmd::CCmdFSAEEpromBackupSave::registerClass();
+    FSACmd::CCmdFSAEepromReadFixedData::registerClass();
+    FSACmd::CCmdFSAEepromWriteFixedData::registerClass();
+    FSACmd::CCmdFSAFormatEeprom::registerClass();
+    FSACmd::CCmdFSAWriteFile::registerClass();
 }
 
 }  // namespace MAIN
