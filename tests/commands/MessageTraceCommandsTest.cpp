@@ -412,7 +412,7 @@ TEST_F(MessageTraceCommandsTest, LoggedVariablesMakeOneLineOfTheNamedFile)
     });
 }
 
-TEST(CMsgCMDOutputTest, TheOutputMessageIsMadeByNameFromAPoolOf32)
+TEST_F(MessageTraceCommandsTest, TheOutputMessageIsMadeByNameFromAPoolOf32)
 {
     CMDI::CMsgCMDOutput::registerClass();
     MSGI::IMessage* made = MSGI::IMsgFactory::getInstance().create("CMsgCMDOutput");
