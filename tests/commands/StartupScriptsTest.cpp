@@ -68,7 +68,7 @@ protected:
         auto* machine = new MAC::CMachineControllerMGR;
         machine->registerWithThreadMgr();
         macThread = machine->getThread();
-        MAC::CMachineControllerMGR::setInstance(machine);
+        MACI::IMachineControllerMGR::setInstance(machine);
         master = new ModeMaster;
         master->registerWithThreadMgr();
         SYM::CSystemMGR::instance().registerSubSystem(master);

@@ -37,12 +37,10 @@ void CCmdReceiveMsg::serialize(SERI::ISerContext& context)
     m_message.serialize(context, "Message");
 }
 
-// Unlike other waiting checks, a TimeoutMs of 0 waits without limit.
 void CCmdReceiveMsg::execute()
 {
     if (m_message.get() == nullptr) return failWith("No Message!");
-    startWaiting();
-    if (m_timeoutMs > 0) startTimeout(m_timeoutMs);
+    CWaitingCmd::execute();
 }
 
 void CCmdReceiveMsg::startWaiting()

@@ -46,6 +46,8 @@ class CCmdReceiveMsg : public TCmd<CCmdReceiveMsg, CWaitingCmd> {
 
 private:
     bool isFulfilled() override { return false; }
+    // Unlike other waiting checks, a TimeoutMs of 0 waits without limit.
+    std::int32_t zeroTimeoutMs() override { return -1; }
     void startWaiting() override;
     void stopWaiting() override;
 

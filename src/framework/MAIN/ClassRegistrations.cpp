@@ -20,6 +20,17 @@
 #include "commands/CMDI/TraceCommands.h"
 #include "commands/CMDI/VariableObservationCommands.h"
 #include "commands/CMDI/VariableValueCommands.h"
+#include "interfaces/AODI/AudioOutputMessages.h"
+#include "interfaces/ASLI/StitchRegulatorMessages.h"
+#include "interfaces/BCPI/AccessoryLinkMessages.h"
+#include "interfaces/MACI/ModeRequestMessages.h"
+#include "interfaces/MACI/ModeStepMessages.h"
+#include "interfaces/SWCI/SewingPatternMessages.h"
+#include "interfaces/UMSI/DriveMoveMessages.h"
+#include "interfaces/UMSI/DriveObserverMessages.h"
+#include "interfaces/UMSI/WindowLimitMessages.h"
+#include "interfaces/USSI/ShaftSecurityCommands.h"
+#include "interfaces/USSI/ShaftSecurityMessages.h"
 #include "io/IOPI/CMsgIOPBobbinRecognition.h"
 #include "io/IOPI/CMsgIOPStepperTiming.h"
 #include "messaging/MSGI/CMsgValue.h"
@@ -66,6 +77,42 @@ void registerClasses()
     PFEI::CMsgPFESaveItemValues::registerClass();
     PFEI::CMsgPFEChangeItemValue::registerClass();
     PFEI::CMsgPFEItemValueChanged::registerClass();
+    // UMSI
+    UMSI::CMsgUMSPositionAdjustWindowSize::registerClass();
+    UMSI::CMsgUMSMoveToWindowFast::registerClass();
+    UMSI::CMsgUMSHammerForbid::registerClass();
+    UMSI::CMsgUMSMoveToWindow::registerClass();
+    UMSI::CMsgUMSPositionSetMinWindowTime::registerClass();
+    UMSI::CMsgUMSOverCurrentControl::registerClass();
+    UMSI::CMsgUMSPositionSetMaxSpeed::registerClass();
+    UMSI::CMsgUMSResult::registerClass();
+    // MACI
+    MACI::CMsgMACRequestedSystemModeNotSet::registerClass();
+    MACI::CMsgMACChangeSystemMode::registerClass();
+    MACI::CMsgMACChangeToPreviousSystemMode::registerClass();
+    MACI::CMsgMACPrepareModeChange::registerClass();
+    MACI::CMsgMACUnlockAndChangeToPreviousSystemMode::registerClass();
+    MACI::CMsgMACLockSystemMode::registerClass();
+    MACI::CMsgMACSystemDoCalibrate::registerClass();
+    // USSI
+    USSI::CMsgUSSSet::registerClass();
+    USSI::CMsgUSSState::registerClass();
+    // SWCI
+    SWCI::CMsgSWCLoadNewCombination::registerClass();
+    SWCI::CMsgSWCSelectPattern::registerClass();
+    // AODI
+    AODI::CMsgAODStartPlayingWaveFile::registerClass();
+    AODI::CMsgAODStopPlayingWaveFile::registerClass();
+    AODI::CMsgAODPlayingWaveFileStateChanged::registerClass();
+    // ASLI
+    ASLI::CMsgASLSewResult::registerClass();
+    ASLI::CMsgASLSew::registerClass();
+    ASLI::CMsgASLRange::registerClass();
+    ASLI::CMsgASLSetStitchLength::registerClass();
+    ASLI::CMsgASLFabricMovedTooFast::registerClass();
+    // BCPI
+    BCPI::CMsgBCPAppConnected::registerClass();
+    BCPI::CMsgBCPPackage::registerClass();
 
     // Command factory
     // PDOI
@@ -116,6 +163,9 @@ void registerClasses()
     FSACmd::CCmdFSAEepromWriteFixedData::registerClass();
     FSACmd::CCmdFSAFormatEeprom::registerClass();
     FSACmd::CCmdFSAWriteFile::registerClass();
+    // USSI
+    USSI::CCmdUSSCheckSet::registerClass();
+    USSI::CCmdUSSCheckState::registerClass();
 }
 
 }  // namespace MAIN

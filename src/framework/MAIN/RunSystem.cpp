@@ -73,7 +73,7 @@ void createSubSystemManagers()
     // 12 AUC::CAutomaticUpdateControllerMGR     IAutomaticUpdateControllerMGR::setInstance
     // 13 CCCVMGR                                ICCVMGR::setThreadOwner
     // 14 MAC::CMachineControllerMGR             IMachineControllerMGR::setInstance
-    addSubSystem<MAC::CMachineControllerMGR>(&MAC::CMachineControllerMGR::setInstance);
+    addSubSystem<MAC::CMachineControllerMGR, MACI::IMachineControllerMGR>(&MACI::IMachineControllerMGR::setInstance);
     // 15 CPersistenceMGR                        IPersistenceMGR::registerSubSystem
     addSubSystem<PLA::CPersistenceMGR>(&PLAI::IPersistenceMGR::registerSubSystem);
     // 16 ASL::CAutomaticStitchLengthMGR         ASL::CAutomaticStitchLengthMGR::setInstance
