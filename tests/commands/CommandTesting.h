@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <initializer_list>
 #include <mutex>
@@ -180,6 +182,53 @@ inline std::string element(const std::string& type, const std::string& attribute
     return "<Element TYPE=\"" + type + "\">" + attributes + "</Element>";
 }
 
+// One attribute element; text values are written in quotes with text().
+inline std::string attribute(const std::string& name, const std::string& value)
+{
+    return "<" + name + ">" + value + "</" + name + ">";
+}
+inline std::string text(const std::string& value)
+{
+    return "\"" + value + "\"";
+}
+// A nested command attribute (or message) of that class.
+inline std::string nested(const std::string& name, const std::string& type, const std::string& attributes = "")
+{
+    return "<" + name + " TYPE=\"" + type + "\">" + attributes + "</" + name + ">";
+}
+
+// A number with every digit it has.
+inline std::string number(double value)
+{
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%.17g", value);
+    return digits;
+}
+inline std::string set(const std::string& name, double value)
+{
+    return element("CCmdSetVariable", attribute("Name", text(name)) + attribute("Value", number(value)));
+}
+
+// A command list element ("<Element TYPE=...>...</Element>") made the command attribute name.
+inline std::string asAttribute(const std::string& name, const std::string& command)
+{
+    const std::size_t open = command.find('>');
+    const std::size_t close = command.rfind("</Element>");
+    return "<" + name + command.substr(8, open - 8) + ">" + command.substr(open + 1, close - open - 1) + "</" + name + ">";
+}
+// The commands in a composite, one after the other.
+inline std::string sequence(std::initializer_list<std::string> commands)
+{
+    std::string text = "<Commands SIZE=\"" + std::to_string(commands.size()) + "\">";
+    for (const std::string& command : commands) text += command;
+    return element("CCmdComposite", text + "</Commands>");
+}
+// Both commands side by side.
+inline std::string parallel(const std::string& first, const std::string& second)
+{
+    return element("CCmdParallel", asAttribute("Command1", first) + asAttribute("Command2", second));
+}
+
 inline std::string probe(std::int32_t value, const std::string& more = "")
 {
     return element("CCmdTSTProbe", "<Value>" + std::to_string(value) + "</Value>" + more);
@@ -255,11 +304,18 @@ protected:
     // client has heard its end; the ticks it took.
     int run(const std::string& text, RecordingClient& client, int maxTicks = 200)
     {
-        bool good = false;
-        CMDI::CCmdExecuter* executer = loaded(text, &good);
-        EXPECT_TRUE(good) << text;
-        onScriptThread([&] { executer->execute(&client, true); });
-        settle();
+        int ticks = 0;
+        start(text, client, true, maxTicks, &ticks);
+        return ticks;
+    }
+    // As run, but the executer stays, with its session's variables; the test terminates it.
+    CMDI::CCmdExecuter* runKept(const std::string& text, RecordingClient& client, int maxTicks = 200)
+    {
+        return start(text, client, false, maxTicks, nullptr);
+    }
+    // Steps up to the limit until the client has heard the end of its script.
+    int awaitEnd(RecordingClient& client, int maxTicks = 200)
+    {
         int ticks = 0;
         while (client.heard().empty() && ticks < maxTicks) {
             step();
@@ -267,12 +323,34 @@ protected:
         }
         return ticks;
     }
+    // A variable of the executer's session; NaN when it does not exist.
+    double variable(CMDI::CCmdExecuter* executer, const std::string& name)
+    {
+        double value = std::nan("");
+        onScriptThread([&] {
+            if (auto* variables = executer->getSession()->getVariableContext(false)) variables->getVariable(name, value);
+        });
+        return value;
+    }
 
     testing_support::TraceLineCollector lines;
     OXF::OMThread* thread = nullptr;
     thread_manager_testing::OnThread* runner = nullptr;
 
 private:
+    CMDI::CCmdExecuter* start(const std::string& text, RecordingClient& client, bool deleteWhenDone, int maxTicks,
+                              int* ticks)
+    {
+        bool good = false;
+        CMDI::CCmdExecuter* executer = loaded(text, &good);
+        EXPECT_TRUE(good) << text;
+        onScriptThread([&] { executer->execute(&client, deleteWhenDone); });
+        settle();
+        const int taken = awaitEnd(client, maxTicks);
+        if (ticks != nullptr) *ticks = taken;
+        return executer;
+    }
+
     // What the tests can see happen: trace lines and the probe's runs.
     std::size_t progress() { return lines.lines().size() + CCmdTSTProbe::runs().size(); }
 };

@@ -10,12 +10,6 @@ std::string wait(std::int32_t ms)
     return "<TimeoutMs>" + std::to_string(ms) + "</TimeoutMs>";
 }
 
-// A nested command attribute.
-std::string nested(const std::string& name, const std::string& type, const std::string& attributes = "")
-{
-    return "<" + name + " TYPE=\"" + type + "\">" + attributes + "</" + name + ">";
-}
-
 std::string probeIn(const std::string& name, std::int32_t value, const std::string& more = "")
 {
     return nested(name, "CCmdTSTProbe", "<Value>" + std::to_string(value) + "</Value>" + more);

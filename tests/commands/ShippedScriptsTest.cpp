@@ -49,7 +49,6 @@ TEST_F(ShippedScriptsTest, EveryShippedScriptLoadsOrWaitsForTheClassesNamedHere)
     const std::map<std::string, std::string> waiting = {
         {"scripts.zip|clearwelcometextandsave.xml", "CCmdPARChangeParameter"},
         {"scripts.zip|resetlanguage.xml", "CCmdPARChangeParameter"},
-        {"scripts.zip|saveparametersettings.xml", "CCmdMsg"},
     };
     std::size_t scripts = 0;
     for (const std::string& archive : archives) {
@@ -76,7 +75,7 @@ TEST_F(ShippedScriptsTest, EveryShippedScriptLoadsOrWaitsForTheClassesNamedHere)
             settle();
         }
     }
-    EXPECT_EQ(scripts, 6u);
+    EXPECT_EQ(scripts, 7u);
 }
 
 TEST_F(ShippedScriptsTest, TheTestScriptsSucceed)

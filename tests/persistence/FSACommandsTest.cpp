@@ -11,11 +11,6 @@ using testing_support::writeFile;
 
 namespace {
 
-std::string text(const std::string& value)
-{
-    return "\"" + value + "\"";
-}
-
 std::string fsa(const std::string& type, std::initializer_list<std::pair<const char*, std::string>> attributes)
 {
     std::string body;

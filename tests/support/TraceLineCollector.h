@@ -1,12 +1,15 @@
 // A trace controller for tests that watch trace lines while the code runs: it poses as a
 // connected monitor, takes every trace record and keeps it as a line (channel, level, category
-// and the items as text, without the time stamp), and lets a test wait for a line.
+// and the items as text, without the time stamp), and lets a test wait for a line. Lines of
+// named log files are kept the same way, and logging to files is off, unless the test hands
+// them elsewhere (fileWriter, logToFile).
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -31,7 +34,10 @@ public:
 
     void drain() override { ++drains; }
     void logSnapshot(std::vector<TCS::CTraceRecord>&) override {}
-    TCSI::CTraceWriterPtr createFileWriter(const char*) override { return TCSI::CTraceWriterPtr(new LineWriter(*this)); }
+    TCSI::CTraceWriterPtr createFileWriter(const char* fileName) override
+    {
+        return fileWriter ? fileWriter(fileName) : TCSI::CTraceWriterPtr(new LineWriter(*this));
+    }
     TCSI::CTraceWriterPtr createLogWriter() override { return TCSI::CTraceWriterPtr(new LineWriter(*this)); }
     TCSI::CTraceWriterPtr getWriter() override { return TCSI::CTraceWriterPtr(new LineWriter(*this)); }
     void getTime(std::int32_t& seconds, std::int32_t& milliseconds) override
@@ -39,7 +45,7 @@ public:
         seconds = 0;
         milliseconds = 0;
     }
-    bool isLogToFileEnabled() override { return false; }
+    bool isLogToFileEnabled() override { return logToFile && logToFile(); }
     bool isConnected() override { return true; }
     void onAssertionFailed(std::uint32_t, const char*, std::int32_t) override {}
     void waitForThreadReport() override {}
@@ -80,6 +86,8 @@ public:
     }
 
     std::atomic<int> drains{0};
+    std::function<TCSI::CTraceWriterPtr(const char*)> fileWriter;
+    std::function<bool()> logToFile;
 
 private:
     void add(Line line)

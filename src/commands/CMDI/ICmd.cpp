@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "commands/CMDI/CAsyncRunner.h"
+#include "commands/CMDI/CAttributeToVariableStreamer.h"
 #include "commands/CMDI/CMDIEvents.h"
 #include "commands/CMDI/CCmdSession.h"
 #include "commands/CMDI/CCmdTracer.h"
@@ -47,6 +48,25 @@ bool ICmd::bindVariables()
         }
     }
     return true;
+}
+
+void ICmd::failWith(const std::string& text)
+{
+    trace(text, TCSI::Level::Error);
+    notifyFailed();
+}
+
+void ICmd::writeBindingsToVariables()
+{
+    CAttributeToVariableStreamer streamer(*this);
+    for (CBinding& binding : m_bindings) {
+        if (!streamer.write(*binding.get())) trace(streamer.getError(), TCSI::Level::Error);
+    }
+}
+
+ICmd* ICmd::getParent() const
+{
+    return dynamic_cast<ICmd*>(m_callback.load(std::memory_order_acquire));
 }
 
 void ICmd::prepare(CCmdSession* session)

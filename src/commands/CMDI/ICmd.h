@@ -79,9 +79,21 @@ public:
     // From start to the end of the run (or terminate).
     bool isRunning() const { return m_callback.load(std::memory_order_acquire) != nullptr; }
     CCmdSession* getSession() const { return m_session; }
+    // The command whose run started this run (a container, a lock, a function call), or null
+    // when the starter is no command (the executer) or the command does not run.
+    ICmd* getParent() const;
     // One line "<class name>: <text>" on the session's channel (else "CMDI"), when the level
     // (2 error, 3 warning, 4 info) is enabled there.
     void trace(const std::string& text, std::int32_t level) const;
+
+protected:
+    // Traces the text as an error ("<class name>: <text>", level 2), then notifyFailed.
+    void failWith(const std::string& text);
+    // Whether any attribute of the command (or of an object nested in it) carries an alias.
+    bool hasBindings() const { return !m_bindings.empty(); }
+    // Writes every bound attribute into the session variable its alias names, in binding
+    // order; a binding that cannot be written is traced (level 2) and the others still are.
+    void writeBindingsToVariables();
 
 private:
     friend class CAsyncRunner;

@@ -1,6 +1,6 @@
 // How a variable's double becomes an integer attribute: truncated toward zero to 64 bits
 // (NaN gives 0, values beyond the range the nearest end), then cut to the attribute's width,
-// so every value converts without undefined behaviour.
+// so every value converts without undefined behaviour; and when a double counts as whole.
 #pragma once
 
 #include <cmath>
@@ -33,6 +33,15 @@ inline std::uint16_t truncateToLow16(double value)
 inline std::uint8_t truncateToLow8(double value)
 {
     return static_cast<std::uint8_t>(truncateToLow32Unsigned(value));
+}
+
+// Whether the value is a whole number of the signed 32-bit range, and that number; NaN and
+// values outside the range are not whole.
+inline bool isWhole(double value, std::int32_t& whole)
+{
+    if (!(value >= -2147483648.0 && value < 2147483648.0)) return false;
+    whole = static_cast<std::int32_t>(value);
+    return static_cast<double>(whole) == value;
 }
 
 }  // namespace CMDI

@@ -13,10 +13,20 @@
 #include "commands/CMDI/CCmdComposite.h"
 #include "commands/CMDI/CCmdConditional.h"
 #include "commands/CMDI/CCmdFromFile.h"
+#include "commands/CMDI/CCmdLock.h"
 #include "commands/CMDI/CCmdParallel.h"
 #include "commands/CMDI/CCmdRepeat.h"
 #include "commands/CMDI/CCmdSimple.h"
 #include "commands/CMDI/CCmdTryCatch.h"
+#include "commands/CMDI/CCmdValueMapping.h"
+#include "commands/CMDI/CMsgCMDOutput.h"
+#include "commands/CMDI/CalculationCommands.h"
+#include "commands/CMDI/FunctionCommands.h"
+#include "commands/CMDI/MeasuringCommands.h"
+#include "commands/CMDI/MessageScriptCommands.h"
+#include "commands/CMDI/TraceCommands.h"
+#include "commands/CMDI/VariableObservationCommands.h"
+#include "commands/CMDI/VariableValueCommands.h"
 #include "interfaces/AODI/AudioOutputMessages.h"
 #include "interfaces/ASLI/StitchRegulatorMessages.h"
 #include "interfaces/BCPI/AccessoryLinkMessages.h"
@@ -58,6 +68,8 @@ void registerClasses()
     TCS::CMsgTCSWriteLogToFile::registerClass();
     // MSGI
     MSGI::CMsgValue::registerClass();
+    // CMDI
+    CMDI::CMsgCMDOutput::registerClass();
     // EXMI
     EXMI::CMsgEXMThrowException::registerClass();
     // SPDS
@@ -145,14 +157,40 @@ void registerClasses()
     CCVI::CCmdCCVLimitVariable::registerClass();
     CCVI::CCmdCCVLimitToVariable::registerClass();
     // CMDI
+    CMDI::CCmdAbortSession::registerClass();
+    CMDI::CCmdCalculateVariable::registerClass();
+    CMDI::CCmdCalculateVariablePermanent::registerClass();
+    CMDI::CCmdCheckVariable::registerClass();
+    CMDI::CCmdCompareVariable::registerClass();
+    CMDI::CCmdCompareVariableIsInRange::registerClass();
     CMDI::CCmdComposite::registerClass();
     CMDI::CCmdConditional::registerClass();
+    CMDI::CCmdCopyFile::registerClass();
     CMDI::CCmdFail::registerClass();
     CMDI::CCmdFromFile::registerClass();
+    CMDI::CCmdFunctionDefine::registerClass();
+    CMDI::CCmdFunctionExecute::registerClass();
+    CMDI::CCmdGetFreeMemSize::registerClass();
+    CMDI::CCmdIncrementVariable::registerClass();
+    CMDI::CCmdLock::registerClass();
+    CMDI::CCmdLogVariables::registerClass();
+    CMDI::CCmdMapVariableValues::registerClass();
+    CMDI::CCmdMsg::registerClass();
+    CMDI::CCmdObserveVariable::registerClass();
     CMDI::CCmdParallel::registerClass();
+    CMDI::CCmdReceiveMsg::registerClass();
+    CMDI::CCmdReceiveMsgToVariable::registerClass();
     CMDI::CCmdRepeat::registerClass();
+    CMDI::CCmdSendVariable::registerClass();
+    CMDI::CCmdSetVariable::registerClass();
+    CMDI::CCmdTimeToVariable::registerClass();
+    CMDI::CCmdTrace::registerClass();
+    CMDI::CCmdTraceVariable::registerClass();
+    CMDI::CCmdTraceVariables::registerClass();
     CMDI::CCmdTryCatch::registerClass();
+    CMDI::CCmdValueMapping::registerClass();
     CMDI::CCmdWait::registerClass();
+    CMDI::CCmdWaitVariable::registerClass();
     CMDI::CCmdXXXYYY::registerClass();
     // FSACmd
     FSACmd::CCmdFSADirectoryMake::registerClass();
