@@ -51,11 +51,18 @@ public:
     void run(const std::function<void()>& job, bool last = false)
     {
         UTIL::CCompletion done;
-        QEL_ASSERT(send(new evPFEStartup([&] {
+        auto* event = new evPFEStartup([&] {
             job();
             if (last) setShouldTerminate();
             done.signal();
-        })));
+        });
+        // A thread that takes no more events leaves the job undone, not the caller waiting.
+        if (!send(event)) {
+            delete event;
+            QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
+                      "CPlatformEmulatorMGR: the emulator's thread takes no more jobs, one is not done");
+            return;
+        }
         done.wait();
     }
 
