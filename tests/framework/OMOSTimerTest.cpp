@@ -108,18 +108,48 @@ TEST_F(SteppedTimerTest, DeletingTheTimerStopsIt)
     EXPECT_EQ(source.runningTimers(), 0u);
 }
 
+namespace {
+
+// Counts the calls of a 10 ms timer against the clock; the 50th call holds the tick thread
+// for 300 ms, as a loaded machine may.
+struct ClockedCounter {
+    static constexpr int kStalledCall = 50;
+    static constexpr auto kStall = std::chrono::milliseconds(300);
+
+    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    std::atomic<int> calls{0};
+    std::atomic<int> early{0};  // calls that came before their time
+    // Read after the timer is gone.
+    std::chrono::steady_clock::time_point stallEnd, caughtUp;
+
+    static void tick(void* raw)
+    {
+        auto* counter = static_cast<ClockedCounter*>(raw);
+        const int n = ++counter->calls;
+        const auto now = std::chrono::steady_clock::now();
+        if (now < counter->start + n * std::chrono::milliseconds(10)) ++counter->early;
+        if (n == kStalledCall) {
+            std::this_thread::sleep_for(kStall);
+            counter->stallEnd = std::chrono::steady_clock::now();
+        }
+        if (n == kStalledCall + 30) counter->caughtUp = now;
+    }
+};
+
+}  // namespace
+
+// Ticks never come before their time, and ticks that came late are caught up at once: two
+// hundred calls take two seconds, however the machine is loaded.
 TEST_F(RealTimerTest, TenMsTimerGivesAboutTwoHundredCallsInTwoSeconds)
 {
-    const auto start = std::chrono::steady_clock::now();
-    std::unique_ptr<OXF::OMOSTimer> timer(OXF::getOSFactory()->createTimer(10, Counter::tick, &counter));
-    std::this_thread::sleep_until(start + 2s);
+    ClockedCounter clocked;
+    std::unique_ptr<OXF::OMOSTimer> timer(OXF::getOSFactory()->createTimer(10, ClockedCounter::tick, &clocked));
+    ASSERT_TRUE(eventually([&] { return clocked.calls.load() >= 200; }));
+    EXPECT_GE(std::chrono::steady_clock::now() - clocked.start, 2s);
     timer.reset();
-    const int calls = counter.calls.load();
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    // Late ticks are caught up, so the count follows the clock even on a loaded machine.
-    EXPECT_GE(calls, 190);
-    EXPECT_LE(calls, elapsed.count() / 10 + 1);
-    EXPECT_LE(calls, 210);
+    EXPECT_EQ(clocked.early.load(), 0);
+    // The 30 ticks due during the stall follow it back to back, not one per period.
+    EXPECT_LT(clocked.caughtUp - clocked.stallEnd, ClockedCounter::kStall / 2);
 }
 
 TEST_F(RealTimerTest, AtMostTheTickInFlightArrivesOnceShuttingDown)

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "PersistenceTesting.h"
 #include "persistence/PLA/CClassCatalog.h"
@@ -55,14 +57,18 @@ TEST_F(CClassCatalogTest, DamagedCatalogueHoldsNoClass)
         xmlenv("<Other ID=\"1\" VERSION=\"1\">\r\n</Other>\r\n"),
         std::string("\x00\xFF garbage", 10),
     };
+    std::vector<std::string> outs;
     for (const std::string& text : damaged) {
         testing_support::writeFile(root / "ClassCatalog.oba", text);
         std::unique_ptr<PLA::CClassCatalog> catalogue;
-        captureStdout([&] { catalogue = std::make_unique<PLA::CClassCatalog>(); });
+        outs.push_back(captureStdout([&] { catalogue = std::make_unique<PLA::CClassCatalog>(); }));
         EXPECT_FALSE(catalogue->isLoaded()) << text;
         EXPECT_EQ(catalogue->getClassCount(), 0u);
         EXPECT_EQ(catalogue->findClass("TestCfg"), nullptr);
+        // The bytes of the damaged file reach the console escaped only.
+        EXPECT_EQ(outs.back().find_first_of(std::string("\x00\xFF\r", 3)), std::string::npos) << outs.back();
     }
+    EXPECT_NE(outs[0].find("the error is in ClassCatalog.oba, line 4"), std::string::npos) << outs[0];
 }
 
 TEST_F(CClassCatalogTest, HandsOutFreeIdsGoingRound)

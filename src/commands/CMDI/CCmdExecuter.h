@@ -75,7 +75,8 @@ public:
     // hear nothing. For the owner of the start-up scripts at shut-down.
     static void deleteAllOnCallingThread();
 
-    // ICmdCB: the end of the root composite.
+    // ICmdCB: the end of the root composite. The reactive's own (const) one stays in view.
+    using OMReactive::getThread;
     OXF::OMThread* getThread() override;
     void onCmdFailed() override;
     void onCmdSuccessful() override;

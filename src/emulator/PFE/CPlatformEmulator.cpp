@@ -113,7 +113,11 @@ CPlatformEmulator::~CPlatformEmulator()
 
 void CPlatformEmulator::startup()
 {
-    QEL_ASSERT(send(new evPFEStartup));
+    auto* event = new evPFEStartup;
+    if (!send(event)) {
+        dropRefused(event, "start-up");
+        return;
+    }
     m_startupFlag->wait(OXF::OMOSEventFlag::waitForever);
 }
 
@@ -124,14 +128,20 @@ void CPlatformEmulator::initializeItems(SYMI::CConfirmationTokenPtr token)
 
 bool CPlatformEmulator::requestInitialized()
 {
-    QEL_ASSERT(send(new evPFEDoInitialize));
-    return true;
+    auto* event = new evPFEDoInitialize;
+    if (send(event)) return true;
+    dropRefused(event, "initialise request");
+    return false;
 }
 
 void CPlatformEmulator::shutdown()
 {
     UTIL::CCompletion done;
-    QEL_ASSERT(send(new evPFEShutdown(done)));
+    auto* event = new evPFEShutdown(done);
+    if (!send(event)) {
+        dropRefused(event, "shut-down");
+        return;
+    }
     done.wait();
 }
 

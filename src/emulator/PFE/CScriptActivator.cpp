@@ -77,12 +77,14 @@ void CScriptActivator::CScriptActivation::serialize(SERI::ISerContext& context)
 
 void CScriptActivator::CScriptActivation::start()
 {
-    QEL_ASSERT(send(new evPFEStart));
+    auto* event = new evPFEStart;
+    if (!send(event)) dropRefused(event, "script activation start");
 }
 
 void CScriptActivator::CScriptActivation::stop()
 {
-    QEL_ASSERT(send(new evPFEStop));
+    auto* event = new evPFEStop;
+    if (!send(event)) dropRefused(event, "script activation stop");
 }
 
 bool CScriptActivator::CScriptActivation::isObserving() const

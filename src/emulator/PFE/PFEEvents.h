@@ -2,6 +2,7 @@
 // emulator's statechart, and the start and stop of a script activation.
 #pragma once
 
+#include "emulator/PFE/TraceChannel.h"
 #include "framework/OXF/OMEvent.h"
 #include "system/SYMI/CConfirmationToken.h"
 
@@ -17,5 +18,15 @@ struct evPFEDoInitialize : OXF::OMEventOf<29802> {
 
 struct evPFEStart : OXF::OMEventOf<29803> {};
 struct evPFEStop : OXF::OMEventOf<29804> {};
+
+// An event the emulator's thread no longer takes: deleted, with an Error line naming what is
+// left undone.
+template <class Event>
+void dropRefused(Event* event, const char* what)
+{
+    delete event;
+    QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "the emulator's thread takes no more events: ",
+              what, " not done");
+}
 
 }  // namespace PFE
