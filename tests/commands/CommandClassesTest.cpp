@@ -26,7 +26,7 @@ struct ClassRow {
     const char* defaultText;  // the trace form of a new command
 };
 
-// Transcribed from the specification of each class.
+// Transcribed by hand from the attribute table of each class.
 const std::vector<ClassRow> commandClasses = {
     {"CCmdCCVCheckAndAssertConditionSet", {"ConditionSetName", "TimeoutMs", "Result", "Query"}, true, "CCmdCCVCheckAndAssertConditionSet  ConditionSetName=\"\"  TimeoutMs=0   Result=0   Query=0 "},
     {"CCmdCCVCheckConditionSet", {"ConditionSetName", "Query"}, true, "CCmdCCVCheckConditionSet  ConditionSetName=\"\"  Query=0 "},
