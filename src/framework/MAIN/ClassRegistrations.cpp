@@ -12,6 +12,7 @@
 #include "commands/CMDI/CCmdTryCatch.h"
 #include "io/IOPI/CMsgIOPBobbinRecognition.h"
 #include "io/IOPI/CMsgIOPStepperTiming.h"
+#include "io/IOPI/RampStrategyClass.h"
 #include "messaging/MSGI/CMsgValue.h"
 #include "messaging/SPDS/CMsgSPDReceive.h"
 #include "messaging/SPDS/CMsgSPDSend.h"
@@ -27,7 +28,7 @@
 namespace MAIN {
 
 // Their order among themselves carries no dependency; each package adds its classes here:
-// message classes first, then command classes.
+// message classes first, then command classes, then the classes of stored objects.
 void registerClasses()
 {
     // TCS
@@ -69,6 +70,10 @@ void registerClasses()
     CMDI::CCmdTryCatch::registerClass();
     CMDI::CCmdWait::registerClass();
     CMDI::CCmdXXXYYY::registerClass();
+
+    // Serialisation factory
+    // IOPI
+    IOPI::registerRampStrategyClasses();
 }
 
 }  // namespace MAIN
