@@ -234,7 +234,6 @@ TEST_F(RampStrategyModelTest, RecorderRefusesMotionsItCannotHoldOrPlay)
         {"no divisor", CStepperRampStrategyRef(motion({simpleRamp({1})}, 0))},
         {"divisor 8 on 16", CStepperRampStrategyRef(motion({eighth, simpleRamp({1})}))},
         {"12 entries", CStepperRampStrategyRef(motion({oddTable, simpleRamp({1})}))},
-        {"delay first", CStepperRampStrategyRef(motion({delay(100), simpleRamp({1})}))},
     };
     for (const auto& [what, strategy] : refused) {
         lines.clear();
@@ -250,7 +249,7 @@ TEST_F(RampStrategyModelTest, RecorderRefusesMotionsItCannotHoldOrPlay)
     EXPECT_EQ(recorder.getEntryCount(), 4000);
 }
 
-TEST_F(RampStrategyModelTest, DelaysAddUpInTheLastStepAndStopAtItsLargestTime)
+TEST_F(RampStrategyModelTest, DelaysAddUpInTheStepBeforeThemAndStopAtItsLargestTime)
 {
     CStepperRampSingleStep recorder;
     CStepperRampStrategyRef strategy(motion({simpleRamp({1000}), delay(25000)}));
@@ -259,6 +258,13 @@ TEST_F(RampStrategyModelTest, DelaysAddUpInTheLastStepAndStopAtItsLargestTime)
     CStepperRampStrategyRef longer(motion({simpleRamp({1000}), delay(70000)}));
     ASSERT_TRUE(recorder.start(longer, 1, 0));
     EXPECT_EQ(recorder.getEntry(0).stepTimeUs, 65535);
+    // A wait before the first step is kept apart from the steps.
+    CStepperRampStrategyRef late(motion({delay(25000), simpleRamp({700})}));
+    ASSERT_TRUE(recorder.start(late, 1, 0));
+    EXPECT_EQ(recorder.getLeadDelayUs(), 25000);
+    EXPECT_EQ(recorder.getEntry(0).stepTimeUs, 700);
+    ASSERT_TRUE(recorder.start(strategy, 1, 0));
+    EXPECT_EQ(recorder.getLeadDelayUs(), 0);
 }
 
 TEST_F(RampStrategyModelTest, TraversingTimes)

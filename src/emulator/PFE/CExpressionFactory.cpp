@@ -6,6 +6,7 @@
 #include "emulator/PFE/CItems.h"
 #include "emulator/PFE/CMemoryBlocks.h"
 #include "emulator/PFE/CPendingExpression.h"
+#include "emulator/PFE/CStepperOutputPoint.h"
 
 namespace PFE {
 
@@ -62,7 +63,7 @@ constexpr CExpressionFactory::CType kTypes[] = {
     type<CSubstraction>(),
     type<CAttribute>(),
     type<CFloatingToABSignalConversion>(),
-    pending("StepperOutputPoint"),
+    type<CStepperOutputPoint>(),
     pending("Derivation"),
     pending("EmbroideryModuleANSOutputPoint"),
     pending("EmbroideryModuleVXOutputPoint"),

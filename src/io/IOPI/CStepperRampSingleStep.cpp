@@ -37,6 +37,7 @@ void CStepperRampSingleStep::reset()
     m_forward = true;
     m_cursor = -1;
     m_entryCount = 0;
+    m_leadDelayUs = 0;
     m_refusal = nullptr;
 }
 
@@ -87,13 +88,17 @@ void CStepperRampSingleStep::onBlockEnd()
 
 void CStepperRampSingleStep::addDelay(std::int32_t delayUs)
 {
+    if (delayUs <= 0) return;
     if (m_entryCount == 0) {
-        refuse("a delay before the first step");
+        // A wait before the first step (a strategy that starts late) is kept apart.
+        m_leadDelayUs = delayUs > std::numeric_limits<std::int32_t>::max() - m_leadDelayUs
+                            ? std::numeric_limits<std::int32_t>::max()
+                            : m_leadDelayUs + delayUs;
         return;
     }
     // Delays add up in the 16-bit step time of the last step; they stop at its largest value.
     std::uint16_t& stepTime = m_entries[std::size_t(m_entryCount - 1)].stepTimeUs;
-    const std::int32_t sum = std::int32_t(stepTime) + (delayUs > 0 ? delayUs : 0);
+    const std::int64_t sum = std::int64_t(stepTime) + delayUs;
     stepTime = std::uint16_t(sum > std::numeric_limits<std::uint16_t>::max() ? std::numeric_limits<std::uint16_t>::max() : sum);
 }
 

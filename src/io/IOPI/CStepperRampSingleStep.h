@@ -7,8 +7,9 @@
 // The table and the current-table pointers are fixed arrays inside the recorder, so recording
 // and playing allocate nothing. A motion the recorder cannot hold or play (more than
 // kMaxEntries steps, a table index of kMaxTables or more, a step without a table or divisor, a
-// table size or divisor that playback does not know, a delay before the first step) is refused
-// by start, with an Error line on "IOPI", before anything is written past the arrays.
+// table size or divisor that playback does not know) is refused by start, with an Error line on
+// "IOPI", before anything is written past the arrays. Delays add to the time of the step before
+// them (up to the largest 16-bit time); a wait before the first step is kept apart.
 #pragma once
 
 #include <array>
@@ -50,6 +51,8 @@ public:
     std::int32_t getEntryCount() const { return m_entryCount; }
     const CStepEntry& getEntry(std::int32_t index) const { return m_entries[static_cast<std::size_t>(index)]; }
     std::int32_t getCursor() const { return m_cursor; }
+    // The wait before the first step.
+    std::int32_t getLeadDelayUs() const { return m_leadDelayUs; }
 
     void onBlockEnd() override;
     void addDelay(std::int32_t delayUs) override;
@@ -76,6 +79,7 @@ private:
     std::array<const Table*, kMaxTables> m_tables{};
     std::int32_t m_entryCount = 0;
     std::array<CStepEntry, kMaxEntries> m_entries{};
+    std::int32_t m_leadDelayUs = 0;
     CStepperRampStrategyRef m_strategy;
     const char* m_refusal = nullptr;
 };
