@@ -3,6 +3,8 @@
 // "realTimeRatio" is how many times faster than the motor the work is done.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include "io/IOPI/CStepperRampGenerators.h"
 #include "io/IOPI/CStepperRampSettings.h"
 #include "io/IOPI/CStepperRampSingleStep.h"
@@ -20,7 +22,7 @@ IOPI::CStepperRampStrategyRef motionStrategy()
     auto* table = new IOPI::CStepperRampStrategySetCalculatedCurrentTable;
     table->build();
     auto* divisor = new IOPI::CStepperRampStrategyUseStepDivisor;
-    divisor->setStepDivisor(4);
+    divisor->setValue(4);
     auto* ramp = new IOPI::CStepperRampStrategyCalculatedRamp;
     ramp->setStepTimes(400, 2500);
     root->appendChild(table);

@@ -4,6 +4,9 @@
 #include "EmulatorTesting.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "emulator/PFE/CStepperOutputPoint.h"
 #include "io/IOPI/CStepperRampGenerators.h"
@@ -87,7 +90,7 @@ CStepperRampStrategyRef mirrored(std::uint16_t divisor, std::initializer_list<st
     }
     root->appendChild(new CStepperRampStrategyUseCurrentTable);
     auto* divide = new CStepperRampStrategyUseStepDivisor;
-    divide->setStepDivisor(divisor);
+    divide->setValue(divisor);
     root->appendChild(divide);
     auto* generator = new CStepperRampStrategyDynamicSymetric;
     generator->ramp() = ramp;
@@ -269,7 +272,7 @@ TEST_F(StepperOutputPointTest, AnItemIndexSetsThePhaseWithoutMoving)
     CStepperRampStrategyRef strategy = mirrored(4, {700});
     auto* root = static_cast<CStepperRampStrategyRoot*>(strategy.get());
     auto* item = new CStepperRampStrategyUseCurrentTableItemIndex;
-    item->setItemIndex(9);
+    item->setValue(9);
     root->appendChild(item);
     auto* simple = new CStepperRampStrategySimpleRamp;
     simple->ramp() = {700, 700};
@@ -278,4 +281,114 @@ TEST_F(StepperOutputPointTest, AnItemIndexSetsThePhaseWithoutMoving)
     emulator->run([&] { EXPECT_TRUE(move(motor, strategy, 2)); });
     EXPECT_EQ(motor.getPhase(), 10);
     EXPECT_NEAR(motor.getPosition(), 1.0 + 1 / 800.0, 1e-9);
+}
+
+TEST_F(StepperOutputPointTest, MotionsItCannotPlayFailWithAReportAndNoCallback)
+{
+    PFE::CStepperOutputPoint& motor = loadStepper(stepper("tension") + kBarrier);
+    ExpressionInput barrier(top("barrier"));
+    Interrupts interrupts;
+    Done done;
+    emulator->run([&] {
+        // Before any strategy: nothing to prepare, nothing to execute.
+        EXPECT_FALSE(motor.doPrepareMotion(10, 1000));
+        EXPECT_FALSE(motor.doExecuteMotion(&interrupts));
+        EXPECT_FALSE(motor.doExecuteMotion(kEndConditionNone, nullptr, &done));
+        // Eighth steps: the recorder takes them on a 32-entry table, the motor does not.
+        auto* root = new CStepperRampStrategyRoot;
+        auto* table = new CStepperRampStrategySetCalculatedCurrentTable;
+        table->build();
+        root->appendChild(table);
+        root->appendChild(new CStepperRampStrategyUseCurrentTable);
+        auto* eighth = new CStepperRampStrategyUseStepDivisor;
+        eighth->setValue(8);
+        root->appendChild(eighth);
+        auto* ramp = new CStepperRampStrategyDynamicSymetric;
+        ramp->ramp() = {500};
+        root->appendChild(ramp);
+        motor.setMotionStrategy(CStepperRampStrategyRef(root));
+        ASSERT_TRUE(motor.doPrepareMotion(10, 1000));
+        EXPECT_FALSE(motor.doExecuteMotion(&interrupts));
+        EXPECT_FALSE(motor.doExecuteMotion(kEndConditionNone, nullptr, &done));
+        // More steps than the recorder holds, and an edge to watch without an input.
+        motor.setMotionStrategy(mirrored(4));
+        ASSERT_TRUE(motor.doPrepareMotion(4001, 1000));
+        EXPECT_FALSE(motor.doExecuteMotion(kEndConditionPositiveEdge, &barrier, &done));
+        ASSERT_TRUE(motor.doPrepareMotion(10, 1000));
+        EXPECT_FALSE(motor.doExecuteMotion(kEndConditionPositiveEdge, nullptr, &done));
+    });
+    EXPECT_EQ(interrupts.count, 0);
+    EXPECT_EQ(done.calls, 0);
+    EXPECT_DOUBLE_EQ(motor.getPosition(), 1.0);
+    EXPECT_EQ(lines.texts("PFE").size(), 6u) << testing::PrintToString(lines.texts("PFE"));
+    EXPECT_EQ(lines.texts("IOPI").size(), 1u) << testing::PrintToString(lines.texts("IOPI"));
+}
+
+TEST_F(StepperOutputPointTest, PreparingReplacesTheLastPreparationAndZeroStepsIsAnEmptyMotion)
+{
+    PFE::CStepperOutputPoint& motor = loadStepper(stepper("tension"));
+    Interrupts interrupts;
+    emulator->run([&] {
+        motor.setMotionStrategy(mirrored(4));
+        ASSERT_TRUE(motor.doPrepareMotion(0, 0));
+        EXPECT_TRUE(motor.doExecuteMotion(&interrupts));
+        ASSERT_TRUE(motor.doPrepareMotion(-80, 0));
+        ASSERT_TRUE(motor.doPrepareMotion(40, 0));
+        EXPECT_TRUE(motor.doExecuteMotion(&interrupts));
+    });
+    EXPECT_EQ(interrupts.count, 2);
+    EXPECT_NEAR(motor.getPosition(), 1.05, 1e-9);
+}
+
+TEST_F(StepperOutputPointTest, AStepListMovesThePhaseAndAlignsThePositionToIt)
+{
+    PFE::CStepperOutputPoint& motor = loadStepper(stepper("tension"));
+    Interrupts interrupts;
+    CStepTimeList list;
+    for (int i = 0; i < 3; ++i) list.append(500);
+    emulator->run([&] {
+        // Phase 4 from position 1.0 (800 quarter steps, phase 0): the nearest position is 4
+        // quarter steps on.
+        motor.doExecuteStepList(&interrupts, list, IExtendedStepper::kHalfStep, false, true, 2, true, 4, false, 0);
+    });
+    EXPECT_EQ(interrupts.count, 1);
+    EXPECT_EQ(motor.getPhase(), 0);
+    EXPECT_NEAR(motor.getPosition(), 1.0 + 16 / 800.0, 1e-9);
+    emulator->run([&] {
+        motor.doExecuteStepList(nullptr, list, IExtendedStepper::kFullStep, false, false, 1, false, 0, false, 0);
+    });
+    EXPECT_EQ(motor.getPhase(), 4);
+    EXPECT_NEAR(motor.getPosition(), 1.0 + 4 / 800.0, 1e-9);
+}
+
+TEST_F(StepperOutputPointTest, TheShippedThreadTensionStrategiesMoveTheShippedStepper)
+{
+    std::ifstream file(std::string(QEL_SOURCE_DIR) + "/data/ExpressionNamespace1.xml", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(load(text)) << testing::PrintToString(traced());
+    IStepper* tension = IStepper::fromIOPoint(IIOPointMGR::getInstance()->getIOPoint("stThreadTension"));
+    ASSERT_NE(tension, nullptr);
+    ASSERT_NE(IStepper::fromIOPoint(IIOPointMGR::getInstance()->getIOPoint("stPresserFoot")), nullptr);
+
+    // The test's data root.
+    std::filesystem::copy_file(std::filesystem::path(QEL_SHIPPED_DATA_DIR) / "ThreadTensionRamps.xml",
+                               root / "ThreadTensionRamps.xml");
+    auto* strategies = new CStepperRampStrategyRoot;
+    CStepperRampStrategyRef tree(strategies);
+    ASSERT_TRUE(strategies->loadFromFile("ThreadTensionRamps.xml"));
+
+    auto& motor = dynamic_cast<PFE::CStepperOutputPoint&>(*tension);
+    Interrupts interrupts;
+    for (const char* name : {"Default", "Static", "Dynamic", "Calibrate"}) {
+        emulator->run([&] {
+            tension->setMotionStrategy(strategies->findStrategy(name));
+            ASSERT_TRUE(tension->doPrepareMotion(640, 500000));
+            EXPECT_TRUE(tension->doExecuteMotion(&interrupts)) << name;
+            ASSERT_TRUE(tension->doPrepareMotion(-640, 500000));
+            Done done;
+            EXPECT_TRUE(tension->doExecuteMotion(kEndConditionNone, nullptr, &done)) << name;
+        });
+        EXPECT_NEAR(motor.getPosition(), 0.0, 1e-9) << name;
+    }
+    EXPECT_EQ(interrupts.count, 4);
 }

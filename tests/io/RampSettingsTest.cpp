@@ -124,7 +124,7 @@ TEST_F(RampSettingsTest, SettingsTellTheConsumerAndTakeNoStepsOrTime)
 {
     CStepperRampStrategyRef root(motion({}, 2, 8));
     auto* item = new CStepperRampStrategyUseCurrentTableItemIndex;
-    item->setItemIndex(5);
+    item->setValue(5);
     static_cast<CStepperRampStrategyRoot*>(root.get())->appendChild(item);
     Recorder recorder;
     const Outcome out = run(*root.get(), 3, 40, &recorder);

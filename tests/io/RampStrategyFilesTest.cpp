@@ -72,10 +72,10 @@ protected:
         ramp->setNamedStrategies("fast", "slow");
         auto* fast = new CStepperRampStrategyUseStepDivisor;
         fast->setStrategyName("fast");
-        fast->setStepDivisor(2);
+        fast->setValue(2);
         auto* slow = new CStepperRampStrategyUseStepDivisor;
         slow->setStrategyName("slow");
-        slow->setStepDivisor(4);
+        slow->setValue(4);
         auto* p = new CStepperRampStrategyProxy;
         p->setRealStrategyName("ramp");
         auto* root = withChildren<CStepperRampStrategyRoot>({}, "ThreadTension");
@@ -196,7 +196,7 @@ TEST_F(RampStrategyFilesTest, TreesThatCannotRunAsConfiguredAreRefusedWithTheRea
     auto badDivisor = [] {
         auto* divide = new CStepperRampStrategyUseStepDivisor;
         divide->setStrategyName("d3");
-        divide->setStepDivisor(3);
+        divide->setValue(3);
         return withChildren<CStepperRampStrategyRoot>({divide});
     };
     auto selfNaming = [] {

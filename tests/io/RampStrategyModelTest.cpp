@@ -186,7 +186,7 @@ TEST_F(RampStrategyModelTest, PlaybackAdvancesByTableSizeAndDivisor)
     // An item index puts the step at that position.
     CStepperRampSingleStep recorder;
     auto* item = new CStepperRampStrategyUseCurrentTableItemIndex;
-    item->setItemIndex(11);
+    item->setValue(11);
     CStepperRampStrategyRef strategy(motion({item, simpleRamp({9, 9})}));
     ASSERT_TRUE(recorder.start(strategy, 2, 0));
     std::int32_t phase = 2;
@@ -225,7 +225,7 @@ TEST_F(RampStrategyModelTest, RecorderRefusesMotionsItCannotHoldOrPlay)
     oddTable->values() = std::vector<std::int32_t>(12, 0);
     oddTable->build();
     auto* eighth = new CStepperRampStrategyUseStepDivisor;
-    eighth->setStepDivisor(8);
+    eighth->setValue(8);
     const std::vector<std::pair<const char*, CStepperRampStrategyRef>> refused = {
         {"more than 4000 steps", CStepperRampStrategyRef(motion({withChildren<CStepperRampStrategyRepeatableRamp>(
                                      {simpleRamp({1, 1, 1, 1})})}))},

@@ -115,7 +115,7 @@ inline CStepperRampStrategyCalculatedRamp* calculatedRamp(std::uint16_t minUs, s
 inline CStepperRampStrategyDelay* delay(std::int32_t us, const std::string& name = "")
 {
     auto* s = named(new CStepperRampStrategyDelay, name);
-    s->setDelay(us);
+    s->setValue(us);
     return s;
 }
 
@@ -136,7 +136,7 @@ inline std::vector<IStepperRampStrategy*> motorSetUp(std::uint16_t divisor, std:
     table->build();
     auto* use = new CStepperRampStrategyUseCurrentTable;
     auto* divide = new CStepperRampStrategyUseStepDivisor;
-    divide->setStepDivisor(divisor);
+    divide->setValue(divisor);
     return {table, use, divide};
 }
 

@@ -161,7 +161,10 @@ void CStepperOutputPoint::moveByPhase(std::int32_t quarterSteps)
 
 bool CStepperOutputPoint::doPrepareMotion(std::int32_t quarterSteps, std::int32_t timeBudgetUs)
 {
-    if (m_strategy.isNull()) return false;
+    if (m_strategy.isNull()) {
+        traceRefusal(m_pointId, "it has no motion strategy");
+        return false;
+    }
     CStepperRampStrategyListener& l = *m_listener;
     l.strategy = m_strategy;
     l.preparedForward = quarterSteps > 0;
@@ -190,7 +193,10 @@ void CStepperOutputPoint::setEndCondition(std::int32_t endConditionKind, IOPI::I
 bool CStepperOutputPoint::doExecuteMotion(IOPI::IInterruptCB* callback)
 {
     CStepperRampStrategyListener& l = *m_listener;
-    if (l.strategy.isNull()) return false;
+    if (l.strategy.isNull()) {
+        traceRefusal(m_pointId, "no motion is prepared");
+        return false;
+    }
     l.reset(true);
     l.forward = l.preparedForward;
     l.steps = l.preparedSteps;
@@ -206,7 +212,10 @@ bool CStepperOutputPoint::doExecuteMotion(std::int32_t endConditionKind, IOPI::I
                                           IStepperMotionDoneCB* done)
 {
     CStepperRampStrategyListener& l = *m_listener;
-    if (l.strategy.isNull()) return false;
+    if (l.strategy.isNull()) {
+        traceRefusal(m_pointId, "no motion is prepared");
+        return false;
+    }
     const bool watching = endConditionKind == IOPI::kEndConditionPositiveEdge ||
                           endConditionKind == IOPI::kEndConditionNegativeEdge ||
                           endConditionKind == IOPI::kEndConditionBothEdges;

@@ -44,6 +44,8 @@ class CStepperOutputPoint : public CInputExpression, public IOPI::IExtendedStepp
     // Plays the prepared motion step by step as the strategy makes it; true, and onInterrupt,
     // only when the strategy used every step, gave a current table and selected one.
     bool doExecuteMotion(IOPI::IInterruptCB* callback) override;
+    // False (traced) while the stepper has no motion strategy. A motion of 0 steps is an empty
+    // backward one.
     bool doPrepareMotion(std::int32_t quarterSteps, std::int32_t timeBudgetUs) override;
     void setMotionStrategy(IOPI::CStepperRampStrategyRef strategy) override;
     void setEndCondition(std::int32_t endConditionKind, IOPI::IDigitalInput* input) override;

@@ -235,16 +235,10 @@ void CStepperRampStrategyCalculatedRamp::runRamp(std::int32_t& steps, std::int32
     if (consumer != nullptr) consumer->endBlock();
 }
 
-void CStepperRampStrategyDelay::serialize(SERI::ISerContext& context)
-{
-    IStepperRampStrategy::serialize(context);
-    SERI::stream(context, "DelayUs", m_delayUs);
-}
-
 void CStepperRampStrategyDelay::runRamp(std::int32_t&, std::int32_t& timeUs, IStepperRampCB* consumer)
 {
-    if (consumer != nullptr) addDelayInPieces(*consumer, m_delayUs);
-    lowerWrapping(timeUs, m_delayUs);
+    if (consumer != nullptr) addDelayInPieces(*consumer, getValue());
+    lowerWrapping(timeUs, getValue());
 }
 
 }  // namespace IOPI

@@ -97,17 +97,11 @@ private:
 };
 
 // A wait of "DelayUs", handed on in pieces of at most 10000 µs.
-class CStepperRampStrategyDelay : public IStepperRampStrategy {
+class CStepperRampStrategyDelay : public TSingleValueStrategy<std::int32_t> {
     QEL_RAMP_STRATEGY_CLASS(CStepperRampStrategyDelay)
 
-    void serialize(SERI::ISerContext& context) override;
+    CStepperRampStrategyDelay() : TSingleValueStrategy("DelayUs") {}
     void runRamp(std::int32_t& steps, std::int32_t& timeUs, IStepperRampCB* consumer) override;
-    std::int32_t getMinSteps() override { return 0; }
-
-    void setDelay(std::int32_t delayUs) { m_delayUs = delayUs; }
-
-private:
-    std::int32_t m_delayUs = 0;
 };
 
 // Hands a wait to the consumer in pieces of at most 10000 µs, inside one block (nothing for

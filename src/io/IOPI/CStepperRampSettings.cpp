@@ -119,40 +119,22 @@ const char* CStepperRampStrategySetPatternTableDral::makeTable(Table& table) con
     return nullptr;
 }
 
-void CStepperRampStrategyUseCurrentTable::serialize(SERI::ISerContext& context)
-{
-    IStepperRampStrategy::serialize(context);
-    SERI::stream(context, "TableIdx", m_tableIndex);
-}
-
 void CStepperRampStrategyUseCurrentTable::runRamp(std::int32_t&, std::int32_t&, IStepperRampCB* consumer)
 {
     if (consumer == nullptr) return;
     consumer->onBlockStart(1);
-    consumer->useCurrentTable(m_tableIndex);
+    consumer->useCurrentTable(getValue());
     consumer->onBlockEnd();
-}
-
-void CStepperRampStrategyUseCurrentTableItemIndex::serialize(SERI::ISerContext& context)
-{
-    IStepperRampStrategy::serialize(context);
-    SERI::stream(context, "ItemIdx", m_itemIndex);
 }
 
 void CStepperRampStrategyUseCurrentTableItemIndex::runRamp(std::int32_t&, std::int32_t&, IStepperRampCB* consumer)
 {
-    if (consumer != nullptr) consumer->useCurrentTableItemIndex(m_itemIndex);
-}
-
-void CStepperRampStrategyUseStepDivisor::serialize(SERI::ISerContext& context)
-{
-    IStepperRampStrategy::serialize(context);
-    SERI::stream(context, "StepDivisor", m_stepDivisor);
+    if (consumer != nullptr) consumer->useCurrentTableItemIndex(getValue());
 }
 
 const char* CStepperRampStrategyUseStepDivisor::getConfigurationError() const
 {
-    switch (m_stepDivisor) {
+    switch (getValue()) {
     case 1:
     case 2:
     case 4:
@@ -163,7 +145,7 @@ const char* CStepperRampStrategyUseStepDivisor::getConfigurationError() const
 
 void CStepperRampStrategyUseStepDivisor::runRamp(std::int32_t&, std::int32_t&, IStepperRampCB* consumer)
 {
-    if (consumer != nullptr) consumer->useStepDivisor(m_stepDivisor);
+    if (consumer != nullptr) consumer->useStepDivisor(getValue());
 }
 
 }  // namespace IOPI

@@ -107,51 +107,33 @@ private:
     Table m_pattern;
 };
 
-// Selects the current table; it frames the selection as a block of its own, directly on the
-// consumer.
-class CStepperRampStrategyUseCurrentTable : public IStepperRampStrategy {
+// Selects the current table "TableIdx"; it frames the selection as a block of its own, directly
+// on the consumer.
+class CStepperRampStrategyUseCurrentTable : public TSingleValueStrategy<std::uint16_t> {
     QEL_RAMP_STRATEGY_CLASS(CStepperRampStrategyUseCurrentTable)
 
-    void serialize(SERI::ISerContext& context) override;
+    CStepperRampStrategyUseCurrentTable() : TSingleValueStrategy("TableIdx") {}
     void runRamp(std::int32_t& steps, std::int32_t& timeUs, IStepperRampCB* consumer) override;
-    std::int32_t getMinSteps() override { return 0; }
     Nesting getNesting() const override { return Nesting::kOutermost; }
-
-    void setTableIndex(std::uint16_t index) { m_tableIndex = index; }
-
-private:
-    std::uint16_t m_tableIndex = 0;
 };
 
 // The next step goes to position "ItemIdx" of the current table.
-class CStepperRampStrategyUseCurrentTableItemIndex : public IStepperRampStrategy {
+class CStepperRampStrategyUseCurrentTableItemIndex : public TSingleValueStrategy<std::uint32_t> {
     QEL_RAMP_STRATEGY_CLASS(CStepperRampStrategyUseCurrentTableItemIndex)
 
-    void serialize(SERI::ISerContext& context) override;
+    CStepperRampStrategyUseCurrentTableItemIndex() : TSingleValueStrategy("ItemIdx") {}
     void runRamp(std::int32_t& steps, std::int32_t& timeUs, IStepperRampCB* consumer) override;
-    std::int32_t getMinSteps() override { return 0; }
     Nesting getNesting() const override { return Nesting::kOutermost; }
-
-    void setItemIndex(std::uint32_t index) { m_itemIndex = index; }
-
-private:
-    std::uint32_t m_itemIndex = 0;
 };
 
 // The following steps are full steps divided by "StepDivisor" (1, 2, 4 or 8).
-class CStepperRampStrategyUseStepDivisor : public IStepperRampStrategy {
+class CStepperRampStrategyUseStepDivisor : public TSingleValueStrategy<std::uint16_t> {
     QEL_RAMP_STRATEGY_CLASS(CStepperRampStrategyUseStepDivisor)
 
-    void serialize(SERI::ISerContext& context) override;
+    CStepperRampStrategyUseStepDivisor() : TSingleValueStrategy("StepDivisor") {}
     void runRamp(std::int32_t& steps, std::int32_t& timeUs, IStepperRampCB* consumer) override;
-    std::int32_t getMinSteps() override { return 0; }
     const char* getConfigurationError() const override;
     Nesting getNesting() const override { return Nesting::kOutermost; }
-
-    void setStepDivisor(std::uint16_t divisor) { m_stepDivisor = divisor; }
-
-private:
-    std::uint16_t m_stepDivisor = 0;
 };
 
 }  // namespace IOPI
