@@ -40,33 +40,25 @@ std::vector<std::int32_t> calculatedTable(double factor, bool reverse)
 
 class RampSettingsTest : public RampTest {};
 
-TEST_F(RampSettingsTest, CalculatedTableAtFullCurrent)
+TEST_F(RampSettingsTest, CalculatedTables)
 {
-    const std::vector<std::int32_t> table = calculatedTable(1.0, false);
-    ASSERT_EQ(table.size(), 32u);
-    EXPECT_ENTRY(table[0], 255u, 0u, 0x04);
-    EXPECT_ENTRY(table[1], 250u, 49u, 0);
-    EXPECT_ENTRY(table[4], 180u, 180u, 0);
-    EXPECT_ENTRY(table[8], 0u, 255u, 0x40);
-    EXPECT_ENTRY(table[16], 255u, 0u, 0x84);
-    EXPECT_ENTRY(table[24], 0u, 255u, 0x48);
-}
-
-TEST_F(RampSettingsTest, CalculatedTableInReverseOrder)
-{
-    const std::vector<std::int32_t> table = calculatedTable(1.0, true);
-    ASSERT_EQ(table.size(), 32u);
-    EXPECT_ENTRY(table[0], 255u, 0u, 0x04);
-    EXPECT_ENTRY(table[1], 250u, 49u, 0x08);
-    EXPECT_ENTRY(table[2], 235u, 97u, 0x08);
-    EXPECT_ENTRY(table[3], 212u, 141u, 0x08);
-}
-
-TEST_F(RampSettingsTest, CalculatedTableScalesWithTheFactor)
-{
-    const std::vector<std::int32_t> half = calculatedTable(0.5, false);
-    EXPECT_ENTRY(half[0], 127u, 0u, 0x04);
-    EXPECT_ENTRY(half[1], 125u, 24u, 0);
+    struct Case {
+        double factor;
+        bool reverse;
+        std::size_t index;
+        Entry entry;
+    };
+    for (const Case& c : std::vector<Case>{
+             {1.0, false, 0, {255, 0, 0x04}},   {1.0, false, 1, {250, 49, 0}},    {1.0, false, 4, {180, 180, 0}},
+             {1.0, false, 8, {0, 255, 0x40}},   {1.0, false, 16, {255, 0, 0x84}}, {1.0, false, 24, {0, 255, 0x48}},
+             {1.0, true, 0, {255, 0, 0x04}},    {1.0, true, 1, {250, 49, 0x08}},  {1.0, true, 2, {235, 97, 0x08}},
+             {1.0, true, 3, {212, 141, 0x08}},  {0.5, false, 0, {127, 0, 0x04}},  {0.5, false, 1, {125, 24, 0}},
+         }) {
+        const std::vector<std::int32_t> table = calculatedTable(c.factor, c.reverse);
+        ASSERT_EQ(table.size(), 32u);
+        SCOPED_TRACE(testing::Message() << c.factor << (c.reverse ? " reversed, entry " : ", entry ") << c.index);
+        EXPECT_ENTRY(table[c.index], c.entry.a, c.entry.b, c.entry.flags);
+    }
     for (std::int32_t entry : calculatedTable(0.0, false)) EXPECT_ENTRY(entry, 0u, 0u, 0x44);
 }
 
