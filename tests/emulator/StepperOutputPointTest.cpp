@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "emulator/PFE/CStepperOutputPoint.h"
 #include "io/IOPI/CStepperRampGenerators.h"
@@ -316,11 +317,13 @@ TEST_F(StepperOutputPointTest, MotionsItCannotPlayFailWithAReportAndNoCallback)
         EXPECT_FALSE(motor.doExecuteMotion(kEndConditionPositiveEdge, &barrier, &done));
         ASSERT_TRUE(motor.doPrepareMotion(10, 1000));
         EXPECT_FALSE(motor.doExecuteMotion(kEndConditionPositiveEdge, nullptr, &done));
+        // A count without a 32-bit magnitude.
+        EXPECT_FALSE(motor.doPrepareMotion(std::numeric_limits<std::int32_t>::min(), 1000));
     });
     EXPECT_EQ(interrupts.count, 0);
     EXPECT_EQ(done.calls, 0);
     EXPECT_DOUBLE_EQ(motor.getPosition(), 1.0);
-    EXPECT_EQ(lines.texts("PFE").size(), 6u) << testing::PrintToString(lines.texts("PFE"));
+    EXPECT_EQ(lines.texts("PFE").size(), 7u) << testing::PrintToString(lines.texts("PFE"));
     EXPECT_EQ(lines.texts("IOPI").size(), 1u) << testing::PrintToString(lines.texts("IOPI"));
 }
 

@@ -1,6 +1,7 @@
 #include "emulator/PFE/CStepperOutputPoint.h"
 
 #include <cmath>
+#include <limits>
 
 #include "emulator/PFE/TraceChannel.h"
 #include "framework/TCSI/TraceLevels.h"
@@ -165,10 +166,14 @@ bool CStepperOutputPoint::doPrepareMotion(std::int32_t quarterSteps, std::int32_
         traceRefusal(m_pointId, "it has no motion strategy");
         return false;
     }
+    if (quarterSteps == std::numeric_limits<std::int32_t>::min()) {
+        traceRefusal(m_pointId, "its step count has no magnitude in 32 bits");
+        return false;
+    }
     CStepperRampStrategyListener& l = *m_listener;
     l.strategy = m_strategy;
     l.preparedForward = quarterSteps > 0;
-    l.preparedSteps = quarterSteps >= 0 ? quarterSteps : static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(quarterSteps));
+    l.preparedSteps = quarterSteps >= 0 ? quarterSteps : -quarterSteps;
     l.preparedBudgetUs = timeBudgetUs;
     return true;
 }

@@ -52,7 +52,8 @@ bool CStepperRampSingleStep::start(const CStepperRampStrategyRef& strategy, std:
     m_strategy = strategy;
     if (strategy.isNull()) return false;
     m_forward = steps >= 0;
-    std::int32_t remaining = steps >= 0 ? steps : -steps;
+    // The magnitude wraps as a 32-bit count (the most negative count stays negative and is not used up).
+    std::int32_t remaining = steps >= 0 ? steps : static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(steps));
     strategy->runRamp(remaining, timeUs, this);
     if (m_refusal != nullptr) {
         QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "Motion of ", steps,
