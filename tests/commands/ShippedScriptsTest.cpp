@@ -6,6 +6,7 @@
 #include <map>
 
 #include "persistence/FSAI/IFileEnumerator.h"
+#include "persistence/SDD/CEepromDevice.h"
 
 using namespace command_testing;
 
@@ -14,6 +15,7 @@ protected:
     void SetUp() override
     {
         CommandTest::SetUp();
+        SDDI::IEepromDevice::setInstance(new SDD::CEepromDevice);
         for (const auto& entry : std::filesystem::directory_iterator(QEL_SHIPPED_DATA_DIR)) {
             if (entry.path().extension() == ".zip") {
                 archives.push_back(entry.path().filename().string());
@@ -21,6 +23,11 @@ protected:
             }
         }
         std::sort(archives.begin(), archives.end());
+    }
+    void TearDown() override
+    {
+        SDDI::IEepromDevice::deleteInstance();
+        CommandTest::TearDown();
     }
     std::vector<std::string> members(const std::string& archive)
     {
@@ -69,7 +76,7 @@ TEST_F(ShippedScriptsTest, EveryShippedScriptLoadsOrWaitsForTheClassesNamedHere)
             settle();
         }
     }
-    EXPECT_EQ(scripts, 5u);
+    EXPECT_EQ(scripts, 6u);
 }
 
 TEST_F(ShippedScriptsTest, TheTestScriptsSucceed)
@@ -87,4 +94,5 @@ TEST_F(ShippedScriptsTest, TheTestScriptsSucceed)
         for (int ticks = 0; ticks < 200 && client.heard().empty(); ++ticks) step();
         EXPECT_EQ(client.heard(), "S");
     }
+    EXPECT_EQ(testing_support::readFile(root / "PC_CARD/Backup/EEPROMBackup.bin"), testing_support::readFile(root / "EEPROM"));
 }

@@ -5,7 +5,6 @@
 
 #include <thread>
 
-#include "emulator/PFE/CDigitalInputPoint.h"
 #include "emulator/PFE/CPlatformEmulatorMGR.h"
 #include "io/IOPI/IIOPointMGR.h"
 #include "io/IOPMgr/CIOPointMGR.h"
@@ -14,6 +13,7 @@
 #include "system/PDOKZ2/TraceChannel.h"
 #include "system/SYM/CSystemMGR.h"
 #include "system/SYMI/IChangeRunModeCB.h"
+#include "support/EmulatedInputs.h"
 
 using namespace command_testing;
 using testing_support::eventually;
@@ -68,7 +68,7 @@ protected:
         auto* machine = new MAC::CMachineControllerMGR;
         machine->registerWithThreadMgr();
         macThread = machine->getThread();
-        MAC::CMachineControllerMGR::setInstance(machine);
+        MACI::IMachineControllerMGR::setInstance(machine);
         master = new ModeMaster;
         master->registerWithThreadMgr();
         SYM::CSystemMGR::instance().registerSubSystem(master);
@@ -115,7 +115,7 @@ TEST_F(StartupScriptsTest, TheMachineControllerStartsTheStartUpScriptsAndAPowerD
     EXPECT_EQ(CCmdTSTProbe::values(), std::vector<std::int32_t>{1});
 
     // The supply fails.
-    PFE::CPlatformEmulatorMGR::getInstance()->findDigitalInput("diPowerDownDetection")->setInputValue(1);
+    testing_support::setEmulatedInput("PowerDownDetectionInput", 1);
     ASSERT_TRUE(eventually([] { return CCmdTSTProbe::runs().size() == 2; }));
     EXPECT_EQ(CCmdTSTProbe::values(), (std::vector<std::int32_t>{1, 5}));
     for (const auto& run : CCmdTSTProbe::runs()) EXPECT_EQ(run.threadId, macThread->getOSThreadId());

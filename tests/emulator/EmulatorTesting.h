@@ -9,13 +9,21 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
+#include <ostream>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "emulator/PFE/CExpression.h"
 #include "emulator/PFE/CExpressionNamespace.h"
+#include "emulator/PFE/CInputExpression.h"
+#include "emulator/PFE/CMsgPFETick.h"
 #include "emulator/PFE/TraceChannel.h"
+#include "io/IOPI/IIOPointMGR.h"
+#include "io/IOPI/IInterruptCB.h"
+#include "io/IOPMgr/CIOPointMGR.h"
 #include "messaging/MessagingTesting.h"
 #include "platform/Registry.h"
 #include "support/TraceLineCollector.h"
@@ -62,6 +70,24 @@ inline std::string floatingOutput(const std::string& key, const std::string& ite
                           attribute("Factor", "Float", factor) + attribute("RangeMin", "Float", "0") +
                           attribute("RangeMax", "Float", "1300") + attribute("Unit", "String", unit),
                       value);
+}
+
+// An emulated point of the kind (an input point reads the nested expressions, an output point
+// starts from the initial value).
+inline std::string point(const std::string& key, const std::string& type, const std::string& pointId,
+                         const std::string& nested, const std::string& rangeMax = "1", const std::string& more = "")
+{
+    return expression(key, type,
+                      attribute("PointId", "String", pointId) + attribute("Description", "String", "the " + pointId) +
+                          attribute("RangeMin", "UnsignedInteger", "0") + attribute("RangeMax", "UnsignedInteger", rangeMax) +
+                          more,
+                      nested);
+}
+
+inline std::string outputPoint(const std::string& key, const std::string& type, const std::string& pointId,
+                               const std::string& initial = "0")
+{
+    return point(key, type, pointId, "", "65535", attribute("InitialValue", "Float", initial));
 }
 
 // A whole namespace file around the top-level entries.
@@ -130,6 +156,95 @@ protected:
     testing_support::TraceLineCollector lines;
     std::unique_ptr<messaging_testing::Worker> emulator;
     std::vector<std::unique_ptr<PFE::CExpressionNamespace>> spaces;
+};
+
+// Records the interrupts and the positions reported to it; callable from any thread.
+class InterruptRecorder : public IOPI::IInterruptCB {
+public:
+    struct Reached {
+        std::int32_t position;
+        bool forward;
+        bool operator==(const Reached&) const = default;
+    };
+
+    void onInterrupt() override
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_interrupts;
+    }
+    void onPositionReached(std::int32_t position, bool forward) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_reached.push_back({position, forward});
+    }
+    int interrupts()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_interrupts;
+    }
+    // The positions reported since the last call.
+    std::vector<Reached> takeReached()
+    {
+        std::lock_guard lock(m_mutex);
+        return std::exchange(m_reached, {});
+    }
+
+private:
+    std::mutex m_mutex;
+    int m_interrupts = 0;
+    std::vector<Reached> m_reached;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const InterruptRecorder::Reached& r)
+{
+    return out << "(" << r.position << (r.forward ? ", forward)" : ", backward)");
+}
+
+// The emulator fixture with an I/O-point manager, messaging started and an emulator tick that
+// the test sends on the emulator thread.
+class PointsTest : public EmulatorTest {
+protected:
+    void SetUp() override
+    {
+        EmulatorTest::SetUp();
+        IOPMgr::CIOPointMGR::create();
+        MSGI::IMsgChannel::startMessaging();
+        emulator->run([this] { ticker = std::make_unique<PFE::CMsgPFETick::CMsgPFETickSender>(); });
+    }
+    void TearDown() override
+    {
+        emulator->run([this] {
+            ticker.reset();
+            spaces.clear();
+        });
+        IOPMgr::CIOPointMGR::destroy();
+        EmulatorTest::TearDown();
+    }
+
+    // Emulator ticks, each taken by every receiver before the next one.
+    void ticks(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            emulator->run([this] { ticker->send(); });
+            emulator->flush();
+        }
+    }
+    // Sets a top-level input expression.
+    void set(const std::string& name, double value) { dynamic_cast<PFE::CInputExpression&>(top(name)).setValue(value); }
+    IOPI::IIOPoint* pointNamed(const std::string& pointId)
+    {
+        IOPI::IIOPointMGR* points = IOPI::IIOPointMGR::getInstance();
+        return points->existsIOPoint(pointId) ? points->getIOPoint(pointId) : nullptr;
+    }
+    template <class Kind>
+    Kind& as(const std::string& pointId)
+    {
+        Kind* kind = Kind::fromIOPoint(pointNamed(pointId));
+        EXPECT_NE(kind, nullptr) << pointId;
+        return *kind;
+    }
+
+    std::unique_ptr<PFE::CMsgPFETick::CMsgPFETickSender> ticker;
 };
 
 }  // namespace emulator_testing

@@ -1,35 +1,223 @@
-// The namespace that qel ships loads cleanly, and every item it describes can be changed.
+// The namespace that qel ships is the emulated machine: it loads cleanly, registers the points
+// the machine packages look up, offers the simulator's items, and behaves as a machine: the
+// motor turns the shaft while the safety circuit enables it, the feet and the pedal are read.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
-#include <set>
+#include <map>
 #include <string>
 
 #include "EmulatorTesting.h"
+#include "emulator/PFE/CEmulatorClock.h"
+#include "io/IOPI/IAnalogIO.h"
+#include "io/IOPI/IDigitalIO.h"
+#include "io/IOPI/IMachinePosition.h"
 
 using namespace emulator_testing;
 
 namespace {
 
-class ShippedNamespaceTest : public EmulatorTest {};
+std::atomic<std::int64_t> s_now{0};
+
+class ShippedNamespaceTest : public PointsTest {
+protected:
+    void SetUp() override
+    {
+        PointsTest::SetUp();
+        PFE::CEmulatorClock::setSource([] { return s_now.load(); });
+        std::ifstream file(std::string(QEL_SOURCE_DIR) + "/data/ExpressionNamespace1.xml", std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(text.empty());
+        ASSERT_TRUE(load(text)) << testing::PrintToString(traced());
+    }
+    void TearDown() override
+    {
+        PointsTest::TearDown();
+        PFE::CEmulatorClock::setSource(nullptr);
+    }
+    std::int32_t read(const std::string& pointId)
+    {
+        std::int32_t value = -99;
+        if (auto* digital = IOPI::IDigitalInput::fromIOPoint(pointNamed(pointId))) {
+            digital->getValue(value);
+        } else {
+            as<IOPI::IAnalogInput>(pointId).getValue(value, 1);
+        }
+        return value;
+    }
+    void write(const std::string& pointId, std::uint32_t value)
+    {
+        if (auto* digital = IOPI::IDigitalOutput::fromIOPoint(pointNamed(pointId))) {
+            digital->setValue(value);
+        } else {
+            as<IOPI::IAnalogOutput>(pointId).setValue(value);
+        }
+    }
+    void pulse(const std::string& pointId)
+    {
+        for (int i = 0; i < 10; ++i) write(pointId, 1);
+        write(pointId, 0);
+    }
+    // The start sequence of the safety circuit.
+    void armSafetyCircuit()
+    {
+        pulse("doScMonoflopClock");
+        pulse("doScFlipflopClock");
+        pulse("doScMonoflopClock");
+    }
+};
 
 }  // namespace
 
-TEST_F(ShippedNamespaceTest, LoadsWithoutAReportAndEachOutputItemHasAnInputItem)
+TEST_F(ShippedNamespaceTest, LoadsWithoutAReportAndOffersItsItems)
 {
-    std::ifstream file(std::string(QEL_SOURCE_DIR) + "/data/ExpressionNamespace1.xml", std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    ASSERT_FALSE(text.empty());
-    ASSERT_TRUE(load(text)) << testing::PrintToString(traced());
     EXPECT_TRUE(traced().empty()) << testing::PrintToString(traced());
-    std::set<std::string> outputs;
-    std::set<std::string> inputs;
+    // Item id -> whether a person can change it.
+    const std::map<std::string, bool> expected = {
+        {"AttachedPresserFootType", true}, {"BobbinWinderFillLevel", true}, {"BobbinWinderSwitch", true},
+        {"FabricPositionX", true},         {"FabricPositionY", true},       {"FootControlSensor", true},
+        {"FootControlSensorConnected", true}, {"FrontHandleConnected", true}, {"Handwheel", true},
+        {"LCDRearSense", true},            {"MainDriveSpeed", false},       {"MainMotorCurrent", true},
+        {"NeedleBar", false},              {"PowerDownDetection", true},    {"SCKeySenseActive", true},
+        {"ShaftBlocked", true},            {"doMainMotorBrake", false}};
+    std::map<std::string, bool> items;
+    std::map<std::string, int> outputs;
     for (const auto& [key, expression] : space().getExpressions()) {
         const std::string itemId = expression->getItemId();
         if (itemId.empty()) continue;
-        EXPECT_TRUE((expression->isInput() ? inputs : outputs).insert(itemId).second) << itemId << " twice";
+        if (expression->isInput()) {
+            EXPECT_TRUE(items.emplace(itemId, true).second || !items[itemId]) << itemId;
+            items[itemId] = true;
+        } else {
+            ++outputs[itemId];
+            items.emplace(itemId, false);
+        }
     }
-    EXPECT_FALSE(outputs.empty());
-    EXPECT_EQ(inputs, outputs);
+    EXPECT_EQ(items, expected);
+    for (const auto& [itemId, count] : outputs) EXPECT_EQ(count, 1) << itemId;
+    EXPECT_EQ(outputs.size(), expected.size());
+}
+
+TEST_F(ShippedNamespaceTest, RegistersThePointsTheMachinePackagesLookUp)
+{
+    enum Kind { DI, DO, AI, AO, Position };
+    const std::map<std::string, Kind> points = {
+        {"diPowerDownDetection", DI},     {"aoMainMotor", AO},           {"doMainMotorDirection", DO},
+        {"doMainMotorBrake", DO},         {"doMainMotorSpeedLow", DO},   {"doLowSpeedHighCurrent", DO},
+        {"doMainMotorHighCurrent", DO},   {"doABPosPulseLength", DO},    {"aiMainMotorCurrent", AI},
+        {"IO_MachinePosition", Position}, {"diSpeed2", DI},              {"diUmsAbDirection", DI},
+        {"doScFlipflopClock", DO},        {"doScMonoflopClock", DO},     {"diScActivationMainMotor", DI},
+        {"diScActivationKey", DI},        {"diScActivationFootControl", DI}, {"aiFootControl", AI},
+        {"diFootControlConnected", DI},   {"diPfpOverlift", DI},         {"diPfpAbCounter", DI},
+        {"doLmsCdSignalSelect", DO},      {"doLmsLed2Select", DO},       {"diLmsAbSignal", DI},
+        {"doRotaryHookSelect", DO},       {"doLomvaraUsbSupplyOn", DO}};
+    for (const auto& [pointId, kind] : points) {
+        IOPI::IIOPoint* point = pointNamed(pointId);
+        ASSERT_NE(point, nullptr) << pointId;
+        const bool fits = kind == DI ? IOPI::IDigitalInput::fromIOPoint(point) != nullptr
+                          : kind == DO ? IOPI::IDigitalOutput::fromIOPoint(point) != nullptr
+                          : kind == AI ? IOPI::IAnalogInput::fromIOPoint(point) != nullptr
+                          : kind == AO ? IOPI::IAnalogOutput::fromIOPoint(point) != nullptr
+                                       : IOPI::IMachinePosition::fromIOPoint(point) != nullptr;
+        EXPECT_TRUE(fits) << pointId;
+    }
+    // No emulated point measures speed: its presence would stop the presser foot's start-up.
+    EXPECT_EQ(pointNamed("diActualSpeed"), nullptr);
+    EXPECT_GE(as<IOPI::IAnalogOutput>("aoMainMotor").getRangeMax(), 65535);
+    EXPECT_EQ(IOPI::INumericIOPoint::fromIOPoint(pointNamed("IO_MachinePosition"))->getRangeMax(), 143);
+    EXPECT_EQ(read("aiMainMotorCurrent"), 2740);
+    EXPECT_EQ(read("diPowerDownDetection"), 0);
+}
+
+TEST_F(ShippedNamespaceTest, TheMotorTurnsTheShaftOnlyWhileTheSafetyCircuitEnablesIt)
+{
+    auto& shaft = as<IOPI::IMachinePosition>("IO_MachinePosition");
+    InterruptRecorder windows;
+    shaft.setInterruptCB(&windows);
+    shaft.enablePositionInterrupt(30);
+    shaft.enablePositionInterrupt(36);
+    // 750 rpm: 100 rpm at 5500 and 52.5 steps per rpm above; 1/8 turn per tick.
+    write("aoMainMotor", 5500 + 650 * 105 / 2);
+    EXPECT_EQ(read("diSpeed2"), 0);
+    ticks(3);
+    std::int32_t position = -1;
+    shaft.getPosition(position);
+    EXPECT_EQ(position, 0);
+
+    armSafetyCircuit();
+    EXPECT_EQ(read("diScActivationMainMotor"), 1);
+    EXPECT_EQ(read("diSpeed2"), 750);
+    EXPECT_EQ(read("diUmsAbDirection"), 1);
+    ticks(2);
+    shaft.getPosition(position);
+    EXPECT_EQ(position, 36);
+    EXPECT_EQ(windows.takeReached(), (std::vector<InterruptRecorder::Reached>{{30, true}, {36, true}}));
+
+    // Backwards.
+    write("doMainMotorDirection", 0);
+    EXPECT_EQ(read("diUmsAbDirection"), 0);
+    EXPECT_EQ(read("diSpeed2"), 750);
+    ticks(1);
+    shaft.getPosition(position);
+    EXPECT_EQ(position, 18);
+    EXPECT_EQ(windows.takeReached(), (std::vector<InterruptRecorder::Reached>{{30, false}}));
+
+    // The brake stops it; so does a monoflop that is not retriggered within a second.
+    write("doMainMotorBrake", 1);
+    EXPECT_EQ(read("diSpeed2"), 0);
+    write("doMainMotorBrake", 0);
+    EXPECT_EQ(read("diSpeed2"), 750);
+    s_now += 1'100'000;
+    ticks(1);
+    EXPECT_EQ(read("diScActivationMainMotor"), 0);
+    EXPECT_EQ(read("diSpeed2"), 0);
+    // Only the whole start sequence enables it again.
+    pulse("doScMonoflopClock");
+    EXPECT_EQ(read("diScActivationMainMotor"), 0);
+    armSafetyCircuit();
+    EXPECT_EQ(read("diScActivationMainMotor"), 1);
+}
+
+TEST_F(ShippedNamespaceTest, TheLowSpeedRangeAndAStoppedMotor)
+{
+    armSafetyCircuit();
+    const std::map<std::uint32_t, std::int32_t> speeds = {{0, 0}, {2999, 0}, {3070, 55}, {3072, 87}, {5500, 100}, {52750, 1000}};
+    for (const auto& [dac, rpm] : speeds) {
+        write("aoMainMotor", dac);
+        EXPECT_EQ(read("diSpeed2"), rpm) << dac;
+    }
+    set("ShaftBlockedInput", 1);
+    EXPECT_EQ(read("diSpeed2"), 0);
+}
+
+TEST_F(ShippedNamespaceTest, ThePedalAndTheKeyDriveTheSafetyCircuitInputs)
+{
+    EXPECT_EQ(read("aiFootControl"), 0);
+    EXPECT_EQ(read("diScActivationFootControl"), 0);
+    EXPECT_EQ(read("diFootControlConnected"), 1);
+    set("FootControlSensorInput", 0.5);
+    EXPECT_EQ(read("aiFootControl"), 127);
+    EXPECT_EQ(read("diScActivationFootControl"), 1);
+    set("FootControlSensorConnectedInput", 0);
+    EXPECT_EQ(read("aiFootControl"), 0);
+    EXPECT_EQ(read("diFootControlConnected"), 0);
+    EXPECT_EQ(read("diScActivationFootControl"), 0);
+    set("SCKeySenseActiveInput", 1);
+    EXPECT_EQ(read("diScActivationKey"), 1);
+}
+
+TEST_F(ShippedNamespaceTest, TheFootRecognitionReadsTheFootCodeOneDigitPerSelection)
+{
+    set("AttachedPresserFootTypeInput", 2 + 3 * 4 + 1 * 16);
+    const struct {
+        std::uint32_t cd;
+        std::uint32_t led2;
+        std::int32_t digit;
+    } readings[] = {{0, 0, 2}, {0, 1, 3}, {1, 0, 1}, {1, 1, 0}};
+    for (const auto& r : readings) {
+        write("doLmsCdSignalSelect", r.cd);
+        write("doLmsLed2Select", r.led2);
+        EXPECT_EQ(read("diLmsAbSignal"), r.digit) << r.cd << r.led2;
+    }
 }

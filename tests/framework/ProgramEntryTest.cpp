@@ -29,6 +29,7 @@
 #include "persistence/FSAI/IAbstractFactory.h"
 #include "platform/Registry.h"
 #include "support/QelProcess.h"
+#include "support/StartupObjects.h"
 #include "support/TemporaryFolder.h"
 
 extern char** environ;
@@ -159,6 +160,7 @@ TEST(RunSystemTest, AFailingFrameworkInitialisationReturnsOneWithNothingCreated)
 
 class QelProgramTest : public ::testing::Test {
 protected:
+    void SetUp() override { testing_support::copyStartupObjects(data.path()); }
     std::map<std::string, std::string> environment()
     {
         return {{"HOME", home.path().string()}, {"QEL_REGISTRY", (home.path() / "registry").string()}};

@@ -181,27 +181,12 @@ TEST_F(CCommunicationChannelTcpIpTest, DisableWhileConnectedReportsTheDisconnect
     EXPECT_FALSE(channel.disable());
 }
 
-// Whether another program could listen on the port now.
-bool portTakenByOthers(std::uint16_t port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    const int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    const bool taken = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(fd, 1) == 0;
-    ::close(fd);
-    return taken;
-}
-
 TEST_F(CCommunicationChannelTcpIpTest, ThePortStaysOwnedWhileAPeerIsConnectedAndASecondIsTurnedAway)
 {
     CCommunicationChannelTcpIp channel("127.0.0.1", 0);
     SpdClient peer;
     connectPeer(channel, peer);
-    EXPECT_FALSE(portTakenByOthers(channel.getPort()));
+    EXPECT_FALSE(canListenOnLoopback(channel.getPort()));
     for (int i = 0; i < 3; ++i) {
         SpdClient second;
         if (second.connect(channel.getPort())) {

@@ -2,19 +2,15 @@
 // uses the trace monitor through the Monitor tunnel; SIGTERM still ends qel cleanly.
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 #include "SpdTesting.h"
 #include "messaging/UCSWin32/CUCSWin32MGR.h"
 #include "platform/Registry.h"
 #include "support/FileAccessTesting.h"
 #include "support/QelProcess.h"
+#include "support/StartupObjects.h"
 #include "system/TCS/MonitorProtocol.h"
 #include "system/TraceTesting.h"
 
@@ -24,36 +20,11 @@ using namespace spd_testing;
 namespace fs = std::filesystem;
 namespace monitor = TCS::MonitorProtocol;
 
-// A port that is free now and outside the range the system hands out for port 0, so that
-// no test running beside this one can take it before qel does.
-std::uint16_t freePort()
-{
-    int low = 32768;
-    int high = 60999;
-    std::ifstream("/proc/sys/net/ipv4/ip_local_port_range") >> low >> high;
-    const int first = low > 11024 ? 10000 : high + 1;
-    const int last = low > 11024 ? low - 1 : 65535;
-    std::mt19937 pick(std::random_device{}());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const int candidate = std::uniform_int_distribution<int>(first, last)(pick);
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        const int on = 1;
-        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<std::uint16_t>(candidate));
-        const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        ::close(fd);
-        if (free) return static_cast<std::uint16_t>(candidate);
-    }
-    return 0;
-}
-
 TEST(QelLinkTest, AToolUsesTheTraceMonitorOfTheHeadlessProgramStartedByTheRunScript)
 {
     testing_support::TemporaryDataRoot folder;
     fs::copy_file(fs::path(QEL_SOURCE_DIR) / "data" / "ThreadOwnerData.xml", folder.root / "ThreadOwnerData.xml");
+    testing_support::copyStartupObjects(folder.root);
     const fs::path registryFile = folder.root / "registry";
     const std::uint16_t port = freePort();
     ASSERT_NE(port, 0);

@@ -162,11 +162,14 @@ TEST_F(CParameterControllerTest, ListeningEndsWithTheLink)
     ASSERT_TRUE(send(requestOf(CParameterController::Listen, 307)));
     EXPECT_EQ(answer(), "4 307 800");
     tool.close();
+    ASSERT_TRUE(lines.waitFor("PAC", "link lost: stop listen all Parameters"));
     connectTool();
     // The change is announced, but the new tool did not ask for it.
     Worker sender = worker("CHG");
     auto& requests = makeOn<PARI::CMsgPARChangeParameter::CMsgPARChangeParameterSender>(sender);
+    const int notifiedBefore = counting.notified.load();
     sender.run([&] { requests.sendLong(307, 40); });
+    ASSERT_TRUE(eventually([&] { return counting.notified.load() > notifiedBefore; }));
     ASSERT_TRUE(send(requestOf(CParameterController::Listen, 14)));
     EXPECT_EQ(answer(), "4 14 2.500000");
     ASSERT_TRUE(send(requestOf(CParameterController::Listen, 307)));

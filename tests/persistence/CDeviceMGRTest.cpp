@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/FrameworkTesting.h"
+#include "persistence/SDD/CCatalogDevice.h"
 #include "persistence/SDD/CDeviceMGR.h"
 #include "persistence/SDDI/CDeviceEnumerator.h"
 #include "persistence/SDDI/IDeviceNotificationCB.h"
@@ -15,13 +16,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class CNamedDevice : public SDDI::ILogicDevice {
+// A device with an empty catalogue that keeps nothing.
+class CNamedDevice : public SDD::CCatalogDevice {
 public:
-    explicit CNamedDevice(std::string name) : m_name(std::move(name)) {}
-    std::string getName() const override { return m_name; }
-
-private:
-    std::string m_name;
+    explicit CNamedDevice(std::string name) : CCatalogDevice(std::move(name), nullptr) {}
 };
 
 // Records every answer with the thread it came on.

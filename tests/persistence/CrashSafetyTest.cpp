@@ -1,6 +1,6 @@
-// A child process stores the same objects and EEPROM contents over and over and is killed
-// with SIGKILL in the middle; the archive and the EEPROM image must then hold what one of
-// the stores wrote, whole.
+// A child process stores the same objects and EEPROM contents over and over, or changes the
+// entries of a persistence device, and is killed with SIGKILL in the middle; the archive, the
+// EEPROM image and the device's catalogue must then hold what one of the stores wrote, whole.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "DeviceTesting.h"
 #include "PersistenceTesting.h"
 #include "persistence/PLA/CStorageHandler.h"
 #include "persistence/PLAI/CAccessSynch.h"
@@ -57,8 +58,8 @@ int storeOf(const std::string& title)
 
 class CrashSafetyTest : public PersistenceTest {
 protected:
-    // Starts the child on the data root; returns its pid and the read end of its output.
-    pid_t spawnChild(int& output)
+    // Starts the child test on the data root; returns its pid and the read end of its output.
+    pid_t spawnChild(int& output, const char* childTest)
     {
         int pipeEnds[2];
         EXPECT_EQ(::pipe(pipeEnds), 0);
@@ -73,7 +74,7 @@ protected:
         for (auto& entry : environment) envp.push_back(entry.data());
         envp.push_back(nullptr);
         std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-        std::string filter = "--gtest_filter=CrashSafetyChildProcess.StoresUntilKilled";
+        std::string filter = std::string("--gtest_filter=CrashSafetyChildProcess.") + childTest;
         char* argv[] = {self.data(), filter.data(), nullptr};
         pid_t pid = 0;
         EXPECT_EQ(::posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, envp.data()), 0);
@@ -106,24 +107,37 @@ protected:
         return last;
     }
 
-    void killDuringStores(int afterStore)
+    // Kills the child once it has reported the store; the last store it reported.
+    int killAfter(const char* childTest, int afterStore)
     {
         int output = -1;
-        const pid_t child = spawnChild(output);
-        ASSERT_GT(child, 0);
+        const pid_t child = spawnChild(output, childTest);
+        EXPECT_GT(child, 0);
         const int reported = awaitStore(output, afterStore);
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
         ::close(output);
-        ASSERT_GE(reported, afterStore) << "the child did not get going";
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child ended before it was killed";
-        checkStoredWhole(reported);
-        // The next start-up clears what the killed stores left.
+        EXPECT_GE(reported, afterStore) << "the child did not get going";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child ended before it was killed";
+        return reported;
+    }
+
+    // The next start-up clears what the killed stores left.
+    void expectTemporariesCleared()
+    {
         { FSAWin32::CFileAccessFactory restarted(root); }
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
             EXPECT_FALSE(entry.path().filename().string().ends_with(".tmp")) << entry.path();
         }
+    }
+
+    void killDuringStores(int afterStore)
+    {
+        const int reported = killAfter("StoresUntilKilled", afterStore);
+        ASSERT_GE(reported, afterStore);
+        checkStoredWhole(reported);
+        expectTemporariesCleared();
     }
 
     // Everything on disk is what one store at or after the reported one wrote, whole.
@@ -169,6 +183,102 @@ protected:
 };
 
 }  // namespace
+
+// Change i of the device's burst: a new entry "e<i>" (property 43 = i) with its content;
+// every third change also negates the property of the entry before; every fifth deletes
+// the entry made four changes earlier.
+void deviceChange(SDDI::ILogicDevice& device, const device_testing::FolderPtr& root, int i)
+{
+    using namespace device_testing;
+    const Answer made = ask([&](auto* c) {
+        device.createCatalogEntry("e" + std::to_string(i), properties({property(43, new PARI::CVariant(std::int32_t(i)))}),
+                                  root.get(), c);
+    });
+    ASSERT_EQ(made.kind, Kind::Entry);
+    CTestProgram program;
+    program.title = "e" + std::to_string(i);
+    program.stitches.assign(static_cast<std::size_t>(i % 50), i);
+    ASSERT_TRUE(ask([&](auto* c) { device.openCatalogEntryWriter(made.entry.get(), c); }).writer->write(program));
+    if (i % 3 == 0) {
+        const PCC::CCatalogFolder::CNodePtr before = root->findChild("e" + std::to_string(i - 1));
+        ASSERT_FALSE(before.isNull());
+        ASSERT_EQ(ask([&](auto* c) {
+                      device.changeCatalogEntry(static_cast<PCC::CCatalogEntry*>(before.get()),
+                                                properties({property(43, new PARI::CVariant(std::int32_t(1 - i)))}), false, c);
+                  }).kind,
+                  Kind::Entry);
+    }
+    if (i % 5 == 0) {
+        ASSERT_EQ(ask([&](auto* c) { device.deleteCatalogEntry("e" + std::to_string(i - 4), root.get(), c); }).kind,
+                  Kind::Success);
+    }
+}
+
+TEST_F(CrashSafetyTest, KilledDuringDeviceChangesLeavesAReadableCatalogue)
+{
+    using namespace device_testing;
+    for (int afterChange : {5, 60, 250}) {
+        SCOPED_TRACE(afterChange);
+        const int reported = killAfter("ChangesDeviceUntilKilled", afterChange);
+        ASSERT_GE(reported, afterChange);
+        expectTemporariesCleared();
+        SDD::CDeviceMGR manager;
+        MMU::CRcPtr<PLA::CPersistenceDevice> personal;
+        const std::string out = captureStdout(
+            [&] { personal = new PLA::CPersistenceDevice("Personal", "PLA/Personal", root, manager.getManagerThread()); });
+        EXPECT_EQ(out.find("damaged"), std::string::npos) << out;
+        const FolderPtr top = ask([&](auto* c) { personal->openCatalog(c); }).folder;
+        ASSERT_FALSE(top.isNull());
+        for (int k = 1; k <= reported; ++k) {
+            const PCC::CCatalogFolder::CNodePtr node = top->findChild("e" + std::to_string(k));
+            const bool deleted = k % 5 == 1 && k + 4 <= reported;
+            const bool kept = k % 5 != 1;
+            if (deleted) {
+                EXPECT_TRUE(node.isNull()) << k;
+            }
+            if (kept) {
+                ASSERT_FALSE(node.isNull()) << k;
+            }
+            if (node.isNull()) continue;
+            const std::string value = valueOf(node, 43);
+            if ((k + 1) % 3 == 0 && k + 1 <= reported) {
+                EXPECT_EQ(value, std::to_string(-k)) << k;
+            } else {
+                EXPECT_TRUE(value == std::to_string(k) || value == std::to_string(-k)) << k << ": " << value;
+            }
+            CTestProgram program;
+            const Answer reader = ask([&](auto* c) { personal->openCatalogEntryReader(static_cast<PCC::CCatalogEntry*>(node.get()), c); });
+            ASSERT_EQ(reader.kind, Kind::Reader) << k;
+            EXPECT_TRUE(reader.reader->read(program)) << k;
+            EXPECT_EQ(program.title, "e" + std::to_string(k));
+        }
+        personal = {};
+        std::filesystem::remove_all(root / "PLA");
+    }
+}
+
+// The child's part: runs only when the crash test starts it on a data root.
+TEST(CrashSafetyChildProcess, ChangesDeviceUntilKilled)
+{
+    const char* rootPath = std::getenv(kRootVariable);
+    if (rootPath == nullptr) GTEST_SKIP() << "run by CrashSafetyTest";
+    ScopedOSService service;
+    ASSERT_TRUE(OXF::init(10, 100, true));
+    FSAI::IAbstractFactory::setInstance(new FSAWin32::CFileAccessFactory(rootPath));
+    {
+        SDD::CDeviceMGR manager;
+        MMU::CRcPtr<PLA::CPersistenceDevice> personal(
+            new PLA::CPersistenceDevice("Personal", "PLA/Personal", rootPath, manager.getManagerThread()));
+        const device_testing::FolderPtr top = device_testing::ask([&](auto* c) { personal->openCatalog(c); }).folder;
+        for (int i = 1; i <= kStores; ++i) {
+            deviceChange(*personal.get(), top, i);
+            std::printf("stored %d\n", i);
+            std::fflush(stdout);
+        }
+    }
+    FSAI::IAbstractFactory::deleteInstance();
+    OXF::cleanup();
+}
 
 TEST_F(CrashSafetyTest, KilledDuringStoresLeavesWholeContents)
 {

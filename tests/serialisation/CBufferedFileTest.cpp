@@ -149,19 +149,21 @@ TEST_F(CBufferedFileTest, ReadersFindTheFileByTheirNameAndFolder)
         const char* content;
     };
     const Case cases[] = {
-        // On drive V: only the part after the last backslash counts.
-        {"V:\\THM\\ThreadOwnerData.xml", "", {{0, "ThreadOwnerData.xml"}}, "root file"},
-        {"v:\\PC_CARD\\a.txt", "", {{0, "a.txt"}}, "root a"},
-        // A folder without drive: the full path first, with mode 1.
+        // A path with folders, on drive V: or not: the full path first, with mode 1.
+        {"v:\\PC_CARD\\a.txt", "", {{1, "v:\\PC_CARD\\a.txt"}}, "card a"},
         {"PC_CARD\\a.txt", "", {{1, "PC_CARD\\a.txt"}}, "card a"},
         {"a.txt", "PC_CARD", {{1, "PC_CARD\\a.txt"}}, "card a"},
         {"a.txt", "PC_CARD\\", {{1, "PC_CARD\\a.txt"}}, "card a"},
         {"PC_CARD/a.txt", "", {{1, "PC_CARD/a.txt"}}, "card a"},
-        // ... then the last part with mode 0.
-        {"PC_CARD\\b.txt", "", {{1, "PC_CARD\\b.txt"}, {0, "b.txt"}}, "root b"},
+        {"a.txt", "V:\\pc_card", {{1, "V:\\pc_card\\a.txt"}}, "card a"},
+        // ... then, only when the folder is not there, the last part with mode 0.
+        {"V:\\THM\\ThreadOwnerData.xml", "", {{1, "V:\\THM\\ThreadOwnerData.xml"}, {0, "ThreadOwnerData.xml"}}, "root file"},
+        {"PC_CARD\\b.txt", "", {{1, "PC_CARD\\b.txt"}}, ""},
+        {"V:\\PC_CARD\\b.txt", "", {{1, "V:\\PC_CARD\\b.txt"}}, ""},
         // A bare name: mode 0 at once.
         {"a.txt", "", {{0, "a.txt"}}, "root a"},
         {"a.txt", "V:", {{0, "a.txt"}}, "root a"},
+        {"V:\\a.txt", "", {{0, "a.txt"}}, "root a"},
     };
     for (const Case& c : cases) {
         recorder().readerOpens.clear();

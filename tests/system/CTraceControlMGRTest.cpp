@@ -10,6 +10,7 @@
 #include "system/SYM/CSystemMGR.h"
 #include "system/SYM/TraceChannel.h"
 #include "system/SYMI/CConfirmationToken.h"
+#include "support/StartupObjects.h"
 #include "system/SYMI/IManagerCB.h"
 #include "system/TCS/CTraceControlMGR.h"
 
@@ -125,6 +126,7 @@ TEST(CTraceControlMGRSystemTest, TheProgramRunsWithTheTraceSubsystemAndKeepsItsL
     testing_support::TemporaryDataRoot folder;
     std::filesystem::copy_file(std::filesystem::path(QEL_SOURCE_DIR) / "data" / "ThreadOwnerData.xml",
                                folder.root / "ThreadOwnerData.xml");
+    testing_support::copyStartupObjects(folder.root);
     ASSERT_TRUE(MAIN::applyTraceLevels({{"SYM", 4}}).empty());
     MAIN::CSystemSettings settings;
     settings.dataFolder = folder.root;

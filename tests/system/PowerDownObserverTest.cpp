@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "emulator/PFE/CDigitalInputPoint.h"
 #include "emulator/PFE/CPlatformEmulatorMGR.h"
 #include "framework/OXF/OMThread.h"
 #include "framework/ThreadManagerTesting.h"
 #include "io/IOPI/IDigitalIO.h"
 #include "io/IOPI/IReservedPoints.h"
 #include "io/IOPMgr/CIOPointMGR.h"
+#include "support/EmulatedInputs.h"
 #include "support/TraceLineCollector.h"
 #include "system/PDOI/IPowerDownCB.h"
 #include "system/PDOI/IPowerDownObserver.h"
@@ -358,15 +358,14 @@ TEST_F(PowerDownObserverTest, TheEmulatedInputOfTheEntryDrivesTheObserver)
 {
     IOPI::IIOPointMGR::getInstance()->unregisterIOPoint("diPowerDownDetection");
     PFE::CPlatformEmulatorMGR::create();
-    PFE::CDigitalInputPoint* emulated = PFE::CPlatformEmulatorMGR::getInstance()->findDigitalInput("diPowerDownDetection");
-    ASSERT_NE(emulated, nullptr);
+    ASSERT_NE(IOPI::IIOPointMGR::getInstance()->getIOPoint("diPowerDownDetection"), nullptr);
     createAndInitialize();
     observer().registerPowerDown(&callback(4));
     startObserver();
-    emulated->setInputValue(0);  // no change, no edge
+    testing_support::setEmulatedInput("PowerDownDetectionInput", 0);  // no change, no edge
     ASSERT_TRUE(settle());
     EXPECT_TRUE(calls().empty());
-    emulated->setInputValue(1);
+    testing_support::setEmulatedInput("PowerDownDetectionInput", 1);
     ASSERT_TRUE(settle());
     EXPECT_EQ(calls().size(), 1u);
     finish();

@@ -4,13 +4,14 @@ namespace CMDI {
 
 void CWaitingCmd::execute()
 {
+    const std::int32_t limit = m_timeoutMs == 0 ? zeroTimeoutMs() : m_timeoutMs;
     if (isFulfilled()) {
         notifySuccessful();
-    } else if (m_timeoutMs == 0) {
+    } else if (limit == 0) {
         notifyFailed();
     } else {
         startWaiting();
-        if (m_timeoutMs > 0) startTimeout(m_timeoutMs);
+        if (limit > 0) startTimeout(limit);
     }
 }
 

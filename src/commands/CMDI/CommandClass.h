@@ -35,6 +35,8 @@
 //   names the variable, as "Variable"); false makes the command fail (the value is still
 //   stored).
 //       bool readValue(double& value) override { value = CMsgFooBar::getLastBar(); return true; }
+//   TMessageToVariableCmd<M> (MessageCommands.h) also follows class M when isPermanent (as an
+//   attribute "Permanent" says): valueOf turns each later message into the variable's value.
 // - Send-and-wait (TSendAndWaitCmd<Request, Result>, MessageCommands.h): sendRequest sends the
 //   request and returns its serial number; judge answers Ignore, Success or Failure for each
 //   result (given the serial number of the request); TimeoutMs as for waiting checks

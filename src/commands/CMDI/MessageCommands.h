@@ -1,5 +1,6 @@
 // The command shapes that talk through typed messages (see CommandClass.h): a waiting check
-// on a message class, fire-and-forget and send-and-wait. Receivers are made at the first
+// on a message class, a to-variable command that may follow a message class, fire-and-forget
+// and send-and-wait. Receivers are made at the first
 // execute, on the session's thread, so that messages reach the command there; senders are
 // members of the command.
 #pragma once
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "commands/CMDI/CToVariableCmd.h"
 #include "commands/CMDI/CWaitingCmd.h"
 #include "messaging/MSGI/MessageClass.h"
 
@@ -44,6 +46,41 @@ private:
     private:
         TMessageWaitCmd& m_command;
     };
+
+    std::unique_ptr<CReceiver> m_receiver;
+};
+
+// A to-variable command over the state that messages of class Msg report: readValue gives
+// the state now; when isPermanent, the first execute also makes a receiver (one, however often
+// the command runs) that writes valueOf of every later message into the same variable, also
+// after the command has ended, until terminate or the command's destruction.
+template <class Msg>
+class TMessageToVariableCmd : public CToVariableCmd {
+protected:
+    virtual bool isPermanent() const = 0;
+    virtual double valueOf(const Msg& message) = 0;
+
+    void execute() override
+    {
+        if (isPermanent() && m_receiver == nullptr) m_receiver = std::make_unique<CReceiver>(*this);
+        CToVariableCmd::execute();
+    }
+    void doTerminate() override { m_receiver.reset(); }
+
+private:
+    class CReceiver : public MSGI::TMsgReceiver<Msg> {
+    public:
+        explicit CReceiver(TMessageToVariableCmd& command) : m_command(command) {}
+        void receive(const Msg& message) override { m_command.follow(message); }
+
+    private:
+        TMessageToVariableCmd& m_command;
+    };
+
+    void follow(const Msg& message)
+    {
+        if (getSession() != nullptr) storeVariable(m_variable, valueOf(message));
+    }
 
     std::unique_ptr<CReceiver> m_receiver;
 };

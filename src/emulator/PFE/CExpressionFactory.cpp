@@ -3,9 +3,13 @@
 #include "emulator/PFE/CAttribute.h"
 #include "emulator/PFE/CClonedIOPoint.h"
 #include "emulator/PFE/CExpressionBlocks.h"
+#include "emulator/PFE/CInputPoints.h"
 #include "emulator/PFE/CItems.h"
+#include "emulator/PFE/CMainShaft.h"
 #include "emulator/PFE/CMemoryBlocks.h"
+#include "emulator/PFE/COutputPoints.h"
 #include "emulator/PFE/CPendingExpression.h"
+#include "emulator/PFE/CSignalBlocks.h"
 #include "emulator/PFE/CStepperOutputPoint.h"
 
 namespace PFE {
@@ -38,11 +42,11 @@ constexpr CExpressionFactory::CType kTypes[] = {
     type<CFloatingInputItem>(),
     type<CRoundOutputItem>(),
     type<CRoundInputItem>(),
-    pending("DigitalInputPoint"),
-    pending("DigitalInputPointWithAutoDelete"),
-    pending("DigitalOutputPoint"),
-    pending("AnalogInputPoint"),
-    pending("AnalogOutputPoint"),
+    type<CDigitalInputPoint>(),
+    type<CDigitalInputPointWithAutoDelete>(),
+    type<CDigitalOutputPoint>(),
+    type<CAnalogInputPoint>(),
+    type<CAnalogOutputPoint>(),
     type<CFloatingToDigitalConversion>(),
     type<CDigitalToFloatingConversion>(),
     type<CConstantExpression>(),
@@ -55,26 +59,26 @@ constexpr CExpressionFactory::CType kTypes[] = {
     type<CDFlipflop>(),
     type<CDisjunction>(),
     type<CDivision>(),
-    pending("MachinePositionInputPoint"),
+    type<CMachinePositionInputPoint>(),
     type<CMonoflop>(),
     type<CMultiplication>(),
     type<CNegation>(),
-    pending("Rotor"),
+    type<CRotor>(),
     type<CSubstraction>(),
     type<CAttribute>(),
     type<CFloatingToABSignalConversion>(),
     type<CStepperOutputPoint>(),
-    pending("Derivation"),
+    type<CDerivation>(),
     pending("EmbroideryModuleANSOutputPoint"),
     pending("EmbroideryModuleVXOutputPoint"),
     pending("KmtOutputPoint"),
-    pending("Clutch"),
-    pending("Sinus"),
+    type<CClutch>(),
+    type<CSinus>(),
     type<CClonedIOPoint>(),
-    pending("Maximum"),
-    pending("Minimum"),
+    type<CMaximum>(),
+    type<CMinimum>(),
     pending("VxAtmelOutputPoint"),
-    pending("DigitalInputPointThreadPreload"),
+    type<CDigitalInputPointThreadPreload>(),
 };
 
 }  // namespace

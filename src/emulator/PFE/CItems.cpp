@@ -1,6 +1,7 @@
 #include "emulator/PFE/CItems.h"
 
 #include "emulator/PFE/ExpressionLock.h"
+#include "emulator/PFE/TraceChannel.h"
 
 namespace PFE {
 
@@ -18,7 +19,9 @@ void CInputItem::initializeItem(TokenPtr)
 
 void CInputItem::receive(std::string itemId, double value)
 {
-    if (itemId == m_itemId) setValue(value);
+    if (itemId != m_itemId) return;
+    QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "item '", itemId, "' set to ", value);
+    setValue(value);
 }
 
 void COutputItem::resolve()

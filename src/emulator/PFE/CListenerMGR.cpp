@@ -1,6 +1,7 @@
 #include "emulator/PFE/CListenerMGR.h"
 
 #include "emulator/PFE/CPlatformEmulatorMGR.h"
+#include "emulator/PFE/CScriptActivator.h"
 
 #include "framework/TCSI/Assertion.h"
 #include "system/SYM/CSystemMGR.h"
@@ -32,7 +33,11 @@ CListenerMGR* CListenerMGR::getInstance()
     return s_instance.get();
 }
 
-void CListenerMGR::doCreateSubSystem() {}
+void CListenerMGR::doCreateSubSystem()
+{
+    QEL_ASSERT(!m_activator);
+    m_activator = std::make_unique<CScriptActivator>();
+}
 
 bool CListenerMGR::doResolveRelations()
 {
@@ -41,7 +46,8 @@ bool CListenerMGR::doResolveRelations()
 
 bool CListenerMGR::doReadConfiguration()
 {
-    return true;
+    QEL_ASSERT(m_activator != nullptr);
+    return m_activator->readConfiguration();
 }
 
 // The operating items hold copies of the token while they announce themselves.

@@ -2,17 +2,10 @@
 
 #include <string>
 
-#include "emulator/PFE/CDigitalInputPoint.h"
-#include "emulator/PFE/CExpressionNamespace.h"
-#include "emulator/PFE/TraceChannel.h"
-#include "framework/OXF/OMEvent.h"
-#include "framework/OXF/OMReactive.h"
+#include "emulator/PFE/CPlatformEmulator.h"
 #include "framework/TCSI/Assertion.h"
 #include "framework/THM/CThreadMgr.h"
 #include "framework/THMI/IThreadOwner.h"
-#include "framework/UTIL/CCompletion.h"
-#include "io/IOPI/IIOPointMGR.h"
-#include "persistence/PLA/CClassCatalog.h"
 
 namespace PFE {
 
@@ -20,50 +13,13 @@ namespace {
 
 CPlatformEmulatorMGR* s_instance = nullptr;
 
-IOPI::IIOPointMGR& pointManager()
-{
-    IOPI::IIOPointMGR* points = IOPI::IIOPointMGR::getInstance();
-    QEL_ASSERT(points != nullptr);
-    return *points;
-}
-
-// Carries a job to the emulator's thread.
-struct evPFEStartup : OXF::OMEventOf<29801> {
-    explicit evPFEStartup(std::function<void()> work) : job(std::move(work)) {}
-    std::function<void()> job;
-};
-
 }  // namespace
 
-class CPlatformEmulatorMGR::CThreadOwnerConfiguration : public THMI::IThreadOwner {
+class CPlatformEmulatorMGR::CPFEThreadOwnerConfiguration : public THMI::IThreadOwner {
 public:
-    ~CThreadOwnerConfiguration() override { THM::CThreadMgr::instance().unregisterThreadOwner(this); }
+    ~CPFEThreadOwnerConfiguration() override { THM::CThreadMgr::instance().unregisterThreadOwner(this); }
     std::string getName() const override { return "PFE"; }
     std::uint32_t getPriority() const override { return defaultPriority; }
-};
-
-// Runs one job at a time on the emulator's thread while the caller waits. The last job ends
-// the object: the framework deletes it once the job's event is done with.
-class CPlatformEmulatorMGR::CEmulatorThread : public OXF::OMReactive {
-public:
-    explicit CEmulatorThread(OXF::OMThread* thread) : OMReactive(thread) {}
-
-    void run(const std::function<void()>& job, bool last = false)
-    {
-        UTIL::CCompletion done;
-        QEL_ASSERT(send(new evPFEStartup([&] {
-            job();
-            if (last) setShouldTerminate();
-            done.signal();
-        })));
-        done.wait();
-    }
-
-    int rootTakeEvent() override
-    {
-        static_cast<const evPFEStartup*>(getCurrentEvent())->job();
-        return OXF::IOxfReactive::eventConsumed;
-    }
 };
 
 void CPlatformEmulatorMGR::create()
@@ -86,57 +42,35 @@ CPlatformEmulatorMGR* CPlatformEmulatorMGR::getInstance()
 
 CPlatformEmulatorMGR::CPlatformEmulatorMGR()
 {
-    IOPI::IIOPointMGR& points = pointManager();
-    m_digitalInputs.push_back(std::make_unique<CDigitalInputPoint>("diPowerDownDetection", "power down detection"));
-    for (const auto& input : m_digitalInputs) points.registerIOPoint(input->getPointId(), input.get());
-    if (!THM::CThreadMgr::exists()) return;
-    m_owner = std::make_unique<CThreadOwnerConfiguration>();
-    THM::CThreadMgr::instance().registerThreadOwner(m_owner.get());
-    m_thread = new CEmulatorThread(m_owner->getThread());
-    m_thread->run([this] { loadNamespace(); });
+    createEmulator();
 }
 
 CPlatformEmulatorMGR::~CPlatformEmulatorMGR()
 {
-    // The expressions' receivers belong to the emulator's thread.
-    if (m_thread != nullptr) m_thread->run([this] { m_namespace.reset(); }, true);
-    m_thread = nullptr;
+    m_emulator->shutdown();
+    m_emulator = nullptr;
     m_owner.reset();
-    IOPI::IIOPointMGR& points = pointManager();
-    for (const auto& input : m_digitalInputs) points.unregisterIOPoint(input->getPointId());
 }
 
-CDigitalInputPoint* CPlatformEmulatorMGR::findDigitalInput(const char* pointId) const
+void CPlatformEmulatorMGR::createEmulator()
 {
-    for (const auto& input : m_digitalInputs) {
-        if (input->getPointId() == pointId) return input.get();
-    }
-    return nullptr;
+    m_owner = std::make_unique<CPFEThreadOwnerConfiguration>();
+    THM::CThreadMgr::instance().registerThreadOwner(m_owner.get());
+    QEL_ASSERT(m_emulator == nullptr);
+    m_emulator = new CPlatformEmulator(m_owner->getThread());
+    const bool started = m_emulator->startBehavior();
+    QEL_ASSERT(started);
+    m_emulator->startup();
 }
 
-void CPlatformEmulatorMGR::loadNamespace()
+CExpressionNamespace* CPlatformEmulatorMGR::getNamespace() const
 {
-    const PLA::CClassCatalog catalogue;
-    const PLA::IClassClass* record = catalogue.findClass("ExpressionNamespace");
-    if (record == nullptr) {
-        QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
-                  "no class catalogue entry \"ExpressionNamespace\": the emulator runs without its namespace");
-        return;
-    }
-    const std::string& path = record->getImportFileName();
-    const std::size_t separator = path.rfind('\\');
-    const std::string folder = separator == std::string::npos ? "V:\\" : "V:\\" + path.substr(0, separator);
-    const std::string file = (separator == std::string::npos ? path : path.substr(separator + 1)) + "1.xml";
-    m_namespace = std::make_unique<CExpressionNamespace>();
-    if (m_namespace->load(file, folder) && m_namespace->initialize()) return;
-    QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, m_namespace->getSourceName(),
-              ": the expression namespace is refused; the emulator runs without it");
-    m_namespace.reset();
+    return m_emulator->getNamespace();
 }
 
 void CPlatformEmulatorMGR::initializeItems(SYMI::CConfirmationTokenPtr token)
 {
-    if (m_namespace) m_namespace->initializeItems(token);
+    m_emulator->initializeItems(token);
 }
 
 }  // namespace PFE

@@ -1,5 +1,12 @@
 #include "framework/MAIN/ClassRegistrations.h"
 
+#include "commands/CCVI/CMsgCCVConditionItemStateChanged.h"
+#include "commands/CCVI/CMsgCCVLimit.h"
+#include "commands/CCVI/ConditionItemCommands.h"
+#include "commands/CCVI/ConditionItemMessages.h"
+#include "commands/CCVI/ConditionSetCommands.h"
+#include "commands/CCVI/ConditionSetMessages.h"
+#include "commands/CCVI/LimitCommands.h"
 #include "emulator/PFEI/CMsgPFEChangeItemValue.h"
 #include "emulator/PFEI/CMsgPFEItemValueChanged.h"
 #include "emulator/PFEI/CMsgPFESaveItemValues.h"
@@ -10,6 +17,21 @@
 #include "commands/CMDI/CCmdRepeat.h"
 #include "commands/CMDI/CCmdSimple.h"
 #include "commands/CMDI/CCmdTryCatch.h"
+#include "interfaces/AODI/AudioOutputMessages.h"
+#include "interfaces/ASLI/StitchRegulatorMessages.h"
+#include "interfaces/BCPI/AccessoryLinkMessages.h"
+#include "interfaces/MACI/ModeRequestMessages.h"
+#include "interfaces/MACI/ModeStepMessages.h"
+#include "interfaces/SWCI/SewingPatternMessages.h"
+#include "interfaces/UMSI/DriveMoveMessages.h"
+#include "interfaces/UMSI/DriveObserverMessages.h"
+#include "interfaces/UMSI/WindowLimitMessages.h"
+#include "interfaces/USSI/ShaftSecurityCommands.h"
+#include "interfaces/USSI/ShaftSecurityMessages.h"
+#include "interfaces/MACI/CMsgMACSystemModeChanged.h"
+#include "interfaces/UMSI/CMsgUMSDriveState.h"
+#include "interfaces/UMSI/CMsgUMSPositionRegisterWindow.h"
+#include "interfaces/UMSI/CMsgUMSPositionWindowReached.h"
 #include "io/IOPI/CMsgIOPBobbinRecognition.h"
 #include "io/IOPI/CMsgIOPStepperTiming.h"
 #include "io/IOPI/RampStrategyClass.h"
@@ -19,6 +41,7 @@
 #include "parameters/PARI/CMsgPARChangeParameter.h"
 #include "parameters/PARI/CMsgPARParameterChanged.h"
 #include "parameters/PARI/ParameterRequestMessages.h"
+#include "persistence/FSACmd/FSACommands.h"
 #include "system/EXMI/CMsgEXMThrowException.h"
 #include "system/PDOI/CCmdPDOPowerDown.h"
 #include "system/SYMI/CCmdSYMGetSubModeStringToId.h"
@@ -54,12 +77,74 @@ void registerClasses()
     PFEI::CMsgPFESaveItemValues::registerClass();
     PFEI::CMsgPFEChangeItemValue::registerClass();
     PFEI::CMsgPFEItemValueChanged::registerClass();
+    // UMSI
+    UMSI::CMsgUMSPositionAdjustWindowSize::registerClass();
+    UMSI::CMsgUMSMoveToWindowFast::registerClass();
+    UMSI::CMsgUMSHammerForbid::registerClass();
+    UMSI::CMsgUMSMoveToWindow::registerClass();
+    UMSI::CMsgUMSPositionSetMinWindowTime::registerClass();
+    UMSI::CMsgUMSOverCurrentControl::registerClass();
+    UMSI::CMsgUMSPositionSetMaxSpeed::registerClass();
+    UMSI::CMsgUMSResult::registerClass();
+    // MACI
+    MACI::CMsgMACRequestedSystemModeNotSet::registerClass();
+    MACI::CMsgMACChangeSystemMode::registerClass();
+    MACI::CMsgMACChangeToPreviousSystemMode::registerClass();
+    MACI::CMsgMACPrepareModeChange::registerClass();
+    MACI::CMsgMACUnlockAndChangeToPreviousSystemMode::registerClass();
+    MACI::CMsgMACLockSystemMode::registerClass();
+    MACI::CMsgMACSystemDoCalibrate::registerClass();
+    // USSI
+    USSI::CMsgUSSSet::registerClass();
+    USSI::CMsgUSSState::registerClass();
+    // SWCI
+    SWCI::CMsgSWCLoadNewCombination::registerClass();
+    SWCI::CMsgSWCSelectPattern::registerClass();
+    // AODI
+    AODI::CMsgAODStartPlayingWaveFile::registerClass();
+    AODI::CMsgAODStopPlayingWaveFile::registerClass();
+    AODI::CMsgAODPlayingWaveFileStateChanged::registerClass();
+    // ASLI
+    ASLI::CMsgASLSewResult::registerClass();
+    ASLI::CMsgASLSew::registerClass();
+    ASLI::CMsgASLRange::registerClass();
+    ASLI::CMsgASLSetStitchLength::registerClass();
+    ASLI::CMsgASLFabricMovedTooFast::registerClass();
+    // BCPI
+    BCPI::CMsgBCPAppConnected::registerClass();
+    BCPI::CMsgBCPPackage::registerClass();
+    // CCVI
+    CCVI::CMsgCCVConditionSetResult::registerClass();
+    CCVI::CMsgCCVCheckConditionSet::registerClass();
+    CCVI::CMsgCCVCheckAndAssertConditionSet::registerClass();
+    CCVI::CMsgCCVIgnoreConditionSet::registerClass();
+    CCVI::CMsgCCVConditionSetUserCancelled::registerClass();
+    CCVI::CMsgCCVConditionItemStateChanged::registerClass();
+    CCVI::CMsgCCVConditionItemViolated::registerClass();
+    CCVI::CMsgCCVConditionItemUserConfirmed::registerClass();
+    CCVI::CMsgCCVConditionItemUserCancelled::registerClass();
+    CCVI::CMsgCCVLimit::registerClass();
+    // MACI
+    MACI::CMsgMACSystemModeChanged::registerClass();
+    // UMSI
+    UMSI::CMsgUMSPositionWindowReached::registerClass();
+    UMSI::CMsgUMSPositionRegisterWindow::registerClass();
+    UMSI::CMsgUMSDriveState::registerClass();
 
     // Command factory
     // PDOI
     PDOI::CCmdPDOPowerDown::registerClass();
     // SYMI
     SYMI::CCmdSYMGetSubModeStringToId::registerClass();
+    // CCVI
+    CCVI::CCmdCCVCheckAndAssertConditionSet::registerClass();
+    CCVI::CCmdCCVCheckConditionSet::registerClass();
+    CCVI::CCmdCCVConditionItemIsFulfilled::registerClass();
+    CCVI::CCmdCCVIsConditionItemObserved::registerClass();
+    CCVI::CCmdCCVWaitOnUserConfirmation::registerClass();
+    CCVI::CCmdCCVLimit::registerClass();
+    CCVI::CCmdCCVLimitVariable::registerClass();
+    CCVI::CCmdCCVLimitToVariable::registerClass();
     // CMDI
     CMDI::CCmdComposite::registerClass();
     CMDI::CCmdConditional::registerClass();
@@ -70,6 +155,17 @@ void registerClasses()
     CMDI::CCmdTryCatch::registerClass();
     CMDI::CCmdWait::registerClass();
     CMDI::CCmdXXXYYY::registerClass();
+    // FSACmd
+    FSACmd::CCmdFSADirectoryMake::registerClass();
+    FSACmd::CCmdFSAEEpromBackupRestore::registerClass();
+    FSACmd::CCmdFSAEEpromBackupSave::registerClass();
+    FSACmd::CCmdFSAEepromReadFixedData::registerClass();
+    FSACmd::CCmdFSAEepromWriteFixedData::registerClass();
+    FSACmd::CCmdFSAFormatEeprom::registerClass();
+    FSACmd::CCmdFSAWriteFile::registerClass();
+    // USSI
+    USSI::CCmdUSSCheckSet::registerClass();
+    USSI::CCmdUSSCheckState::registerClass();
 
     // Serialisation factory
     // IOPI

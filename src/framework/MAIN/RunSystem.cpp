@@ -1,5 +1,6 @@
 #include "framework/MAIN/RunSystem.h"
 
+#include "commands/CCV/CCCVMGR.h"
 #include "emulator/PFE/CListenerMGR.h"
 #include "emulator/PFE/CPlatformEmulatorMGR.h"
 #include "framework/MAIN/CConsoleTraceController.h"
@@ -24,9 +25,11 @@
 #include "parameters/PARI/CParameterEEPromArchive.h"
 #include "persistence/FSAI/IAbstractFactory.h"
 #include "persistence/FSAWin32/CFileAccessFactory.h"
+#include "persistence/PLA/CPersistenceDevice.h"
 #include "persistence/PLA/CPersistenceMGR.h"
 #include "persistence/SDD/CDeviceMGR.h"
 #include "persistence/SDD/CEepromDevice.h"
+#include "persistence/SDDWin32/CWin32FsDevice.h"
 #include "system/EXM/CExmMGR.h"
 #include "system/PDOKZ2/CPowerDownObserverMGR.h"
 #include "system/SYM/CSystemMGR.h"
@@ -69,9 +72,10 @@ void createSubSystemManagers()
         &SPDI::ISerialProtokollMGR::setInstance);
     // 11 ADX::CDataExchangeMGR                  ADXI::IDataExchangeMGR::setInstance
     // 12 AUC::CAutomaticUpdateControllerMGR     IAutomaticUpdateControllerMGR::setInstance
-    // 13 CCCVMGR                                ICCVMGR::setThreadOwner
+    // 13 CCCVMGR                                ICCVMGR::setInstance
+    addSubSystem<CCV::CCCVMGR, CCVI::ICCVMGR>(&CCVI::ICCVMGR::setInstance);
     // 14 MAC::CMachineControllerMGR             IMachineControllerMGR::setInstance
-    addSubSystem<MAC::CMachineControllerMGR>(&MAC::CMachineControllerMGR::setInstance);
+    addSubSystem<MAC::CMachineControllerMGR, MACI::IMachineControllerMGR>(&MACI::IMachineControllerMGR::setInstance);
     // 15 CPersistenceMGR                        IPersistenceMGR::registerSubSystem
     addSubSystem<PLA::CPersistenceMGR>(&PLAI::IPersistenceMGR::registerSubSystem);
     // 16 ASL::CAutomaticStitchLengthMGR         ASL::CAutomaticStitchLengthMGR::setInstance
@@ -120,12 +124,14 @@ int runSystem(const CSystemSettings& settings)
     // The keeper of the EEPROM parameters, made when parameter values are first streamed.
     PARI::CParameterEEPromArchive::install();
     // 13. Class registrations and the emulator's item display (not built yet); the
-    // observables; the emulator's manager (for now only the points the system cannot start
-    // without); the message timers, strategies and folder devices (not built yet); the
-    // container pools.
+    // observables; the emulator's manager, which returns once every point of the namespace is
+    // registered; the message timers; the strategies (not built yet); the folder devices of the
+    // memory card and the persistence devices; the container pools.
     TCSI::CObservablesAdmin::create();
     PFE::CPlatformEmulatorMGR::create();
     MSGI::CTimerCBMgr::initialize();
+    SDDWin32::CWin32FsDevice::createDevices();
+    PLA::CPersistenceDevice::createDevices();
     MMU::CContainerPoolCollection::createPools();
     // 14. The standard I/O-point loader; the TCP channel manager; the system manager, whose
     // first events wait for the framework main thread.
@@ -147,8 +153,10 @@ int runSystem(const CSystemSettings& settings)
     IOP::CStandardIOPointLoader::destroy();
     // 3. The container pools.
     MMU::CContainerPoolCollection::deletePools();
-    // 4. The folder devices (not built yet). 5. The emulator's manager. 6. The key-code map
-    // (not built yet).
+    // 4. The persistence devices and the folder devices. 5. The emulator's manager. 6. The
+    // key-code map (not built yet).
+    PLA::CPersistenceDevice::destroyDevices();
+    SDDWin32::CWin32FsDevice::destroyDevices();
     PFE::CPlatformEmulatorMGR::destroy();
     // 7. The observables. 8: the emulator item display (not built yet).
     TCSI::CObservablesAdmin::destroy();

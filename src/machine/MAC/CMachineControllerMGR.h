@@ -5,24 +5,18 @@
 // the mode master and the rest of the machine controller come with its own package.
 #pragma once
 
-#include "system/SYMI/ISubSystemMGR.h"
+#include "interfaces/MACI/IMachineControllerMGR.h"
 
 namespace MAC {
 
-class CMachineControllerMGR : public SYMI::ISubSystemMGR {
+class CMachineControllerMGR : public MACI::IMachineControllerMGR {
 public:
     static constexpr std::uint32_t defaultPriority = 25;
     static constexpr const char* startupScripts = "startupscripts.zip";
 
-    ~CMachineControllerMGR() override;
+    // The mode controller comes with the machine controller's own package.
+    MACI::IMachineController* getMachineController() override { return nullptr; }
 
-    // Stores the manager once (a failed check for a second call or null) and registers it with
-    // the system manager.
-    static void setInstance(CMachineControllerMGR* manager);
-    // The manager, or null.
-    static CMachineControllerMGR* getInstance();
-
-    std::string getName() const override { return "MAC"; }
     std::uint32_t getPriority() const override { return defaultPriority; }
 
     void doCreateSubSystem() override {}

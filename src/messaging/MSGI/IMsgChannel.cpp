@@ -25,7 +25,10 @@ struct Holding {
     // Taken before any channel lock; recursive, so that a direct handler may send during replay.
     std::recursive_mutex mutex;
     std::vector<HeldMessage> held;
-    // Every channel, for resetMessaging.
+    // Every channel, for resetMessaging, under a lock of its own: a channel's lock is taken
+    // under it, never the holding lock, so that resetting makes no tick channel wait under
+    // the holding lock.
+    std::mutex channelsMutex;
     std::vector<IMsgChannel*> channels;
 };
 
@@ -44,7 +47,7 @@ IMsgChannel::IMsgChannel(const char* name) : m_name(name), m_trace(name, TCSI::L
 {
     QEL_ASSERT(name != nullptr);
     Holding& state = holding();
-    std::lock_guard lock(state.mutex);
+    std::lock_guard lock(state.channelsMutex);
     state.channels.push_back(this);
 }
 
@@ -52,7 +55,7 @@ IMsgChannel::~IMsgChannel()
 {
     {
         Holding& state = holding();
-        std::lock_guard lock(state.mutex);
+        std::lock_guard lock(state.channelsMutex);
         std::erase(state.channels, this);
     }
     if (m_last != nullptr) m_last->release();
@@ -162,10 +165,14 @@ bool IMsgChannel::isMessagingStarted()
 void IMsgChannel::resetMessaging()
 {
     Holding& state = holding();
-    std::lock_guard lock(state.mutex);
-    messagingStarted.store(false, std::memory_order_release);
-    for (const HeldMessage& held : state.held) held.message->release();
-    state.held.clear();
+    std::vector<HeldMessage> dropped;
+    {
+        std::lock_guard lock(state.mutex);
+        messagingStarted.store(false, std::memory_order_release);
+        dropped.swap(state.held);
+    }
+    for (const HeldMessage& held : dropped) held.message->release();
+    std::lock_guard lock(state.channelsMutex);
     for (IMsgChannel* channel : state.channels) {
         OXF::OMResourceGuard guard(channel->m_lock);
         if (channel->m_last != nullptr) channel->m_last->release();

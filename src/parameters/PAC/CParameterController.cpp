@@ -155,6 +155,7 @@ void CParameterController::endListening()
 {
     m_failurePending.store(false);
     subscribeAll(false);
+    QEL_TRACE(PAC::traceChannel(), Level::Info, Category::Default, "link lost: stop listen all Parameters");
 }
 
 void CParameterController::receive(const PARI::CMsgPARParameterChanged& message)

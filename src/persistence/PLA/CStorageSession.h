@@ -44,7 +44,8 @@ public:
     bool store(SERI::IComplexType& object, const IClassClass& record, std::uint32_t lentFlags);
 
     // The import file of object id of a class: "D\B" gives the file "B<id>.xml" in the
-    // folder "V:\D" (where the buffered file reader finds it by its bare name); the file
+    // folder "V:\D" (where the buffered file reader finds it, or by its bare name in the
+    // data root when there is no such folder); the file
     // is empty when the class has none.
     static std::string importFileOf(const IClassClass& record, std::uint16_t id);
     static std::string importFolderOf(const IClassClass& record);

@@ -41,7 +41,7 @@ public:
     void registerDevice(SDDI::ILogicDevice* device) override;
     void unregisterDevice(SDDI::ILogicDevice* device) override;
 
-    OXF::OMThread* getManagerThread() const { return m_thread; }
+    OXF::OMThread* getManagerThread() const override { return m_thread; }
 
 private:
     int rootTakeEvent() override;

@@ -405,4 +405,47 @@ bool CEepromDevice::writeStitchCounter(const SDDI::CStitchCounterData& record, b
     return false;
 }
 
+bool CEepromDevice::readImage(std::string& image)
+{
+    OSSI::CMutexGuard guard(getLock());
+    return isUsable() && readBytes(0, kImageSize, image);
+}
+
+bool CEepromDevice::writeImage(const std::string& image)
+{
+    OSSI::CMutexGuard guard(getLock());
+    if (image.size() != kImageSize || std::memcmp(image.data(), kMagic, kMagicSize) != 0 ||
+        static_cast<unsigned char>(image[kMagicSize]) != kVersion) {
+        QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
+                  "CEepromDevice::writeImage: not an image of ", kImageSize, " bytes with the layout");
+        return false;
+    }
+    return writeBytes(0, image);
+}
+
+bool CEepromDevice::fixedDataAddress(std::int32_t offset, std::uint32_t& address)
+{
+    if (offset >= 0 && static_cast<std::uint32_t>(offset) <= kServiceSize - 4) {
+        address = kServiceData + static_cast<std::uint32_t>(offset);
+        return true;
+    }
+    QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
+              "CEepromDevice: no word of the service data at offset ", offset);
+    return false;
+}
+
+bool CEepromDevice::readFixedData(std::int32_t offset, std::int32_t& value)
+{
+    OSSI::CMutexGuard guard(getLock());
+    std::uint32_t address = 0;
+    return fixedDataAddress(offset, address) && isUsable() && readLong(address, value);
+}
+
+bool CEepromDevice::writeFixedData(std::int32_t offset, std::int32_t value)
+{
+    OSSI::CMutexGuard guard(getLock());
+    std::uint32_t address = 0;
+    return fixedDataAddress(offset, address) && isUsable() && writeLong(address, value);
+}
+
 }  // namespace SDD

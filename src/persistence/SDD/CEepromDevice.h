@@ -51,6 +51,10 @@ public:
     bool readStitchCounter(SDDI::CStitchCounterData& record) override;
     bool writeStitchCounter(const SDDI::CStitchCounterData& record, bool withBackup) override;
     bool format(bool keepServiceData) override;
+    bool readImage(std::string& image) override;
+    bool writeImage(const std::string& image) override;
+    bool readFixedData(std::int32_t offset, std::int32_t& value) override;
+    bool writeFixedData(std::int32_t offset, std::int32_t value) override;
 
 private:
     enum class Transfer { Pending, Done, Failed };
@@ -78,6 +82,8 @@ private:
     bool readStoredBlock(std::string& bytes, bool& retry);
     bool readCopy(std::uint32_t values, std::uint32_t crc, SDDI::CStitchCounterData& record);
     bool writeCopy(std::uint32_t values, std::uint32_t crc, const SDDI::CStitchCounterData& record);
+    // The word's address in the service data; false (traced) for an offset outside it.
+    static bool fixedDataAddress(std::int32_t offset, std::uint32_t& address);
 
     std::unique_ptr<IOPI::IIicDevice> m_ownDevice;
     IOPI::IIicDevice* m_device;

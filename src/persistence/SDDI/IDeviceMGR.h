@@ -3,6 +3,10 @@
 // the manager's own thread, through the client's IDeviceNotificationCB.
 #pragma once
 
+namespace OXF {
+class OMThread;
+}
+
 namespace SDDI {
 
 class IDeviceNotificationCB;
@@ -32,6 +36,9 @@ public:
     // a second device of the same name is a failed check.
     virtual void registerDevice(ILogicDevice* device) = 0;
     virtual void unregisterDevice(ILogicDevice* device) = 0;
+
+    // The thread the manager answers on, which the devices of this system share.
+    virtual OXF::OMThread* getManagerThread() const = 0;
 };
 
 }  // namespace SDDI

@@ -59,6 +59,15 @@ public:
     // counters and no parameter block; the service data is kept or erased.
     virtual bool format(bool keepServiceData) = 0;
 
+    // The whole image (4096 bytes), and a whole image written back; an image without the
+    // magic and layout version is refused.
+    virtual bool readImage(std::string& image) = 0;
+    virtual bool writeImage(const std::string& image) = 0;
+    // The signed 32-bit word of the service data at the byte offset (0 to 1596), which only
+    // these two touch.
+    virtual bool readFixedData(std::int32_t offset, std::int32_t& value) = 0;
+    virtual bool writeFixedData(std::int32_t offset, std::int32_t value) = 0;
+
 protected:
     IEepromDevice() = default;
     IEepromDevice(const IEepromDevice&) = delete;

@@ -5,6 +5,7 @@
 
 #include "io/IOPI/IStreamerClientCB.h"
 #include "persistence/FSAI/FileBytes.h"
+#include "persistence/FSAI/IAbstractFactory.h"
 
 namespace SDDWin32 {
 
@@ -13,6 +14,15 @@ namespace {
 bool inRange(std::uint32_t address, std::uint32_t length, std::uint32_t size)
 {
     return address <= size && length <= size - address;
+}
+
+// The image into bytes; a missing file is an empty image, a file that is there but cannot be
+// read (or is larger than the device) a failure.
+bool readImage(const std::string& path, std::string& image, std::uint32_t size)
+{
+    if (FSAI::readFileBytes(path, image, size)) return true;
+    FSAI::IAbstractFactory* files = FSAI::IAbstractFactory::getInstance();
+    return files != nullptr && !files->exists(path);
 }
 
 }  // namespace
@@ -27,7 +37,11 @@ void CFileIicDevice::read(std::uint32_t address, unsigned char* buffer, std::uin
         return;
     }
     std::string image;
-    if (FSAI::readFileBytes(m_path, image, kSize) && image.size() > address) {
+    if (!readImage(m_path, image, kSize)) {
+        if (client != nullptr) client->onError(kErrorNotRead);
+        return;
+    }
+    if (image.size() > address) {
         const std::size_t n = std::min<std::size_t>(length, image.size() - address);
         std::memcpy(buffer, image.data() + address, n);
     }
@@ -42,7 +56,10 @@ void CFileIicDevice::write(std::uint32_t address, const unsigned char* data, std
         return;
     }
     std::string image;
-    if (!FSAI::readFileBytes(m_path, image, kSize)) image.clear();
+    if (!readImage(m_path, image, kSize)) {
+        if (client != nullptr) client->onError(kErrorNotRead);
+        return;
+    }
     // Bytes past the old end of the file read as 0, as in an extended file.
     if (image.size() < address + length) image.resize(address + length, '\0');
     std::memcpy(image.data() + address, data, length);

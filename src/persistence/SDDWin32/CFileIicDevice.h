@@ -1,9 +1,10 @@
-// The IIC device behind the EEPROM on this platform until the emulator supplies its own
-// point: a file of the data root ("EEPROM") that stands for the chip. Every transfer opens
-// the file anew. A read leaves the bytes the file does not hold as the buffer had them; a
-// write puts a whole new copy of the file in place (temporary file, flush, rename), so an
-// interrupted write leaves the old image, never a torn one. Both complete before they
-// return.
+// The IIC device behind the EEPROM on this platform: a file of the data root ("EEPROM") that
+// stands for the chip; the emulator registers it as its point "IO_IicDevice". Every transfer
+// opens the file anew. A read leaves the bytes the file does not hold (all of them when there
+// is no file) as the buffer had them; a write puts a whole new copy of the file in place
+// (temporary file, flush, rename), so an interrupted write leaves the old image, never a torn
+// one. Both complete before they return: a transfer beyond the device's size, or a file that
+// is there but cannot be read or replaced, ends with onError.
 #pragma once
 
 #include <string>
@@ -17,6 +18,7 @@ public:
     static constexpr std::uint32_t kSize = 4096;
     static constexpr std::int32_t kErrorOutOfRange = 1;
     static constexpr std::int32_t kErrorNotStored = 2;
+    static constexpr std::int32_t kErrorNotRead = 3;
 
     explicit CFileIicDevice(std::string path = "EEPROM");
 

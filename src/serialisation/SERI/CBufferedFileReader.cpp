@@ -22,6 +22,13 @@ bool onDriveV(const std::string& path)
     return path.size() >= 2 && (path[0] == 'v' || path[0] == 'V') && path[1] == ':';
 }
 
+// Where the path below the data root begins: after "V:" and the separators that follow it.
+std::size_t folderStart(const std::string& path)
+{
+    const std::size_t start = path.find_first_not_of("\\/", onDriveV(path) ? 2 : 0);
+    return start == std::string::npos ? path.size() : start;
+}
+
 bool isGood(const FileReader& file)
 {
     return !file.isNull() && file->isGood();
@@ -40,9 +47,14 @@ FileReader openFile(const std::string& name, const std::string& folder)
     FSAI::IAbstractFactory* files = FSAI::IAbstractFactory::getInstance();
     QEL_ASSERT(files != nullptr);
     FileReader file;
-    if (!onDriveV(path) && path.find_first_of("\\/") != std::string::npos) file = files->openReader(1, path);
-    if (!isGood(file)) file = files->openReader(0, shortName);
-    return file;
+    const std::size_t folderEnd = path.find_last_of("\\/");
+    if (folderEnd != std::string::npos && folderEnd > folderStart(path)) {
+        file = files->openReader(1, path);
+        // A folder that is there (a device's folder) holds the file or nothing: the name is
+        // not looked up in the data root instead.
+        if (isGood(file) || files->exists(path.substr(0, folderEnd))) return file;
+    }
+    return files->openReader(0, shortName);
 }
 
 }  // namespace

@@ -18,9 +18,10 @@ public:
     // as text.
     static constexpr int kBinary = 3;
 
-    // The folder goes in front of the name with a backslash between. A name on the "V:"
-    // drive, or without folders, is looked up by its last part alone; a name whose last
-    // part holds "|" is an archive member.
+    // The folder goes in front of the name with a backslash between. A path with folders
+    // (on "V:" or not) is opened as it is; when that fails and its folder is not there, the
+    // file is looked up by the path's last part alone, as a name without folders is. A name
+    // whose last part holds "|" is an archive member.
     CBufferedFileReader(const std::string& name, const std::string& folder, int format);
     ~CBufferedFileReader() override;
     CBufferedFileReader(const CBufferedFileReader&) = delete;

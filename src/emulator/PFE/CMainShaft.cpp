@@ -1,0 +1,155 @@
+#include "emulator/PFE/CMainShaft.h"
+
+#include <cmath>
+#include <string>
+
+#include "emulator/PFE/ExpressionLock.h"
+#include "framework/TCSI/Assertion.h"
+#include "framework/TCSI/TraceLevels.h"
+#include "io/IOPI/IInterruptCB.h"
+
+namespace PFE {
+
+namespace {
+
+// The tick of the emulator, in seconds.
+constexpr double kTickSeconds = 10000.0 / 1000000.0;
+
+}  // namespace
+
+CRotor::CRotor()
+{
+    CMsgPFETick::CMsgPFETickReceiver::setDirectDelivery(true);
+}
+
+void CRotor::resolve()
+{
+    m_angle = readFloat("InitialValue");
+    loadValue(m_angle);
+    m_input = takeInput("Input");
+}
+
+void CRotor::receive(const CMsgPFETick&)
+{
+    OSSI::CMutexGuard guard(expressionLock());
+    if (m_firstTick) {
+        m_firstTick = false;
+        return;
+    }
+    const double angle = getValue() + m_input->getValue() * kTickSeconds;
+    // Whole turns come off however fast the rotor turns, so the angle stays in [0, 1).
+    m_angle = angle - std::floor(angle);
+    notifyChanged();
+}
+
+void CRotor::receive(const PFEI::CMsgPFESaveItemValues&)
+{
+    saveValue();
+}
+
+CMachinePositionInputPoint::CMachinePositionInputPoint()
+{
+    m_identity.setPointId(kPointId);
+}
+
+void CMachinePositionInputPoint::resolve()
+{
+    TNumericPoint::resolve();
+    if (getAttributes().count("RangeMin") != 0 && m_identity.getRangeMin() != 0) {
+        report(TCSI::Level::Error, "RangeMin must be 0, not " + std::to_string(m_identity.getRangeMin()));
+    }
+}
+
+void CMachinePositionInputPoint::initializeValue()
+{
+    TNumericPoint::initializeValue();
+    m_position.store(pointValue(peekValue()));
+    m_initialized = true;
+}
+
+void CMachinePositionInputPoint::onValueChanged(double value)
+{
+    const std::int32_t target = pointValue(value);
+    if (m_initialized && m_callback != nullptr) walkTo(target);
+    m_initialized = true;
+    m_position.store(target);
+}
+
+void CMachinePositionInputPoint::walkTo(std::int32_t target)
+{
+    const std::int64_t ring = std::int64_t(m_identity.getRangeMax()) + 1;
+    if (target < 0 || target >= ring) {
+        report(TCSI::Level::Error, "the position " + std::to_string(target) + " lies outside the ring of " +
+                                       std::to_string(ring) + " counts; no marks are reported");
+        return;
+    }
+    std::int64_t position = m_position.load();
+    std::int64_t delta = target - position;
+    const std::int64_t half = ring / 2;
+    if (half < delta) {
+        delta -= ring;
+    } else if (-half > delta) {
+        delta += ring;
+    }
+    const std::int64_t step = delta > 0 ? 1 : -1;
+    const bool forward = delta > 0;
+    while (delta != 0) {
+        delta -= step;
+        position += step;
+        if (position < 0) position = ring - 1;
+        if (position >= ring) position = 0;
+        if (static_cast<std::uint64_t>(position) < m_marks.size() && m_marks[static_cast<std::size_t>(position)]) {
+            m_callback->onPositionReached(static_cast<std::int32_t>(position), forward);
+        }
+    }
+}
+
+bool CMachinePositionInputPoint::getPosition(std::int32_t& position)
+{
+    position = m_position.load();
+    return true;
+}
+
+bool CMachinePositionInputPoint::isSynchronized(bool& synchronized)
+{
+    synchronized = true;
+    return true;
+}
+
+void CMachinePositionInputPoint::mark(std::int32_t position, bool on)
+{
+    QEL_ASSERT(position >= 0 && static_cast<std::uint32_t>(position) >= m_identity.getRangeMin() &&
+               static_cast<std::uint32_t>(position) <= m_identity.getRangeMax());
+    OSSI::CMutexGuard guard(expressionLock());
+    const auto index = static_cast<std::size_t>(position);
+    if (m_marks.size() <= index) m_marks.resize(index + 1, false);
+    m_marks[index] = on;
+}
+
+bool CMachinePositionInputPoint::enablePositionInterrupt(std::int32_t position)
+{
+    mark(position, true);
+    return true;
+}
+
+bool CMachinePositionInputPoint::disablePositionInterrupt(std::int32_t position)
+{
+    mark(position, false);
+    return true;
+}
+
+bool CMachinePositionInputPoint::setInterruptCB(IOPI::IInterruptCB* callback)
+{
+    OSSI::CMutexGuard guard(expressionLock());
+    m_callback = callback;
+    return true;
+}
+
+bool CMachinePositionInputPoint::setSyncCB(IOPI::IInterruptCB* callback)
+{
+    OSSI::CMutexGuard guard(expressionLock());
+    if (callback != nullptr) callback->onPositionReached(m_position.load(), true);
+    return true;
+}
+
+}  // namespace PFE

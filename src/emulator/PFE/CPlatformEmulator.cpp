@@ -1,0 +1,263 @@
+#include "emulator/PFE/CPlatformEmulator.h"
+
+#include <string>
+
+#include "emulator/PFE/CExpressionNamespace.h"
+#include "emulator/PFE/CMsgPFETick.h"
+#include "emulator/PFE/CSimIIcDevice.h"
+#include "emulator/PFE/PFEEvents.h"
+#include "emulator/PFE/TraceChannel.h"
+#include "emulator/PFEI/CMsgPFEItemInitialized.h"
+#include "framework/OXF/OMOSEventFlag.h"
+#include "framework/OXF/OMOSFactory.h"
+#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OXF.h"
+#include "framework/TCSI/Assertion.h"
+#include "framework/UTIL/CCompletion.h"
+#include "io/IOPI/IIOPointMGR.h"
+#include "messaging/MSGI/CMsgTimer.h"
+#include "persistence/PLA/CClassCatalog.h"
+
+namespace PFE {
+
+namespace {
+
+// Ends the emulator on its own thread; the completion is signalled when its parts are gone.
+struct evPFEShutdown : OXF::OMEventOf<29805> {
+    explicit evPFEShutdown(UTIL::CCompletion& done) : done(done) {}
+    UTIL::CCompletion& done;
+};
+
+// What the emulator runs on when the namespace file cannot be used: the points whose absence
+// would stop the system.
+constexpr const char* kFallbackNamespace = R"(<root>
+<ExpressionNamespace ID="1" VERSION="0">
+<Expressions>
+<e><Key>diPowerDownDetection</Key><Value v="DigitalInputPoint">
+<Attributes>
+<e><Key>PointId</Key><Value v="Attribute"><Type>String</Type><Value>diPowerDownDetection</Value></Value></e>
+<e><Key>Description</Key><Value v="Attribute"><Type>String</Type><Value>power down detection</Value></Value></e>
+<e><Key>RangeMin</Key><Value v="Attribute"><Type>UnsignedInteger</Type><Value>0</Value></Value></e>
+<e><Key>RangeMax</Key><Value v="Attribute"><Type>UnsignedInteger</Type><Value>1</Value></Value></e>
+</Attributes>
+<Expressions>
+<e><Key>Value</Key><Value v="ExpressionReference">
+<Attributes><e><Key>ReferencedExpression</Key><Value v="Attribute"><Type>Reference</Type><Value>PowerDownDetectionInput</Value></Value></e></Attributes>
+<Expressions></Expressions>
+</Value></e>
+</Expressions>
+</Value></e>
+<e><Key>PowerDownDetectionInput</Key><Value v="BinaryInputItem">
+<Attributes>
+<e><Key>InitialValue</Key><Value v="Attribute"><Type>Float</Type><Value>0</Value></Value></e>
+<e><Key>ItemId</Key><Value v="Attribute"><Type>String</Type><Value>PowerDownDetection</Value></Value></e>
+</Attributes>
+<Expressions></Expressions>
+</Value></e>
+</Expressions>
+</ExpressionNamespace>
+</root>
+)";
+
+}  // namespace
+
+// Waits for the first item description, then asks its emulator for the state initialized.
+class CPlatformEmulator::CMsgReceiver : public PFEI::CMsgPFEItemInitialized::CMsgPFEItemInitializedReceiver {
+public:
+    explicit CMsgReceiver(CPlatformEmulator& emulator) : m_emulator(&emulator) {}
+    void detach() { m_emulator = nullptr; }
+
+    using CMsgPFEItemInitializedReceiver::receive;
+    void receive(const std::string&, std::uint32_t, bool, const std::string&, double, double) override
+    {
+        unsubscribe();
+        QEL_ASSERT(m_emulator != nullptr);
+        m_emulator->requestInitialized();
+    }
+
+private:
+    CPlatformEmulator* m_emulator;
+};
+
+// A periodic timer of 1 ms, which the message timer makes one expiry per 10 ms framework
+// tick; each expiry sends one emulator tick.
+class CPlatformEmulator::CTicker : public MSGI::CMsgTimer::CMsgTimerReceiver, public CMsgPFETick::CMsgPFETickSender {
+public:
+    CTicker() { startPeriodic(1); }
+    ~CTicker() override { stop(); }
+    void receive(const MSGI::CMsgTimer&) override { send(); }
+};
+
+struct CPlatformEmulator::CStates {
+    explicit CStates(CPlatformEmulator& owner)
+        : root(owner, kRoot), running(owner, kRunning, &root), idle(owner, kIdle, &running, &root),
+          initialized(owner, kInitialized, &running, &root)
+    {
+    }
+    OXF::OMComponentStateOf<CPlatformEmulator> root;
+    OXF::OMOrStateOf<CPlatformEmulator> running;
+    OXF::OMLeafStateOf<CPlatformEmulator> idle;
+    OXF::OMLeafStateOf<CPlatformEmulator> initialized;
+};
+
+CPlatformEmulator::CPlatformEmulator(OXF::OMThread* thread)
+    : OMReactive(thread), m_startupFlag(OXF::getOSFactory()->createEventFlag()), m_states(std::make_unique<CStates>(*this))
+{
+    setRootState(&m_states->root);
+}
+
+CPlatformEmulator::~CPlatformEmulator()
+{
+    delete m_startupFlag;
+}
+
+void CPlatformEmulator::startup()
+{
+    QEL_ASSERT(send(new evPFEStartup));
+    m_startupFlag->wait(OXF::OMOSEventFlag::waitForever);
+}
+
+void CPlatformEmulator::initializeItems(SYMI::CConfirmationTokenPtr token)
+{
+    if (m_namespace) m_namespace->initializeItems(token);
+}
+
+bool CPlatformEmulator::requestInitialized()
+{
+    QEL_ASSERT(send(new evPFEDoInitialize));
+    return true;
+}
+
+void CPlatformEmulator::shutdown()
+{
+    UTIL::CCompletion done;
+    QEL_ASSERT(send(new evPFEShutdown(done)));
+    done.wait();
+}
+
+bool CPlatformEmulator::isInitialized() const
+{
+    return m_states->initialized.isIn();
+}
+
+void CPlatformEmulator::entryAction(int state)
+{
+    if (state == kInitialized) m_ticker = std::make_unique<CTicker>();
+}
+
+void CPlatformEmulator::exitAction(int state)
+{
+    if (state == kInitialized) m_ticker.reset();
+}
+
+int CPlatformEmulator::defaultTransition(int state)
+{
+    if (state == kRoot) return m_states->running.enterDefault();
+    return m_states->idle.enterDefault();
+}
+
+int CPlatformEmulator::takeEventIn(int state)
+{
+    const OXF::IOxfEvent* event = getCurrentEvent();
+    switch (state) {
+    case kRoot:
+        if (event->isTypeOf(evPFEShutdown::eventId)) {
+            tearDown(static_cast<const evPFEShutdown*>(event)->done);
+            return eventConsumed;
+        }
+        return eventNotConsumed;
+    case kRunning:
+        if (event->isTypeOf(evPFEStartup::eventId)) {
+            initialize();
+            return eventConsumed;
+        }
+        return eventNotConsumed;
+    case kIdle:
+        if (event->isTypeOf(evPFEDoInitialize::eventId)) {
+            m_states->idle.exitState();
+            m_states->initialized.enterDefault();
+            return eventConsumed;
+        }
+        return eventNotConsumed;
+    default:
+        return eventNotConsumed;
+    }
+}
+
+void CPlatformEmulator::initialize()
+{
+    m_itemReceiver = std::make_unique<CMsgReceiver>(*this);
+    QEL_ASSERT(!m_namespace);
+    loadNamespace();
+    QEL_ASSERT(!m_iicDevice);
+    m_iicDevice = std::make_unique<CSimIIcDevice>();
+    if (IOPI::IIOPointMGR* points = IOPI::IIOPointMGR::getInstance()) {
+        if (points->existsIOPoint(CSimIIcDevice::kPointId)) {
+            QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "the point id '",
+                      CSimIIcDevice::kPointId, "' is registered already; the emulator's device is left out");
+        } else {
+            points->registerIOPoint(CSimIIcDevice::kPointId, m_iicDevice.get());
+        }
+    }
+    m_startupFlag->signal();
+}
+
+void CPlatformEmulator::loadNamespace()
+{
+    const PLA::CClassCatalog catalogue;
+    if (const PLA::IClassClass* record = catalogue.findClass("ExpressionNamespace")) {
+        const std::string& path = record->getImportFileName();
+        const std::size_t separator = path.rfind('\\');
+        const std::string folder = separator == std::string::npos ? "V:\\" : "V:\\" + path.substr(0, separator);
+        const std::string file = (separator == std::string::npos ? path : path.substr(separator + 1)) + "1.xml";
+        m_namespace = std::make_unique<CExpressionNamespace>();
+        if (m_namespace->load(file, folder) && m_namespace->initialize()) {
+            reportLoaded();
+            return;
+        }
+        QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, m_namespace->getSourceName(),
+                  ": the expression namespace is refused; the emulator runs on ", kFallbackSource);
+        m_namespace.reset();
+    } else {
+        QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
+                  "no class catalogue entry \"ExpressionNamespace\": the emulator runs on ", kFallbackSource);
+    }
+    m_namespace = std::make_unique<CExpressionNamespace>();
+    if (m_namespace->loadText(kFallbackNamespace, kFallbackSource) && m_namespace->initialize()) {
+        reportLoaded();
+        return;
+    }
+    QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, kFallbackSource,
+              " is refused as well; the emulator runs without a namespace");
+    m_namespace.reset();
+}
+
+void CPlatformEmulator::reportLoaded()
+{
+    std::int32_t points = 0;
+    IOPI::IIOPointMGR* manager = IOPI::IIOPointMGR::getInstance();
+    for (std::string name = manager ? manager->getFirstIOPointName() : ""; !name.empty(); name = manager->getNextIOPointName()) {
+        ++points;
+    }
+    QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, m_namespace->getSourceName(), ": ",
+              std::int32_t(m_namespace->getExpressions().size()), " expressions loaded, ", points,
+              " I/O points registered");
+}
+
+void CPlatformEmulator::tearDown(UTIL::CCompletion& done)
+{
+    m_ticker.reset();
+    if (m_itemReceiver) m_itemReceiver->detach();
+    m_itemReceiver.reset();
+    m_namespace.reset();
+    IOPI::IIOPointMGR* points = IOPI::IIOPointMGR::getInstance();
+    if (m_iicDevice && points != nullptr && points->existsIOPoint(CSimIIcDevice::kPointId) &&
+        points->getIOPoint(CSimIIcDevice::kPointId) == m_iicDevice.get()) {
+        points->unregisterIOPoint(CSimIIcDevice::kPointId);
+    }
+    m_iicDevice.reset();
+    setShouldTerminate();
+    done.signal();
+}
+
+}  // namespace PFE

@@ -1,0 +1,84 @@
+// The platform emulator: the reactive object on the emulator's thread that loads the
+// expression namespace, owns it, adds the IIC device "IO_IicDevice" and, once the first
+// operating item has announced itself, sends the emulator tick (CMsgPFETick) on every 10 ms
+// framework tick.
+//
+// Statechart: ROOT holds the or-state running, which holds idle (the default) and initialized.
+// evPFEStartup, in either leaf, loads the namespace (initialize) without a change of state;
+// evPFEDoInitialize takes idle to initialized, whose entry makes the ticker and whose exit
+// deletes it. Nothing leaves initialized.
+//
+// Where the namespace file is: the class catalogue's entry "ExpressionNamespace" names it, its
+// import file name "D\B" giving the file "V:\D\B1.xml". A catalogue without that entry, or a
+// file that is missing or refused, is reported on "PFE"; the emulator then runs on a built-in
+// namespace that holds only what the system cannot start without ("diPowerDownDetection",
+// driven by the item "PowerDownDetection").
+#pragma once
+
+#include <memory>
+
+#include "framework/OXF/OMReactive.h"
+#include "system/SYMI/CConfirmationToken.h"
+
+namespace OXF {
+class OMOSEventFlag;
+}
+
+namespace UTIL {
+class CCompletion;
+}
+
+namespace PFE {
+
+class CExpressionNamespace;
+class CSimIIcDevice;
+
+class CPlatformEmulator : public OXF::OMReactive {
+public:
+    enum State { kRoot, kRunning, kIdle, kInitialized };
+
+    static constexpr const char* kFallbackSource = "the built-in namespace";
+
+    explicit CPlatformEmulator(OXF::OMThread* thread);
+    ~CPlatformEmulator() override;
+
+    // On the creator's thread: asks the emulator to load its namespace and waits until it has.
+    void startup();
+    // The item pass of the namespace with copies of the token.
+    void initializeItems(SYMI::CConfirmationTokenPtr token);
+    // Asks for the state initialized (queued to the emulator's thread).
+    virtual bool requestInitialized();
+    // On another thread than the emulator's: deletes the ticker, the namespace and the IIC
+    // device on the emulator's thread and lets the framework delete the emulator there
+    // afterwards; returns when the parts are gone.
+    void shutdown();
+
+    CExpressionNamespace* getNamespace() const { return m_namespace.get(); }
+    bool isInitialized() const;
+
+    // The statechart's actions, by state.
+    void entryAction(int state);
+    void exitAction(int state);
+    int defaultTransition(int state);
+    int takeEventIn(int state);
+
+private:
+    class CMsgReceiver;
+    class CTicker;
+    struct CStates;
+
+    // On the emulator's thread.
+    void initialize();
+    void loadNamespace();
+    void reportLoaded();
+    void tearDown(UTIL::CCompletion& done);
+
+    OXF::OMOSEventFlag* m_startupFlag;
+    std::unique_ptr<CExpressionNamespace> m_namespace;
+    std::unique_ptr<CMsgReceiver> m_itemReceiver;
+    std::unique_ptr<CSimIIcDevice> m_iicDevice;
+    std::unique_ptr<CTicker> m_ticker;
+    std::unique_ptr<CStates> m_states;
+};
+
+}  // namespace PFE

@@ -1,0 +1,83 @@
+// Latest-value caches of a message class: the value (or values) of the last message sent, or
+// a counted reference to that message itself, kept as class-wide state under the lock of the
+// class channel. The class stores into its cache from its deliver override (which the channel
+// calls under that lock, in the sender's thread, for every message sent once messaging runs)
+// before or after the plain delivery; the static getter reads it under the same lock.
+//
+//     // CMsgFooState.h, in the class
+//     static bool getLastActive() { return s_active.get(); }
+//     bool deliver(MSGI::IMsgReceiverList& r, MSGI::IMsgReceiver* a) override
+//     {
+//         s_active.set(m_active);
+//         return IMessage::deliver(r, a);
+//     }
+//     static inline MSGI::TValueCache<CMsgFooState, bool> s_active{false};
+//
+// A TLastMessageCache is reached through a function that builds it after the class pool, so
+// that it gives its message back at exit while the pool still exists.
+#pragma once
+
+#include <mutex>
+
+#include "framework/MMU/CRcPtr.h"
+#include "framework/OXF/OMProtected.h"
+#include "messaging/MSGI/IMsgChannel.h"
+
+namespace MSGI {
+
+// The value V of the last message of class Msg; the initial value before the first.
+template <class Msg, class V>
+class TValueCache {
+public:
+    constexpr explicit TValueCache(V initial) : m_value(initial) {}
+    TValueCache(const TValueCache&) = delete;
+    TValueCache& operator=(const TValueCache&) = delete;
+
+    V get() const
+    {
+        std::lock_guard lock(Msg::getClassChannel().getMutex());
+        return m_value;
+    }
+    void set(const V& value)
+    {
+        std::lock_guard lock(Msg::getClassChannel().getMutex());
+        m_value = value;
+    }
+
+private:
+    V m_value;
+};
+
+// A counted reference to the last message of class Msg; empty before the first.
+template <class Msg>
+class TLastMessageCache {
+public:
+    MMU::CRcPtrConst<Msg> get() const
+    {
+        std::lock_guard lock(Msg::getClassChannel().getMutex());
+        return m_last;
+    }
+    // The message replaces the one held; that one is released outside the lock.
+    void set(const Msg& message)
+    {
+        MMU::CRcPtrConst<Msg> previous;
+        std::lock_guard lock(Msg::getClassChannel().getMutex());
+        previous = m_last;
+        m_last = &message;
+    }
+
+private:
+    MMU::CRcPtrConst<Msg> m_last;
+};
+
+}  // namespace MSGI
+
+// The function that builds a class's last-message cache after its pool (at first use), so
+// that the cache is destroyed first. In the class: static MSGI::TLastMessageCache<C>& lastCache();
+#define QEL_DEFINE_LAST_MESSAGE_CACHE(Class)               \
+    ::MSGI::TLastMessageCache<Class>& Class::lastCache()   \
+    {                                                      \
+        Class::getPool();                                  \
+        static ::MSGI::TLastMessageCache<Class> cache;     \
+        return cache;                                      \
+    }

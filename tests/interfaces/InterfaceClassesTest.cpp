@@ -1,0 +1,213 @@
+// Every message and command class of the interface packages by its class name, against one
+// table of their pools and attributes: made through its factory (a message from its class
+// pool), written as object XML in attribute order, read back, and refused without a mandatory
+// attribute.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "InterfaceTesting.h"
+#include "commands/CMDI/ICmd.h"
+#include "commands/CMDI/ICmdFactory.h"
+#include "framework/MAIN/ClassRegistrations.h"
+#include "framework/MMU/CUntypedMemPool.h"
+#include "interfaces/AODI/AudioOutputMessages.h"
+#include "interfaces/ASLI/StitchRegulatorMessages.h"
+#include "interfaces/BCPI/AccessoryLinkMessages.h"
+#include "interfaces/MACI/ModeRequestMessages.h"
+#include "interfaces/MACI/ModeStepMessages.h"
+#include "interfaces/SWCI/SewingPatternMessages.h"
+#include "interfaces/UMSI/DriveMoveMessages.h"
+#include "interfaces/UMSI/DriveObserverMessages.h"
+#include "interfaces/UMSI/WindowLimitMessages.h"
+#include "interfaces/USSI/ShaftSecurityMessages.h"
+#include "messaging/MSGI/IMessage.h"
+#include "messaging/MSGI/IMsgFactory.h"
+#include "support/ScopedOSService.h"
+
+using interface_testing::Attribute;
+
+namespace {
+
+struct MessageRow {
+    const char* name;
+    MMU::CUntypedMemPool& (*pool)();
+    std::uint32_t blocks;
+    std::vector<Attribute> attributes;
+};
+
+// Transcribed from the message tables of each package: b bool, l signed and u unsigned 32-bit,
+// f float, s string; M mandatory, O optional (its default noted where the row is).
+const std::vector<MessageRow>& messageRows()
+{
+    using namespace UMSI;
+    using namespace MACI;
+    static const std::vector<MessageRow> rows = {
+        {"CMsgUMSMoveToWindow", &CMsgUMSMoveToWindow::getPool, 8,
+         {{"WindowName", 's', 'M'}, {"SoftStop", 'b', 'M'}, {"Direction", 'l', 'M'}, {"Rotations", 'u', 'M'}, {"Speed", 'u', 'M'}}},
+        {"CMsgUMSResult", &CMsgUMSResult::getPool, 128,
+         {{"Id", 'l', 'M'}, {"State", 'l', 'M'}, {"Left", 'u', 'M'}, {"Reason", 'l', 'M'}}},
+        {"CMsgUMSMoveToWindowFast", &CMsgUMSMoveToWindowFast::getPool, 8,
+         {{"WindowName", 's', 'M'}, {"SoftStop", 'b', 'M'}, {"Direction", 'l', 'M'}, {"Rotations", 'u', 'M'}, {"Speed", 'u', 'M'},
+          {"DecelerationWindowName", 's', 'M'}, {"DecelerationSpeed", 'u', 'M'}}},
+        // UseBrake: default true
+        {"CMsgUMSPositionSetMaxSpeed", &CMsgUMSPositionSetMaxSpeed::getPool, 32,
+         {{"WindowName", 's', 'M'}, {"SpeedRpm", 'u', 'M'}, {"UseBrake", 'b', 'O'}}},
+        {"CMsgUMSPositionSetMinWindowTime", &CMsgUMSPositionSetMinWindowTime::getPool, 64,
+         {{"WindowName", 's', 'M'}, {"MinTimeUs", 'u', 'M'}, {"UseBrake", 'b', 'O'}}},
+        {"CMsgUMSPositionAdjustWindowSize", &CMsgUMSPositionAdjustWindowSize::getPool, 8,
+         {{"WindowName", 's', 'M'}, {"Start", 'l', 'M'}, {"Stop", 'l', 'M'}}},
+        {"CMsgUMSHammerForbid", &CMsgUMSHammerForbid::getPool, 8, {{"Forbid", 'b', 'M'}}},
+        {"CMsgUMSOverCurrentControl", &CMsgUMSOverCurrentControl::getPool, 8, {{"Start", 'b', 'M'}}},
+
+        {"CMsgMACChangeSystemMode", &CMsgMACChangeSystemMode::getPool, 32, {{"RunMode", 'l', 'M'}, {"SubMode", 'l', 'M'}}},
+        {"CMsgMACChangeToPreviousSystemMode", &CMsgMACChangeToPreviousSystemMode::getPool, 32, {}},
+        {"CMsgMACLockSystemMode", &CMsgMACLockSystemMode::getPool, 64, {{"Lock", 'b', 'M'}}},
+        {"CMsgMACUnlockAndChangeToPreviousSystemMode", &CMsgMACUnlockAndChangeToPreviousSystemMode::getPool, 32, {}},
+        {"CMsgMACPrepareModeChange", &CMsgMACPrepareModeChange::getPool, 8, {{"RunMode", 'l', 'M'}, {"SubMode", 'l', 'M'}}},
+        {"CMsgMACRequestedSystemModeNotSet", &CMsgMACRequestedSystemModeNotSet::getPool, 8,
+         {{"RunMode", 'l', 'M'}, {"SubMode", 'l', 'M'}}},
+        {"CMsgMACSystemDoCalibrate", &CMsgMACSystemDoCalibrate::getPool, 8, {{"PostCalibrate", 'b', 'M'}}},
+
+        {"CMsgUSSSet", &USSI::CMsgUSSSet::getPool, 32, {{"Activate", 'b', 'M'}}},
+        {"CMsgUSSState", &USSI::CMsgUSSState::getPool, 32, {{"Active", 'b', 'M'}}},
+
+        {"CMsgSWCLoadNewCombination", &SWCI::CMsgSWCLoadNewCombination::getPool, 8, {}},
+        {"CMsgSWCSelectPattern", &SWCI::CMsgSWCSelectPattern::getPool, 8, {{"Nr", 'l', 'M'}}},
+
+        {"CMsgAODStartPlayingWaveFile", &AODI::CMsgAODStartPlayingWaveFile::getPool, 8,
+         {{"FileName", 's', 'M'}, {"SoundEnum", 'l', 'M'}, {"Repeat", 'u', 'M'}}},
+        {"CMsgAODStopPlayingWaveFile", &AODI::CMsgAODStopPlayingWaveFile::getPool, 8, {}},
+        {"CMsgAODPlayingWaveFileStateChanged", &AODI::CMsgAODPlayingWaveFileStateChanged::getPool, 8,
+         {{"Playing", 'b', 'M'}, {"FileName", 's', 'M'}, {"SecondsTotal", 'u', 'M'}, {"SecondsPlayed", 'u', 'M'}}},
+
+        {"CMsgASLSew", &ASLI::CMsgASLSew::getPool, 8, {{"Command", 'l', 'M'}}},
+        {"CMsgASLSewResult", &ASLI::CMsgASLSewResult::getPool, 8, {{"Result", 'l', 'M'}, {"Id", 'l', 'M'}}},
+        {"CMsgASLRange", &ASLI::CMsgASLRange::getPool, 8,
+         {{"StitchLengthMin", 'u', 'M'}, {"StitchLengthMax", 'u', 'M'}, {"StitchLengthResolution", 'f', 'M'}}},
+        {"CMsgASLSetStitchLength", &ASLI::CMsgASLSetStitchLength::getPool, 8, {{"StitchLength", 'u', 'M'}}},
+        {"CMsgASLFabricMovedTooFast", &ASLI::CMsgASLFabricMovedTooFast::getPool, 8, {}},
+
+        {"CMsgBCPAppConnected", &BCPI::CMsgBCPAppConnected::getPool, 16, {{"App", 's', 'M'}, {"Connected", 'b', 'M'}}},
+        {"CMsgBCPPackage", &BCPI::CMsgBCPPackage::getPool, 16, {}},
+    };
+    return rows;
+}
+
+struct CommandRow {
+    const char* name;
+    std::vector<Attribute> attributes;
+};
+
+const std::vector<CommandRow> commandRows = {
+    {"CCmdUSSCheckState", {{"TimeoutMs", 'l', 'M'}, {"Active", 'b', 'M'}}},
+    {"CCmdUSSCheckSet", {{"TimeoutMs", 'l', 'M'}, {"Activate", 'b', 'M'}}},
+};
+
+// Frees a message that nobody holds.
+struct Release {
+    void operator()(MSGI::IMessage* message) const { delete message; }
+};
+using Owned = std::unique_ptr<MSGI::IMessage, Release>;
+
+std::vector<std::string> namesOf(const std::vector<Attribute>& attributes, bool withOptional)
+{
+    std::vector<std::string> names;
+    for (const Attribute& a : attributes) {
+        if (withOptional || a.kind == 'M') names.push_back(a.name);
+    }
+    return names;
+}
+
+// The object's XML text reads back into a new object as the same text; it fails without any
+// one of its mandatory attributes and reads without an optional one.
+template <class Make>
+void expectReadsBack(SERI::IComplexType& object, const std::vector<Attribute>& attributes, Make make)
+{
+    const std::string xml = interface_testing::objectXml(object);
+    EXPECT_EQ(interface_testing::elementNames(xml), namesOf(attributes, false)) << xml;
+    auto copy = make();
+    ASSERT_TRUE(interface_testing::readXml(xml, *copy)) << xml;
+    EXPECT_EQ(interface_testing::objectXml(*copy), xml);
+    for (const Attribute& a : attributes) {
+        const std::string without = interface_testing::withoutElement(xml, a.name);
+        if (a.kind == 'M') {
+            ASSERT_NE(without, xml) << a.name;
+            EXPECT_FALSE(interface_testing::readXml(without, *make())) << "without " << a.name;
+        }
+    }
+}
+
+class InterfaceClassesTest : public ::testing::Test {
+protected:
+    void SetUp() override { MAIN::registerClasses(); }
+    ScopedOSService os;
+};
+
+}  // namespace
+
+TEST_F(InterfaceClassesTest, EveryMessageClassIsMadeByNameFromItsPoolAndReadsBackItsAttributesInOrder)
+{
+    for (const MessageRow& row : messageRows()) {
+        SCOPED_TRACE(row.name);
+        MMU::CUntypedMemPool& pool = row.pool();
+        EXPECT_EQ(pool.getStatistics().count, row.blocks);
+        const std::uint32_t freeBefore = pool.getFreeCount();
+        Owned message(MSGI::IMsgFactory::getInstance().create(row.name));
+        ASSERT_NE(message, nullptr);
+        EXPECT_STREQ(message->getClassName(), row.name);
+        EXPECT_TRUE(message->isPooled());
+        EXPECT_EQ(pool.getFreeCount(), freeBefore - 1);
+        EXPECT_EQ(interface_testing::attributesOf(*message), row.attributes);
+        expectReadsBack(*message, row.attributes, [&] { return Owned(MSGI::IMsgFactory::getInstance().create(row.name)); });
+        message.reset();
+        EXPECT_EQ(pool.getFreeCount(), freeBefore);
+    }
+}
+
+TEST_F(InterfaceClassesTest, EveryCommandClassIsMadeByNameAndReadsBackItsAttributesInOrder)
+{
+    for (const CommandRow& row : commandRows) {
+        SCOPED_TRACE(row.name);
+        const auto make = [&] { return std::unique_ptr<CMDI::ICmd>(CMDI::ICmdFactory::getInstance().createCommand(row.name)); };
+        std::unique_ptr<CMDI::ICmd> command = make();
+        ASSERT_NE(command, nullptr);
+        EXPECT_STREQ(command->getClassName(), row.name);
+        EXPECT_EQ(interface_testing::attributesOf(*command), row.attributes);
+        expectReadsBack(*command, row.attributes, make);
+    }
+}
+
+TEST_F(InterfaceClassesTest, AnOptionalUseBrakeReadsAsTrueWhenMissingAndIsLeftOutWhenTrue)
+{
+    UMSI::CMsgUMSPositionSetMinWindowTime braking(5000, "USC_NeedleStopTop", true);
+    const std::string without = interface_testing::objectXml(braking);
+    EXPECT_EQ(interface_testing::elementNames(without), (std::vector<std::string>{"WindowName", "MinTimeUs"}));
+    UMSI::CMsgUMSPositionSetMinWindowTime read;
+    ASSERT_TRUE(interface_testing::readXml(without, read));
+    EXPECT_TRUE(read.getUseBrake());
+    EXPECT_EQ(read.getMinTimeUs(), 5000u);
+    EXPECT_EQ(read.getWindowName(), "USC_NeedleStopTop");
+    EXPECT_EQ(interface_testing::objectXml(read), without);
+
+    UMSI::CMsgUMSPositionSetMaxSpeed noBrake(350, "USC_NeedleStopTop", false);
+    const std::string written = interface_testing::objectXml(noBrake);
+    EXPECT_EQ(interface_testing::elementNames(written), (std::vector<std::string>{"WindowName", "SpeedRpm", "UseBrake"}));
+    UMSI::CMsgUMSPositionSetMaxSpeed copy;
+    ASSERT_TRUE(interface_testing::readXml(written, copy));
+    EXPECT_FALSE(copy.getUseBrake());
+    EXPECT_EQ(copy.getSpeedRpm(), 350u);
+}
+
+TEST_F(InterfaceClassesTest, SendersTakeTheirArgumentsInTheirOwnOrder)
+{
+    const UMSI::CMsgUMSPositionSetMinWindowTime minTime(2500, "CCV_NeedleTop");
+    EXPECT_EQ(minTime.getMinTimeUs(), 2500u);
+    EXPECT_EQ(minTime.getWindowName(), "CCV_NeedleTop");
+    EXPECT_TRUE(minTime.getUseBrake());
+    const MACI::CMsgMACSystemDoCalibrate calibrate(SYMI::CConfirmationTokenPtr(), true);
+    EXPECT_TRUE(calibrate.getPostCalibrate());
+    EXPECT_TRUE(calibrate.getToken().isNull());
+}

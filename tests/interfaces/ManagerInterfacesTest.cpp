@@ -1,0 +1,140 @@
+// The manager interfaces of the interface packages: installed once by their implementation,
+// registered with the system manager under their package's code, and a failed check when
+// installed twice or as null.
+#include "system/SystemManagerTesting.h"
+
+#include "interfaces/ADXI/IDataExchangeMGR.h"
+#include "interfaces/AUCI/IAutomaticUpdateControllerMGR.h"
+#include "interfaces/LTOI/ILowerThreadObserverMGR.h"
+#include "interfaces/MACI/IMachineControllerMGR.h"
+
+namespace {
+
+// An implementation that does nothing in its steps.
+template <class Interface>
+class TQuietMGR : public Interface {
+public:
+    std::uint32_t getPriority() const override { return 20; }
+    void doCreateSubSystem() override {}
+    bool doResolveRelations() override { return true; }
+    bool doReadConfiguration() override { return true; }
+    void doInitialize(SYMI::CConfirmationTokenPtr) override {}
+    void doTerminate() override {}
+};
+
+class CQuietMAC : public TQuietMGR<MACI::IMachineControllerMGR> {
+public:
+    MACI::IMachineController* getMachineController() override { return nullptr; }
+};
+class CQuietLTO : public TQuietMGR<LTOI::ILowerThreadObserverMGR> {
+public:
+    LTOI::ILowerThreadObserver* getLowerThreadObserver() override { return nullptr; }
+};
+class CQuietAUC : public TQuietMGR<AUCI::IAutomaticUpdateControllerMGR> {
+public:
+    AUCI::IAutomaticUpdateController* getAutomaticUpdateController() override { return nullptr; }
+};
+class CQuietADX : public TQuietMGR<ADXI::IDataExchangeMGR> {};
+
+// Looks the machine controller up while it resolves its relations and notes its steps.
+class CLookingLTO : public CQuietLTO {
+public:
+    explicit CLookingLTO(sym_testing::Journal& journal) : m_journal(journal) {}
+    bool doResolveRelations() override
+    {
+        m_journal.add("LTO", "doResolveRelations");
+        return MACI::IMachineControllerMGR::getInstance() != nullptr;
+    }
+    void doInitialize(SYMI::CConfirmationTokenPtr) override { m_journal.add("LTO", "doInitialize"); }
+
+private:
+    sym_testing::Journal& m_journal;
+};
+
+class CNotedMAC : public CQuietMAC {
+public:
+    explicit CNotedMAC(sym_testing::Journal& journal) : m_journal(journal) {}
+    bool doResolveRelations() override
+    {
+        m_journal.add("MAC", "doResolveRelations");
+        return true;
+    }
+    void doInitialize(SYMI::CConfirmationTokenPtr) override { m_journal.add("MAC", "doInitialize"); }
+
+private:
+    sym_testing::Journal& m_journal;
+};
+
+// One manager interface: its code, and its setter and getter over a new implementation.
+struct ManagerCase {
+    const char* code;
+    SYMI::ISubSystemMGR* (*make)();
+    void (*install)(SYMI::ISubSystemMGR*);
+    SYMI::ISubSystemMGR* (*find)();
+};
+
+template <class Implementation, class Interface>
+ManagerCase managerCase(const char* code)
+{
+    return {code, [] { return static_cast<SYMI::ISubSystemMGR*>(new Implementation); },
+            [](SYMI::ISubSystemMGR* m) { Interface::setInstance(m == nullptr ? nullptr : static_cast<Interface*>(m)); },
+            [] { return static_cast<SYMI::ISubSystemMGR*>(Interface::getInstance()); }};
+}
+
+const std::vector<ManagerCase>& managerCases()
+{
+    static const std::vector<ManagerCase> cases = {
+        managerCase<CQuietMAC, MACI::IMachineControllerMGR>("MAC"),
+        managerCase<CQuietLTO, LTOI::ILowerThreadObserverMGR>("LTO"),
+        managerCase<CQuietAUC, AUCI::IAutomaticUpdateControllerMGR>("AUC"),
+        managerCase<CQuietADX, ADXI::IDataExchangeMGR>("ADX"),
+    };
+    return cases;
+}
+
+using ManagerInterfacesTest = sym_testing::Harness;
+
+}  // namespace
+
+TEST_F(ManagerInterfacesTest, EachManagerIsInstalledOnceAndRegisteredUnderItsCode)
+{
+    SYM::CSystemMGR& system = SYM::CSystemMGR::instance();
+    for (const ManagerCase& c : managerCases()) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(c.find(), nullptr);
+        EXPECT_FALSE(system.isSubSystemRegistered(c.code));
+        SYMI::ISubSystemMGR* manager = c.make();
+        EXPECT_EQ(manager->getName(), c.code);
+        manager->registerWithThreadMgr();
+        EXPECT_DEATH(c.install(nullptr), "");
+        c.install(manager);
+        EXPECT_EQ(c.find(), manager);
+        EXPECT_TRUE(system.isSubSystemRegistered(c.code));
+        EXPECT_DEATH(c.install(manager), "");
+    }
+    start();
+    SYM::CSystemMGR::requestTermination();
+    ASSERT_TRUE(waitForEnd());
+    // The system ended and deleted the managers: the slots are empty again.
+    for (const ManagerCase& c : managerCases()) EXPECT_EQ(c.find(), nullptr) << c.code;
+}
+
+TEST_F(ManagerInterfacesTest, ALookupWhileRelationsAreResolvedPutsTheManagerFirst)
+{
+    auto* observer = new CLookingLTO(journal);
+    observer->registerWithThreadMgr();
+    LTOI::ILowerThreadObserverMGR::setInstance(observer);
+    add("A");
+    auto* machine = new CNotedMAC(journal);
+    machine->registerWithThreadMgr();
+    MACI::IMachineControllerMGR::setInstance(machine);
+    start();
+    ASSERT_TRUE(journal.waitFor("MAC", "doInitialize"));
+    ASSERT_TRUE(journal.waitFor("LTO", "doInitialize"));
+    ASSERT_TRUE(journal.waitFor("A", "doInitialize"));
+    SYM::CSystemMGR::requestTermination();
+    ASSERT_TRUE(waitForEnd());
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(journal.order("doResolveRelations"), (Names{"LTO", "MAC", "A"}));
+    EXPECT_EQ(journal.order("doInitialize"), (Names{"MAC", "LTO", "A"}));
+}

@@ -1,0 +1,16 @@
+// The shipped stored objects without which the system does not start (the class catalogue and
+// the condition sets), copied into the data folder of a test that runs the whole program.
+#pragma once
+
+#include <filesystem>
+
+namespace testing_support {
+
+inline void copyStartupObjects(const std::filesystem::path& folder)
+{
+    for (const char* file : {"ClassCatalog.oba", "CCV_ConditionSets1.xml"}) {
+        std::filesystem::copy_file(std::filesystem::path(QEL_SOURCE_DIR) / "data" / file, folder / file);
+    }
+}
+
+}  // namespace testing_support
