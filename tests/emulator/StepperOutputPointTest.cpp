@@ -204,8 +204,11 @@ TEST_F(StepperOutputPointTest, TraversingIsSymmetricInDirection)
 
 TEST_F(StepperOutputPointTest, ALightBarrierEndsTheMotionWithTheOverrunReported)
 {
-    PFE::CStepperOutputPoint& motor = loadStepper(stepper("tension") + kBarrier);
-    ExpressionInput barrier(top("barrier"));
+    PFE::CStepperOutputPoint& motor =
+        loadStepper(stepper("tension") + kBarrier + point("barrierSense", "DigitalInputPoint", "diBarrier", reference("Value", "barrier")));
+    auto* sense = dynamic_cast<IDigitalInput*>(&top("barrierSense"));
+    ASSERT_NE(sense, nullptr);
+    IDigitalInput& barrier = *sense;
     // The mirrored ramp accelerates over 5 steps and slows down over the last 5.
     Done done;
     emulator->run([&] {

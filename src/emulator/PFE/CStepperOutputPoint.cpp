@@ -6,7 +6,6 @@
 #include "emulator/PFE/TraceChannel.h"
 #include "framework/TCSI/TraceLevels.h"
 #include "io/IOPI/IDigitalIO.h"
-#include "io/IOPI/IIOPointMGR.h"
 #include "io/IOPI/IInterruptCB.h"
 
 namespace PFE {
@@ -109,18 +108,11 @@ public:
 
 CStepperOutputPoint::CStepperOutputPoint() : m_listener(std::make_unique<CStepperRampStrategyListener>(*this)) {}
 
-CStepperOutputPoint::~CStepperOutputPoint()
-{
-    IOPI::IIOPointMGR* points = IOPI::IIOPointMGR::getInstance();
-    if (m_registered && points != nullptr) points->unregisterIOPoint(m_pointId);
-}
+CStepperOutputPoint::~CStepperOutputPoint() = default;
 
 void CStepperOutputPoint::resolve()
 {
-    m_pointId = readText("PointId");
-    readText("Description");
-    m_rangeMin = readUnsignedInteger("RangeMin");
-    m_rangeMax = readUnsignedInteger("RangeMax");
+    m_identity.initFromExpression(*this);
     m_synchStep = readUnsignedInteger("SynchStep");
     m_reduction = readFloat("Reduction");
     CInputExpression::resolve();
@@ -129,20 +121,6 @@ void CStepperOutputPoint::resolve()
     m_maxValue = readFloat("MaxValue");
     if (!(m_reduction > 0.0) || !std::isfinite(m_reduction)) report(TCSI::Level::Error, "Reduction must be above 0");
     if (!(m_minValue <= m_maxValue)) report(TCSI::Level::Error, "MinValue lies above MaxValue");
-}
-
-void CStepperOutputPoint::registerPoints()
-{
-    IOPI::IIOPointMGR* points = IOPI::IIOPointMGR::getInstance();
-    if (points != nullptr) {
-        if (points->existsIOPoint(m_pointId)) {
-            report(TCSI::Level::Error, "the point id '" + m_pointId + "' is registered already");
-        } else {
-            points->registerIOPoint(m_pointId, static_cast<IOPI::IIOPoint*>(this));
-            m_registered = true;
-        }
-    }
-    CInputExpression::registerPoints();
 }
 
 void CStepperOutputPoint::setPosition(double position)
@@ -163,11 +141,11 @@ void CStepperOutputPoint::moveByPhase(std::int32_t quarterSteps)
 bool CStepperOutputPoint::doPrepareMotion(std::int32_t quarterSteps, std::int32_t timeBudgetUs)
 {
     if (m_strategy.isNull()) {
-        traceRefusal(m_pointId, "it has no motion strategy");
+        traceRefusal(m_identity.getPointId(), "it has no motion strategy");
         return false;
     }
     if (quarterSteps == std::numeric_limits<std::int32_t>::min()) {
-        traceRefusal(m_pointId, "its step count has no magnitude in 32 bits");
+        traceRefusal(m_identity.getPointId(), "its step count has no magnitude in 32 bits");
         return false;
     }
     CStepperRampStrategyListener& l = *m_listener;
@@ -199,7 +177,7 @@ bool CStepperOutputPoint::doExecuteMotion(IOPI::IInterruptCB* callback)
 {
     CStepperRampStrategyListener& l = *m_listener;
     if (l.strategy.isNull()) {
-        traceRefusal(m_pointId, "no motion is prepared");
+        traceRefusal(m_identity.getPointId(), "no motion is prepared");
         return false;
     }
     l.reset(true);
@@ -207,7 +185,7 @@ bool CStepperOutputPoint::doExecuteMotion(IOPI::IInterruptCB* callback)
     l.steps = l.preparedSteps;
     l.timeBudgetUs = l.preparedBudgetUs;
     l.strategy->runRamp(l.steps, l.timeBudgetUs, &l);
-    if (l.badDivisor) traceRefusal(m_pointId, "a step without a step divisor of 1, 2 or 4");
+    if (l.badDivisor) traceRefusal(m_identity.getPointId(), "a step without a step divisor of 1, 2 or 4");
     const bool played = l.steps == 0 && l.tableSet && l.tableSelected && !l.badDivisor;
     if (played && callback != nullptr) callback->onInterrupt();
     return played;
@@ -218,14 +196,14 @@ bool CStepperOutputPoint::doExecuteMotion(std::int32_t endConditionKind, IOPI::I
 {
     CStepperRampStrategyListener& l = *m_listener;
     if (l.strategy.isNull()) {
-        traceRefusal(m_pointId, "no motion is prepared");
+        traceRefusal(m_identity.getPointId(), "no motion is prepared");
         return false;
     }
     const bool watching = endConditionKind == IOPI::kEndConditionPositiveEdge ||
                           endConditionKind == IOPI::kEndConditionNegativeEdge ||
                           endConditionKind == IOPI::kEndConditionBothEdges;
     if (watching && input == nullptr) {
-        traceRefusal(m_pointId, "its end condition has no input");
+        traceRefusal(m_identity.getPointId(), "its end condition has no input");
         return false;
     }
     const std::int32_t signedSteps = l.preparedForward ? l.preparedSteps : -l.preparedSteps;
@@ -233,7 +211,7 @@ bool CStepperOutputPoint::doExecuteMotion(std::int32_t endConditionKind, IOPI::I
     if (!recorder.start(l.strategy, signedSteps, l.preparedBudgetUs)) return false;
     for (std::int32_t i = 0; i < recorder.getEntryCount(); ++i) {
         if (phaseIncrement(recorder.getEntry(i).stepDivisor) == 0) {
-            traceRefusal(m_pointId, "a step without a step divisor of 1, 2 or 4");
+            traceRefusal(m_identity.getPointId(), "a step without a step divisor of 1, 2 or 4");
             return false;
         }
     }
@@ -282,7 +260,7 @@ void CStepperOutputPoint::doExecuteStepList(IOPI::IInterruptCB* callback, const 
             }
         }
     } else {
-        traceRefusal(m_pointId, "step mode " + std::to_string(stepMode) + " is none of 0, 1 and 2");
+        traceRefusal(m_identity.getPointId(), "step mode " + std::to_string(stepMode) + " is none of 0, 1 and 2");
     }
     if (callback != nullptr) callback->onInterrupt();
 }
@@ -301,7 +279,7 @@ void CStepperOutputPoint::alignPositionToPhase()
         const bool above = position > m_maxValue;
         position = alternative;
         if ((above && position < m_minValue) || (!above && position > m_maxValue)) {
-            traceRefusal(m_pointId, "no position within its bounds has the phase " + std::to_string(m_phase));
+            traceRefusal(m_identity.getPointId(), "no position within its bounds has the phase " + std::to_string(m_phase));
             return;
         }
     }

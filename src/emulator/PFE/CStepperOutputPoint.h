@@ -11,13 +11,14 @@
 #include <memory>
 #include <string>
 
+#include "emulator/PFE/CEmulatedPoint.h"
 #include "emulator/PFE/CInputExpression.h"
 #include "io/IOPI/CStepperRampSingleStep.h"
 #include "io/IOPI/IStepper.h"
 
 namespace PFE {
 
-class CStepperOutputPoint : public CInputExpression, public IOPI::IExtendedStepper {
+class CStepperOutputPoint : public TNumericPoint<CInputExpression, IOPI::IExtendedStepper> {
     QEL_EXPRESSION_TYPE("StepperOutputPoint");
 
     CStepperOutputPoint();
@@ -26,14 +27,6 @@ class CStepperOutputPoint : public CInputExpression, public IOPI::IExtendedStepp
     // "PointId", "Description", "RangeMin", "RangeMax", "SynchStep", "Reduction",
     // "InitialValue" (or the stored value), "MinValue", "MaxValue".
     void resolve() override;
-    // Registers the stepper under its point id.
-    void registerPoints() override;
-
-    bool disable() override { return true; }
-    bool enable() override { return true; }
-    bool startup() override { return true; }
-    std::int32_t getRangeMax() override { return static_cast<std::int32_t>(m_rangeMax); }
-    std::int32_t getRangeMin() override { return static_cast<std::int32_t>(m_rangeMin); }
 
     // Plays the prepared motion from a step table, watching the input: when the condition
     // fires, the motion goes on with the deceleration from the present speed and the steps made
@@ -66,16 +59,12 @@ private:
     void alignPositionToPhase();
     void setPosition(double position);
 
-    std::string m_pointId;
-    std::uint32_t m_rangeMin = 0;
-    std::uint32_t m_rangeMax = 1;
     double m_position = 0.0;
     std::int32_t m_phase = 0;
     double m_minValue = 0.0;
     double m_maxValue = 0.0;
     double m_reduction = 1.0;
     std::uint32_t m_synchStep = 0;
-    bool m_registered = false;
     IOPI::CStepperRampStrategyRef m_strategy;
     std::unique_ptr<CStepperRampStrategyListener> m_listener;
     // The condition set with setEndCondition (motions executed with one of their own do not
