@@ -13,6 +13,7 @@
 #include "io/IOPI/IAnalogIO.h"
 #include "io/IOPI/IDigitalIO.h"
 #include "io/IOPI/IMachinePosition.h"
+#include "io/IOPI/IStepper.h"
 
 using namespace emulator_testing;
 
@@ -101,7 +102,7 @@ TEST_F(ShippedNamespaceTest, LoadsWithoutAReportAndOffersItsItems)
 
 TEST_F(ShippedNamespaceTest, RegistersThePointsTheMachinePackagesLookUp)
 {
-    enum Kind { DI, DO, AI, AO, Position };
+    enum Kind { DI, DO, AI, AO, Position, Stepper };
     const std::map<std::string, Kind> points = {
         {"diPowerDownDetection", DI},     {"aoMainMotor", AO},           {"doMainMotorDirection", DO},
         {"doMainMotorBrake", DO},         {"doMainMotorSpeedLow", DO},   {"doLowSpeedHighCurrent", DO},
@@ -111,7 +112,8 @@ TEST_F(ShippedNamespaceTest, RegistersThePointsTheMachinePackagesLookUp)
         {"diScActivationKey", DI},        {"diScActivationFootControl", DI}, {"aiFootControl", AI},
         {"diFootControlConnected", DI},   {"diPfpOverlift", DI},         {"diPfpAbCounter", DI},
         {"doLmsCdSignalSelect", DO},      {"doLmsLed2Select", DO},       {"diLmsAbSignal", DI},
-        {"doRotaryHookSelect", DO},       {"doLomvaraUsbSupplyOn", DO}};
+        {"doRotaryHookSelect", DO},       {"doLomvaraUsbSupplyOn", DO},  {"stThreadTension", Stepper},
+        {"stPresserFoot", Stepper}};
     for (const auto& [pointId, kind] : points) {
         IOPI::IIOPoint* point = pointNamed(pointId);
         ASSERT_NE(point, nullptr) << pointId;
@@ -119,6 +121,7 @@ TEST_F(ShippedNamespaceTest, RegistersThePointsTheMachinePackagesLookUp)
                           : kind == DO ? IOPI::IDigitalOutput::fromIOPoint(point) != nullptr
                           : kind == AI ? IOPI::IAnalogInput::fromIOPoint(point) != nullptr
                           : kind == AO ? IOPI::IAnalogOutput::fromIOPoint(point) != nullptr
+                          : kind == Stepper ? IOPI::IExtendedStepper::fromIOPoint(point) != nullptr
                                        : IOPI::IMachinePosition::fromIOPoint(point) != nullptr;
         EXPECT_TRUE(fits) << pointId;
     }

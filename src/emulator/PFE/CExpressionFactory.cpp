@@ -10,6 +10,7 @@
 #include "emulator/PFE/COutputPoints.h"
 #include "emulator/PFE/CPendingExpression.h"
 #include "emulator/PFE/CSignalBlocks.h"
+#include "emulator/PFE/CStepperOutputPoint.h"
 
 namespace PFE {
 
@@ -66,7 +67,7 @@ constexpr CExpressionFactory::CType kTypes[] = {
     type<CSubstraction>(),
     type<CAttribute>(),
     type<CFloatingToABSignalConversion>(),
-    pending("StepperOutputPoint"),
+    type<CStepperOutputPoint>(),
     type<CDerivation>(),
     pending("EmbroideryModuleANSOutputPoint"),
     pending("EmbroideryModuleVXOutputPoint"),

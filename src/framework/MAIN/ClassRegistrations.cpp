@@ -44,6 +44,7 @@
 #include "interfaces/UMSI/CMsgUMSPositionWindowReached.h"
 #include "io/IOPI/CMsgIOPBobbinRecognition.h"
 #include "io/IOPI/CMsgIOPStepperTiming.h"
+#include "io/IOPI/RampStrategyClass.h"
 #include "messaging/MSGI/CMsgValue.h"
 #include "messaging/SPDS/CMsgSPDReceive.h"
 #include "messaging/SPDS/CMsgSPDSend.h"
@@ -60,7 +61,7 @@
 namespace MAIN {
 
 // Their order among themselves carries no dependency; each package adds its classes here:
-// message classes first, then command classes.
+// message classes first, then command classes, then the classes of stored objects.
 void registerClasses()
 {
     // TCS
@@ -203,6 +204,10 @@ void registerClasses()
     // USSI
     USSI::CCmdUSSCheckSet::registerClass();
     USSI::CCmdUSSCheckState::registerClass();
+
+    // Serialisation factory
+    // IOPI
+    IOPI::registerRampStrategyClasses();
 }
 
 }  // namespace MAIN

@@ -16,4 +16,9 @@ void CRefCounted::release()
     if (OSSI::IOSServiceMGR::decrementCounter(&m_refCount) == 0) delete this;
 }
 
+void CRefCounted::releaseUnowned()
+{
+    OSSI::IOSServiceMGR::decrementCounter(&m_refCount);
+}
+
 }  // namespace MMU

@@ -13,6 +13,9 @@ public:
 
     void addRef();
     void release();
+    // Gives up a reference taken to keep the object alive while nothing owned it yet: the
+    // count goes down, and the object stays even at zero.
+    void releaseUnowned();
 
 protected:
     CRefCounted() = default;
