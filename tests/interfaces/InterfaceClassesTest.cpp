@@ -2,7 +2,7 @@
 // table of their pools and attributes: made through its factory (a message from its class
 // pool), written as object XML in attribute order, read back, and refused without a mandatory
 // attribute.
-#include <gtest/gtest.h>
+#include "commands/CommandTesting.h"
 
 #include <memory>
 #include <string>
@@ -20,7 +20,9 @@
 #include "interfaces/MACI/ModeRequestMessages.h"
 #include "interfaces/MACI/ModeStepMessages.h"
 #include "interfaces/SWCI/SewingPatternMessages.h"
+#include "interfaces/UMSI/BeforeStartMessages.h"
 #include "interfaces/UMSI/CMsgUMSDriveState.h"
+#include "interfaces/UMSI/DisableStartMessages.h"
 #include "interfaces/UMSI/CMsgUMSPositionRegisterWindow.h"
 #include "interfaces/UMSI/CMsgUMSPositionWindowReached.h"
 #include "interfaces/UMSI/DriveMoveMessages.h"
@@ -29,7 +31,6 @@
 #include "interfaces/USSI/ShaftSecurityMessages.h"
 #include "messaging/MSGI/IMessage.h"
 #include "messaging/MSGI/IMsgFactory.h"
-#include "support/ScopedOSService.h"
 
 using interface_testing::Attribute;
 
@@ -70,6 +71,11 @@ const std::vector<MessageRow>& messageRows()
          {{"WindowName", 's', 'M'}, {"InWindow", 'b', 'M'}, {"Direction", 'l', 'M'}, {"WindowTimeUs", 'l', 'M'}}},
         {"CMsgUMSPositionRegisterWindow", &CMsgUMSPositionRegisterWindow::getPool, 120,
          {{"WindowName", 's', 'M'}, {"Add", 'b', 'M'}}},
+        {"CMsgUMSImmediatelyBeforeStart", &CMsgUMSImmediatelyBeforeStart::getPool, 8, {}},
+        {"CMsgUMSImmediatelyBeforeStartOk", &CMsgUMSImmediatelyBeforeStartOk::getPool, 8, {}},
+        {"CMsgUMSImmediatelyBeforeStartFailed", &CMsgUMSImmediatelyBeforeStartFailed::getPool, 8, {}},
+        {"CMsgUMSDisableStart", &CMsgUMSDisableStart::getPool, 8, {{"Set", 'b', 'M'}}},
+        {"CMsgUMSDisableStartResult", &CMsgUMSDisableStartResult::getPool, 8, {{"State", 'l', 'M'}, {"Id", 'l', 'M'}}},
 
         {"CMsgMACChangeSystemMode", &CMsgMACChangeSystemMode::getPool, 32, {{"RunMode", 'l', 'M'}, {"SubMode", 'l', 'M'}}},
         {"CMsgMACChangeToPreviousSystemMode", &CMsgMACChangeToPreviousSystemMode::getPool, 32, {}},
@@ -112,6 +118,30 @@ struct CommandRow {
 };
 
 const std::vector<CommandRow> commandRows = {
+    {"CCmdUMSMoveToWindow",
+     {{"WindowName", 's', 'M'}, {"SoftStop", 'b', 'M'}, {"Direction", 'l', 'M'}, {"Rotations", 'u', 'M'}, {"Speed", 'u', 'M'},
+      {"TimeoutMs", 'l', 'M'}}},
+    {"CCmdUMSStartMoveToWindow",
+     {{"WindowName", 's', 'M'}, {"SoftStop", 'b', 'M'}, {"Direction", 'l', 'M'}, {"Rotations", 'u', 'M'}, {"Speed", 'u', 'M'},
+      {"TimeoutMs", 'l', 'M'}}},
+    {"CCmdUMSCheckResult", {{"Result", 'l', 'M'}, {"TimeoutMs", 'l', 'M'}}},
+    {"CCmdUMSCheckDriveState", {{"TimeoutMs", 'l', 'M'}, {"State", 'l', 'M'}}},
+    {"CCmdUMSPositionSetMaxSpeed", {{"WindowName", 's', 'M'}, {"MaxSpeed", 's', 'M'}, {"UseBrake", 'b', 'M'}, {"Permanent", 'b', 'M'}}},
+    // The nested command may be absent.
+    {"CCmdUMSBeforeStart", {{"TimeoutMs", 'l', 'M'}, {"CommandBeforeStart", '?', 'N'}}},
+    {"CCmdUMSDelayStart", {{"TimeoutMs", 'l', 'M'}, {"Commands", '?', 'N'}}},
+    {"CCmdUMSDisableStart", {{"Disable", 'b', 'M'}}},
+    {"CCmdUMSCheckDriveDisable", {{"TimeoutMs", 'l', 'M'}, {"Set", 'b', 'M'}}},
+    {"CCmdUMSLockDrive", {{"TimeoutMs", 'l', 'M'}, {"NestedCommands", '?', 'N'}}},
+    {"CCmdUMSPositionWindowReached", {{"WindowName", 's', 'M'}, {"InWindow", 'b', 'M'}, {"Direction", 'l', 'M'}, {"TimeoutMs", 'l', 'M'}}},
+    {"CCmdUMSWindowStateToVariable", {{"WindowName", 's', 'M'}, {"Variable", 's', 'M'}, {"UpdatePermanently", 'b', 'M'}}},
+    {"CCmdUMSWindowStateInModeToVariable",
+     {{"WindowName", 's', 'M'}, {"Variable", 's', 'M'}, {"RunMode", 's', 'M'}, {"SubMode", 's', 'M'}}},
+    {"CCmdUMSContextWindowRegister", {{"WindowName", 's', 'M'}, {"Register", 'b', 'M'}}},
+    {"CCmdUMSContextWindowReached", {{"InWindow", 'b', 'M'}, {"TimeoutMs", 'l', 'M'}}},
+    {"CCmdUMSCalibrationGetSpeed", {{"Name", 's', 'M'}, {"RefSpeed", 'l', 'M'}}},
+    {"CCmdUMSCalibrationCalculate", {{"Name1", 's', 'M'}, {"Name2", 's', 'M'}}},
+    {"CCmdUMSCalibration55rpm", {{"Increment", 'l', 'M'}}},
     {"CCmdUSSCheckState", {{"TimeoutMs", 'l', 'M'}, {"Active", 'b', 'M'}}},
     {"CCmdUSSCheckSet", {{"TimeoutMs", 'l', 'M'}, {"Activate", 'b', 'M'}}},
 };
@@ -126,7 +156,7 @@ std::vector<std::string> namesOf(const std::vector<Attribute>& attributes, bool 
 {
     std::vector<std::string> names;
     for (const Attribute& a : attributes) {
-        if (withOptional || a.kind == 'M') names.push_back(a.name);
+        if (withOptional || a.kind != 'O') names.push_back(a.name);
     }
     return names;
 }
@@ -150,11 +180,8 @@ void expectReadsBack(SERI::IComplexType& object, const std::vector<Attribute>& a
     }
 }
 
-class InterfaceClassesTest : public ::testing::Test {
-protected:
-    void SetUp() override { MAIN::registerClasses(); }
-    ScopedOSService os;
-};
+// With the thread manager: commands that hold nested commands are callbacks with a notifier.
+class InterfaceClassesTest : public command_testing::CommandTest {};
 
 }  // namespace
 
