@@ -9,6 +9,7 @@
 #include <string>
 
 #include "DriveDouble.h"
+#include "interfaces/MACI/CMsgMACSystemModeChanged.h"
 #include "interfaces/UMSI/CMsgUMSDriveState.h"
 #include "interfaces/UMSI/DisableStartMessages.h"
 #include "parameters/PARI/CMsgPARParameterChanged.h"
@@ -46,6 +47,7 @@ protected:
         UMSI::CMsgUMSDriveState::resetLastState();
         UMSI::CMsgUMSDisableStart::resetDisabling();
         PARI::CMsgPARParameterChanged::resetLastParameters();
+        MACI::CMsgMACSystemModeChanged::resetCurrentSystemMode();
     }
     void onDrive(std::function<void()> action) { ASSERT_TRUE(driveRunner->run(std::move(action))); }
     // Lets the drive and the script thread take what their events lead to.

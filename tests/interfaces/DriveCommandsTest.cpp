@@ -3,6 +3,8 @@
 // clean-up on failure and time-out.
 #include "DriveCommandTesting.h"
 #include "interfaces/UMSI/DriveCommands.h"
+#include "interfaces/UMSI/TraceChannel.h"
+#include "parameters/PARI/CMsgPARChangeParameter.h"
 
 #include <algorithm>
 #include <string>
@@ -165,4 +167,124 @@ TEST_F(DriveCommandsTest, TheSpeedLimitOfAWindow)
         EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const std::string& s) { return s.rfind("max", 0) == 0; }), 0);
     }
     EXPECT_TRUE(traced("CCmdUMSPositionSetMaxSpeed: MaxSpeed-Variable: abc not defined!"));
+}
+
+namespace {
+
+// Journals the parameter changes it gets: "<id>=<value>".
+class ParameterOwner : public PARI::CMsgPARChangeParameter::CMsgPARChangeParameterReceiver {
+public:
+    explicit ParameterOwner(Journal* journal) : m_journal(journal)
+    {
+        for (std::int32_t id : {265, 266, 290}) subscribe(id, true);
+    }
+    void receive(const PARI::CMsgPARChangeParameter& m) override
+    {
+        m_journal->add(std::to_string(m.getParameterId()) + "=" +
+                       std::to_string(m.getParameter()->getValue(PARI::CParameter::Temp, true)->getLong()));
+    }
+
+private:
+    Journal* m_journal;
+};
+
+class CalibrationCommandsTest : public DriveCommandTest {
+protected:
+    void SetUp() override
+    {
+        DriveCommandTest::SetUp();
+        onDrive([&] { owner = new ParameterOwner(&changes); });
+    }
+    void TearDown() override
+    {
+        onDrive([&] { delete owner; });
+        DriveCommandTest::TearDown();
+    }
+    std::string calculate(const std::string& first, const std::string& second)
+    {
+        return element("CCmdUMSCalibrationCalculate", attribute("Name1", text(first)) + attribute("Name2", text(second)));
+    }
+
+    ParameterOwner* owner = nullptr;
+    Journal changes;
+};
+
+}  // namespace
+
+TEST_F(CalibrationCommandsTest, TwoPointsGiveFactorAndOffset)
+{
+    announce(267, 1000);
+    lines.clear();
+    UMSI::traceChannel().setLevel(TCSI::Level::Info);
+    for (const auto& [first, second] : {std::pair{"p1", "p2"}, std::pair{"p2", "p1"}}) {
+        SCOPED_TRACE(first);
+        RecordingClient client;
+        run(script({set("p1_realspeed", 300), set("p1_dac", 2000), set("p2_realspeed", 800), set("p2_dac", 7000),
+                     calculate(first, second)}),
+            client);
+        settleAll();
+        EXPECT_EQ(client.heard(), "S");
+        EXPECT_EQ(changes.take(), (std::vector<std::string>{"266=10000", "265=0"}));
+    }
+    EXPECT_EQ(lines.texts("UMSI")[0], "Calibrationdata: realSpeed1: 300 realSpeed2: 800");
+    EXPECT_EQ(lines.texts("UMSI")[1], "                 factor: 10000 offset: 0");
+    UMSI::traceChannel().resetLevel();
+    const struct {
+        const char* what;
+        std::string script;
+    } failing[] = {
+        {"equal measured speeds",
+         script({set("p1_realspeed", 300), set("p1_dac", 2000), set("p2_realspeed", 300), set("p2_dac", 7000), calculate("p1", "p2")})},
+        {"equal motor values",
+         script({set("p1_realspeed", 300), set("p1_dac", 2000), set("p2_realspeed", 800), set("p2_dac", 2000), calculate("p1", "p2")})},
+        {"a point not recorded", script({set("p1_realspeed", 300), set("p1_dac", 2000), calculate("p1", "p3")})},
+    };
+    for (const auto& f : failing) {
+        SCOPED_TRACE(f.what);
+        RecordingClient client;
+        run(f.script, client);
+        settleAll();
+        EXPECT_EQ(client.heard(), "F");
+        EXPECT_TRUE(changes.take().empty()) << "nothing changed";
+    }
+}
+
+TEST_F(CalibrationCommandsTest, APointRecordsTheLinesMotorValueAndTheMeasuredSpeed)
+{
+    announce(158, 123);
+    announce(265, 5000);
+    announce(266, 7);
+    announce(267, 1000);
+    const auto getSpeed = [](std::int32_t ref) {
+        return element("CCmdUMSCalibrationGetSpeed", attribute("Name", text("pt")) + attribute("RefSpeed", std::to_string(ref)));
+    };
+    RecordingClient client;
+    CMDI::CCmdExecuter* executer = runKept(script({getSpeed(100)}), client);
+    EXPECT_EQ(client.heard(), "S");
+    EXPECT_EQ(variable(executer, "pt_refspeed"), 100.0);
+    EXPECT_EQ(variable(executer, "pt_realspeed"), 123.0);
+    EXPECT_EQ(variable(executer, "pt_dac"), 5.0) << "offset / divisor at the anchor";
+    onScriptThread([&] { executer->terminate(); });
+    settleAll();
+
+    RecordingClient below;
+    executer = runKept(script({getSpeed(-800)}), below);
+    EXPECT_EQ(variable(executer, "pt_dac"), -1.0) << "(-900 * 7 + 5000) / 1000 truncates toward zero";
+    onScriptThread([&] { executer->terminate(); });
+    settleAll();
+
+    announce(267, 0);
+    RecordingClient zero;
+    run(script({getSpeed(300)}), zero);
+    EXPECT_EQ(zero.heard(), "F") << "a divisor of 0 from the data";
+}
+
+TEST_F(CalibrationCommandsTest, The55rpmValueIsStepped)
+{
+    announce(290, 40);
+    RecordingClient client;
+    run(script({element("CCmdUMSCalibration55rpm", attribute("Increment", "-3"))}), client);
+    settleAll();
+    EXPECT_EQ(client.heard(), "S");
+    EXPECT_EQ(changes.take(), std::vector<std::string>{"290=37"});
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "WindowTesting.h"
+#include "interfaces/UMSI/IWindowData.h"
 #include "interfaces/UMSI/TraceChannel.h"
 #include "messaging/MessagingTesting.h"
 #include "support/TraceLineCollector.h"
@@ -216,4 +217,50 @@ TEST_F(WindowRegistryTest, ANotificationHeldBehindABusyReceiverIsTracedAsDelayed
     EXPECT_EQ(delayed[0].substr(delayed[0].size() - 3), " ms");
     EXPECT_EQ(seen.take(), (std::vector<std::string>{"DL_W in", "DL_W out"}));
     TCSI::setTraceController(&traces);
+}
+
+namespace {
+
+// The drive's window definitions: "W" from step 10 to 19, "Z" across the encoder's zero.
+class WindowTable : public UMSI::IWindowData {
+public:
+    bool getWindowLimits(const std::string& name, std::int16_t& start, std::int16_t& stop) override
+    {
+        if (name == "W") {
+            start = 10;
+            stop = 19;
+        } else if (name == "Z") {
+            start = 500;
+            stop = 5;
+        } else {
+            return false;
+        }
+        return true;
+    }
+    std::int16_t getWindowSize(const std::string& name) override
+    {
+        return name == "W" ? 10 : name == "Z" ? 18 : -1;
+    }
+};
+
+}  // namespace
+
+TEST(WindowDataTest, QueriesGoToTheInstalledTableAndAnswerNothingWithoutOne)
+{
+    std::int16_t start = 0;
+    std::int16_t stop = 0;
+    EXPECT_FALSE(UMSI::IWindowData::queryWindowLimits("W", start, stop));
+    EXPECT_EQ(UMSI::IWindowData::queryWindowSize("W"), -1);
+    {
+        WindowTable table;
+        ASSERT_TRUE(UMSI::IWindowData::queryWindowLimits("W", start, stop));
+        EXPECT_EQ(start, 10);
+        EXPECT_EQ(stop, 19);
+        EXPECT_EQ(UMSI::IWindowData::queryWindowSize("Z"), 18);
+        EXPECT_FALSE(UMSI::IWindowData::queryWindowLimits("unknown", start, stop));
+        EXPECT_EQ(UMSI::IWindowData::queryWindowSize("unknown"), -1);
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        EXPECT_DEATH(WindowTable second, "Assertion failed! \\(iwindowdata");
+    }
+    EXPECT_EQ(UMSI::IWindowData::queryWindowSize("W"), -1) << "left with its table";
 }
