@@ -69,7 +69,28 @@ std::int32_t CCmdUMSMoveToWindow::zeroTimeoutMs()
     return kZeroTimeoutMs;
 }
 
-CCmdUMSStartMoveToWindow::~CCmdUMSStartMoveToWindow()
+CUMSContextCmd::~CUMSContextCmd()
+{
+    if (m_context != nullptr) m_context->clearCallback(this);
+}
+
+CUMSCmdContext& CUMSContextCmd::context()
+{
+    if (m_context == nullptr) m_context = &CUMSCmdContext::of(*getSession());
+    return *m_context;
+}
+
+void CUMSContextCmd::finish(bool successful)
+{
+    context().clearCallback(this);
+    if (successful) {
+        notifySuccessful();
+    } else {
+        notifyFailed();
+    }
+}
+
+void CUMSContextCmd::doTerminate()
 {
     if (m_context != nullptr) m_context->clearCallback(this);
 }
@@ -87,7 +108,6 @@ std::uint32_t CCmdUMSStartMoveToWindow::sliderSpeed(std::uint32_t speed, std::in
 
 void CCmdUMSStartMoveToWindow::execute()
 {
-    m_context = &CUMSCmdContext::of(*getSession());
     std::string window = m_windowName;
     std::uint32_t speed = m_speed;
     if (window == kSliderWindow) {
@@ -99,8 +119,8 @@ void CCmdUMSStartMoveToWindow::execute()
         window.clear();
         speed = sliderSpeed(m_speed, slider);
     }
-    m_context->moveToWindow(window, m_softStop, m_direction, m_rotations, speed);
-    m_context->setCallback(this);
+    context().moveToWindow(window, m_softStop, m_direction, m_rotations, speed);
+    context().setCallback(this);
     if (m_timeoutMs == 0) m_timeoutMs = kZeroTimeoutMs;
     if (m_timeoutMs > 0) startTimeout(m_timeoutMs);
 }
@@ -115,31 +135,6 @@ void CCmdUMSStartMoveToWindow::onResult(std::int32_t state, std::int32_t)
     }
 }
 
-void CCmdUMSStartMoveToWindow::onTimeout()
-{
-    finish(false);
-}
-
-void CCmdUMSStartMoveToWindow::doTerminate()
-{
-    if (m_context != nullptr) m_context->clearCallback(this);
-}
-
-void CCmdUMSStartMoveToWindow::finish(bool successful)
-{
-    m_context->clearCallback(this);
-    if (successful) {
-        notifySuccessful();
-    } else {
-        notifyFailed();
-    }
-}
-
-CCmdUMSCheckResult::~CCmdUMSCheckResult()
-{
-    if (m_context != nullptr) m_context->clearCallback(this);
-}
-
 void CCmdUMSCheckResult::serialize(SERI::ISerContext& c)
 {
     SERI::stream(c, "Result", m_result);
@@ -148,14 +143,13 @@ void CCmdUMSCheckResult::serialize(SERI::ISerContext& c)
 
 void CCmdUMSCheckResult::execute()
 {
-    m_context = &CUMSCmdContext::of(*getSession());
-    if (m_context->getLastState() == m_result) {
+    if (context().getLastState() == m_result) {
         notifySuccessful();
     } else if (m_timeoutMs == 0) {
         notifyFailed();
     } else {
         if (m_timeoutMs > 0) startTimeout(m_timeoutMs);
-        m_context->setCallback(this);
+        context().setCallback(this);
     }
 }
 
@@ -166,26 +160,6 @@ void CCmdUMSCheckResult::onResult(std::int32_t state, std::int32_t)
         finish(true);
     } else if (state != 1) {
         finish(false);
-    }
-}
-
-void CCmdUMSCheckResult::onTimeout()
-{
-    finish(false);
-}
-
-void CCmdUMSCheckResult::doTerminate()
-{
-    if (m_context != nullptr) m_context->clearCallback(this);
-}
-
-void CCmdUMSCheckResult::finish(bool successful)
-{
-    m_context->clearCallback(this);
-    if (successful) {
-        notifySuccessful();
-    } else {
-        notifyFailed();
     }
 }
 

@@ -84,51 +84,50 @@ private:
     std::int32_t zeroTimeoutMs() override;
 };
 
+// A command that hears of results through the session's drive context; it stops listening
+// when it ends, is terminated or goes.
+class CUMSContextCmd : public CMDI::ICmd, public IUMSCmdContextCB {
+protected:
+    ~CUMSContextCmd() override;
+    // The session's context, made when missing.
+    CUMSCmdContext& context();
+    void finish(bool successful);
+    void onTimeout() override { finish(false); }
+    void doTerminate() override;
+
+    std::int32_t m_timeoutMs = 0;
+
+private:
+    CUMSCmdContext* m_context = nullptr;
+};
+
 // Starts a move through the drive context and succeeds once the drive reports it started (or
 // reached). The window "QEL_SSU_SLIDER_POS" moves without a window at the speed the slider
 // (parameter 156, 0 to 100) gives between 100 and Speed.
-class CCmdUMSStartMoveToWindow : public CMDI::TCmd<CCmdUMSStartMoveToWindow>,
-                                 public CMoveAttributes,
-                                 public IUMSCmdContextCB {
+class CCmdUMSStartMoveToWindow : public CMDI::TCmd<CCmdUMSStartMoveToWindow, CUMSContextCmd>, public CMoveAttributes {
     QEL_COMMAND(CCmdUMSStartMoveToWindow);
 
-    ~CCmdUMSStartMoveToWindow() override;
     void serialize(SERI::ISerContext& c) override;
     void execute() override;
-    void onTimeout() override;
-    void doTerminate() override;
     void onResult(std::int32_t state, std::int32_t reason) override;
 
     static constexpr const char* kSliderWindow = "QEL_SSU_SLIDER_POS";
     static constexpr std::int32_t kSliderParameter = 156;
     // 100 + (speed - 100) * slider / 100, truncating.
     static std::uint32_t sliderSpeed(std::uint32_t speed, std::int32_t slider);
-
-private:
-    void finish(bool successful);
-
-    std::int32_t m_timeoutMs = 0;
-    CUMSCmdContext* m_context = nullptr;
 };
 
 // Waits until the drive context's move has the Result state; a started move's intermediate
 // state 1 is not an end when another is awaited.
-class CCmdUMSCheckResult : public CMDI::TCmd<CCmdUMSCheckResult>, public IUMSCmdContextCB {
+class CCmdUMSCheckResult : public CMDI::TCmd<CCmdUMSCheckResult, CUMSContextCmd> {
     QEL_COMMAND(CCmdUMSCheckResult);
 
-    ~CCmdUMSCheckResult() override;
     void serialize(SERI::ISerContext& c) override;
     void execute() override;
-    void onTimeout() override;
-    void doTerminate() override;
     void onResult(std::int32_t state, std::int32_t reason) override;
 
 private:
-    void finish(bool successful);
-
     std::int32_t m_result = 0;
-    std::int32_t m_timeoutMs = 0;
-    CUMSCmdContext* m_context = nullptr;
 };
 
 class CCmdUMSCheckDriveState : public CMDI::TCmd<CCmdUMSCheckDriveState, CMDI::TMessageWaitCmd<CMsgUMSDriveState>> {

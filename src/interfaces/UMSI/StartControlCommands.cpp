@@ -63,15 +63,15 @@ void CCmdUMSBeforeStart::execute()
 void CCmdUMSBeforeStart::requested()
 {
     if (isRunning() && m_nested != nullptr) {
-        // The entry stays awaited until the nested command has ended.
-        m_nested->start(this);
+        // The entry stays awaited until the nested command has ended (started once).
+        if (!m_nested->isRunning()) m_nested->start(this);
         return;
     }
     if (isRunning()) notifySuccessful();
     confirmAndLeave();
 }
 
-void CCmdUMSBeforeStart::nestedEnded(bool successful)
+void CBeforeStartCmd::nestedEnded(bool successful)
 {
     if (successful) {
         confirmAndLeave();
@@ -111,17 +111,6 @@ void CCmdUMSDelayStart::requested()
     }
     connect();
     if (m_timeoutMs > 0) startTimeout(m_timeoutMs);
-}
-
-void CCmdUMSDelayStart::nestedEnded(bool successful)
-{
-    if (successful) {
-        confirmAndLeave();
-        notifySuccessful();
-    } else {
-        denyAndLeave();
-        notifyFailed();
-    }
 }
 
 CCmdUMSDisableStart::CUMSDisableStartContext::~CUMSDisableStartContext()

@@ -36,6 +36,8 @@ protected:
     virtual void requested() = 0;
 
     std::vector<ICmd*> getNestedCommands() override { return present({m_nested}); }
+    // The nested command's end confirms or denies the held start, and is the outcome.
+    void nestedEnded(bool successful) override;
     void connect();
     // Confirms, or denies, the held start and leaves.
     void confirmAndLeave();
@@ -70,7 +72,6 @@ class CCmdUMSBeforeStart : public CMDI::TCmd<CCmdUMSBeforeStart, CBeforeStartCmd
 
 private:
     void requested() override;
-    void nestedEnded(bool successful) override;
 };
 
 class CCmdUMSDelayStart : public CMDI::TCmd<CCmdUMSDelayStart, CBeforeStartCmd> {
@@ -82,7 +83,6 @@ class CCmdUMSDelayStart : public CMDI::TCmd<CCmdUMSDelayStart, CBeforeStartCmd> 
 
 private:
     void requested() override;
-    void nestedEnded(bool successful) override;
 };
 
 // Disables (Disable true, successful when the drive had not been started) or clears the start
