@@ -9,6 +9,7 @@
 #include "interfaces/UMSI/BeforeStartMessages.h"
 #include "interfaces/UMSI/DisableStartMessages.h"
 #include "messaging/MessagingTesting.h"
+#include "support/TraceLineCollector.h"
 
 using namespace messaging_testing;
 using window_testing::Journal;
@@ -144,6 +145,9 @@ TEST_F(StartArbitrationTest, OnlyConnectedPartiesAreAsked)
 {
     Party& p = makeOn<Party>(threadA, &asked, "P");
     Party& q = makeOn<Party>(threadB, &asked, "Q");
+    testing_support::TraceLineCollector lines;
+    TCSI::setTraceController(&lines);
+    CMsgUMSImmediatelyBeforeStart::getClassChannel().getTraceChannel().setLevel(TCSI::Level::Info);
     threadA.run([&] { p.connect(); });
     drive.run([&] { control->send(); });
     settle();
@@ -151,6 +155,12 @@ TEST_F(StartArbitrationTest, OnlyConnectedPartiesAreAsked)
     threadA.run([&] { p.confirm(); });
     settle();
     EXPECT_EQ(answers.take(), std::vector<std::string>{"Ok"});
+    const std::vector<std::string> traced = lines.texts("CMsgUMSImmediatelyBeforeStart");
+    ASSERT_FALSE(traced.empty());
+    EXPECT_EQ(traced.back().rfind("Confirmed by ", 0), 0u) << traced.back();
+    EXPECT_NE(traced.back().find("Party"), std::string::npos) << "the party's class name";
+    CMsgUMSImmediatelyBeforeStart::getClassChannel().getTraceChannel().resetLevel();
+    TCSI::setTraceController(&traces);
     destroyOn(threadB, q);
     destroyOn(threadA, p);
     drive.run([&] { control->send(); });
