@@ -234,6 +234,17 @@ TEST_F(StartControlCommandsTest, LockDriveRunsItsCommandsWhileTheDriveStands)
         EXPECT_EQ(heard.take(), (std::vector<std::string>{"disable 1", "disable 0"}));
         EXPECT_FALSE(UMSI::CMsgUMSDisableStart::isStartDisabled());
     }
+    {
+        SCOPED_TRACE("TimeoutMs limits the wait for the drive, not the nested command, nor does the answer's limit");
+        for (const std::int32_t limit : {100, -1}) {
+            RecordingClient client;
+            begin(script({lockDrive(limit, wait(UMSI::kDriveAnswerMs + 200))}), client);
+            const int ticks = finish(client, 300);
+            EXPECT_EQ(client.heard(), "S") << limit;
+            EXPECT_GE(ticks, UMSI::kDriveAnswerMs / 10 + 19);
+            EXPECT_EQ(heard.take(), (std::vector<std::string>{"disable 1", "disable 0"}));
+        }
+    }
     CCmdTSTProbe::clear();
     drive->setStarted(true);
     {

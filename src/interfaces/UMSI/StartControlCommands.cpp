@@ -173,17 +173,18 @@ void CCmdUMSLockDrive::execute()
     m_nestedStarted = false;
     m_answered = false;
     m_results.subscribe();
+    // Before the disable, so that the answer finds the time-out to cancel.
+    startTimeout(m_timeoutMs > 0 ? m_timeoutMs : kDriveAnswerMs);
     m_locked = true;
     m_request = send(true);
-    startTimeout(m_timeoutMs > 0 ? m_timeoutMs : kDriveAnswerMs);
 }
 
 void CCmdUMSLockDrive::onResult(const CMsgUMSDisableStartResult& result)
 {
     if (!isRunning() || static_cast<std::uint32_t>(result.getId()) != m_request) return;
     m_answered = true;
-    // The answer came: only TimeoutMs limits the rest.
-    if (m_timeoutMs <= 0) cancelTimeout();
+    // The limit of the answer is over; TimeoutMs limits only the wait for a moving drive.
+    cancelTimeout();
     if (result.getState() == 0) {
         startNested();
     } else if (m_timeoutMs == 0) {
@@ -191,6 +192,7 @@ void CCmdUMSLockDrive::onResult(const CMsgUMSDisableStartResult& result)
         notifyFailed();
     } else {
         m_states.subscribe();
+        if (m_timeoutMs > 0) startTimeout(m_timeoutMs);
     }
 }
 
