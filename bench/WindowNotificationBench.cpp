@@ -4,45 +4,18 @@
 // hand-over delay a receiver saw (the window registry traces one above 10 ms).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <atomic>
+#include <string>
 #include <vector>
 
 #include "framework/OSSI/IOSServiceMGR.h"
-#include "framework/THM/CThreadMgr.h"
 #include "interfaces/UMSI/CMsgUMSPositionWindowReached.h"
-#include "messaging/MSGI/IMsgChannel.h"
 #include "BenchCounters.h"
-#include "BenchFramework.h"
-#include "BenchOwner.h"
-#include "OnThread.h"
+#include "TwoWorkerSystem.h"
 
 namespace {
 
-class System : public BenchFramework {
-public:
-    System()
-    {
-        THM::CThreadMgr::instance().registerThreadOwner(&a);
-        THM::CThreadMgr::instance().registerThreadOwner(&b);
-        onA = new OnThread(a.getThread());
-        onB = new OnThread(b.getThread());
-        MSGI::IMsgChannel::startMessaging();
-    }
-    ~System()
-    {
-        MSGI::IMsgChannel::resetMessaging();
-        THM::CThreadMgr::instance().unregisterThreadOwner(&a);
-        THM::CThreadMgr::instance().unregisterThreadOwner(&b);
-        delete onA;
-        delete onB;
-    }
-
-    BenchOwner a{"A"};
-    BenchOwner b{"B"};
-    OnThread* onA = nullptr;
-    OnThread* onB = nullptr;
-};
+using System = TwoWorkerSystem;
 
 class Watcher : public UMSI::CMsgUMSPositionWindowReached::CMsgUMSPositionWindowReachedReceiver {
 public:
