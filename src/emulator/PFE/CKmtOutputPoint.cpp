@@ -56,6 +56,35 @@ constexpr CQuietCommand kQuietCommands[] = {
     {"S", ": getPageSize"},
 };
 
+// The commands whose answer is fixed, in the modes that know them.
+enum class EMode { Any, Application, Bootloader };
+struct CFixedReply {
+    const char* command;
+    EMode mode;
+    const char* text;
+    const char* reply;
+};
+constexpr CFixedReply kFixedReplies[] = {
+    {"H", EMode::Any, ": getHwVersion", "H0030"},
+    {"E", EMode::Any, ": getApplicationVersion", "E0033"},
+    {"B", EMode::Any, ": getBootloaderVersion", "B0027"},
+    {"Q", EMode::Application, ": getSurfaceQuality", "Q0"},
+    {"N", EMode::Application, ": getSerialNumber", "N0314317100"},
+    {"C", EMode::Application, ": getChassisNumber", "C06333355"},
+    {"D", EMode::Application, ": getProductionDate", "D06122006"},
+    {"S", EMode::Bootloader, ": getPageSize", "S\x20"},
+    {"e", EMode::Bootloader, ": chipErase", "\x06"},
+};
+
+const CFixedReply* fixedReply(const std::string& text, bool applicationMode)
+{
+    for (const CFixedReply& fixed : kFixedReplies) {
+        if (text != fixed.command) continue;
+        if (fixed.mode == EMode::Any || (fixed.mode == EMode::Application) == applicationMode) return &fixed;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 CKmtOutputPoint::~CKmtOutputPoint()
@@ -113,15 +142,9 @@ void CKmtOutputPoint::handle(const Bytes& raw)
         traceCommand(": startApplicationmode");
         reply(Bytes{kAck});
         m_applicationMode = true;
-    } else if (text == "H") {
-        traceCommand(": getHwVersion");
-        reply("H0030");
-    } else if (text == "E") {
-        traceCommand(": getApplicationVersion");
-        reply("E0033");
-    } else if (text == "B") {
-        traceCommand(": getBootloaderVersion");
-        reply("B0027");
+    } else if (const CFixedReply* fixed = fixedReply(text, m_applicationMode)) {
+        traceCommand(fixed->text);
+        reply(fixed->reply);
     } else if (m_applicationMode) {
         if (!handleApplication(text, raw)) {
             QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
@@ -154,18 +177,6 @@ bool CKmtOutputPoint::handleApplication(const std::string& text, const Bytes& ra
         reply(Bytes{kAck});
         setLed(false);
         stopMeasurement();
-    } else if (text == "Q") {
-        traceCommand(": getSurfaceQuality");
-        reply("Q0");
-    } else if (text == "N") {
-        traceCommand(": getSerialNumber");
-        reply("N0314317100");
-    } else if (text == "C") {
-        traceCommand(": getChassisNumber");
-        reply("C06333355");
-    } else if (text == "D") {
-        traceCommand(": getProductionDate");
-        reply("D06122006");
     } else if (text == "L") {
         traceCommand(": getLED");
         reply(Bytes{'L', static_cast<std::uint8_t>(m_led != 0.0 ? 1 : 0)});
@@ -196,13 +207,7 @@ bool CKmtOutputPoint::handleApplication(const std::string& text, const Bytes& ra
 
 void CKmtOutputPoint::handleBootloader(const std::string& text, const Bytes& raw)
 {
-    if (text == "S") {
-        traceCommand(": getPageSize");
-        reply(Bytes{'S', 0x20});
-    } else if (text == "e") {
-        traceCommand(": chipErase");
-        reply(Bytes{kAck});
-    } else if (raw.size() >= 3 && raw[0] == 0x40) {
+    if (raw.size() >= 3 && raw[0] == 0x40) {
         traceCommand(": setAddress");
         m_address = static_cast<std::uint16_t>(raw[1] * 256 + raw[2]);
         reply(Bytes{kAck});

@@ -1,10 +1,9 @@
 #include "io/IOPI/CCmdIOPUartReadAndAnalyseThreadTension.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "commands/CMDI/CCmdSession.h"
-#include "framework/TCSI/CTraceChannel.h"
+#include "io/IOPI/UartCommands.h"
 #include "serialisation/SERI/Serialize.h"
 
 namespace IOPI {
@@ -22,7 +21,7 @@ namespace {
 template <class... Items>
 void traceLine(std::int32_t level, const Items&... items)
 {
-    QEL_TRACE(threadTensionChannel(), level, TCSI::Category::Default, items...);
+    traceCommandLine(threadTensionChannel(), level, items...);
 }
 
 constexpr std::int32_t kFirstPosition = 210;
@@ -100,14 +99,12 @@ void CCmdIOPUartReadAndAnalyseThreadTension::requestByte()
 void CCmdIOPUartReadAndAnalyseThreadTension::onReadDone()
 {
     if (!isRunning()) return;
-    char hex[8];
     switch (m_frame.take(m_byte)) {
     case CThreadTensionFrame::EResult::Sample:
         traceLine(TCSI::Level::Info, "CCmdIOPUartReadNumericValue: ", m_frame.getLastNumber());
         break;
     case CThreadTensionFrame::EResult::Invalid:
-        std::snprintf(hex, sizeof hex, "0x%2x", static_cast<unsigned>(m_byte));
-        traceLine(TCSI::Level::Error, "Invalid char received: ", hex);
+        traceLine(TCSI::Level::Error, "Invalid char received: ", hexByte(m_byte));
         break;
     case CThreadTensionFrame::EResult::NumberTooLong:
         traceLine(TCSI::Level::Error, "number longer than ", static_cast<std::int32_t>(CThreadTensionFrame::kMaxNumberLength),

@@ -30,6 +30,8 @@ public:
     float getValue() const { return m_value; }
     // Forgets the line collected so far (a new run).
     void restart();
+    // The bytes of the line collected so far (at most kFrameLength).
+    std::size_t getLineLength() const { return m_frame.size(); }
 
 private:
     static bool isAccepted(std::uint8_t c);
@@ -53,6 +55,8 @@ public:
     // The number just completed (after Sample).
     float getLastNumber() const { return m_lastNumber; }
     const std::deque<double>& getSamples() const { return m_samples; }
+    // The characters of the number collected so far (at most kMaxNumberLength).
+    std::size_t getNumberLength() const { return m_number.size(); }
     // Forgets the samples and the number text (a new run).
     void clear();
 

@@ -1,6 +1,5 @@
 #include "io/IOPI/IicCommands.h"
 
-#include "framework/TCSI/CTraceChannel.h"
 #include "io/IOPI/IIOPointMGR.h"
 #include "io/IOPI/IIicDevice.h"
 #include "io/IOPI/UartCommands.h"
@@ -13,7 +12,7 @@ namespace {
 template <class... Items>
 void traceLine(std::int32_t level, const Items&... items)
 {
-    QEL_TRACE(uartCommandChannel(), level, TCSI::Category::Default, items...);
+    traceCommandLine(uartCommandChannel(), level, items...);
 }
 
 }  // namespace

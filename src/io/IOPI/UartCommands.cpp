@@ -5,7 +5,6 @@
 #include "commands/CMDI/CCmdSession.h"
 #include "framework/OXF/OMReactive.h"
 #include "framework/OXF/OMState.h"
-#include "framework/TCSI/CTraceChannel.h"
 #include "io/IOPI/ICommunicationChannel.h"
 #include "io/IOPI/IIOPointMGR.h"
 #include "io/IOPI/IOPIEvents.h"
@@ -27,14 +26,7 @@ namespace {
 template <class... Items>
 void traceLine(std::int32_t level, const Items&... items)
 {
-    QEL_TRACE(uartCommandChannel(), level, TCSI::Category::Default, items...);
-}
-
-std::string hexByte(std::uint8_t c)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%2x", static_cast<unsigned>(c));
-    return text;
+    traceCommandLine(uartCommandChannel(), level, items...);
 }
 
 const std::uint8_t* bytesOf(const std::string& text)
@@ -43,6 +35,13 @@ const std::uint8_t* bytesOf(const std::string& text)
 }
 
 }  // namespace
+
+std::string hexByte(std::uint8_t c)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%2x", static_cast<unsigned>(c));
+    return text;
+}
 
 bool startUartDevice(CMDI::ICmd& command, std::unique_ptr<CUartDevice>& device, const std::string& name)
 {

@@ -31,14 +31,21 @@
 #include "io/IOPI/CUartDevice.h"
 #include "io/IOPI/IUartDevice.h"
 
-namespace TCSI {
-class CTraceChannel;
-}
+#include "framework/TCSI/CTraceChannel.h"
 
 namespace IOPI {
 
 // The channel of the UART, stream and IIC commands.
 TCSI::CTraceChannel& uartCommandChannel();
+
+// A line of the serial commands straight to their channel.
+template <class... Items>
+void traceCommandLine(TCSI::CTraceChannel& channel, std::int32_t level, const Items&... items)
+{
+    QEL_TRACE(channel, level, TCSI::Category::Default, items...);
+}
+// A byte as the invalid-character lines show it ("0x%2x").
+std::string hexByte(std::uint8_t c);
 
 // The device wrapper of a command, on the session's thread: made once, started at each run.
 // False (traced "No Uart: <name> existing!") when no device could be acquired.
