@@ -1,6 +1,7 @@
 // The UART, stream and IIC script commands in scripts, against an emulated loop-back UART
 // whose line the test writes, and the EEPROM file behind "IO_IicDevice".
 #include <cmath>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -22,13 +23,14 @@ using testing_support::writeFile;
 namespace {
 
 // The emulated UART of the tests: echoes each write (or answers 'C', or nothing), and hands
-// over its line at the first read that has to wait for bytes.
+// over the next piece of its line at each read that has to wait for bytes (an empty piece:
+// it stays silent that time).
 class LoopbackUart : public PFE::CUartOutputPoint {
 public:
     enum class EAnswer { Echo, Other, Silent };
 
     EAnswer answer = EAnswer::Echo;
-    std::string line;
+    std::deque<std::string> line;
     std::string written;
 
 protected:
@@ -42,8 +44,8 @@ protected:
     void onRead(std::int32_t answerOfRead) override
     {
         if (answerOfRead >= 0 || line.empty()) return;
-        const Bytes bytes(line.begin(), line.end());
-        line.clear();
+        const Bytes bytes(line.front().begin(), line.front().end());
+        line.pop_front();
         reader().supply(bytes);
     }
 };
@@ -193,7 +195,7 @@ TEST_F(UartCommandsTest, ANumericReadingIsOneValidLineAfterNoiseBadBytesAndWrong
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         lines.clear();
-        uart.line = c.line;
+        uart.line = {c.line};
         EXPECT_EQ(outcome(script({readNumber()})), c.heard);
         const double v = variable(executer, "v");
         EXPECT_TRUE(std::isnan(c.value) ? std::isnan(v) : v == c.value) << v;
@@ -294,7 +296,7 @@ TEST_F(UartCommandsTest, TheUartTestSucceedsOnAnEchoOnly)
 TEST_F(UartCommandsTest, TheThreadTensionFrameGivesWindowMeansAndIsPlayedBack)
 {
     // Window 1 is sample 1 (213, size 0), window 2 samples 0 to 2 (210, size 5).
-    uart.line = std::string("10\0" "20.5\0" "30\0" "\r\n", 13);
+    uart.line = {std::string("10\0" "20.5\0" "30\0" "\r\n", 13)};
     EXPECT_EQ(outcome(script({element("CCmdTSTWatchVariables"), threadTension(213, 0, 210, 5, 3)})), "S");
     EXPECT_EQ(variable(executer, "mean1"), 20.5);
     EXPECT_DOUBLE_EQ(variable(executer, "mean2"), 60.5 / 3);
@@ -315,7 +317,7 @@ TEST_F(UartCommandsTest, TheThreadTensionFrameGivesWindowMeansAndIsPlayedBack)
 TEST_F(UartCommandsTest, TheThreadTensionAnalysisCopesWithShortFramesRepeatsAndBadWindows)
 {
     // Repeated numbers are raised; a short frame is reported, played back and still succeeds.
-    uart.line = std::string("7.0\0" "7.0\0" "x\n", 10);
+    uart.line = {std::string("7.0\0" "7.0\0" "x\n", 10)};
     EXPECT_EQ(outcome(script({element("CCmdTSTWatchVariables"), threadTension(210, 0, 210, 0, 3)})), "S");
     EXPECT_EQ(CCmdTSTWatchVariables::of("actual"), (std::vector<double>{7.0, 7.00001}));
     EXPECT_TRUE(std::isnan(variable(executer, "mean1")));
@@ -323,9 +325,11 @@ TEST_F(UartCommandsTest, TheThreadTensionAnalysisCopesWithShortFramesRepeatsAndB
     EXPECT_NE(std::find(traced.begin(), traced.end(), "Invalid char received: 0x78"), traced.end());
     EXPECT_NE(std::find(traced.begin(), traced.end(), "received only: 2 values!"), traced.end());
 
-    // A new run starts with no samples of an earlier one.
-    uart.line = std::string("1\0" "2\0" "3\0" "\n", 7);
-    EXPECT_EQ(outcome(script({threadTension(210, 5, 215, 0, 3)})), "S");
+    // A run that ran out of time in the middle of its frame leaves no samples to the next run.
+    uart.line = {std::string("8\0" "9\0", 4), "", std::string("1\0" "2\0" "3\0" "\n", 7)};
+    const std::string twice = element("CCmdRepeat", attribute("RepeatCount", "2") + attribute("AbortOnFailure", "0") +
+                                                        asAttribute("CommandRepeat", threadTension(210, 5, 215, 0, 3)));
+    EXPECT_EQ(outcome(script({twice}), 700), "S");
     EXPECT_EQ(variable(executer, "mean1"), 2.0);
     EXPECT_EQ(variable(executer, "mean2"), 3.0);
 
