@@ -42,9 +42,12 @@
 #include "interfaces/UMSI/CMsgUMSDriveState.h"
 #include "interfaces/UMSI/CMsgUMSPositionRegisterWindow.h"
 #include "interfaces/UMSI/CMsgUMSPositionWindowReached.h"
+#include "io/IOPI/CCmdIOPUartReadAndAnalyseThreadTension.h"
 #include "io/IOPI/CMsgIOPBobbinRecognition.h"
 #include "io/IOPI/CMsgIOPStepperTiming.h"
+#include "io/IOPI/IicCommands.h"
 #include "io/IOPI/RampStrategyClass.h"
+#include "io/IOPI/UartCommands.h"
 #include "messaging/MSGI/CMsgValue.h"
 #include "messaging/SPDS/CMsgSPDReceive.h"
 #include "messaging/SPDS/CMsgSPDSend.h"
@@ -201,6 +204,17 @@ void registerClasses()
     FSACmd::CCmdFSAEepromWriteFixedData::registerClass();
     FSACmd::CCmdFSAFormatEeprom::registerClass();
     FSACmd::CCmdFSAWriteFile::registerClass();
+    // IOPI
+    IOPI::CCmdIOPIicDeviceRead::registerClass();
+    IOPI::CCmdIOPIicDeviceWrite::registerClass();
+    IOPI::CCmdIOPInputOrOutputPointExists::registerClass();
+    IOPI::CCmdIOPStreamDeviceWriter::registerClass();
+    IOPI::CCmdIOPTestCommunicationChannel::registerClass();
+    IOPI::CCmdIOPTestUART::registerClass();
+    IOPI::CCmdIOPUartDeviceSetBaudrate::registerClass();
+    IOPI::CCmdIOPUartReadAndAnalyseThreadTension::registerClass();
+    IOPI::CCmdIOPUartReadNumericValue::registerClass();
+    IOPI::CCmdIOPUartWriteAsciiString::registerClass();
     // USSI
     USSI::CCmdUSSCheckSet::registerClass();
     USSI::CCmdUSSCheckState::registerClass();
