@@ -43,12 +43,7 @@ protected:
     void SetUp() override
     {
         CommandTest::SetUp();
-        NPXI::CMsgNPXStateChanged::clearLastMessage();
-        FFXI::CMsgFFXWorkFeedStateChanged::clearLastMessage();
-        FFYI::CMsgFFYWorkFeedStateChanged::clearLastMessage();
-        TTAI::CMsgTTAStepperStateChanged::clearLastMessage();
-        PFPI::CMsgPFPStepperStateChanged::clearLastMessage();
-        NBCI::CMsgNBCStateChanged::clearLastMessage();
+        forgetStates();
         onScriptThread([&] {
             session = std::make_unique<CMDI::CCmdSession>(thread, nullptr);
             makeDrivers();
@@ -65,13 +60,19 @@ protected:
             tta.reset();
             pfp.reset();
         });
+        forgetStates();
+        CommandTest::TearDown();
+    }
+
+    // No state was sent yet, as far as the classes know.
+    static void forgetStates()
+    {
         NPXI::CMsgNPXStateChanged::clearLastMessage();
         FFXI::CMsgFFXWorkFeedStateChanged::clearLastMessage();
         FFYI::CMsgFFYWorkFeedStateChanged::clearLastMessage();
         TTAI::CMsgTTAStepperStateChanged::clearLastMessage();
         PFPI::CMsgPFPStepperStateChanged::clearLastMessage();
         NBCI::CMsgNBCStateChanged::clearLastMessage();
-        CommandTest::TearDown();
     }
 
     void makeDrivers()
@@ -292,6 +293,29 @@ TEST_F(StepperAxesTest, TheNeedlePositionMovesWithinItsRangeAndWaitsForTheTarget
         EXPECT_EQ(runHeard(made("CCmdNPXPositionMmToVariable", "<Variable>\"at\"</Variable>")), "F");
         EXPECT_TRUE(traced("CCmdNPXPositionMmToVariable: NPX not yet initialized. Missing CMsgNPXStateChanged"));
     }
+}
+
+TEST_F(StepperAxesTest, TheFeedXMovesWithoutARangeCheckAndFailsOnceWithoutAState)
+{
+    const auto workFeed = [](const char* mm) { return made("CCmdFFXSetWorkFeedMm", std::string("<Mm>") + mm + "</Mm>"); };
+    EXPECT_EQ(runHeard(workFeed("1.0")), "F");
+    std::size_t texts = 0;
+    for (const std::string& line : lines.texts("CMDI")) {
+        texts += line == "CCmdFFXSetWorkFeedMm: FFX not yet initialized. Missing CMsgFFXWorkFeedStateChanged";
+    }
+    EXPECT_EQ(texts, 1u);
+    EXPECT_TRUE(ffx->moves().empty());
+    // A null position: the move is sent and waits.
+    ffx->following = false;
+    report(ffx, Steps());
+    Run& run = start(workFeed("1.0"));
+    EXPECT_EQ(ffx->moves(), std::vector<double>{250});
+    report(ffx, Steps(250));
+    EXPECT_EQ(run.callback->heard(), "S");
+    // Beyond the travel range: sent all the same.
+    ffx->following = true;
+    EXPECT_EQ(runHeard(workFeed("9.0")), "S");
+    EXPECT_EQ(ffx->moves(), (std::vector<double>{250, 650}));
 }
 
 TEST_F(StepperAxesTest, TheNeedlePositionMovesToVariablesAndWritesItsPosition)
