@@ -418,6 +418,19 @@ TEST_F(StepperAxesTest, PushedPositionsComeBackFirstInFirstOut)
     EXPECT_TRUE(traced("CCmdTTAStepperPopPosition: No Position-Context available. Missing CCmdTTAStepperPushPosition"));
 }
 
+TEST_F(StepperAxesTest, TheCommandsOfOneScriptShareItsPositions)
+{
+    report(npx, Steps(250));
+    RecordingClient client;
+    const std::string push = element("CCmdNPXPushPositionMm");
+    const std::string pop = element("CCmdNPXPopPositionMm", "<Behavior>0</Behavior>");
+    run(script({push, push, pop, pop, pop}), client);
+    EXPECT_EQ(client.heard(), "F");
+    // Both pops found the needle at the position: nothing was sent.
+    EXPECT_TRUE(npx->moves().empty());
+    EXPECT_TRUE(traced("CCmdNPXPopPositionMm: No Position on Stack"));
+}
+
 TEST_F(StepperAxesTest, APopThatIsTerminatedStopsItsMove)
 {
     report(npx, Steps(250));
