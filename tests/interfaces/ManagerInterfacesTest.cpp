@@ -7,6 +7,8 @@
 #include "interfaces/AUCI/IAutomaticUpdateControllerMGR.h"
 #include "interfaces/LTOI/ILowerThreadObserverMGR.h"
 #include "interfaces/MACI/IMachineControllerMGR.h"
+#include "interfaces/PFPI/IPresserFootPressureMGR.h"
+#include "interfaces/TTAI/IThreadTensionAdjustmentMGR.h"
 
 namespace {
 
@@ -35,6 +37,11 @@ public:
     AUCI::IAutomaticUpdateController* getAutomaticUpdateController() override { return nullptr; }
 };
 class CQuietADX : public TQuietMGR<ADXI::IDataExchangeMGR> {};
+class CQuietPFP : public TQuietMGR<PFPI::IPresserFootPressureMGR> {
+public:
+    void* getExtension() override { return nullptr; }
+};
+class CQuietTTA : public TQuietMGR<TTAI::IThreadTensionAdjustmentMGR> {};
 
 // Looks the machine controller up while it resolves its relations and notes its steps.
 class CLookingLTO : public CQuietLTO {
@@ -88,6 +95,8 @@ const std::vector<ManagerCase>& managerCases()
         managerCase<CQuietLTO, LTOI::ILowerThreadObserverMGR>("LTO"),
         managerCase<CQuietAUC, AUCI::IAutomaticUpdateControllerMGR>("AUC"),
         managerCase<CQuietADX, ADXI::IDataExchangeMGR>("ADX"),
+        managerCase<CQuietPFP, PFPI::IPresserFootPressureMGR>("PFP"),
+        managerCase<CQuietTTA, TTAI::IThreadTensionAdjustmentMGR>("TTA"),
     };
     return cases;
 }
