@@ -2,7 +2,7 @@
 // table of their pools and attributes: made through its factory (a message from its class
 // pool), written as object XML in attribute order, read back, and refused without a mandatory
 // attribute.
-#include <gtest/gtest.h>
+#include "commands/CommandTesting.h"
 
 #include <memory>
 #include <string>
@@ -25,9 +25,11 @@
 #include "interfaces/NPXI/NeedlePositionMessages.h"
 #include "interfaces/PFPI/PresserFootMessages.h"
 #include "interfaces/SWCI/SewingPatternMessages.h"
+#include "interfaces/UMSI/BeforeStartMessages.h"
 #include "interfaces/TTAI/ThreadTensionMessages.h"
 #include "interfaces/UFYI/UpperFeedYMessages.h"
 #include "interfaces/UMSI/CMsgUMSDriveState.h"
+#include "interfaces/UMSI/DisableStartMessages.h"
 #include "interfaces/UMSI/CMsgUMSPositionRegisterWindow.h"
 #include "interfaces/UMSI/CMsgUMSPositionWindowReached.h"
 #include "interfaces/UMSI/DriveMoveMessages.h"
@@ -36,7 +38,6 @@
 #include "interfaces/USSI/ShaftSecurityMessages.h"
 #include "messaging/MSGI/IMessage.h"
 #include "messaging/MSGI/IMsgFactory.h"
-#include "support/ScopedOSService.h"
 
 using interface_testing::Attribute;
 
@@ -78,6 +79,11 @@ const std::vector<MessageRow>& messageRows()
          {{"WindowName", 's', 'M'}, {"InWindow", 'b', 'M'}, {"Direction", 'l', 'M'}, {"WindowTimeUs", 'l', 'M'}}},
         {"CMsgUMSPositionRegisterWindow", &CMsgUMSPositionRegisterWindow::getPool, 120,
          {{"WindowName", 's', 'M'}, {"Add", 'b', 'M'}}},
+        {"CMsgUMSImmediatelyBeforeStart", &CMsgUMSImmediatelyBeforeStart::getPool, 8, {}},
+        {"CMsgUMSImmediatelyBeforeStartOk", &CMsgUMSImmediatelyBeforeStartOk::getPool, 8, {}},
+        {"CMsgUMSImmediatelyBeforeStartFailed", &CMsgUMSImmediatelyBeforeStartFailed::getPool, 8, {}},
+        {"CMsgUMSDisableStart", &CMsgUMSDisableStart::getPool, 8, {{"Set", 'b', 'M'}}},
+        {"CMsgUMSDisableStartResult", &CMsgUMSDisableStartResult::getPool, 8, {{"State", 'l', 'M'}, {"Id", 'l', 'M'}}},
 
         {"CMsgMACChangeSystemMode", &CMsgMACChangeSystemMode::getPool, 32, {{"RunMode", 'l', 'M'}, {"SubMode", 'l', 'M'}}},
         {"CMsgMACChangeToPreviousSystemMode", &CMsgMACChangeToPreviousSystemMode::getPool, 32, {}},
@@ -190,6 +196,30 @@ struct CommandRow {
 };
 
 const std::vector<CommandRow> commandRows = {
+    {"CCmdUMSMoveToWindow",
+     {{"WindowName", 's', 'M'}, {"SoftStop", 'b', 'M'}, {"Direction", 'l', 'M'}, {"Rotations", 'u', 'M'}, {"Speed", 'u', 'M'},
+      {"TimeoutMs", 'l', 'M'}}},
+    {"CCmdUMSStartMoveToWindow",
+     {{"WindowName", 's', 'M'}, {"SoftStop", 'b', 'M'}, {"Direction", 'l', 'M'}, {"Rotations", 'u', 'M'}, {"Speed", 'u', 'M'},
+      {"TimeoutMs", 'l', 'M'}}},
+    {"CCmdUMSCheckResult", {{"Result", 'l', 'M'}, {"TimeoutMs", 'l', 'M'}}},
+    {"CCmdUMSCheckDriveState", {{"TimeoutMs", 'l', 'M'}, {"State", 'l', 'M'}}},
+    {"CCmdUMSPositionSetMaxSpeed", {{"WindowName", 's', 'M'}, {"MaxSpeed", 's', 'M'}, {"UseBrake", 'b', 'M'}, {"Permanent", 'b', 'M'}}},
+    // The nested command may be absent.
+    {"CCmdUMSBeforeStart", {{"TimeoutMs", 'l', 'M'}, {"CommandBeforeStart", '?', 'N'}}},
+    {"CCmdUMSDelayStart", {{"TimeoutMs", 'l', 'M'}, {"Commands", '?', 'N'}}},
+    {"CCmdUMSDisableStart", {{"Disable", 'b', 'M'}}},
+    {"CCmdUMSCheckDriveDisable", {{"TimeoutMs", 'l', 'M'}, {"Set", 'b', 'M'}}},
+    {"CCmdUMSLockDrive", {{"TimeoutMs", 'l', 'M'}, {"NestedCommands", '?', 'N'}}},
+    {"CCmdUMSPositionWindowReached", {{"WindowName", 's', 'M'}, {"InWindow", 'b', 'M'}, {"Direction", 'l', 'M'}, {"TimeoutMs", 'l', 'M'}}},
+    {"CCmdUMSWindowStateToVariable", {{"WindowName", 's', 'M'}, {"Variable", 's', 'M'}, {"UpdatePermanently", 'b', 'M'}}},
+    {"CCmdUMSWindowStateInModeToVariable",
+     {{"WindowName", 's', 'M'}, {"Variable", 's', 'M'}, {"RunMode", 's', 'M'}, {"SubMode", 's', 'M'}}},
+    {"CCmdUMSContextWindowRegister", {{"WindowName", 's', 'M'}, {"Register", 'b', 'M'}}},
+    {"CCmdUMSContextWindowReached", {{"InWindow", 'b', 'M'}, {"TimeoutMs", 'l', 'M'}}},
+    {"CCmdUMSCalibrationGetSpeed", {{"Name", 's', 'M'}, {"RefSpeed", 'l', 'M'}}},
+    {"CCmdUMSCalibrationCalculate", {{"Name1", 's', 'M'}, {"Name2", 's', 'M'}}},
+    {"CCmdUMSCalibration55rpm", {{"Increment", 'l', 'M'}}},
     {"CCmdUSSCheckState", {{"TimeoutMs", 'l', 'M'}, {"Active", 'b', 'M'}}},
     {"CCmdUSSCheckSet", {{"TimeoutMs", 'l', 'M'}, {"Activate", 'b', 'M'}}},
 
@@ -253,11 +283,8 @@ void expectReadsBack(SERI::IComplexType& object, const std::vector<Attribute>& a
     }
 }
 
-class InterfaceClassesTest : public ::testing::Test {
-protected:
-    void SetUp() override { MAIN::registerClasses(); }
-    ScopedOSService os;
-};
+// With the thread manager: commands that hold nested commands are callbacks with a notifier.
+class InterfaceClassesTest : public command_testing::CommandTest {};
 
 }  // namespace
 

@@ -46,8 +46,14 @@
 #include "interfaces/MACI/ModeRequestMessages.h"
 #include "interfaces/MACI/ModeStepMessages.h"
 #include "interfaces/SWCI/SewingPatternMessages.h"
+#include "interfaces/UMSI/BeforeStartMessages.h"
+#include "interfaces/UMSI/DisableStartMessages.h"
+#include "interfaces/UMSI/CalibrationCommands.h"
+#include "interfaces/UMSI/DriveCommands.h"
 #include "interfaces/UMSI/DriveMoveMessages.h"
 #include "interfaces/UMSI/DriveObserverMessages.h"
+#include "interfaces/UMSI/StartControlCommands.h"
+#include "interfaces/UMSI/WindowCommands.h"
 #include "interfaces/UMSI/WindowLimitMessages.h"
 #include "interfaces/USSI/ShaftSecurityCommands.h"
 #include "interfaces/USSI/ShaftSecurityMessages.h"
@@ -114,6 +120,11 @@ void registerClasses()
     UMSI::CMsgUMSOverCurrentControl::registerClass();
     UMSI::CMsgUMSPositionSetMaxSpeed::registerClass();
     UMSI::CMsgUMSResult::registerClass();
+    UMSI::CMsgUMSImmediatelyBeforeStartFailed::registerClass();
+    UMSI::CMsgUMSDisableStartResult::registerClass();
+    UMSI::CMsgUMSImmediatelyBeforeStartOk::registerClass();
+    UMSI::CMsgUMSImmediatelyBeforeStart::registerClass();
+    UMSI::CMsgUMSDisableStart::registerClass();
     // MACI
     MACI::CMsgMACRequestedSystemModeNotSet::registerClass();
     MACI::CMsgMACChangeSystemMode::registerClass();
@@ -270,6 +281,25 @@ void registerClasses()
     FSACmd::CCmdFSAEepromWriteFixedData::registerClass();
     FSACmd::CCmdFSAFormatEeprom::registerClass();
     FSACmd::CCmdFSAWriteFile::registerClass();
+    // UMSI
+    UMSI::CCmdUMSMoveToWindow::registerClass();
+    UMSI::CCmdUMSStartMoveToWindow::registerClass();
+    UMSI::CCmdUMSCheckResult::registerClass();
+    UMSI::CCmdUMSCheckDriveState::registerClass();
+    UMSI::CCmdUMSPositionSetMaxSpeed::registerClass();
+    UMSI::CCmdUMSBeforeStart::registerClass();
+    UMSI::CCmdUMSDelayStart::registerClass();
+    UMSI::CCmdUMSDisableStart::registerClass();
+    UMSI::CCmdUMSCheckDriveDisable::registerClass();
+    UMSI::CCmdUMSLockDrive::registerClass();
+    UMSI::CCmdUMSPositionWindowReached::registerClass();
+    UMSI::CCmdUMSWindowStateToVariable::registerClass();
+    UMSI::CCmdUMSWindowStateInModeToVariable::registerClass();
+    UMSI::CCmdUMSContextWindowRegister::registerClass();
+    UMSI::CCmdUMSContextWindowReached::registerClass();
+    UMSI::CCmdUMSCalibrationGetSpeed::registerClass();
+    UMSI::CCmdUMSCalibrationCalculate::registerClass();
+    UMSI::CCmdUMSCalibration55rpm::registerClass();
     // IOPI
     IOPI::CCmdIOPIicDeviceRead::registerClass();
     IOPI::CCmdIOPIicDeviceWrite::registerClass();
