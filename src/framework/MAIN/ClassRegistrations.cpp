@@ -30,6 +30,9 @@
 #include "interfaces/AODI/AudioOutputMessages.h"
 #include "interfaces/ASLI/StitchRegulatorMessages.h"
 #include "interfaces/BCPI/AccessoryLinkMessages.h"
+#include "interfaces/EBYI/DataLinkMessages.h"
+#include "interfaces/EBYI/EmbroideryCommands.h"
+#include "interfaces/EBYI/ModuleMessages.h"
 #include "interfaces/MACI/ModeRequestMessages.h"
 #include "interfaces/MACI/ModeStepMessages.h"
 #include "interfaces/SWCI/SewingPatternMessages.h"
@@ -125,6 +128,29 @@ void registerClasses()
     // BCPI
     BCPI::CMsgBCPAppConnected::registerClass();
     BCPI::CMsgBCPPackage::registerClass();
+    // EBYI
+    EBYI::CMsgEBYStitchData::registerClass();
+    EBYI::CMsgEBYRunningIsAllowed::registerClass();
+    EBYI::CMsgEBYMoveHoopToPosition::registerClass();
+    EBYI::CMsgEBYMoveHoopToPositionAndSetStitchIndex::registerClass();
+    EBYI::CMsgEBYMoveToDefinedPosition::registerClass();
+    EBYI::CMsgEBYDetectHoop::registerClass();
+    EBYI::CMsgEBYCalibrateModule::registerClass();
+    EBYI::CMsgEBYHoopStatus::registerClass();
+    EBYI::CMsgEBYStitchingStarted::registerClass();
+    EBYI::CMsgEBYStitchingStatus::registerClass();
+    EBYI::CMsgEBYStitchingStopped::registerClass();
+    EBYI::CMsgEBYHoopPosition::registerClass();
+    EBYI::CMsgEBYModuleSensorsActiveState::registerClass();
+    EBYI::CMsgEBYErrorCode::registerClass();
+    EBYI::CMsgEBYEmbroideryTimes::registerClass();
+    EBYI::CMsgEBYWriteStitchIndexToEeprom::registerClass();
+    EBYI::CMsgEBYIncreaseThreadTensionOnEbyStart::registerClass();
+    EBYI::CMsgEBYTriggerThreadTensionStrategy::registerClass();
+    EBYI::CMsgEBYTraceBufferElement::registerClass();
+    EBYI::CMsgEBYSendData::registerClass();
+    EBYI::CMsgEBYReceiveData::registerClass();
+    EBYI::CMsgEBYSetUartDeviceBaudrate::registerClass();
     // CCVI
     CCVI::CMsgCCVConditionSetResult::registerClass();
     CCVI::CMsgCCVCheckConditionSet::registerClass();
@@ -201,6 +227,14 @@ void registerClasses()
     FSACmd::CCmdFSAEepromWriteFixedData::registerClass();
     FSACmd::CCmdFSAFormatEeprom::registerClass();
     FSACmd::CCmdFSAWriteFile::registerClass();
+    // EBYI
+    EBYI::CCmdEBYLoadDesign::registerClass();
+    EBYI::CCmdEBYDetectHoop::registerClass();
+    EBYI::CCmdEBYCalibrateModule::registerClass();
+    EBYI::CCmdEBYMoveHoopToDefinedPosition::registerClass();
+    EBYI::CCmdEBYMoveModuleRelative::registerClass();
+    EBYI::CCmdEBYClearHoopStatus::registerClass();
+    EBYI::CCmdEBYGetHoopPosition::registerClass();
     // USSI
     USSI::CCmdUSSCheckSet::registerClass();
     USSI::CCmdUSSCheckState::registerClass();
