@@ -1,7 +1,8 @@
 // Hoops: the half-planes built from an outline and the inside test, the three-part hoop, the
 // small geometry records, and the hoop table on a counting store: one load per hoop (also
 // under two threads), parts shared with their three-part hoop, and a missing hoop reported
-// each time it is asked. The shipped hoop data loads and its outlines hold their centres.
+// each time it is asked. The shipped hoop data loads through the persistence manager and
+// its outlines hold their centres.
 #include "system/SystemManagerTesting.h"
 
 #include "QuietManager.h"
@@ -10,6 +11,7 @@
 #include <map>
 
 #include "interfaces/HGD/CHoop.h"
+#include "persistence/PLA/CPersistenceMGR.h"
 #include "persistence/PLAI/IPersistenceMGR.h"
 #include "serialisation/SERI/CStringBufferReader.h"
 #include "serialisation/SERI/CXMLENV2ObjStreamer.h"
@@ -173,7 +175,7 @@ TEST_F(HoopGeometryTest, AThreePartHoopAnswersWithTheFirstPartThatHoldsThePoint)
 namespace {
 
 // A store of hoop objects that counts its loads: it reads the hoop's import file from a
-// folder, and can hold a load until the test lets it go.
+// folder, and can hold the loads of one object until the test lets them go.
 class CCountingStore : public PLAI::IPersistenceMGR {
 public:
     explicit CCountingStore(std::filesystem::path folder) : m_folder(std::move(folder)) {}
@@ -197,7 +199,7 @@ public:
             std::unique_lock lock(m_lock);
             ++m_loads[key];
             m_changed.notify_all();
-            m_changed.wait(lock, [&] { return !m_holding; });
+            m_changed.wait(lock, [&] { return m_held != key; });
         }
         const std::filesystem::path file = m_folder / (key + ".xml");
         if (!std::filesystem::exists(file)) return false;
@@ -211,10 +213,11 @@ public:
         std::lock_guard lock(m_lock);
         return m_loads[key];
     }
-    void hold(bool holding)
+    // Loads of that key wait until another key (or none, "") is held.
+    void hold(const std::string& key)
     {
         std::lock_guard lock(m_lock);
-        m_holding = holding;
+        m_held = key;
         m_changed.notify_all();
     }
     bool awaitLoads(const std::string& key, int count)
@@ -228,7 +231,7 @@ private:
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::map<std::string, int> m_loads;
-    bool m_holding = false;
+    std::string m_held;
 };
 
 // Keeps the texts of the exceptions thrown.
@@ -274,7 +277,7 @@ protected:
     }
     void TearDown() override
     {
-        store->hold(false);
+        store->hold("");
         CHoop::resetTable();
         Harness::TearDown();
     }
@@ -305,18 +308,17 @@ TEST_F(HoopTableTest, APartIdLoadsItsThreePartHoopOnceAndSharesThePart)
 
 TEST_F(HoopTableTest, TwoThreadsAskingTogetherCauseOneLoadAndTheTableStaysFreeMeanwhile)
 {
-    store->hold(true);
+    store->hold("HoopData13");
     MMU::CRcPtr<CHoop> first;
     MMU::CRcPtr<CHoop> second;
     std::thread a([&] { first = CHoop::getHoop(13); });
     ASSERT_TRUE(store->awaitLoads("HoopData13", 1));
     std::thread b([&] { second = CHoop::getHoop(13); });
-    // While hoop 13 loads, another hoop is served: the table is not held by the load.
-    store->hold(false);
-    store->hold(true);
-    std::thread c([&] { EXPECT_FALSE(CHoop::getHoop(4).isNull()); });
-    ASSERT_TRUE(store->awaitLoads("HoopData4", 1));
-    store->hold(false);
+    // While hoop 13 loads, another hoop is built, loaded and served.
+    std::atomic<bool> served{false};
+    std::thread c([&] { served = !CHoop::getHoop(4).isNull(); });
+    EXPECT_TRUE(testing_support::eventually([&] { return served.load(); }));
+    store->hold("");
     a.join();
     b.join();
     c.join();
@@ -334,7 +336,47 @@ TEST_F(HoopTableTest, AHoopWithoutStoredDataIsReportedEachTimeItIsAsked)
     EXPECT_EQ(exm->texts(), (std::vector<std::string>(2, "Unable to load Hoop Data. Data not found. 1 1")));
 }
 
-TEST_F(HoopTableTest, EveryShippedHoopLoadsAndHoldsItsCentre)
+namespace {
+
+// The system on a data root with the shipped class catalogue and hoop data, with the
+// persistence manager.
+class ShippedHoopsTest : public sym_testing::Harness {
+protected:
+    void SetUp() override
+    {
+        Harness::SetUp();
+        CHoop::resetTable();
+        const auto* files = dynamic_cast<FSAWin32::CFileAccessFactory*>(FSAI::IAbstractFactory::getInstance());
+        ASSERT_NE(files, nullptr);
+        const std::filesystem::path shipped = std::filesystem::path(QEL_SOURCE_DIR) / "data";
+        std::filesystem::copy_file(shipped / "ClassCatalog.oba", files->getDataRoot() / "ClassCatalog.oba");
+        std::filesystem::copy(shipped / "EBY", files->getDataRoot() / "EBY");
+        auto* persistence = new PLA::CPersistenceMGR;
+        persistence->registerWithThreadMgr();
+        PLAI::IPersistenceMGR::registerSubSystem(persistence);
+        exm = new CRecordingExm;
+        exm->registerWithThreadMgr();
+        EXMI::IExmMGR::setInstance(exm);
+        start();
+        ASSERT_TRUE(testing_support::eventually([&] {
+            for (const std::string& line : output()) {
+                if (line.starts_with("!!!!! No Modemaster set !!!!!")) return true;
+            }
+            return false;
+        }));
+    }
+    void TearDown() override
+    {
+        CHoop::resetTable();
+        Harness::TearDown();
+    }
+
+    CRecordingExm* exm = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ShippedHoopsTest, EveryShippedHoopLoadsThroughThePersistenceManagerAndHoldsItsCentre)
 {
     for (const std::uint16_t base : {4, 5, 10, 13, 14, 15}) {
         for (const std::uint16_t variant : {0, 100, 200, 300}) {
