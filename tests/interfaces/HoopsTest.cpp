@@ -18,6 +18,7 @@
 #include "support/FileAccessTesting.h"
 #include "support/ObjectStreamTesting.h"
 #include "support/ScopedOSService.h"
+#include "support/TemporaryFolder.h"
 #include "system/EXMI/CQELExceptions.h"
 #include "system/EXMI/IExmMGR.h"
 
@@ -179,6 +180,8 @@ namespace {
 class CCountingStore : public PLAI::IPersistenceMGR {
 public:
     explicit CCountingStore(std::filesystem::path folder) : m_folder(std::move(folder)) {}
+    // Before the first load.
+    void setFolder(std::filesystem::path folder) { m_folder = std::move(folder); }
 
     std::string getName() const override { return "PLA"; }
 
@@ -327,13 +330,26 @@ TEST_F(HoopTableTest, TwoThreadsAskingTogetherCauseOneLoadAndTheTableStaysFreeMe
     EXPECT_EQ(store->loads("HoopData13"), 1);
 }
 
-TEST_F(HoopTableTest, AHoopWithoutStoredDataIsReportedEachTimeItIsAsked)
+TEST_F(HoopTableTest, AHoopWithoutUsableStoredDataIsReportedEachTimeItIsAsked)
 {
-    // Hoop 2 has no stored data.
-    EXPECT_TRUE(CHoop::getHoop(2).isNull());
-    EXPECT_TRUE(CHoop::getHoop(2).isNull());
+    // Hoop 2 has no stored data; in hoop 5 a line is of another class, in hoop 10 an outline
+    // line has two equal ends.
+    testing_support::TemporaryFolder folder("qel-hoops");
+    const std::filesystem::path shipped = std::filesystem::path(QEL_SOURCE_DIR) / "data" / "EBY";
+    std::string foreign = testing_support::readFile(shipped / "HoopData5.xml");
+    foreign.replace(foreign.find("<Element v=\"CLine\">"), 21, "<Element v=\"CFoo\">");
+    testing_support::writeFile(folder.path() / "HoopData5.xml", foreign);
+    std::string point = testing_support::readFile(shipped / "HoopData10.xml");
+    const std::size_t end = point.find("<EndPoint v=\"CPoint\">");
+    const std::size_t x = point.find("<X>", end);
+    point.replace(x, point.find("</Y>", x) - x, "<X>150 </X>\r\n<Y>1500 ");
+    testing_support::writeFile(folder.path() / "HoopData10.xml", point);
+    store->setFolder(folder.path());
+
+    for (const std::uint16_t id : {2, 2, 5, 10, 10}) EXPECT_TRUE(CHoop::getHoop(id).isNull()) << id;
     EXPECT_EQ(store->loads("HoopData2"), 1);
-    EXPECT_EQ(exm->texts(), (std::vector<std::string>(2, "Unable to load Hoop Data. Data not found. 1 1")));
+    EXPECT_EQ(store->loads("HoopData10"), 1);
+    EXPECT_EQ(exm->texts(), (std::vector<std::string>(5, "Unable to load Hoop Data. Data not found. 1 1")));
 }
 
 namespace {
