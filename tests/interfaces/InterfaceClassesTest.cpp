@@ -105,7 +105,7 @@ const std::vector<MessageRow>& messageRows()
         {"CMsgBCPAppConnected", &BCPI::CMsgBCPAppConnected::getPool, 16, {{"App", 's', 'M'}, {"Connected", 'b', 'M'}}},
         {"CMsgBCPPackage", &BCPI::CMsgBCPPackage::getPool, 16, {}},
 
-        {"CMsgEBYStitchData", &EBYI::CMsgEBYStitchData::getPool, 8, {}},
+        // CMsgEBYStitchData: StitchModelTest (read from a stream it makes a model of its own).
         {"CMsgEBYRunningIsAllowed", &EBYI::CMsgEBYRunningIsAllowed::getPool, 8, {{"IsAllowed", 'b', 'M'}}},
         {"CMsgEBYMoveHoopToPosition", &EBYI::CMsgEBYMoveHoopToPosition::getPool, 8, {{"PositionX", 'l', 'M'}, {"PositionY", 'l', 'M'}}},
         {"CMsgEBYMoveHoopToPositionAndSetStitchIndex", &EBYI::CMsgEBYMoveHoopToPositionAndSetStitchIndex::getPool, 8,

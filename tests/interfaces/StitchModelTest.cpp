@@ -11,6 +11,9 @@
 #include "interfaces/EBYI/ModuleMessages.h"
 #include "interfaces/EBYI/TraceChannel.h"
 #include "interfaces/UEPI/StitchIterators.h"
+#include "framework/MAIN/ClassRegistrations.h"
+#include "framework/MMU/CUntypedMemPool.h"
+#include "messaging/MSGI/IMsgFactory.h"
 #include "serialisation/SERI/CBinaryBufferReader.h"
 #include "serialisation/SERI/CBinaryBufferWriter.h"
 #include "serialisation/SERI/CByteStream2Obj.h"
@@ -117,6 +120,7 @@ TEST(StitchModelTest, AModelFilledFromAStitchIteratorRoundTripsThroughEveryStrea
 TEST(StitchModelTest, AStitchMessageSharesItsModelAndReadsIntoAModelOfItsOwn)
 {
     ScopedOSService os;
+    MAIN::registerClasses();
     int deleted = 0;
     struct Watched : CEBYStitches {
         explicit Watched(int& count) : m_count(count) {}
@@ -136,7 +140,12 @@ TEST(StitchModelTest, AStitchMessageSharesItsModelAndReadsIntoAModelOfItsOwn)
         model = nullptr;
         EXPECT_EQ(deleted, 0);
 
-        MMU::CRcPtrConst<EBYI::CMsgEBYStitchData> read(EBYI::CMsgEBYStitchData::create(false));
+        // Made by name from its pool of 8, as the gateway and the scripts make it.
+        EXPECT_EQ(EBYI::CMsgEBYStitchData::getPool().getStatistics().count, 8u);
+        MSGI::IMessage* made = MSGI::IMsgFactory::getInstance().create("CMsgEBYStitchData");
+        ASSERT_NE(made, nullptr);
+        EXPECT_TRUE(made->isPooled());
+        MMU::CRcPtrConst<EBYI::CMsgEBYStitchData> read(static_cast<EBYI::CMsgEBYStitchData*>(made));
         ASSERT_TRUE(interface_testing::readXml(xml, const_cast<EBYI::CMsgEBYStitchData&>(*read.get()))) << xml;
         ASSERT_FALSE(read->getStitchData().isNull());
         EXPECT_EQ(describe(*read->getStitchData().get()), describe(*message->getStitchData().get()));

@@ -64,7 +64,7 @@ bool CCmdEBYMoveHoopToDefinedPosition::sendOrder()
                   "CCmdEBYMoveHoopToDefinedPosition: no hoop, position ", m_positionId, " not reached");
         return false;
     }
-    m_sender.send(m_positionId);
+    m_sender.get().send(m_positionId);
     return true;
 }
 
@@ -81,7 +81,7 @@ bool CCmdEBYMoveModuleRelative::sendOrder()
     const auto sum = [](std::int32_t a, std::int32_t b) {
         return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
     };
-    m_sender.send(sum(last->getPosInHoopX(), m_offsetX), sum(last->getPosInHoopY(), m_offsetY));
+    m_sender.get().send(sum(last->getPosInHoopX(), m_offsetX), sum(last->getPosInHoopY(), m_offsetY));
     return true;
 }
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "commands/CMDI/CToVariableCmd.h"
@@ -30,6 +31,21 @@ class CDeviceCatalogReader;
 }
 
 namespace EBYI {
+
+// A sender made at its first use, on the thread that sends (the session's), so that a
+// command can be made on any thread.
+template <class Msg>
+class TSenderOnUse {
+public:
+    MSGI::TMsgSender<Msg>& get()
+    {
+        if (m_sender == nullptr) m_sender = std::make_unique<MSGI::TMsgSender<Msg>>();
+        return *m_sender;
+    }
+
+private:
+    std::unique_ptr<MSGI::TMsgSender<Msg>> m_sender;
+};
 
 // Sends an order and waits for the module's next hoop status.
 class CHoopStatusWaitCmd : public CMDI::ICmd {
@@ -60,13 +76,13 @@ class CCmdEBYDetectHoop : public CMDI::TCmd<CCmdEBYDetectHoop, CHoopStatusWaitCm
 private:
     bool sendOrder() override
     {
-        m_sender.send();
+        m_sender.get().send();
         return true;
     }
     std::int32_t waitMs() const override { return 2500; }
     bool isSuccess(const CMsgEBYHoopStatus& status) const override { return status.getMovingStatus() == 1; }
 
-    CMsgEBYDetectHoop::CMsgEBYDetectHoopSender m_sender;
+    TSenderOnUse<CMsgEBYDetectHoop> m_sender;
 };
 
 class CCmdEBYCalibrateModule : public CMDI::TCmd<CCmdEBYCalibrateModule, CHoopStatusWaitCmd> {
@@ -76,13 +92,13 @@ class CCmdEBYCalibrateModule : public CMDI::TCmd<CCmdEBYCalibrateModule, CHoopSt
 private:
     bool sendOrder() override
     {
-        m_sender.send();
+        m_sender.get().send();
         return true;
     }
     std::int32_t waitMs() const override { return 10000; }
     bool isSuccess(const CMsgEBYHoopStatus& status) const override { return status.getMovingStatus() == 1; }
 
-    CMsgEBYCalibrateModule::CMsgEBYCalibrateModuleSender m_sender;
+    TSenderOnUse<CMsgEBYCalibrateModule> m_sender;
 };
 
 class CCmdEBYMoveHoopToDefinedPosition : public CMDI::TCmd<CCmdEBYMoveHoopToDefinedPosition, CHoopStatusWaitCmd> {
@@ -96,7 +112,7 @@ private:
 
     std::int32_t m_positionId = 0;
     std::int32_t m_moveTimeoutMs = 0;
-    CMsgEBYMoveToDefinedPosition::CMsgEBYMoveToDefinedPositionSender m_sender;
+    TSenderOnUse<CMsgEBYMoveToDefinedPosition> m_sender;
 };
 
 class CCmdEBYMoveModuleRelative : public CMDI::TCmd<CCmdEBYMoveModuleRelative, CHoopStatusWaitCmd> {
@@ -110,18 +126,23 @@ private:
 
     std::int32_t m_offsetX = 0;
     std::int32_t m_offsetY = 0;
-    CMsgEBYMoveHoopToPosition::CMsgEBYMoveHoopToPositionSender m_sender;
+    TSenderOnUse<CMsgEBYMoveHoopToPosition> m_sender;
 };
 
-class CCmdEBYClearHoopStatus : public CMDI::TCmd<CCmdEBYClearHoopStatus, CMDI::TSendCmd<CMsgEBYHoopStatus>> {
+class CCmdEBYClearHoopStatus : public CMDI::TCmd<CCmdEBYClearHoopStatus> {
     QEL_COMMAND(CCmdEBYClearHoopStatus);
     void serialize(SERI::ISerContext& c) override;
 
 private:
-    std::uint32_t sendMessage(Sender& sender) override { return sender.send(1, 1, m_positionX, m_positionY, false, false); }
+    void execute() override
+    {
+        m_sender.get().send(1, 1, m_positionX, m_positionY, false, false);
+        notifySuccessful();
+    }
 
     std::int32_t m_positionX = 0;
     std::int32_t m_positionY = 0;
+    TSenderOnUse<CMsgEBYHoopStatus> m_sender;
 };
 
 class CCmdEBYGetHoopPosition : public CMDI::TCmd<CCmdEBYGetHoopPosition, CMDI::CToVariableCmd> {
