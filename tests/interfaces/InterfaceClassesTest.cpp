@@ -16,6 +16,8 @@
 #include "interfaces/AODI/AudioOutputMessages.h"
 #include "interfaces/ASLI/StitchRegulatorMessages.h"
 #include "interfaces/BCPI/AccessoryLinkMessages.h"
+#include "interfaces/EBYI/DataLinkMessages.h"
+#include "interfaces/EBYI/ModuleMessages.h"
 #include "interfaces/FFXI/FabricFeedXMessages.h"
 #include "interfaces/FFYI/FabricFeedYMessages.h"
 #include "interfaces/MACI/CMsgMACSystemModeChanged.h"
@@ -186,6 +188,33 @@ const std::vector<MessageRow>& messageRows()
         {"CMsgTTAStepperMoveToTension", &TTAI::CMsgTTAStepperMoveToTension::getPool, 8, {{"ThreadTension", 'd', 'M'}}},
         {"CMsgTTAStepperStateChanged", &TTAI::CMsgTTAStepperStateChanged::getPool, 64,
          {{"PositionSteps", '?', 'N'}, {"MinSteps", 'l', 'M'}, {"MaxSteps", 'l', 'M'}, {"TensionState", 'l', 'M'}}},
+        // CMsgEBYStitchData: StitchModelTest (read from a stream it makes a model of its own).
+        {"CMsgEBYRunningIsAllowed", &EBYI::CMsgEBYRunningIsAllowed::getPool, 8, {{"IsAllowed", 'b', 'M'}}},
+        {"CMsgEBYMoveHoopToPosition", &EBYI::CMsgEBYMoveHoopToPosition::getPool, 8, {{"PositionX", 'l', 'M'}, {"PositionY", 'l', 'M'}}},
+        {"CMsgEBYMoveHoopToPositionAndSetStitchIndex", &EBYI::CMsgEBYMoveHoopToPositionAndSetStitchIndex::getPool, 8,
+         {{"PositionX", 'l', 'M'}, {"PositionY", 'l', 'M'}, {"StitchIndex", 'u', 'M'}}},
+        {"CMsgEBYMoveToDefinedPosition", &EBYI::CMsgEBYMoveToDefinedPosition::getPool, 8, {{"PositionId", 'l', 'M'}}},
+        {"CMsgEBYDetectHoop", &EBYI::CMsgEBYDetectHoop::getPool, 8, {}},
+        {"CMsgEBYCalibrateModule", &EBYI::CMsgEBYCalibrateModule::getPool, 8, {}},
+        {"CMsgEBYHoopStatus", &EBYI::CMsgEBYHoopStatus::getPool, 100,
+         {{"HoopType", 'l', 'M'}, {"MovingStatus", 'l', 'M'}, {"PosInHoopX", 'l', 'M'}, {"PosInHoopY", 'l', 'M'},
+          {"XSensorIsOk", 'b', 'M'}, {"YSensorIsOk", 'b', 'M'}}},
+        {"CMsgEBYStitchingStarted", &EBYI::CMsgEBYStitchingStarted::getPool, 8, {}},
+        {"CMsgEBYStitchingStatus", &EBYI::CMsgEBYStitchingStatus::getPool, 100,
+         {{"StitchIndex", 'u', 'M'}, {"LayerIndex", 'u', 'M'}, {"LayerTime", 'l', 'M'}, {"TotalTime", 'l', 'M'}}},
+        {"CMsgEBYStitchingStopped", &EBYI::CMsgEBYStitchingStopped::getPool, 8, {{"StopReason", 'l', 'M'}}},
+        {"CMsgEBYHoopPosition", &EBYI::CMsgEBYHoopPosition::getPool, 8, {{"PositionX", 'l', 'M'}, {"PositionY", 'l', 'M'}}},
+        {"CMsgEBYModuleSensorsActiveState", &EBYI::CMsgEBYModuleSensorsActiveState::getPool, 32,
+         {{"XAxisSensorIsActive", 'b', 'M'}, {"YAxisSensorIsActive", 'b', 'M'}}},
+        {"CMsgEBYErrorCode", &EBYI::CMsgEBYErrorCode::getPool, 32, {{"ErrorCode", 'l', 'M'}}},
+        {"CMsgEBYWriteStitchIndexToEeprom", &EBYI::CMsgEBYWriteStitchIndexToEeprom::getPool, 8, {}},
+        {"CMsgEBYIncreaseThreadTensionOnEbyStart", &EBYI::CMsgEBYIncreaseThreadTensionOnEbyStart::getPool, 8, {}},
+        {"CMsgEBYTriggerThreadTensionStrategy", &EBYI::CMsgEBYTriggerThreadTensionStrategy::getPool, 8, {}},
+        {"CMsgEBYTraceBufferElement", &EBYI::CMsgEBYTraceBufferElement::getPool, 8, {}},
+        {"CMsgEBYSendData", &EBYI::CMsgEBYSendData::getPool, 8, {{"DataToSend", 's', 'M'}, {"ResponseSize", 'l', 'M'}}},
+        {"CMsgEBYReceiveData", &EBYI::CMsgEBYReceiveData::getPool, 8, {{"DataReceived", 's', 'M'}}},
+        {"CMsgEBYSetUartDeviceBaudrate", &EBYI::CMsgEBYSetUartDeviceBaudrate::getPool, 8,
+         {{"UartDeviceName", 's', 'M'}, {"Baudrate", 'l', 'M'}}},
     };
     return rows;
 }
@@ -247,6 +276,14 @@ const std::vector<CommandRow> commandRows = {
     {"CCmdTTAStepperMoveToPosition", {{"PositionSteps", 'l', 'M'}}},
     {"CCmdTTAStepperMoveToVariable", {{"PositionSteps", 's', 'M'}}},
     {"CCmdTTASetThreadTension", {{"ThreadTension", 'l', 'M'}, {"TimeOut", 'l', 'M'}}},
+    {"CCmdEBYLoadDesign", {{"Path", 's', 'M'}}},
+    {"CCmdEBYDetectHoop", {}},
+    {"CCmdEBYCalibrateModule", {}},
+    // MoveTimeoutMs: default 0
+    {"CCmdEBYMoveHoopToDefinedPosition", {{"PositionId", 'l', 'M'}, {"MoveTimeoutMs", 'l', 'O'}}},
+    {"CCmdEBYMoveModuleRelative", {{"OffsetX", 'l', 'M'}, {"OffsetY", 'l', 'M'}}},
+    {"CCmdEBYClearHoopStatus", {{"PositionX", 'l', 'M'}, {"PositionY", 'l', 'M'}}},
+    {"CCmdEBYGetHoopPosition", {{"CmdId", 'l', 'M'}, {"PositionX", 's', 'M'}, {"PositionY", 's', 'M'}}},
 };
 
 // Frees a message that nobody holds.

@@ -3,6 +3,8 @@
 // installed twice or as null.
 #include "system/SystemManagerTesting.h"
 
+#include "QuietManager.h"
+
 #include "interfaces/ADXI/IDataExchangeMGR.h"
 #include "interfaces/AUCI/IAutomaticUpdateControllerMGR.h"
 #include "interfaces/LTOI/ILowerThreadObserverMGR.h"
@@ -11,18 +13,6 @@
 #include "interfaces/TTAI/IThreadTensionAdjustmentMGR.h"
 
 namespace {
-
-// An implementation that does nothing in its steps.
-template <class Interface>
-class TQuietMGR : public Interface {
-public:
-    std::uint32_t getPriority() const override { return 20; }
-    void doCreateSubSystem() override {}
-    bool doResolveRelations() override { return true; }
-    bool doReadConfiguration() override { return true; }
-    void doInitialize(SYMI::CConfirmationTokenPtr) override {}
-    void doTerminate() override {}
-};
 
 class CQuietMAC : public TQuietMGR<MACI::IMachineControllerMGR> {
 public:

@@ -30,6 +30,9 @@
 #include "interfaces/AODI/AudioOutputMessages.h"
 #include "interfaces/ASLI/StitchRegulatorMessages.h"
 #include "interfaces/BCPI/AccessoryLinkMessages.h"
+#include "interfaces/EBYI/DataLinkMessages.h"
+#include "interfaces/EBYI/EmbroideryCommands.h"
+#include "interfaces/EBYI/ModuleMessages.h"
 #include "interfaces/FFXI/FabricFeedXCommands.h"
 #include "interfaces/FFXI/FabricFeedXMessages.h"
 #include "interfaces/FFYI/FabricFeedYCommands.h"
@@ -152,6 +155,29 @@ void registerClasses()
     // BCPI
     BCPI::CMsgBCPAppConnected::registerClass();
     BCPI::CMsgBCPPackage::registerClass();
+    // EBYI
+    EBYI::CMsgEBYStitchData::registerClass();
+    EBYI::CMsgEBYRunningIsAllowed::registerClass();
+    EBYI::CMsgEBYMoveHoopToPosition::registerClass();
+    EBYI::CMsgEBYMoveHoopToPositionAndSetStitchIndex::registerClass();
+    EBYI::CMsgEBYMoveToDefinedPosition::registerClass();
+    EBYI::CMsgEBYDetectHoop::registerClass();
+    EBYI::CMsgEBYCalibrateModule::registerClass();
+    EBYI::CMsgEBYHoopStatus::registerClass();
+    EBYI::CMsgEBYStitchingStarted::registerClass();
+    EBYI::CMsgEBYStitchingStatus::registerClass();
+    EBYI::CMsgEBYStitchingStopped::registerClass();
+    EBYI::CMsgEBYHoopPosition::registerClass();
+    EBYI::CMsgEBYModuleSensorsActiveState::registerClass();
+    EBYI::CMsgEBYErrorCode::registerClass();
+    EBYI::CMsgEBYEmbroideryTimes::registerClass();
+    EBYI::CMsgEBYWriteStitchIndexToEeprom::registerClass();
+    EBYI::CMsgEBYIncreaseThreadTensionOnEbyStart::registerClass();
+    EBYI::CMsgEBYTriggerThreadTensionStrategy::registerClass();
+    EBYI::CMsgEBYTraceBufferElement::registerClass();
+    EBYI::CMsgEBYSendData::registerClass();
+    EBYI::CMsgEBYReceiveData::registerClass();
+    EBYI::CMsgEBYSetUartDeviceBaudrate::registerClass();
     // CCVI
     CCVI::CMsgCCVConditionSetResult::registerClass();
     CCVI::CMsgCCVCheckConditionSet::registerClass();
@@ -311,6 +337,14 @@ void registerClasses()
     IOPI::CCmdIOPUartReadAndAnalyseThreadTension::registerClass();
     IOPI::CCmdIOPUartReadNumericValue::registerClass();
     IOPI::CCmdIOPUartWriteAsciiString::registerClass();
+    // EBYI
+    EBYI::CCmdEBYLoadDesign::registerClass();
+    EBYI::CCmdEBYDetectHoop::registerClass();
+    EBYI::CCmdEBYCalibrateModule::registerClass();
+    EBYI::CCmdEBYMoveHoopToDefinedPosition::registerClass();
+    EBYI::CCmdEBYMoveModuleRelative::registerClass();
+    EBYI::CCmdEBYClearHoopStatus::registerClass();
+    EBYI::CCmdEBYGetHoopPosition::registerClass();
     // USSI
     USSI::CCmdUSSCheckSet::registerClass();
     USSI::CCmdUSSCheckState::registerClass();
