@@ -165,6 +165,7 @@ TEST_F(ParameterCommandsTest, AConfirmedChangeSucceedsOnItsAnnouncementAndKeepsI
     const std::string twice = element("CCmdRepeat", attribute("RepeatCount", "2") + attribute("AbortOnFailure", "1") +
                                                         asAttribute("CommandRepeat", sequence({confirmed, change})));
     EXPECT_EQ(run(script({twice})), "S");
+    tst.flush();
     EXPECT_EQ(requests.seen(), (std::vector<std::string>{"307=900 ", "307=850 ", "307=900 ", "307=850 "}));
     EXPECT_TRUE(eventually([&] { return last(307) == "850 "; }));
 }
@@ -311,6 +312,7 @@ TEST_F(ParameterCommandsTest, PopsRestoreTheSavedParametersOldestFirst)
     EXPECT_EQ(run(script({confirmed(1), pushPop("SEW_SPEED_LIMIT", true), confirmed(2), pushPop("SEW_SPEED_LIMIT", true),
                           confirmed(3), pushPop("SEW_SPEED_LIMIT", false), check(1), pushPop("SEW_SPEED_LIMIT", false), check(2)})),
               "S");
+    tst.flush();
     EXPECT_EQ(requests.seen(), (std::vector<std::string>{"307=1 ", "307=2 ", "307=3 ", "307=1 ", "307=2 "}));
     EXPECT_EQ(run(script({pushPop("SEW_SPEED_LIMIT", true), pushPop("SEW_SPEED_LIMIT", false), pushPop("SEW_SPEED_LIMIT", false)})), "F");
     EXPECT_EQ(run(script({pushPop("SEW_PATTERN_ID", true)})), "S");

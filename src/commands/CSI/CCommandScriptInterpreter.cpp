@@ -48,7 +48,28 @@ std::string traced(const std::string& text)
 
 // --- construction and ports ----------------------------------------------------------------
 
-CCommandScriptInterpreter::CCommandScriptInterpreter(OXF::OMThread* thread) : OMReactive(thread)
+bool CCommandScriptInterpreter::CPort::open(SPDI::ISerialProtokollMGR& protocol, std::uint8_t id,
+                                            SPDI::IProtokollCB* callback, const char* user)
+{
+    if (m_port.load() != nullptr) return true;
+    SPDI::IProtokollPort* port = protocol.registerProtokollCB(id, callback);
+    if (port == nullptr) {
+        QEL_TRACE(CSI::traceChannel(), Level::Error, Category::Default, "protocol ", static_cast<std::int32_t>(id),
+                  " not available for the ", user);
+        return false;
+    }
+    m_protocol = &protocol;
+    m_port.store(port);
+    return true;
+}
+
+void CCommandScriptInterpreter::CPort::close()
+{
+    if (SPDI::IProtokollPort* port = m_port.exchange(nullptr)) m_protocol->releaseProtokollPort(port);
+}
+
+CCommandScriptInterpreter::CCommandScriptInterpreter(OXF::OMThread* thread)
+    : OMReactive(thread), m_port(std::make_unique<CPort>())
 {
     QEL_ASSERT(thread != nullptr);
     m_root = new CCommandScriptInterpreter_ROOT(*this);
@@ -71,23 +92,13 @@ CCommandScriptInterpreter::~CCommandScriptInterpreter()
 
 bool CCommandScriptInterpreter::open(SPDI::ISerialProtokollMGR& protocol)
 {
-    if (m_port.load() == nullptr) {
-        SPDI::IProtokollPort* port = protocol.registerProtokollCB(protocolId, this);
-        if (port == nullptr) {
-            QEL_TRACE(CSI::traceChannel(), Level::Error, Category::Default, "protocol ",
-                      static_cast<std::int32_t>(protocolId), " not available for the script interpreter");
-            return false;
-        }
-        m_protocol = &protocol;
-        m_port.store(port);
-    }
-    return m_handler->open(protocol);
+    return m_port->open(protocol, protocolId, this, "script interpreter") && m_handler->open(protocol);
 }
 
 void CCommandScriptInterpreter::close()
 {
     if (m_handler != nullptr) m_handler->close();
-    if (SPDI::IProtokollPort* port = m_port.exchange(nullptr)) m_protocol->releaseProtokollPort(port);
+    m_port->close();
 }
 
 bool CCommandScriptInterpreter::startBoth()
@@ -159,7 +170,7 @@ std::string CCommandScriptInterpreter::answerFrame(bool successful, const std::m
 void CCommandScriptInterpreter::handleRequests()
 {
     m_receivedPending.store(false);
-    SPDI::IProtokollPort* port = m_port.load();
+    SPDI::IProtokollPort* port = m_port->get();
     if (port == nullptr) return;
     for (;;) {
         std::uint32_t link = 0;
@@ -207,7 +218,7 @@ void CCommandScriptInterpreter::answer(bool successful)
     const std::string frame = answerFrame(successful, variables != nullptr ? variables->getVariables() : none);
     // The executer deletes itself once its script has ended.
     m_executer.store(nullptr);
-    if (SPDI::IProtokollPort* port = m_port.load()) port->sendOnLink(m_link, frame);
+    if (SPDI::IProtokollPort* port = m_port->get()) port->sendOnLink(m_link, frame);
     QEL_TRACE(CSI::traceChannel(), Level::Info, Category::Out, "CommandExecution Result:");
     QEL_TRACE(CSI::traceChannel(), Level::Info, Category::Out, frame);
 }

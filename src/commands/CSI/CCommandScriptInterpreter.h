@@ -51,6 +51,7 @@ public:
     class CScriptVariableHandler;
     class CResult;
     class CVariable;
+    class CPort;
 
     static constexpr std::uint8_t protocolId = 2;
     static constexpr const char* kCommandTag = "<CSI_Command>";
@@ -106,8 +107,7 @@ private:
     CCommandScriptInterpreter_working* m_working;
     CCommandScriptInterpreter_deinitialized* m_deinitialized;
     std::unique_ptr<CScriptVariableHandler> m_handler;
-    SPDI::ISerialProtokollMGR* m_protocol = nullptr;
-    std::atomic<SPDI::IProtokollPort*> m_port{nullptr};
+    std::unique_ptr<CPort> m_port;
     // Set on the interpreter's thread only.
     std::atomic<CMDI::CCmdExecuter*> m_executer{nullptr};
     // The link of the request whose script runs: its answer goes out only there.
@@ -150,9 +150,21 @@ private:
     void handleRequest(const std::string& text, std::uint32_t link);
 
     CCommandScriptInterpreter& m_interpreter;
+    std::unique_ptr<CPort> m_port;
+    std::atomic<bool> m_receivedPending{false};
+};
+
+// The port of one protocol id: registered once, given back by close.
+class CCommandScriptInterpreter::CPort {
+public:
+    // False, with an Error on "CSI", when the protocol gives no port for the id.
+    bool open(SPDI::ISerialProtokollMGR& protocol, std::uint8_t id, SPDI::IProtokollCB* callback, const char* user);
+    void close();
+    SPDI::IProtokollPort* get() const { return m_port.load(); }
+
+private:
     SPDI::ISerialProtokollMGR* m_protocol = nullptr;
     std::atomic<SPDI::IProtokollPort*> m_port{nullptr};
-    std::atomic<bool> m_receivedPending{false};
 };
 
 // The answer object "Result" (object id 1, version 0); only written, never read.

@@ -49,7 +49,7 @@ std::string bounded(std::string text)
 
 CCommandScriptInterpreter::CScriptVariableHandler::CScriptVariableHandler(CCommandScriptInterpreter& interpreter,
                                                                            OXF::OMThread* thread)
-    : OMReactive(thread), m_interpreter(interpreter)
+    : OMReactive(thread), m_interpreter(interpreter), m_port(std::make_unique<CPort>())
 {
 }
 
@@ -60,21 +60,12 @@ CCommandScriptInterpreter::CScriptVariableHandler::~CScriptVariableHandler()
 
 bool CCommandScriptInterpreter::CScriptVariableHandler::open(SPDI::ISerialProtokollMGR& protocol)
 {
-    if (m_port.load() != nullptr) return true;
-    SPDI::IProtokollPort* port = protocol.registerProtokollCB(protocolId, this);
-    if (port == nullptr) {
-        QEL_TRACE(CSI::traceChannel(), Level::Error, Category::Default, "protocol ",
-                  static_cast<std::int32_t>(protocolId), " not available for the script variables");
-        return false;
-    }
-    m_protocol = &protocol;
-    m_port.store(port);
-    return true;
+    return m_port->open(protocol, protocolId, this, "script variables");
 }
 
 void CCommandScriptInterpreter::CScriptVariableHandler::close()
 {
-    if (SPDI::IProtokollPort* port = m_port.exchange(nullptr)) m_protocol->releaseProtokollPort(port);
+    m_port->close();
 }
 
 std::string CCommandScriptInterpreter::CScriptVariableHandler::variableText(const std::string& name, double value)
@@ -87,7 +78,7 @@ std::string CCommandScriptInterpreter::CScriptVariableHandler::variableText(cons
 void CCommandScriptInterpreter::CScriptVariableHandler::handleRequests()
 {
     m_receivedPending.store(false);
-    SPDI::IProtokollPort* port = m_port.load();
+    SPDI::IProtokollPort* port = m_port->get();
     if (port == nullptr) return;
     for (;;) {
         std::uint32_t link = 0;
@@ -105,7 +96,8 @@ void CCommandScriptInterpreter::CScriptVariableHandler::handleRequest(const std:
     CMDI::CCmdExecuter* executer = m_interpreter.getExecuter();
     const CMDI::CCmdSession::CVariableContext* variables =
         executer != nullptr ? executer->getSession()->getVariableContext(false) : nullptr;
-    SPDI::IProtokollPort* port = m_port.load();
+    SPDI::IProtokollPort* port = m_port->get();
+    if (port == nullptr) return;
     if (head == "?") {
         if (variables == nullptr) return;
         for (const auto& [name, value] : variables->getVariables()) {
