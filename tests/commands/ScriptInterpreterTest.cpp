@@ -7,6 +7,7 @@
 
 #include "commands/CSI/CCommandScriptInterpreter.h"
 #include "commands/CSI/CCommandScriptInterpreterMGR.h"
+#include "commands/CSI/CSIEvents.h"
 #include "commands/CSI/TraceChannel.h"
 #include "commands/CommandTesting.h"
 #include "framework/MAIN/ClassRegistrations.h"
@@ -242,4 +243,13 @@ TEST_F(ScriptInterpreterTest, TheGuidesExampleSessionHoldsByteForByte)
                                         "  </Variable>\r\n");
     ASSERT_EQ(expected.size(), 268u);
     EXPECT_EQ(nextAnswer(), "<Response_CSI>       268" + expected + "</Response_CSI>");
+}
+
+TEST_F(ScriptInterpreterTest, AfterPrepareTerminateRequestsAreNoLongerHandled)
+{
+    CCommandScriptInterpreter* interpreter = CSI::CCommandScriptInterpreterMGR::getInstance()->getInterpreter();
+    ASSERT_TRUE(interpreter->send(new CSI::evCSIdoPrepareTerminate));
+    ASSERT_TRUE(tool.sendMessage(kScripts, frame(script({set("x", 1)}))));
+    EXPECT_FALSE(nextAnswer(300ms).has_value());
+    EXPECT_TRUE(lines.texts("CMDI").empty());
 }

@@ -68,6 +68,19 @@ void CCommandScriptInterpreter::CPort::close()
     if (SPDI::IProtokollPort* port = m_port.exchange(nullptr)) m_protocol->releaseProtokollPort(port);
 }
 
+void CCommandScriptInterpreter::CPort::takeAll(
+    const std::function<void(const std::string& message, std::uint32_t link)>& handler)
+{
+    SPDI::IProtokollPort* port = m_port.load();
+    if (port == nullptr) return;
+    for (;;) {
+        std::uint32_t link = 0;
+        SPDI::CReaderPtr message = port->getReaderAndLink(link);
+        if (message.get() == nullptr) return;
+        handler(SPDI::readMessageBytes(*message.get()), link);
+    }
+}
+
 CCommandScriptInterpreter::CCommandScriptInterpreter(OXF::OMThread* thread)
     : OMReactive(thread), m_port(std::make_unique<CPort>())
 {
@@ -170,20 +183,15 @@ std::string CCommandScriptInterpreter::answerFrame(bool successful, const std::m
 void CCommandScriptInterpreter::handleRequests()
 {
     m_receivedPending.store(false);
-    SPDI::IProtokollPort* port = m_port->get();
-    if (port == nullptr) return;
-    for (;;) {
-        std::uint32_t link = 0;
-        SPDI::CReaderPtr request = port->getReaderAndLink(link);
-        if (request.get() == nullptr) break;
+    m_port->takeAll([this](const std::string& request, std::uint32_t link) {
         std::string command;
         std::string error;
-        if (parseFrame(SPDI::readMessageBytes(*request.get()), command, error)) {
+        if (parseFrame(request, command, error)) {
             run(command, link);
         } else {
             QEL_TRACE(CSI::traceChannel(), Level::Error, Category::In, "request refused: ", error);
         }
-    }
+    });
 }
 
 void CCommandScriptInterpreter::run(const std::string& command, std::uint32_t link)

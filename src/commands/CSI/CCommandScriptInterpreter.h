@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -161,6 +162,8 @@ public:
     bool open(SPDI::ISerialProtokollMGR& protocol, std::uint8_t id, SPDI::IProtokollCB* callback, const char* user);
     void close();
     SPDI::IProtokollPort* get() const { return m_port.load(); }
+    // Hands every message waiting in the port, with the link it came on, to the handler.
+    void takeAll(const std::function<void(const std::string& message, std::uint32_t link)>& handler);
 
 private:
     SPDI::ISerialProtokollMGR* m_protocol = nullptr;

@@ -78,14 +78,7 @@ std::string CCommandScriptInterpreter::CScriptVariableHandler::variableText(cons
 void CCommandScriptInterpreter::CScriptVariableHandler::handleRequests()
 {
     m_receivedPending.store(false);
-    SPDI::IProtokollPort* port = m_port->get();
-    if (port == nullptr) return;
-    for (;;) {
-        std::uint32_t link = 0;
-        SPDI::CReaderPtr request = port->getReaderAndLink(link);
-        if (request.get() == nullptr) break;
-        handleRequest(firstString(SPDI::readMessageBytes(*request.get())), link);
-    }
+    m_port->takeAll([this](const std::string& request, std::uint32_t link) { handleRequest(firstString(request), link); });
 }
 
 void CCommandScriptInterpreter::CScriptVariableHandler::handleRequest(const std::string& text, std::uint32_t link)
