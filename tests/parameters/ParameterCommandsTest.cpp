@@ -360,10 +360,12 @@ TEST_F(ParameterCommandsTest, TraceLinesShowValuesWithTheirFactors)
     for (const auto& c : cases) {
         lines.clear();
         EXPECT_EQ(run(traceLine(c.fields)), "S");
-        EXPECT_EQ(cmdiLines().back(), std::string("CCmdPARTraceParameter: ") + c.line) << c.fields;
+        const std::vector<std::string> traced = cmdiLines();
+        ASSERT_FALSE(traced.empty());
+        EXPECT_EQ(traced.back(), std::string("CCmdPARTraceParameter: ") + c.line) << c.fields;
+        const bool unknown = c.fields.find("NO_SUCH_NAME") != std::string::npos;
+        EXPECT_EQ(std::count(traced.begin(), traced.end(), "CCmdPARTraceParameter: Invalid Parameter: NO_SUCH_NAME"), unknown ? 1 : 0);
     }
-    EXPECT_NE(std::find(cmdiLines().begin(), cmdiLines().end(), "CCmdPARTraceParameter: Invalid Parameter: NO_SUCH_NAME"),
-              cmdiLines().end());
 }
 
 TEST_F(ParameterCommandsTest, ParameterValuesBecomeVariables)
@@ -392,9 +394,9 @@ TEST_F(ParameterCommandsTest, ParameterValuesBecomeVariables)
     EXPECT_EQ(variable(executer, "d"), 5.0);
     EXPECT_EQ(variable(executer, "kept"), 3.0);
     EXPECT_EQ(variable(executer, "on"), 0.0);
-    EXPECT_NE(std::find(cmdiLines().begin(), cmdiLines().end(),
-                        "CCmdPARParameterToVariable: Parameter: SEW_PATTERN_ID is NULL or not numerical!"),
-              cmdiLines().end());
+    const std::vector<std::string> traced = cmdiLines();
+    EXPECT_NE(std::find(traced.begin(), traced.end(), "CCmdPARParameterToVariable: Parameter: SEW_PATTERN_ID is NULL or not numerical!"),
+              traced.end());
     // While the script runs, the permanent ones follow the announcements.
     announce(kBool, new PARI::CVariant(true));
     announce(kLong, new PARI::CVariant(5), new PARI::CVariant(9));
