@@ -75,7 +75,9 @@
 #include "messaging/SPDS/CMsgSPDSend.h"
 #include "parameters/PARI/CMsgPARChangeParameter.h"
 #include "parameters/PARI/CMsgPARParameterChanged.h"
+#include "parameters/PARI/ParameterCommands.h"
 #include "parameters/PARI/ParameterRequestMessages.h"
+#include "parameters/PARI/TransferCommands.h"
 #include "persistence/FSACmd/FSACommands.h"
 #include "system/EXMI/CMsgEXMThrowException.h"
 #include "system/PDOI/CCmdPDOPowerDown.h"
@@ -345,6 +347,25 @@ void registerClasses()
     EBYI::CCmdEBYMoveModuleRelative::registerClass();
     EBYI::CCmdEBYClearHoopStatus::registerClass();
     EBYI::CCmdEBYGetHoopPosition::registerClass();
+    // PARI
+    PARI::CCmdPARCheckParameter::registerClass();
+    PARI::CCmdPARCompareParameter::registerClass();
+    PARI::CCmdPARCheckChangeParameter::registerClass();
+    PARI::CCmdPARChangeParameter::registerClass();
+    PARI::CCmdPARChangeParameterConfirmed::registerClass();
+    PARI::CCmdPARParameterChanged::registerClass();
+    PARI::CCmdPARInRangeVector::registerClass();
+    PARI::CCmdPARPushPopParameter::registerClass();
+    PARI::CCmdPARSendParamSet::registerClass();
+    PARI::CCmdPARTraceParameter::registerClass();
+    PARI::CCmdPARParameterToVariable::registerClass();
+    PARI::CCmdPARChangeParameterRequestToVariable::registerClass();
+    PARI::CCmdPARCheckParameterToVariable::registerClass();
+    PARI::CCmdPARVariableToParameter::registerClass();
+    PARI::CCmdPARVariableToParameterConfirmed::registerClass();
+    PARI::CCmdPARVariableToParameterChanged::registerClass();
+    PARI::CCmdPARTextToParameterChanged::registerClass();
+    PARI::CCmdPARVariableToTraceParameter::registerClass();
     // USSI
     USSI::CCmdUSSCheckSet::registerClass();
     USSI::CCmdUSSCheckState::registerClass();
