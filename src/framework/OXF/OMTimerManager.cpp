@@ -119,6 +119,10 @@ void OMTimerManager::revive(std::uint32_t tickMs, bool realTime)
 OMTimerManager::OMTimerManager(std::uint32_t tickMs, std::int32_t maximumTimers, bool realTime)
     : tick_(tickMs), realTime_(realTime), maximumTimers_(maximumTimers), timeouts_(maximumTimers)
 {
+    // The locks exist before instance() hands the manager to any thread, and stay until it is
+    // deleted: a thread that took the heap lock unlocks the same one.
+    heapLock_ = getOSFactory()->createMutex();
+    busyLock_ = getOSFactory()->createMutex();
     OMSelfLinkedMemoryAllocator& pool = OMTimeout::pool();
     pool.setObjectsPerBlock(maximumTimers);
     if (!poolPrimed) {
@@ -139,9 +143,9 @@ OMTimerManager::~OMTimerManager()
 
 void OMTimerManager::startTimer()
 {
-    if (!heapLock_) heapLock_ = getOSFactory()->createMutex();
-    if (!busyLock_) busyLock_ = getOSFactory()->createMutex();
+    busyLock_->lock();
     busyThreads_ = 0;
+    busyLock_->unlock();
     if (tickTimer_) return;
     IOxfTickTimerFactory* factory = getTickTimerFactory();
     if (realTime_) {
