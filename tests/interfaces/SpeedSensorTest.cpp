@@ -260,6 +260,20 @@ TEST_F(SpeedSensorTest, TheContextCommandsFollowTheRequestsOfTheSession)
     }
 }
 
+TEST_F(SpeedSensorTest, OfTwoCommandsWaitingInOneSessionOnlyTheLastRegisteredIsTold)
+{
+    request(eStop, 0);
+    RecordingClient client;
+    CMDI::CCmdExecuter* executer = started(script({parallel(get(eKickback, -1, 300), get(eKickback, -1, -1))}), client);
+    request(eKickback, 1);
+    EXPECT_EQ(client.heard(), "");
+    const int ticks = awaitEnd(client, 40);
+    EXPECT_EQ(client.heard(), "F");
+    EXPECT_GE(ticks, 30);
+    EXPECT_LE(ticks, 31);
+    end(executer);
+}
+
 TEST_F(SpeedSensorTest, TheSliderCalibrationMovesOneEndOfTheRangeToTheSliderPosition)
 {
     onScriptThread([&] { owner = std::make_unique<ParameterOwner>(); });

@@ -127,16 +127,27 @@ void CCmdMACChangeSystemMode::onTimeout()
     startTimeout(kRetryMs);
 }
 
+SYMI::CRunModeFilter modeFilter(const std::string& runModes, const std::string& subModes)
+{
+    SYMI::CRunModeFilter filter;
+    filter.setRunModes(runModes);
+    filter.setSubModes(subModes);
+    return filter;
+}
+
+bool inModeFilter(const SYMI::CRunModeFilter& filter, std::int32_t runMode, std::int32_t subMode)
+{
+    return filter.containsRunMode(runMode) && filter.containsSubMode(subMode);
+}
+
 void CModeFilterCmd::doPrepare()
 {
-    m_filter = SYMI::CRunModeFilter();
-    m_filter.setRunModes(m_runMode);
-    m_filter.setSubModes(m_subMode);
+    m_filter = modeFilter(m_runMode, m_subMode);
 }
 
 bool CModeFilterCmd::inFilter(std::int32_t runMode, std::int32_t subMode) const
 {
-    return m_filter.containsRunMode(runMode) && m_filter.containsSubMode(subMode);
+    return inModeFilter(m_filter, runMode, subMode);
 }
 
 void CCmdMACCheckSystemModeToVariable::serialize(SERI::ISerContext& c)

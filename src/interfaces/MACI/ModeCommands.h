@@ -17,6 +17,11 @@
 
 namespace MACI {
 
+// The filter of a run-mode list and a sub-mode list (see CRunModeFilter), and whether it holds
+// the mode: its run mode in the one and its sub mode in the other.
+SYMI::CRunModeFilter modeFilter(const std::string& runModes, const std::string& subModes);
+bool inModeFilter(const SYMI::CRunModeFilter& filter, std::int32_t runMode, std::int32_t subMode);
+
 // What a mode receiver tells its command.
 class IModeAnswerCB {
 public:

@@ -75,9 +75,16 @@ void CCmdMACLockSystemMode::unlock()
     m_lockSender.send(false);
 }
 
-CCmdMACDelayModeChange::~CCmdMACDelayModeChange()
+CModeChangeHoldCmd::~CModeChangeHoldCmd()
 {
     delete m_nested;
+}
+
+void CModeChangeHoldCmd::finish(bool successful, bool refuse)
+{
+    if (refuse && !m_held.isNull()) m_held->fail();
+    m_held = nullptr;
+    notify(successful);
 }
 
 void CCmdMACDelayModeChange::serialize(SERI::ISerContext& c)
@@ -89,7 +96,7 @@ void CCmdMACDelayModeChange::serialize(SERI::ISerContext& c)
 
 void CCmdMACDelayModeChange::execute()
 {
-    m_announcements.subscribe();
+    listen();
     if (m_nested == nullptr) {
         notifyFailed();
         return;
@@ -97,9 +104,8 @@ void CCmdMACDelayModeChange::execute()
     m_nested->start(this);
 }
 
-void CCmdMACDelayModeChange::onPrepare(const CMsgMACPrepareModeChange& message)
+void CCmdMACDelayModeChange::onAnnouncement(const CMsgMACPrepareModeChange& message)
 {
-    if (!isRunning()) return;
     SYMI::CConfirmationTokenPtr token = message.getToken();
     if (token.isNull()) return;
     if (m_timeoutMs == 0) {
@@ -117,18 +123,6 @@ void CCmdMACDelayModeChange::onTimeout()
     m_held = nullptr;
 }
 
-void CCmdMACDelayModeChange::nestedEnded(bool successful)
-{
-    if (!successful && m_refuseOnFail && !m_held.isNull()) m_held->fail();
-    m_held = nullptr;
-    notify(successful);
-}
-
-CCmdMACPrepareModeChange::~CCmdMACPrepareModeChange()
-{
-    delete m_nested;
-}
-
 void CCmdMACPrepareModeChange::serialize(SERI::ISerContext& c)
 {
     SERI::stream(c, "TimeoutMs", m_timeoutMs);
@@ -140,9 +134,7 @@ void CCmdMACPrepareModeChange::serialize(SERI::ISerContext& c)
 
 void CCmdMACPrepareModeChange::doPrepare()
 {
-    m_filter = SYMI::CRunModeFilter();
-    m_filter.setRunModes(m_runMode);
-    m_filter.setSubModes(m_subMode);
+    m_filter = modeFilter(m_runMode, m_subMode);
     CCmdContainer::doPrepare();
 }
 
@@ -153,17 +145,15 @@ void CCmdMACPrepareModeChange::execute()
         notifyFailed();
         return;
     }
-    m_announcements.subscribe();
+    listen();
     if (m_timeoutMs > 0) startTimeout(m_timeoutMs);
 }
 
 // One announcement at a time: another one while the nested commands run is not held.
-void CCmdMACPrepareModeChange::onPrepare(const CMsgMACPrepareModeChange& message)
+void CCmdMACPrepareModeChange::onAnnouncement(const CMsgMACPrepareModeChange& message)
 {
-    if (!isRunning() || m_nestedRunning) return;
-    const bool matches =
-        m_filter.containsRunMode(message.getRunMode()) && m_filter.containsSubMode(message.getSubMode());
-    if (matches == m_notSystemMode) return;
+    if (m_nestedRunning) return;
+    if (inModeFilter(m_filter, message.getRunMode(), message.getSubMode()) == m_notSystemMode) return;
     m_held = message.getToken();
     m_nestedRunning = true;
     m_nested->start(this);
@@ -177,9 +167,7 @@ void CCmdMACPrepareModeChange::onTimeout()
 void CCmdMACPrepareModeChange::nestedEnded(bool successful)
 {
     m_nestedRunning = false;
-    if (!successful && !m_held.isNull()) m_held->fail();
-    m_held = nullptr;
-    notify(successful);
+    finish(successful, !successful);
 }
 
 void CCmdMACWaitSystemDoCalibrate::CCalibrateContext::onSessionFailed()

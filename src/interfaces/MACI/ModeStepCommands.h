@@ -57,55 +57,67 @@ private:
     std::unique_ptr<CModeReceiver> m_receiver;
 };
 
-class CCmdMACDelayModeChange : public CMDI::TCmd<CCmdMACDelayModeChange, CMDI::CCmdContainer> {
-    QEL_COMMAND(CCmdMACDelayModeChange);
-
-    ~CCmdMACDelayModeChange() override;
-    void serialize(SERI::ISerContext& c) override;
-    void execute() override;
-    void onTimeout() override;
+// The base of the commands that hold an announced mode change back with its token while their
+// nested command runs: the nested command, the held token (dropped when the command is
+// deleted) and the receiver of the announcements, made at the first listen.
+class CModeChangeHoldCmd : public CMDI::CCmdContainer {
+public:
+    ~CModeChangeHoldCmd() override;
 
 protected:
+    // An announcement while the command runs.
+    virtual void onAnnouncement(const CMsgMACPrepareModeChange& message) = 0;
+    void listen() { m_announcements.subscribe(); }
     std::vector<CMDI::ICmd*> getNestedCommands() override { return present({m_nested}); }
-    void nestedEnded(bool successful) override;
-
-private:
-    void onPrepare(const CMsgMACPrepareModeChange& message);
+    // Drops the held token (failed first when asked) and ends the command.
+    void finish(bool successful, bool refuse);
 
     std::int32_t m_timeoutMs = 0;
-    bool m_refuseOnFail = false;
     CMDI::ICmd* m_nested = nullptr;
     SYMI::CConfirmationTokenPtr m_held;
-    CMDI::TCmdReceiver<CMsgMACPrepareModeChange, CCmdMACDelayModeChange> m_announcements{
-        *this, &CCmdMACDelayModeChange::onPrepare};
+
+private:
+    void onPrepare(const CMsgMACPrepareModeChange& message)
+    {
+        if (isRunning()) onAnnouncement(message);
+    }
+
+    CMDI::TCmdReceiver<CMsgMACPrepareModeChange, CModeChangeHoldCmd> m_announcements{*this, &CModeChangeHoldCmd::onPrepare};
 };
 
-class CCmdMACPrepareModeChange : public CMDI::TCmd<CCmdMACPrepareModeChange, CMDI::CCmdContainer> {
-    QEL_COMMAND(CCmdMACPrepareModeChange);
+class CCmdMACDelayModeChange : public CMDI::TCmd<CCmdMACDelayModeChange, CModeChangeHoldCmd> {
+    QEL_COMMAND(CCmdMACDelayModeChange);
 
-    ~CCmdMACPrepareModeChange() override;
     void serialize(SERI::ISerContext& c) override;
     void execute() override;
     void onTimeout() override;
 
 protected:
-    std::vector<CMDI::ICmd*> getNestedCommands() override { return present({m_nested}); }
+    void onAnnouncement(const CMsgMACPrepareModeChange& message) override;
+    void nestedEnded(bool successful) override { finish(successful, !successful && m_refuseOnFail); }
+
+private:
+    bool m_refuseOnFail = false;
+};
+
+class CCmdMACPrepareModeChange : public CMDI::TCmd<CCmdMACPrepareModeChange, CModeChangeHoldCmd> {
+    QEL_COMMAND(CCmdMACPrepareModeChange);
+
+    void serialize(SERI::ISerContext& c) override;
+    void execute() override;
+    void onTimeout() override;
+
+protected:
+    void onAnnouncement(const CMsgMACPrepareModeChange& message) override;
     void nestedEnded(bool successful) override;
     void doPrepare() override;
 
 private:
-    void onPrepare(const CMsgMACPrepareModeChange& message);
-
-    std::int32_t m_timeoutMs = 0;
     std::string m_runMode;
     std::string m_subMode;
     bool m_notSystemMode = false;
-    CMDI::ICmd* m_nested = nullptr;
     SYMI::CRunModeFilter m_filter;
     bool m_nestedRunning = false;
-    SYMI::CConfirmationTokenPtr m_held;
-    CMDI::TCmdReceiver<CMsgMACPrepareModeChange, CCmdMACPrepareModeChange> m_announcements{
-        *this, &CCmdMACPrepareModeChange::onPrepare};
 };
 
 // The receiver is made at the first execute (on the session's thread) and listens from then

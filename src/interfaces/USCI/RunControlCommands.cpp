@@ -35,35 +35,7 @@ void CCmdUSCGetControl::execute()
     }
 }
 
-void CCmdUSCSetStartRunConditions::execute()
-{
-    IUpperShaftControl* control = findSessionControl(*this);
-    if (control == nullptr) {
-        notifyFailed();
-        return;
-    }
-    control->setStartCondition(m_startCondition);
-    control->setRunCondition(m_runCondition);
-    notifySuccessful();
-}
-
-void CCmdUSCStartKickback::execute()
-{
-    IUpperShaftControl* control = findSessionControl(*this);
-    if (control == nullptr) {
-        notifyFailed();
-        return;
-    }
-    control->startKickback();
-    notifySuccessful();
-}
-
-CRunControlWaitCmd::~CRunControlWaitCmd()
-{
-    deregister();
-}
-
-void CRunControlWaitCmd::execute()
+void CRunControlCmd::execute()
 {
     IUpperShaftControl* control = findSessionControl(*this);
     if (control == nullptr) {
@@ -71,6 +43,16 @@ void CRunControlWaitCmd::execute()
         return;
     }
     act(*control);
+    acted();
+}
+
+CRunControlWaitCmd::~CRunControlWaitCmd()
+{
+    deregister();
+}
+
+void CRunControlWaitCmd::acted()
+{
     if (m_timeoutMs == 0) {
         finish(false);
     } else if (m_timeoutMs > 0) {

@@ -27,7 +27,16 @@ private:
     std::int32_t m_controlType = 1;
 };
 
-class CCmdUSCSetStartRunConditions : public CMDI::TCmd<CCmdUSCSetStartRunConditions> {
+// The shape of the commands that act on the session's run control: failed without one, else
+// act and then acted (successful by default).
+class CRunControlCmd : public CMDI::ICmd {
+protected:
+    virtual void act(IUpperShaftControl& control) = 0;
+    virtual void acted() { notifySuccessful(); }
+    void execute() override;
+};
+
+class CCmdUSCSetStartRunConditions : public CMDI::TCmd<CCmdUSCSetStartRunConditions, CRunControlCmd> {
     QEL_COMMAND(CCmdUSCSetStartRunConditions);
 
     void serialize(SERI::ISerContext& c) override
@@ -35,34 +44,39 @@ class CCmdUSCSetStartRunConditions : public CMDI::TCmd<CCmdUSCSetStartRunConditi
         SERI::stream(c, "StartCondition", m_startCondition);
         SERI::stream(c, "RunCondition", m_runCondition);
     }
-    void execute() override;
+
+protected:
+    void act(IUpperShaftControl& control) override
+    {
+        control.setStartCondition(m_startCondition);
+        control.setRunCondition(m_runCondition);
+    }
 
 private:
     std::string m_startCondition;
     std::string m_runCondition;
 };
 
-class CCmdUSCStartKickback : public CMDI::TCmd<CCmdUSCStartKickback> {
+class CCmdUSCStartKickback : public CMDI::TCmd<CCmdUSCStartKickback, CRunControlCmd> {
     QEL_COMMAND(CCmdUSCStartKickback);
 
     void serialize(SERI::ISerContext&) override {}
 
-    void execute() override;
+protected:
+    void act(IUpperShaftControl& control) override { control.startKickback(); }
 };
 
 // The shape of the commands that act and then wait for the run control's callback by the
 // TimeoutMs rule (0 fails at once after the action). They are registered only while they run.
-class CRunControlWaitCmd : public CMDI::ICmd, public IUpperShaftControlCB {
+class CRunControlWaitCmd : public CRunControlCmd, public IUpperShaftControlCB {
 public:
     ~CRunControlWaitCmd() override;
 
 protected:
-    // Registers with the control and acts on it.
-    virtual void act(IUpperShaftControl& control) = 0;
     // Ends the run: deregistered, then successful or failed.
     void finish(bool successful);
 
-    void execute() override;
+    void acted() override;
     void onTimeout() override { finish(false); }
     void doTerminate() override { deregister(); }
 
