@@ -156,6 +156,8 @@ TEST_F(KeyInputTest, TheKeyCheckDecidesFromTheKeyStateOrWaitsForTheKey)
     EXPECT_EQ(timedOut.heard(), "F");
     EXPECT_GE(ticks, 10);
     EXPECT_LE(ticks, 11);
+    key(kKey + 100, false);
+    key(kKey + 101, false);
 }
 
 TEST_F(KeyInputTest, TheLEDCommandsReadTheLastStateOrWaitForIt)
@@ -202,4 +204,5 @@ TEST_F(KeyInputTest, TheLEDCommandsReadTheLastStateOrWaitForIt)
     led(905, false);
     EXPECT_EQ(variable(kept, "led"), 1.0);
     onScriptThread([&] { delete kept; });
+    led(904, false);
 }
