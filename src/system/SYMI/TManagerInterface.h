@@ -33,7 +33,8 @@ public:
     std::string getName() const override { return Self::code; }
 
 protected:
-    ~TManagerInterface() override { s_slot.clear(static_cast<Self*>(this)); }
+    // The object is no longer a Self here: the slot is cleared by address, without a cast.
+    ~TManagerInterface() override { s_slot.clearAt(this); }
 
 private:
     static inline constinit CSubSystemInstance<Self> s_slot;
