@@ -269,10 +269,15 @@ protected:
     void onScriptThread(std::function<void()> action) { ASSERT_TRUE(runner->run(std::move(action))); }
     // Lets the script thread take what its events lead to, until several rounds through its
     // queue change nothing more (a round advances a chain of events by at least one step).
-    void settle()
+    // With another thread, every round goes through its queue as well, so that a chain going
+    // back and forth between the two ends too.
+    void settle(thread_manager_testing::OnThread* also = nullptr)
     {
         std::size_t seen = progress();
         for (int quiet = 0, rounds = 0; quiet < 8 && rounds < 2000; ++rounds) {
+            if (also != nullptr) {
+                EXPECT_TRUE(also->run([] {}));
+            }
             onScriptThread([] {});
             const std::size_t now = progress();
             quiet = now == seen ? quiet + 1 : 0;

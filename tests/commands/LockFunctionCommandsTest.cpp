@@ -88,9 +88,8 @@ protected:
         };
         int ticks = 0;
         while (!ended() && ticks < maxTicks) {
-            step();
-            EXPECT_TRUE(peer->run([] {}));
-            settle();
+            tick();
+            settle(peer);
             ++ticks;
         }
         return ticks;

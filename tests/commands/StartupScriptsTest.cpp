@@ -64,6 +64,7 @@ protected:
         SYM::CSystemMGR::create();
         auto* powerDown = new PDOKZ2::CPowerDownObserverMGR;
         powerDown->registerWithThreadMgr();
+        powerDownThread = powerDown->getThread();
         PDOI::IPowerDownObserverMGR::setInstance(powerDown);
         auto* machine = new MAC::CMachineControllerMGR;
         machine->registerWithThreadMgr();
@@ -91,6 +92,7 @@ protected:
 
     bool ownsPoints = false;
     OXF::OMThread* macThread = nullptr;
+    OXF::OMThread* powerDownThread = nullptr;
     ModeMaster* master = nullptr;  // deleted by its runner at the end of the system
 
 private:
@@ -112,6 +114,10 @@ TEST_F(StartupScriptsTest, TheMachineControllerStartsTheStartUpScriptsAndAPowerD
 
     startSystem();
     ASSERT_TRUE(lines.waitFor("PDOKZ2", "registerPowerDown() with power down priority: 3"));
+    // The line comes as the command asks: the request has been sent once the command has
+    // returned on its thread, and taken once the observer's thread has had its turn.
+    ASSERT_TRUE(make<thread_manager_testing::OnThread>(macThread).run([] {}));
+    ASSERT_TRUE(make<thread_manager_testing::OnThread>(powerDownThread).run([] {}));
     EXPECT_EQ(CCmdTSTProbe::values(), std::vector<std::int32_t>{1});
 
     // The supply fails.

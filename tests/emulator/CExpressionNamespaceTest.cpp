@@ -91,7 +91,7 @@ TEST_F(CExpressionNamespaceTest, MalformedFilesAreRefusedWithTheirPlace)
          "<Key>c</Key>", "c: you must not use cloned expression 'b' !"},
         {"cycle", expression("a", "Negation", "", reference("Input", "b")) + expression("b", "Negation", "", reference("Input", "a")),
          "<Key>a</Key>", "a: a cycle of inputs: a -> a.Input -> b -> b.Input -> a"},
-        {"type not built yet", expression("a", "KmtOutputPoint"), "<Key>a</Key>", "a: the expression type \"KmtOutputPoint\" is not available in this build"},
+        {"device without its attributes", expression("a", "KmtOutputPoint"), "<Key>a</Key>", "a: unknown attribute 'PointId' requested!"},
     };
     for (const Case& c : cases) {
         lines.clear();

@@ -62,6 +62,7 @@ TEST(QelEmulatorTest, AToolChangesAnItemOfTheHeadlessProgramsEmulatedMachine)
 
     SpdClient tool;
     ASSERT_TRUE(tool.connectWithin(port, std::chrono::seconds(60))) << qel.output() << qel.errors();
+    ASSERT_TRUE(tool.awaitAnnounced({gatewayId})) << qel.output();
     // The item's input side answers once the items have announced themselves.
     std::string reply;
     for (int attempt = 0; attempt < 100 && reply.rfind(" 1") != reply.size() - 2; ++attempt) {

@@ -14,6 +14,8 @@
 #include "io/IOPI/IDigitalIO.h"
 #include "io/IOPI/IMachinePosition.h"
 #include "io/IOPI/IStepper.h"
+#include "io/IOPI/IStreams.h"
+#include "io/IOPI/IUartDevice.h"
 
 using namespace emulator_testing;
 
@@ -81,7 +83,7 @@ TEST_F(ShippedNamespaceTest, LoadsWithoutAReportAndOffersItsItems)
         {"FootControlSensorConnected", true}, {"FrontHandleConnected", true}, {"Handwheel", true},
         {"LCDRearSense", true},            {"MainDriveSpeed", false},       {"MainMotorCurrent", true},
         {"NeedleBar", false},              {"PowerDownDetection", true},    {"SCKeySenseActive", true},
-        {"ShaftBlocked", true},            {"doMainMotorBrake", false}};
+        {"ShaftBlocked", true},            {"doMainMotorBrake", false},     {"SensorFootConnected", true}};
     std::map<std::string, bool> items;
     std::map<std::string, int> outputs;
     for (const auto& [key, expression] : space().getExpressions()) {
@@ -102,7 +104,7 @@ TEST_F(ShippedNamespaceTest, LoadsWithoutAReportAndOffersItsItems)
 
 TEST_F(ShippedNamespaceTest, RegistersThePointsTheMachinePackagesLookUp)
 {
-    enum Kind { DI, DO, AI, AO, Position, Stepper };
+    enum Kind { DI, DO, AI, AO, Position, Stepper, Uart };
     const std::map<std::string, Kind> points = {
         {"diPowerDownDetection", DI},     {"aoMainMotor", AO},           {"doMainMotorDirection", DO},
         {"doMainMotorBrake", DO},         {"doMainMotorSpeedLow", DO},   {"doLowSpeedHighCurrent", DO},
@@ -113,7 +115,7 @@ TEST_F(ShippedNamespaceTest, RegistersThePointsTheMachinePackagesLookUp)
         {"diFootControlConnected", DI},   {"diPfpOverlift", DI},         {"diPfpAbCounter", DI},
         {"doLmsCdSignalSelect", DO},      {"doLmsLed2Select", DO},       {"diLmsAbSignal", DI},
         {"doRotaryHookSelect", DO},       {"doLomvaraUsbSupplyOn", DO},  {"stThreadTension", Stepper},
-        {"stPresserFoot", Stepper}};
+        {"stPresserFoot", Stepper},       {"uartKmt", Uart}};
     for (const auto& [pointId, kind] : points) {
         IOPI::IIOPoint* point = pointNamed(pointId);
         ASSERT_NE(point, nullptr) << pointId;
@@ -122,6 +124,7 @@ TEST_F(ShippedNamespaceTest, RegistersThePointsTheMachinePackagesLookUp)
                           : kind == AI ? IOPI::IAnalogInput::fromIOPoint(point) != nullptr
                           : kind == AO ? IOPI::IAnalogOutput::fromIOPoint(point) != nullptr
                           : kind == Stepper ? IOPI::IExtendedStepper::fromIOPoint(point) != nullptr
+                          : kind == Uart ? IOPI::IUartDevice::fromIOPoint(point) != nullptr
                                        : IOPI::IMachinePosition::fromIOPoint(point) != nullptr;
         EXPECT_TRUE(fits) << pointId;
     }
@@ -223,4 +226,24 @@ TEST_F(ShippedNamespaceTest, TheFootRecognitionReadsTheFootCodeOneDigitPerSelect
         write("doLmsLed2Select", r.led2);
         EXPECT_EQ(read("diLmsAbSignal"), r.digit) << r.cd << r.led2;
     }
+}
+
+TEST_F(ShippedNamespaceTest, TheSensorFootFollowsTheFabricAndItsPlug)
+{
+    IOPI::IUartDevice& foot = as<IOPI::IUartDevice>("uartKmt");
+    const auto ask = [&](const std::string& command, std::size_t answerLength) {
+        std::string answer(answerLength, '\0');
+        foot.getStreamReader()->read(reinterpret_cast<std::uint8_t*>(answer.data()), static_cast<std::int32_t>(answerLength));
+        foot.getStreamWriter()->write(reinterpret_cast<const std::uint8_t*>(command.data()), static_cast<std::int32_t>(command.size()));
+        return answer;
+    };
+    EXPECT_EQ(ask("H", 5), "H0030");
+    EXPECT_EQ(ask("Z", 1), "\x06");
+    set("FabricPositionXInput", 0.09);
+    // 0.09 x 1000 / 0.9 = 100 increments.
+    EXPECT_EQ(ask("Z", 5), std::string("Z\x00\x64\x00\x00", 5));
+    foot.disable();
+    set("SensorFootConnectedInput", 0);
+    EXPECT_EQ(ask("H", 5), std::string(5, '\0'));
+    foot.disable();
 }

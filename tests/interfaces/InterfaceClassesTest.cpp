@@ -28,6 +28,13 @@
 #include "interfaces/SRCI/ServiceTestInterface.h"
 #include "interfaces/SWCI/SewingPatternMessages.h"
 #include "interfaces/USCI/CMsgUSCState.h"
+#include "interfaces/FFXI/FabricFeedXMessages.h"
+#include "interfaces/FFYI/FabricFeedYMessages.h"
+#include "interfaces/NBCI/NeedleBarClutchMessages.h"
+#include "interfaces/NPXI/NeedlePositionMessages.h"
+#include "interfaces/PFPI/PresserFootMessages.h"
+#include "interfaces/TTAI/ThreadTensionMessages.h"
+#include "interfaces/UFYI/UpperFeedYMessages.h"
 #include "interfaces/UMSI/CMsgUMSDriveState.h"
 #include "interfaces/UMSI/CMsgUMSPositionRegisterWindow.h"
 #include "interfaces/UMSI/CMsgUMSPositionWindowReached.h"
@@ -53,7 +60,8 @@ struct MessageRow {
 };
 
 // Transcribed from the message tables of each package: b bool, l signed and u unsigned 32-bit,
-// f float, s string; M mandatory, O optional (its default noted where the row is).
+// f float, d double, s string; M mandatory, O optional (its default noted where the row is);
+// ? N a nested object (the nullable values of the axis states).
 const std::vector<MessageRow>& messageRows()
 {
     using namespace UMSI;
@@ -144,6 +152,75 @@ const std::vector<MessageRow>& messageRows()
         {"CMsgSRCTestCommand", &SRCI::CMsgSRCTestCommand::getPool, 8, {{"Command", 'l', 'M'}}},
         {"CMsgSRCTestResponse", &SRCI::CMsgSRCTestResponse::getPool, 8, {{"Response", 'l', 'M'}}},
         {"CMsgSRCTestUserConfirmed", &SRCI::CMsgSRCTestUserConfirmed::getPool, 8, {{"Confirmation", 'l', 'M'}}},
+        {"CMsgNPXMoveToPositionSteps", &NPXI::CMsgNPXMoveToPositionSteps::getPool, 8, {{"PositionSteps", 'l', 'M'}, {"Behavior", 'l', 'M'}}},
+        // LastMm, NextMm: default 100
+        {"CMsgNPXMoveToPositionMm", &NPXI::CMsgNPXMoveToPositionMm::getPool, 32,
+         {{"Mm", 'f', 'M'}, {"Behavior", 'l', 'M'}, {"LastMm", 'f', 'O'}, {"NextMm", 'f', 'O'}}},
+        {"CMsgNPXSetCurrent", &NPXI::CMsgNPXSetCurrent::getPool, 8, {{"CurrentSetting", 'l', 'M'}}},
+        {"CMsgNPXSetMaxTraversingRangeMm", &NPXI::CMsgNPXSetMaxTraversingRangeMm::getPool, 8,
+         {{"MaxTraversingRangeMmLowerBound", 'f', 'M'}, {"MaxTraversingRangeMmUpperBound", 'f', 'M'}, {"MaxStroke", 'f', 'M'}}},
+        {"CMsgNPXCalibrate", &NPXI::CMsgNPXCalibrate::getPool, 8, {{"Behavior", 'l', 'M'}}},
+        {"CMsgNPXStateChanged", &NPXI::CMsgNPXStateChanged::getPool, 8,
+         {{"PositionSteps", '?', 'N'}, {"MinSteps", 'l', 'M'}, {"MaxSteps", 'l', 'M'}, {"MinMm", 'f', 'M'}, {"MaxMm", 'f', 'M'},
+          {"MappingStepOrg", 'l', 'M'}, {"MappingMmOrg", 'f', 'M'}}},
+
+        {"CMsgFFXMoveToPositionSteps", &FFXI::CMsgFFXMoveToPositionSteps::getPool, 8, {{"PositionSteps", 'l', 'M'}, {"Behavior", 'l', 'M'}}},
+        {"CMsgFFXSetWorkFeedMm", &FFXI::CMsgFFXSetWorkFeedMm::getPool, 8, {{"FeedMm", 'f', 'M'}}},
+        {"CMsgFFXSetCurrent", &FFXI::CMsgFFXSetCurrent::getPool, 8, {{"CurrentSetting", 'l', 'M'}}},
+        {"CMsgFFXSetMaxTraversingRangeMm", &FFXI::CMsgFFXSetMaxTraversingRangeMm::getPool, 8,
+         {{"MaxTraversingRangeMmLowerBound", 'f', 'M'}, {"MaxTraversingRangeMmUpperBound", 'f', 'M'}, {"MaxStroke", 'f', 'M'}}},
+        {"CMsgFFXCalibrate", &FFXI::CMsgFFXCalibrate::getPool, 8, {{"Behavior", 'l', 'M'}}},
+        {"CMsgFFXWorkFeedStateChanged", &FFXI::CMsgFFXWorkFeedStateChanged::getPool, 8,
+         {{"WorkFeedSteps", '?', 'N'}, {"WorkFeedMinSteps", 'l', 'M'}, {"WorkFeedMaxSteps", 'l', 'M'}, {"WorkFeedMinMm", 'f', 'M'},
+          {"WorkFeedMaxMm", 'f', 'M'}, {"WorkFeedMappingStepOrg", 'l', 'M'}, {"WorkFeedMappingMmOrg", 'f', 'M'}}},
+
+        {"CMsgNBCEnableDeclutch", &NBCI::CMsgNBCEnableDeclutch::getPool, 8, {{"NBCDeclutchIsEnabled", 'b', 'M'}}},
+        {"CMsgNBCSetBastingMagnet", &NBCI::CMsgNBCSetBastingMagnet::getPool, 16, {{"BastingMagnetOn", 'l', 'M'}}},
+        {"CMsgNBCSetNeedleBarClutch", &NBCI::CMsgNBCSetNeedleBarClutch::getPool, 8, {{"Command", 'l', 'M'}}},
+        {"CMsgNBCStateChanged", &NBCI::CMsgNBCStateChanged::getPool, 8, {{"NeedleBarClutchStateClutched", 'b', 'M'}}},
+        {"CMsgNBCSkipStitch", &NBCI::CMsgNBCSkipStitch::getPool, 8, {{"Actual", 'b', 'M'}, {"Next", 'b', 'M'}, {"Last", 'b', 'M'}}},
+
+        {"CMsgPFPStepperStrategy", &PFPI::CMsgPFPStepperStrategy::getPool, 8, {{"Strategy", 's', 'M'}}},
+        // Immediate: default false
+        {"CMsgPFPStepperCalibrate", &PFPI::CMsgPFPStepperCalibrate::getPool, 8, {{"Immediate", 'b', 'O'}}},
+        {"CMsgPFPStepperMoveToPosition", &PFPI::CMsgPFPStepperMoveToPosition::getPool, 8, {{"PositionSteps", 'l', 'M'}}},
+        {"CMsgPFPStepperMoveToPositionMm", &PFPI::CMsgPFPStepperMoveToPositionMm::getPool, 8, {{"PositionMm", 'd', 'M'}}},
+        {"CMsgPFPStepperStateChanged", &PFPI::CMsgPFPStepperStateChanged::getPool, 8,
+         {{"PositionSteps", '?', 'N'}, {"NextPositionSteps", '?', 'N'}, {"MinSteps", 'l', 'M'}, {"MaxSteps", 'l', 'M'}}},
+        {"CMsgPFPControlUnit", &PFPI::CMsgPFPControlUnit::getPool, 8, {{"Active", 'b', 'M'}}},
+
+        {"CMsgFFYCalibrate", &FFYI::CMsgFFYCalibrate::getPool, 8, {{"Behavior", 'l', 'M'}}},
+        {"CMsgFFYStepperStrategy", &FFYI::CMsgFFYStepperStrategy::getPool, 8, {{"Strategy", 's', 'M'}}},
+        {"CMsgFFYSetMaxTraversingRangeMm", &FFYI::CMsgFFYSetMaxTraversingRangeMm::getPool, 8,
+         {{"MaxTraversingRangeMmLowerBound", 'f', 'M'}, {"MaxTraversingRangeMmUpperBound", 'f', 'M'}, {"MaxStroke", 'f', 'M'}}},
+        {"CMsgFFYSetWorkFeedMm", &FFYI::CMsgFFYSetWorkFeedMm::getPool, 8, {{"FeedMm", 'f', 'M'}}},
+        {"CMsgFFYSetCurrent", &FFYI::CMsgFFYSetCurrent::getPool, 8, {{"CurrentSetting", 'l', 'M'}}},
+        {"CMsgFFYMoveToPositionSteps", &FFYI::CMsgFFYMoveToPositionSteps::getPool, 8, {{"PositionSteps", 'l', 'M'}, {"Behavior", 'l', 'M'}}},
+        {"CMsgFFYWorkFeedStateChanged", &FFYI::CMsgFFYWorkFeedStateChanged::getPool, 8,
+         {{"WorkFeedSteps", '?', 'N'}, {"WorkFeedMm", '?', 'N'}, {"WorkFeedMinSteps", 'l', 'M'}, {"WorkFeedMaxSteps", 'l', 'M'},
+          {"WorkFeedMinMm", 'f', 'M'}, {"WorkFeedMaxMm", 'f', 'M'}, {"WorkFeedMappingStepOrg", 'l', 'M'}, {"WorkFeedMappingMmOrg", 'f', 'M'}}},
+
+        {"CMsgUFYSetCurrent", &UFYI::CMsgUFYSetCurrent::getPool, 8, {{"CurrentSetting", 'l', 'M'}}},
+        {"CMsgUFYMoveToPositionSteps", &UFYI::CMsgUFYMoveToPositionSteps::getPool, 8, {{"PositionSteps", 'l', 'M'}, {"Behavior", 'l', 'M'}}},
+        {"CMsgUFYWorkFeedStateChanged", &UFYI::CMsgUFYWorkFeedStateChanged::getPool, 8,
+         {{"WorkFeedSteps", '?', 'N'}, {"WorkFeedMm", '?', 'N'}, {"WorkFeedMinSteps", 'l', 'M'}, {"WorkFeedMaxSteps", 'l', 'M'},
+          {"WorkFeedMinMm", 'f', 'M'}, {"WorkFeedMaxMm", 'f', 'M'}, {"WorkFeedMappingStepOrg", 'l', 'M'}, {"WorkFeedMappingMmOrg", 'f', 'M'}}},
+        {"CMsgUFYCalibrate", &UFYI::CMsgUFYCalibrate::getPool, 8, {{"Behavior", 'l', 'M'}}},
+        {"CMsgUFYSetWorkFeedMm", &UFYI::CMsgUFYSetWorkFeedMm::getPool, 32, {{"FeedMm", 'f', 'M'}}},
+        {"CMsgUFYSetMaxTraversingRangeMm", &UFYI::CMsgUFYSetMaxTraversingRangeMm::getPool, 8,
+         {{"MaxTraversingRangeMmLowerBound", 'f', 'M'}, {"MaxTraversingRangeMmUpperBound", 'f', 'M'}, {"MaxStroke", 'f', 'M'},
+          {"CurrentMaxTraversingRangeMmLowerBound", 'f', 'M'}, {"CurrentMaxTraversingRangeMmUpperBound", 'f', 'M'}}},
+
+        {"CMsgTTAStepperCalibrate", &TTAI::CMsgTTAStepperCalibrate::getPool, 8, {}},
+        {"CMsgTTAStepperMoveToRegulatorPosition", &TTAI::CMsgTTAStepperMoveToRegulatorPosition::getPool, 8, {}},
+        {"CMsgTTAStepperMoveToPosition", &TTAI::CMsgTTAStepperMoveToPosition::getPool, 8, {{"PositionSteps", 'l', 'M'}}},
+        {"CMsgTTASetNoTension", &TTAI::CMsgTTASetNoTension::getPool, 8, {}},
+        {"CMsgTTAResetNoTension", &TTAI::CMsgTTAResetNoTension::getPool, 8, {}},
+        {"CMsgTTASetTension", &TTAI::CMsgTTASetTension::getPool, 8, {{"ThreadTension", 'l', 'M'}}},
+        {"CMsgTTAStepperStrategy", &TTAI::CMsgTTAStepperStrategy::getPool, 8, {{"Strategy", 's', 'M'}}},
+        {"CMsgTTAStepperMoveToTension", &TTAI::CMsgTTAStepperMoveToTension::getPool, 8, {{"ThreadTension", 'd', 'M'}}},
+        {"CMsgTTAStepperStateChanged", &TTAI::CMsgTTAStepperStateChanged::getPool, 64,
+         {{"PositionSteps", '?', 'N'}, {"MinSteps", 'l', 'M'}, {"MaxSteps", 'l', 'M'}, {"TensionState", 'l', 'M'}}},
     };
     return rows;
 }
@@ -192,6 +269,30 @@ const std::vector<CommandRow> commandRows = {
     {"CCmdPDCClick", {{"Button", 'l', 'M'}, {"PositionX", 'l', 'M'}, {"PositionY", 'l', 'M'}}},
     {"CCmdEMFCheckLoopBack", {}},
     {"CCmdSRCCheckTestResponse", {{"TimeoutMs", 'l', 'M'}, {"Response", 'l', 'M'}}},
+    {"CCmdNPXMoveToPositionMm", {{"Mm", 'f', 'M'}, {"Behavior", 'l', 'M'}}},
+    {"CCmdNPXMoveToVariableMm", {{"Variable", 's', 'M'}, {"Behavior", 'l', 'M'}}},
+    {"CCmdNPXMoveToVariableSteps", {{"Variable", 's', 'M'}, {"Behavior", 'l', 'M'}}},
+    {"CCmdNPXPositionMmToVariable", {{"Variable", 's', 'M'}}},
+    {"CCmdNPXPushPositionMm", {}},
+    {"CCmdNPXPopPositionMm", {{"Behavior", 'l', 'M'}}},
+    {"CCmdFFXSetWorkFeedMm", {{"Mm", 'f', 'M'}}},
+    {"CCmdFFXPushPositionMm", {}},
+    {"CCmdFFXPopPositionMm", {}},
+    {"CCmdNBCState", {{"Clutched", 'b', 'M'}, {"TimeoutMs", 'l', 'M'}}},
+    {"CCmdPFPStepperMoveToPosition", {{"PositionSteps", 'l', 'M'}}},
+    {"CCmdPFPStepperMoveToPositionMm", {{"PositionMm", 'd', 'M'}}},
+    {"CCmdPFPStepperMoveToVariablePosition", {{"Position", 's', 'M'}}},
+    {"CCmdPFPStepperMoveToVariableMm", {{"PositionMm", 's', 'M'}}},
+    {"CCmdFFYIsReverseFeed", {}},
+    {"CCmdFFYPushPosition", {}},
+    {"CCmdFFYPopPosition", {{"Behavior", 'l', 'M'}}},
+    {"CCmdFFYMoveToVariableMm", {{"PositionMm", 's', 'M'}}},
+    {"CCmdFFYWorkFeedMmToVariable", {{"WorkFeedMm", 's', 'M'}}},
+    {"CCmdTTAStepperPushPosition", {}},
+    {"CCmdTTAStepperPopPosition", {}},
+    {"CCmdTTAStepperMoveToPosition", {{"PositionSteps", 'l', 'M'}}},
+    {"CCmdTTAStepperMoveToVariable", {{"PositionSteps", 's', 'M'}}},
+    {"CCmdTTASetThreadTension", {{"ThreadTension", 'l', 'M'}, {"TimeOut", 'l', 'M'}}},
 };
 
 // Frees a message that nobody holds.

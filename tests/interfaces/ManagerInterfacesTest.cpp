@@ -5,13 +5,15 @@
 
 #include "interfaces/ADXI/IDataExchangeMGR.h"
 #include "interfaces/AUCI/IAutomaticUpdateControllerMGR.h"
-#include "interfaces/LTOI/ILowerThreadObserverMGR.h"
 #include "interfaces/EMFI/MediumInterface.h"
 #include "interfaces/KICI/IKeyInputControlMGR.h"
+#include "interfaces/LTOI/ILowerThreadObserverMGR.h"
 #include "interfaces/MACI/IMachineControllerMGR.h"
 #include "interfaces/MIEI/EncoderMessages.h"
 #include "interfaces/PDCI/PointingMessages.h"
+#include "interfaces/PFPI/IPresserFootPressureMGR.h"
 #include "interfaces/SRCI/ServiceTestInterface.h"
+#include "interfaces/TTAI/IThreadTensionAdjustmentMGR.h"
 #include "interfaces/USCI/IUpperShaftControl.h"
 
 namespace {
@@ -62,6 +64,11 @@ class CQuietSRC : public TQuietMGR<SRCI::ISRCMGR> {
 public:
     SRCI::IProductionTestController* getProductionTestController() override { return nullptr; }
 };
+class CQuietPFP : public TQuietMGR<PFPI::IPresserFootPressureMGR> {
+public:
+    void* getExtension() override { return nullptr; }
+};
+class CQuietTTA : public TQuietMGR<TTAI::IThreadTensionAdjustmentMGR> {};
 
 // Looks the machine controller up while it resolves its relations and notes its steps.
 class CLookingLTO : public CQuietLTO {
@@ -120,6 +127,8 @@ const std::vector<ManagerCase>& managerCases()
         managerCase<CQuietMIE, MIEI::IManualIncrementEncoderMGR>("MIE"),
         managerCase<CQuietEMF, EMFI::IEmfMGR>("EMF"),
         managerCase<CQuietSRC, SRCI::ISRCMGR>("SRC"),
+        managerCase<CQuietPFP, PFPI::IPresserFootPressureMGR>("PFP"),
+        managerCase<CQuietTTA, TTAI::IThreadTensionAdjustmentMGR>("TTA"),
     };
     return cases;
 }

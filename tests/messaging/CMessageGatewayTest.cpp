@@ -170,7 +170,8 @@ TEST_F(CMessageGatewayTest, ASubscriptionStreamsLaterMessagesOfTheClassAsObjectX
     ASSERT_TRUE(testRunner->run([&] { sender->send(std::string("z"), 1.0); }));
     // The next message of the gateway is the reply, not the value.
     EXPECT_EQ(request("hello"), "ERROR bad request");
-    EXPECT_EQ(receiver->received().size(), 2u);
+    // The receiver in the program still gets it, on its own thread.
+    EXPECT_TRUE(eventually([&] { return receiver->received().size() == 2u; }));
 }
 
 TEST_F(CMessageGatewayTest, SubscriptionsEndWhenThePeerLeaves)

@@ -100,17 +100,22 @@ TEST_F(MessagingStressTest, EveryMessageReachesEachSubscribedReceiverExactlyOnce
     }
 
     std::atomic<int> sendersDone{0};
+    std::atomic<std::size_t> round{0};
     std::vector<std::thread> drivers;
     for (int i = 0; i < senderCount; ++i) {
         drivers.emplace_back([&, i] {
             senders[i].run([&, i] {
-                for (std::int32_t n = 0; n < messagesPerSender; ++n) senderObjects[i]->send(n);
+                for (std::int32_t n = 0; n < messagesPerSender; ++n) {
+                    // Half-way, the churn has had its rounds while messages were on the way,
+                    // however the threads are scheduled.
+                    if (n == messagesPerSender / 2) eventually([&] { return round.load() > 20; });
+                    senderObjects[i]->send(n);
+                }
             });
             ++sendersDone;
         });
     }
     // Churn: every receiver but the first leaves and joins again, over and over.
-    std::size_t round = 0;
     while (sendersDone.load() < senderCount) {
         LoadProbe& probe = *probes[1 + round % (probes.size() - 1)];
         probe.unsubscribe();
@@ -124,7 +129,7 @@ TEST_F(MessagingStressTest, EveryMessageReachesEachSubscribedReceiverExactlyOnce
     ASSERT_TRUE(eventually([&] { return LoadProbe::received.load() >= total; }));
     for (Worker& thread : receiverThreads) thread.flush();
     EXPECT_EQ(LoadProbe::received.load(), total);
-    EXPECT_GT(round, 10u);
+    EXPECT_GT(round.load(), 20u);
 
     OXF::OMResourceGuard guard(CMsgTSTLoad::getClassChannel().getMutex());
     EXPECT_EQ(m_ledger.expected[probes[0]].size(), std::size_t(senderCount * messagesPerSender));

@@ -37,23 +37,10 @@ TEST(QelLinkTest, AToolUsesTheTraceMonitorOfTheHeadlessProgramStartedByTheRunScr
                                     {"/bin/bash", std::string(QEL_SOURCE_DIR) + "/scripts/run"});
     SpdClient tool;
     ASSERT_TRUE(tool.connectWithin(port, 120s)) << qel.output() << qel.errors();
-    std::vector<std::pair<int, int>> main = recordsOf(tool.readMessageOf(0).value_or("-"));
-    EXPECT_NE(std::find(main.begin(), main.end(), std::pair<int, int>{1, 89}), main.end());
     // The gateway's id comes with the announcement or, when its manager is initialised later,
-    // on its own.
-    while (std::find(main.begin(), main.end(), std::pair<int, int>{1, 3}) == main.end()) {
-        const std::optional<std::string> more = tool.readMessageOf(0, 30s);
-        ASSERT_TRUE(more.has_value());
-        main = recordsOf(*more);
-    }
-
-    // The trace monitor takes commands once the Monitor context has announced its id.
-    for (bool announced = false; !announced;) {
-        const std::optional<std::string> monitorIds = tool.readMonitorMessageOf(0, 30s);
-        ASSERT_TRUE(monitorIds.has_value()) << qel.output();
-        const std::vector<std::pair<int, int>> ids = recordsOf(*monitorIds);
-        announced = std::find(ids.begin(), ids.end(), std::pair<int, int>{1, monitor::monitorPortId}) != ids.end();
-    }
+    // on its own; the trace monitor takes commands once the Monitor context has announced its id.
+    ASSERT_TRUE(tool.awaitAnnounced({89, 3})) << qel.output();
+    ASSERT_TRUE(tool.awaitAnnounced({monitor::monitorPortId}, true)) << qel.output();
     ASSERT_TRUE(tool.sendMonitorMessage(monitor::monitorPortId, trace_testing::command(monitor::cmdConnect)));
     const std::optional<std::string> channels = tool.readMonitorMessageOf(monitor::monitorPortId, 30s);
     ASSERT_TRUE(channels.has_value());

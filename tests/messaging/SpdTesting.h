@@ -260,6 +260,21 @@ public:
             if (message->first == id) return std::move(message->second);
         }
     }
+    // Reads the announcements on id 0 of Main (or of the Monitor tunnel) until they have opened
+    // every id: a tool sends on an id only after that, since the program opens its ids one by one.
+    bool awaitAnnounced(std::vector<int> ids, bool onMonitor = false, std::chrono::milliseconds limit = 30s)
+    {
+        const auto deadline = Clock::now() + limit;
+        while (!ids.empty()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            const std::optional<std::string> message = onMonitor ? readMonitorMessageOf(0, left) : readMessageOf(0, left);
+            if (!message) return false;
+            for (const auto& [state, id] : recordsOf(*message)) {
+                if (state == 1) std::erase(ids, id);
+            }
+        }
+        return true;
+    }
     // True once the server has closed the connection (within the limit).
     bool waitClosed(std::chrono::milliseconds limit = 10s)
     {

@@ -200,6 +200,10 @@ TEST_F(TraceMonitorLinkTest, LevelsAreDefaultAgainForEveryNewTool)
         EXPECT_EQ(levelsAfterConnect(tool).at("SYM"), 3u);
         ASSERT_TRUE(sendCommands(tool, {Bytes().ul(monitor::cmdSetLevel).ul(symHashId).ul(4),
                                         command(monitor::cmdAlive), command(monitor::cmdConnect)}));
+        // The next tool comes once this one's leaving has been seen: one that comes before is
+        // turned away as a second peer.
+        tool.close();
+        ASSERT_TRUE(eventually([&] { return !linkConnected(); }));
     }
 }
 

@@ -2,15 +2,17 @@
 
 #include "emulator/PFE/CAttribute.h"
 #include "emulator/PFE/CClonedIOPoint.h"
+#include "emulator/PFE/CEmbroideryModuleOutputPoints.h"
 #include "emulator/PFE/CExpressionBlocks.h"
 #include "emulator/PFE/CInputPoints.h"
 #include "emulator/PFE/CItems.h"
+#include "emulator/PFE/CKmtOutputPoint.h"
 #include "emulator/PFE/CMainShaft.h"
 #include "emulator/PFE/CMemoryBlocks.h"
 #include "emulator/PFE/COutputPoints.h"
-#include "emulator/PFE/CPendingExpression.h"
 #include "emulator/PFE/CSignalBlocks.h"
 #include "emulator/PFE/CStepperOutputPoint.h"
+#include "emulator/PFE/CVxAtmelOutputPoint.h"
 
 namespace PFE {
 
@@ -26,12 +28,6 @@ template <class T>
 constexpr CExpressionFactory::CType type()
 {
     return {T::kTypeName, &make<T>};
-}
-
-// A type of the file whose class is not built yet.
-constexpr CExpressionFactory::CType pending(const char* name)
-{
-    return {name, nullptr};
 }
 
 constexpr CExpressionFactory::CType kTypes[] = {
@@ -69,15 +65,15 @@ constexpr CExpressionFactory::CType kTypes[] = {
     type<CFloatingToABSignalConversion>(),
     type<CStepperOutputPoint>(),
     type<CDerivation>(),
-    pending("EmbroideryModuleANSOutputPoint"),
-    pending("EmbroideryModuleVXOutputPoint"),
-    pending("KmtOutputPoint"),
+    type<CEmbroideryModuleANSOutputPoint>(),
+    type<CEmbroideryModuleVXOutputPoint>(),
+    type<CKmtOutputPoint>(),
     type<CClutch>(),
     type<CSinus>(),
     type<CClonedIOPoint>(),
     type<CMaximum>(),
     type<CMinimum>(),
-    pending("VxAtmelOutputPoint"),
+    type<CVxAtmelOutputPoint>(),
     type<CDigitalInputPointThreadPreload>(),
 };
 
@@ -93,7 +89,7 @@ SERI::IComplexType* CExpressionFactory::create(const std::string& typeName)
 {
     for (const CType& type : kTypes) {
         if (typeName != type.name) continue;
-        return type.make != nullptr ? type.make() : new CPendingExpression(type.name);
+        return type.make();
     }
     return nullptr;
 }

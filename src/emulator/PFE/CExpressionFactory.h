@@ -1,8 +1,7 @@
 // Makes the objects of the expression namespace file by type name: the 44 expression types and
 // the attribute. A name is matched exactly (whole, case-sensitive); any other name gives none.
 // One instance for the process, made at first use. The table of types is the file's
-// vocabulary; each row names the type and how to make it. A type whose class is not built
-// yet makes a stand-in that refuses to take part in a network (CPendingExpression.h).
+// vocabulary; each row names the type and how to make it.
 #pragma once
 
 #include <span>
@@ -16,7 +15,6 @@ class CExpressionFactory : public SERI::IComplexTypeFactory {
 public:
     struct CType {
         const char* name;
-        // Null for a type whose class is not built yet.
         SERI::IComplexType* (*make)();
     };
 

@@ -35,6 +35,19 @@
 #include "interfaces/KICI/KeyMessages.h"
 #include "interfaces/LMSI/LengthMeasurementMessages.h"
 #include "interfaces/MACI/ModeCommands.h"
+#include "interfaces/FFXI/FabricFeedXCommands.h"
+#include "interfaces/FFXI/FabricFeedXMessages.h"
+#include "interfaces/FFYI/FabricFeedYCommands.h"
+#include "interfaces/FFYI/FabricFeedYMessages.h"
+#include "interfaces/NBCI/NeedleBarClutchCommands.h"
+#include "interfaces/NBCI/NeedleBarClutchMessages.h"
+#include "interfaces/NPXI/NeedlePositionCommands.h"
+#include "interfaces/NPXI/NeedlePositionMessages.h"
+#include "interfaces/PFPI/PresserFootCommands.h"
+#include "interfaces/PFPI/PresserFootMessages.h"
+#include "interfaces/TTAI/ThreadTensionCommands.h"
+#include "interfaces/TTAI/ThreadTensionMessages.h"
+#include "interfaces/UFYI/UpperFeedYMessages.h"
 #include "interfaces/MACI/ModeRequestMessages.h"
 #include "interfaces/MACI/ModeStepCommands.h"
 #include "interfaces/MACI/ModeStepMessages.h"
@@ -58,9 +71,12 @@
 #include "interfaces/UMSI/CMsgUMSDriveState.h"
 #include "interfaces/UMSI/CMsgUMSPositionRegisterWindow.h"
 #include "interfaces/UMSI/CMsgUMSPositionWindowReached.h"
+#include "io/IOPI/CCmdIOPUartReadAndAnalyseThreadTension.h"
 #include "io/IOPI/CMsgIOPBobbinRecognition.h"
 #include "io/IOPI/CMsgIOPStepperTiming.h"
+#include "io/IOPI/IicCommands.h"
 #include "io/IOPI/RampStrategyClass.h"
+#include "io/IOPI/UartCommands.h"
 #include "messaging/MSGI/CMsgValue.h"
 #include "messaging/SPDS/CMsgSPDReceive.h"
 #include "messaging/SPDS/CMsgSPDSend.h"
@@ -191,6 +207,59 @@ void registerClasses()
     UMSI::CMsgUMSPositionRegisterWindow::registerClass();
     UMSI::CMsgUMSDriveState::registerClass();
 
+    // NPXI
+    NPXI::CMsgNPXSetMaxTraversingRangeMm::registerClass();
+    NPXI::CMsgNPXSetCurrent::registerClass();
+    NPXI::CMsgNPXMoveToPositionSteps::registerClass();
+    NPXI::CMsgNPXCalibrate::registerClass();
+    NPXI::CMsgNPXMoveToPositionMm::registerClass();
+    NPXI::CMsgNPXStateChanged::registerClass();
+    // FFXI
+    FFXI::CMsgFFXMoveToPositionSteps::registerClass();
+    FFXI::CMsgFFXSetWorkFeedMm::registerClass();
+    FFXI::CMsgFFXSetCurrent::registerClass();
+    FFXI::CMsgFFXSetMaxTraversingRangeMm::registerClass();
+    FFXI::CMsgFFXCalibrate::registerClass();
+    FFXI::CMsgFFXWorkFeedStateChanged::registerClass();
+    // NBCI
+    NBCI::CMsgNBCEnableDeclutch::registerClass();
+    NBCI::CMsgNBCSetBastingMagnet::registerClass();
+    NBCI::CMsgNBCSetNeedleBarClutch::registerClass();
+    NBCI::CMsgNBCStateChanged::registerClass();
+    NBCI::CMsgNBCSkipStitch::registerClass();
+    // PFPI
+    PFPI::CMsgPFPStepperStrategy::registerClass();
+    PFPI::CMsgPFPStepperCalibrate::registerClass();
+    PFPI::CMsgPFPStepperMoveToPosition::registerClass();
+    PFPI::CMsgPFPStepperMoveToPositionMm::registerClass();
+    PFPI::CMsgPFPStepperStateChanged::registerClass();
+    PFPI::CMsgPFPControlUnit::registerClass();
+    // FFYI
+    FFYI::CMsgFFYCalibrate::registerClass();
+    FFYI::CMsgFFYStepperStrategy::registerClass();
+    FFYI::CMsgFFYSetMaxTraversingRangeMm::registerClass();
+    FFYI::CMsgFFYSetWorkFeedMm::registerClass();
+    FFYI::CMsgFFYSetCurrent::registerClass();
+    FFYI::CMsgFFYMoveToPositionSteps::registerClass();
+    FFYI::CMsgFFYWorkFeedStateChanged::registerClass();
+    // UFYI
+    UFYI::CMsgUFYSetCurrent::registerClass();
+    UFYI::CMsgUFYMoveToPositionSteps::registerClass();
+    UFYI::CMsgUFYWorkFeedStateChanged::registerClass();
+    UFYI::CMsgUFYCalibrate::registerClass();
+    UFYI::CMsgUFYSetWorkFeedMm::registerClass();
+    UFYI::CMsgUFYSetMaxTraversingRangeMm::registerClass();
+    // TTAI
+    TTAI::CMsgTTAStepperCalibrate::registerClass();
+    TTAI::CMsgTTAStepperMoveToRegulatorPosition::registerClass();
+    TTAI::CMsgTTAStepperMoveToPosition::registerClass();
+    TTAI::CMsgTTASetNoTension::registerClass();
+    TTAI::CMsgTTAResetNoTension::registerClass();
+    TTAI::CMsgTTASetTension::registerClass();
+    TTAI::CMsgTTAStepperStrategy::registerClass();
+    TTAI::CMsgTTAStepperMoveToTension::registerClass();
+    TTAI::CMsgTTAStepperStateChanged::registerClass();
+
     // Command factory
     // PDOI
     PDOI::CCmdPDOPowerDown::registerClass();
@@ -249,6 +318,17 @@ void registerClasses()
     FSACmd::CCmdFSAEepromWriteFixedData::registerClass();
     FSACmd::CCmdFSAFormatEeprom::registerClass();
     FSACmd::CCmdFSAWriteFile::registerClass();
+    // IOPI
+    IOPI::CCmdIOPIicDeviceRead::registerClass();
+    IOPI::CCmdIOPIicDeviceWrite::registerClass();
+    IOPI::CCmdIOPInputOrOutputPointExists::registerClass();
+    IOPI::CCmdIOPStreamDeviceWriter::registerClass();
+    IOPI::CCmdIOPTestCommunicationChannel::registerClass();
+    IOPI::CCmdIOPTestUART::registerClass();
+    IOPI::CCmdIOPUartDeviceSetBaudrate::registerClass();
+    IOPI::CCmdIOPUartReadAndAnalyseThreadTension::registerClass();
+    IOPI::CCmdIOPUartReadNumericValue::registerClass();
+    IOPI::CCmdIOPUartWriteAsciiString::registerClass();
     // USSI
     USSI::CCmdUSSCheckSet::registerClass();
     USSI::CCmdUSSCheckState::registerClass();
@@ -287,6 +367,37 @@ void registerClasses()
     EMFI::CCmdEMFCheckLoopBack::registerClass();
     // SRCI
     SRCI::CCmdSRCCheckTestResponse::registerClass();
+
+    // NPXI
+    NPXI::CCmdNPXMoveToPositionMm::registerClass();
+    NPXI::CCmdNPXMoveToVariableMm::registerClass();
+    NPXI::CCmdNPXMoveToVariableSteps::registerClass();
+    NPXI::CCmdNPXPositionMmToVariable::registerClass();
+    NPXI::CCmdNPXPushPositionMm::registerClass();
+    NPXI::CCmdNPXPopPositionMm::registerClass();
+    // FFXI
+    FFXI::CCmdFFXSetWorkFeedMm::registerClass();
+    FFXI::CCmdFFXPushPositionMm::registerClass();
+    FFXI::CCmdFFXPopPositionMm::registerClass();
+    // NBCI
+    NBCI::CCmdNBCState::registerClass();
+    // PFPI
+    PFPI::CCmdPFPStepperMoveToPosition::registerClass();
+    PFPI::CCmdPFPStepperMoveToPositionMm::registerClass();
+    PFPI::CCmdPFPStepperMoveToVariablePosition::registerClass();
+    PFPI::CCmdPFPStepperMoveToVariableMm::registerClass();
+    // FFYI
+    FFYI::CCmdFFYIsReverseFeed::registerClass();
+    FFYI::CCmdFFYPushPosition::registerClass();
+    FFYI::CCmdFFYPopPosition::registerClass();
+    FFYI::CCmdFFYMoveToVariableMm::registerClass();
+    FFYI::CCmdFFYWorkFeedMmToVariable::registerClass();
+    // TTAI
+    TTAI::CCmdTTAStepperPushPosition::registerClass();
+    TTAI::CCmdTTAStepperPopPosition::registerClass();
+    TTAI::CCmdTTAStepperMoveToPosition::registerClass();
+    TTAI::CCmdTTAStepperMoveToVariable::registerClass();
+    TTAI::CCmdTTASetThreadTension::registerClass();
 
     // Serialisation factory
     // IOPI

@@ -22,6 +22,7 @@
 #include "framework/MMU/CRcPtr.h"
 #include "framework/OXF/OMProtected.h"
 #include "messaging/MSGI/IMsgChannel.h"
+#include "messaging/MSGI/MessageClass.h"
 
 namespace MSGI {
 
@@ -65,9 +66,43 @@ public:
         previous = m_last;
         m_last = &message;
     }
+    // Empty again (for tests); the message held is released outside the lock.
+    void clear()
+    {
+        MMU::CRcPtrConst<Msg> previous;
+        std::lock_guard lock(Msg::getClassChannel().getMutex());
+        previous = m_last;
+        m_last = nullptr;
+    }
 
 private:
     MMU::CRcPtrConst<Msg> m_last;
+};
+
+// The base of a message class T that keeps its last message sent (in deliver, before the
+// receivers see it): class CMsgFoo : public MSGI::TLastKeptMessage<CMsgFoo> { QEL_MESSAGE(CMsgFoo); ... };
+template <class T>
+class TLastKeptMessage : public TMessage<T> {
+public:
+    // The last message sent; empty before the first.
+    static MMU::CRcPtrConst<T> getLastMessage() { return lastCache().get(); }
+    // Forgets it (for tests).
+    static void clearLastMessage() { lastCache().clear(); }
+
+    bool deliver(IMsgReceiverList& receivers, IMsgReceiver* addressee) override
+    {
+        lastCache().set(static_cast<const T&>(*this));
+        return IMessage::deliver(receivers, addressee);
+    }
+
+private:
+    // Built after the class pool, so that it gives its message back first at exit.
+    static TLastMessageCache<T>& lastCache()
+    {
+        T::getPool();
+        static TLastMessageCache<T> cache;
+        return cache;
+    }
 };
 
 }  // namespace MSGI

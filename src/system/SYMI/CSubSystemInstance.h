@@ -53,13 +53,6 @@ public:
         Manager* expected = manager;
         m_manager.compare_exchange_strong(expected, nullptr);
     }
-    // Forgets the manager set when it starts at the address: for the destructor of a base that
-    // the manager's class begins with, where the object is no longer a Manager to cast to.
-    void clearAt(const void* address)
-    {
-        Manager* held = m_manager.load(std::memory_order_acquire);
-        if (held != nullptr && static_cast<const void*>(held) == address) m_manager.compare_exchange_strong(held, nullptr);
-    }
 
 private:
     std::atomic<Manager*> m_manager{nullptr};

@@ -15,6 +15,7 @@
 // The interface needs no source file of its own.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "system/SYMI/CSubSystemInstance.h"
@@ -25,7 +26,11 @@ namespace SYMI {
 template <class Self>
 class TManagerInterface : public ISubSystemMGR {
 public:
-    static void setInstance(Self* manager) { s_slot.set(manager); }
+    static void setInstance(Self* manager)
+    {
+        s_slot.set(manager);
+        s_installed.store(manager, std::memory_order_release);
+    }
     static Self* getInstance() { return s_slot.get(); }
     // The manager, or null, without reporting a lookup: for hooks that run on any thread.
     static Self* findInstance() { return s_slot.find(); }
@@ -33,11 +38,17 @@ public:
     std::string getName() const override { return Self::code; }
 
 protected:
-    // The object is no longer a Self here: the slot is cleared by address, without a cast.
-    ~TManagerInterface() override { s_slot.clearAt(this); }
+    // Compares as this base: the manager's own part is gone by now.
+    ~TManagerInterface() override
+    {
+        const TManagerInterface* self = this;
+        if (s_installed.compare_exchange_strong(self, nullptr)) s_slot.clear(s_slot.find());
+    }
 
 private:
     static inline constinit CSubSystemInstance<Self> s_slot;
+    // The installed manager as this base, taken while it was whole.
+    static inline constinit std::atomic<const TManagerInterface*> s_installed{nullptr};
 };
 
 }  // namespace SYMI
