@@ -19,6 +19,7 @@
 #include "BenchFramework.h"
 #include "BenchOwner.h"
 #include "OnThread.h"
+#include "TwoWorkerSystem.h"
 #include "PlainQueue.h"
 #include "ReactivePeers.h"
 
@@ -46,32 +47,7 @@ struct evPing : OXF::OMEventOf<3912> {
 QEL_DEFINE_POOL(evWork, 2 * kBatch);
 QEL_DEFINE_POOL(evPing, 16);
 
-// The framework, the thread manager and two worker threads "A" and "B" for one benchmark run,
-// with messaging started.
-class System : public BenchFramework {
-public:
-    System()
-    {
-        THM::CThreadMgr::instance().registerThreadOwner(&a);
-        THM::CThreadMgr::instance().registerThreadOwner(&b);
-        onA = new OnThread(a.getThread());
-        onB = new OnThread(b.getThread());
-        MSGI::IMsgChannel::startMessaging();
-    }
-    ~System()
-    {
-        MSGI::IMsgChannel::resetMessaging();
-        THM::CThreadMgr::instance().unregisterThreadOwner(&a);
-        THM::CThreadMgr::instance().unregisterThreadOwner(&b);
-        delete onA;
-        delete onB;
-    }
-
-    BenchOwner a{"A"};
-    BenchOwner b{"B"};
-    OnThread* onA = nullptr;
-    OnThread* onB = nullptr;
-};
+using System = TwoWorkerSystem;
 
 class WorkCounter : public CMsgBENWork::CMsgBENWorkReceiver {
 public:

@@ -12,6 +12,8 @@
 #include "serialisation/SERI/CXMLENVElement.h"
 #include "serialisation/SERI/CXMLENVParser.h"
 #include "serialisation/SERI/CComplexAttribute.h"
+#include "serialisation/SERI/CObj2XMLStreamer.h"
+#include "serialisation/SERI/CStringBufferWriter.h"
 #include "serialisation/SERI/ICollectionAttribute.h"
 #include "serialisation/SERI/ISimpleAttribute.h"
 
@@ -84,6 +86,24 @@ const std::vector<ClassRow> commandClasses = {
     {"CCmdIOPUartReadNumericValue", {"UartDeviceName", "VariableName"}, true, "CCmdIOPUartReadNumericValue  UartDeviceName=\"\"  VariableName=\"\""},
     {"CCmdIOPUartWriteAsciiString", {"UartDeviceName", "AsciiData"}, true, "CCmdIOPUartWriteAsciiString  UartDeviceName=\"\"  AsciiData=\"\""},
     {"CCmdPDOPowerDown", {"Priority", "Commands"}, true, "CCmdPDOPowerDown  Priority=1   "},
+    {"CCmdPARChangeParameter", {"ParamName", "ParamValue"}, true, "CCmdPARChangeParameter  ParamName=\"\"  ParamValue: VARIANT  VARIANT_TYPE=0 "},
+    {"CCmdPARChangeParameterConfirmed", {"TimeoutMs", "ParamName", "ParamValue"}, true, "CCmdPARChangeParameterConfirmed  TimeoutMs=0   ParamName=\"\"  ParamValue: VARIANT  VARIANT_TYPE=0 "},
+    {"CCmdPARChangeParameterRequestToVariable", {"ParamName", "Variable"}, true, "CCmdPARChangeParameterRequestToVariable  ParamName=\"\"  Variable=\"\""},
+    {"CCmdPARCheckChangeParameter", {"TimeoutMs", "ParamName", "ParamValue"}, true, "CCmdPARCheckChangeParameter  TimeoutMs=0   ParamName=\"\"  ParamValue: VARIANT  VARIANT_TYPE=0 "},
+    {"CCmdPARCheckParameter", {"TimeoutMs", "ParamName", "ParamValue"}, true, "CCmdPARCheckParameter  TimeoutMs=0   ParamName=\"\"  ParamValue: VARIANT  VARIANT_TYPE=0 "},
+    {"CCmdPARCheckParameterToVariable", {"ParamName", "ParamValue", "Variable"}, true, "CCmdPARCheckParameterToVariable  ParamName=\"\"  ParamValue: VARIANT  VARIANT_TYPE=0   Variable=\"\""},
+    {"CCmdPARCompareParameter", {"TimeoutMs", "ParamName", "Comparison", "TargetValue"}, true, "CCmdPARCompareParameter  TimeoutMs=0   ParamName=\"\"  Comparison=\"\"  TargetValue=0.00000000e+00 "},
+    {"CCmdPARInRangeVector", {"Parameter", "Value", "Tolerance"}, true, "CCmdPARInRangeVector  Parameter=\"\"  Value=0.0000000000000000e+00   Tolerance=0.0000000000000000e+00 "},
+    {"CCmdPARParameterChanged", {"ParamName", "ParamValue", "ParamMinValue", "ParamMaxValue"}, true, "CCmdPARParameterChanged  ParamName=\"\"  ParamValue: VARIANT  VARIANT_TYPE=0   ParamMinValue: VARIANT  VARIANT_TYPE=0   ParamMaxValue: VARIANT  VARIANT_TYPE=0 "},
+    {"CCmdPARParameterToVariable", {"ParamName", "Variable", "UpdatePermanently"}, true, "CCmdPARParameterToVariable  ParamName=\"\"  Variable=\"\"  UpdatePermanently=0 "},
+    {"CCmdPARPushPopParameter", {"ParamName", "Push"}, true, "CCmdPARPushPopParameter  ParamName=\"\"  Push=1 "},
+    {"CCmdPARSendParamSet", {"Name"}, true, "CCmdPARSendParamSet  Name=\"\""},
+    {"CCmdPARTextToParameterChanged", {"ParamName", "Text"}, true, "CCmdPARTextToParameterChanged  ParamName=\"\"  Text=\"\""},
+    {"CCmdPARTraceParameter", {"Level", "Text1", "ParamName1", "Factor1", "Text2", "ParamName2", "Factor2"}, true, "CCmdPARTraceParameter  Level=\"\"  Text1=\"\"  ParamName1=\"\"  Factor1=1.00000000e+00   Text2=\"\"  ParamName2=\"\"  Factor2=1.00000000e+00 "},
+    {"CCmdPARVariableToParameter", {"ParamName", "Variable"}, true, "CCmdPARVariableToParameter  ParamName=\"\"  Variable=\"\""},
+    {"CCmdPARVariableToParameterChanged", {"ParamName", "Variable", "VariableDefault", "VariableMin", "VariableMax"}, true, "CCmdPARVariableToParameterChanged  ParamName=\"\"  Variable=\"\"  VariableDefault=\"\"  VariableMin=\"\"  VariableMax=\"\""},
+    {"CCmdPARVariableToParameterConfirmed", {"TimeoutMs", "ParamName", "Variable"}, true, "CCmdPARVariableToParameterConfirmed  TimeoutMs=0   ParamName=\"\"  Variable=\"\""},
+    {"CCmdPARVariableToTraceParameter", {"ParamName", "Variable", "Size", "SampleTimeMs"}, true, "CCmdPARVariableToTraceParameter  ParamName=\"\"  Variable=\"\"  Size=0   SampleTimeMs=0 "},
     {"CCmdParallel", {"Command1", "Command2"}, true, "CCmdParallel    "},
     {"CCmdRepeat", {"RepeatCount", "AbortOnFailure", "CommandRepeat"}, false, "CCmdRepeat  RepeatCount=0   AbortOnFailure=0   "},
     {"CCmdSYMGetSubModeStringToId", {"SubMode", "Id"}, true, "CCmdSYMGetSubModeStringToId  SubMode=\"\"  Id=\"\""},
@@ -278,6 +298,25 @@ TEST_F(CommandClassesTest, TheDictionaryHoldsOneCommandOfEveryRegisteredClassInN
     EXPECT_EQ(types, CMDI::ICmdFactory::getInstance().getClassNames());
     EXPECT_TRUE(std::is_sorted(types.begin(), types.end()));
     for (const ClassRow& row : commandClasses) EXPECT_NE(std::find(types.begin(), types.end(), row.name), types.end()) << row.name;
+    // The parameter commands show the example parameter with 900, their only change by it.
+    const std::size_t check = text.find("\"CCmdPARCheckParameter\">");
+    ASSERT_NE(check, std::string::npos);
+    const std::string entry = text.substr(check, text.find("</Element>", check) - check);
+    EXPECT_NE(entry.find("<ParamName>QEL_ACTUAL_MAX_SPEED</ParamName>"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("<VARIANT_TYPE>2 </VARIANT_TYPE>\r\n<VARIANT_VALUE>900 </VARIANT_VALUE>"), std::string::npos) << entry;
+}
+
+TEST_F(CommandClassesTest, WritingACommandLeavesItAsItWas)
+{
+    std::unique_ptr<CMDI::ICmd> command(CMDI::ICmdFactory::getInstance().createCommand("CCmdPARChangeParameterConfirmed"));
+    const std::string before = CMDI::ICmd::CTracer::render(*command, true);
+    std::string written;
+    SERI::CStringBufferWriter writer(written);
+    SERI::CObj2XMLStreamer(&writer).streamComplexType(*command);
+    EXPECT_EQ(CMDI::ICmd::CTracer::render(*command, true), before);
+    command->makeExample();
+    EXPECT_EQ(CMDI::ICmd::CTracer::render(*command, true),
+              "CCmdPARChangeParameterConfirmed  TimeoutMs=0   ParamName=\"UNDEF\"  ParamValue: VARIANT  VARIANT_TYPE=0 ");
 }
 
 TEST_F(CommandClassesTest, TheKitsShapesWaitSendAndStoreAsTheirRulesSay)

@@ -46,10 +46,7 @@ TEST_F(ShippedScriptsTest, EveryShippedScriptLoadsOrWaitsForTheClassesNamedHere)
 {
     EXPECT_EQ(archives, (std::vector<std::string>{"scripts.zip", "startupscripts.zip", "testscripts.zip"}));
     // The script and the first class it names that no package registers yet.
-    const std::map<std::string, std::string> waiting = {
-        {"scripts.zip|clearwelcometextandsave.xml", "CCmdPARChangeParameter"},
-        {"scripts.zip|resetlanguage.xml", "CCmdPARChangeParameter"},
-    };
+    const std::map<std::string, std::string> waiting = {};
     std::size_t scripts = 0;
     for (const std::string& archive : archives) {
         for (const std::string& path : members(archive)) {

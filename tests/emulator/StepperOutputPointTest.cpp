@@ -144,7 +144,9 @@ TEST_F(StepperOutputPointTest, RegistersAsAnExtendedStepperWithItsRange)
 
 TEST_F(StepperOutputPointTest, TheReductionScalesThePositionByTheDivisor)
 {
-    for (const auto& [divisor, distance] : std::vector<std::pair<std::uint16_t, double>>{{1, 1.0}, {2, 0.5}, {4, 0.25}}) {
+    for (const auto& row : std::vector<std::pair<std::uint16_t, double>>{{1, 1.0}, {2, 0.5}, {4, 0.25}}) {
+        const std::uint16_t divisor = row.first;
+        const double distance = row.second;
         PFE::CStepperOutputPoint& motor = loadStepper(stepper("tension"));
         Interrupts interrupts;
         emulator->run([&] { EXPECT_TRUE(move(motor, mirrored(divisor), 200, &interrupts)); });
@@ -161,7 +163,9 @@ TEST_F(StepperOutputPointTest, ThePhaseReturnsAfterAFullElectricalCycle)
 {
     PFE::CStepperOutputPoint& motor = loadStepper(stepper("tension"));
     const std::int32_t start = motor.getPhase();
-    for (const auto& [divisor, steps] : std::vector<std::pair<std::uint16_t, std::int32_t>>{{1, 4}, {2, 8}, {4, 16}}) {
+    for (const auto& row : std::vector<std::pair<std::uint16_t, std::int32_t>>{{1, 4}, {2, 8}, {4, 16}}) {
+        const std::uint16_t divisor = row.first;
+        const std::int32_t steps = row.second;
         emulator->run([&] { move(motor, mirrored(divisor), steps); });
         EXPECT_EQ(motor.getPhase(), start) << divisor;
         emulator->run([&] { move(motor, mirrored(divisor), 1); });

@@ -2,7 +2,7 @@
 // table of their pools and attributes: made through its factory (a message from its class
 // pool), written as object XML in attribute order, read back, and refused without a mandatory
 // attribute.
-#include <gtest/gtest.h>
+#include "commands/CommandTesting.h"
 
 #include <memory>
 #include <string>
@@ -19,6 +19,10 @@
 #include "interfaces/EMFI/MediumInterface.h"
 #include "interfaces/KICI/KeyMessages.h"
 #include "interfaces/LMSI/LengthMeasurementMessages.h"
+#include "interfaces/EBYI/DataLinkMessages.h"
+#include "interfaces/EBYI/ModuleMessages.h"
+#include "interfaces/FFXI/FabricFeedXMessages.h"
+#include "interfaces/FFYI/FabricFeedYMessages.h"
 #include "interfaces/MACI/CMsgMACSystemModeChanged.h"
 #include "interfaces/MACI/ModeRequestMessages.h"
 #include "interfaces/MACI/ModeStepMessages.h"
@@ -28,14 +32,14 @@
 #include "interfaces/SRCI/ServiceTestInterface.h"
 #include "interfaces/SWCI/SewingPatternMessages.h"
 #include "interfaces/USCI/CMsgUSCState.h"
-#include "interfaces/FFXI/FabricFeedXMessages.h"
-#include "interfaces/FFYI/FabricFeedYMessages.h"
 #include "interfaces/NBCI/NeedleBarClutchMessages.h"
 #include "interfaces/NPXI/NeedlePositionMessages.h"
 #include "interfaces/PFPI/PresserFootMessages.h"
+#include "interfaces/UMSI/BeforeStartMessages.h"
 #include "interfaces/TTAI/ThreadTensionMessages.h"
 #include "interfaces/UFYI/UpperFeedYMessages.h"
 #include "interfaces/UMSI/CMsgUMSDriveState.h"
+#include "interfaces/UMSI/DisableStartMessages.h"
 #include "interfaces/UMSI/CMsgUMSPositionRegisterWindow.h"
 #include "interfaces/UMSI/CMsgUMSPositionWindowReached.h"
 #include "interfaces/UMSI/DriveMoveMessages.h"
@@ -46,7 +50,6 @@
 #include "interfaces/WFCI/FootControlMessages.h"
 #include "messaging/MSGI/IMessage.h"
 #include "messaging/MSGI/IMsgFactory.h"
-#include "support/ScopedOSService.h"
 
 using interface_testing::Attribute;
 
@@ -88,6 +91,11 @@ const std::vector<MessageRow>& messageRows()
          {{"WindowName", 's', 'M'}, {"InWindow", 'b', 'M'}, {"Direction", 'l', 'M'}, {"WindowTimeUs", 'l', 'M'}}},
         {"CMsgUMSPositionRegisterWindow", &CMsgUMSPositionRegisterWindow::getPool, 120,
          {{"WindowName", 's', 'M'}, {"Add", 'b', 'M'}}},
+        {"CMsgUMSImmediatelyBeforeStart", &CMsgUMSImmediatelyBeforeStart::getPool, 8, {}},
+        {"CMsgUMSImmediatelyBeforeStartOk", &CMsgUMSImmediatelyBeforeStartOk::getPool, 8, {}},
+        {"CMsgUMSImmediatelyBeforeStartFailed", &CMsgUMSImmediatelyBeforeStartFailed::getPool, 8, {}},
+        {"CMsgUMSDisableStart", &CMsgUMSDisableStart::getPool, 8, {{"Set", 'b', 'M'}}},
+        {"CMsgUMSDisableStartResult", &CMsgUMSDisableStartResult::getPool, 8, {{"State", 'l', 'M'}, {"Id", 'l', 'M'}}},
 
         {"CMsgMACChangeSystemMode", &CMsgMACChangeSystemMode::getPool, 32, {{"RunMode", 'l', 'M'}, {"SubMode", 'l', 'M'}}},
         {"CMsgMACChangeToPreviousSystemMode", &CMsgMACChangeToPreviousSystemMode::getPool, 32, {}},
@@ -221,6 +229,33 @@ const std::vector<MessageRow>& messageRows()
         {"CMsgTTAStepperMoveToTension", &TTAI::CMsgTTAStepperMoveToTension::getPool, 8, {{"ThreadTension", 'd', 'M'}}},
         {"CMsgTTAStepperStateChanged", &TTAI::CMsgTTAStepperStateChanged::getPool, 64,
          {{"PositionSteps", '?', 'N'}, {"MinSteps", 'l', 'M'}, {"MaxSteps", 'l', 'M'}, {"TensionState", 'l', 'M'}}},
+        // CMsgEBYStitchData: StitchModelTest (read from a stream it makes a model of its own).
+        {"CMsgEBYRunningIsAllowed", &EBYI::CMsgEBYRunningIsAllowed::getPool, 8, {{"IsAllowed", 'b', 'M'}}},
+        {"CMsgEBYMoveHoopToPosition", &EBYI::CMsgEBYMoveHoopToPosition::getPool, 8, {{"PositionX", 'l', 'M'}, {"PositionY", 'l', 'M'}}},
+        {"CMsgEBYMoveHoopToPositionAndSetStitchIndex", &EBYI::CMsgEBYMoveHoopToPositionAndSetStitchIndex::getPool, 8,
+         {{"PositionX", 'l', 'M'}, {"PositionY", 'l', 'M'}, {"StitchIndex", 'u', 'M'}}},
+        {"CMsgEBYMoveToDefinedPosition", &EBYI::CMsgEBYMoveToDefinedPosition::getPool, 8, {{"PositionId", 'l', 'M'}}},
+        {"CMsgEBYDetectHoop", &EBYI::CMsgEBYDetectHoop::getPool, 8, {}},
+        {"CMsgEBYCalibrateModule", &EBYI::CMsgEBYCalibrateModule::getPool, 8, {}},
+        {"CMsgEBYHoopStatus", &EBYI::CMsgEBYHoopStatus::getPool, 100,
+         {{"HoopType", 'l', 'M'}, {"MovingStatus", 'l', 'M'}, {"PosInHoopX", 'l', 'M'}, {"PosInHoopY", 'l', 'M'},
+          {"XSensorIsOk", 'b', 'M'}, {"YSensorIsOk", 'b', 'M'}}},
+        {"CMsgEBYStitchingStarted", &EBYI::CMsgEBYStitchingStarted::getPool, 8, {}},
+        {"CMsgEBYStitchingStatus", &EBYI::CMsgEBYStitchingStatus::getPool, 100,
+         {{"StitchIndex", 'u', 'M'}, {"LayerIndex", 'u', 'M'}, {"LayerTime", 'l', 'M'}, {"TotalTime", 'l', 'M'}}},
+        {"CMsgEBYStitchingStopped", &EBYI::CMsgEBYStitchingStopped::getPool, 8, {{"StopReason", 'l', 'M'}}},
+        {"CMsgEBYHoopPosition", &EBYI::CMsgEBYHoopPosition::getPool, 8, {{"PositionX", 'l', 'M'}, {"PositionY", 'l', 'M'}}},
+        {"CMsgEBYModuleSensorsActiveState", &EBYI::CMsgEBYModuleSensorsActiveState::getPool, 32,
+         {{"XAxisSensorIsActive", 'b', 'M'}, {"YAxisSensorIsActive", 'b', 'M'}}},
+        {"CMsgEBYErrorCode", &EBYI::CMsgEBYErrorCode::getPool, 32, {{"ErrorCode", 'l', 'M'}}},
+        {"CMsgEBYWriteStitchIndexToEeprom", &EBYI::CMsgEBYWriteStitchIndexToEeprom::getPool, 8, {}},
+        {"CMsgEBYIncreaseThreadTensionOnEbyStart", &EBYI::CMsgEBYIncreaseThreadTensionOnEbyStart::getPool, 8, {}},
+        {"CMsgEBYTriggerThreadTensionStrategy", &EBYI::CMsgEBYTriggerThreadTensionStrategy::getPool, 8, {}},
+        {"CMsgEBYTraceBufferElement", &EBYI::CMsgEBYTraceBufferElement::getPool, 8, {}},
+        {"CMsgEBYSendData", &EBYI::CMsgEBYSendData::getPool, 8, {{"DataToSend", 's', 'M'}, {"ResponseSize", 'l', 'M'}}},
+        {"CMsgEBYReceiveData", &EBYI::CMsgEBYReceiveData::getPool, 8, {{"DataReceived", 's', 'M'}}},
+        {"CMsgEBYSetUartDeviceBaudrate", &EBYI::CMsgEBYSetUartDeviceBaudrate::getPool, 8,
+         {{"UartDeviceName", 's', 'M'}, {"Baudrate", 'l', 'M'}}},
     };
     return rows;
 }
@@ -231,6 +266,30 @@ struct CommandRow {
 };
 
 const std::vector<CommandRow> commandRows = {
+    {"CCmdUMSMoveToWindow",
+     {{"WindowName", 's', 'M'}, {"SoftStop", 'b', 'M'}, {"Direction", 'l', 'M'}, {"Rotations", 'u', 'M'}, {"Speed", 'u', 'M'},
+      {"TimeoutMs", 'l', 'M'}}},
+    {"CCmdUMSStartMoveToWindow",
+     {{"WindowName", 's', 'M'}, {"SoftStop", 'b', 'M'}, {"Direction", 'l', 'M'}, {"Rotations", 'u', 'M'}, {"Speed", 'u', 'M'},
+      {"TimeoutMs", 'l', 'M'}}},
+    {"CCmdUMSCheckResult", {{"Result", 'l', 'M'}, {"TimeoutMs", 'l', 'M'}}},
+    {"CCmdUMSCheckDriveState", {{"TimeoutMs", 'l', 'M'}, {"State", 'l', 'M'}}},
+    {"CCmdUMSPositionSetMaxSpeed", {{"WindowName", 's', 'M'}, {"MaxSpeed", 's', 'M'}, {"UseBrake", 'b', 'M'}, {"Permanent", 'b', 'M'}}},
+    // The nested command may be absent.
+    {"CCmdUMSBeforeStart", {{"TimeoutMs", 'l', 'M'}, {"CommandBeforeStart", '?', 'N'}}},
+    {"CCmdUMSDelayStart", {{"TimeoutMs", 'l', 'M'}, {"Commands", '?', 'N'}}},
+    {"CCmdUMSDisableStart", {{"Disable", 'b', 'M'}}},
+    {"CCmdUMSCheckDriveDisable", {{"TimeoutMs", 'l', 'M'}, {"Set", 'b', 'M'}}},
+    {"CCmdUMSLockDrive", {{"TimeoutMs", 'l', 'M'}, {"NestedCommands", '?', 'N'}}},
+    {"CCmdUMSPositionWindowReached", {{"WindowName", 's', 'M'}, {"InWindow", 'b', 'M'}, {"Direction", 'l', 'M'}, {"TimeoutMs", 'l', 'M'}}},
+    {"CCmdUMSWindowStateToVariable", {{"WindowName", 's', 'M'}, {"Variable", 's', 'M'}, {"UpdatePermanently", 'b', 'M'}}},
+    {"CCmdUMSWindowStateInModeToVariable",
+     {{"WindowName", 's', 'M'}, {"Variable", 's', 'M'}, {"RunMode", 's', 'M'}, {"SubMode", 's', 'M'}}},
+    {"CCmdUMSContextWindowRegister", {{"WindowName", 's', 'M'}, {"Register", 'b', 'M'}}},
+    {"CCmdUMSContextWindowReached", {{"InWindow", 'b', 'M'}, {"TimeoutMs", 'l', 'M'}}},
+    {"CCmdUMSCalibrationGetSpeed", {{"Name", 's', 'M'}, {"RefSpeed", 'l', 'M'}}},
+    {"CCmdUMSCalibrationCalculate", {{"Name1", 's', 'M'}, {"Name2", 's', 'M'}}},
+    {"CCmdUMSCalibration55rpm", {{"Increment", 'l', 'M'}}},
     {"CCmdUSSCheckState", {{"TimeoutMs", 'l', 'M'}, {"Active", 'b', 'M'}}},
     {"CCmdUSSCheckSet", {{"TimeoutMs", 'l', 'M'}, {"Activate", 'b', 'M'}}},
 
@@ -293,6 +352,14 @@ const std::vector<CommandRow> commandRows = {
     {"CCmdTTAStepperMoveToPosition", {{"PositionSteps", 'l', 'M'}}},
     {"CCmdTTAStepperMoveToVariable", {{"PositionSteps", 's', 'M'}}},
     {"CCmdTTASetThreadTension", {{"ThreadTension", 'l', 'M'}, {"TimeOut", 'l', 'M'}}},
+    {"CCmdEBYLoadDesign", {{"Path", 's', 'M'}}},
+    {"CCmdEBYDetectHoop", {}},
+    {"CCmdEBYCalibrateModule", {}},
+    // MoveTimeoutMs: default 0
+    {"CCmdEBYMoveHoopToDefinedPosition", {{"PositionId", 'l', 'M'}, {"MoveTimeoutMs", 'l', 'O'}}},
+    {"CCmdEBYMoveModuleRelative", {{"OffsetX", 'l', 'M'}, {"OffsetY", 'l', 'M'}}},
+    {"CCmdEBYClearHoopStatus", {{"PositionX", 'l', 'M'}, {"PositionY", 'l', 'M'}}},
+    {"CCmdEBYGetHoopPosition", {{"CmdId", 'l', 'M'}, {"PositionX", 's', 'M'}, {"PositionY", 's', 'M'}}},
 };
 
 // Frees a message that nobody holds.
@@ -329,11 +396,8 @@ void expectReadsBack(SERI::IComplexType& object, const std::vector<Attribute>& a
     }
 }
 
-class InterfaceClassesTest : public ::testing::Test {
-protected:
-    void SetUp() override { MAIN::registerClasses(); }
-    ScopedOSService os;
-};
+// With the thread manager: commands that hold nested commands are callbacks with a notifier.
+class InterfaceClassesTest : public command_testing::CommandTest {};
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "interfaces/UMSI/CMsgUMSPositionWindowReached.h"
 #include "interfaces/UMSI/TraceChannel.h"
 #include "support/TraceLineCollector.h"
+#include "WindowTesting.h"
 #include "messaging/MessagingTesting.h"
 #include "serialisation/SERI/CObj2XMLStreamer.h"
 #include "serialisation/SERI/CStringBufferWriter.h"
@@ -24,49 +25,9 @@ using namespace messaging_testing;
 
 namespace {
 
-// Records what reached it: window notifications as "<window> <in>", registrations as
-// "+<window>" or "-<window>".
-class Journal {
-public:
-    void add(const std::string& entry)
-    {
-        std::lock_guard lock(m_mutex);
-        m_entries.push_back(entry);
-    }
-    std::vector<std::string> take()
-    {
-        std::lock_guard lock(m_mutex);
-        return std::exchange(m_entries, {});
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<std::string> m_entries;
-};
-
-class WindowWatcher : public UMSI::CMsgUMSPositionWindowReached::CMsgUMSPositionWindowReachedReceiver {
-public:
-    explicit WindowWatcher(Journal* journal) : m_journal(journal) {}
-    void receive(const UMSI::CMsgUMSPositionWindowReached& m) override
-    {
-        m_journal->add(m.getWindowName() + (m.getInWindow() ? " in" : " out"));
-    }
-
-private:
-    Journal* m_journal;
-};
-
-class DriveLink : public UMSI::CMsgUMSPositionRegisterWindow::CMsgUMSPositionRegisterWindowReceiver {
-public:
-    explicit DriveLink(Journal* journal) : m_journal(journal) {}
-    void receive(const UMSI::CMsgUMSPositionRegisterWindow& m) override
-    {
-        m_journal->add((m.getAdd() ? "+" : "-") + m.getWindowName());
-    }
-
-private:
-    Journal* m_journal;
-};
+using window_testing::DriveLink;
+using window_testing::Journal;
+using window_testing::WindowWatcher;
 
 // The object XML form.
 std::string textOf(MSGI::IMessage& message)

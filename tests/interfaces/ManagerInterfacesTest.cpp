@@ -3,6 +3,8 @@
 // installed twice or as null.
 #include "system/SystemManagerTesting.h"
 
+#include "QuietManager.h"
+
 #include "interfaces/ADXI/IDataExchangeMGR.h"
 #include "interfaces/AUCI/IAutomaticUpdateControllerMGR.h"
 #include "interfaces/EMFI/MediumInterface.h"
@@ -17,18 +19,6 @@
 #include "interfaces/USCI/IUpperShaftControl.h"
 
 namespace {
-
-// An implementation that does nothing in its steps.
-template <class Interface>
-class TQuietMGR : public Interface {
-public:
-    std::uint32_t getPriority() const override { return 20; }
-    void doCreateSubSystem() override {}
-    bool doResolveRelations() override { return true; }
-    bool doReadConfiguration() override { return true; }
-    void doInitialize(SYMI::CConfirmationTokenPtr) override {}
-    void doTerminate() override {}
-};
 
 class CQuietMAC : public TQuietMGR<MACI::IMachineControllerMGR> {
 public:

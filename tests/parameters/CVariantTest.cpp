@@ -121,7 +121,7 @@ TEST_F(CVariantTest, ConstructorsAndZeroValues)
 
 TEST_F(CVariantTest, Comparisons)
 {
-    const CVariant longFive(5), floatFive(5.0f), emptyA, emptyB, longZero(0);
+    const CVariant longFive(5), floatFive(5.0f), emptyA{}, emptyB{}, longZero(0);
     const CVariant vectorA(std::vector<std::int32_t>{1, 2}), vectorB(std::vector<std::int32_t>{1, 2});
     const CVariant textA("ab"), textB("ab"), textC("b");
     struct Case {

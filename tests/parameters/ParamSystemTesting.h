@@ -149,6 +149,7 @@ protected:
         add<SPDS::CSerialProtokollMGR, SPDI::ISerialProtokollMGR>(&SPDI::ISerialProtokollMGR::setInstance);
         add<PLA::CPersistenceMGR, PLAI::IPersistenceMGR>(&PLAI::IPersistenceMGR::registerSubSystem);
         add<PAC::CParameterControllerMGR>(&PAC::CParameterControllerMGR::setInstance);
+        addManagers();
         OXF::start(true, 0);
         MSGI::IMsgChannel::startMessaging();
         m_entry = std::thread([this] {
@@ -186,11 +187,8 @@ protected:
     }
     std::uint16_t port() const { return channel->getPort(); }
 
-    testing_support::TraceLineCollector lines;
-    Worker tst;
-    bool loaded = false;
-
-private:
+    // Further subsystem managers of a derived fixture, made before the system starts.
+    virtual void addManagers() {}
     template <class Manager, class Interface = Manager>
     void add(void (*setter)(Interface*))
     {
@@ -199,6 +197,11 @@ private:
         setter(manager);
     }
 
+    testing_support::TraceLineCollector lines;
+    Worker tst;
+    bool loaded = false;
+
+private:
     UCSWin32::CCommunicationChannelTcpIp* channel = nullptr;
     std::unique_ptr<SDDWin32::CFileIicDevice> iic;
     std::thread m_entry;

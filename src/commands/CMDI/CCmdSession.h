@@ -125,6 +125,8 @@ public:
     bool getVariableAsLong(const std::string& name, std::int32_t& value) const;
     // Whether the variable exists and holds the value.
     bool hasValue(const std::string& name, double value) const;
+    // Every variable, in name order.
+    const std::map<std::string, double>& getVariables() const { return m_variables; }
     // Creates or changes the variable; when it is new or its value differs, every observer is
     // told, in order, before this returns.
     void setVariable(const std::string& name, double value);

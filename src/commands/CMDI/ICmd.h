@@ -52,6 +52,9 @@ public:
 
     // Whether trace lines show the nested objects of complex attributes.
     virtual bool traceAttributes() const { return true; }
+    // Gives a new command the values the command dictionary shows for its class (writing a
+    // command never changes it).
+    virtual void makeExample() {}
     // The command's work, on the session's thread; ends now or later in one notification.
     virtual void execute() = 0;
     virtual void doReset() {}

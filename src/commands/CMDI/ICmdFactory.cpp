@@ -52,7 +52,10 @@ bool ICmdFactory::writeDictionary()
 {
     CCmdComposite dictionary;
     for (const std::string& name : getClassNames()) {
-        if (ICmd* command = createCommand(name)) dictionary.addCommand(command);
+        if (ICmd* command = createCommand(name)) {
+            command->makeExample();
+            dictionary.addCommand(command);
+        }
     }
     SERI::CTextFileOutput out(dictionaryFileName, SERI::kFormatByPath);
     if (out.isOK()) out.streamComplexType(dictionary);

@@ -34,7 +34,8 @@ public:
     // The registered names in order.
     std::vector<std::string> getClassNames() const;
     // Writes "CmdXMLDictionary.xml": a composite holding one default command of every
-    // registered class, in name order; true when the file was written.
+    // registered class (as its makeExample leaves it), in name order; true when the file was
+    // written.
     bool writeDictionary();
 
 private:

@@ -35,6 +35,9 @@
 #include "interfaces/KICI/KeyMessages.h"
 #include "interfaces/LMSI/LengthMeasurementMessages.h"
 #include "interfaces/MACI/ModeCommands.h"
+#include "interfaces/EBYI/DataLinkMessages.h"
+#include "interfaces/EBYI/EmbroideryCommands.h"
+#include "interfaces/EBYI/ModuleMessages.h"
 #include "interfaces/FFXI/FabricFeedXCommands.h"
 #include "interfaces/FFXI/FabricFeedXMessages.h"
 #include "interfaces/FFYI/FabricFeedYCommands.h"
@@ -58,10 +61,16 @@
 #include "interfaces/PDCI/PointingMessages.h"
 #include "interfaces/SRCI/ServiceTestInterface.h"
 #include "interfaces/SWCI/SewingPatternMessages.h"
+#include "interfaces/UMSI/BeforeStartMessages.h"
+#include "interfaces/UMSI/DisableStartMessages.h"
+#include "interfaces/UMSI/CalibrationCommands.h"
+#include "interfaces/UMSI/DriveCommands.h"
 #include "interfaces/UMSI/DriveMoveMessages.h"
 #include "interfaces/USCI/CMsgUSCState.h"
 #include "interfaces/USCI/RunControlCommands.h"
 #include "interfaces/UMSI/DriveObserverMessages.h"
+#include "interfaces/UMSI/StartControlCommands.h"
+#include "interfaces/UMSI/WindowCommands.h"
 #include "interfaces/UMSI/WindowLimitMessages.h"
 #include "interfaces/USSI/ShaftSecurityCommands.h"
 #include "interfaces/USSI/ShaftSecurityMessages.h"
@@ -82,7 +91,9 @@
 #include "messaging/SPDS/CMsgSPDSend.h"
 #include "parameters/PARI/CMsgPARChangeParameter.h"
 #include "parameters/PARI/CMsgPARParameterChanged.h"
+#include "parameters/PARI/ParameterCommands.h"
 #include "parameters/PARI/ParameterRequestMessages.h"
+#include "parameters/PARI/TransferCommands.h"
 #include "persistence/FSACmd/FSACommands.h"
 #include "system/EXMI/CMsgEXMThrowException.h"
 #include "system/PDOI/CCmdPDOPowerDown.h"
@@ -130,6 +141,11 @@ void registerClasses()
     UMSI::CMsgUMSOverCurrentControl::registerClass();
     UMSI::CMsgUMSPositionSetMaxSpeed::registerClass();
     UMSI::CMsgUMSResult::registerClass();
+    UMSI::CMsgUMSImmediatelyBeforeStartFailed::registerClass();
+    UMSI::CMsgUMSDisableStartResult::registerClass();
+    UMSI::CMsgUMSImmediatelyBeforeStartOk::registerClass();
+    UMSI::CMsgUMSImmediatelyBeforeStart::registerClass();
+    UMSI::CMsgUMSDisableStart::registerClass();
     // MACI
     MACI::CMsgMACRequestedSystemModeNotSet::registerClass();
     MACI::CMsgMACChangeSystemMode::registerClass();
@@ -189,6 +205,29 @@ void registerClasses()
     // BCPI
     BCPI::CMsgBCPAppConnected::registerClass();
     BCPI::CMsgBCPPackage::registerClass();
+    // EBYI
+    EBYI::CMsgEBYStitchData::registerClass();
+    EBYI::CMsgEBYRunningIsAllowed::registerClass();
+    EBYI::CMsgEBYMoveHoopToPosition::registerClass();
+    EBYI::CMsgEBYMoveHoopToPositionAndSetStitchIndex::registerClass();
+    EBYI::CMsgEBYMoveToDefinedPosition::registerClass();
+    EBYI::CMsgEBYDetectHoop::registerClass();
+    EBYI::CMsgEBYCalibrateModule::registerClass();
+    EBYI::CMsgEBYHoopStatus::registerClass();
+    EBYI::CMsgEBYStitchingStarted::registerClass();
+    EBYI::CMsgEBYStitchingStatus::registerClass();
+    EBYI::CMsgEBYStitchingStopped::registerClass();
+    EBYI::CMsgEBYHoopPosition::registerClass();
+    EBYI::CMsgEBYModuleSensorsActiveState::registerClass();
+    EBYI::CMsgEBYErrorCode::registerClass();
+    EBYI::CMsgEBYEmbroideryTimes::registerClass();
+    EBYI::CMsgEBYWriteStitchIndexToEeprom::registerClass();
+    EBYI::CMsgEBYIncreaseThreadTensionOnEbyStart::registerClass();
+    EBYI::CMsgEBYTriggerThreadTensionStrategy::registerClass();
+    EBYI::CMsgEBYTraceBufferElement::registerClass();
+    EBYI::CMsgEBYSendData::registerClass();
+    EBYI::CMsgEBYReceiveData::registerClass();
+    EBYI::CMsgEBYSetUartDeviceBaudrate::registerClass();
     // CCVI
     CCVI::CMsgCCVConditionSetResult::registerClass();
     CCVI::CMsgCCVCheckConditionSet::registerClass();
@@ -318,6 +357,25 @@ void registerClasses()
     FSACmd::CCmdFSAEepromWriteFixedData::registerClass();
     FSACmd::CCmdFSAFormatEeprom::registerClass();
     FSACmd::CCmdFSAWriteFile::registerClass();
+    // UMSI
+    UMSI::CCmdUMSMoveToWindow::registerClass();
+    UMSI::CCmdUMSStartMoveToWindow::registerClass();
+    UMSI::CCmdUMSCheckResult::registerClass();
+    UMSI::CCmdUMSCheckDriveState::registerClass();
+    UMSI::CCmdUMSPositionSetMaxSpeed::registerClass();
+    UMSI::CCmdUMSBeforeStart::registerClass();
+    UMSI::CCmdUMSDelayStart::registerClass();
+    UMSI::CCmdUMSDisableStart::registerClass();
+    UMSI::CCmdUMSCheckDriveDisable::registerClass();
+    UMSI::CCmdUMSLockDrive::registerClass();
+    UMSI::CCmdUMSPositionWindowReached::registerClass();
+    UMSI::CCmdUMSWindowStateToVariable::registerClass();
+    UMSI::CCmdUMSWindowStateInModeToVariable::registerClass();
+    UMSI::CCmdUMSContextWindowRegister::registerClass();
+    UMSI::CCmdUMSContextWindowReached::registerClass();
+    UMSI::CCmdUMSCalibrationGetSpeed::registerClass();
+    UMSI::CCmdUMSCalibrationCalculate::registerClass();
+    UMSI::CCmdUMSCalibration55rpm::registerClass();
     // IOPI
     IOPI::CCmdIOPIicDeviceRead::registerClass();
     IOPI::CCmdIOPIicDeviceWrite::registerClass();
@@ -329,6 +387,33 @@ void registerClasses()
     IOPI::CCmdIOPUartReadAndAnalyseThreadTension::registerClass();
     IOPI::CCmdIOPUartReadNumericValue::registerClass();
     IOPI::CCmdIOPUartWriteAsciiString::registerClass();
+    // EBYI
+    EBYI::CCmdEBYLoadDesign::registerClass();
+    EBYI::CCmdEBYDetectHoop::registerClass();
+    EBYI::CCmdEBYCalibrateModule::registerClass();
+    EBYI::CCmdEBYMoveHoopToDefinedPosition::registerClass();
+    EBYI::CCmdEBYMoveModuleRelative::registerClass();
+    EBYI::CCmdEBYClearHoopStatus::registerClass();
+    EBYI::CCmdEBYGetHoopPosition::registerClass();
+    // PARI
+    PARI::CCmdPARCheckParameter::registerClass();
+    PARI::CCmdPARCompareParameter::registerClass();
+    PARI::CCmdPARCheckChangeParameter::registerClass();
+    PARI::CCmdPARChangeParameter::registerClass();
+    PARI::CCmdPARChangeParameterConfirmed::registerClass();
+    PARI::CCmdPARParameterChanged::registerClass();
+    PARI::CCmdPARInRangeVector::registerClass();
+    PARI::CCmdPARPushPopParameter::registerClass();
+    PARI::CCmdPARSendParamSet::registerClass();
+    PARI::CCmdPARTraceParameter::registerClass();
+    PARI::CCmdPARParameterToVariable::registerClass();
+    PARI::CCmdPARChangeParameterRequestToVariable::registerClass();
+    PARI::CCmdPARCheckParameterToVariable::registerClass();
+    PARI::CCmdPARVariableToParameter::registerClass();
+    PARI::CCmdPARVariableToParameterConfirmed::registerClass();
+    PARI::CCmdPARVariableToParameterChanged::registerClass();
+    PARI::CCmdPARTextToParameterChanged::registerClass();
+    PARI::CCmdPARVariableToTraceParameter::registerClass();
     // USSI
     USSI::CCmdUSSCheckSet::registerClass();
     USSI::CCmdUSSCheckState::registerClass();

@@ -1,6 +1,7 @@
 #include "framework/MAIN/RunSystem.h"
 
 #include "commands/CCV/CCCVMGR.h"
+#include "commands/CSI/CCommandScriptInterpreterMGR.h"
 #include "emulator/PFE/CListenerMGR.h"
 #include "emulator/PFE/CPlatformEmulatorMGR.h"
 #include "framework/MAIN/CConsoleTraceController.h"
@@ -54,6 +55,7 @@ void createSubSystemManagers()
 {
     //  1 BCP::CBCPMGR                           BCP::CBCPMGR::setInstance
     //  2 CCommandScriptInterpreterMGR           CCommandScriptInterpreterMGR::setThreadOwner
+    addSubSystem<CSI::CCommandScriptInterpreterMGR>(&CSI::CCommandScriptInterpreterMGR::setThreadOwner);
     //  3 DSS::CDisplaySnapShotMGR               DSS::CDisplaySnapShotMGR::setInstance
     //  4 CExmMGR                                IExmMGR::setInstance
     addSubSystem<EXM::CExmMGR>(&EXMI::IExmMGR::setInstance);

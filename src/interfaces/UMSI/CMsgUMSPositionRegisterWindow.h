@@ -1,6 +1,8 @@
 // The window registry's notice to the main drive that a window is watched ("Add" true: report
 // its edges, passing the window's receiver list back in every notification) or no longer
 // watched ("Add" false). The list is not serialised; a message made by the factory has none.
+// The registry sends it under the lock of the notifications' channel, so a direct handler of
+// it must not send window notifications (it would take the two locks the other way round).
 #pragma once
 
 #include <string>

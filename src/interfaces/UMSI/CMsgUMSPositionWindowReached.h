@@ -16,6 +16,10 @@
 #include "interfaces/UMSI/WindowLimitMessages.h"
 #include "messaging/MSGI/MessageClass.h"
 
+namespace TCSI {
+class CTraceChannel;
+}
+
 namespace UMSI {
 
 class CWindow2ReceiverList;
@@ -27,13 +31,15 @@ public:
     class CMsgUMSPositionWindowReachedReceiver;
     using CMsgUMSPositionWindowReachedSender = MSGI::TMsgSender<CMsgUMSPositionWindowReached>;
 
-    CMsgUMSPositionWindowReached() = default;
+    CMsgUMSPositionWindowReached() { link(); }
     CMsgUMSPositionWindowReached(std::string windowName, bool inWindow, std::int32_t direction,
                                  std::int32_t windowTimeUs, CWindow2ReceiverList* list = nullptr)
         : m_windowName(std::move(windowName)), m_inWindow(inWindow), m_direction(direction),
           m_windowTimeUs(windowTimeUs), m_list(list)
     {
+        link();
     }
+    ~CMsgUMSPositionWindowReached() override;
 
     const std::string& getWindowName() const { return m_windowName; }
     bool getInWindow() const { return m_inWindow; }
@@ -48,8 +54,20 @@ public:
     void dispatchTo(MSGI::IMsgReceiver& receiver) const override;
     // Through the window registry: only to the receivers of the message's window.
     bool deliver(MSGI::IMsgReceiverList& receivers, MSGI::IMsgReceiver* addressee) override;
+    // The sent line, then (at level 4 on the class channel's trace) the pending messages.
+    void traceSent(const char* senderName) override;
+
+    // "Pending Messages: ", then one line per message of the class pool in use: " - Msg ",
+    // its serial number, " WindowName: ", " Dir: ", " In: ". At the channel's current level.
+    static void tracePendingMessages(TCSI::CTraceChannel& channel);
 
 private:
+    // Every message of the class from construction to destruction, in construction order, so
+    // that the pending list reads only whole messages.
+    void link();
+
+    CMsgUMSPositionWindowReached* m_previous = nullptr;
+    CMsgUMSPositionWindowReached* m_next = nullptr;
     std::string m_windowName;
     bool m_inWindow = false;
     std::int32_t m_direction = 0;

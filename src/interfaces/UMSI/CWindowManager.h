@@ -3,7 +3,12 @@
 // a window tells the drive to report it (CMsgUMSPositionRegisterWindow, "Add" true), the last
 // one to leave tells it to stop; a further receiver gets the window's last state at once.
 // Every list lives until the end of the process, so a window's state outlasts its receivers.
-// The maps and lists are guarded by the lock of the CMsgUMSPositionWindowReached channel.
+// The maps and lists are guarded by the lock of the CMsgUMSPositionWindowReached channel;
+// registrations and replays are sent under it, in the order of the changes.
+//
+// A delivery that finds more notifications in use than window receivers traces the backlog
+// (an Error on "UMSI", the channel then at level 2, and the pending messages) once until it
+// has cleared, and goes on delivering.
 #pragma once
 
 #include <cstdint>
@@ -53,7 +58,11 @@ private:
     // The registry, or null before its first use.
     static CWindowManager* existing();
 
+    // Under the channel lock.
+    void checkBacklog(const CWindow2ReceiverList& list);
+
     std::map<std::string, std::unique_ptr<CWindow2ReceiverList>> m_lists;
+    bool m_backlogReported = false;
 };
 
 }  // namespace UMSI

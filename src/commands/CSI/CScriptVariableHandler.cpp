@@ -1,0 +1,146 @@
+#include <charconv>
+
+#include "commands/CSI/CCommandScriptInterpreter.h"
+#include "commands/CSI/CSIEvents.h"
+#include "commands/CSI/TraceChannel.h"
+#include "framework/UTIL/StringUtil.h"
+#include "messaging/SPDI/IProtokollPort.h"
+#include "messaging/SPDI/ISerialProtokollMGR.h"
+#include "serialisation/BTI/ITypedWriter.h"
+#include "serialisation/SERI/CBinaryBufferReader.h"
+
+namespace CSI {
+
+namespace Level = TCSI::Level;
+namespace Category = TCSI::Category;
+
+namespace {
+
+// A string of the binary encoding holds at most this many bytes.
+constexpr std::size_t kLongestString = 0xFFFF;
+
+// The first string of the message; empty when the message is too short for one.
+std::string firstString(const std::string& message)
+{
+    if (message.size() < 2) return {};
+    const std::size_t length = static_cast<unsigned char>(message[0]) | (static_cast<unsigned char>(message[1]) << 8);
+    if (message.size() - 2 < length) return {};
+    return message.substr(2, length);
+}
+
+// The number at the start of the text as "%lf" reads it; 0 when there is none.
+double numberOf(const std::string& text)
+{
+    std::size_t at = text.find_first_not_of(" \t\r\n\v\f");
+    if (at == std::string::npos) return 0.0;
+    if (text[at] == '+') ++at;
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text.data() + at, text.data() + text.size(), value);
+    return error == std::errc() ? value : 0.0;
+}
+
+std::string bounded(std::string text)
+{
+    if (text.size() > kLongestString) text.resize(kLongestString);
+    return text;
+}
+
+}  // namespace
+
+CCommandScriptInterpreter::CScriptVariableHandler::CScriptVariableHandler(CCommandScriptInterpreter& interpreter,
+                                                                           OXF::OMThread* thread)
+    : OMReactive(thread), m_interpreter(interpreter), m_port(std::make_unique<CPort>())
+{
+}
+
+CCommandScriptInterpreter::CScriptVariableHandler::~CScriptVariableHandler()
+{
+    close();
+}
+
+bool CCommandScriptInterpreter::CScriptVariableHandler::open(SPDI::ISerialProtokollMGR& protocol)
+{
+    return m_port->open(protocol, protocolId, this, "script variables");
+}
+
+void CCommandScriptInterpreter::CScriptVariableHandler::close()
+{
+    m_port->close();
+}
+
+std::string CCommandScriptInterpreter::CScriptVariableHandler::variableText(const std::string& name, double value)
+{
+    std::string text = name + " ";
+    UTIL::appendFixed(text, value, 6);
+    return bounded(text);
+}
+
+void CCommandScriptInterpreter::CScriptVariableHandler::handleRequests()
+{
+    m_receivedPending.store(false);
+    m_port->takeAll([this](const std::string& request, std::uint32_t link) { handleRequest(firstString(request), link); });
+}
+
+void CCommandScriptInterpreter::CScriptVariableHandler::handleRequest(const std::string& text, std::uint32_t link)
+{
+    const std::size_t blank = text.find(' ');
+    const std::string head = blank == std::string::npos ? text : text.substr(0, blank);
+    const std::string tail = blank == std::string::npos ? text : text.substr(blank + 1);
+    CMDI::CCmdExecuter* executer = m_interpreter.getExecuter();
+    const CMDI::CCmdSession::CVariableContext* variables =
+        executer != nullptr ? executer->getSession()->getVariableContext(false) : nullptr;
+    SPDI::IProtokollPort* port = m_port->get();
+    if (port == nullptr) return;
+    if (head == "?") {
+        if (variables == nullptr) return;
+        for (const auto& [name, value] : variables->getVariables()) {
+            SPDI::CWriterPtr writer = port->getLinkWriter(link);
+            writer->writeString(variableText(name, value));
+            writer->flush();
+        }
+    } else if (tail == "?") {
+        double value = 0.0;
+        SPDI::CWriterPtr writer = port->getLinkWriter(link);
+        if (variables != nullptr && variables->getVariable(head, value)) {
+            writer->writeString(variableText(head, value));
+        } else {
+            writer->writeString(bounded(head));
+            writer->writeString(kUnknown);
+        }
+        writer->flush();
+    } else if (executer != nullptr) {
+        executer->setSessionVariable(head, numberOf(tail));
+    }
+}
+
+void CCommandScriptInterpreter::CScriptVariableHandler::onConnectionFailed()
+{
+    auto* event = new evCSIOnAbortStreamError;
+    if (!send(event)) delete event;
+}
+
+void CCommandScriptInterpreter::CScriptVariableHandler::onReceived()
+{
+    if (m_receivedPending.exchange(true)) return;
+    auto* event = new evCSIOnAbortStreamReceived;
+    if (send(event)) return;
+    delete event;
+    m_receivedPending.store(false);
+    QEL_TRACE(CSI::traceChannel(), Level::Error, Category::Default, "event ",
+              static_cast<std::int32_t>(evCSIOnAbortStreamReceived::eventId), " not queued");
+}
+
+void CCommandScriptInterpreter::CScriptVariableHandler::onSent()
+{
+    auto* event = new evCSIOnAbortStreamSent;
+    if (!send(event)) delete event;
+}
+
+// The one state "Idle".
+int CCommandScriptInterpreter::CScriptVariableHandler::rootTakeEvent()
+{
+    if (getCurrentEvent()->isTypeOf(evCSIOnAbortStreamReceived::eventId)) handleRequests();
+    return eventConsumed;
+}
+
+}  // namespace CSI
