@@ -72,7 +72,7 @@ TEST_F(ShippedScriptsTest, EveryShippedScriptLoadsOrWaitsForTheClassesNamedHere)
             settle();
         }
     }
-    EXPECT_EQ(scripts, 7u);
+    EXPECT_EQ(scripts, 8u);
 }
 
 TEST_F(ShippedScriptsTest, TheTestScriptsSucceed)

@@ -16,6 +16,9 @@
 #include "interfaces/AODI/AudioOutputMessages.h"
 #include "interfaces/ASLI/StitchRegulatorMessages.h"
 #include "interfaces/BCPI/AccessoryLinkMessages.h"
+#include "interfaces/EMFI/MediumInterface.h"
+#include "interfaces/KICI/KeyMessages.h"
+#include "interfaces/LMSI/LengthMeasurementMessages.h"
 #include "interfaces/EBYI/DataLinkMessages.h"
 #include "interfaces/EBYI/ModuleMessages.h"
 #include "interfaces/FFXI/FabricFeedXMessages.h"
@@ -23,10 +26,15 @@
 #include "interfaces/MACI/CMsgMACSystemModeChanged.h"
 #include "interfaces/MACI/ModeRequestMessages.h"
 #include "interfaces/MACI/ModeStepMessages.h"
+#include "interfaces/MIEI/EncoderMessages.h"
+#include "interfaces/MSSI/SpeedSensorMessages.h"
+#include "interfaces/PDCI/PointingMessages.h"
+#include "interfaces/SRCI/ServiceTestInterface.h"
+#include "interfaces/SWCI/SewingPatternMessages.h"
+#include "interfaces/USCI/CMsgUSCState.h"
 #include "interfaces/NBCI/NeedleBarClutchMessages.h"
 #include "interfaces/NPXI/NeedlePositionMessages.h"
 #include "interfaces/PFPI/PresserFootMessages.h"
-#include "interfaces/SWCI/SewingPatternMessages.h"
 #include "interfaces/UMSI/BeforeStartMessages.h"
 #include "interfaces/TTAI/ThreadTensionMessages.h"
 #include "interfaces/UFYI/UpperFeedYMessages.h"
@@ -38,6 +46,8 @@
 #include "interfaces/UMSI/DriveObserverMessages.h"
 #include "interfaces/UMSI/WindowLimitMessages.h"
 #include "interfaces/USSI/ShaftSecurityMessages.h"
+#include "interfaces/VFMI/CMsgVFMVirtualFunction.h"
+#include "interfaces/WFCI/FootControlMessages.h"
 #include "messaging/MSGI/IMessage.h"
 #include "messaging/MSGI/IMsgFactory.h"
 
@@ -119,6 +129,37 @@ const std::vector<MessageRow>& messageRows()
         {"CMsgBCPAppConnected", &BCPI::CMsgBCPAppConnected::getPool, 16, {{"App", 's', 'M'}, {"Connected", 'b', 'M'}}},
         {"CMsgBCPPackage", &BCPI::CMsgBCPPackage::getPool, 16, {}},
 
+        {"CMsgUSCState", &USCI::CMsgUSCState::getPool, 8, {{"Started", 'b', 'M'}, {"SoftStop", 'b', 'M'}}},
+
+        {"CMsgMSSSet", &MSSI::CMsgMSSSet::getPool, 24, {{"State", 'l', 'M'}, {"Value", 'u', 'M'}}},
+        {"CMsgMSSResult", &MSSI::CMsgMSSResult::getPool, 8, {{"Id", 'l', 'M'}, {"State", 'l', 'M'}}},
+        {"CMsgMSSToggleStopPosition", &MSSI::CMsgMSSToggleStopPosition::getPool, 8, {}},
+
+        {"CMsgKICKeyStateChanged", &KICI::CMsgKICKeyStateChanged::getPool, 16, {{"KeyCode", 'l', 'M'}, {"KeyPressed", 'b', 'M'}}},
+        // The sender builds it on the heap; by name it comes from a pool of 8.
+        {"CMsgKICActivateLED", &KICI::CMsgKICActivateLED::getPool, 8, {{"LEDID", 'l', 'M'}, {"Activate", 'b', 'M'}}},
+        {"CMsgVFMVirtualFunction", &VFMI::CMsgVFMVirtualFunction::getPool, 16, {{"FunctionId", 'l', 'M'}}},
+
+        {"CMsgPDCPointingStateChanged", &PDCI::CMsgPDCPointingStateChanged::getPool, 9,
+         {{"Action", 'l', 'M'}, {"Button", 'l', 'M'}, {"PositionX", 'l', 'M'}, {"PositionY", 'l', 'M'}}},
+        {"CMsgPDCSetCalibrationPoint", &PDCI::CMsgPDCSetCalibrationPoint::getPool, 12,
+         {{"PositionX", 'l', 'M'}, {"PositionY", 'l', 'M'}}},
+        {"CMsgPDCCalibrationDone", &PDCI::CMsgPDCCalibrationDone::getPool, 12, {}},
+        {"CMsgPDCCalibrationResult", &PDCI::CMsgPDCCalibrationResult::getPool, 12, {{"MsgId", 'l', 'M'}, {"Result", 'b', 'M'}}},
+
+        {"CMsgMIEEncoderValueChanged", &MIEI::CMsgMIEEncoderValueChanged::getPool, 16,
+         {{"EncoderCode", 'l', 'M'}, {"Delta", 'l', 'M'}, {"TicksPerRotation", 'l', 'M'}}},
+        {"CMsgWFCNewFootControlDetected", &WFCI::CMsgWFCNewFootControlDetected::getPool, 8, {{"ID", 's', 'M'}}},
+        {"CMsgWFCAcceptNewFootControl", &WFCI::CMsgWFCAcceptNewFootControl::getPool, 8, {{"ID", 's', 'M'}, {"Accept", 'b', 'M'}}},
+        {"CMsgWFCNewFootControlPedalPressed", &WFCI::CMsgWFCNewFootControlPedalPressed::getPool, 8, {{"ID", 's', 'M'}}},
+        {"CMsgWFCRejectAllFeetControls", &WFCI::CMsgWFCRejectAllFeetControls::getPool, 8, {}},
+        {"CMsgLMSActivate", &LMSI::CMsgLMSActivate::getPool, 8, {{"LenghtMeasurementSystemIsActive", 'b', 'M'}}},
+        {"CMsgLMSValueChanged", &LMSI::CMsgLMSValueChanged::getPool, 8, {{"Delta", 'l', 'M'}}},
+        {"CMsgEMFMediumNotification", &EMFI::CMsgEMFMediumNotification::getPool, 8, {{"Inserted", 'b', 'M'}}},
+
+        {"CMsgSRCTestCommand", &SRCI::CMsgSRCTestCommand::getPool, 8, {{"Command", 'l', 'M'}}},
+        {"CMsgSRCTestResponse", &SRCI::CMsgSRCTestResponse::getPool, 8, {{"Response", 'l', 'M'}}},
+        {"CMsgSRCTestUserConfirmed", &SRCI::CMsgSRCTestUserConfirmed::getPool, 8, {{"Confirmation", 'l', 'M'}}},
         {"CMsgNPXMoveToPositionSteps", &NPXI::CMsgNPXMoveToPositionSteps::getPool, 8, {{"PositionSteps", 'l', 'M'}, {"Behavior", 'l', 'M'}}},
         // LastMm, NextMm: default 100
         {"CMsgNPXMoveToPositionMm", &NPXI::CMsgNPXMoveToPositionMm::getPool, 32,
@@ -252,6 +293,41 @@ const std::vector<CommandRow> commandRows = {
     {"CCmdUSSCheckState", {{"TimeoutMs", 'l', 'M'}, {"Active", 'b', 'M'}}},
     {"CCmdUSSCheckSet", {{"TimeoutMs", 'l', 'M'}, {"Activate", 'b', 'M'}}},
 
+    {"CCmdMACChangeSystemMode", {{"RunMode", 's', 'M'}, {"SubMode", 's', 'M'}}},
+    {"CCmdMACChangeToPreviousSystemMode", {}},
+    {"CCmdMACUnlockAndChangeToPreviousSystemMode", {}},
+    {"CCmdMACCheckSystemMode", {{"TimeoutMs", 'l', 'M'}, {"RunMode", 's', 'M'}, {"SubMode", 's', 'M'}}},
+    {"CCmdMACCheckNotSystemMode", {{"TimeoutMs", 'l', 'M'}, {"RunMode", 's', 'M'}, {"SubMode", 's', 'M'}}},
+    {"CCmdMACCheckSystemModeToVariable",
+     {{"RunMode", 's', 'M'}, {"SubMode", 's', 'M'}, {"Variable", 's', 'M'}, {"Permanent", 'b', 'M'}}},
+    {"CCmdMACCheckSubSystemRegistered", {{"Name", 's', 'M'}}},
+    // BackToPreviousMode and RefuseOnFail: default false
+    {"CCmdMACLockSystemMode", {{"BackToPreviousMode", 'b', 'O'}, {"NestedCommands", '?', 'N'}}},
+    {"CCmdMACDelayModeChange", {{"TimeoutMs", 'l', 'M'}, {"RefuseOnFail", 'b', 'O'}, {"NestedCommands", '?', 'N'}}},
+    {"CCmdMACPrepareModeChange",
+     {{"TimeoutMs", 'l', 'M'}, {"RunMode", 's', 'M'}, {"SubMode", 's', 'M'}, {"NotSystemMode", 'b', 'M'}, {"NestedCommands", '?', 'N'}}},
+    {"CCmdMACWaitSystemDoCalibrate", {{"PostCalibrate", 'b', 'M'}}},
+
+    {"CCmdUSCGetControl", {{"ControlType", 'l', 'M'}}},
+    {"CCmdUSCSetStartRunConditions", {{"StartCondition", 's', 'M'}, {"RunCondition", 's', 'M'}}},
+    {"CCmdUSCStartFading", {{"TimeoutMs", 'l', 'M'}}},
+    {"CCmdUSCStopResume", {{"SoftStop", 'l', 'M'}, {"TimeoutMs", 'l', 'M'}}},
+    {"CCmdUSCStartKickback", {}},
+
+    {"CCmdMSSTest",
+     {{"State", 'l', 'M'}, {"Result", 'l', 'M'}, {"TimeoutMs", 'l', 'M'}, {"WaitMs", 'l', 'M'}, {"WaitState", 'b', 'M'}}},
+    {"CCmdMSSGet", {{"State", 'l', 'M'}, {"Value", 'l', 'M'}, {"TimeoutMs", 'l', 'M'}}},
+    {"CCmdMSSWait", {{"State", 'l', 'M'}, {"Value", 'l', 'M'}, {"InRange", 'b', 'M'}, {"TimeoutMs", 'l', 'M'}}},
+    {"CCmdMSSResult", {{"State", 'l', 'M'}}},
+    {"CCmdMSSGetStateChangeToVariable", {{"State", 's', 'M'}, {"Id", 's', 'M'}, {"TimeoutMs", 'l', 'M'}}},
+    {"CCmdMSSCalibrationSlider", {{"Upper", 'b', 'M'}}},
+
+    {"CCmdKICCheckKeyState", {{"TimeoutMs", 'l', 'M'}, {"KeyCode", 'l', 'M'}, {"KeyPressed", 'b', 'M'}}},
+    {"CCmdKICCheckLEDState", {{"TimeoutMs", 'l', 'M'}, {"LEDID", 'l', 'M'}, {"Activated", 'b', 'M'}}},
+    {"CCmdKICLEDStateToVariable", {{"LEDID", 'l', 'M'}, {"Variable", 's', 'M'}, {"UpdatePermanently", 'b', 'M'}}},
+    {"CCmdPDCClick", {{"Button", 'l', 'M'}, {"PositionX", 'l', 'M'}, {"PositionY", 'l', 'M'}}},
+    {"CCmdEMFCheckLoopBack", {}},
+    {"CCmdSRCCheckTestResponse", {{"TimeoutMs", 'l', 'M'}, {"Response", 'l', 'M'}}},
     {"CCmdNPXMoveToPositionMm", {{"Mm", 'f', 'M'}, {"Behavior", 'l', 'M'}}},
     {"CCmdNPXMoveToVariableMm", {{"Variable", 's', 'M'}, {"Behavior", 'l', 'M'}}},
     {"CCmdNPXMoveToVariableSteps", {{"Variable", 's', 'M'}, {"Behavior", 'l', 'M'}}},

@@ -7,10 +7,16 @@
 
 #include "interfaces/ADXI/IDataExchangeMGR.h"
 #include "interfaces/AUCI/IAutomaticUpdateControllerMGR.h"
+#include "interfaces/EMFI/MediumInterface.h"
+#include "interfaces/KICI/IKeyInputControlMGR.h"
 #include "interfaces/LTOI/ILowerThreadObserverMGR.h"
 #include "interfaces/MACI/IMachineControllerMGR.h"
+#include "interfaces/MIEI/EncoderMessages.h"
+#include "interfaces/PDCI/PointingMessages.h"
 #include "interfaces/PFPI/IPresserFootPressureMGR.h"
+#include "interfaces/SRCI/ServiceTestInterface.h"
 #include "interfaces/TTAI/IThreadTensionAdjustmentMGR.h"
+#include "interfaces/USCI/IUpperShaftControl.h"
 
 namespace {
 
@@ -27,6 +33,27 @@ public:
     AUCI::IAutomaticUpdateController* getAutomaticUpdateController() override { return nullptr; }
 };
 class CQuietADX : public TQuietMGR<ADXI::IDataExchangeMGR> {};
+class CQuietKIC : public TQuietMGR<KICI::IKeyInputControlMGR> {
+public:
+    KICI::IKeyInputControl* getKeyInputControl() override { return nullptr; }
+};
+class CQuietPDC : public TQuietMGR<PDCI::IPointingDeviceControlMGR> {
+public:
+    PDCI::IPointingDeviceControl* getPointingDeviceControl() override { return nullptr; }
+    PDCI::ITouchControl* getTouchControl() override { return nullptr; }
+};
+class CQuietMIE : public TQuietMGR<MIEI::IManualIncrementEncoderMGR> {
+public:
+    MIEI::IManualIncrementEncoder* getEncoder(std::uint16_t) override { return nullptr; }
+};
+class CQuietEMF : public TQuietMGR<EMFI::IEmfMGR> {
+public:
+    EMFI::IMediumDevice* getMediumDevice() override { return nullptr; }
+};
+class CQuietSRC : public TQuietMGR<SRCI::ISRCMGR> {
+public:
+    SRCI::IProductionTestController* getProductionTestController() override { return nullptr; }
+};
 class CQuietPFP : public TQuietMGR<PFPI::IPresserFootPressureMGR> {
 public:
     void* getExtension() override { return nullptr; }
@@ -85,6 +112,11 @@ const std::vector<ManagerCase>& managerCases()
         managerCase<CQuietLTO, LTOI::ILowerThreadObserverMGR>("LTO"),
         managerCase<CQuietAUC, AUCI::IAutomaticUpdateControllerMGR>("AUC"),
         managerCase<CQuietADX, ADXI::IDataExchangeMGR>("ADX"),
+        managerCase<CQuietKIC, KICI::IKeyInputControlMGR>("KIC"),
+        managerCase<CQuietPDC, PDCI::IPointingDeviceControlMGR>("PDC"),
+        managerCase<CQuietMIE, MIEI::IManualIncrementEncoderMGR>("MIE"),
+        managerCase<CQuietEMF, EMFI::IEmfMGR>("EMF"),
+        managerCase<CQuietSRC, SRCI::ISRCMGR>("SRC"),
         managerCase<CQuietPFP, PFPI::IPresserFootPressureMGR>("PFP"),
         managerCase<CQuietTTA, TTAI::IThreadTensionAdjustmentMGR>("TTA"),
     };
@@ -136,4 +168,21 @@ TEST_F(ManagerInterfacesTest, ALookupWhileRelationsAreResolvedPutsTheManagerFirs
     using Names = std::vector<std::string>;
     EXPECT_EQ(journal.order("doResolveRelations"), (Names{"LTO", "MAC", "A"}));
     EXPECT_EQ(journal.order("doInitialize"), (Names{"MAC", "LTO", "A"}));
+}
+
+// The run-control manager is a plain registration point: installed once, registered nowhere.
+TEST(RunControlManagerTest, IsInstalledOnceAndNotAsNull)
+{
+    class CManager : public USCI::IUpperShaftControlMGR {
+    public:
+        USCI::IUpperShaftControl* getControl(std::int32_t, OXF::OMThread*) override { return nullptr; }
+        USCI::IUpperShaftControl* findControl(OXF::OMThread*) override { return nullptr; }
+        bool releaseControl(OXF::OMThread*) override { return false; }
+    } manager, other;
+    EXPECT_DEATH(USCI::IUpperShaftControlMGR::setInstance(nullptr), "Assertion failed! \\(");
+    USCI::IUpperShaftControlMGR::setInstance(&manager);
+    EXPECT_EQ(USCI::IUpperShaftControlMGR::getInstance(), &manager);
+    EXPECT_DEATH(USCI::IUpperShaftControlMGR::setInstance(&other), "IUpperShaftControl.cpp");
+    USCI::IUpperShaftControlMGR::clearInstance(&manager);
+    EXPECT_EQ(USCI::IUpperShaftControlMGR::getInstance(), nullptr);
 }

@@ -59,6 +59,8 @@ class TMessageToVariableCmd : public CToVariableCmd {
 protected:
     virtual bool isPermanent() const = 0;
     virtual double valueOf(const Msg& message) = 0;
+    // Whether a later message changes the variable; by default every one does.
+    virtual bool follows(const Msg&) const { return true; }
 
     void execute() override
     {
@@ -79,7 +81,7 @@ private:
 
     void follow(const Msg& message)
     {
-        if (getSession() != nullptr) storeVariable(m_variable, valueOf(message));
+        if (getSession() != nullptr && follows(message)) storeVariable(m_variable, valueOf(message));
     }
 
     std::unique_ptr<CReceiver> m_receiver;

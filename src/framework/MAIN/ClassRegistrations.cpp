@@ -30,6 +30,11 @@
 #include "interfaces/AODI/AudioOutputMessages.h"
 #include "interfaces/ASLI/StitchRegulatorMessages.h"
 #include "interfaces/BCPI/AccessoryLinkMessages.h"
+#include "interfaces/EMFI/MediumInterface.h"
+#include "interfaces/KICI/KeyCommands.h"
+#include "interfaces/KICI/KeyMessages.h"
+#include "interfaces/LMSI/LengthMeasurementMessages.h"
+#include "interfaces/MACI/ModeCommands.h"
 #include "interfaces/EBYI/DataLinkMessages.h"
 #include "interfaces/EBYI/EmbroideryCommands.h"
 #include "interfaces/EBYI/ModuleMessages.h"
@@ -47,19 +52,30 @@
 #include "interfaces/TTAI/ThreadTensionMessages.h"
 #include "interfaces/UFYI/UpperFeedYMessages.h"
 #include "interfaces/MACI/ModeRequestMessages.h"
+#include "interfaces/MACI/ModeStepCommands.h"
 #include "interfaces/MACI/ModeStepMessages.h"
+#include "interfaces/MIEI/EncoderMessages.h"
+#include "interfaces/MSSI/SpeedSensorCommands.h"
+#include "interfaces/MSSI/SpeedSensorMessages.h"
+#include "interfaces/PDCI/PointingCommands.h"
+#include "interfaces/PDCI/PointingMessages.h"
+#include "interfaces/SRCI/ServiceTestInterface.h"
 #include "interfaces/SWCI/SewingPatternMessages.h"
 #include "interfaces/UMSI/BeforeStartMessages.h"
 #include "interfaces/UMSI/DisableStartMessages.h"
 #include "interfaces/UMSI/CalibrationCommands.h"
 #include "interfaces/UMSI/DriveCommands.h"
 #include "interfaces/UMSI/DriveMoveMessages.h"
+#include "interfaces/USCI/CMsgUSCState.h"
+#include "interfaces/USCI/RunControlCommands.h"
 #include "interfaces/UMSI/DriveObserverMessages.h"
 #include "interfaces/UMSI/StartControlCommands.h"
 #include "interfaces/UMSI/WindowCommands.h"
 #include "interfaces/UMSI/WindowLimitMessages.h"
 #include "interfaces/USSI/ShaftSecurityCommands.h"
 #include "interfaces/USSI/ShaftSecurityMessages.h"
+#include "interfaces/VFMI/CMsgVFMVirtualFunction.h"
+#include "interfaces/WFCI/FootControlMessages.h"
 #include "interfaces/MACI/CMsgMACSystemModeChanged.h"
 #include "interfaces/UMSI/CMsgUMSDriveState.h"
 #include "interfaces/UMSI/CMsgUMSPositionRegisterWindow.h"
@@ -141,6 +157,38 @@ void registerClasses()
     // USSI
     USSI::CMsgUSSSet::registerClass();
     USSI::CMsgUSSState::registerClass();
+    // USCI
+    USCI::CMsgUSCState::registerClass();
+    // MSSI
+    MSSI::CMsgMSSResult::registerClass();
+    MSSI::CMsgMSSSet::registerClass();
+    MSSI::CMsgMSSToggleStopPosition::registerClass();
+    // KICI
+    KICI::CMsgKICActivateLED::registerClass();
+    KICI::CMsgKICKeyStateChanged::registerClass();
+    // VFMI
+    VFMI::CMsgVFMVirtualFunction::registerClass();
+    // PDCI
+    PDCI::CMsgPDCPointingStateChanged::registerClass();
+    PDCI::CMsgPDCSetCalibrationPoint::registerClass();
+    PDCI::CMsgPDCCalibrationDone::registerClass();
+    PDCI::CMsgPDCCalibrationResult::registerClass();
+    // MIEI
+    MIEI::CMsgMIEEncoderValueChanged::registerClass();
+    // WFCI
+    WFCI::CMsgWFCNewFootControlDetected::registerClass();
+    WFCI::CMsgWFCAcceptNewFootControl::registerClass();
+    WFCI::CMsgWFCNewFootControlPedalPressed::registerClass();
+    WFCI::CMsgWFCRejectAllFeetControls::registerClass();
+    // LMSI
+    LMSI::CMsgLMSActivate::registerClass();
+    LMSI::CMsgLMSValueChanged::registerClass();
+    // EMFI
+    EMFI::CMsgEMFMediumNotification::registerClass();
+    // SRCI
+    SRCI::CMsgSRCTestCommand::registerClass();
+    SRCI::CMsgSRCTestResponse::registerClass();
+    SRCI::CMsgSRCTestUserConfirmed::registerClass();
     // SWCI
     SWCI::CMsgSWCLoadNewCombination::registerClass();
     SWCI::CMsgSWCSelectPattern::registerClass();
@@ -369,6 +417,41 @@ void registerClasses()
     // USSI
     USSI::CCmdUSSCheckSet::registerClass();
     USSI::CCmdUSSCheckState::registerClass();
+    // MACI
+    MACI::CCmdMACChangeSystemMode::registerClass();
+    MACI::CCmdMACChangeToPreviousSystemMode::registerClass();
+    MACI::CCmdMACUnlockAndChangeToPreviousSystemMode::registerClass();
+    MACI::CCmdMACCheckSystemMode::registerClass();
+    MACI::CCmdMACCheckNotSystemMode::registerClass();
+    MACI::CCmdMACCheckSystemModeToVariable::registerClass();
+    MACI::CCmdMACCheckSubSystemRegistered::registerClass();
+    MACI::CCmdMACLockSystemMode::registerClass();
+    MACI::CCmdMACDelayModeChange::registerClass();
+    MACI::CCmdMACPrepareModeChange::registerClass();
+    MACI::CCmdMACWaitSystemDoCalibrate::registerClass();
+    // USCI
+    USCI::CCmdUSCGetControl::registerClass();
+    USCI::CCmdUSCSetStartRunConditions::registerClass();
+    USCI::CCmdUSCStartFading::registerClass();
+    USCI::CCmdUSCStopResume::registerClass();
+    USCI::CCmdUSCStartKickback::registerClass();
+    // MSSI
+    MSSI::CCmdMSSTest::registerClass();
+    MSSI::CCmdMSSGet::registerClass();
+    MSSI::CCmdMSSWait::registerClass();
+    MSSI::CCmdMSSResult::registerClass();
+    MSSI::CCmdMSSGetStateChangeToVariable::registerClass();
+    MSSI::CCmdMSSCalibrationSlider::registerClass();
+    // KICI
+    KICI::CCmdKICCheckKeyState::registerClass();
+    KICI::CCmdKICCheckLEDState::registerClass();
+    KICI::CCmdKICLEDStateToVariable::registerClass();
+    // PDCI
+    PDCI::CCmdPDCClick::registerClass();
+    // EMFI
+    EMFI::CCmdEMFCheckLoopBack::registerClass();
+    // SRCI
+    SRCI::CCmdSRCCheckTestResponse::registerClass();
 
     // NPXI
     NPXI::CCmdNPXMoveToPositionMm::registerClass();

@@ -9,6 +9,7 @@ namespace MSGI {
 
 OXF::OMThread* findCallingWorkerThread()
 {
+    if (!THM::CThreadMgr::exists()) return nullptr;
     OXF::OMThread* thread = THM::CThreadMgr::instance().findThread(OXF::getOSFactory()->getCurrentThreadId());
     return thread == OXF::getMainThread() ? nullptr : thread;
 }

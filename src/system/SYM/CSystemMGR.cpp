@@ -141,6 +141,13 @@ void CSystemMGR::reportRelation(SYMI::ISubSystemMGR* manager)
     if (CSystemMGR* systemManager = g_instance.load()) systemManager->resolveRelation(manager);
 }
 
+bool CSystemMGR::isRegistered(const std::string& name)
+{
+    std::lock_guard lock(g_instanceLock);
+    CSystemMGR* systemManager = g_instance.load();
+    return systemManager != nullptr && systemManager->isSubSystemRegistered(name);
+}
+
 void CSystemMGR::raiseFatalError()
 {
     std::lock_guard lock(g_instanceLock);

@@ -93,6 +93,8 @@ public:
     // fatalError when a system manager exists; nothing otherwise. Any thread (the exception
     // manager escalates fatal exceptions this way).
     static void raiseFatalError();
+    // isSubSystemRegistered of the system manager; false when none exists.
+    static bool isRegistered(const std::string& name);
     // The run-mode name, and "::" with the sub-mode name when the sub mode is not 0.
     static std::string getRunModeName(std::int32_t runMode, std::int32_t subMode);
 

@@ -1,0 +1,7 @@
+#include "interfaces/VFMI/CMsgVFMVirtualFunction.h"
+
+namespace VFMI {
+
+QEL_DEFINE_MESSAGE_POOL(CMsgVFMVirtualFunction, 16);
+
+}  // namespace VFMI
