@@ -120,6 +120,54 @@ protected:
     CMDI::CCmdExecuter* executer = nullptr;
 };
 
+class Owner : public UHD::CStepperCmdRunner::IStepperCmdRunnerCB {
+public:
+    void onCmdDone(UHD::IStepperCmd* command) override { heard += "D" + std::to_string(command->getPosition()); }
+    void onCmdFailed(UHD::IStepperCmd*) override { heard += "F"; }
+    std::string heard;
+};
+
+// A runner with a move executor on the emulated stepper, the shipped strategies loaded.
+class StepperRunnerTest : public StepperCommandsTest {
+protected:
+    void SetUp() override
+    {
+        StepperCommandsTest::SetUp();
+        strategies = new IOPI::CStepperRampStrategyRoot;
+        tree = strategies;
+        ASSERT_TRUE(strategies->loadFromFile("ThreadTensionRamps.xml"));
+    }
+    void TearDown() override
+    {
+        onScriptThread([this] {
+            runner.reset();
+            executor.reset();
+        });
+        StepperCommandsTest::TearDown();
+    }
+    void start(bool diagnostic)
+    {
+        onScriptThread([&] {
+            runner = std::make_unique<UHD::CStepperCmdRunner>(thread);
+            runner->setRunnerCB(&owner);
+            executor = std::make_unique<UHD::CStepperCmdExecutorMove>("stThreadTension", diagnostic);
+        });
+    }
+    UHD::CStepperCmdMove* moveTo(std::int32_t target, bool withStrategy = true)
+    {
+        return new UHD::CStepperCmdMove(nullptr, executor.get(),
+                                        withStrategy ? strategies->findStrategy("Default") : IOPI::CStepperRampStrategyRef(),
+                                        target, &position);
+    }
+
+    IOPI::CStepperRampStrategyRoot* strategies = nullptr;
+    IOPI::CStepperRampStrategyRef tree;
+    std::int32_t position = 0;
+    Owner owner;
+    std::unique_ptr<UHD::CStepperCmdRunner> runner;
+    std::unique_ptr<UHD::CStepperCmdExecutorMove> executor;
+};
+
 }  // namespace
 
 TEST_F(StepperCommandsTest, MoveToSensorSetsTheOverrunPastTheBarrier)
@@ -167,32 +215,10 @@ TEST_F(StepperCommandsTest, MotionsFailOnAnUnknownStepperAnEndConditionThatIsNon
     EXPECT_EQ(steps(), 0);
 }
 
-namespace {
-
-class Owner : public UHD::CStepperCmdRunner::IStepperCmdRunnerCB {
-public:
-    void onCmdDone(UHD::IStepperCmd* command) override { heard += "D" + std::to_string(command->getPosition()); }
-    void onCmdFailed(UHD::IStepperCmd*) override { heard += "F"; }
-    std::string heard;
-};
-
-}  // namespace
-
-TEST_F(StepperCommandsTest, TheMoveExecutorPlaysARunnersMovesOnTheEmulatedStepperAndAMissingStrategyFailsTheMove)
+TEST_F(StepperRunnerTest, TheMoveExecutorPlaysARunnersMovesOnTheEmulatedStepperAndAMissingStrategyFailsTheMove)
 {
-    auto* strategies = new IOPI::CStepperRampStrategyRoot;
-    IOPI::CStepperRampStrategyRef tree(strategies);
-    ASSERT_TRUE(strategies->loadFromFile("ThreadTensionRamps.xml"));
-    std::int32_t position = 0;
-    Owner owner;
-    std::unique_ptr<UHD::CStepperCmdRunner> runner;
-    std::unique_ptr<UHD::CStepperCmdExecutorMove> executor;
-    onScriptThread([&] {
-        runner = std::make_unique<UHD::CStepperCmdRunner>(thread);
-        runner->setRunnerCB(&owner);
-        executor = std::make_unique<UHD::CStepperCmdExecutorMove>("stThreadTension");
-        runner->addCmd(new UHD::CStepperCmdMove(nullptr, executor.get(), strategies->findStrategy("Default"), 320, &position));
-    });
+    start(false);
+    onScriptThread([&] { runner->addCmd(moveTo(320)); });
     settle();
     EXPECT_EQ(owner.heard, "D320");
     EXPECT_EQ(steps(), 320);
@@ -201,14 +227,74 @@ TEST_F(StepperCommandsTest, TheMoveExecutorPlaysARunnersMovesOnTheEmulatedSteppe
     // Without a strategy the stepper refuses: the move fails, the runner goes on.
     position = 320;
     onScriptThread([&] {
-        runner->addCmd(new UHD::CStepperCmdMove(nullptr, executor.get(), {}, 0, &position));
-        runner->addCmd(new UHD::CStepperCmdMove(nullptr, executor.get(), strategies->findStrategy("Default"), 0, &position));
+        runner->addCmd(moveTo(0, false));
+        runner->addCmd(moveTo(0));
     });
     settle();
     EXPECT_EQ(owner.heard, "D320FD0");
     EXPECT_EQ(steps(), 0);
-    onScriptThread([&] {
-        runner.reset();
-        executor.reset();
-    });
+}
+
+namespace {
+
+// A stepper that keeps the end of its motion for the test to report.
+class HeldStepper : public IOPI::IStepper {
+public:
+    bool disable() override { return true; }
+    bool enable() override { return true; }
+    bool startup() override { return true; }
+    std::int32_t getRangeMax() override { return 800; }
+    std::int32_t getRangeMin() override { return 0; }
+    bool doPrepareMotion(std::int32_t, std::int32_t) override { return true; }
+    using IStepper::doExecuteMotion;
+    bool doExecuteMotion(IOPI::IInterruptCB* callback) override
+    {
+        held = callback;
+        return true;
+    }
+    IOPI::IInterruptCB* held = nullptr;
+};
+
+}  // namespace
+
+TEST_F(StepperCommandsTest, AMotionThatNeverEndsFailsAfter5000MsAndItsLateEndChangesNothing)
+{
+    HeldStepper stepper;
+    IOPMgr::CIOPointMGR::getInstance()->registerIOPoint("stHeld", &stepper);
+    RecordingClient client;
+    executer = runKept(script({motion("4", "stHeld")}), client, 600);
+    EXPECT_EQ(client.heard(), "F");
+    EXPECT_TRUE(traced("CCmdIOPStepperExecuteMotion: Stepper: stHeld reached timeout!"));
+    ASSERT_NE(stepper.held, nullptr);
+    onScriptThread([&] { stepper.held->onInterrupt(); });
+    step(3);
+    EXPECT_EQ(client.heard(), "F");
+}
+
+namespace {
+
+// The step-time lists sent, as "<stepper>:<count>".
+class Timings : public IOPI::CMsgIOPStepperTiming::CMsgIOPStepperTimingReceiver {
+public:
+    void receive(const IOPI::CMsgIOPStepperTiming& m) override
+    {
+        seen.push_back(m.getStepperName() + ":" + std::to_string(m.getSteppingTimesUs().size()));
+    }
+    std::vector<std::string> seen;
+};
+
+}  // namespace
+
+TEST_F(StepperRunnerTest, ADiagnosticMoveExecutorSendsTheStepTimesOfEveryPreparedMotion)
+{
+    std::unique_ptr<Timings> timings;
+    onScriptThread([&] { timings = std::make_unique<Timings>(); });
+    start(true);
+    onScriptThread([&] { runner->addCmd(moveTo(64)); });
+    settle();
+    EXPECT_EQ(owner.heard, "D64");
+    ASSERT_EQ(timings->seen.size(), 1u);
+    EXPECT_EQ(timings->seen[0].rfind("stThreadTension:", 0), 0u);
+    EXPECT_NE(timings->seen[0], "stThreadTension:0");
+    onScriptThread([&] { timings.reset(); });
 }

@@ -26,6 +26,17 @@ IIOPoint* findPoint(const std::string& name)
     return points->getIOPoint(name);
 }
 
+// The stepper of that name, started up and enabled; null when there is none.
+IStepper* startedStepper(const std::string& name)
+{
+    IStepper* stepper = IStepper::fromIOPoint(findPoint(name));
+    if (stepper != nullptr) {
+        stepper->startup();
+        stepper->enable();
+    }
+    return stepper;
+}
+
 // "%li": an optional sign, then decimal, hexadecimal after "0x" or octal after "0"; the rest
 // of the text is ignored. False when no number starts the text or it leaves 32 bits.
 bool readLong(const std::string& text, std::int32_t& value)
@@ -97,11 +108,6 @@ void CStepperMotionCmd::doPrepare()
     if (!m_callback) m_callback = std::make_unique<CMotionCB>(*this, getSession()->getThread());
 }
 
-void CStepperMotionCmd::doTerminate()
-{
-    m_callback.reset();
-}
-
 void CStepperMotionCmd::onTimeout()
 {
     if (!isRunning()) return;
@@ -115,13 +121,7 @@ void CStepperMotionCmd::onCompletion()
 
 IStepper* CStepperMotionCmd::resolveStepper(const std::string& name)
 {
-    if (m_stepper == nullptr) {
-        m_stepper = IStepper::fromIOPoint(findPoint(name));
-        if (m_stepper != nullptr) {
-            m_stepper->startup();
-            m_stepper->enable();
-        }
-    }
+    if (m_stepper == nullptr) m_stepper = startedStepper(name);
     return m_stepper;
 }
 
@@ -298,12 +298,7 @@ void CCmdIOPStepperSetMotionStrategy::serialize(SERI::ISerContext& context)
 
 void CCmdIOPStepperSetMotionStrategy::doReset()
 {
-    if (m_stepper != nullptr) return;
-    m_stepper = IStepper::fromIOPoint(findPoint(m_stepperName));
-    if (m_stepper != nullptr) {
-        m_stepper->startup();
-        m_stepper->enable();
-    }
+    if (m_stepper == nullptr) m_stepper = startedStepper(m_stepperName);
 }
 
 void CCmdIOPStepperSetMotionStrategy::execute()

@@ -63,8 +63,9 @@ public:
     };
 
 protected:
+    // The companion is made once and lives as long as the command: a stepper that reports
+    // after the command was terminated finds it and is ignored.
     void doPrepare() override;
-    void doTerminate() override;
     void onTimeout() override;
     // The completion, on the session's thread, while the command runs.
     virtual void complete() = 0;
