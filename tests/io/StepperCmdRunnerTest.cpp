@@ -318,3 +318,49 @@ TEST_F(StepperCmdRunnerTest, ACompositeOfAMoveAndAScriptIsPreparedTriggeredAndDo
     EXPECT_EQ(trigger.starts, 1);
     EXPECT_EQ(trigger.finished, 1);
 }
+
+TEST_F(StepperCmdRunnerTest, ACalibrationWithoutStrategyTakesNoTimeAndWritesItsPositionBeforeTheDoneReport)
+{
+    CStepperCmdCalibrate* calibrate = nullptr;
+    onScriptThread([&] { calibrate = new CStepperCmdCalibrate(nullptr, &executor, {}, 77, -400, &position); });
+    EXPECT_EQ(calibrate->getCalculatedTimeUs(), 0);
+    add(calibrate);
+    endMotion();
+    EXPECT_EQ(position, 77);
+    EXPECT_EQ(owner.heard(), std::vector<std::string>{"D77"});
+}
+
+TEST_F(StepperCmdRunnerTest, CompositesMergePartByPartAndTakeASingleMoveIntoACompatiblePart)
+{
+    ScriptedTrigger trigger;
+    CStepperCmdExecutorScript scripts;
+    const auto composite = [&](std::int32_t target) {
+        return new CStepperCmdComposite(&trigger, move(target),
+                                        new CStepperCmdScript(nullptr, &scripts, "stepper.zip|calibrate.xml", &position),
+                                        thread);
+    };
+    std::unique_ptr<CStepperCmdComposite> first;
+    onScriptThread([&] {
+        first.reset(composite(10));
+        std::unique_ptr<CStepperCmdComposite> second(composite(20));
+        EXPECT_TRUE(first->merge(second.get()));
+        std::unique_ptr<CStepperCmdMove> single(move(30, &trigger));
+        EXPECT_TRUE(first->merge(single.get()));
+        std::unique_ptr<CStepperCmdMove> untriggered(move(40));
+        EXPECT_FALSE(first->merge(untriggered.get()));
+    });
+    EXPECT_EQ(first->getPosition(), 0);
+    onScriptThread([&] { first.reset(); });
+}
+
+TEST_F(StepperCmdRunnerTest, TheScriptExecutorFailsAScriptItCannotLoadAndACommandThatIsNoScript)
+{
+    CStepperCmdExecutorScript scripts;
+    onScriptThread([&] {
+        runner->addCmd(new CStepperCmdScript(nullptr, &scripts, "missing.zip|none.xml", &position));
+        runner->addCmd(new CStepperCmdMove(nullptr, &scripts, {}, 5, &position));
+    });
+    settle();
+    EXPECT_EQ(owner.heard(), (std::vector<std::string>{"F", "F"}));
+    EXPECT_FALSE(runner->isBusy());
+}
