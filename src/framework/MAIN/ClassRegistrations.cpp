@@ -85,6 +85,7 @@
 #include "io/IOPI/CMsgIOPStepperTiming.h"
 #include "io/IOPI/IicCommands.h"
 #include "io/IOPI/RampStrategyClass.h"
+#include "io/IOPI/StepperCommands.h"
 #include "io/IOPI/UartCommands.h"
 #include "messaging/MSGI/CMsgValue.h"
 #include "messaging/SPDS/CMsgSPDReceive.h"
@@ -380,6 +381,10 @@ void registerClasses()
     IOPI::CCmdIOPIicDeviceRead::registerClass();
     IOPI::CCmdIOPIicDeviceWrite::registerClass();
     IOPI::CCmdIOPInputOrOutputPointExists::registerClass();
+    IOPI::CCmdIOPStepperExecuteMotion::registerClass();
+    IOPI::CCmdIOPStepperMove::registerClass();
+    IOPI::CCmdIOPStepperMoveToSensor::registerClass();
+    IOPI::CCmdIOPStepperSetMotionStrategy::registerClass();
     IOPI::CCmdIOPStreamDeviceWriter::registerClass();
     IOPI::CCmdIOPTestCommunicationChannel::registerClass();
     IOPI::CCmdIOPTestUART::registerClass();

@@ -1,0 +1,325 @@
+#include "io/IOPI/StepperCommands.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+
+#include "commands/CMDI/CCmdSession.h"
+#include "framework/OXF/OMStateOf.h"
+#include "framework/TCSI/Assertion.h"
+#include "framework/TCSI/CTraceChannel.h"
+#include "io/IOPI/CStepperRampStrategyWithChildren.h"
+#include "io/IOPI/IDigitalIO.h"
+#include "io/IOPI/IIOPointMGR.h"
+#include "serialisation/SERI/Serialize.h"
+
+namespace IOPI {
+
+namespace {
+
+constexpr std::int32_t kMotionTimeoutMs = 5000;
+
+IIOPoint* findPoint(const std::string& name)
+{
+    IIOPointMGR* points = IIOPointMGR::getInstance();
+    if (points == nullptr || name.empty() || !points->existsIOPoint(name)) return nullptr;
+    return points->getIOPoint(name);
+}
+
+// The stepper of that name, started up and enabled; null when there is none.
+IStepper* startedStepper(const std::string& name)
+{
+    IStepper* stepper = IStepper::fromIOPoint(findPoint(name));
+    if (stepper != nullptr) {
+        stepper->startup();
+        stepper->enable();
+    }
+    return stepper;
+}
+
+// "%li": an optional sign, then decimal, hexadecimal after "0x" or octal after "0"; the rest
+// of the text is ignored. False when no number starts the text or it leaves 32 bits.
+bool readLong(const std::string& text, std::int32_t& value)
+{
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long long number = std::strtoll(begin, &end, 0);
+    if (end == begin || errno == ERANGE || number < std::numeric_limits<std::int32_t>::min() ||
+        number > std::numeric_limits<std::int32_t>::max()) {
+        return false;
+    }
+    value = static_cast<std::int32_t>(number);
+    return true;
+}
+
+}  // namespace
+
+// The companion
+
+struct CStepperMotionCmd::CMotionCB::CStates {
+    explicit CStates(CMotionCB& owner) : root(owner, 0), working(owner, 1, &root, &root) {}
+    OXF::OMComponentStateOf<CMotionCB> root;
+    OXF::OMLeafStateOf<CMotionCB> working;
+};
+
+CStepperMotionCmd::CMotionCB::CMotionCB(CStepperMotionCmd& command, OXF::OMThread* thread)
+    : OMReactive(thread), m_command(command), m_states(std::make_unique<CStates>(*this))
+{
+    m_event.setDeleteAfterConsume(false);
+    setRootState(&m_states->root);
+    const bool started = startBehavior();
+    QEL_ASSERT(started);
+}
+
+CStepperMotionCmd::CMotionCB::~CMotionCB()
+{
+    cancelEvents();
+}
+
+void CStepperMotionCmd::CMotionCB::onInterrupt()
+{
+    const bool sent = send(&m_event);
+    QEL_ASSERT(sent);
+}
+
+void CStepperMotionCmd::CMotionCB::onMotionDone(bool, std::int32_t stepsAfterCondition)
+{
+    m_stepsAfterCondition = stepsAfterCondition;
+    onInterrupt();
+}
+
+int CStepperMotionCmd::CMotionCB::defaultTransition(int)
+{
+    return m_states->working.enterDefault();
+}
+
+int CStepperMotionCmd::CMotionCB::takeEventIn(int state)
+{
+    if (state != 1 || !getCurrentEvent()->isTypeOf(evIOPIOnStepperMotorInterrupt::eventId)) return eventNotConsumed;
+    m_command.onCompletion();
+    return eventConsumed;
+}
+
+// The motion commands
+
+void CStepperMotionCmd::doPrepare()
+{
+    if (!m_callback) m_callback = std::make_unique<CMotionCB>(*this, getSession()->getThread());
+}
+
+void CStepperMotionCmd::onTimeout()
+{
+    if (!isRunning()) return;
+    failWith("Stepper: " + m_stepperName + " reached timeout!");
+}
+
+void CStepperMotionCmd::onCompletion()
+{
+    if (isRunning()) complete();
+}
+
+IStepper* CStepperMotionCmd::resolveStepper(const std::string& name)
+{
+    if (m_stepper == nullptr) m_stepper = startedStepper(name);
+    return m_stepper;
+}
+
+IDigitalInput* CStepperMotionCmd::resolveInput(const std::string& name, bool start)
+{
+    if (m_input == nullptr) {
+        m_input = IDigitalInput::fromIOPoint(findPoint(name));
+        if (m_input != nullptr && start) {
+            m_input->startup();
+            m_input->enable();
+        }
+    }
+    return m_input;
+}
+
+std::int32_t CStepperMotionCmd::numberOf(const std::string& text, const char* what)
+{
+    std::int32_t value = 0;
+    const CMDI::CCmdSession::CVariableContext* variables =
+        getSession() != nullptr ? getSession()->getVariableContext(false) : nullptr;
+    if (variables != nullptr && variables->getVariableAsLong(text, value)) return value;
+    if (readLong(text, value)) return value;
+    trace(std::string(what) + "-Variable: " + text + " not defined!", TCSI::Level::Error);
+    return 0;
+}
+
+bool CStepperMotionCmd::prepared(std::int32_t steps, std::int32_t timeBudgetUs, const std::string& name)
+{
+    if (m_stepper->doPrepareMotion(steps, timeBudgetUs)) return true;
+    failWith("doPrepareMotion for Stepper " + name + " failed");
+    return false;
+}
+
+// Move
+
+void CCmdIOPStepperMove::serialize(SERI::ISerContext& context)
+{
+    SERI::stream(context, "Name", m_stepperName);
+    SERI::stream(context, "QuaterSteps", m_quaterSteps);
+    SERI::stream(context, "MotionMode", m_motionMode);
+    SERI::stream(context, "Forward", m_forward);
+    SERI::stream(context, "EndCondition", m_endCondition);
+    SERI::stream(context, "DigitalInput", m_digitalInput);
+}
+
+void CCmdIOPStepperMove::doReset()
+{
+    resolveStepper(m_stepperName);
+    resolveInput(m_digitalInput, false);
+}
+
+void CCmdIOPStepperMove::execute()
+{
+    const std::int32_t kind = endConditionOfWord(m_endCondition);
+    if (m_stepper == nullptr) {
+        failWith("Invalid Stepper " + m_stepperName);
+        return;
+    }
+    if (kind != kEndConditionNone && m_input == nullptr) {
+        failWith("Invalid DigitalInput " + m_digitalInput);
+        return;
+    }
+    if (!prepared(m_forward ? m_quaterSteps : -m_quaterSteps, 0, m_stepperName)) return;
+    if (!m_stepper->doExecuteMotion(kind, kind != kEndConditionNone ? m_input : nullptr, m_callback.get())) {
+        notifyFailed();
+        return;
+    }
+    startTimeout(kMotionTimeoutMs);
+}
+
+void CCmdIOPStepperMove::onTimeout()
+{
+    if (!isRunning()) return;
+    m_stepper->setEndCondition(kEndConditionNone, nullptr);
+    CStepperMotionCmd::onTimeout();
+}
+
+void CCmdIOPStepperMove::complete()
+{
+    m_stepper->setEndCondition(kEndConditionNone, nullptr);
+    notifySuccessful();
+}
+
+// Move to sensor
+
+void CCmdIOPStepperMoveToSensor::serialize(SERI::ISerContext& context)
+{
+    SERI::stream(context, "StepperName", m_stepperName);
+    SERI::stream(context, "Steps", m_steps);
+    SERI::stream(context, "EndCondition", m_endCondition);
+    SERI::stream(context, "DigitalInput", m_digitalInput);
+    SERI::stream(context, "RemainingStepsToSensor", m_remainingStepsToSensor);
+}
+
+void CCmdIOPStepperMoveToSensor::doReset()
+{
+    resolveStepper(m_stepperName);
+    resolveInput(m_digitalInput, true);
+}
+
+void CCmdIOPStepperMoveToSensor::execute()
+{
+    const std::int32_t kind = endConditionOfWord(m_endCondition);
+    if (kind == kEndConditionNone) {
+        failWith("Invalid Endcondition for " + m_stepperName);
+        return;
+    }
+    if (m_stepper == nullptr) {
+        failWith("Invalid Stepper " + m_stepperName);
+        return;
+    }
+    if (m_input == nullptr) {
+        failWith("Invalid DigitalInput " + m_digitalInput);
+        return;
+    }
+    if (!prepared(numberOf(m_steps, "Steps"), 0, m_stepperName)) return;
+    if (!m_stepper->doExecuteMotion(kind, m_input, m_callback.get())) {
+        failWith("doExecuteMotion for Stepper " + m_stepperName + " failed");
+        return;
+    }
+    startTimeout(kMotionTimeoutMs);
+}
+
+void CCmdIOPStepperMoveToSensor::complete()
+{
+    getSession()->getVariableContext(true)->setVariable(m_remainingStepsToSensor,
+                                                        static_cast<double>(m_callback->getStepsAfterCondition()));
+    notifySuccessful();
+}
+
+// Execute motion
+
+void CCmdIOPStepperExecuteMotion::serialize(SERI::ISerContext& context)
+{
+    SERI::stream(context, "StepperName", m_stepperName);
+    SERI::stream(context, "Steps", m_steps);
+    SERI::stream(context, "MaxTimeUs", m_maxTimeUs);
+}
+
+void CCmdIOPStepperExecuteMotion::doReset()
+{
+    resolveStepper(m_stepperName);
+}
+
+void CCmdIOPStepperExecuteMotion::execute()
+{
+    if (m_stepper == nullptr) {
+        failWith("Invalid Stepper " + m_stepperName);
+        return;
+    }
+    const std::int32_t steps = numberOf(m_steps, "Steps");
+    const std::int32_t budget = numberOf(m_maxTimeUs, "MaxTimeUs");
+    if (!prepared(steps, budget, m_stepperName)) return;
+    if (!m_stepper->doExecuteMotion(m_callback.get())) {
+        failWith("doExecuteMotion for Stepper " + m_stepperName + " failed");
+        return;
+    }
+    startTimeout(kMotionTimeoutMs);
+}
+
+void CCmdIOPStepperExecuteMotion::complete()
+{
+    notifySuccessful();
+}
+
+// Set motion strategy
+
+void CCmdIOPStepperSetMotionStrategy::serialize(SERI::ISerContext& context)
+{
+    SERI::stream(context, "StepperName", m_stepperName);
+    SERI::stream(context, "FileName", m_fileName);
+    SERI::stream(context, "StrategyName", m_strategyName);
+}
+
+void CCmdIOPStepperSetMotionStrategy::doReset()
+{
+    if (m_stepper == nullptr) m_stepper = startedStepper(m_stepperName);
+}
+
+void CCmdIOPStepperSetMotionStrategy::execute()
+{
+    if (m_stepper == nullptr) {
+        failWith("Invalid Stepper " + m_stepperName);
+        return;
+    }
+    auto* root = new CStepperRampStrategyRoot;
+    const CStepperRampStrategyRef keep(root);
+    if (!root->loadFromFile(m_fileName)) {
+        failWith("Invalid Stepper StrategyFile " + m_fileName);
+        return;
+    }
+    const CStepperRampStrategyRef strategy = root->findStrategy(m_strategyName);
+    if (strategy.isNull()) {
+        failWith("Invalid Stepper Strategy " + m_strategyName);
+        return;
+    }
+    m_stepper->setMotionStrategy(strategy);
+    notifySuccessful();
+}
+
+}  // namespace IOPI

@@ -1,0 +1,149 @@
+// The stepper script commands:
+//
+//   CCmdIOPStepperMove               "Name", "QuaterSteps", "MotionMode", "Forward",
+//                                    "EndCondition", "DigitalInput": moves the quarter steps
+//                                    (backward when Forward is false), until the edge on the
+//                                    input when one of "PositiveEdge", "NegativeEdge",
+//                                    "BothEdges" is given.
+//   CCmdIOPStepperMoveToSensor       "StepperName", "Steps", "EndCondition", "DigitalInput",
+//                                    "RemainingStepsToSensor": moves until the edge and sets the
+//                                    variable to the steps played after it (negative forward).
+//   CCmdIOPStepperExecuteMotion      "StepperName", "Steps", "MaxTimeUs": one motion within the
+//                                    time budget.
+//   CCmdIOPStepperSetMotionStrategy  "StepperName", "FileName", "StrategyName": the strategy of
+//                                    the stepper's following motions, from a strategy file.
+//
+// "Steps" and "MaxTimeUs" name a session variable or hold a number ("0x20", "-12", "12mm" read
+// as 32, -12, 12). A motion fails after 5000 ms without completion; a completion after the end
+// is ignored. Every motion is prepared before it is played: a stepper that refuses fails the
+// command with "doPrepareMotion for Stepper <name> failed". An edge asked for on an input that
+// does not exist fails the command ("Invalid DigitalInput <name>"). Texts: "<class>: <text>"
+// at Error on the session's channel.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "commands/CMDI/CommandClass.h"
+#include "framework/OXF/OMReactive.h"
+#include "io/IOPI/IInterruptCB.h"
+#include "io/IOPI/IOPIEvents.h"
+#include "io/IOPI/IStepper.h"
+
+namespace IOPI {
+
+class IDigitalInput;
+
+// The shape of the motion commands: the stepper (and input) resolved at each reset until
+// found, and a reactive companion on the session's thread that turns the stepper's completion
+// into an event there.
+class CStepperMotionCmd : public CMDI::ICmd {
+public:
+    // The companion: both completion callbacks store the overrun and queue its one event.
+    class CMotionCB : public OXF::OMReactive, public IInterruptCB, public IStepper::IStepperMotionDoneCB {
+    public:
+        CMotionCB(CStepperMotionCmd& command, OXF::OMThread* thread);
+        ~CMotionCB() override;
+        void onInterrupt() override;
+        void onMotionDone(bool played, std::int32_t stepsAfterCondition) override;
+        std::int32_t getStepsAfterCondition() const { return m_stepsAfterCondition; }
+
+        void entryAction(int) {}
+        void exitAction(int) {}
+        int defaultTransition(int state);
+        int takeEventIn(int state);
+
+    private:
+        struct CStates;
+        CStepperMotionCmd& m_command;
+        evIOPIOnStepperMotorInterrupt m_event;
+        std::atomic<std::int32_t> m_stepsAfterCondition{0};
+        std::unique_ptr<CStates> m_states;
+    };
+
+protected:
+    // The companion is made once and lives as long as the command: a stepper that reports
+    // after the command was terminated finds it and is ignored.
+    void doPrepare() override;
+    void onTimeout() override;
+    // The completion, on the session's thread, while the command runs.
+    virtual void complete() = 0;
+    // Resolves the stepper and the input; false (traced, failed) when there is no stepper.
+    IStepper* resolveStepper(const std::string& name);
+    IDigitalInput* resolveInput(const std::string& name, bool start);
+    // The number a text names (a variable or a number), 0 with the trace when neither.
+    std::int32_t numberOf(const std::string& text, const char* what);
+    // Prepares and plays; false: the command failed (traced).
+    bool prepared(std::int32_t steps, std::int32_t timeBudgetUs, const std::string& name);
+
+    std::string m_stepperName;
+    IStepper* m_stepper = nullptr;
+    IDigitalInput* m_input = nullptr;
+    std::unique_ptr<CMotionCB> m_callback;
+
+private:
+    friend class CMotionCB;
+    void onCompletion();
+};
+
+class CCmdIOPStepperMove : public CMDI::TCmd<CCmdIOPStepperMove, CStepperMotionCmd> {
+    QEL_COMMAND(CCmdIOPStepperMove);
+    void serialize(SERI::ISerContext& context) override;
+
+private:
+    void doReset() override;
+    void execute() override;
+    void onTimeout() override;
+    void complete() override;
+
+    std::int32_t m_quaterSteps = 0;
+    std::string m_motionMode;
+    bool m_forward = true;
+    std::string m_endCondition;
+    std::string m_digitalInput;
+};
+
+class CCmdIOPStepperMoveToSensor : public CMDI::TCmd<CCmdIOPStepperMoveToSensor, CStepperMotionCmd> {
+    QEL_COMMAND(CCmdIOPStepperMoveToSensor);
+    void serialize(SERI::ISerContext& context) override;
+
+private:
+    void doReset() override;
+    void execute() override;
+    void complete() override;
+
+    std::string m_steps;
+    std::string m_endCondition;
+    std::string m_digitalInput;
+    std::string m_remainingStepsToSensor;
+};
+
+class CCmdIOPStepperExecuteMotion : public CMDI::TCmd<CCmdIOPStepperExecuteMotion, CStepperMotionCmd> {
+    QEL_COMMAND(CCmdIOPStepperExecuteMotion);
+    void serialize(SERI::ISerContext& context) override;
+
+private:
+    void doReset() override;
+    void execute() override;
+    void complete() override;
+
+    std::string m_steps;
+    std::string m_maxTimeUs;
+};
+
+class CCmdIOPStepperSetMotionStrategy : public CMDI::TCmd<CCmdIOPStepperSetMotionStrategy> {
+    QEL_COMMAND(CCmdIOPStepperSetMotionStrategy);
+    void serialize(SERI::ISerContext& context) override;
+
+private:
+    void doReset() override;
+    void execute() override;
+
+    std::string m_stepperName;
+    std::string m_fileName;
+    std::string m_strategyName;
+    IStepper* m_stepper = nullptr;
+};
+
+}  // namespace IOPI
