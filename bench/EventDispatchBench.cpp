@@ -21,7 +21,9 @@ namespace {
 struct evWork : OXF::OMEventOf<3901> {
     QEL_DECLARE_POOL(evWork);
 };
-struct evStaticWork : OXF::OMEventOf<3903> {};
+// A line each, as events that are members of separate objects are: side by side, the sender
+// would write the line the receiver is reading.
+struct alignas(64) evStaticWork : OXF::OMEventOf<3903> {};
 struct evPing : OXF::OMEventOf<3902> {
     QEL_DECLARE_POOL(evPing);
 };

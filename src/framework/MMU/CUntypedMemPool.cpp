@@ -4,6 +4,7 @@
 #include <new>
 
 #include "framework/MMU/TraceChannel.h"
+#include "framework/OSSI/IOSServiceMGR.h"
 #include "framework/TCSI/Assertion.h"
 
 namespace MMU {
@@ -14,52 +15,35 @@ std::atomic<CUntypedMemPool::LowHook> s_lowHook{nullptr};
 std::atomic<CUntypedMemPool::EmptyHook> s_emptyHook{nullptr};
 
 constexpr auto kRelaxed = std::memory_order_relaxed;
-constexpr auto kAcquire = std::memory_order_acquire;
-constexpr auto kRelease = std::memory_order_release;
 
-// How far turn a is past turn b; turns are kept in the 48 bits above a slot's index.
-std::int64_t ahead(std::uint64_t a, std::uint64_t b)
+// The ring and its indices change under the OS service's lock and are read without it.
+std::uint16_t load(const std::uint16_t& value)
 {
-    return static_cast<std::int64_t>((a - b) << 16) >> 16;
-}
-
-std::uint64_t slotOf(std::uint64_t turn, std::uint16_t index)
-{
-    return (turn << 16) | index;
-}
-
-std::uint32_t ringSizeFor(std::uint32_t count)
-{
-    std::uint32_t size = 1;
-    while (size < count) size <<= 1;
-    return size;
+    return std::atomic_ref<std::uint16_t>(const_cast<std::uint16_t&>(value))
+        .load(std::memory_order_acquire);
 }
 
 }  // namespace
 
 CUntypedMemPool::CUntypedMemPool(std::uint32_t count, std::uint32_t blockSize, const char* name)
     : m_blockSize(blockSize),
+      m_ring(nullptr),
       m_lowMark(count - count * 4 / 5),
       m_name(name),
-      m_count(static_cast<std::uint16_t>(count)),
-      m_mask(ringSizeFor(count) - 1),
-      m_ring(nullptr),
+      m_readIndex(static_cast<std::uint16_t>(1 % (count + 1))),
+      m_lowestFreeCount(count),
       m_storage(nullptr),
       m_inUse(nullptr),
-      m_lowestFreeCount(count),
-      m_put(count)
+      m_count(static_cast<std::uint16_t>(count))
 {
     QEL_ASSERT(count < kMaxCount);
     QEL_ASSERT(blockSize > 0);
-    m_ring = new (std::nothrow) Slot[m_mask + 1];
+    m_ring = new (std::nothrow) std::uint16_t[count + 1];
     m_storage = new (std::nothrow) std::uint8_t[std::size_t{count} * blockSize]();
     m_inUse = new (std::nothrow) std::atomic<std::uint8_t>[count]();
     QEL_ASSERT(m_ring != nullptr && m_storage != nullptr && m_inUse != nullptr);
-    // Every block is free at first: slot i holds block i, ready to be taken in turn i; the
-    // slots beyond the count wait for the puts of their turns.
-    for (std::uint32_t i = 0; i <= m_mask; ++i) {
-        m_ring[i].store(i < count ? slotOf(i + 1, static_cast<std::uint16_t>(i)) : slotOf(i, kNoIndex), kRelaxed);
-    }
+    m_ring[0] = kNoIndex;
+    for (std::uint32_t i = 0; i < count; ++i) m_ring[i + 1] = static_cast<std::uint16_t>(i);
 }
 
 CUntypedMemPool::~CUntypedMemPool()
@@ -69,48 +53,10 @@ CUntypedMemPool::~CUntypedMemPool()
     delete[] m_ring;
 }
 
-// The oldest free index; kNoIndex only when every block is out (a put under way is waited for).
-std::uint16_t CUntypedMemPool::takeIndex()
-{
-    std::uint64_t turn = m_taken.load(kRelaxed);
-    for (;;) {
-        Slot& slot = m_ring[turn & m_mask];
-        const std::uint64_t value = slot.load(kAcquire);
-        const std::int64_t ready = ahead(value >> 16, turn + 1);
-        if (ready == 0) {
-            if (m_taken.compare_exchange_weak(turn, turn + 1, kRelaxed)) {
-                const auto index = static_cast<std::uint16_t>(value & 0xFFFF);
-                // The index stays in the slot for collectUsed.
-                slot.store(slotOf(turn + m_mask + 1, index), kRelease);
-                return index;
-            }
-        } else if (ready < 0 && ahead(m_put.load(kAcquire), turn) <= 0) {
-            return kNoIndex;
-        } else {
-            turn = m_taken.load(kRelaxed);
-        }
-    }
-}
-
-// A put finds its slot given back by the take a ring's length before it (or waits the moment
-// until that take has stored it).
-void CUntypedMemPool::putIndex(std::uint16_t index)
-{
-    std::uint64_t turn = m_put.load(kRelaxed);
-    for (;;) {
-        Slot& slot = m_ring[turn & m_mask];
-        const std::uint64_t value = slot.load(kAcquire);
-        if (ahead(value >> 16, turn) == 0 && m_put.compare_exchange_weak(turn, turn + 1, kRelaxed)) {
-            slot.store(slotOf(turn + 1, index), kRelease);
-            return;
-        }
-        turn = m_put.load(kRelaxed);
-    }
-}
-
 void* CUntypedMemPool::allocate()
 {
-    const std::uint16_t index = takeIndex();
+    const std::uint16_t index = OSSI::IOSServiceMGR::ringGet(
+        m_ring, &m_readIndex, &m_writeIndex, static_cast<std::uint16_t>(m_count + 1));
     if (index == kNoIndex) {
         reportEmpty();
         void* block = ::operator new(m_blockSize);
@@ -143,7 +89,7 @@ void CUntypedMemPool::noteFreeCount(std::uint32_t freeCount)
     while (freeCount < lowest && !m_lowestFreeCount.compare_exchange_weak(lowest, freeCount)) {
     }
     const bool low = m_lowMark >= freeCount;
-    if (m_lowState.load(kRelaxed) != low && m_lowState.exchange(low) != low) {
+    if (m_lowState.exchange(low) != low) {
         if (LowHook hook = s_lowHook.load(std::memory_order_acquire)) {
             hook(m_name, static_cast<std::int32_t>(freeCount));
         }
@@ -167,22 +113,25 @@ void CUntypedMemPool::releaseIndex(std::uint16_t index)
     QEL_ASSERT(index < m_count);
     const bool wasInUse = m_inUse[index].exchange(0) != 0;
     QEL_ASSERT(wasInUse);  // freed twice
-    putIndex(index);
+    const bool fits = OSSI::IOSServiceMGR::ringPut(m_ring, &m_writeIndex, &m_readIndex, index,
+                                                   static_cast<std::uint16_t>(m_count + 1));
+    QEL_ASSERT(fits);
 }
 
-// Both turns as they stood at one moment: the put turn did not move while the take turn was
-// read.
+// Both indices as they stood at one moment: the write index did not move while the read
+// index was read.
 std::uint32_t CUntypedMemPool::getFreeCount() const
 {
-    std::uint64_t put = m_put.load(kAcquire);
-    std::uint64_t taken = 0;
+    const std::uint32_t length = m_count + 1u;
+    std::uint16_t write = load(m_writeIndex);
+    std::uint16_t read = 0;
     for (;;) {
-        taken = m_taken.load(kAcquire);
-        const std::uint64_t again = m_put.load(kAcquire);
-        if (again == put) break;
-        put = again;
+        read = load(m_readIndex);
+        const std::uint16_t again = load(m_writeIndex);
+        if (again == write) break;
+        write = again;
     }
-    return static_cast<std::uint32_t>(put - taken);
+    return (write + length - read) % length;
 }
 
 std::uint32_t CUntypedMemPool::getUsedCount() const
@@ -213,14 +162,12 @@ CUntypedMemPool::Statistics CUntypedMemPool::getStatistics() const
     return {m_count, getFreeCount(), m_lowestFreeCount.load(kRelaxed)};
 }
 
-// The blocks out are those of the last takes, one for each block not put back; their slots
-// still hold their indices.
 void CUntypedMemPool::collectUsed(std::vector<std::uint16_t>& indices) const
 {
-    const std::uint64_t taken = m_taken.load(kAcquire);
-    const std::uint64_t put = m_put.load(kAcquire);
-    for (std::uint64_t turn = put - m_count; turn < taken; ++turn) {
-        indices.push_back(static_cast<std::uint16_t>(m_ring[turn & m_mask].load(kRelaxed) & 0xFFFF));
+    const std::uint32_t length = m_count + 1u;
+    const std::uint16_t read = load(m_readIndex);
+    for (std::uint32_t i = (load(m_writeIndex) + 1u) % length; i != read; i = (i + 1) % length) {
+        indices.push_back(load(m_ring[i]));
     }
 }
 

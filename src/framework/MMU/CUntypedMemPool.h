@@ -1,6 +1,5 @@
-// A fixed-block memory pool: one block size, one array of blocks, and a lock-free ring of the
-// free block indices, handed out oldest first (each slot carries its index and the number of
-// the turn it is ready for, so allocating and freeing threads never wait for one another). Every event and message class serves its operator new
+// A fixed-block memory pool: one block size, one array of blocks, and a lock-protected
+// ring of the free block indices. Every event and message class serves its operator new
 // and delete from one (see ClassPool.h). An empty pool falls back to the heap and reports
 // that once to the empty hook (the first time it runs empty while a hook is installed);
 // crossing the low mark is reported to the low hook.
@@ -52,30 +51,23 @@ public:
     static EmptyHook getEmptyHook();
 
 private:
-    // One slot of the ring: the turn it is ready for above the block index of its last turn.
-    using Slot = std::atomic<std::uint64_t>;
-
     void reportEmpty();
     void noteFreeCount(std::uint32_t freeCount);
-    std::uint16_t takeIndex();
-    void putIndex(std::uint16_t index);
 
     std::uint32_t m_blockSize;
+    std::uint16_t* m_ring;
+    std::uint16_t m_writeIndex = 0;
     std::uint32_t m_lowMark;
     const char* m_name;
-    std::uint16_t m_count;
-    std::uint32_t m_mask;  // the ring's size (a power of two, at least the count) less one
-    Slot* m_ring;
+    std::uint16_t m_readIndex = 1;
+    std::atomic<std::uint32_t> m_lowestFreeCount;
     std::uint8_t* m_storage;
     // One mark per block, set while the block is handed out.
     std::atomic<std::uint8_t>* m_inUse;
-    std::atomic<std::uint32_t> m_lowestFreeCount;
     std::atomic<bool> m_emptyReported{false};
     std::atomic<bool> m_emptyTraced{false};
     std::atomic<bool> m_lowState{false};
-    // The turns of the next take and the next put, each on a line of its own.
-    alignas(64) std::atomic<std::uint64_t> m_taken{0};
-    alignas(64) std::atomic<std::uint64_t> m_put{0};
+    std::uint16_t m_count;
 };
 
 }  // namespace MMU
