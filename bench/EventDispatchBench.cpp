@@ -1,6 +1,6 @@
 // Cross-thread send -> dispatch of reactive objects beside a minimal mutex/condition-variable
-// queue of std::function doing the same work: throughput (one sender, one receiving thread) and
-// round-trip latency (two objects on two threads answering each other).
+// queue of std::function doing the same work: throughput (1, 2, 4 or 8 sender threads, one
+// receiving thread) and round-trip latency (two objects on two threads answering each other).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -14,13 +14,16 @@
 #include "OSService.h"
 #include "PlainQueue.h"
 #include "ReactivePeers.h"
+#include "Senders.h"
 
 namespace {
 
 struct evWork : OXF::OMEventOf<3901> {
     QEL_DECLARE_POOL(evWork);
 };
-struct evStaticWork : OXF::OMEventOf<3903> {};
+// A line each, as events that are members of separate objects are: side by side, the sender
+// would write the line the receiver is reading.
+struct alignas(64) evStaticWork : OXF::OMEventOf<3903> {};
 struct evPing : OXF::OMEventOf<3902> {
     QEL_DECLARE_POOL(evPing);
 };
@@ -39,8 +42,8 @@ struct Framework {
 
 using Player = ReactivePlayer<evPing>;
 
-// One sender (the benchmark thread) and one receiving thread; nextEvent(i) gives the i-th
-// event of a batch.
+// Sender threads and one receiving thread; nextEvent(sender, i) gives the i-th event of a
+// sender's share of a batch.
 template <class NextEvent>
 void reactiveThroughput(benchmark::State& state, NextEvent nextEvent)
 {
@@ -48,11 +51,16 @@ void reactiveThroughput(benchmark::State& state, NextEvent nextEvent)
     auto* thread = new OXF::OMThread("receiver");
     thread->start();
     auto* counter = new ReactiveCounter(thread);
-    int target = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < kBatch; ++i) counter->send(nextEvent(i));
-        target += kBatch;
-        waitFor(counter->handled, target);
+    {
+        Senders senders(static_cast<int>(state.range(0)), [&](int sender, int items) {
+            for (int i = 0; i < items; ++i) counter->send(nextEvent(sender, i));
+        });
+        int target = 0;
+        for (auto _ : state) {
+            senders.run(kBatch);
+            target += kBatch;
+            waitFor(counter->handled, target);
+        }
     }
     state.SetItemsProcessed(state.iterations() * kBatch);
     OXF::cleanup();
@@ -62,18 +70,20 @@ void reactiveThroughput(benchmark::State& state, NextEvent nextEvent)
 // As the system sends: a new event from the event class's pool per send.
 void BM_ReactiveThroughput(benchmark::State& state)
 {
-    reactiveThroughput(state, [](int) { return new evWork(); });
+    reactiveThroughput(state, [](int, int) { return new evWork(); });
 }
-BENCHMARK(BM_ReactiveThroughput)->UseRealTime();
+BENCHMARK(BM_ReactiveThroughput)->Apply(senderCounts)->UseRealTime();
 
-// The queue and dispatch path alone: static events, re-sent each batch.
+// The queue and dispatch path alone: static events, each sender re-sending its own each batch.
 void BM_ReactiveThroughputStaticEvents(benchmark::State& state)
 {
-    std::vector<evStaticWork> events(kBatch);
+    const int senders = static_cast<int>(state.range(0));
+    const int share = (kBatch + senders - 1) / senders;
+    std::vector<evStaticWork> events(static_cast<std::size_t>(share * senders));
     for (evStaticWork& event : events) event.setDeleteAfterConsume(false);
-    reactiveThroughput(state, [&](int i) { return &events[i]; });
+    reactiveThroughput(state, [&](int sender, int i) { return &events[static_cast<std::size_t>(sender * share + i)]; });
 }
-BENCHMARK(BM_ReactiveThroughputStaticEvents)->UseRealTime();
+BENCHMARK(BM_ReactiveThroughputStaticEvents)->Apply(senderCounts)->UseRealTime();
 
 void BM_ReactiveRoundTrip(benchmark::State& state)
 {

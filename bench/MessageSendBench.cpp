@@ -1,11 +1,12 @@
 // A typed message sent to a receiver on another worker thread, beside the same work done by
 // sending a pooled event to a reactive object on that thread and by a plain mutex/condition-
-// variable queue of std::function: throughput (one sender, one receiving thread, batches of
-// 1000) and round-trip latency (a request and its answer between two threads).
+// variable queue of std::function: throughput (1, 2, 4 or 8 sender threads, one receiving
+// thread, batches of 1000) and round-trip latency (a request and its answer between two threads).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <functional>
+#include <vector>
 
 #include "framework/MMU/ClassPool.h"
 #include "framework/MMU/CUntypedMemPool.h"
@@ -22,6 +23,7 @@
 #include "TwoWorkerSystem.h"
 #include "PlainQueue.h"
 #include "ReactivePeers.h"
+#include "Senders.h"
 
 namespace {
 
@@ -55,40 +57,54 @@ public:
     std::atomic<int> handled{0};
 };
 
+// Each sender thread has a sender of its own, built on A as the system builds them.
 void BM_MessageSendThroughput(benchmark::State& state)
 {
     System system;
-    CMsgBENWork::CMsgBENWorkSender* sender = nullptr;
+    const int count = static_cast<int>(state.range(0));
+    std::vector<CMsgBENWork::CMsgBENWorkSender*> workSenders;
     WorkCounter* counter = nullptr;
-    system.onA->run([&] { sender = new CMsgBENWork::CMsgBENWorkSender; });
+    system.onA->run([&] {
+        for (int i = 0; i < count; ++i) workSenders.push_back(new CMsgBENWork::CMsgBENWorkSender);
+    });
     system.onB->run([&] { counter = new WorkCounter; });
-    int target = 0;
-    for (auto _ : state) {
-        // The sender recorded A as its thread; it may send from here.
-        for (int i = 0; i < kBatch; ++i) sender->send();
-        target += kBatch;
-        waitFor(counter->handled, target);
+    {
+        // A sender recorded A as its thread; it may send from another.
+        Senders senders(count, [&](int sender, int items) {
+            for (int i = 0; i < items; ++i) workSenders[static_cast<std::size_t>(sender)]->send();
+        });
+        int target = 0;
+        for (auto _ : state) {
+            senders.run(kBatch);
+            target += kBatch;
+            waitFor(counter->handled, target);
+        }
     }
     state.SetItemsProcessed(state.iterations() * kBatch);
-    delete sender;
+    for (CMsgBENWork::CMsgBENWorkSender* sender : workSenders) delete sender;
     system.onB->run([&] { delete counter; });
 }
-BENCHMARK(BM_MessageSendThroughput)->UseRealTime();
+BENCHMARK(BM_MessageSendThroughput)->Apply(senderCounts)->UseRealTime();
 
 void BM_ReactiveSendThroughput(benchmark::State& state)
 {
     System system;
     auto* counter = new ReactiveCounter(system.b.getThread());
-    int target = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < kBatch; ++i) counter->send(new evWork());
-        target += kBatch;
-        waitFor(counter->handled, target);
+    {
+        Senders senders(static_cast<int>(state.range(0)), [&](int, int items) {
+            for (int i = 0; i < items; ++i) counter->send(new evWork());
+        });
+        int target = 0;
+        for (auto _ : state) {
+            senders.run(kBatch);
+            target += kBatch;
+            waitFor(counter->handled, target);
+        }
     }
     state.SetItemsProcessed(state.iterations() * kBatch);
     system.onB->run([&] { delete counter; });
 }
-BENCHMARK(BM_ReactiveSendThroughput)->UseRealTime();
+BENCHMARK(BM_ReactiveSendThroughput)->Apply(senderCounts)->UseRealTime();
 
 // A request and its answer, each a class of its own as in the system: the one on B answers
 // every ping with a pong, the one on A counts the round trips and pings again.

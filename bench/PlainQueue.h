@@ -1,6 +1,7 @@
 // The baseline of the dispatch benchmarks: a worker thread running std::functions from a
 // deque under a mutex, woken through a condition variable, and its two benchmarks, registered
-// in every benchmark program that includes this beside the program's own.
+// in every benchmark program that includes this beside the program's own (throughput with 1,
+// 2, 4 and 8 sender threads).
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "BenchCounters.h"
+#include "Senders.h"
 
 class PlainQueue {
 public:
@@ -61,15 +63,18 @@ inline void BM_PlainQueueThroughput(benchmark::State& state)
 {
     std::atomic<int> handled{0};
     PlainQueue queue;
+    Senders senders(static_cast<int>(state.range(0)), [&](int, int items) {
+        for (int i = 0; i < items; ++i) queue.post([&handled] { bump(handled, kBatch); });
+    });
     int target = 0;
     for (auto _ : state) {
-        for (int i = 0; i < kBatch; ++i) queue.post([&handled] { bump(handled, kBatch); });
+        senders.run(kBatch);
         target += kBatch;
         waitFor(handled, target);
     }
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
-BENCHMARK(BM_PlainQueueThroughput)->UseRealTime();
+BENCHMARK(BM_PlainQueueThroughput)->Apply(senderCounts)->UseRealTime();
 
 inline void BM_PlainQueueRoundTrip(benchmark::State& state)
 {

@@ -1,16 +1,19 @@
 // Throughput of 1 MiB messages over the serial protocol on a loopback link, beside a plain
-// socket copy of the same bytes: the system sends a message on a Main id and a tool reads it
-// whole; a tool sends a message and the system hands it whole to the id's callback; and one
+// socket copy of the same bytes: the system sends a message on a Main id and a tool reads its
+// packets; a tool sends a message and the system hands it whole to the id's callback; and one
 // thread writes the framed bytes into a loopback socket while another reads them.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/time.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -46,10 +49,20 @@ const std::string& message()
     return bytes;
 }
 
-// Counts what reaches the id: messages taken out of the port and their bytes.
+// Counts what reaches the id: messages taken out of the port and their bytes, sends done and
+// refused, and the links that came up.
 class Sink : public SPDI::IProtokollCB {
 public:
-    void onConnectionFailed() override {}
+    void onConnectionFailed() override
+    {
+        failed.fetch_add(1);
+        settle();
+    }
+    void onConnected() override
+    {
+        connected.fetch_add(1);
+        connected.notify_one();
+    }
     void onReceived() override
     {
         SPDI::CReaderPtr reader = port.load()->getReader();
@@ -61,11 +74,19 @@ public:
     void onSent() override
     {
         sent.fetch_add(1);
-        sent.notify_one();
+        settle();
+    }
+    void settle()
+    {
+        settled.fetch_add(1);
+        settled.notify_one();
     }
     std::atomic<SPDI::IProtokollPort*> port{nullptr};
     std::atomic<int> received{0};
     std::atomic<int> sent{0};
+    std::atomic<int> failed{0};
+    std::atomic<int> settled{0};  // sends done or refused
+    std::atomic<int> connected{0};
     std::atomic<std::int64_t> bytes{0};
 };
 
@@ -92,26 +113,53 @@ bool writeAll(int fd, const std::string& bytes)
     return true;
 }
 
-// Reads packets until one message of the id has ended; answers its size.
-std::size_t readMessage(int fd, std::string& pending)
-{
-    std::size_t size = 0;
-    char buffer[1 << 16];
-    for (;;) {
-        while (pending.size() >= 5) {
-            const auto* h = reinterpret_cast<const unsigned char*>(pending.data());
-            const std::size_t n = h[3] | (h[4] << 8);
-            if (pending.size() < 5 + n) break;
-            const bool end = h[1] == kId && (h[2] & 1) != 0;
-            if (h[1] == kId) size += n;
-            pending.erase(0, 5 + n);
-            if (end) return size;
-        }
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0) return 0;
-        pending.append(buffer, static_cast<std::size_t>(n));
+// The tool's side of the link: it reads the packets as they come, with one copy of each byte
+// out of the socket, as the plain copy does, and counts the payload of the id's messages. A
+// read that waits longer than the limit ends the message as lost.
+class ToolReader {
+public:
+    explicit ToolReader(int fd) : m_fd(fd)
+    {
+        const timeval limit{10, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     }
-}
+
+    // Reads until one message of the id has ended; answers its size, 0 when the link failed.
+    std::size_t readMessage()
+    {
+        std::size_t size = 0;
+        for (;;) {
+            if (m_pos == m_have) {
+                const ssize_t n = ::recv(m_fd, m_buffer, sizeof m_buffer, 0);
+                if (n <= 0) return 0;
+                m_have = static_cast<std::size_t>(n);
+                m_pos = 0;
+            }
+            if (m_headerHave < SPDS::Framing::headerSize) {
+                while (m_headerHave < SPDS::Framing::headerSize && m_pos < m_have) m_header[m_headerHave++] = m_buffer[m_pos++];
+                if (m_headerHave < SPDS::Framing::headerSize) continue;
+                m_payloadLeft = m_header[3] | (m_header[4] << 8);
+            }
+            const std::size_t take = std::min(m_payloadLeft, m_have - m_pos);
+            m_pos += take;
+            m_payloadLeft -= take;
+            const bool ours = m_header[1] == kId;
+            if (ours) size += take;
+            if (m_payloadLeft != 0) continue;
+            m_headerHave = 0;
+            if (ours && (m_header[2] & SPDS::Framing::flagEnd) != 0) return size;
+        }
+    }
+
+private:
+    int m_fd;
+    unsigned char m_buffer[1 << 16];
+    std::size_t m_have = 0;
+    std::size_t m_pos = 0;
+    unsigned char m_header[SPDS::Framing::headerSize] = {};
+    std::size_t m_headerHave = 0;
+    std::size_t m_payloadLeft = 0;
+};
 
 struct Steps : SYMI::IManagerCB {
     void stepDone() override {}
@@ -135,6 +183,9 @@ public:
             sink.port = m_manager->registerProtokollCB(kId, &sink);
         });
         tool = connectTo(m_channel->getPort());
+        reader = std::make_unique<ToolReader>(tool);
+        // A message sent before the system has taken the peer fails at once: wait for it.
+        for (int seen = sink.connected.load(); seen == 0; seen = sink.connected.load()) sink.connected.wait(seen);
     }
     ~Link()
     {
@@ -151,7 +202,7 @@ public:
 
     Sink sink;
     int tool = -1;
-    std::string pending;
+    std::unique_ptr<ToolReader> reader;
 
 private:
     Steps m_steps;
@@ -163,13 +214,19 @@ private:
 void BM_SpdSystemToTool(benchmark::State& state)
 {
     Link link;
-    // The first message also waits for the link to be up on the system's side.
     SPDI::IProtokollPort* port = link.sink.port.load();
-    int sent = 0;
+    int done = 0;
     for (auto _ : state) {
         port->send(message());
-        if (readMessage(link.tool, link.pending) != kMessage) state.SkipWithError("message lost");
-        waitFor(link.sink.sent, ++sent);
+        if (link.reader->readMessage() != kMessage) {
+            state.SkipWithError("message lost");
+            break;
+        }
+        waitFor(link.sink.settled, ++done);
+        if (link.sink.failed.load() != 0) {
+            state.SkipWithError("send failed");
+            break;
+        }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kMessage));
 }
@@ -182,7 +239,10 @@ void BM_SpdToolToSystem(benchmark::State& state)
     SPDS::Framing::appendPackets(framed, kId, message().data(), message().size());
     int received = 0;
     for (auto _ : state) {
-        if (!writeAll(link.tool, framed)) state.SkipWithError("link lost");
+        if (!writeAll(link.tool, framed)) {
+            state.SkipWithError("link lost");
+            break;
+        }
         waitFor(link.sink.received, ++received);
     }
     if (link.sink.bytes.load() != static_cast<std::int64_t>(received) * static_cast<std::int64_t>(kMessage)) {

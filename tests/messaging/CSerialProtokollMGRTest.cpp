@@ -160,6 +160,38 @@ TEST_F(CSerialProtokollMGRTest, LinkLossReachesEveryPortAndAReconnectWorksAtOnce
     EXPECT_EQ(main.messages(), std::vector<std::string>{"after"});
 }
 
+// A message flushed while no peer is taken fails before the flush returns, also when the
+// tool's connection is made but the link is not up yet; once onConnected has come, it arrives.
+TEST_F(CSerialProtokollMGRTest, AMessageFlushedBeforeTheLinkIsUpFailsAtOnceAndOneAfterItArrives)
+{
+    RecordingCB& cb = makeCB();
+    SPDI::IProtokollPort* p = registerCB(200, cb);
+    const auto flush = [&](const std::string& text) {
+        SPDI::CWriterPtr writer = p->getWriter();
+        writer->writeRaw(text.data(), static_cast<int>(text.size()));
+    };
+    flush("before");
+    EXPECT_EQ(cb.connectionFailed.load(), 1);
+    SpdClient client;
+    {
+        // The peer's arrival waits behind the hold.
+        ThreadHold hold(*spdRunner);
+        ASSERT_TRUE(client.connectWithin(port()));
+        flush("coming up");
+        EXPECT_EQ(cb.connectionFailed.load(), 2);
+    }
+    ASSERT_TRUE(cb.waitFor(cb.connected, 1));
+    flush("up");
+    EXPECT_EQ(recordsOf(client.readMessageOf(0).value_or("-")), (Records{{1, 89}, {1, 200}}));
+    const std::optional<std::string> message = client.readMessageOf(200);
+    ASSERT_TRUE(message.has_value());
+    EXPECT_EQ(*message, "up");
+    ASSERT_TRUE(cb.waitFor(cb.sent, 1));
+    EXPECT_EQ(cb.connectionFailed.load(), 2);
+    // Nothing of the failed ones came after it.
+    EXPECT_FALSE(client.readMessageOf(200, 100ms).has_value());
+}
+
 TEST_F(CSerialProtokollMGRTest, ASecondClientDoesNotDisturbTheFirst)
 {
     RecordingCB& echo = makeCB();

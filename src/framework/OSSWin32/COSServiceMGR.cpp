@@ -20,7 +20,6 @@ using Clock = std::chrono::steady_clock;
 constexpr std::int64_t kMicrosPerSecond = 1'000'000;
 
 constexpr std::int64_t kFrequency = Clock::period::den / Clock::period::num;
-std::mutex s_criticalSection;
 
 // x * 1,000,000 / f as a 64-bit integer division, without an overflowing product.
 std::int64_t toMicroseconds(std::int64_t x, std::int64_t f)
@@ -76,10 +75,24 @@ void store(std::uint16_t* p, std::uint16_t v)
     Ref16(*p).store(v, std::memory_order_release);
 }
 
+// Each ring is guarded by the lock its address falls on, so that the pools of different
+// classes do not wait for one another.
+struct alignas(64) RingLock {
+    std::mutex mutex;
+};
+constexpr std::size_t kRingLocks = 64;
+RingLock s_ringLocks[kRingLocks];
+
+std::mutex& lockOf(const std::uint16_t* ring)
+{
+    const auto address = reinterpret_cast<std::uintptr_t>(ring);
+    return s_ringLocks[(address >> 6 ^ address >> 12) % kRingLocks].mutex;
+}
+
 bool ringPut(std::uint16_t* ring, std::uint16_t* writeIndex, const std::uint16_t* readIndex,
              std::uint16_t value, std::uint16_t length)
 {
-    std::lock_guard<std::mutex> lock(s_criticalSection);
+    std::lock_guard<std::mutex> lock(lockOf(ring));
     std::uint16_t w = load(writeIndex);
     QEL_ASSERT(w < length);
     store(&ring[w], value);
@@ -91,7 +104,7 @@ bool ringPut(std::uint16_t* ring, std::uint16_t* writeIndex, const std::uint16_t
 std::uint16_t ringGet(std::uint16_t* ring, std::uint16_t* readIndex,
                       const std::uint16_t* writeIndex, std::uint16_t length)
 {
-    std::lock_guard<std::mutex> lock(s_criticalSection);
+    std::lock_guard<std::mutex> lock(lockOf(ring));
     const std::uint16_t r = load(readIndex);
     QEL_ASSERT(r < length);
     if (r == load(writeIndex)) return 0xFFFF;

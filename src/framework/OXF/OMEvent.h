@@ -10,6 +10,7 @@
 namespace OXF {
 
 class IOxfReactive;
+class IOxfTimeout;
 
 // Ids of the framework's own events; package events use positive ids.
 enum OMFrameworkEventId : std::int16_t {
@@ -39,6 +40,8 @@ public:
     virtual void setSynchronous(bool synchronous) = 0;
     virtual IOxfReactive* getDestination() const = 0;
     virtual void setDestination(IOxfReactive* destination) = 0;
+    // The event as a timeout; null for an event that does not answer the timeout operations.
+    virtual const IOxfTimeout* asTimeout() const { return nullptr; }
 };
 
 // Every event answers the timeout operations; a plain event is never cancelled and has delay and
@@ -51,6 +54,7 @@ public:
     virtual void setDelay(std::int32_t milliseconds) = 0;
     virtual std::uint32_t getDueTime() const = 0;
     virtual void setDueTime(std::uint32_t milliseconds) = 0;
+    const IOxfTimeout* asTimeout() const final { return this; }
 };
 
 // Events are allocated through the framework memory manager unless their class says otherwise.

@@ -126,7 +126,7 @@ int OMThread::dispatch(IOxfEvent* event)
     const bool control = id == OMEndThreadEventId || id == OMTerminationEventId;
     // Events of the framework's own classes answer the timeout operations; an event of
     // another class of the interface is cancelled only by its id.
-    const auto* timeout = dynamic_cast<const IOxfTimeout*>(event);
+    const IOxfTimeout* timeout = event->asTimeout();
     const bool cancelled = id == OMCancelledEventId || (timeout != nullptr && timeout->isCancelled());
     int result = 0;
     if (!cancelled && (accepting_.load(std::memory_order_relaxed) || control)) {
