@@ -265,6 +265,9 @@ protected:
         TCSI::setTraceController(nullptr);
     }
 
+    // A thread that every settle goes through as well: the one that answers the scripts.
+    thread_manager_testing::OnThread* settledWith = nullptr;
+
     // Runs the action on the script thread and waits until it has run.
     void onScriptThread(std::function<void()> action) { ASSERT_TRUE(runner->run(std::move(action))); }
     // Lets the script thread take what its events lead to, until several rounds through its
@@ -273,6 +276,7 @@ protected:
     // back and forth between the two ends too.
     void settle(thread_manager_testing::OnThread* also = nullptr)
     {
+        if (also == nullptr) also = settledWith;
         std::size_t seen = progress();
         for (int quiet = 0, rounds = 0; quiet < 8 && rounds < 2000; ++rounds) {
             if (also != nullptr) {

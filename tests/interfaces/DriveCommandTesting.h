@@ -27,6 +27,8 @@ protected:
         CommandTest::SetUp();
         resetStates();
         driveRunner = &make<thread_manager_testing::OnThread>(registered("Drive").getThread());
+        // The drive answers on its own thread: no tick comes before it has.
+        settledWith = driveRunner;
         onDrive([&] {
             drive = new DriveDouble(&heard);
             parameters = new PARI::CMsgPARParameterChanged::CMsgPARParameterChangedSender;
@@ -40,6 +42,7 @@ protected:
             delete parameters;
         });
         resetStates();
+        settledWith = nullptr;
         CommandTest::TearDown();
     }
     static void resetStates()

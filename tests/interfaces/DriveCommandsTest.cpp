@@ -91,7 +91,12 @@ TEST_F(DriveCommandsTest, TheSliderGivesTheSpeedAndTheCheckWaitsForTheMovesEnd)
         SCOPED_TRACE("the check of a state already there");
         onDrive([&] { drive->answerMovesWith({1, 0}); });
         RecordingClient client;
-        begin(script({move("CCmdUMSStartMoveToWindow", "W", 300, 100), checkResult(0, 0)}), client);
+        // The drive's two answers come one after the other from its thread: the check looks
+        // once both are there.
+        begin(script({move("CCmdUMSStartMoveToWindow", "W", 300, 100), element("CCmdWait", "<TimeoutMs>10</TimeoutMs>"),
+                      checkResult(0, 0)}),
+              client);
+        finish(client);
         EXPECT_EQ(client.heard(), "S");
         EXPECT_EQ(heard.take(), std::vector<std::string>{"move W 300"});
     }
