@@ -10,9 +10,10 @@ namespace CCV {
 
 namespace {
 
+// The command that sent it may have ended, and its sender with it, before this comes round.
 OXF::OMThread* sendingThread(const MSGI::IMessage& message)
 {
-    return message.getSender() != nullptr ? message.getSender()->getThread() : nullptr;
+    return message.getSenderThread();
 }
 
 }  // namespace

@@ -24,6 +24,10 @@ namespace MMU {
 class CUntypedMemPool;
 }
 
+namespace OXF {
+class OMThread;
+}
+
 namespace MSGI {
 
 class IMsgChannel;
@@ -51,6 +55,10 @@ public:
     // The sender stamped by the last send; null before.
     const IMsgSender* getSender() const { return m_sender; }
     void setSender(const IMsgSender* sender) { m_sender = sender; }
+    // The thread the last send came from, stamped with the sender: a receiver may use it after
+    // the sender is gone, where the sender itself may no longer be read.
+    OXF::OMThread* getSenderThread() const { return m_senderThread; }
+    void setSenderThread(OXF::OMThread* thread) { m_senderThread = thread; }
     bool isPooled() const { return m_pooled; }
     void setPooled(bool pooled) { m_pooled = pooled; }
     // Whether the message came from outside the process: the message gateway marks the
@@ -99,6 +107,7 @@ private:
     bool m_pooled = true;
     bool m_fromOutside = false;
     const IMsgSender* m_sender = nullptr;
+    OXF::OMThread* m_senderThread = nullptr;
     std::int64_t m_dispatchTime = 0;
 };
 

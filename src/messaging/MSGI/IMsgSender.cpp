@@ -30,6 +30,7 @@ std::uint32_t IMsgSender::send(IMessage& message, IMsgReceiver* addressee, bool*
     }
     message.addRef();
     message.setSender(this);
+    message.setSenderThread(getThread());
     const std::uint32_t session = message.getSession();
     if (m_channel.getTraceChannel().isEnabled(TCSI::Level::Info)) message.traceSent(getSenderName().c_str());
     const bool took = m_channel.dispatch(message, addressee);
