@@ -122,9 +122,9 @@ void CCmdIOPDigitalOutputSetValue::serialize(SERI::ISerContext& c)
     SERI::stream(c, "Value", m_value);
 }
 
-void CCmdIOPDigitalInputToVariable::execute()
+void CDigitalInputToVariableCmd::readInto(std::int32_t invalidLevel)
 {
-    IDigitalInput* input = pointOrFail("Invalid DigitalInput ", TCSI::Level::Error);
+    IDigitalInput* input = pointOrFail("Invalid DigitalInput ", invalidLevel);
     if (input == nullptr) return;
     std::int32_t value = 0;
     if (input->getValue(value)) {
@@ -133,6 +133,11 @@ void CCmdIOPDigitalInputToVariable::execute()
         trace("Cant read from DigitalInput " + m_name, TCSI::Level::Warning);
         notifyFailed();
     }
+}
+
+void CCmdIOPDigitalInputToVariable::execute()
+{
+    readInto(TCSI::Level::Error);
 }
 
 void CCmdIOPDigitalInputToVariableEx::serialize(SERI::ISerContext& c)
@@ -146,15 +151,7 @@ void CCmdIOPDigitalInputToVariableEx::serialize(SERI::ISerContext& c)
 
 void CCmdIOPDigitalInputToVariableEx::execute()
 {
-    IDigitalInput* input = pointOrFail("Invalid DigitalInput ", TCSI::Level::Warning);
-    if (input == nullptr) return;
-    std::int32_t value = 0;
-    if (input->getValue(value)) {
-        publish(m_variable, value);
-    } else {
-        trace("Cant read from DigitalInput " + m_name, TCSI::Level::Warning);
-        notifyFailed();
-    }
+    readInto(TCSI::Level::Warning);
 }
 
 void CCmdIOPDigitalInputToVariableEx::doTerminate()

@@ -104,8 +104,14 @@ protected:
     std::string m_variable;
 };
 
+// The digital input's value into the variable; a missing input traced at the level given.
+class CDigitalInputToVariableCmd : public TInputToVariableCmd<IDigitalInput> {
+protected:
+    void readInto(std::int32_t invalidLevel);
+};
+
 class CCmdIOPDigitalInputToVariable
-    : public CMDI::TCmd<CCmdIOPDigitalInputToVariable, TInputToVariableCmd<IDigitalInput>> {
+    : public CMDI::TCmd<CCmdIOPDigitalInputToVariable, CDigitalInputToVariableCmd> {
     QEL_COMMAND(CCmdIOPDigitalInputToVariable);
 
 private:
@@ -113,7 +119,7 @@ private:
 };
 
 class CCmdIOPDigitalInputToVariableEx
-    : public CMDI::TCmd<CCmdIOPDigitalInputToVariableEx, TInputToVariableCmd<IDigitalInput>> {
+    : public CMDI::TCmd<CCmdIOPDigitalInputToVariableEx, CDigitalInputToVariableCmd> {
     QEL_COMMAND(CCmdIOPDigitalInputToVariableEx);
     void serialize(SERI::ISerContext& c) override;
 
