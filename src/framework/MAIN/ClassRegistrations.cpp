@@ -84,6 +84,8 @@
 #include "io/IOPI/CMsgIOPBobbinRecognition.h"
 #include "io/IOPI/CMsgIOPStepperTiming.h"
 #include "io/IOPI/IicCommands.h"
+#include "io/IOPI/PermanentInputCommands.h"
+#include "io/IOPI/PointCommands.h"
 #include "io/IOPI/RampStrategyClass.h"
 #include "io/IOPI/StepperCommands.h"
 #include "io/IOPI/UartCommands.h"
@@ -378,6 +380,12 @@ void registerClasses()
     UMSI::CCmdUMSCalibrationCalculate::registerClass();
     UMSI::CCmdUMSCalibration55rpm::registerClass();
     // IOPI
+    IOPI::CCmdIOPAnalogInputToVariable::registerClass();
+    IOPI::CCmdIOPAnalogOutputSetValue::registerClass();
+    IOPI::CCmdIOPDigitalInputCheckValue::registerClass();
+    IOPI::CCmdIOPDigitalInputToVariable::registerClass();
+    IOPI::CCmdIOPDigitalInputToVariableEx::registerClass();
+    IOPI::CCmdIOPDigitalOutputSetValue::registerClass();
     IOPI::CCmdIOPIicDeviceRead::registerClass();
     IOPI::CCmdIOPIicDeviceWrite::registerClass();
     IOPI::CCmdIOPInputOrOutputPointExists::registerClass();
@@ -385,6 +393,12 @@ void registerClasses()
     IOPI::CCmdIOPStepperMove::registerClass();
     IOPI::CCmdIOPStepperMoveToSensor::registerClass();
     IOPI::CCmdIOPStepperSetMotionStrategy::registerClass();
+    IOPI::CCmdIOPInputTiesVariablePermanently::registerClass();
+    IOPI::CCmdIOPInputToVariablePermanently::registerClass();
+    IOPI::CCmdIOPMachinePositionToVariable::registerClass();
+    IOPI::CCmdIOPRangesToVariables::registerClass();
+    IOPI::CCmdIOPVariableToAnalogOutput::registerClass();
+    IOPI::CCmdIOPVariableToDigitalOutput::registerClass();
     IOPI::CCmdIOPStreamDeviceWriter::registerClass();
     IOPI::CCmdIOPTestCommunicationChannel::registerClass();
     IOPI::CCmdIOPTestUART::registerClass();

@@ -15,6 +15,8 @@
 #include "framework/THM/CThreadMgr.h"
 #include "io/IOP/CStandardIOPointLoader.h"
 #include "io/IOPMgr/CIOPointMGR.h"
+#include "io/KICS/CKeyInputControl.h"
+#include "io/MIES/CManualIncrementEncoder.h"
 #include "machine/MAC/CMachineControllerMGR.h"
 #include "messaging/MSB/CMsgBusMGR.h"
 #include "messaging/MSGI/CTimerCBMgr.h"
@@ -89,7 +91,10 @@ void createSubSystemManagers()
     addSubSystem<PDOKZ2::CPowerDownObserverMGR>(&PDOI::IPowerDownObserverMGR::setInstance);
     // 22 USSKZ2::CUpperShaftSecurityMGR         USSKZ2::CUpperShaftSecurityMGR::setInstance
     // 23 CKeyInputControlMGR                    IKeyInputControlMGR::setInstance
+    addSubSystem<KICS::CKeyInputControlMGR, KICI::IKeyInputControlMGR>(&KICI::IKeyInputControlMGR::setInstance);
     // 24 CManualIncrementEncoderMGR             IManualIncrementEncoderMGR::setInstance
+    addSubSystem<MIES::CManualIncrementEncoderMGR, MIEI::IManualIncrementEncoderMGR>(
+        &MIEI::IManualIncrementEncoderMGR::setInstance);
     // 25 LTOZorva::CLowerThreadObserverMGR      ILowerThreadObserverMGR::setInstance
     // 26 PFRPelmo2::CPFRecognitionMGR           PFRPelmo2::CPFRecognitionMGR::setInstance
     // 27 CUICSimZorvaMGR                        CUICSimZorvaMGR::setInstance
