@@ -215,6 +215,8 @@ TEST_F(StepperCmdRunnerTest, ANewTargetMergesIntoAWaitingMoveWhichIsPreparedAgai
     endMotion();
     EXPECT_EQ(owner.heard().front(), "D30");
     EXPECT_EQ(trigger.finished, 1);
+    // The runner still holds the move of the other executor: it goes before that executor does.
+    onScriptThread([this] { runner.reset(); });
 }
 
 TEST_F(StepperCmdRunnerTest, SupervisionWritesItsFourLinesAfterTheCalculatedTimeAndEndsTheCommandAsFailed)
