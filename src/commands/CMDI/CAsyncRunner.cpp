@@ -51,13 +51,6 @@ CRunner::~CAsyncRunner()
     for (int state = stateCount - 1; state >= 0; --state) delete m_states[state];
 }
 
-void CRunner::sendOrFail(OXF::IOxfEvent* event)
-{
-    if (send(event)) return;
-    delete event;
-    QEL_ASSERT(false);
-}
-
 void CRunner::cancel()
 {
     if (isIn(checkTimeout)) sendOrFail(new evCMDICancelTimeout);

@@ -30,8 +30,6 @@ public:
     CAsyncRunner(ICmd& command, OXF::OMThread* thread);
     ~CAsyncRunner() override;
 
-    // Queues the event; one the thread refuses is a failed check.
-    void sendOrFail(OXF::IOxfEvent* event);
     // Queues the cancel event while a time-out is pending.
     void cancel();
     bool isIn(State state) const;

@@ -230,13 +230,6 @@ int CCmdExecuter::rootTakeEvent()
     return eventNotConsumed;
 }
 
-void CCmdExecuter::sendOrFail(OXF::IOxfEvent* event)
-{
-    if (send(event)) return;
-    delete event;
-    QEL_ASSERT(false);
-}
-
 void CCmdExecuter::write(BTI::ITypedWriter& writer)
 {
     writer.writeULong(getThread()->getOSThreadId());

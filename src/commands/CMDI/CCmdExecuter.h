@@ -87,7 +87,6 @@ public:
 
 private:
     int rootTakeEvent() override;
-    void sendOrFail(OXF::IOxfEvent* event);
     void scriptEnded(bool successful);
 
     std::string m_scriptPath;

@@ -9,6 +9,7 @@
 #include "framework/OXF/OMTimeout.h"
 #include "framework/OXF/OMTimerManager.h"
 #include "framework/OXF/OXF.h"
+#include "framework/TCSI/Assertion.h"
 
 namespace OXF {
 
@@ -55,6 +56,13 @@ void OMReactive::setThread(OMThread* thread, bool ownsThread)
 bool OMReactive::send(IOxfEvent* event)
 {
     return sendWithParams(event, getDefaultEventGenerationParams());
+}
+
+void OMReactive::sendOrFail(IOxfEvent* event)
+{
+    if (send(event)) return;
+    delete event;
+    QEL_ASSERT(false);
 }
 
 bool OMReactive::sendWithParams(IOxfEvent* event, const IOxfEventGenerationParams& params)

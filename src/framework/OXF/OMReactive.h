@@ -35,6 +35,8 @@ public:
     OMReactive& operator=(const OMReactive&) = delete;
 
     bool send(IOxfEvent* event) override;
+    // Sends an event that must arrive: a refused one is deleted and is a failed check.
+    void sendOrFail(IOxfEvent* event);
     bool sendWithParams(IOxfEvent* event, const IOxfEventGenerationParams& params) override;
     bool onTimeoutDestroyed(IOxfTimeout* timeout) override;
     void terminate() override;

@@ -1,7 +1,6 @@
 #include "io/KICS/CKeyInputControl.h"
 
 #include "framework/TCSI/Assertion.h"
-#include "messaging/MSBI/IMsgBusMGR.h"
 #include "messaging/MSBI/SimulatorMessages.h"
 
 namespace KICS {
@@ -38,8 +37,7 @@ void CKeyInputControlMGR::doCreateSubSystem()
 
 bool CKeyInputControlMGR::doResolveRelations()
 {
-    MSBI::IMsgBusMGR* bus = MSBI::IMsgBusMGR::getInstance();
-    return bus != nullptr && bus->getThread() != nullptr;
+    return MSBI::isBusRunning();
 }
 
 void CKeyInputControlMGR::doInitialize(TokenPtr token)
@@ -49,12 +47,12 @@ void CKeyInputControlMGR::doInitialize(TokenPtr token)
 
 void CKeyInputControlMGR::doPrepareTerminate(TokenPtr)
 {
-    QEL_ASSERT(m_control->send(new evKICSPrepareTerminate));
+    m_control->sendOrFail(new evKICSPrepareTerminate);
 }
 
 void CKeyInputControlMGR::doTerminate()
 {
-    QEL_ASSERT(m_control->send(new evKICSTerminate));
+    m_control->sendOrFail(new evKICSTerminate);
     m_control = nullptr;
 }
 

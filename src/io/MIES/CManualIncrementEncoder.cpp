@@ -1,7 +1,6 @@
 #include "io/MIES/CManualIncrementEncoder.h"
 
 #include "framework/TCSI/Assertion.h"
-#include "messaging/MSBI/IMsgBusMGR.h"
 #include "messaging/MSBI/SimulatorMessages.h"
 
 namespace MIES {
@@ -34,8 +33,7 @@ void CManualIncrementEncoderMGR::doCreateSubSystem()
 
 bool CManualIncrementEncoderMGR::doResolveRelations()
 {
-    MSBI::IMsgBusMGR* bus = MSBI::IMsgBusMGR::getInstance();
-    return bus != nullptr && bus->getThread() != nullptr;
+    return MSBI::isBusRunning();
 }
 
 void CManualIncrementEncoderMGR::doInitialize(TokenPtr token)
@@ -47,12 +45,12 @@ void CManualIncrementEncoderMGR::doInitialize(TokenPtr token)
 
 void CManualIncrementEncoderMGR::doPrepareTerminate(TokenPtr)
 {
-    for (CManualIncrementEncoder* encoder : m_encoders) QEL_ASSERT(encoder->send(new evMIESPrepareTerminate));
+    for (CManualIncrementEncoder* encoder : m_encoders) encoder->sendOrFail(new evMIESPrepareTerminate);
 }
 
 void CManualIncrementEncoderMGR::doTerminate()
 {
-    for (CManualIncrementEncoder* encoder : m_encoders) QEL_ASSERT(encoder->send(new evMIESTerminate));
+    for (CManualIncrementEncoder* encoder : m_encoders) encoder->sendOrFail(new evMIESTerminate);
     m_encoders.clear();
 }
 

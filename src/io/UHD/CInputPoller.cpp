@@ -58,17 +58,17 @@ void CInputPoller::init(SYMI::CConfirmationTokenPtr token)
 
 void CInputPoller::start()
 {
-    QEL_ASSERT(send(new evUHDStart));
+    sendOrFail(new evUHDStart);
 }
 
 void CInputPoller::stop()
 {
-    QEL_ASSERT(send(new evUHDStop));
+    sendOrFail(new evUHDStop);
 }
 
 void CInputPoller::deinit(SYMI::CConfirmationTokenPtr token)
 {
-    QEL_ASSERT(send(new evUHDDeinit(std::move(token))));
+    sendOrFail(new evUHDDeinit(std::move(token)));
 }
 
 int CInputPoller::processEvent(OXF::IOxfEvent* event)

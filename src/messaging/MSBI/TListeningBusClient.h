@@ -10,8 +10,16 @@
 #include <vector>
 
 #include "messaging/MSBI/CMsgBusClient.h"
+#include "messaging/MSBI/IMsgBusMGR.h"
 
 namespace MSBI {
+
+// Whether the bus runs on its thread, as the managers of such clients need before they start.
+inline bool isBusRunning()
+{
+    IMsgBusMGR* bus = IMsgBusMGR::getInstance();
+    return bus != nullptr && bus->getThread() != nullptr;
+}
 
 template <class PrepareTerminate, class Terminate>
 class TListeningBusClient : public CMsgBusClient {

@@ -239,13 +239,6 @@ int CRegistrationServer::takeEventIn(int state)
     }
 }
 
-void CRegistrationServer::sendOrFail(OXF::IOxfEvent* event)
-{
-    if (send(event)) return;
-    delete event;
-    QEL_ASSERT(false);
-}
-
 bool CRegistrationServer::isEvent(std::int16_t id) const
 {
     return getCurrentEvent()->isTypeOf(id);

@@ -62,7 +62,6 @@ public:
     int takeEventIn(int state);
 
 private:
-    void sendOrFail(OXF::IOxfEvent* event);
     bool isEvent(std::int16_t id) const;
     void addHandler(EXMI::IExceptionHandler* handler);
     void removeHandler(EXMI::IExceptionHandler* handler);

@@ -178,13 +178,6 @@ int CPowerDownObserver::rootTakeEvent()
     return OMReactive::rootTakeEvent();
 }
 
-void CPowerDownObserver::sendOrFail(OXF::IOxfEvent* event)
-{
-    if (send(event)) return;
-    delete event;
-    QEL_ASSERT(false);
-}
-
 bool CPowerDownObserver::isEvent(std::int16_t id) const
 {
     return getCurrentEvent()->isTypeOf(id);

@@ -73,7 +73,6 @@ public:
 
 private:
     int rootTakeEvent() override;
-    void sendOrFail(OXF::IOxfEvent* event);
     bool isEvent(std::int16_t id) const;
     template <class Action>
     int transition(State from, Action action, State to);

@@ -135,12 +135,6 @@ bool CSubSystemRunner::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)
 
 // Senders (main thread).
 
-void CSubSystemRunner::sendOrFail(OXF::IOxfEvent* event)
-{
-    const bool sent = send(event);
-    QEL_ASSERT(sent);
-}
-
 void CSubSystemRunner::sendNextStep()
 {
     if (!m_enteringRunMode.load()) m_booster.raise();

@@ -144,7 +144,6 @@ private:
     SYMI::CConfirmationTokenPtr newStepToken(const char* stepName);
     // Closes the open token step, if any; true when there was one.
     bool abandonStep();
-    void sendOrFail(OXF::IOxfEvent* event);
 
     bool m_resolved = false;
     std::string m_stepName;

@@ -214,12 +214,6 @@ bool CSystemMGR::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)
 
 // Public operations (any thread).
 
-void CSystemMGR::sendOrFail(OXF::IOxfEvent* event)
-{
-    const bool sent = send(event);
-    QEL_ASSERT(sent);
-}
-
 void CSystemMGR::registerSubSystem(SYMI::ISubSystemMGR* manager)
 {
     QEL_ASSERT(manager != nullptr);

@@ -160,7 +160,6 @@ private:
     void recordPhaseStart() { OSSI::IOSServiceMGR::getTimeStamp(m_phaseStart); }
     void registerModeMasterNow(SYMI::IChangeRunModeCB* master);
     std::string runModeText() const { return getRunModeName(m_runMode, m_subMode); }
-    void sendOrFail(OXF::IOxfEvent* event);
     void endOfSystem();
 
     OXF::OMProtected m_lock;
