@@ -6,13 +6,31 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 
 #include "platform/Clock.h"
 
 namespace host {
 
-// The owning thread may lock it again and must unlock it as often.
-using RecursiveMutex = std::recursive_mutex;
+// The owning thread may lock it again and must unlock it as often. A thread that finds it
+// taken tries again for a short while before it sleeps: the sections it guards are short, and
+// sleeping and waking cost far more than they do.
+class RecursiveMutex {
+public:
+    RecursiveMutex() = default;
+    RecursiveMutex(const RecursiveMutex&) = delete;
+    RecursiveMutex& operator=(const RecursiveMutex&) = delete;
+
+    void lock();
+    bool try_lock();
+    void unlock();
+
+private:
+    std::mutex mutex_;
+    // Only the owner writes its own id here, so a thread reading its own id is the owner.
+    std::atomic<std::thread::id> owner_{};
+    std::uint32_t depth_ = 0;
+};
 
 class Semaphore {
 public:
