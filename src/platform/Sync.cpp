@@ -28,6 +28,16 @@ void relax()
 
 }  // namespace
 
+void ShortMutex::lock()
+{
+    bool taken = mutex_.try_lock();
+    for (int i = 0; !taken && i < kLockTries; ++i) {
+        relax();
+        taken = mutex_.try_lock();
+    }
+    if (!taken) mutex_.lock();
+}
+
 void RecursiveMutex::lock()
 {
     const std::thread::id self = std::this_thread::get_id();
@@ -35,12 +45,7 @@ void RecursiveMutex::lock()
         ++depth_;
         return;
     }
-    bool taken = mutex_.try_lock();
-    for (int i = 0; !taken && i < kLockTries; ++i) {
-        relax();
-        taken = mutex_.try_lock();
-    }
-    if (!taken) mutex_.lock();
+    mutex_.lock();
     owner_.store(self, std::memory_order_relaxed);
     depth_ = 1;
 }
