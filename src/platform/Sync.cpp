@@ -12,6 +12,64 @@ Semaphore::Semaphore(std::int32_t initialCount, std::int32_t maximumCount)
     count_ = std::clamp<std::int32_t>(initialCount, 0, maximum_);
 }
 
+namespace {
+
+// Tries before sleeping: a few microseconds.
+constexpr int kLockTries = 100;
+
+void relax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+}  // namespace
+
+void ShortMutex::lock()
+{
+    bool taken = mutex_.try_lock();
+    for (int i = 0; !taken && i < kLockTries; ++i) {
+        relax();
+        taken = mutex_.try_lock();
+    }
+    if (!taken) mutex_.lock();
+}
+
+void RecursiveMutex::lock()
+{
+    const std::thread::id self = std::this_thread::get_id();
+    if (owner_.load(std::memory_order_relaxed) == self) {
+        ++depth_;
+        return;
+    }
+    mutex_.lock();
+    owner_.store(self, std::memory_order_relaxed);
+    depth_ = 1;
+}
+
+bool RecursiveMutex::try_lock()
+{
+    const std::thread::id self = std::this_thread::get_id();
+    if (owner_.load(std::memory_order_relaxed) == self) {
+        ++depth_;
+        return true;
+    }
+    if (!mutex_.try_lock()) return false;
+    owner_.store(self, std::memory_order_relaxed);
+    depth_ = 1;
+    return true;
+}
+
+void RecursiveMutex::unlock()
+{
+    if (--depth_ != 0) return;
+    owner_.store(std::thread::id(), std::memory_order_relaxed);
+    mutex_.unlock();
+}
+
 bool Semaphore::signal()
 {
     {

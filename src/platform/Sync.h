@@ -6,13 +6,45 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 
 #include "platform/Clock.h"
 
 namespace host {
 
-// The owning thread may lock it again and must unlock it as often.
-using RecursiveMutex = std::recursive_mutex;
+// A mutex for short sections: a thread that finds it taken tries again for a short while
+// before it sleeps, since sleeping and waking cost far more than such a section.
+class ShortMutex {
+public:
+    ShortMutex() = default;
+    ShortMutex(const ShortMutex&) = delete;
+    ShortMutex& operator=(const ShortMutex&) = delete;
+
+    void lock();
+    bool try_lock() { return mutex_.try_lock(); }
+    void unlock() { mutex_.unlock(); }
+
+private:
+    std::mutex mutex_;
+};
+
+// The owning thread may lock it again and must unlock it as often; waits as ShortMutex does.
+class RecursiveMutex {
+public:
+    RecursiveMutex() = default;
+    RecursiveMutex(const RecursiveMutex&) = delete;
+    RecursiveMutex& operator=(const RecursiveMutex&) = delete;
+
+    void lock();
+    bool try_lock();
+    void unlock();
+
+private:
+    ShortMutex mutex_;
+    // Only the owner writes its own id here, so a thread reading its own id is the owner.
+    std::atomic<std::thread::id> owner_{};
+    std::uint32_t depth_ = 0;
+};
 
 class Semaphore {
 public:

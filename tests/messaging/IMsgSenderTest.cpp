@@ -1,5 +1,8 @@
 // Delivery of typed messages between worker threads of the thread manager.
 #include <atomic>
+#include <functional>
+#include <latch>
+#include <thread>
 
 #include "MessagingTesting.h"
 
@@ -186,6 +189,96 @@ TEST_F(IMsgSenderTest, MessagesStillQueuedForADestroyedReceiverAreDroppedAndFree
     EXPECT_EQ(receiversInHandler, 2u);
     EXPECT_EQ(doomed, nullptr);
     EXPECT_EQ(CMsgTSTNumber::getReceiverCount(), 1);
+    EXPECT_EQ(CMsgTSTNumber::getPool().getFreeCount(), freeBefore);
+}
+
+// Holds a worker busy in a job of its own until released, so that what is sent meanwhile waits
+// in its queue; the job may end with an action on the worker.
+class BusyWorker {
+public:
+    BusyWorker(Worker& worker, std::function<void()> atEnd)
+        : m_thread([this, &worker, atEnd = std::move(atEnd)] {
+              worker.run([&] {
+                  m_started.count_down();
+                  m_go.wait();
+                  if (atEnd) atEnd();
+              });
+          })
+    {
+        m_started.wait();
+    }
+    ~BusyWorker() { release(); }
+    void release()
+    {
+        if (!m_thread.joinable()) return;
+        m_go.count_down();
+        m_thread.join();
+    }
+
+private:
+    std::latch m_started{1};
+    std::latch m_go{1};
+    std::thread m_thread;
+};
+
+// The first receiver a message is queued to gets the event the message carries, the others one
+// of their own: either may be the one dropped with its destroyed receiver.
+TEST_F(IMsgSenderTest, AQueuedMessageIsFreedWhenTheReceiverHoldingEitherKindOfQueueEntryIsDestroyed)
+{
+    for (const bool doomedFirst : {true, false}) {
+        SCOPED_TRACE(doomedFirst ? "the destroyed receiver was offered the message first" : "second");
+        Worker a = worker(doomedFirst ? "A1" : "A2");
+        Worker b = worker(doomedFirst ? "B1" : "B2");
+        Worker c = worker(doomedFirst ? "C1" : "C2");
+        auto& sender = makeOn<NumberSender>(a);
+        NumberProbe* doomed = nullptr;
+        NumberProbe* keeper = nullptr;
+        if (doomedFirst) c.run([&] { doomed = new NumberProbe; });
+        b.run([&] { keeper = new NumberProbe; });
+        if (!doomedFirst) c.run([&] { doomed = new NumberProbe; });
+        std::atomic<int> doomedGot{0};
+        doomed->onReceive = [&](const CMsgTSTNumber&) { ++doomedGot; };
+        const std::uint32_t freeBefore = CMsgTSTNumber::getPool().getFreeCount();
+        {
+            BusyWorker busy(c, [&] {
+                delete doomed;
+                doomed = nullptr;
+            });
+            a.run([&] { sender.send(std::int32_t(1)); });
+            ASSERT_TRUE(keeper->waitFor(1));
+            EXPECT_EQ(CMsgTSTNumber::getPool().getFreeCount(), freeBefore - 1);  // still queued on C
+        }
+        c.flush();
+        EXPECT_EQ(doomedGot.load(), 0);
+        EXPECT_EQ(CMsgTSTNumber::getPool().getFreeCount(), freeBefore);
+        b.run([&] { delete keeper; });
+    }
+}
+
+TEST_F(IMsgSenderTest, AMessageSentAgainWhileItsFirstDeliveryStillWaitsArrivesTwiceAndIsFreedOnce)
+{
+    Worker a = worker("A");
+    Worker b = worker("B");
+    auto& sender = makeOn<NumberSender>(a);
+    auto& probe = makeOn<NumberProbe>(b);
+    const std::uint32_t freeBefore = CMsgTSTNumber::getPool().getFreeCount();
+    std::uint32_t serial = 0;
+    {
+        BusyWorker busy(b, {});
+        a.run([&] {
+            CMsgTSTNumber* message = CMsgTSTNumber::create(true, std::int32_t(5));
+            serial = sender.sendMessage(*message);
+            sender.sendMessage(*message);  // the first send's queue entry keeps it alive
+        });
+    }
+    ASSERT_TRUE(probe.waitFor(2));
+    b.flush();
+    const std::vector<Receipt> receipts = probe.receipts();
+    ASSERT_EQ(receipts.size(), 2u);
+    for (const Receipt& receipt : receipts) {
+        EXPECT_EQ(receipt.serial, serial);
+        EXPECT_EQ(receipt.number, 5);
+    }
     EXPECT_EQ(CMsgTSTNumber::getPool().getFreeCount(), freeBefore);
 }
 

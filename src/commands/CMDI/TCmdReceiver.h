@@ -21,11 +21,9 @@ public:
 
     void subscribe()
     {
-        if (m_receiver == nullptr) {
-            m_receiver = std::make_unique<CReceiver>(*this);
-        } else {
-            m_receiver->subscribe();
-        }
+        // Subscribed once built: messages of the class may be sent on other threads meanwhile.
+        if (m_receiver == nullptr) m_receiver = std::make_unique<CReceiver>(*this);
+        m_receiver->subscribe();
     }
     void unsubscribe()
     {
@@ -36,7 +34,7 @@ public:
 private:
     class CReceiver : public MSGI::TMsgReceiver<Msg> {
     public:
-        explicit CReceiver(TCmdReceiver& outer) : m_outer(outer) {}
+        explicit CReceiver(TCmdReceiver& outer) : MSGI::TMsgReceiver<Msg>(MSGI::IMsgReceiver::NotSubscribed{}), m_outer(outer) {}
         void receive(const Msg& message) override { (m_outer.m_owner.*m_outer.m_handler)(message); }
 
     private:

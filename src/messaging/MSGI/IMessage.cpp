@@ -65,6 +65,18 @@ void IMessage::release() const
     if (before == 1) delete const_cast<IMessage*>(this);
 }
 
+evMSGIReceive* IMessage::claimReceiveEvent() const
+{
+    if (m_receiveEventClaimed.load(std::memory_order_relaxed)) return nullptr;
+    if (m_receiveEventClaimed.exchange(true, std::memory_order_acquire)) return nullptr;
+    return &m_receiveEvent;
+}
+
+void IMessage::giveBackReceiveEvent() const
+{
+    m_receiveEventClaimed.store(false, std::memory_order_release);
+}
+
 bool IMessage::deliver(IMsgReceiverList& receivers, IMsgReceiver* addressee)
 {
     return receivers.deliver(*this, addressee);

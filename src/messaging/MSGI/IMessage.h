@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <new>
 
+#include "messaging/MSGI/evMSGIReceive.h"
 #include "serialisation/SERI/IComplexType.h"
 
 namespace BTI {
@@ -94,6 +95,11 @@ public:
     // A sticky class's channel keeps the last sent message.
     virtual bool isSticky() const { return false; }
 
+    // The message's own receive event when no queue holds it now, else null.
+    evMSGIReceive* claimReceiveEvent() const;
+    // Called by the embedded receive event once it is done with the message.
+    void giveBackReceiveEvent() const;
+
 protected:
     IMessage();
 
@@ -109,6 +115,8 @@ private:
     const IMsgSender* m_sender = nullptr;
     OXF::OMThread* m_senderThread = nullptr;
     std::int64_t m_dispatchTime = 0;
+    mutable std::atomic<bool> m_receiveEventClaimed{false};
+    mutable evMSGIReceive m_receiveEvent{evMSGIReceive::Embedded{}};
 };
 
 }  // namespace MSGI

@@ -78,9 +78,11 @@ bool IMsgChannel::dispatch(IMessage& message, IMsgReceiver* addressee)
 
 bool IMsgChannel::deliverNow(IMessage& message, IMsgReceiver* addressee)
 {
-    OXF::OMResourceGuard guard(m_lock);
+    // Read before the lock, so that senders of the class wait for each other no longer than
+    // the delivery takes.
     OSSI::TimeStamp now = 0;
     OSSI::IOSServiceMGR::getTimeStamp(now);
+    OXF::OMResourceGuard guard(m_lock);
     message.setDispatchTime(now);
     if (message.isSticky()) {
         message.addRef();

@@ -2,7 +2,6 @@
 
 #include <typeinfo>
 
-#include "framework/MMU/CRcPtr.h"
 #include "framework/OXF/OMEvent.h"
 #include "framework/OXF/OMReactive.h"
 #include "framework/OXF/OMThread.h"
@@ -11,20 +10,11 @@
 #include "framework/TCSI/TypeName.h"
 #include "messaging/MSGI/IMessage.h"
 #include "messaging/MSGI/IMsgReceiver.h"
+#include "messaging/MSGI/evMSGIReceive.h"
 #include "messaging/MSGI/ThreadLookup.h"
 
 namespace MSGI {
 
-namespace {
-
-// A message waiting in a thread's queue for one receiver; holds a reference to it.
-struct evMSGIReceive : OXF::OMEventOf<4001> {
-    evMSGIReceive(IMsgReceiver& receiver, const IMessage& message) : receiver(receiver), message(&message) {}
-    IMsgReceiver& receiver;
-    MMU::CRcPtrConst<IMessage> message;
-};
-
-}  // namespace
 
 // Lives on the bound thread and hands each queued message to its receiver.
 class IMsgReceiverThread::CMessageAutomaton : public OXF::OMReactive {
@@ -36,7 +26,7 @@ public:
         OXF::IOxfEvent* event = getCurrentEvent();
         if (!event->isTypeOf(evMSGIReceive::eventId)) return eventNotConsumed;
         auto* receive = static_cast<evMSGIReceive*>(event);
-        receive->receiver.receiveQueued(*receive->message.get());
+        receive->getReceiver().receiveQueued(receive->getMessage());
         return eventConsumed;
     }
 };
@@ -70,9 +60,11 @@ OXF::OMThread* IMsgReceiverThread::getThread() const
 
 bool IMsgReceiverThread::postMessage(IMsgReceiver& receiver, const IMessage& message)
 {
-    auto* event = new evMSGIReceive(receiver, message);
+    evMSGIReceive* event = message.claimReceiveEvent();
+    if (event == nullptr) event = new evMSGIReceive;
+    event->hold(receiver, message);
     if (m_automaton->send(event)) return true;
-    delete event;
+    event->disposeIfDynamic();
     return false;
 }
 

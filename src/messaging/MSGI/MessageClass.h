@@ -77,6 +77,9 @@ public:
 
 protected:
     TMsgReceiver() : IMsgReceiver(T::getClassChannel()) {}
+    // Subscribes only when asked: senders on other threads could otherwise offer messages to
+    // a receiver whose derived parts are still being built.
+    explicit TMsgReceiver(NotSubscribed) : IMsgReceiver(T::getClassChannel(), NotSubscribed{}) {}
 };
 
 // The sender of message class T.
