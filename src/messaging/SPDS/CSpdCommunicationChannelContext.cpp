@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "framework/TCSI/Assertion.h"
+#include "messaging/SPDI/SpdBuffers.h"
 #include "messaging/SPDS/CSpdProtokollPort.h"
 #include "messaging/SPDS/SPDSEvents.h"
 #include "messaging/SPDS/SpdFraming.h"
@@ -117,7 +118,7 @@ void CSpdCommunicationChannelContext::sendMessage(CSpdPortCore& port, const std:
 {
     bool sent = false;
     if (Framing::framedSize(message.size()) <= Framing::maxMessage) {
-        std::string bytes;
+        std::string bytes = SPDI::SpdBuffers::take(Framing::framedSize(message.size()));
         Framing::appendPackets(bytes, port.getProtocolId(), message.data(), message.size());
         CMutexGuard guard(m_lock);
         if (link != 0 && (!m_connected || link != m_link)) return;
@@ -182,6 +183,11 @@ void CSpdCommunicationChannelContext::handleSent()
     if (m_state != ELink::Connected) return;
     std::vector<std::weak_ptr<CSpdPortCore>> done;
     done.swap(m_inFlightPorts);
+    // A large message's buffer serves the next one; the gathering buffer stays.
+    if (m_inFlight.capacity() > gatherLimit) {
+        SPDI::SpdBuffers::give(std::move(m_inFlight));
+        m_inFlight = std::string();
+    }
     {
         CMutexGuard guard(m_lock);
         m_sending = false;
