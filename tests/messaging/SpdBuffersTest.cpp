@@ -21,7 +21,16 @@ std::string withRoom(std::size_t capacity)
     return bytes;
 }
 
-TEST(SpdBuffersTest, ABigBufferGivenBackServesTheNextTakeEmpty)
+// Starts from an empty store, whatever earlier tests left in it.
+class SpdBuffersTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (std::size_t i = 0; i < SpdBuffers::keptBytes / SpdBuffers::smallest; ++i) SpdBuffers::take(SpdBuffers::smallest);
+    }
+};
+
+TEST_F(SpdBuffersTest, ABigBufferGivenBackServesTheNextTakeEmpty)
 {
     std::string given = withRoom(300007);
     const char* where = given.data();
@@ -33,7 +42,7 @@ TEST(SpdBuffersTest, ABigBufferGivenBackServesTheNextTakeEmpty)
     EXPECT_NE(SpdBuffers::take(300001).data(), where);
 }
 
-TEST(SpdBuffersTest, AReaderGivesItsMessageBufferBack)
+TEST_F(SpdBuffersTest, AReaderGivesItsMessageBufferBack)
 {
     std::string message = withRoom(200003);
     const char* where = message.data();
@@ -41,11 +50,8 @@ TEST(SpdBuffersTest, AReaderGivesItsMessageBufferBack)
     EXPECT_EQ(SpdBuffers::take(200001).data(), where);
 }
 
-TEST(SpdBuffersTest, SmallAndOversizedBuffersAreNotKeptAndTheStoreIsBounded)
+TEST_F(SpdBuffersTest, SmallAndOversizedBuffersAreNotKeptAndTheStoreIsBounded)
 {
-    // Whatever earlier tests left is taken out first.
-    std::vector<std::string> earlier;
-    for (std::size_t i = 0; i < SpdBuffers::keptBytes / SpdBuffers::smallest; ++i) earlier.push_back(SpdBuffers::take(SpdBuffers::smallest));
     SpdBuffers::give(withRoom(SpdBuffers::smallest - 1));
     SpdBuffers::give(withRoom(SpdBuffers::keptBytes + 1));
     // Five of a quarter of the bound: the first four fill it, the fifth is freed.
