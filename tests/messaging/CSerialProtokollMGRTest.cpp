@@ -3,8 +3,10 @@
 // a slow reader and the bind address.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,6 +67,75 @@ TEST_F(CSerialProtokollMGRTest, MegabyteMessagesArriveIntactInBothDirections)
     EXPECT_LE(client.maxPayloadSeen(), 4096u);
     ASSERT_TRUE(echo.waitFor(echo.sent, 1));
     EXPECT_EQ(echo.sent.load(), 1);
+}
+
+TEST_F(CSerialProtokollMGRTest, ABigMessageGoesOutBackToBackWhileAnotherThreadSends)
+{
+    RecordingCB& big = makeCB();
+    RecordingCB& small = makeCB();
+    SPDI::IProtokollPort* bigPort = registerCB(200, big);
+    SPDI::IProtokollPort* smallPort = registerCB(201, small);
+    SpdClient client;
+    connect(client);
+    ASSERT_TRUE(big.waitFor(big.connected, 1));
+    const std::string message = testing_support::randomBytes((3 << 20) + 1234, 21);
+    // The other thread sends all the time the big message is being sent.
+    std::atomic<bool> started{false};
+    std::atomic<bool> bigDone{false};
+    int smallCount = 0;
+    std::thread other([&] {
+        while (!bigDone.load() && smallCount < 20000) {
+            smallPort->send("s" + std::to_string(smallCount++));
+            started = true;
+        }
+    });
+    while (!started.load()) std::this_thread::yield();
+    bigPort->send(message);
+    bigDone = true;
+    other.join();
+    // The packets as they come: none of another id between the big message's first and last.
+    std::string stream;
+    std::string bigBytes;
+    std::vector<std::string> smalls;
+    bool bigStarted = false;
+    bool bigEnded = false;
+    bool interleaved = false;
+    std::size_t pos = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while ((!bigEnded || smalls.size() < std::size_t(smallCount)) && std::chrono::steady_clock::now() < deadline) {
+        pollfd fd{client.fd(), POLLIN, 0};
+        if (::poll(&fd, 1, 100) <= 0) continue;
+        char buffer[65536];
+        const ssize_t n = ::recv(client.fd(), buffer, sizeof buffer, 0);
+        ASSERT_GT(n, 0);
+        stream.append(buffer, static_cast<std::size_t>(n));
+        while (stream.size() - pos >= 5) {
+            const auto* h = reinterpret_cast<const unsigned char*>(stream.data() + pos);
+            const std::size_t length = h[3] | (h[4] << 8);
+            if (stream.size() - pos < 5 + length) break;
+            const std::string payload = stream.substr(pos + 5, length);
+            if (h[1] == 200) {
+                bigStarted = true;
+                bigBytes += payload;
+                bigEnded = (h[2] & 1) != 0;
+            } else {
+                interleaved = interleaved || (bigStarted && !bigEnded);
+                if (h[1] == 201) smalls.push_back(payload);
+            }
+            pos += 5 + length;
+        }
+    }
+    EXPECT_FALSE(interleaved);
+    ASSERT_TRUE(bigEnded);
+    EXPECT_EQ(crcOf(bigBytes), crcOf(message));
+    ASSERT_EQ(smalls.size(), std::size_t(smallCount));
+    for (int i = 0; i < smallCount; ++i) EXPECT_EQ(smalls[i], "s" + std::to_string(i));
+    ASSERT_TRUE(big.waitFor(big.sent, 1));
+    ASSERT_TRUE(small.waitFor(small.sent, smallCount));
+    settle();
+    EXPECT_EQ(big.sent.load(), 1);
+    EXPECT_EQ(small.sent.load(), smallCount);
+    EXPECT_EQ(big.connectionFailed.load() + small.connectionFailed.load(), 0);
 }
 
 TEST_F(CSerialProtokollMGRTest, RegistrationRulesAndAnnouncementsWhileConnected)

@@ -116,6 +116,21 @@ TEST(CSpdPacketReaderTest, UnfinishedMessagesAreBoundedAcrossIds)
     EXPECT_EQ(CSpdPacketReader(SPDS::Framing::maxMessage).getPartialBytes(), 0u);
 }
 
+TEST(CSpdPacketReaderTest, AMessageAfterABiggerOneOfItsIdKeepsNoRoomOfIt)
+{
+    CSpdPacketReader reader;
+    Collector collector;
+    const std::string big = testing_support::randomBytes(1 << 20, 5);
+    const std::string small = testing_support::randomBytes(10000, 6);
+    const std::string stream = packetsOf(7, big) + packetsOf(7, small) + packetsOf(7, big);
+    ASSERT_EQ(reader.feed(stream.data(), stream.size(), collector), CSpdPacketReader::Ok);
+    ASSERT_EQ(collector.messages.size(), 3u);
+    EXPECT_TRUE(collector.messages[0].second == big);
+    EXPECT_TRUE(collector.messages[1].second == small);
+    EXPECT_LT(collector.messages[1].second.capacity(), 2 * small.size());
+    EXPECT_TRUE(collector.messages[2].second == big);
+}
+
 TEST(CSpdPacketReaderTest, AStrictReaderSkipsForeignPacketsAndDropsUnfinishedMessages)
 {
     CSpdPacketReader reader;

@@ -1,4 +1,5 @@
-// The binary typed reader over one received message of a protocol port; it owns the bytes.
+// The binary typed reader over one received message of a protocol port; it owns the bytes and
+// gives their buffer back for the next message when it goes.
 #pragma once
 
 #include <string>
@@ -16,6 +17,7 @@ struct CSpdReaderBytes {
 class CSpdReader : private detail::CSpdReaderBytes, public SERI::CBinaryBufferReader {
 public:
     explicit CSpdReader(std::string message);
+    ~CSpdReader() override;
 };
 
 }  // namespace SPDI

@@ -1,8 +1,10 @@
 #include "messaging/SPDS/CSpdCommunicationChannelContext.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "framework/TCSI/Assertion.h"
+#include "messaging/SPDI/SpdBuffers.h"
 #include "messaging/SPDS/CSpdProtokollPort.h"
 #include "messaging/SPDS/SPDSEvents.h"
 #include "messaging/SPDS/SpdFraming.h"
@@ -115,10 +117,31 @@ std::size_t CSpdCommunicationChannelContext::getWaitingBytes()
 
 void CSpdCommunicationChannelContext::sendMessage(CSpdPortCore& port, const std::string& message, std::uint32_t link)
 {
+    const std::size_t framed = Framing::framedSize(message.size());
+    if (framed > Framing::maxMessage) {
+        port.callConnectionFailed();
+        return;
+    }
+    std::uint32_t framing = 0;
+    if (message.size() > framingPiece) {
+        // Taken now when no other message is being framed in pieces; else framed whole.
+        CMutexGuard guard(m_lock);
+        if (link != 0 && (!m_connected || link != m_link)) return;
+        const bool fits = m_queuedBytes + framed <= sendQueueLimit || port.m_carrier;
+        if (m_connected && fits && port.isAttached() && m_framing == 0) {
+            if (++m_lastFraming == 0) m_lastFraming = 1;
+            framing = m_framing = m_lastFraming;
+            m_queuedBytes += framed;
+        }
+    }
+    if (framing != 0) {
+        sendInPieces(port, message, framing);
+        return;
+    }
     bool sent = false;
-    if (Framing::framedSize(message.size()) <= Framing::maxMessage) {
-        std::string bytes;
-        Framing::appendPackets(bytes, port.getProtocolId(), message.data(), message.size());
+    std::string bytes = SPDI::SpdBuffers::take(framed);
+    Framing::appendPackets(bytes, port.getProtocolId(), message.data(), message.size());
+    {
         CMutexGuard guard(m_lock);
         if (link != 0 && (!m_connected || link != m_link)) return;
         const bool fits = m_queuedBytes + bytes.size() <= sendQueueLimit || port.m_carrier;
@@ -130,9 +153,41 @@ void CSpdCommunicationChannelContext::sendMessage(CSpdPortCore& port, const std:
     if (!sent) port.callConnectionFailed();
 }
 
+// A piece is framed outside the lock and queued only while the framing is still the one under
+// way: a lost link ends it (its loss reports the message), and the rest is not framed.
+void CSpdCommunicationChannelContext::sendInPieces(CSpdPortCore& port, const std::string& message, std::uint32_t framing)
+{
+    for (std::size_t offset = 0; offset < message.size();) {
+        const std::size_t length = std::min(framingPiece, message.size() - offset);
+        const bool last = offset + length == message.size();
+        std::string piece = SPDI::SpdBuffers::take(Framing::framedSize(length));
+        Framing::appendPackets(piece, port.getProtocolId(), message.data() + offset, length, last);
+        offset += length;
+        CMutexGuard guard(m_lock);
+        if (m_framing != framing) return;
+        pushLocked(std::move(piece), last ? port.weak_from_this() : std::weak_ptr<CSpdPortCore>());
+        if (last) {
+            m_framing = 0;
+            while (!m_behindFraming.empty()) {
+                pushLocked(std::move(m_behindFraming.front().bytes), std::move(m_behindFraming.front().port));
+                m_behindFraming.pop_front();
+            }
+        }
+    }
+}
+
 void CSpdCommunicationChannelContext::queueLocked(std::string&& bytes, std::weak_ptr<CSpdPortCore> port)
 {
     m_queuedBytes += bytes.size();
+    if (m_framing != 0) {
+        m_behindFraming.push_back(COutgoing{std::move(bytes), std::move(port)});
+    } else {
+        pushLocked(std::move(bytes), std::move(port));
+    }
+}
+
+void CSpdCommunicationChannelContext::pushLocked(std::string&& bytes, std::weak_ptr<CSpdPortCore> port)
+{
     m_queue.push_back(COutgoing{std::move(bytes), std::move(port)});
     if (!m_sending && !m_sendNudged) {
         m_sendNudged = true;
@@ -182,6 +237,11 @@ void CSpdCommunicationChannelContext::handleSent()
     if (m_state != ELink::Connected) return;
     std::vector<std::weak_ptr<CSpdPortCore>> done;
     done.swap(m_inFlightPorts);
+    // A large message's buffer serves the next one; the gathering buffer stays.
+    if (m_inFlight.capacity() > gatherLimit) {
+        SPDI::SpdBuffers::give(std::move(m_inFlight));
+        m_inFlight = std::string();
+    }
     {
         CMutexGuard guard(m_lock);
         m_sending = false;
@@ -326,6 +386,8 @@ void CSpdCommunicationChannelContext::stop()
         CMutexGuard guard(m_lock);
         m_connected = false;
         m_queue.clear();
+        m_behindFraming.clear();
+        m_framing = 0;
         m_queuedBytes = 0;
     }
     if (m_channel != nullptr) {
@@ -386,6 +448,8 @@ void CSpdCommunicationChannelContext::handleDisconnected()
         CMutexGuard guard(m_lock);
         m_connected = false;
         m_queue.clear();
+        m_behindFraming.clear();
+        m_framing = 0;
         m_queuedBytes = 0;
         m_sending = false;
         m_receivePaused = false;

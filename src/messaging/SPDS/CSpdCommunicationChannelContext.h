@@ -12,7 +12,9 @@
 //   (messages of unregistered ids are dropped, with one Warning per id and connection;
 //   protocol 0 from the peer is ignored);
 // - sends queued messages in flush order, several small ones in one channel send, and tells
-//   each port onSent once its message has gone out;
+//   each port onSent once its message has gone out; a big message is framed piece by piece
+//   and its first pieces go out while the sender frames the rest (messages queued meanwhile
+//   follow it);
 // - on the link's loss drops unfinished messages, the messages waiting in the ports and the
 //   send queue, tells every port onConnectionFailed and then onDisconnected, and enables the
 //   channel again for the next peer (a channel that cannot be enabled is tried again each
@@ -62,6 +64,8 @@ public:
     static constexpr std::int32_t receiveChunk = 65536;
     // Small messages are gathered into one channel send up to this size.
     static constexpr std::size_t gatherLimit = 65536;
+    // A message above this many bytes is framed and sent in pieces of that many.
+    static constexpr std::size_t framingPiece = 64 * 4096;
     static constexpr std::size_t sendQueueLimit = 16u * 1024u * 1024u;
     static constexpr std::size_t waitingLimit = 16u * 1024u * 1024u;
     // What keeping one waiting message costs beside its bytes, counted against the limit.
@@ -143,8 +147,14 @@ private:
     void enableChannel();
     void startReceive();
     void startSend();
-    // Under the lock: queues the bytes, and the nudge when nothing is being sent.
+    // Under the lock: queues the bytes, and the nudge when nothing is being sent; while a
+    // message is framed in pieces, behind it.
     void queueLocked(std::string&& bytes, std::weak_ptr<CSpdPortCore> port);
+    // Under the lock: puts bytes counted already at the end of the send queue, with the nudge.
+    void pushLocked(std::string&& bytes, std::weak_ptr<CSpdPortCore> port);
+    // Frames the message in pieces into the queue as long as its link is up; on the sender's
+    // thread, after the message has been taken.
+    void sendInPieces(CSpdPortCore& port, const std::string& message, std::uint32_t framing);
     void announceLocked(std::uint8_t state, std::uint8_t protocolId);
     // Under the lock: drops every message waiting in the ports.
     void dropWaitingLocked();
@@ -165,6 +175,10 @@ private:
     std::size_t m_queuedBytes = 0;
     bool m_sendNudged = false;
     bool m_sending = false;
+    // The number of the message being framed in pieces (0: none) and what was queued meanwhile.
+    std::uint32_t m_framing = 0;
+    std::uint32_t m_lastFraming = 0;
+    std::deque<COutgoing> m_behindFraming;
     std::size_t m_waitingBytes = 0;
     bool m_receivePaused = false;
     bool m_resumeNudged = false;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "messaging/SPDI/SpdBuffers.h"
+
 namespace SPDS {
 
 const char* CSpdPacketReader::describe(EResult result)
@@ -29,18 +31,25 @@ void CSpdPacketReader::reset()
 
 void CSpdPacketReader::dropPartial()
 {
-    for (std::string& partial : m_partial) std::string().swap(partial);
+    for (std::string& partial : m_partial) {
+        if (partial.capacity() >= SPDI::SpdBuffers::smallest) {
+            SPDI::SpdBuffers::give(std::move(partial));
+            partial = std::string();
+        } else {
+            std::string().swap(partial);
+        }
+    }
     m_partialBytes = 0;
 }
 
-CSpdPacketReader::EResult CSpdPacketReader::takeHeader(IClient& client)
+CSpdPacketReader::EResult CSpdPacketReader::takeHeader(const unsigned char* header, IClient& client)
 {
-    if (m_header[0] != Framing::sync) return BadSync;
-    if ((m_header[2] & ~Framing::flagEnd) != 0) return ReservedFlags;
-    const std::size_t length = m_header[3] | (static_cast<std::size_t>(m_header[4]) << 8);
+    if (header[0] != Framing::sync) return BadSync;
+    if ((header[2] & ~Framing::flagEnd) != 0) return ReservedFlags;
+    const std::size_t length = header[3] | (static_cast<std::size_t>(header[4]) << 8);
     if (length > Framing::maxPayload) return OversizePacket;
-    m_id = m_header[1];
-    m_end = (m_header[2] & Framing::flagEnd) != 0;
+    m_id = header[1];
+    m_end = (header[2] & Framing::flagEnd) != 0;
     m_payloadLeft = length;
     m_inPayload = true;
     m_skipping = !client.takesId(m_id);
@@ -49,8 +58,26 @@ CSpdPacketReader::EResult CSpdPacketReader::takeHeader(IClient& client)
         client.onForeignPacket(m_id);
     } else if (m_partialBytes + length > m_limit) {
         return OverLimit;
+    } else if (std::string& partial = m_partial[m_id]; !m_end && partial.empty()) {
+        const std::size_t room = std::min(std::max(m_lastSize[m_id], 2 * Framing::maxPayload), hintLimit);
+        if (partial.capacity() < room) partial = SPDI::SpdBuffers::take(room);
     }
     return Ok;
+}
+
+std::string CSpdPacketReader::takeMessage()
+{
+    std::string message;
+    message.swap(m_partial[m_id]);
+    m_partialBytes -= message.size();
+    m_lastSize[m_id] = message.size();
+    // Room left over from a bigger message goes back rather than with this one.
+    if (message.capacity() >= SPDI::SpdBuffers::smallest && message.capacity() / 2 > message.size()) {
+        std::string fitting(message);
+        SPDI::SpdBuffers::give(std::move(message));
+        return fitting;
+    }
+    return message;
 }
 
 CSpdPacketReader::EResult CSpdPacketReader::feed(const char* data, std::size_t size, IClient& client)
@@ -59,13 +86,19 @@ CSpdPacketReader::EResult CSpdPacketReader::feed(const char* data, std::size_t s
     while (m_error == Ok) {
         if (!m_inPayload) {
             if (pos == size) break;
+            // A whole header is read where it is; one split between pieces is gathered.
+            if (m_headerFill == 0 && size - pos >= Framing::headerSize) {
+                m_error = takeHeader(reinterpret_cast<const unsigned char*>(data + pos), client);
+                pos += Framing::headerSize;
+                continue;
+            }
             const std::size_t take = std::min(Framing::headerSize - m_headerFill, size - pos);
             std::copy_n(data + pos, take, m_header + m_headerFill);
             m_headerFill += take;
             pos += take;
             if (m_headerFill < Framing::headerSize) break;
             m_headerFill = 0;
-            m_error = takeHeader(client);
+            m_error = takeHeader(m_header, client);
             continue;
         }
         const std::size_t take = std::min(m_payloadLeft, size - pos);
@@ -78,10 +111,7 @@ CSpdPacketReader::EResult CSpdPacketReader::feed(const char* data, std::size_t s
         if (m_payloadLeft != 0) break;
         m_inPayload = false;
         if (m_skipping || !m_end) continue;
-        std::string message;
-        message.swap(m_partial[m_id]);
-        m_partialBytes -= message.size();
-        client.onMessage(m_id, std::move(message));
+        client.onMessage(m_id, takeMessage());
     }
     return m_error;
 }

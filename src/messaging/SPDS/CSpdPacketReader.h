@@ -6,6 +6,9 @@
 //
 // A reader may be strict about ids: a packet of an id its client does not take is skipped
 // (its payload is read over) and every unfinished message is dropped; the stream stays usable.
+//
+// A message of several packets starts with room for as many bytes as the id's last message
+// had (up to hintLimit), so it is not copied again and again as it grows.
 #pragma once
 
 #include <array>
@@ -34,6 +37,8 @@ public:
         ~IClient() = default;
     };
 
+    static constexpr std::size_t hintLimit = 4 * 1024 * 1024;
+
     explicit CSpdPacketReader(std::size_t limit = Framing::maxMessage) : m_limit(limit) {}
 
     // Reads the bytes, handing complete messages to the client as they end; the first error
@@ -48,7 +53,9 @@ public:
 
 private:
     void dropPartial();
-    EResult takeHeader(IClient& client);
+    EResult takeHeader(const unsigned char* header, IClient& client);
+    // The finished message of the current id, in a buffer that fits it.
+    std::string takeMessage();
 
     const std::size_t m_limit;
     EResult m_error = Ok;
@@ -60,6 +67,7 @@ private:
     std::uint8_t m_id = 0;
     bool m_end = false;
     std::array<std::string, 256> m_partial;
+    std::array<std::size_t, 256> m_lastSize = {};
     std::size_t m_partialBytes = 0;
 };
 

@@ -29,7 +29,8 @@ constexpr std::uint8_t stateOpened = 1;
 
 // The bytes that a message of that size takes on the channel.
 std::size_t framedSize(std::size_t messageSize);
-// Appends the packets of one message of the id.
-void appendPackets(std::string& out, std::uint8_t protocolId, const char* data, std::size_t size);
+// Appends the packets of one message of the id; without end, the packets of a leading part
+// of it (a whole number of full packets), none with the END flag.
+void appendPackets(std::string& out, std::uint8_t protocolId, const char* data, std::size_t size, bool end = true);
 
 }  // namespace SPDS::Framing
