@@ -137,8 +137,11 @@ bool ringPut(std::uint16_t* ring, std::uint16_t* writeIndex, const std::uint16_t
     QEL_ASSERT(w < length);
     store(&ring[w], value);
     w = static_cast<std::uint16_t>(w + 1 == length ? 0 : w + 1);
+    // Read before the value is published: a taker may empty the ring right after that, and
+    // until then none can pass the old write index.
+    const bool fits = w != acquire(readIndex);
     store(writeIndex, w);
-    return w != acquire(readIndex);
+    return fits;
 }
 
 std::uint16_t ringGet(std::uint16_t* ring, std::uint16_t* readIndex,
