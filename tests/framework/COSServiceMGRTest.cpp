@@ -3,10 +3,12 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "framework/TestSupport.h"
 
@@ -107,6 +109,37 @@ TEST_F(COSServiceMGRTest, RingOfFourTakesThreeValuesAndOverrunsOnTheFourth)
     EXPECT_TRUE(IOSServiceMGR::ringPut(ring, &write, &read, 14, 4));
     EXPECT_FALSE(IOSServiceMGR::ringPut(ring, &write, &read, 15, 4));  // fourth value: overrun
     EXPECT_EQ(IOSServiceMGR::ringGet(ring, &read, &write, 4), 0xFFFF);  // reads as empty
+}
+
+// The two ends of a ring work side by side: a put is no overrun when a taker on another thread
+// empties the ring as soon as the value is there.
+TEST_F(COSServiceMGRTest, PutIsNoOverrunWhenATakerEmptiesTheRingAtOnce)
+{
+    std::uint16_t ring[2] = {};  // room for one value
+    alignas(64) std::uint16_t read = 0;
+    alignas(64) std::uint16_t write = 0;
+    constexpr std::uint16_t kValues = 20'000;
+    std::atomic<std::uint16_t> taken{0};
+    auto spinUntil = [](auto done) {
+        for (int spins = 0; !done(); ++spins) {
+            if (spins > 100) std::this_thread::yield();
+        }
+    };
+    std::thread taker([&] {
+        for (std::uint16_t expected = 0; expected < kValues; ++expected) {
+            std::uint16_t value = 0xFFFF;
+            spinUntil([&] { return (value = IOSServiceMGR::ringGet(ring, &read, &write, 2)) != 0xFFFF; });
+            EXPECT_EQ(value, expected);
+            taken.store(static_cast<std::uint16_t>(expected + 1));
+        }
+    });
+    int overruns = 0;
+    for (std::uint16_t value = 0; value < kValues; ++value) {
+        spinUntil([&] { return taken.load() == value; });
+        if (!IOSServiceMGR::ringPut(ring, &write, &read, value, 2)) ++overruns;
+    }
+    taker.join();
+    EXPECT_EQ(overruns, 0);
 }
 
 TEST_F(COSServiceMGRTest, RingIndexAtOrBeyondTheLengthIsAFailedCheck)

@@ -30,11 +30,11 @@ CUntypedMemPool::CUntypedMemPool(std::uint32_t count, std::uint32_t blockSize, c
       m_ring(nullptr),
       m_lowMark(count - count * 4 / 5),
       m_name(name),
-      m_readIndex(static_cast<std::uint16_t>(1 % (count + 1))),
-      m_lowestFreeCount(count),
       m_storage(nullptr),
       m_inUse(nullptr),
-      m_count(static_cast<std::uint16_t>(count))
+      m_count(static_cast<std::uint16_t>(count)),
+      m_readIndex(static_cast<std::uint16_t>(1 % (count + 1))),
+      m_lowestFreeCount(count)
 {
     QEL_ASSERT(count < kMaxCount);
     QEL_ASSERT(blockSize > 0);
@@ -88,8 +88,9 @@ void CUntypedMemPool::noteFreeCount(std::uint32_t freeCount)
     std::uint32_t lowest = m_lowestFreeCount.load(kRelaxed);
     while (freeCount < lowest && !m_lowestFreeCount.compare_exchange_weak(lowest, freeCount)) {
     }
+    // Read first: no locked exchange while the state stays as it is.
     const bool low = m_lowMark >= freeCount;
-    if (m_lowState.exchange(low) != low) {
+    if (m_lowState.load(kRelaxed) != low && m_lowState.exchange(low) != low) {
         if (LowHook hook = s_lowHook.load(std::memory_order_acquire)) {
             hook(m_name, static_cast<std::int32_t>(freeCount));
         }

@@ -54,20 +54,25 @@ private:
     void reportEmpty();
     void noteFreeCount(std::uint32_t freeCount);
 
+    // Set up once and only read from then on.
     std::uint32_t m_blockSize;
     std::uint16_t* m_ring;
-    std::uint16_t m_writeIndex = 0;
     std::uint32_t m_lowMark;
     const char* m_name;
-    std::uint16_t m_readIndex = 1;
-    std::atomic<std::uint32_t> m_lowestFreeCount;
     std::uint8_t* m_storage;
     // One mark per block, set while the block is handed out.
     std::atomic<std::uint8_t>* m_inUse;
+    std::uint16_t m_count;
     std::atomic<bool> m_emptyReported{false};
     std::atomic<bool> m_emptyTraced{false};
+
+    // The taking end and the giving end are written by different threads (a sender takes an
+    // event's block, its receiver gives it back): a cache line each.
+    alignas(64) std::uint16_t m_readIndex = 1;
+    std::atomic<std::uint32_t> m_lowestFreeCount;
     std::atomic<bool> m_lowState{false};
-    std::uint16_t m_count;
+
+    alignas(64) std::uint16_t m_writeIndex = 0;
 };
 
 }  // namespace MMU

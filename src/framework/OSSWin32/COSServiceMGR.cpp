@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "framework/OSSI/CMemoryAccount.h"
 #include "platform/Thread.h"
@@ -63,7 +64,7 @@ void currentTime(OSSI::CTimeValue& now)
 // The indices are also read without the lock (free counts of the pools), so every access
 // to a ring goes through atomic_ref.
 using Ref16 = std::atomic_ref<std::uint16_t>;
-constexpr auto kRelaxed = std::memory_order_relaxed;  // inside the lock
+constexpr auto kRelaxed = std::memory_order_relaxed;
 
 std::uint16_t load(const std::uint16_t* p)
 {
@@ -75,39 +76,81 @@ void store(std::uint16_t* p, std::uint16_t v)
     Ref16(*p).store(v, std::memory_order_release);
 }
 
-// Each ring is guarded by the lock its address falls on, so that the pools of different
-// classes do not wait for one another.
-struct alignas(64) RingLock {
-    std::mutex mutex;
+// A lock for a few instructions. Letting go is a plain store, with no locked instruction
+// that would wait for the holder's pending writes. A thread that finds it taken looks again
+// for a while; when it keeps finding it taken (many threads at it), it sleeps a little, so
+// that the holder works on with its lines in its cache.
+class RingLock {
+public:
+    void lock()
+    {
+        if (!m_taken.exchange(true, std::memory_order_acquire)) return;
+        for (int polls = 0;; ++polls) {
+            if (polls < kPolls) {
+                pause();
+            } else {
+                std::this_thread::sleep_for(std::chrono::microseconds(1));
+            }
+            if (!m_taken.load(kRelaxed) && !m_taken.exchange(true, std::memory_order_acquire)) return;
+        }
+    }
+    void unlock() { m_taken.store(false, std::memory_order_release); }
+
+private:
+    static constexpr int kPolls = 16;
+    static void pause()
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+    std::atomic<bool> m_taken{false};
+};
+
+// The takers of a ring wait for one another under the lock its read index falls on, the
+// putters under the lock of its write index, so that the two ends of a ring (and the rings
+// of different pools) do not wait for one another. A taker and a putter meet only on the
+// indices: the putter publishes a value with its write index, the taker frees a slot with
+// its read index.
+struct alignas(64) RingLockSlot {
+    RingLock lock;
 };
 constexpr std::size_t kRingLocks = 64;
-RingLock s_ringLocks[kRingLocks];
+RingLockSlot s_ringLocks[kRingLocks];
 
-std::mutex& lockOf(const std::uint16_t* ring)
+RingLock& lockOf(const std::uint16_t* index)
 {
-    const auto address = reinterpret_cast<std::uintptr_t>(ring);
-    return s_ringLocks[(address >> 6 ^ address >> 12) % kRingLocks].mutex;
+    const auto address = reinterpret_cast<std::uintptr_t>(index);
+    return s_ringLocks[(address >> 6 ^ address >> 12) % kRingLocks].lock;
+}
+
+std::uint16_t acquire(const std::uint16_t* p)
+{
+    return Ref16(*const_cast<std::uint16_t*>(p)).load(std::memory_order_acquire);
 }
 
 bool ringPut(std::uint16_t* ring, std::uint16_t* writeIndex, const std::uint16_t* readIndex,
              std::uint16_t value, std::uint16_t length)
 {
-    std::lock_guard<std::mutex> lock(lockOf(ring));
+    std::lock_guard<RingLock> lock(lockOf(writeIndex));
     std::uint16_t w = load(writeIndex);
     QEL_ASSERT(w < length);
     store(&ring[w], value);
     w = static_cast<std::uint16_t>(w + 1 == length ? 0 : w + 1);
+    // Read before the value is published: a taker may empty the ring right after that, and
+    // until then none can pass the old write index.
+    const bool fits = w != acquire(readIndex);
     store(writeIndex, w);
-    return w != load(readIndex);
+    return fits;
 }
 
 std::uint16_t ringGet(std::uint16_t* ring, std::uint16_t* readIndex,
                       const std::uint16_t* writeIndex, std::uint16_t length)
 {
-    std::lock_guard<std::mutex> lock(lockOf(ring));
+    std::lock_guard<RingLock> lock(lockOf(readIndex));
     const std::uint16_t r = load(readIndex);
     QEL_ASSERT(r < length);
-    if (r == load(writeIndex)) return 0xFFFF;
+    if (r == acquire(writeIndex)) return 0xFFFF;
     const std::uint16_t value = load(&ring[r]);
     store(readIndex, static_cast<std::uint16_t>(r + 1 == length ? 0 : r + 1));
     return value;
