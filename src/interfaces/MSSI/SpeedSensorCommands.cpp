@@ -9,7 +9,7 @@ namespace MSSI {
 CMSSCmdContext& CMSSCmdContext::of(CMDI::CCmdSession& session)
 {
     auto* context = session.findContext<CMSSCmdContext>();
-    if (context == nullptr) session.addContext(context = new CMSSCmdContext);
+    if (context == nullptr) session.addContext(context = MSGI::makeSubscribed<CMSSCmdContext>().release());
     return *context;
 }
 
