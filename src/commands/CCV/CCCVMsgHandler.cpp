@@ -62,7 +62,7 @@ CCCVMsgHandler::CCheckConditionSet::CCheckConditionSet(const CConditionSetDescri
         return;
     }
     for (const std::int32_t item : descriptor->getConditionItems()) {
-        m_sensors.push_back(std::make_unique<CConditionItemStateSensor>(item));
+        m_sensors.push_back(MSGI::makeSubscribed<CConditionItemStateSensor>(item));
         m_sensors.back()->setCallback(this);
     }
 }

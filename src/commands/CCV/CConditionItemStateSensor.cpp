@@ -18,10 +18,16 @@ constexpr std::int32_t kPresserFootRaised = 24;
 
 CConditionSensorCB::~CConditionSensorCB() = default;
 
-CConditionItemStateSensor::CConditionItemStateSensor(std::int32_t item) : m_item(item)
+CConditionItemStateSensor::CConditionItemStateSensor(std::int32_t item)
+    : StateReceiver(NotSubscribed{}), ConfirmedReceiver(NotSubscribed{}), CancelledReceiver(NotSubscribed{}), m_item(item)
 {
     QEL_ASSERT(CCVI::isConditionItem(item));
-    StateReceiver::unsubscribe();
+}
+
+void CConditionItemStateSensor::subscribe()
+{
+    ConfirmedReceiver::subscribe();
+    CancelledReceiver::subscribe();
 }
 
 CConditionItemStateSensor::~CConditionItemStateSensor()

@@ -26,8 +26,11 @@ class CConditionItemStateSensor : public CCVI::CMsgCCVConditionItemStateChanged:
                                   public CCVI::CMsgCCVConditionItemViolated::CMsgCCVConditionItemViolatedSender,
                                   public CCVI::CMsgCCVConditionItemUserCancelled::CMsgCCVConditionItemUserCancelledReceiver {
 public:
-    // An item 1 to 69 (another is a failed check); inactive.
+    // An item 1 to 69 (another is a failed check); inactive and unsubscribed
+    // (MSGI::makeSubscribed).
     explicit CConditionItemStateSensor(std::int32_t item);
+    // To the user's answers; to the item's states only while active.
+    void subscribe();
     // Stops observing when active.
     ~CConditionItemStateSensor() override;
 
@@ -50,6 +53,8 @@ public:
 
 private:
     using StateReceiver = CCVI::CMsgCCVConditionItemStateChanged::CMsgCCVConditionItemStateChangedReceiver;
+    using ConfirmedReceiver = CCVI::CMsgCCVConditionItemUserConfirmed::CMsgCCVConditionItemUserConfirmedReceiver;
+    using CancelledReceiver = CCVI::CMsgCCVConditionItemUserCancelled::CMsgCCVConditionItemUserCancelledReceiver;
     using StateSender = CCVI::CMsgCCVConditionItemStateChanged::CMsgCCVConditionItemStateChangedSender;
     using ViolationSender = CCVI::CMsgCCVConditionItemViolated::CMsgCCVConditionItemViolatedSender;
 

@@ -53,9 +53,9 @@ class CAnyMessageReceiver : public MSGI::IMsgReceiver {
 public:
     using Handler = std::function<void(const MSGI::IMessage&)>;
 
-    // Subscribes to the channel; the handler runs on the building thread.
+    // Unsubscribed (MSGI::makeSubscribed); the handler runs on the building thread.
     CAnyMessageReceiver(MSGI::IMsgChannel& channel, Handler handler)
-        : IMsgReceiver(channel), m_handler(std::move(handler))
+        : IMsgReceiver(channel, NotSubscribed{}), m_handler(std::move(handler))
     {
     }
     void receiveQueued(const MSGI::IMessage& message) override { m_handler(message); }

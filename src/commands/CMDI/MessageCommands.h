@@ -24,7 +24,7 @@ protected:
     void startWaiting() override
     {
         if (m_receiver == nullptr) {
-            m_receiver = std::make_unique<CReceiver>(*this);
+            m_receiver = MSGI::makeSubscribed<CReceiver>(*this);
         } else {
             m_receiver->subscribe();
         }
@@ -37,7 +37,10 @@ protected:
 private:
     class CReceiver : public MSGI::TMsgReceiver<Msg> {
     public:
-        explicit CReceiver(TMessageWaitCmd& command) : m_command(command) {}
+        explicit CReceiver(TMessageWaitCmd& command)
+            : MSGI::TMsgReceiver<Msg>(MSGI::IMsgReceiver::NotSubscribed{}), m_command(command)
+        {
+        }
         void receive(const Msg& message) override
         {
             if (m_command.isRunning() && m_command.matches(message)) m_command.fulfilled();
@@ -64,7 +67,7 @@ protected:
 
     void execute() override
     {
-        if (isPermanent() && m_receiver == nullptr) m_receiver = std::make_unique<CReceiver>(*this);
+        if (isPermanent() && m_receiver == nullptr) m_receiver = MSGI::makeSubscribed<CReceiver>(*this);
         CToVariableCmd::execute();
     }
     void doTerminate() override { m_receiver.reset(); }
@@ -72,7 +75,10 @@ protected:
 private:
     class CReceiver : public MSGI::TMsgReceiver<Msg> {
     public:
-        explicit CReceiver(TMessageToVariableCmd& command) : m_command(command) {}
+        explicit CReceiver(TMessageToVariableCmd& command)
+            : MSGI::TMsgReceiver<Msg>(MSGI::IMsgReceiver::NotSubscribed{}), m_command(command)
+        {
+        }
         void receive(const Msg& message) override { m_command.follow(message); }
 
     private:
@@ -123,7 +129,7 @@ protected:
     void execute() override
     {
         if (m_receiver == nullptr) {
-            m_receiver = std::make_unique<CReceiver>(*this);
+            m_receiver = MSGI::makeSubscribed<CReceiver>(*this);
         } else {
             m_receiver->subscribe();
         }
@@ -147,7 +153,10 @@ protected:
 private:
     class CReceiver : public MSGI::TMsgReceiver<Result> {
     public:
-        explicit CReceiver(TSendAndWaitCmd& command) : m_command(command) {}
+        explicit CReceiver(TSendAndWaitCmd& command)
+            : MSGI::TMsgReceiver<Result>(MSGI::IMsgReceiver::NotSubscribed{}), m_command(command)
+        {
+        }
         void receive(const Result& result) override { m_command.onResult(result); }
 
     private:

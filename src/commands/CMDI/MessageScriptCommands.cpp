@@ -46,7 +46,7 @@ void CCmdReceiveMsg::execute()
 void CCmdReceiveMsg::startWaiting()
 {
     if (m_receiver != nullptr) return m_receiver->subscribe();
-    m_receiver = std::make_unique<CAnyMessageReceiver>(m_message.get()->getChannel(), [this](const MSGI::IMessage& message) {
+    m_receiver = MSGI::makeSubscribed<CAnyMessageReceiver>(m_message.get()->getChannel(), [this](const MSGI::IMessage& message) {
         if (isRunning() && m_message.matches(message)) fulfilled();
     });
 }
@@ -64,7 +64,7 @@ void CCmdReceiveMsgToVariable::execute()
     if (!hasBindings()) return failWith("No ALIAS-Attributes defined for Message!");
     if (m_receiver == nullptr) {
         if (m_message.get() == nullptr) return failWith("No Message!");
-        m_receiver = std::make_unique<CAnyMessageReceiver>(
+        m_receiver = MSGI::makeSubscribed<CAnyMessageReceiver>(
             m_message.get()->getChannel(), [this](const MSGI::IMessage& message) { onMessage(message); });
     }
     notifySuccessful();

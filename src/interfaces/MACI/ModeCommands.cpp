@@ -8,10 +8,18 @@
 
 namespace MACI {
 
-CModeReceiver::CModeReceiver(IModeAnswerCB* command, bool refusals) : m_command(command), m_refusals(refusals)
+CModeReceiver::CModeReceiver(IModeAnswerCB* command, bool refusals)
+    : CMsgMACSystemModeChanged::CMsgMACSystemModeChangedReceiver(NotSubscribed{}),
+      CMsgMACRequestedSystemModeNotSet::CMsgMACRequestedSystemModeNotSetReceiver(NotSubscribed{}),
+      m_command(command), m_refusals(refusals)
 {
     QEL_ASSERT(command != nullptr);
-    if (!refusals) CMsgMACRequestedSystemModeNotSet::CMsgMACRequestedSystemModeNotSetReceiver::unsubscribe();
+}
+
+void CModeReceiver::subscribe()
+{
+    CMsgMACSystemModeChanged::CMsgMACSystemModeChangedReceiver::subscribe();
+    if (m_refusals) CMsgMACRequestedSystemModeNotSet::CMsgMACRequestedSystemModeNotSetReceiver::subscribe();
 }
 
 void CModeReceiver::receive(const CMsgMACSystemModeChanged& message)
@@ -28,7 +36,7 @@ CModeCmd::~CModeCmd() = default;
 
 void CModeCmd::listen(bool refusals)
 {
-    if (m_receiver == nullptr) m_receiver = std::make_unique<CModeReceiver>(this, refusals);
+    if (m_receiver == nullptr) m_receiver = MSGI::makeSubscribed<CModeReceiver>(this, refusals);
 }
 
 void CModeCmd::stopListening()

@@ -31,12 +31,14 @@ public:
 };
 
 // The receiver of a mode command: the mode answers (and, when asked, the refusals), handed to
-// its command on the thread that built it.
+// its command on the thread that built it. Built unsubscribed (MSGI::makeSubscribed).
 class CModeReceiver : public CMsgMACSystemModeChanged::CMsgMACSystemModeChangedReceiver,
                       public CMsgMACRequestedSystemModeNotSet::CMsgMACRequestedSystemModeNotSetReceiver {
 public:
     // A null command is a failed check.
     CModeReceiver(IModeAnswerCB* command, bool refusals);
+    // To the answers, and to the refusals when asked for them.
+    void subscribe();
     void receive(const CMsgMACSystemModeChanged& message) override;
     void receive(const CMsgMACRequestedSystemModeNotSet& message) override;
 

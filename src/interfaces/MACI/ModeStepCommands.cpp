@@ -45,7 +45,7 @@ void CCmdMACLockSystemMode::nestedEnded(bool successful)
         notify(successful);
         return;
     }
-    if (m_receiver == nullptr) m_receiver = std::make_unique<CModeReceiver>(this, true);
+    if (m_receiver == nullptr) m_receiver = MSGI::makeSubscribed<CModeReceiver>(this, true);
     m_locked = false;
     m_returning = true;
     m_returnSender.send();

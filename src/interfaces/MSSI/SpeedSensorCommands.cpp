@@ -9,7 +9,7 @@ namespace MSSI {
 CMSSCmdContext& CMSSCmdContext::of(CMDI::CCmdSession& session)
 {
     auto* context = session.findContext<CMSSCmdContext>();
-    if (context == nullptr) session.addContext(context = new CMSSCmdContext);
+    if (context == nullptr) session.addContext(context = MSGI::makeSubscribed<CMSSCmdContext>().release());
     return *context;
 }
 
@@ -32,7 +32,8 @@ void CMSSCmdContext::receive(const CMsgMSSSet& message)
     }
 }
 
-CCmdMSSTest::CMSSSetReceiver::CMSSSetReceiver(CCmdMSSTest* command) : m_command(command)
+CCmdMSSTest::CMSSSetReceiver::CMSSSetReceiver(CCmdMSSTest* command)
+    : CMsgMSSSet::CMsgMSSSetReceiver(NotSubscribed{}), m_command(command)
 {
     QEL_ASSERT(command != nullptr);
 }
@@ -55,7 +56,7 @@ void CCmdMSSTest::serialize(SERI::ISerContext& c)
 
 void CCmdMSSTest::execute()
 {
-    if (m_receiver == nullptr) m_receiver = std::make_unique<CMSSSetReceiver>(this);
+    if (m_receiver == nullptr) m_receiver = MSGI::makeSubscribed<CMSSSetReceiver>(this);
     m_waiting = true;
     if (m_timeoutMs == 0) m_timeoutMs = 10;
     if (m_timeoutMs > 0) startTimeout(m_timeoutMs);

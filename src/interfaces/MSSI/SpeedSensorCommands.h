@@ -33,6 +33,9 @@ public:
     // The session's context, made and added when it has none.
     static CMSSCmdContext& of(CMDI::CCmdSession& session);
 
+    // Unsubscribed (MSGI::makeSubscribed).
+    CMSSCmdContext() : CMsgMSSSet::CMsgMSSSetReceiver(NotSubscribed{}) {}
+
     static std::int32_t getLastState() { return CMsgMSSSet::getLastState(); }
     static std::int32_t getLastValue() { return static_cast<std::int32_t>(CMsgMSSSet::getLastValue()); }
     // A result for the last request received (Id 0 before any).

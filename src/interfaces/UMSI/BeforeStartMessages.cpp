@@ -26,8 +26,8 @@ bool CMsgUMSImmediatelyBeforeStart::deliver(MSGI::IMsgReceiverList& receivers, M
 }
 
 CMsgUMSImmediatelyBeforeStart::CMsgUMSImmediatelyBeforeStartReceiver::CMsgUMSImmediatelyBeforeStartReceiver()
+    : TMsgReceiver(NotSubscribed{})
 {
-    unsubscribe();
     CImmediatelyBeforeStartManager::removeReceiver(*this);
 }
 

@@ -11,7 +11,7 @@ IUMSCmdContextCB::~IUMSCmdContextCB() = default;
 CUMSCmdContext& CUMSCmdContext::of(CMDI::CCmdSession& session)
 {
     auto* context = session.findContext<CUMSCmdContext>();
-    if (context == nullptr) session.addContext(context = new CUMSCmdContext);
+    if (context == nullptr) session.addContext(context = MSGI::makeSubscribed<CUMSCmdContext>().release());
     return *context;
 }
 

@@ -35,6 +35,9 @@ class CUMSCmdContext : public CMDI::ICmdContext,
 public:
     static CUMSCmdContext& of(CMDI::CCmdSession& session);
 
+    // Unsubscribed (MSGI::makeSubscribed).
+    CUMSCmdContext() : CMsgUMSResult::CMsgUMSResultReceiver(NotSubscribed{}) {}
+
     // The move's serial number, now the awaited request.
     std::uint32_t moveToWindow(const std::string& windowName, bool softStop, std::int32_t direction,
                                std::uint32_t rotations, std::uint32_t speed);

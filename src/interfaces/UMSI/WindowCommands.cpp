@@ -99,7 +99,7 @@ void CCmdUMSWindowStateInModeToVariable::execute()
     if (m_watch == nullptr) {
         m_watch = std::make_unique<CPositionWindowReachedReceiver>(*this, &CCmdUMSWindowStateInModeToVariable::onWindow);
     }
-    if (m_modes == nullptr) m_modes = std::make_unique<CModeReceiver>(*this);
+    if (m_modes == nullptr) m_modes = MSGI::makeSubscribed<CModeReceiver>(*this);
     m_watch->registerWindow(m_windowName, 0);
     m_registered = true;
 }

@@ -80,7 +80,10 @@ private:
     using CPositionWindowReachedReceiver = TWindowWatch<CCmdUMSWindowStateInModeToVariable>;
     class CModeReceiver : public MACI::CMsgMACSystemModeChanged::CMsgMACSystemModeChangedReceiver {
     public:
-        explicit CModeReceiver(CCmdUMSWindowStateInModeToVariable& command) : m_command(command) {}
+        explicit CModeReceiver(CCmdUMSWindowStateInModeToVariable& command)
+            : MACI::CMsgMACSystemModeChanged::CMsgMACSystemModeChangedReceiver(NotSubscribed{}), m_command(command)
+        {
+        }
         void receive(const MACI::CMsgMACSystemModeChanged& message) override { m_command.onMode(message); }
 
     private:

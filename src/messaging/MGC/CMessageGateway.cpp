@@ -60,7 +60,7 @@ std::string_view rootName(std::string_view text)
 class CMessageGateway::CReceiver : public MSGI::IMsgReceiver {
 public:
     CReceiver(MSGI::IMsgChannel& channel, CMessageGateway& gateway, std::uint32_t link)
-        : IMsgReceiver(channel), link(link), m_gateway(gateway)
+        : IMsgReceiver(channel, NotSubscribed{}), link(link), m_gateway(gateway)
     {
     }
     void receiveQueued(const MSGI::IMessage& message) override { m_gateway.forward(message, link); }
@@ -169,7 +169,7 @@ std::string CMessageGateway::subscribe(const std::string& className, bool on, st
     }
     if (on) {
         std::unique_ptr<CReceiver>& receiver = m_subscriptions[className];
-        if (receiver == nullptr) receiver = std::make_unique<CReceiver>(*channel, *this, link);
+        if (receiver == nullptr) receiver = MSGI::makeSubscribed<CReceiver>(*channel, *this, link);
         receiver->link = link;
     } else {
         m_subscriptions.erase(className);

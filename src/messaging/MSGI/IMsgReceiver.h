@@ -7,10 +7,15 @@
 // second channel lock). By default a receiver accepts every message, also those sent by a
 // sender of the same object; one paired with a sender skips that sender's messages.
 //
+// A receiver made while messages of its class may be sent on other threads is built
+// NotSubscribed and subscribed once whole (makeSubscribed).
+//
 // Typed receivers are declared through MessageClass.h (`CMsgFoo::CMsgFooReceiver`).
 #pragma once
 
 #include <atomic>
+#include <memory>
+#include <utility>
 
 #include "framework/MMU/CRcPtr.h"
 #include "messaging/MSGI/IMsgReceiverThread.h"
@@ -60,5 +65,16 @@ private:
     std::atomic<bool> m_direct{false};
     std::atomic<const IMsgSender*> m_pairedSender{nullptr};
 };
+
+// Makes a receiver whose constructor leaves it off its channel (NotSubscribed) and subscribes
+// it once it is whole: a sender on another thread never offers a message to a receiver still
+// being built (its accept, its direct delivery or its paired sender not yet in place).
+template <class Receiver, class... Args>
+std::unique_ptr<Receiver> makeSubscribed(Args&&... args)
+{
+    std::unique_ptr<Receiver> receiver = std::make_unique<Receiver>(std::forward<Args>(args)...);
+    receiver->subscribe();
+    return receiver;
+}
 
 }  // namespace MSGI

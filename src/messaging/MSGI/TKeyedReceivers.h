@@ -96,7 +96,7 @@ public:
     void unsubscribe(const Key& key) { T::keyedReceivers().unsubscribe(key, *this); }
 
 protected:
-    TKeyedReceiver() { IMsgReceiver::unsubscribe(); }
+    TKeyedReceiver() : TMsgReceiver<T>(IMsgReceiver::NotSubscribed{}) {}
 };
 
 }  // namespace MSGI
