@@ -7,8 +7,9 @@
 //     };
 //     QEL_DEFINE_POOL(evFooStarted, 8);       // in the package's source, in its namespace
 //
-// The pool is built by a static initialiser (or earlier, on first use) and lives to the end
-// of the process. Allocating any other size than the class's (a derived class) is a failed
+// The pool is built by a static initialiser (or earlier, on first use) and is never destroyed:
+// objects still alive at the end of the process (values held by long-lived sets, a sticky
+// message released by a static destructor) stay valid and can still be freed into it. Allocating any other size than the class's (a derived class) is a failed
 // check. getPool() gives the statistics and the used count. QEL_DECLARE_POOL leaves the
 // members after it public.
 #pragma once
@@ -27,8 +28,9 @@ public:                                          \
 #define QEL_DEFINE_POOL(Class, blockCount)                                       \
     ::MMU::CUntypedMemPool& Class::getPool()                                     \
     {                                                                            \
-        static ::MMU::CUntypedMemPool pool(blockCount, sizeof(Class), #Class);   \
-        return pool;                                                             \
+        static ::MMU::CUntypedMemPool* const pool =                              \
+            new ::MMU::CUntypedMemPool(blockCount, sizeof(Class), #Class);       \
+        return *pool;                                                            \
     }                                                                            \
     void* Class::operator new(std::size_t size)                                  \
     {                                                                            \

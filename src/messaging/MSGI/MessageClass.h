@@ -171,12 +171,14 @@ public:                                                              \
     using Class##Receiver = ::MSGI::TMsgReceiver<Class>
 
 // In one source file of the package, in its namespace: the pool (blockCount blocks of the
-// class's size) and the channel, built when the library loads; the pool outlives the channel.
+// class's size) and the channel, built when the library loads; the pool is never destroyed, so
+// it outlives the channel and every message still held at the end of the process.
 #define QEL_DEFINE_MESSAGE_POOL(Class, blockCount)                                \
     ::MMU::CUntypedMemPool& Class::getPool()                                      \
     {                                                                             \
-        static ::MMU::CUntypedMemPool pool(blockCount, sizeof(Class), #Class);    \
-        return pool;                                                              \
+        static ::MMU::CUntypedMemPool* const pool =                               \
+            new ::MMU::CUntypedMemPool(blockCount, sizeof(Class), #Class);        \
+        return *pool;                                                             \
     }                                                                             \
     ::MSGI::IMsgChannel& Class::getClassChannel()                                 \
     {                                                                             \
