@@ -17,15 +17,6 @@ namespace {
 // Tries before sleeping: a few microseconds.
 constexpr int kLockTries = 100;
 
-void relax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#else
-    std::this_thread::yield();
-#endif
-}
-
 }  // namespace
 
 void ShortMutex::lock()
@@ -38,28 +29,33 @@ void ShortMutex::lock()
     if (!taken) mutex_.lock();
 }
 
+bool RecursiveMutex::lockAgain(std::thread::id self)
+{
+    if (owner_.load(std::memory_order_relaxed) != self) return false;
+    ++depth_;
+    return true;
+}
+
+void RecursiveMutex::own(std::thread::id self)
+{
+    owner_.store(self, std::memory_order_relaxed);
+    depth_ = 1;
+}
+
 void RecursiveMutex::lock()
 {
     const std::thread::id self = std::this_thread::get_id();
-    if (owner_.load(std::memory_order_relaxed) == self) {
-        ++depth_;
-        return;
-    }
+    if (lockAgain(self)) return;
     mutex_.lock();
-    owner_.store(self, std::memory_order_relaxed);
-    depth_ = 1;
+    own(self);
 }
 
 bool RecursiveMutex::try_lock()
 {
     const std::thread::id self = std::this_thread::get_id();
-    if (owner_.load(std::memory_order_relaxed) == self) {
-        ++depth_;
-        return true;
-    }
+    if (lockAgain(self)) return true;
     if (!mutex_.try_lock()) return false;
-    owner_.store(self, std::memory_order_relaxed);
-    depth_ = 1;
+    own(self);
     return true;
 }
 

@@ -12,6 +12,14 @@
 
 namespace host {
 
+// One step of a spin wait: tells the processor that the thread is only polling.
+inline void relax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
 // A mutex for short sections: a thread that finds it taken tries again for a short while
 // before it sleeps, since sleeping and waking cost far more than such a section.
 class ShortMutex {
@@ -40,6 +48,10 @@ public:
     void unlock();
 
 private:
+    // Counts one more lock when the calling thread already holds it.
+    bool lockAgain(std::thread::id self);
+    void own(std::thread::id self);
+
     ShortMutex mutex_;
     // Only the owner writes its own id here, so a thread reading its own id is the owner.
     std::atomic<std::thread::id> owner_{};

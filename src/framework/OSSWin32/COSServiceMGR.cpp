@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "framework/OSSI/CMemoryAccount.h"
+#include "platform/Sync.h"
 #include "platform/Thread.h"
 
 namespace OSSWin32 {
@@ -87,7 +88,7 @@ public:
         if (!m_taken.exchange(true, std::memory_order_acquire)) return;
         for (int polls = 0;; ++polls) {
             if (polls < kPolls) {
-                pause();
+                host::relax();
             } else {
                 std::this_thread::sleep_for(std::chrono::microseconds(1));
             }
@@ -98,12 +99,6 @@ public:
 
 private:
     static constexpr int kPolls = 16;
-    static void pause()
-    {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
-    }
     std::atomic<bool> m_taken{false};
 };
 
