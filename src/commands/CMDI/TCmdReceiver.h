@@ -21,9 +21,11 @@ public:
 
     void subscribe()
     {
-        // Subscribed once built: messages of the class may be sent on other threads meanwhile.
-        if (m_receiver == nullptr) m_receiver = std::make_unique<CReceiver>(*this);
-        m_receiver->subscribe();
+        if (m_receiver == nullptr) {
+            m_receiver = MSGI::makeSubscribed<CReceiver>(*this);
+        } else {
+            m_receiver->subscribe();
+        }
     }
     void unsubscribe()
     {
