@@ -2,6 +2,7 @@
 // with the persistence manager on a data root holding the shipped class catalogue; the
 // condition sets are loaded and validated at the configuration step, and the needle and
 // stitch-plate loaders find the stored sets of the mounted tools.
+#include "support/BuildPaths.h"
 #include "ConditionTesting.h"
 
 #include <atomic>

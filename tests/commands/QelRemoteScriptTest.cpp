@@ -2,6 +2,7 @@
 // script announces a punch needle, which the condition manager answers with a request for
 // threadless stitching, and reads that request and the needle's name back. Another moves the
 // emulated thread-tension stepper and has the emulator store its position.
+#include "support/BuildPaths.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // The script archives shipped in the data folder: every script loads with the command classes
 // that exist, except those that wait for classes still to come, and the test scripts succeed.
+#include "support/BuildPaths.h"
 #include "CommandTesting.h"
 
 #include <filesystem>

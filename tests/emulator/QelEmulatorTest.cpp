@@ -1,6 +1,7 @@
 // The emulated machine in the running program: qel --headless on the shipped data registers
 // the namespace's points before the system manager runs, and an item that a PC tool changes
 // through the message gateway is taken by the network, which reports the item's new value.
+#include "support/BuildPaths.h"
 #include <gtest/gtest.h>
 
 #include <csignal>

@@ -1,6 +1,7 @@
 // The namespace that qel ships is the emulated machine: it loads cleanly, registers the points
 // the machine packages look up, offers the simulator's items, and behaves as a machine: the
 // motor turns the shaft while the safety circuit enables it, the feet and the pedal are read.
+#include "support/BuildPaths.h"
 #include <gtest/gtest.h>
 
 #include <fstream>

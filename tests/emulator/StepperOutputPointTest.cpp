@@ -1,6 +1,7 @@
 // The emulated stepper in a namespace: its reduction and phase, plain motions and motions
 // with an end condition (a light barrier on the position), the bounds, the motions it refuses,
 // the step lists, and the shipped thread-tension strategies played on it.
+#include "support/BuildPaths.h"
 #include "EmulatorTesting.h"
 
 #include <cmath>

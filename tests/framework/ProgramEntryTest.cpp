@@ -1,6 +1,7 @@
 // The program entry: its command line, the console setting in the registry, the per-user data
 // folder, a failing framework initialisation, and the real qel binary started and stopped by
 // signals.
+#include "support/BuildPaths.h"
 #include <gtest/gtest.h>
 
 #include <fcntl.h>

@@ -3,6 +3,7 @@
 // under two threads), parts shared with their three-part hoop, and a missing hoop reported
 // each time it is asked. The shipped hoop data loads through the persistence manager and
 // its outlines hold their centres.
+#include "support/BuildPaths.h"
 #include "system/SystemManagerTesting.h"
 
 #include "QuietManager.h"

@@ -1,6 +1,7 @@
 // The ramp-strategy files shipped in the data folder: each loads, holds the strategies its
 // stepper's package asks for by name, and every one of them makes whole motions that a
 // stepper can play (a current table given and selected, a step divisor, every step used).
+#include "support/BuildPaths.h"
 #include "RampTesting.h"
 
 #include <filesystem>

@@ -1,5 +1,6 @@
 // The stepper script commands in scripts against an emulated stepper with a light barrier on
 // its position, with the shipped thread-tension strategies.
+#include "support/BuildPaths.h"
 #include <filesystem>
 #include <memory>
 #include <string>

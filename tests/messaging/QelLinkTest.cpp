@@ -1,5 +1,6 @@
 // The running program: qel --headless started by scripts/run listens for a PC tool, which
 // uses the trace monitor through the Monitor tunnel; SIGTERM still ends qel cleanly.
+#include "support/BuildPaths.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -1,6 +1,7 @@
 // The real qel binary in a child process for the tests of the running program.
 #pragma once
 
+#include "support/BuildPaths.h"
 #include <gtest/gtest.h>
 
 #include <fcntl.h>

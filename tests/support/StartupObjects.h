@@ -2,6 +2,7 @@
 // the condition sets), copied into the data folder of a test that runs the whole program.
 #pragma once
 
+#include "support/BuildPaths.h"
 #include <filesystem>
 
 namespace testing_support {
