@@ -88,6 +88,54 @@ private:
     std::vector<std::string> m_entries;
 };
 
+// Every announcement of the ids it listens to ("431=345141"), the calibration steps
+// ("calibrate 0", "calibrate 1") and the mode announcements ("changed 0,0"), in order.
+class AnnouncementJournal : public PARI::CMsgPARParameterChanged::CMsgPARParameterChangedReceiver,
+                     public MACI::CMsgMACSystemDoCalibrate::CMsgMACSystemDoCalibrateReceiver,
+                     public MACI::CMsgMACSystemModeChanged::CMsgMACSystemModeChangedReceiver {
+public:
+    explicit AnnouncementJournal(std::vector<std::int32_t> ids)
+    {
+        for (std::int32_t id : ids) PARI::CMsgPARParameterChanged::CMsgPARParameterChangedReceiver::subscribe(id, true);
+    }
+    void receive(const PARI::CMsgPARParameterChanged& message) override
+    {
+        const PARI::CVariant* value = message.getParameter()->getValue(PARI::CParameter::Temp, true);
+        std::string text;
+        if (value != nullptr && value->isString()) {
+            text = value->getString();
+        } else if (value != nullptr && value->isScalar()) {
+            text = std::to_string(value->getLong());
+        } else {
+            text = "none";
+        }
+        add(std::to_string(message.getParameterId()) + "=" + text);
+    }
+    void receive(const MACI::CMsgMACSystemDoCalibrate& message) override
+    {
+        add(std::string("calibrate ") + (message.getPostCalibrate() ? "1" : "0"));
+    }
+    void receive(const MACI::CMsgMACSystemModeChanged& message) override
+    {
+        add("changed " + std::to_string(message.getRunMode()) + "," + std::to_string(message.getSubMode()));
+    }
+    std::vector<std::string> entries()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_entries;
+    }
+
+private:
+    void add(std::string entry)
+    {
+        std::lock_guard lock(m_mutex);
+        m_entries.push_back(std::move(entry));
+    }
+
+    std::mutex m_mutex;
+    std::vector<std::string> m_entries;
+};
+
 // The drive's answer to the start blocks: State 1 while the motor runs, else 0; with hold set
 // it keeps the answer until answer() is called.
 class ScriptedDrive : public UMSI::CMsgUMSDisableStart::CMsgUMSDisableStartReceiver,
@@ -207,7 +255,8 @@ protected:
         return manager;
     }
 
-    void start(bool withMachineController = true)
+    // Returns at once with waitForMode false.
+    void start(bool withMachineController = true, bool waitForMode = true)
     {
         SYM::CSystemMGR::create();
         add<PLA::CPersistenceMGR, PLAI::IPersistenceMGR>(&PLAI::IPersistenceMGR::registerSubSystem);
@@ -225,6 +274,7 @@ protected:
             SYM::CSystemMGR::runUntilTerminated();
             m_ended = true;
         });
+        if (!waitForMode) return;
         if (!withMachineController) {
             ASSERT_TRUE(lines.waitFor("SYM", "!!!!! No Modemaster set !!!!!"));
             return;

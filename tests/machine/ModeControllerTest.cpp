@@ -217,6 +217,10 @@ TEST_F(ModeControllerTest, ModeNumbersWithoutModeAreRefusedBeforeAnyLookUp)
     sendOnBus(new MSBI::CMsgEnterServiceMode(170));
     EXPECT_EQ(journal->waitForMore(from, 1), Entries{notSet(2, 170)});
     EXPECT_EQ(answers(request(8, 169), 2), switched(8, 169));
+    // A start-up mode without mode would leave the machine in none: Sewing is taken instead.
+    from = journal->size();
+    mac.run([&] { machine->getModeController()->requestInitialMode(7, 0); });
+    EXPECT_EQ(journal->waitForMore(from, 3), (Entries{notSet(7, 0), prepare(0, 0), changed(0, 0)}));
 }
 
 TEST_F(ModeControllerTest, ASecondRequestDuringAChangeIsRefusedWithTheWordsOfItsStep)
