@@ -124,6 +124,7 @@ TEST_F(MachineControllerMGRTest, TheWhiteListIsLoadedButAdmitsEveryChange)
         permits = entry->permits(2);
     });
     EXPECT_FALSE(permits);
+    ASSERT_EQ(journal.waitForMore(0, 1), (Entries{"changed 0,0"}));
     const std::size_t from = journal.size();
     tst.run([&] { requests.change.send(2, 1); });
     EXPECT_EQ(journal.waitForMore(from, 2), (Entries{"prepare 2,1", "changed 2,1"}));
@@ -192,10 +193,23 @@ TEST_F(MachineControllerMGRTest, ALockBeforeTheStartUpModeIsKeptAndTheStartUpMod
     ASSERT_TRUE(testing_support::runIn(members, "zip -q -X ../startupscripts.zip lock.xml"));
     auto& journal = makeOn<ModeJournal>(tst);
     auto& requests = makeOn<ModeRequests>(tst);
-    start();
-    EXPECT_EQ(currentMode(), (std::pair{0, 0}));
+    // The calibration waits until the script's lock is in.
+    Worker ums = worker("UMS");
+    auto& holder = makeOn<TokenHolder>(ums);
+    holder.holdCalibrate = true;
+    start(true, false);
+    ASSERT_TRUE(eventually([&] {
+        std::int32_t locks = 0;
+        mac.run([&] {
+            if (MAC::CModeController* controller = machine->getModeController()) locks = controller->getPendingDisallows();
+        });
+        return holder.calibrateSeen.load() && locks == 1;
+    })) << traceText();
+    ums.run([&] { holder.release(); });
+    ASSERT_TRUE(eventually([&] { return currentMode() == std::pair{0, 0}; })) << traceText();
     EXPECT_TRUE(hasLine("MAC", "Start-up mode Sewing is taken although 1 lock(s) of mode changes are pending"))
         << traceText();
+    ASSERT_EQ(journal.waitForMore(0, 1), (Entries{"changed 0,0"}));
     const std::size_t from = journal.size();
     tst.run([&] { requests.change.send(2, 1); });
     EXPECT_EQ(journal.waitForMore(from, 1).back(), "notset 2,1");

@@ -45,6 +45,7 @@ protected:
         start();
         // The first mode is announced; nothing more.
         ASSERT_EQ(journal->waitForMore(0, 1), Entries{changed(0, 0)});
+        mac.flush();
     }
 
     // Runs the action on the requests' thread and waits for that many new journal entries.
@@ -60,9 +61,12 @@ protected:
     {
         return answers([&](ModeRequests& r) { r.change.send(current.first, current.second); }, 1);
     }
-    // Announces parameter 248 as the sensor foot's package does.
+    // Announces parameter 248 as the sensor foot's package does, once the controller has
+    // taken its mode (else the rule of the mode's entry and that of the report could both ask
+    // for the change, and the second be refused as one during a change).
     void announceFoot(bool installed)
     {
+        mac.flush();
         tst.run([&] {
             requests->parameters.send(MMU::CRcPtr<PARI::CParameter>(
                 new PARI::CParameter(MAC::CModeController::kPresserFootInstalled, new PARI::CVariant(installed))));
