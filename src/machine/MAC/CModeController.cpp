@@ -102,22 +102,23 @@ void CModeController::allowChangeRunMode(bool allow)
 
 void CModeController::changeToPreviousMode()
 {
-    if (m_pendingDisallows > 0) {
-        warn(std::string("Changing Runmode to previous Mode") + kPendingLock);
-        refuse(kNoSystemMode);
-        return;
-    }
-    sendOrFail(new evMACEnterPreviousMode);
+    requestBack<evMACEnterPreviousMode>("Mode");
 }
 
 void CModeController::changeToPreviousRunMode()
 {
+    requestBack<evMACEnterPreviousRunMode>("RunMode");
+}
+
+template <class Event>
+void CModeController::requestBack(const char* what)
+{
     if (m_pendingDisallows > 0) {
-        warn(std::string("Changing Runmode to previous RunMode") + kPendingLock);
+        warn(std::string("Changing Runmode to previous ") + what + kPendingLock);
         refuse(kNoSystemMode);
         return;
     }
-    sendOrFail(new evMACEnterPreviousRunMode);
+    sendOrFail(new Event);
 }
 
 void CModeController::terminate()

@@ -148,6 +148,9 @@ private:
     int takeInChange(State state);
     int takeInOkForTermination();
 
+    // A request to go back, refused while locked ("Mode" or "RunMode" in the Warning).
+    template <class Event>
+    void requestBack(const char* what);
     bool checkEnterable(const CSystemMode& mode);
     void refuse(const CSystemMode& mode);
     void announce(const CSystemMode& mode);
