@@ -216,10 +216,11 @@ protected:
     void TearDown() override
     {
         if (m_entry.joinable()) endSystem();
-        VFM::CKeyCodeMap::destroyInstance();
         SERI::IFileContainer::CFactory::getInstance().releaseContainer("");
         if (m_ownsPoints) IOPMgr::CIOPointMGR::destroy();
         MessagingTest::TearDown();
+        // After the handlers made on workers, which use its entries, as the program entry does.
+        VFM::CKeyCodeMap::destroyInstance();
         resetClassState();
         MAC::traceChannel().resetLevel();
         VFM::traceChannel().resetLevel();
