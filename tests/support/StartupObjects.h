@@ -1,5 +1,7 @@
-// The shipped stored objects without which the system does not start (the class catalogue and
-// the condition sets), copied into the data folder of a test that runs the whole program.
+// The shipped stored objects without which the system does not start (the class catalogue, the
+// condition sets, and the machine controller's white list, maintenance watchdog, parameter sets
+// and, for a system without EEPROM, its machine observer), copied into the data folder of a
+// test that runs the whole program.
 #pragma once
 
 #include "support/BuildPaths.h"
@@ -9,7 +11,9 @@ namespace testing_support {
 
 inline void copyStartupObjects(const std::filesystem::path& folder)
 {
-    for (const char* file : {"ClassCatalog.oba", "CCV_ConditionSets1.xml"}) {
+    for (const char* file : {"ClassCatalog.oba", "CCV_ConditionSets1.xml", "ModeChangeWhiteList1.xml",
+                             "MAC_CMaintenanceWatchDog1.xml", "MAC_CMachineObserver1.xml", "MAC1.xml",
+                             "MACHistory1.xml"}) {
         std::filesystem::copy_file(std::filesystem::path(QEL_SOURCE_DIR) / "data" / file, folder / file);
     }
 }

@@ -75,6 +75,7 @@
 #include "interfaces/USSI/ShaftSecurityCommands.h"
 #include "interfaces/USSI/ShaftSecurityMessages.h"
 #include "interfaces/VFMI/CMsgVFMVirtualFunction.h"
+#include "machine/VFM/Registrations.h"
 #include "interfaces/WFCI/FootControlMessages.h"
 #include "interfaces/MACI/CMsgMACSystemModeChanged.h"
 #include "interfaces/UMSI/CMsgUMSDriveState.h"
@@ -502,6 +503,8 @@ void registerClasses()
     TTAI::CCmdTTAStepperMoveToPosition::registerClass();
     TTAI::CCmdTTAStepperMoveToVariable::registerClass();
     TTAI::CCmdTTASetThreadTension::registerClass();
+    // VFM
+    VFM::registerVFMClasses();
 
     // Serialisation factory
     // IOPI

@@ -18,6 +18,7 @@
 #include "io/KICS/CKeyInputControl.h"
 #include "io/MIES/CManualIncrementEncoder.h"
 #include "machine/MAC/CMachineControllerMGR.h"
+#include "machine/VFM/CKeyCodeMap.h"
 #include "messaging/MSB/CMsgBusMGR.h"
 #include "messaging/MSGI/CTimerCBMgr.h"
 #include "messaging/MSGI/IMsgChannel.h"
@@ -149,8 +150,6 @@ int runSystem(const CSystemSettings& settings)
     createSubSystemManagers();
     // 16. The framework main thread: from here on the system manager runs.
     OXF::start(true, 0);
-    // The machine controller starts messaging; until it exists, the entry does.
-    MSGI::IMsgChannel::startMessaging();
     // 17. Until the system manager has ended the system.
     SYM::CSystemMGR::runUntilTerminated();
 
@@ -161,10 +160,11 @@ int runSystem(const CSystemSettings& settings)
     // 3. The container pools.
     MMU::CContainerPoolCollection::deletePools();
     // 4. The persistence devices and the folder devices. 5. The emulator's manager. 6. The
-    // key-code map (not built yet).
+    // key-code map.
     PLA::CPersistenceDevice::destroyDevices();
     SDDWin32::CWin32FsDevice::destroyDevices();
     PFE::CPlatformEmulatorMGR::destroy();
+    VFM::CKeyCodeMap::destroyInstance();
     // 7. The observables. 8: the emulator item display (not built yet).
     TCSI::CObservablesAdmin::destroy();
     // 9. The EEPROM parameter keeper, the EEPROM device, then the device manager.
