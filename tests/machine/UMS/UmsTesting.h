@@ -31,6 +31,9 @@
 #include "support/BuildPaths.h"
 #include "support/FileAccessTesting.h"
 #include "support/StepOutcome.h"
+#include "system/ExceptionTesting.h"
+#include "commands/CCVI/CMsgCCVConditionItemStateChanged.h"
+#include "system/EXM/CExmMGR.h"
 
 namespace ums_testing {
 
@@ -285,7 +288,29 @@ protected:
     void TearDown() override
     {
         stopUms();
+        if (m_exceptions != nullptr) destroyOn(tst, *m_exceptions);
+        CCVI::CMsgCCVConditionItemStateChanged::resetItemStates();
         ParamSystemTest::TearDown();
+    }
+
+    // A handler of every exception, on the worker "TST", registered from the first call on.
+    exception_testing::AllExceptions& exceptions()
+    {
+        if (m_exceptions == nullptr) {
+            m_exceptions = &makeOn<exception_testing::AllExceptions>(tst, tst.thread);
+            tst.run([this] {
+                m_exceptions->setRegistered(true);
+                m_exceptions->startBehavior();
+            });
+        }
+        return *m_exceptions;
+    }
+    // The texts of the exceptions seen so far.
+    std::vector<std::string> exceptionTexts()
+    {
+        std::vector<std::string> texts;
+        for (const auto& seen : exceptions().seen()) texts.push_back(std::to_string(seen.id) + " " + seen.text);
+        return texts;
     }
 
     // The configuration files; the shipped ones by default.
@@ -305,6 +330,7 @@ protected:
         testing_support::writeFile(root / "UMS_CDrive1.xml", driveText());
         testing_support::writeFile(root / "UMS_WindowEncoderManager1.xml", windowText());
         registerPoints();
+        add<EXM::CExmMGR>(&EXMI::IExmMGR::setInstance);
     }
 
     // The outcome of the steps up to initialise.
@@ -320,7 +346,8 @@ protected:
     {
         ums = new UMS::CUpperMainShaftMGR;
         ums->registerWithThreadMgr();
-        umsThread = std::make_unique<thread_manager_testing::OnThread>(ums->getThread());
+        // Kept to the end of the test: its thread may still finish a step when run returns.
+        umsThread = &make<thread_manager_testing::OnThread>(ums->getThread());
         Steps steps;
         testing_support::StepOutcome outcome;
         onUms([&] {
@@ -340,7 +367,7 @@ protected:
         onUms([this] { ums->doTerminate(); });
         delete ums;
         ums = nullptr;
-        umsThread.reset();
+        umsThread = nullptr;
     }
     // Runs the action on the UMS thread and waits for it.
     void onUms(std::function<void()> action) { ASSERT_TRUE(umsThread->run(std::move(action))); }
@@ -373,7 +400,10 @@ protected:
     void registerPoint(const std::string& name, IOPI::IIOPoint* point) { IOPI::IIOPointMGR::getInstance()->registerIOPoint(name, point); }
 
     UMS::CUpperMainShaftMGR* ums = nullptr;
-    std::unique_ptr<thread_manager_testing::OnThread> umsThread;
+    thread_manager_testing::OnThread* umsThread = nullptr;
+
+private:
+    exception_testing::AllExceptions* m_exceptions = nullptr;
 };
 
 // The drive's points as recording fakes: speed output (0 to 65535), direction, brake and the
