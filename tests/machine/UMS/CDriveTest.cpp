@@ -130,7 +130,7 @@ TEST_F(CDriveTest, TheFirstCommandChangesDirectionBeforeTheSpeedIsApplied)
     start();
     setSpeed(300, 0);
     advance(400ms);
-    EXPECT_EQ(writes(), (std::vector<std::string>{"0 brake 0", "0 dac 0", "100 dir 1", "100 brake 1", "250 brake 0", "250 dac 0",
+    EXPECT_EQ(writes(), (std::vector<std::string>{"0 brake 1", "0 dac 0", "100 dir 1", "100 brake 1", "250 brake 0", "250 dac 0",
                                                   "300 brake 0", "300 dac 16000"}));
     EXPECT_TRUE(drive().isIn(UMS::CDrive::kNoHammer));
 
@@ -138,7 +138,7 @@ TEST_F(CDriveTest, TheFirstCommandChangesDirectionBeforeTheSpeedIsApplied)
     setSpeed(-300, 0);
     EXPECT_TRUE(drive().isIn(UMS::CDrive::kPreChangeDir));
     advance(400ms);
-    EXPECT_EQ(writes(), (std::vector<std::string>{"0 brake 0", "0 dac 0", "100 dir 0", "100 brake 1", "250 brake 0", "250 dac 0",
+    EXPECT_EQ(writes(), (std::vector<std::string>{"0 brake 1", "0 dac 0", "100 dir 0", "100 brake 1", "250 brake 0", "250 dac 0",
                                                   "300 brake 0", "300 dac 16000"}));
 }
 
