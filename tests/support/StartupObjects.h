@@ -1,5 +1,7 @@
-// The shipped stored objects without which the system does not start (the class catalogue and
-// the condition sets), copied into the data folder of a test that runs the whole program.
+// The shipped stored objects without which the system does not start (the class catalogue, the
+// condition sets, the main-shaft drive's configuration and calibration set, and the emulated
+// machine whose points the drive needs), copied into the data folder of a test that runs the
+// whole program.
 #pragma once
 
 #include "support/BuildPaths.h"
@@ -9,7 +11,8 @@ namespace testing_support {
 
 inline void copyStartupObjects(const std::filesystem::path& folder)
 {
-    for (const char* file : {"ClassCatalog.oba", "CCV_ConditionSets1.xml"}) {
+    for (const char* file : {"ClassCatalog.oba", "CCV_ConditionSets1.xml", "UMS_CDrive1.xml", "UMS_WindowEncoderManager1.xml",
+                             "SRC_CALIBRATION_SPEED1.xml", "ExpressionNamespace1.xml"}) {
         std::filesystem::copy_file(std::filesystem::path(QEL_SOURCE_DIR) / "data" / file, folder / file);
     }
 }

@@ -54,13 +54,14 @@ protected:
         pulse("doScFlipflopClock");
         run(50ms);
     }
-    // Moves the stepped time on, ticking the emulator with the framework and retriggering the
-    // safety monoflop every 500 ms; the check runs after each tick.
+    // Moves the stepped time on, ticking the emulator and then the framework, so that the drive
+    // sees each new speed at its next step, and retriggering the safety monoflop every 500 ms;
+    // the check runs after each tick.
     void run(std::chrono::milliseconds by, const std::function<void()>& check = {})
     {
         for (auto ms = 0ms; ms < by; ms += 10ms) {
-            step(1);
             m_emulator.run([this] { m_ticker->send(); });
+            step(1);
             settle();
             if (nowMs() % 500 == 0) pulse("doScMonoflopClock");
             if (check) check();

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "EmulatedShaft.h"
+
+#include <algorithm>
 #include "interfaces/UMSI/DriveMoveMessages.h"
 
 using namespace ums_testing;
@@ -36,9 +38,11 @@ TEST_F(EmulatedShaftTest, BrakingLastsUntilTheFallingSpeedIsWithinTheTolerance)
     run(200ms, [&] {
         if (drive().isIn(UMS::CDrive::kBraking)) whileBraking.push_back(read("diSpeed2"));
     });
-    // The speed falls over several checks, each above 27 rpm while the brake is on.
+    // The speed falls over several checks, each above 27 rpm while the brake is on; the first
+    // check that finds 27 rpm or less ends the braking.
     ASSERT_GE(whileBraking.size(), 3u);
     EXPECT_GT(whileBraking.front(), 500);
+    EXPECT_TRUE(std::is_sorted(whileBraking.rbegin(), whileBraking.rend()));
     for (std::int32_t rpm : whileBraking) EXPECT_GT(rpm, 27);
     EXPECT_TRUE(drive().isIn(UMS::CDrive::kNoHammer));
     // The DAC value of 25 rpm (3069) is 38.7 rpm to the motor: one step is 16.3 rpm there.
