@@ -104,9 +104,9 @@ TEST_F(ShaftParametersTest, TheSpeedIsMeasuredInRealRpmInBothDirections)
     published();
     runAt(300, 2000ms);
     EXPECT_EQ(lastSpeed(), 300);
-    // A change within 2 rpm is not published again.
+    // A change within 2 rpm (301 measures as 300 to 302) is not published again.
     const std::size_t before = probe->seen().size();
-    runAt(302, 1600ms);
+    runAt(301, 1600ms);
     EXPECT_EQ(probe->seen().size(), before);
     runAt(-450, 2400ms);
     EXPECT_EQ(lastSpeed(), 450);
