@@ -82,11 +82,11 @@ TEST_F(BrakeTest, TheBrakeOverheatsOnceTheObservedSumExceedsTheLimit)
     auto& drive = makeOn<UMSI::CMsgUMSDriveState::CMsgUMSDriveStateSender>(tst);
     // Slots of one second: 50, 50, then 1 more; exactly the limit is no overheat.
     const std::pair<std::int32_t, bool> seconds[] = {{50, false}, {50, false}, {1, true}};
-    for (const auto& [ms, overheated] : seconds) {
+    for (const auto& second : seconds) {
         onUms([&] {
-            observer().addBrakeTime(ms);
+            observer().addBrakeTime(second.first);
             observer().onTimer();
-            EXPECT_EQ(observer().isOverheated(), overheated) << observer().getSum();
+            EXPECT_EQ(observer().isOverheated(), second.second) << observer().getSum();
         });
     }
     ASSERT_TRUE(exceptions().waitFor(1));

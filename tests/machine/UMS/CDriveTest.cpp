@@ -86,7 +86,8 @@ TEST_F(CDriveTest, SpeedsConvertInTwoRangesAndAreClampedToMaxSpeedFirst)
                                                            {400, 21250}, {1000, 52750}, {5000, 63250}};
     for (const auto& [rpm, dac] : table) {
         std::int32_t value = -1;
-        onUms([&] { value = drive().calculateDacValue(rpm); });
+        const std::uint32_t speed = rpm;
+        onUms([&] { value = drive().calculateDacValue(speed); });
         EXPECT_EQ(value, dac) << rpm << " rpm";
     }
     onUms([&] { EXPECT_EQ(testing_support::fromXmlenvDocument(driveConfiguration({{"MaxSpeed", "400"}}), drive()), 1); });

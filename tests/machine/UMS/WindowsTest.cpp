@@ -195,14 +195,18 @@ TEST_F(WindowsTest, CallbacksMayComeAndGoWhileAWindowIsTold)
     WindowRecorder same;
     // The first removes and deletes the second and adds the third; the last callback of
     // "W_Wrap" leaves its edge node while the node is telling its windows.
+    int told = 0;
     first.onSeen = [&] {
-        delete second;
-        second = nullptr;
-        third.setManager(&windows());
-        third.registerWindow("W_Wrap", true, false);
-        first.onSeen = [&] { first.registerWindow("W_Wrap", false, false); };
-        third.onSeen = [&] { third.registerWindow("W_Wrap", false, false); };
+        if (++told == 1) {
+            delete second;
+            second = nullptr;
+            third.setManager(&windows());
+            third.registerWindow("W_Wrap", true, false);
+        } else {
+            first.registerWindow("W_Wrap", false, false);
+        }
     };
+    third.onSeen = [&] { third.registerWindow("W_Wrap", false, false); };
     watch(first, "W_Wrap");
     watch(*second, "W_Wrap");
     watch(same, "W_Same");
