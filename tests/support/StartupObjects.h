@@ -1,7 +1,8 @@
 // The shipped stored objects without which the system does not start (the class catalogue, the
-// condition sets, and the machine controller's white list, maintenance watchdog, parameter sets
-// and, for a system without EEPROM, its machine observer), copied into the data folder of a
-// test that runs the whole program.
+// condition sets, the machine controller's white list, maintenance watchdog, parameter sets
+// and, for a system without EEPROM, its machine observer, the main-shaft drive's configuration
+// and calibration set, and the emulated machine whose points the drive needs), copied into the
+// data folder of a test that runs the whole program.
 #pragma once
 
 #include "support/BuildPaths.h"
@@ -13,7 +14,8 @@ inline void copyStartupObjects(const std::filesystem::path& folder)
 {
     for (const char* file : {"ClassCatalog.oba", "CCV_ConditionSets1.xml", "ModeChangeWhiteList1.xml",
                              "MAC_CMaintenanceWatchDog1.xml", "MAC_CMachineObserver1.xml", "MAC1.xml",
-                             "MACHistory1.xml"}) {
+                             "MACHistory1.xml", "UMS_CDrive1.xml", "UMS_WindowEncoderManager1.xml",
+                             "SRC_CALIBRATION_SPEED1.xml", "ExpressionNamespace1.xml"}) {
         std::filesystem::copy_file(std::filesystem::path(QEL_SOURCE_DIR) / "data" / file, folder / file);
     }
 }

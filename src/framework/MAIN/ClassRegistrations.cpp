@@ -71,6 +71,7 @@
 #include "interfaces/UMSI/DriveObserverMessages.h"
 #include "interfaces/UMSI/StartControlCommands.h"
 #include "interfaces/UMSI/WindowCommands.h"
+#include "machine/UMS/Registrations.h"
 #include "interfaces/UMSI/WindowLimitMessages.h"
 #include "interfaces/USSI/ShaftSecurityCommands.h"
 #include "interfaces/USSI/ShaftSecurityMessages.h"
@@ -509,6 +510,8 @@ void registerClasses()
     // Serialisation factory
     // IOPI
     IOPI::registerRampStrategyClasses();
+    // UMS
+    UMS::registerUMSClasses();
 }
 
 }  // namespace MAIN

@@ -18,6 +18,7 @@
 #include "io/KICS/CKeyInputControl.h"
 #include "io/MIES/CManualIncrementEncoder.h"
 #include "machine/MAC/CMachineControllerMGR.h"
+#include "machine/UMS/CUpperMainShaftMGR.h"
 #include "machine/VFM/CKeyCodeMap.h"
 #include "messaging/MSB/CMsgBusMGR.h"
 #include "messaging/MSGI/CTimerCBMgr.h"
@@ -85,6 +86,7 @@ void createSubSystemManagers()
     addSubSystem<PLA::CPersistenceMGR>(&PLAI::IPersistenceMGR::registerSubSystem);
     // 16 ASL::CAutomaticStitchLengthMGR         ASL::CAutomaticStitchLengthMGR::setInstance
     // 17 UMS::CUpperMainShaftMGR                UMS::CUpperMainShaftMGR::setInstance
+    addSubSystem<UMS::CUpperMainShaftMGR>(&UMS::CUpperMainShaftMGR::setInstance);
     // 18 PFPVX1::CPresserFootPressureMGR        PFPI::IPresserFootPressureMGR::setInstance
     // 19 TTAVX1::CThreadingRegulationMGR        TTAI::IThreadTensionAdjustmentMGR::setInstance
     // 20 MSSKZ2::CManualSpeedSensorMGR          MSSKZ2::CManualSpeedSensorMGR::setInstance
