@@ -10,7 +10,7 @@ namespace {
 std::string base64(const char* data, std::size_t length)
 {
     std::string text;
-    SERI::CUtilities::toBase64(reinterpret_cast<const unsigned char*>(data), static_cast<int>(length), text);
+    if (length > 0) SERI::CUtilities::toBase64(reinterpret_cast<const unsigned char*>(data), static_cast<int>(length), text);
     return text;
 }
 
