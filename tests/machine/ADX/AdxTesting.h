@@ -231,10 +231,8 @@ protected:
         ASSERT_TRUE(tool.awaitAnnounced({kId}));
         // The start's notification goes unanswered: the service goes offline and comes back.
         ASSERT_TRUE(testing_support::eventually([&] { return service().isInState(ADX::CService::kSendNotification); }));
-        step(ADX::CService::kAcknowledgeTimeoutMs / 10);
-        ASSERT_TRUE(lines.waitFor("ADX", "PC connection went offline."));
-        step(ADX::CService::kOfflineMs / 10);
-        awaitAccepting();
+        ASSERT_TRUE(stepUntil(ADX::CService::kOffline));
+        ASSERT_TRUE(stepUntil(ADX::CService::kAcceptCommand));
         while (tool.readMessageOf(kId, 50ms)) {
         }
         lines.clear();
@@ -267,6 +265,24 @@ protected:
     }
 
     ADX::CService& service() { return *static_cast<ADX::CDataExchangeMGR*>(ADXI::IDataExchangeMGR::findInstance())->getService(); }
+    // Waits until the service's thread has handled what was queued to it so far.
+    void settle()
+    {
+        if (m_onService == nullptr) m_onService = &make<thread_manager_testing::OnThread>(service().getThread());
+        ASSERT_TRUE(m_onService->run([] {}));
+    }
+    // Steps the tick, one at a time, until the state is active (at most a minute of ticks).
+    bool stepUntil(ADX::CService::EState state)
+    {
+        for (int tick = 0; tick < 6000; ++tick) {
+            for (int look = 0; look < 5; ++look) {
+                if (service().isInState(state)) return true;
+                std::this_thread::sleep_for(1ms);
+            }
+            step(1);
+        }
+        return false;
+    }
     void awaitAccepting()
     {
         ASSERT_TRUE(testing_support::eventually([&] { return service().isInState(ADX::CService::kAcceptCommand); }));
@@ -285,6 +301,9 @@ protected:
 
     spd_testing::SpdClient tool;
     std::vector<MMU::CRcPtr<SDDI::ILogicDevice>> devices;
+
+private:
+    thread_manager_testing::OnThread* m_onService = nullptr;
 };
 
 // The device asked from the manager (null when none has the name).
