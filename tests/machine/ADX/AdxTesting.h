@@ -135,6 +135,8 @@ public:
     CObjectDevice(const std::string& name, OXF::OMThread* thread) : CCatalogDevice(name, thread) {}
     ~CObjectDevice() override { endRequests(); }
 
+    PCC::CCatalogFolder* rootFolder() const { return root().get(); }
+
     // A folder of the root.
     MMU::CRcPtr<PCC::CCatalogFolder> addObject(const std::string& name, std::uint16_t id)
     {
