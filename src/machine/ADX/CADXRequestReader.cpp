@@ -18,6 +18,17 @@ bool isTokenChar(int c)
     return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'E' || c == 'e';
 }
 
+// A decimal token read as a long and cut to the narrower type, as the C library's narrow
+// conversions do.
+template <class T>
+bool narrowed(const std::string& token, T& value)
+{
+    std::int32_t wide = 0;
+    if (!SERI::scanLong(token, 10, wide)) return false;
+    value = static_cast<T>(static_cast<std::uint32_t>(wide));
+    return true;
+}
+
 }  // namespace
 
 CADXRequestReader::CADXRequestReader(std::string message, std::size_t offset, std::uint32_t size)
@@ -141,43 +152,25 @@ CADXRequestReader& CADXRequestReader::readULong(std::uint32_t& value)
 
 CADXRequestReader& CADXRequestReader::readShort(std::int16_t& value)
 {
-    readNumber(
-        value,
-        [](const std::string& t, std::int16_t& v) {
-            std::int32_t wide = 0;
-            if (!SERI::scanLong(t, 10, wide)) return false;
-            v = static_cast<std::int16_t>(wide);
-            return true;
-        },
-        "short");
+    readNumber(value, narrowed<std::int16_t>, "short");
     return *this;
 }
 
 CADXRequestReader& CADXRequestReader::readUShort(std::uint16_t& value)
 {
-    readNumber(
-        value,
-        [](const std::string& t, std::uint16_t& v) {
-            std::uint32_t wide = 0;
-            if (!SERI::scanULong(t, 10, wide)) return false;
-            v = static_cast<std::uint16_t>(wide);
-            return true;
-        },
-        "unsigned short");
+    readNumber(value, narrowed<std::uint16_t>, "unsigned short");
     return *this;
 }
 
 CADXRequestReader& CADXRequestReader::readBool(bool& value)
 {
-    readNumber(
-        value,
-        [](const std::string& t, bool& v) {
-            std::int32_t wide = 0;
-            if (!SERI::scanLong(t, 10, wide)) return false;
-            v = (wide & 0xFF) != 0;
-            return true;
-        },
-        "bool");
+    // The low 8 bits of the number.
+    readNumber(value, [](const std::string& t, bool& v) {
+        std::uint8_t low = 0;
+        if (!narrowed(t, low)) return false;
+        v = low != 0;
+        return true;
+    }, "bool");
     return *this;
 }
 

@@ -154,6 +154,14 @@ bool CCmdBase::readValueInt(std::uint32_t length, std::int32_t& value)
     return true;
 }
 
+CCmdBase::EItem CCmdBase::readIdItem(std::uint32_t length, std::int32_t& id, bool& stopped)
+{
+    if (readValueInt(length, id)) return EItem::Taken;
+    setErrorCode(ErrorCode::kBadIdLength);
+    stopped = true;
+    return EItem::Stop;
+}
+
 std::string CCmdBase::toUpper(std::string text)
 {
     SERI::CUtilities::toUpper(text);

@@ -124,6 +124,8 @@ protected:
     std::string readValueText(std::uint32_t length);
     // A 4-byte integer value; false (nothing read) for any other length.
     bool readValueInt(std::uint32_t length, std::int32_t& value);
+    // An id item: Taken, or for another length than 4 the error code 5, the flag set and Stop.
+    EItem readIdItem(std::uint32_t length, std::int32_t& id, bool& stopped);
     void buildStatusReply(bool ok) { m_reply = statusReply(ok, m_errorCode); }
     CADXRequestReader& request() const { return *m_request; }
 

@@ -25,12 +25,8 @@ CCmdLoadObject::CCmdLoadObject(const CReaderPtr& reader, std::uint32_t bodyLengt
         } else if (tag == "ObjectName") {
             m_objectName = readValueText(length);
         } else if (tag == "ObjectId") {
-            if (!readValueInt(length, m_objectId)) {
-                setErrorCode(ErrorCode::kBadIdLength);
-                stopped = true;
-                return EItem::Stop;
-            }
             m_hasObjectId = true;
+            return readIdItem(length, m_objectId, stopped);
         } else {
             QEL_TRACE(ADX::traceChannel(), TCSI::Level::Warning, TCSI::Category::In, "Invalid ID-tag in LoadObject message: ", tag);
             return EItem::Unknown;

@@ -177,11 +177,6 @@ void CService::commandDone(bool success, std::uint32_t sequence)
     post<evADXCommandDone>(success, sequence);
 }
 
-bool CService::isInState(EState state) const
-{
-    return m_states->byId[state]->isIn();
-}
-
 int CService::rootTakeEvent()
 {
     if (getCurrentEvent()->isTypeOf(evADXCommandReceived::eventId)) m_wakeupQueued = false;
@@ -298,6 +293,7 @@ int CService::moveTo(int target)
 
 void CService::entryAction(int state)
 {
+    if (state != kRunning && state != kOnline) m_activeLeaf = state;
     switch (state) {
     case kConstructed: QEL_TRACE(ADX::traceChannel(), Level::Info, Category::Default, "Enter state <Constructed>"); break;
     case kRunning: QEL_TRACE(ADX::traceChannel(), Level::Info, Category::Default, "Enter state <Running>"); break;

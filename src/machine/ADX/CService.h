@@ -104,8 +104,8 @@ public:
     void dataReceived() override;
     void commandDone(bool success, std::uint32_t sequence) override;
 
-    // Whether the state is active (for observers on other threads: a snapshot).
-    bool isInState(EState state) const;
+    // Whether the leaf state is the active one (for observers on other threads: a snapshot).
+    bool isInState(EState leaf) const { return m_activeLeaf.load() == leaf; }
     CCommandProxy& getProxy() { return *m_proxy; }
 
     // The statechart's parts.
@@ -152,6 +152,7 @@ private:
     OXF::IOxfTimeout* m_stateTimeout = nullptr;
     OXF::IOxfTimeout* m_offlineTimeout = nullptr;
     int m_next = -1;
+    std::atomic<int> m_activeLeaf{kRoot};
     // The link of a request to be answered with the code, when the next state replies.
     std::int32_t m_pendingCode = 0;
     std::uint32_t m_pendingLink = 0;

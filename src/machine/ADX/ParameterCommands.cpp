@@ -10,14 +10,7 @@ CCmdParameterRequest::CCmdParameterRequest(const CReaderPtr& reader, std::uint32
 {
     bool stopped = false;
     readItems(bodyLength, [&](const std::string& tag, std::uint32_t length) {
-        if (tag == "ParameterId") {
-            if (!readValueInt(length, m_parameterId)) {
-                setErrorCode(ErrorCode::kBadIdLength);
-                stopped = true;
-                return EItem::Stop;
-            }
-            return EItem::Taken;
-        }
+        if (tag == "ParameterId") return readIdItem(length, m_parameterId, stopped);
         if (tag == "Action") {
             const std::string action = readValueText(length);
             if (action == "notify") {
@@ -67,14 +60,7 @@ CCmdChangeParameter::CCmdChangeParameter(const CReaderPtr& reader, std::uint32_t
 {
     bool stopped = false;
     readItems(bodyLength, [&](const std::string& tag, std::uint32_t length) {
-        if (tag == "Id") {
-            if (!readValueInt(length, m_parameterId)) {
-                setErrorCode(ErrorCode::kBadIdLength);
-                stopped = true;
-                return EItem::Stop;
-            }
-            return EItem::Taken;
-        }
+        if (tag == "Id") return readIdItem(length, m_parameterId, stopped);
         if (tag == "Value") {
             m_valueText = readValueText(length);
             return EItem::Taken;

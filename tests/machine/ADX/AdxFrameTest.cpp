@@ -251,21 +251,18 @@ TEST_F(AdxFrameTest, AChangeTakesTheValueTheTextGivesForTheParametersType)
         return "text " + held->getString();
     };
     // 57 bool, 307 long, 14 float, 259 text, 349 double vector, 44 bytes.
-    EXPECT_EQ(text(57, "true"), "bool true");
-    EXPECT_EQ(text(57, "TRUE"), "bool false");
-    EXPECT_EQ(text(57, "1"), "bool false");
-    EXPECT_EQ(text(307, "12abc"), "long 12");
-    EXPECT_EQ(text(307, "  -7 "), "long -7");
-    EXPECT_EQ(text(307, "abc"), "long 0");
-    EXPECT_EQ(text(14, "2.5x"), "float 2.500000");
-    EXPECT_EQ(text(14, "inf"), "float 0.000000");
-    EXPECT_EQ(text(14, "1e40"), "float 0.000000");
-    EXPECT_EQ(text(259, " as is "), "text  as is ");
-    EXPECT_EQ(text(349, "1 2"), "<nothing>");
-    EXPECT_EQ(text(44, "x"), "<nothing>");
-    EXPECT_EQ(text(0, "1"), "<nothing>");
-    EXPECT_EQ(text(-5, "1"), "<nothing>");
-    EXPECT_EQ(text(100000, "1"), "<nothing>");
+    const struct {
+        std::int32_t id;
+        const char* text;
+        const char* value;
+    } cases[] = {
+        {57, "true", "bool true"},       {57, "TRUE", "bool false"},    {57, "1", "bool false"},
+        {307, "12abc", "long 12"},       {307, "  -7 ", "long -7"},     {307, "abc", "long 0"},
+        {14, "2.5x", "float 2.500000"},  {14, "inf", "float 0.000000"}, {14, "1e40", "float 0.000000"},
+        {259, " as is ", "text  as is "}, {349, "1 2", "<nothing>"},    {44, "x", "<nothing>"},
+        {0, "1", "<nothing>"},           {-5, "1", "<nothing>"},        {100000, "1", "<nothing>"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(text(c.id, c.text), c.value) << c.id << " " << c.text;
 }
 
 TEST_F(AdxFrameTest, TheNotificationsHaveTheirContents)
