@@ -118,19 +118,19 @@ void CCmdBase::readItems(std::uint32_t bodyLength,
     CADXRequestReader& reader = *m_request;
     std::int64_t remaining = bodyLength;
     if (remaining > reader.getBytesLeft()) {
-        reader.setMalformed(std::string("the body of ") + getName() + " is longer than its frame");
+        reader.setMalformed("a body longer than its frame");
         return;
     }
     while (remaining > 0 && reader.isGood()) {
         std::uint32_t tagLength = 0;
         std::uint32_t valueLength = 0;
         if (remaining < 8 || !reader.readUInt32(tagLength) || tagLength > remaining - 8) {
-            reader.setMalformed(std::string("an item of ") + getName() + " beyond its body");
+            reader.setMalformed("an item beyond its body");
             return;
         }
         const std::string tag = reader.readText(tagLength);
         if (!reader.readUInt32(valueLength) || valueLength > remaining - 8 - tagLength) {
-            reader.setMalformed(std::string("the value of ") + getName() + " item " + tag + " beyond its body");
+            reader.setMalformed("the value of the item " + tag + " beyond its body");
             return;
         }
         remaining -= 8 + static_cast<std::int64_t>(tagLength) + valueLength;

@@ -118,7 +118,8 @@ protected:
 
     // Reads the request's items: the handler gets each tag and the length of its value and
     // reads the value (Taken), leaves it to be skipped (Unknown) or ends the reading (Stop).
-    // An item that does not fit the body makes the request malformed.
+    // An item that does not fit the body makes the request malformed. Called from the
+    // constructors: it uses no virtual operation.
     void readItems(std::uint32_t bodyLength, const std::function<EItem(const std::string& tag, std::uint32_t length)>& item);
     // The value of an item as text.
     std::string readValueText(std::uint32_t length);

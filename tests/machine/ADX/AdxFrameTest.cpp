@@ -319,6 +319,9 @@ TEST_F(AdxFrameTest, TheFactoryBuildsCommandsByExactNameAndRefusesRequestsThatRu
         u32(14) + "GetMachineMode" + u32(6) + u32(4) + "Mo",
         u32(14) + "GetMachineMode",
         "",
+        // Commands that read their items in a shared base.
+        u32(8) + "LoadFile" + u32(12) + u32(0x7FFFFFFF) + "Path" + u32(0),
+        u32(8) + "LoadIcon" + u32(16) + u32(4) + "Path" + u32(9) + "abcd",
     };
     for (const std::string& content : hostile) EXPECT_EQ(create(content), "<none>") << testing::PrintToString(content);
     // Items of another order, with one the command does not know between its own.
