@@ -17,6 +17,7 @@
 #include "io/IOPMgr/CIOPointMGR.h"
 #include "io/KICS/CKeyInputControl.h"
 #include "io/MIES/CManualIncrementEncoder.h"
+#include "machine/ADX/CDataExchangeMGR.h"
 #include "machine/MAC/CMachineControllerMGR.h"
 #include "machine/UMS/CUpperMainShaftMGR.h"
 #include "machine/VFM/CKeyCodeMap.h"
@@ -77,6 +78,7 @@ void createSubSystemManagers()
     addSubSystem<SPDS::CSerialProtokollMGR, SPDI::ISerialProtokollMGR>(
         &SPDI::ISerialProtokollMGR::setInstance);
     // 11 ADX::CDataExchangeMGR                  ADXI::IDataExchangeMGR::setInstance
+    addSubSystem<ADX::CDataExchangeMGR, ADXI::IDataExchangeMGR>(&ADXI::IDataExchangeMGR::setInstance);
     // 12 AUC::CAutomaticUpdateControllerMGR     IAutomaticUpdateControllerMGR::setInstance
     // 13 CCCVMGR                                ICCVMGR::setInstance
     addSubSystem<CCV::CCCVMGR, CCVI::ICCVMGR>(&CCVI::ICCVMGR::setInstance);
