@@ -4,6 +4,7 @@
 
 #include "machine/ASL/CKmtVersions.h"
 #include "machine/ASL/IKMTFootCB.h"
+#include "machine/ASL/KmtAnswers.h"
 #include "machine/ASL/TraceChannel.h"
 #include "parameters/PARI/CParameter.h"
 #include "parameters/PARI/CVariant.h"
@@ -80,14 +81,8 @@ void CGetMode::parseAnswer()
         answered = true;
         const std::uint8_t mode = record[0];
         traceMode(i, mode);
-        const bool known = mode == 'p' || mode == 'a' || mode == 'c';
-        setSensorInstalled(i, known);
-        if (!known) continue;
-        if (combined == 'u') {
-            combined = static_cast<char>(mode);
-        } else if (combined != static_cast<char>(mode)) {
-            combined = 0;
-        }
+        setSensorInstalled(i, kmt::isKnownMode(mode));
+        combined = kmt::combineMode(combined, mode);
     }
     if (!answered) {
         onWrongAnswer("CGetMode", static_cast<unsigned char>(combined));

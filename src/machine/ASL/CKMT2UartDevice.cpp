@@ -258,18 +258,7 @@ void CKMT2UartDevice::onStreamReceived(std::int32_t index)
         m_clientCallback->onDataReceived();
         return;
     }
-    const std::array<std::uint8_t, kBufferSize>& record = m_receive[i];
-    if (record[0] != 's') return;
-    CAccumulator& sum = m_accumulator[i];
-    const bool averaging = sum.first == 's';
-    sum.first = 's';
-    sum.x = static_cast<std::int8_t>(sum.x + static_cast<std::int8_t>(record[1]));
-    sum.y = static_cast<std::int8_t>(sum.y + static_cast<std::int8_t>(record[2]));
-    sum.count = static_cast<std::uint8_t>(sum.count + 1);
-    if (averaging) {
-        sum.x = static_cast<std::int8_t>(sum.x / 2);
-        sum.y = static_cast<std::int8_t>(sum.y / 2);
-    }
+    if (!m_accumulator[i].add(m_receive[i].data())) return;
     startSensorRead(index, 3);
     if (allAccumulated()) deliverRecord();
 }
@@ -277,7 +266,7 @@ void CKMT2UartDevice::onStreamReceived(std::int32_t index)
 bool CKMT2UartDevice::allAccumulated() const
 {
     for (std::size_t i = 0; i < m_sensors.size(); ++i) {
-        if (m_active[i] && m_accumulator[i].first != 's') return false;
+        if (m_active[i] && !m_accumulator[i].hasRecord()) return false;
     }
     return true;
 }
@@ -286,8 +275,8 @@ void CKMT2UartDevice::deliverRecord()
 {
     if (m_callerBuffer != nullptr) {
         const auto part = static_cast<std::size_t>(std::min(m_callerLength, 3));
-        const CAccumulator& a = m_accumulator[0];
-        const CAccumulator& b = m_accumulator[1];
+        const kmt::CMotionSum& a = m_accumulator[0];
+        const kmt::CMotionSum& b = m_accumulator[1];
         const std::uint8_t first[3] = {a.first, static_cast<std::uint8_t>(a.x), static_cast<std::uint8_t>(a.y)};
         const std::uint8_t second[3] = {b.first, static_cast<std::uint8_t>(b.x), static_cast<std::uint8_t>(b.y)};
         std::memcpy(m_callerBuffer, first, part);

@@ -24,6 +24,7 @@
 
 #include "io/IOPI/IStreams.h"
 #include "io/IOPI/IUartDevice.h"
+#include "machine/ASL/KmtAnswers.h"
 
 namespace ASL {
 
@@ -80,13 +81,6 @@ private:
     class CClientStreamReader;
     class CClientStreamWriter;
 
-    struct CAccumulator {
-        std::uint8_t first = 0;
-        std::int8_t x = 0;
-        std::int8_t y = 0;
-        std::uint8_t count = 0;
-    };
-
     void clearAccumulators();
     bool allAccumulated() const;
     void startSensorRead(std::int32_t index, std::int32_t length);
@@ -99,7 +93,7 @@ private:
     bool m_measuring = false;
     std::array<bool, kMaxSensors> m_active{};
     std::array<std::array<std::uint8_t, kBufferSize>, kMaxSensors> m_receive{};
-    std::array<CAccumulator, kMaxSensors> m_accumulator{};
+    std::array<kmt::CMotionSum, kMaxSensors> m_accumulator{};
     std::unique_ptr<CClientStreamReader> m_clientReader;
     std::unique_ptr<CClientStreamWriter> m_clientWriter;
     std::vector<std::unique_ptr<CUartCB>> m_relays;

@@ -1,7 +1,6 @@
 #include "machine/ASL/KmtCommands.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "framework/OXF/OMStateOf.h"
 #include "framework/OXF/OXF.h"
@@ -9,18 +8,10 @@
 #include "machine/ASL/ASLEvents.h"
 #include "machine/ASL/CPage.h"
 #include "machine/ASL/IKMTFootCB.h"
+#include "machine/ASL/KmtAnswers.h"
 #include "machine/ASL/TraceChannel.h"
 
 namespace ASL {
-
-namespace {
-
-std::int16_t bigEndian16(const std::uint8_t* bytes)
-{
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]));
-}
-
-}  // namespace
 
 // --- request commands -------------------------------------------------------------------------
 
@@ -224,9 +215,8 @@ const std::uint8_t* CFillBuffer::request(std::int32_t& length)
 
 void CFillBuffer::parseAnswer()
 {
-    const auto start = static_cast<std::int32_t>((m_answer[1] << 8) | m_answer[2]);
-    const auto end = static_cast<std::int32_t>((m_answer[3] << 8) | m_answer[4]);
-    if (m_answer[0] == m_words && start == m_page->getWordAddress() && end == start + m_words) {
+    const kmt::CFillAnswer answer = kmt::readFillAnswer(m_answer.data());
+    if (answer.count == m_words && answer.start == m_page->getWordAddress() && answer.end == answer.start + m_words) {
         reportDone();
     } else {
         onWrongAnswer("CFillBuffer", m_answer[0]);
@@ -260,8 +250,8 @@ void CGetXYData::parseAnswer()
         if (record == nullptr || record[0] != 'Z') continue;
         seen = true;
         if (m_firstAnswerSeen) {
-            values[i][0] = bigEndian16(record + 1);
-            values[i][1] = bigEndian16(record + 3);
+            values[i][0] = kmt::readInt16(record + 1);
+            values[i][1] = kmt::readInt16(record + 3);
         } else {
             m_firstAnswerSeen = true;
             if (m_client != nullptr) m_client->xyDataIs(0, 0, 0, 0);

@@ -1,17 +1,13 @@
 #include "machine/ASL/KmtQueries.h"
 
 #include <algorithm>
-#include <bit>
 
 #include "machine/ASL/CKmtVersions.h"
 #include "machine/ASL/IKMTFootCB.h"
+#include "machine/ASL/KmtAnswers.h"
 #include "machine/ASL/TraceChannel.h"
 
 namespace ASL {
-
-namespace {
-constexpr const char* kInvalid = "Invalid";
-}
 
 // --- texts ------------------------------------------------------------------------------------
 
@@ -27,8 +23,7 @@ CKmtTextQuery::CKmtTextQuery(CKMTReader* reader, CKMTWriter* writer, const char*
 
 std::string CKmtTextQuery::textOf(const std::uint8_t* record) const
 {
-    const std::string text(reinterpret_cast<const char*>(record) + 1, static_cast<std::size_t>(m_answerLength - 1));
-    return isAlphanumeric(text.c_str(), m_answerLength - 1) ? text : kInvalid;
+    return kmt::readText(record, m_answerLength);
 }
 
 void CKmtTextQuery::parseAnswer()
@@ -41,7 +36,7 @@ void CKmtTextQuery::parseAnswer()
         first = record[0];
         const bool good = record[0] == m_expected;
         found = found || good;
-        if (m_versions != nullptr) (m_versions->*m_setter)(i, good ? textOf(record) : kInvalid);
+        if (m_versions != nullptr) (m_versions->*m_setter)(i, good ? textOf(record) : kmt::kInvalid);
     }
     if (found) {
         reportDone();
@@ -152,9 +147,7 @@ void CKmtResolutionQuery::deliver()
 {
     float values[2] = {};
     for (std::size_t i = 0; i < 2; ++i) {
-        const std::array<std::uint8_t, 4>& b = m_last[i];
-        const std::uint32_t bits = (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | b[3];
-        values[i] = std::bit_cast<float>(bits);
+        values[i] = kmt::readFloat(m_last[i].data());
         if (m_versions != nullptr) (m_versions->*m_setter)(static_cast<std::int32_t>(i), values[i]);
     }
     if (m_client != nullptr) m_client->resolutionIs(values[1]);
