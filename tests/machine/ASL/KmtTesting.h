@@ -27,7 +27,10 @@
 #include "machine/ASL/CKMTReader.h"
 #include "machine/ASL/CKMTWriter.h"
 #include "machine/ASL/CUartDeviceCB.h"
+#include "machine/ASL/CKmtVersions.h"
 #include "machine/ASL/IKMTFootCB.h"
+#include "machine/ASL/KmtCommands.h"
+#include "machine/ASL/KmtQueries.h"
 #include "machine/ASL/TraceChannel.h"
 #include "messaging/MessagingTesting.h"
 #include "parameters/PARI/CMsgPARParameterChanged.h"
@@ -307,6 +310,56 @@ struct KmtLink {
     ASL::CCommandRunner runner2;
 };
 
+// One of every command of the foot on a link, with the version record (made on the link's
+// thread, after the link).
+struct KmtCommandSet {
+    KmtCommandSet(KmtLink& link, OXF::OMThread* thread)
+        : startBootloaderMode(&link.reader, &link.writer), setAddress(&link.reader, &link.writer),
+          getLed(&link.reader, &link.writer), setLed(&link.reader, &link.writer), pageWrite(&link.reader, &link.writer),
+          readProgrammMemory(&link.reader, &link.writer), fillBuffer(&link.reader, &link.writer),
+          getXYData(&link.reader, &link.writer), getSurfaceQuality(&link.reader, &link.writer),
+          command(&link.reader, &link.writer), getPageSize(&link.reader, &link.writer),
+          stopMeasurement(&link.reader, &link.writer, thread), startMeasurement(&link.reader, &link.writer),
+          startApplication(&link.reader, &link.writer), getResolutionX(&link.reader, &link.writer),
+          getResolutionY(&link.reader, &link.writer), getChassisNumber(&link.reader, &link.writer),
+          getProductionDate(&link.reader, &link.writer), getSerialNumber(&link.reader, &link.writer),
+          getVersion(&link.reader, &link.writer), getMode(&link.reader, &link.writer, &versions)
+    {
+        for (ASL::CKmtTextQuery* query :
+             std::initializer_list<ASL::CKmtTextQuery*>{&getChassisNumber, &getProductionDate, &getSerialNumber, &getVersion}) {
+            query->setVersions(&versions);
+        }
+        getResolutionX.setVersions(&versions);
+        getResolutionY.setVersions(&versions);
+        getResolutionX.setRetryMax(2);
+        getResolutionY.setRetryMax(2);
+        EXPECT_TRUE(stopMeasurement.startBehavior());
+    }
+
+    ASL::CKmtVersions versions;
+    ASL::CStartBootloaderMode startBootloaderMode;
+    ASL::CSetAddress setAddress;
+    ASL::CGetLed getLed;
+    ASL::CSetLed setLed;
+    ASL::CPageWrite pageWrite;
+    ASL::CReadProgrammMemory readProgrammMemory;
+    ASL::CFillBuffer fillBuffer;
+    ASL::CGetXYData getXYData;
+    ASL::CGetSurfaceQuality getSurfaceQuality;
+    ASL::CCommand command;
+    ASL::CGetPageSize getPageSize;
+    ASL::CStopMeasurement stopMeasurement;
+    ASL::CStartMeasurement startMeasurement;
+    ASL::CStartApplication startApplication;
+    ASL::CGetResolutionX getResolutionX;
+    ASL::CGetResolutionY getResolutionY;
+    ASL::CGetChassisNumber getChassisNumber;
+    ASL::CGetProductionDate getProductionDate;
+    ASL::CGetSerialNumber getSerialNumber;
+    ASL::CGetVersion getVersion;
+    ASL::CGetMode getMode;
+};
+
 // The framework on stepped 10 ms ticks, messaging started, the "ASL" trace lines collected at
 // Info, the observables and an "ASL" worker thread.
 class KmtTest : public messaging_testing::MessagingTest {
@@ -339,6 +392,7 @@ protected:
         return makeOn<KmtLink>(*asl, asl->thread, static_cast<IOPI::IUartDevice*>(&left),
                                static_cast<IOPI::IUartDevice*>(twoSensors ? &right : nullptr));
     }
+    KmtCommandSet& commands(KmtLink& kmt) { return makeOn<KmtCommandSet>(*asl, std::ref(kmt), asl->thread); }
     // Runs the command on the first runner with the client and waits for the client's reports.
     void run(KmtLink& kmt, ASL::CKmtCommand& command, std::size_t reports = 1)
     {
