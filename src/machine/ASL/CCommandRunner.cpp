@@ -27,10 +27,8 @@ CCommandRunner::CCommandRunner(OXF::OMThread* thread) : OMReactive(thread), m_st
     setRootState(&m_states->root);
 }
 
-CCommandRunner::~CCommandRunner()
-{
-    cancelEvents();
-}
+CCommandRunner::~CCommandRunner() = default;
+
 
 void CCommandRunner::addCommand(CKmtCommand* command, IKMTFootCB* client)
 {

@@ -64,10 +64,8 @@ CInitKmtFoot::CInitKmtFoot(CKMTReader* reader, CKMTWriter* writer, OXF::OMThread
     setRootState(&m_states->root);
 }
 
-CInitKmtFoot::~CInitKmtFoot()
-{
-    cancelEvents();
-}
+CInitKmtFoot::~CInitKmtFoot() = default;
+
 
 void CInitKmtFoot::execute(IKMTFootCB* client, IKmtCommandExecutor* executor)
 {

@@ -53,11 +53,8 @@ CKMTReader::CKMTReader(OXF::OMThread* thread) : OMReactive(thread), m_states(std
     setRootState(&m_states->root);
 }
 
-CKMTReader::~CKMTReader()
-{
-    stop();
-    cancelEvents();
-}
+CKMTReader::~CKMTReader() = default;
+
 
 void CKMTReader::setDevice(CKMT2UartDevice* device)
 {

@@ -28,10 +28,8 @@ CKMTWriter::CKMTWriter(OXF::OMThread* thread) : OMReactive(thread), m_states(std
     setRootState(&m_states->root);
 }
 
-CKMTWriter::~CKMTWriter()
-{
-    cancelEvents();
-}
+CKMTWriter::~CKMTWriter() = default;
+
 
 void CKMTWriter::setDevice(IOPI::IUartDevice* device)
 {

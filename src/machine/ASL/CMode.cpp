@@ -40,10 +40,8 @@ CMode::CMode(OXF::OMThread* thread) : OMReactive(thread), m_states(std::make_uni
     setRootState(&m_states->root);
 }
 
-CMode::~CMode()
-{
-    cancelEvents();
-}
+CMode::~CMode() = default;
+
 
 void CMode::start(SYMI::CConfirmationTokenPtr token)
 {

@@ -297,10 +297,8 @@ CStopMeasurement::CStopMeasurement(CKMTReader* reader, CKMTWriter* writer, OXF::
     setRootState(&m_states->root);
 }
 
-CStopMeasurement::~CStopMeasurement()
-{
-    cancelEvents();
-}
+CStopMeasurement::~CStopMeasurement() = default;
+
 
 void CStopMeasurement::onAnswerReceived()
 {

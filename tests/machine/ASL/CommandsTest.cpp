@@ -53,7 +53,7 @@ protected:
         const std::size_t before = client.reports().size();
         kmt->runner1.addCommand(&command, &client);
         EXPECT_TRUE(tickUntil([&] { return client.reports().size() > before; }));
-        asl->flush();
+        settle();
         return client.last();
     }
     std::string errorLine()
@@ -267,7 +267,7 @@ TEST_F(CommandsTest, CommandsRunOneAtATimeInTheOrderAdded)
     kmt->runner1.addCommand(&set->startApplication, &client);
     for (std::size_t n = 1; n <= 3; ++n) {
         ASSERT_TRUE(left.waitForWrites(n));
-        asl->flush();
+        settle();
         EXPECT_EQ(left.writes().size(), n);
         left.supply(kAck);
         ASSERT_TRUE(client.waitFor(n));
@@ -299,13 +299,13 @@ TEST_F(CommandsTest, AFullRingDropsNewCommandsAndLeavesTheRunningOneAlone)
     kmt->runner1.addCommand(&set->startBootloaderMode, &client);
     ASSERT_TRUE(left.waitForWrites(1));
     for (int i = 0; i < 20; ++i) kmt->runner1.addCommand(&set->pageWrite, &client);
-    asl->flush();
+    settle();
     EXPECT_EQ(count(TCSI::Level::Error, "CCommandRunner: command list full, command dropped"), 4u);
     left.answerAlways(kAck);
     left.supply(kAck);
     // The running one and the 16 that waited; the 17th over the ring's life took entry 0 again.
     ASSERT_TRUE(client.waitFor(17));
-    asl->flush();
+    settle();
     EXPECT_EQ(client.reports().size(), 17u);
     EXPECT_EQ(left.letters(), "P" + std::string(16, 'm'));
 }
@@ -316,17 +316,19 @@ TEST_F(CommandsTest, CancellingDropsTheWaitingCommandsAndALateEndOfTheRunningOne
     kmt->runner1.addCommand(&set->pageWrite, &client);
     ASSERT_TRUE(left.waitForWrites(1));
     kmt->runner1.deleteLastCommands();
-    asl->flush();
+    settle();
     asl->run([&] { EXPECT_TRUE(kmt->runner1.isIn(ASL::CCommandRunner::kIdle)); });
+    // The cancelled command's answer still reaches its client; its end changes nothing.
+    left.supply(kAck);
+    ASSERT_TRUE(client.waitFor(1));
+    settle();
     left.answerAlways(kAck);
     kmt->runner1.addCommand(&set->startApplication, &client);
-    ASSERT_TRUE(left.waitForWrites(2));
-    // The cancelled command's answer comes now: its end does not end the one that runs.
-    left.supply(kAck);
     ASSERT_TRUE(client.waitFor(2));
-    asl->flush();
+    settle();
     EXPECT_EQ(left.letters(), "PZ");
     EXPECT_EQ(count(TCSI::Level::Info, "deleteLastCommands"), 1u);
+    EXPECT_EQ(count(TCSI::Level::Info, "CCommandRunner: report of a command that is not running dropped"), 1u);
 }
 
 TEST(KmtCommandTest, TextsAreLettersAndDigitsOnly)

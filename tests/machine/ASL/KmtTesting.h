@@ -171,6 +171,13 @@ public:
         std::unique_lock lock(m_mutex);
         return m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_writes.size() >= count; });
     }
+    // Waits until every callback posted so far has been made; the number made in all.
+    std::uint64_t waitQuiet()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_ended || (m_jobs.empty() && !m_running); });
+        return m_made;
+    }
     bool hasPendingRead()
     {
         std::lock_guard lock(m_mutex);
@@ -205,9 +212,13 @@ private:
             if (m_ended) return;
             std::function<void()> job = std::move(m_jobs.front());
             m_jobs.pop_front();
+            m_running = true;
             lock.unlock();
             job();
             lock.lock();
+            m_running = false;
+            ++m_made;
+            m_changed.notify_all();
         }
     }
 
@@ -220,6 +231,8 @@ private:
     std::uint8_t* m_pending = nullptr;
     std::int32_t m_pendingLength = 0;
     std::deque<std::function<void()>> m_jobs;
+    bool m_running = false;
+    std::uint64_t m_made = 0;
     bool m_ended = false;
     std::thread m_line;
 };
@@ -399,13 +412,23 @@ protected:
         kmt.runner1.addCommand(&command, &client);
         ASSERT_TRUE(client.waitFor(reports)) << testing::PrintToString(client.reports());
     }
-    // Lets the read time-outs run out: 10 ms ticks until the condition holds; how many it
-    // took, -1 when it never held.
+    // Waits until the UARTs have made every callback and the stitch regulation's thread has
+    // taken everything that followed.
+    void settle()
+    {
+        for (;;) {
+            const std::uint64_t made = left.waitQuiet() + right.waitQuiet();
+            asl->flush();
+            if (left.waitQuiet() + right.waitQuiet() == made) return;
+        }
+    }
+    // Lets the read time-outs run out: 10 ms ticks, each once everything else has settled,
+    // until the condition holds; how many it took, -1 when it never held.
     int ticksUntil(const std::function<bool()>& condition)
     {
         int ticks = 0;
         const bool held = eventually([&] {
-            asl->flush();
+            settle();
             if (condition()) return true;
             step(1);
             ++ticks;

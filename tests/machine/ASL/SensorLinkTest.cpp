@@ -85,7 +85,7 @@ protected:
     bool received(std::size_t n)
     {
         return eventually([&] {
-            asl->flush();
+            settle();
             std::size_t count = 0;
             for (const std::string& e : probe.events()) count += e == "received" ? 1 : 0;
             return count >= n;
@@ -109,7 +109,7 @@ TEST_F(SensorLinkTest, ATwoSensorReadEndsWithTheLastAnswerAndKeepsBoth)
         kmt.read(second, 3);  // redirects the pending reads only
     });
     left.supply(bytes("K01"));
-    asl->flush();
+    settle();
     EXPECT_TRUE(probe.events().empty());
     right.supply(bytes("K02"));
     ASSERT_TRUE(received(1));
@@ -131,10 +131,10 @@ TEST_F(SensorLinkTest, AWriteToBothSensorsIsConfirmedOnce)
     const std::uint8_t request = 'J';
     asl->run([&] { kmt.write(&request, 1); });
     ASSERT_TRUE(eventually([&] {
-        asl->flush();
+        settle();
         return !probe.events().empty();
     }));
-    asl->flush();
+    settle();
     EXPECT_EQ(probe.events(), std::vector<std::string>{"sent"});
     EXPECT_EQ(left.writes(), std::vector<Bytes>{bytes("J")});
     EXPECT_EQ(right.writes(), std::vector<Bytes>{bytes("J")});
@@ -150,19 +150,17 @@ TEST_F(SensorLinkTest, MeasurementRecordsAreAveragedPerSensorAndMergedOnce)
         kmt.read(record, 3);
     });
     left.supply(Bytes{'s', 4, 0xFF} + Bytes{'s', 2, 0xFF} + Bytes{'s', 6, 0xFB});
-    asl->flush();
-    asl->flush();
+    settle();
     right.supply(Bytes{'s', 8, 1});
     ASSERT_TRUE(received(1));
     // x: 4, then (4 + 2) / 2 = 3, then (3 + 6) / 2 = 4; y: -1, then -1, then (-1 - 5) / 2 = -3.
     EXPECT_EQ(Bytes(record, record + 8), (Bytes{'s', 4, 0xFD, 's', 8, 1, 3, 1}));
-    asl->flush();
+    settle();
     EXPECT_EQ(probe.events(), (std::vector<std::string>{"sent", "received"}));
     // A record that is not one ends that sensor's reading.
     left.supply(Bytes{'x', 1, 1} + Bytes{'s', 1, 1});
     right.supply(Bytes{'s', 1, 1});
-    asl->flush();
-    asl->flush();
+    settle();
     EXPECT_EQ(probe.events().size(), 2u);
 }
 
@@ -176,7 +174,7 @@ TEST_F(SensorLinkTest, AReadWithoutAnswerTimesOutAfterItsTimeAndResetsTheUart)
     EXPECT_GE(ticks, 10);
     EXPECT_LE(ticks, 11);
     EXPECT_EQ(reader.events(), std::vector<std::string>{"timeout"});
-    asl->flush();
+    settle();
     EXPECT_EQ(left.disables, disables + 1);
     const std::vector<std::string> info = traced(TCSI::Level::Info);
     const auto timeout = std::find(info.begin(), info.end(), " CKMTReader::onTimeout");
@@ -184,7 +182,7 @@ TEST_F(SensorLinkTest, AReadWithoutAnswerTimesOutAfterItsTimeAndResetsTheUart)
     EXPECT_NE(std::find(timeout, info.end(), "doResetUartDevice"), info.end());
     // A late answer finds the reader idle.
     left.supply(bytes("a"));
-    asl->flush();
+    settle();
     EXPECT_EQ(reader.size(), 1u);
 }
 
@@ -193,11 +191,11 @@ TEST_F(SensorLinkTest, StreamErrorsAreRetriedUpToTheLimitAndAnAnswerStartsTheCou
     KmtLink& kmt = link();
     std::uint8_t answer[1] = {};
     const auto errorDuringRead = [&] {
+        const std::size_t before = reader.size();
         asl->run([&] { kmt.reader.read(answer, 1, &reader); });
         left.error(IUartDeviceCB::eError_Overrun);
-        const std::size_t before = reader.size();
         EXPECT_TRUE(eventually([&] { return reader.size() > before; }));
-        asl->flush();
+        settle();
     };
     for (int i = 0; i < 4; ++i) errorDuringRead();
     EXPECT_EQ(reader.events(), (std::vector<std::string>{"error retry", "error retry", "error final", "error retry"}));
@@ -211,7 +209,7 @@ TEST_F(SensorLinkTest, StreamErrorsAreRetriedUpToTheLimitAndAnAnswerStartsTheCou
     const int disables = left.disables;
     left.error(IUartDeviceCB::eError_Frame);
     ASSERT_TRUE(eventually([&] {
-        asl->flush();
+        settle();
         return left.disables > disables;
     }));
     asl->run([&] { EXPECT_EQ(kmt.reader.getStreamErrorCount(), 2); });
@@ -230,7 +228,7 @@ TEST_F(SensorLinkTest, AWriteWhileOneIsUnconfirmedGoesOutWithAWarning)
         kmt.writer.write(&two, 1, &second);
     });
     ASSERT_TRUE(eventually([&] {
-        asl->flush();
+        settle();
         return second.written == 1;
     }));
     EXPECT_EQ(first.written, 0);
@@ -247,7 +245,7 @@ TEST_F(SensorLinkTest, AfterPrepareTerminateReadsAndWritesAreLeftAlone)
         kmt.reader.doPrepareTerminate(SYMI::CConfirmationTokenPtr(new SYMI::CConfirmationToken(&outcome)));
         kmt.writer.doPrepareTerminate(SYMI::CConfirmationTokenPtr(new SYMI::CConfirmationToken(&outcome)));
     });
-    asl->flush();
+    settle();
     EXPECT_EQ(outcome.done, 2);
     std::uint8_t answer[1] = {};
     const std::uint8_t request = 'J';
@@ -255,7 +253,7 @@ TEST_F(SensorLinkTest, AfterPrepareTerminateReadsAndWritesAreLeftAlone)
         kmt.writer.write(&request, 1, nullptr);
         kmt.reader.read(answer, 1, &reader);
     });
-    asl->flush();
+    settle();
     EXPECT_TRUE(left.writes().empty());
     EXPECT_FALSE(left.hasPendingRead());
 }
