@@ -34,6 +34,8 @@
 #include "machine/ASL/TraceChannel.h"
 #include "messaging/MessagingTesting.h"
 #include "parameters/PARI/CMsgPARParameterChanged.h"
+#include "parameters/PARI/CParameter.h"
+#include "parameters/PARI/CVariant.h"
 #include "support/StepOutcome.h"
 #include "support/TraceLineCollector.h"
 
@@ -235,6 +237,56 @@ private:
     std::uint64_t m_made = 0;
     bool m_ended = false;
     std::thread m_line;
+};
+
+// The answers of a foot that runs its application, as the emulated foot gives them.
+inline Bytes applicationFoot(const Bytes& request)
+{
+    switch (request.empty() ? 0 : request[0]) {
+    case 'J': return bytes("a");
+    case 'K': return Bytes{'K', 0x3F, 0x66, 0x66, 0x66};
+    case 'Y': return Bytes{'Y', 0x3F, 0x66, 0x66, 0x66};
+    case 'B': return bytes("B0027");
+    case 'E': return bytes("E0033");
+    case 'H': return bytes("H0030");
+    default: return Bytes{0x06};
+    }
+}
+
+// Every announcement of the parameters it is given, as (id, text of its value).
+class ParameterProbe : public PARI::CMsgPARParameterChanged::CMsgPARParameterChangedReceiver {
+public:
+    explicit ParameterProbe(std::vector<std::int32_t> ids)
+    {
+        for (std::int32_t id : ids) subscribe(id, true);
+    }
+    void receive(const PARI::CMsgPARParameterChanged& message) override
+    {
+        const PARI::CVariant* value = message.getParameter()->getValue(PARI::CParameter::Temp, true);
+        std::string text = "none";
+        if (value != nullptr && value->getType() == PARI::CVariant::String) text = value->getString();
+        if (value != nullptr && value->getType() == PARI::CVariant::Bool) text = value->getBool() ? "true" : "false";
+        std::lock_guard lock(m_mutex);
+        m_seen.emplace_back(message.getParameterId(), text);
+    }
+    std::vector<std::pair<std::int32_t, std::string>> seen()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_seen;
+    }
+    // The announcements of one id.
+    std::vector<std::string> of(std::int32_t id)
+    {
+        std::vector<std::string> texts;
+        for (const auto& [seenId, text] : seen()) {
+            if (seenId == id) texts.push_back(text);
+        }
+        return texts;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::pair<std::int32_t, std::string>> m_seen;
 };
 
 // Records every report of a sensor-foot command, from any thread.
