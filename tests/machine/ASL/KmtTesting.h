@@ -465,12 +465,12 @@ protected:
         ASSERT_TRUE(client.waitFor(reports)) << testing::PrintToString(client.reports());
     }
     // Waits until the UARTs have made every callback and the stitch regulation's thread has
-    // taken everything that followed.
+    // taken everything that followed (each of its steps queues at most a few more).
     void settle()
     {
         for (;;) {
             const std::uint64_t made = left.waitQuiet() + right.waitQuiet();
-            asl->flush();
+            for (int i = 0; i < 8; ++i) asl->flush();
             if (left.waitQuiet() + right.waitQuiet() == made) return;
         }
     }
