@@ -81,13 +81,13 @@ void CGetVersion::parseAnswer()
         const std::uint8_t* record = m_reader->getSensorBuffer(i);
         if (record == nullptr) continue;
         first = record[0];
-        Setter setter = record[0] == 'B'   ? &CKmtVersions::setBootloaderVersion
-                        : record[0] == 'E' ? &CKmtVersions::setApplicationVersion
-                        : record[0] == 'H' ? &CKmtVersions::setHardwareRevision
-                                           : nullptr;
-        if (setter == nullptr) continue;
+        if (record[0] != 'B' && record[0] != 'E' && record[0] != 'H') continue;
         found = true;
-        if (m_versions != nullptr) (m_versions->*setter)(i, textOf(record));
+        if (m_versions == nullptr) continue;
+        const std::string text = textOf(record);
+        if (record[0] == 'B') m_versions->setBootloaderVersion(i, text);
+        if (record[0] == 'E') m_versions->setApplicationVersion(i, text);
+        if (record[0] == 'H') m_versions->setHardwareRevision(i, text);
     }
     if (found) {
         reportDone();
