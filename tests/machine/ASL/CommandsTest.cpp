@@ -101,7 +101,7 @@ TEST_F(CommandsTest, EveryCommandWritesItsBytesAndTakesTheFootsAnswer)
         {"bootloader version", set->getVersion, [] { ASL::CGetVersion::setVersionLetter('B'); }, bytes("B"), "done"},
         {"application version", set->getVersion, [] { ASL::CGetVersion::setVersionLetter('E'); }, bytes("E"), "done"},
         {"hardware version", set->getVersion, [] { ASL::CGetVersion::setVersionLetter('H'); }, bytes("H"), "done"},
-        {"mode", set->getMode, {}, bytes("J"), "mode a"},
+        {"mode", *set->getMode, {}, bytes("J"), "mode a"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

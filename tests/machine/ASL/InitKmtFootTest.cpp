@@ -10,33 +10,11 @@
 
 #include "KmtTesting.h"
 #include "emulator/EmulatorTesting.h"
-#include "machine/ASL/CDownload.h"
-#include "machine/ASL/CInitKmtFoot.h"
 
 using namespace kmt_testing;
 using ASL::CInitKmtFoot;
 
 namespace {
-
-// The initialisation with its download, wired as the stitch regulation wires them: it runs on
-// the first runner, its single commands on the second.
-struct KmtInit {
-    KmtInit(KmtLink& link, KmtCommandSet& set, OXF::OMThread* thread)
-        : download(&set.versions), init(&link.reader, &link.writer, thread)
-    {
-        init.setCommandRunner(&link.runner2);
-        init.setVersions(&set.versions);
-        init.setDownload(&download);
-        init.setGetMode(&set.getMode);
-        init.setGetResolutionX(&set.getResolutionX);
-        init.setGetResolutionY(&set.getResolutionY);
-        init.setGetVersion(&set.getVersion);
-        init.setStartApplication(&set.startApplication);
-        EXPECT_TRUE(init.startBehavior());
-    }
-    ASL::CDownload download;
-    CInitKmtFoot init;
-};
 
 class InitKmtFootTest : public KmtTest {
 protected:
@@ -45,7 +23,7 @@ protected:
         KmtTest::SetUp();
         kmt = &link();
         set = &commands(*kmt);
-        foot = &makeOn<KmtInit>(*asl, std::ref(*kmt), std::ref(*set), asl->thread);
+        foot = kmt;
         ui = std::make_unique<messaging_testing::Worker>(worker("UI", 10));
         parameters = &makeOn<ParameterProbe>(*ui, std::vector<std::int32_t>{441, 442, 443, 444, 445, 446, 447, 448});
     }
@@ -74,7 +52,7 @@ protected:
 
     KmtLink* kmt = nullptr;
     KmtCommandSet* set = nullptr;
-    KmtInit* foot = nullptr;
+    KmtLink* foot = nullptr;
     std::unique_ptr<messaging_testing::Worker> ui;
     ParameterProbe* parameters = nullptr;
 };
@@ -222,14 +200,12 @@ protected:
         asl = std::make_unique<messaging_testing::Worker>(worker("ASL", 9));
         kmt = &makeOn<KmtLink>(*asl, asl->thread, static_cast<IOPI::IUartDevice*>(uart.get()),
                                static_cast<IOPI::IUartDevice*>(nullptr));
-        cmds = &makeOn<KmtCommandSet>(*asl, std::ref(*kmt), asl->thread);
-        foot = &makeOn<KmtInit>(*asl, std::ref(*kmt), std::ref(*cmds), asl->thread);
+        cmds = kmt;
+        foot = kmt;
     }
     void TearDown() override
     {
         // The link goes before the emulated machine that holds its UART.
-        destroyOn(*asl, *foot);
-        destroyOn(*asl, *cmds);
         destroyOn(*asl, *kmt);
         PointsTest::TearDown();
         TCSI::CObservablesAdmin::destroy();
@@ -252,7 +228,7 @@ protected:
     std::unique_ptr<messaging_testing::Worker> asl;
     KmtLink* kmt = nullptr;
     KmtCommandSet* cmds = nullptr;
-    KmtInit* foot = nullptr;
+    KmtLink* foot = nullptr;
     FootClient client;
 };
 

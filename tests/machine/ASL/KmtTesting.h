@@ -20,17 +20,8 @@
 #include "interfaces/MACI/CMsgMACSystemModeChanged.h"
 #include "io/IOPI/IStreams.h"
 #include "io/IOPI/IUartDevice.h"
-#include "machine/ASL/CAslConfigurations.h"
-#include "machine/ASL/CCommandRunner.h"
-#include "machine/ASL/CGetMode.h"
-#include "machine/ASL/CKMT2UartDevice.h"
-#include "machine/ASL/CKMTReader.h"
-#include "machine/ASL/CKMTWriter.h"
-#include "machine/ASL/CUartDeviceCB.h"
-#include "machine/ASL/CKmtVersions.h"
+#include "machine/ASL/CKmtFoot.h"
 #include "machine/ASL/IKMTFootCB.h"
-#include "machine/ASL/KmtCommands.h"
-#include "machine/ASL/KmtQueries.h"
 #include "machine/ASL/TraceChannel.h"
 #include "messaging/MessagingTesting.h"
 #include "parameters/PARI/CMsgPARParameterChanged.h"
@@ -342,88 +333,18 @@ private:
     std::vector<std::string> m_reports;
 };
 
-// The link to a foot of one or two sensors, built on the stitch regulation's thread as its main
-// object builds it: device, reader (with the configuration), writer, device callback and two
-// command runners, all started, the UART at 19200 baud.
-struct KmtLink {
-    KmtLink(OXF::OMThread* thread, IOPI::IUartDevice* first, IOPI::IUartDevice* second)
-        : device(first, second), reader(thread), writer(thread), callback(reader, writer), runner1(thread),
-          runner2(thread)
+// The sensor foot over the test's UARTs (the second may be null), opened as the stitch
+// regulation opens it, with every statechart started.
+struct KmtLink : ASL::CKmtFoot {
+    KmtLink(OXF::OMThread* thread, IOPI::IUartDevice* first, IOPI::IUartDevice* second) : CKmtFoot(thread)
     {
-        reader.setConfiguration(&configuration);
-        reader.setDevice(&device);
-        writer.setDevice(&device);
-        device.disable();
-        EXPECT_TRUE(device.startup());
-        IOPI::IUartDevice::CUartSettings settings;
-        settings.setBaudrate(19200);
-        device.setSettings(&settings);
-        EXPECT_TRUE(device.setCallback(&callback));
-        EXPECT_TRUE(device.enable());
-        EXPECT_TRUE(reader.isStreamReady() && writer.isStreamReady());
-        EXPECT_TRUE(reader.startBehavior() && writer.startBehavior());
-        EXPECT_TRUE(runner1.startBehavior() && runner2.startBehavior());
+        EXPECT_TRUE(openLink(first, second));
+        start(SYMI::CConfirmationTokenPtr(new SYMI::CConfirmationToken(&outcome)));
+        EXPECT_EQ(outcome.failed, 0);
     }
-    ~KmtLink() { device.setCallback(nullptr); }
-
-    ASL::CAslConfigurations configuration;
-    ASL::CKMT2UartDevice device;
-    ASL::CKMTReader reader;
-    ASL::CKMTWriter writer;
-    ASL::CUartDeviceCB callback;
-    ASL::CCommandRunner runner1;
-    ASL::CCommandRunner runner2;
+    testing_support::StepOutcome outcome;
 };
-
-// One of every command of the foot on a link, with the version record (made on the link's
-// thread, after the link).
-struct KmtCommandSet {
-    KmtCommandSet(KmtLink& link, OXF::OMThread* thread)
-        : startBootloaderMode(&link.reader, &link.writer), setAddress(&link.reader, &link.writer),
-          getLed(&link.reader, &link.writer), setLed(&link.reader, &link.writer), pageWrite(&link.reader, &link.writer),
-          readProgrammMemory(&link.reader, &link.writer), fillBuffer(&link.reader, &link.writer),
-          getXYData(&link.reader, &link.writer), getSurfaceQuality(&link.reader, &link.writer),
-          command(&link.reader, &link.writer), getPageSize(&link.reader, &link.writer),
-          stopMeasurement(&link.reader, &link.writer, thread), startMeasurement(&link.reader, &link.writer),
-          startApplication(&link.reader, &link.writer), getResolutionX(&link.reader, &link.writer),
-          getResolutionY(&link.reader, &link.writer), getChassisNumber(&link.reader, &link.writer),
-          getProductionDate(&link.reader, &link.writer), getSerialNumber(&link.reader, &link.writer),
-          getVersion(&link.reader, &link.writer), getMode(&link.reader, &link.writer, &versions)
-    {
-        for (ASL::CKmtTextQuery* query :
-             std::initializer_list<ASL::CKmtTextQuery*>{&getChassisNumber, &getProductionDate, &getSerialNumber, &getVersion}) {
-            query->setVersions(&versions);
-        }
-        getResolutionX.setVersions(&versions);
-        getResolutionY.setVersions(&versions);
-        getResolutionX.setRetryMax(2);
-        getResolutionY.setRetryMax(2);
-        EXPECT_TRUE(stopMeasurement.startBehavior());
-    }
-
-    ASL::CKmtVersions versions;
-    ASL::CStartBootloaderMode startBootloaderMode;
-    ASL::CSetAddress setAddress;
-    ASL::CGetLed getLed;
-    ASL::CSetLed setLed;
-    ASL::CPageWrite pageWrite;
-    ASL::CReadProgrammMemory readProgrammMemory;
-    ASL::CFillBuffer fillBuffer;
-    ASL::CGetXYData getXYData;
-    ASL::CGetSurfaceQuality getSurfaceQuality;
-    ASL::CCommand command;
-    ASL::CGetPageSize getPageSize;
-    ASL::CStopMeasurement stopMeasurement;
-    ASL::CStartMeasurement startMeasurement;
-    ASL::CStartApplication startApplication;
-    ASL::CGetResolutionX getResolutionX;
-    ASL::CGetResolutionY getResolutionY;
-    ASL::CGetChassisNumber getChassisNumber;
-    ASL::CGetProductionDate getProductionDate;
-    ASL::CGetSerialNumber getSerialNumber;
-    ASL::CGetVersion getVersion;
-    ASL::CGetMode getMode;
-};
+using KmtCommandSet = KmtLink;
 
 // The framework on stepped 10 ms ticks, messaging started, the "ASL" trace lines collected at
 // Info, the observables and an "ASL" worker thread.
@@ -457,7 +378,7 @@ protected:
         return makeOn<KmtLink>(*asl, asl->thread, static_cast<IOPI::IUartDevice*>(&left),
                                static_cast<IOPI::IUartDevice*>(twoSensors ? &right : nullptr));
     }
-    KmtCommandSet& commands(KmtLink& kmt) { return makeOn<KmtCommandSet>(*asl, std::ref(kmt), asl->thread); }
+    KmtCommandSet& commands(KmtLink& kmt) { return kmt; }
     // Runs the command on the first runner with the client and waits for the client's reports.
     void run(KmtLink& kmt, ASL::CKmtCommand& command, std::size_t reports = 1)
     {

@@ -44,7 +44,7 @@ protected:
     std::string mode()
     {
         const std::size_t before = client.reports().size();
-        kmt->runner1.addCommand(&set->getMode, &client);
+        kmt->runner1.addCommand(set->getMode.get(), &client);
         EXPECT_TRUE(tickUntil([&] { return client.reports().size() > before; }));
         return client.last();
     }
@@ -75,9 +75,9 @@ TEST_F(ModeQueryTest, TheModesOfBothSensorsAreCombinedAndAnUnknownOneSwitchesIts
         EXPECT_EQ(mode(), row.report);
     }
     asl->run([&] {
-        EXPECT_TRUE(kmt->device.isSensorActive(0));
-        EXPECT_FALSE(kmt->device.isSensorActive(1));
-        EXPECT_EQ(set->getMode.getReactivationList(), std::vector<std::int32_t>{1});
+        EXPECT_TRUE(kmt->getDevice()->isSensorActive(0));
+        EXPECT_FALSE(kmt->getDevice()->isSensorActive(1));
+        EXPECT_EQ(set->getMode->getReactivationList(), std::vector<std::int32_t>{1});
     });
     settleAll();
     EXPECT_EQ(parameters->of(681), std::vector<std::string>{"true"});
@@ -103,7 +103,7 @@ TEST_F(ModeQueryTest, ALeftSensorThatNeverAnswersIsReportedAtItsTenthMissAndThen
     settleAll();
     EXPECT_EQ(boxes->boxes().size(), 1u);
     EXPECT_EQ(count(TCSI::Level::Info, "CGetMode::execute try to reactivate sensor(idx): 0"), 9u);
-    asl->run([&] { EXPECT_FALSE(kmt->device.isSensorActive(0)); });
+    asl->run([&] { EXPECT_FALSE(kmt->getDevice()->isSensorActive(0)); });
 }
 
 TEST_F(ModeQueryTest, InTheServiceModeASilentSensorIsTriedAgainWithoutAMessage)
@@ -123,8 +123,8 @@ TEST_F(ModeQueryTest, InTheServiceModeASilentSensorIsTriedAgainWithoutAMessage)
 TEST_F(ModeQueryTest, NoSensorAnsweringAtAllIsAFailedQuery)
 {
     asl->run([&] {
-        kmt->device.disableSensor(0);
-        kmt->device.disableSensor(1);
+        kmt->getDevice()->disableSensor(0);
+        kmt->getDevice()->disableSensor(1);
     });
     EXPECT_EQ(mode(), "failed");
     EXPECT_EQ(count(TCSI::Level::Error, "KMT-Command execution command CGetMode failed. First character:117"), 1u);
