@@ -17,6 +17,7 @@
 #include "io/IOPMgr/CIOPointMGR.h"
 #include "io/KICS/CKeyInputControl.h"
 #include "io/MIES/CManualIncrementEncoder.h"
+#include "machine/ASL/CAutomaticStitchLengthMGR.h"
 #include "machine/MAC/CMachineControllerMGR.h"
 #include "messaging/MSB/CMsgBusMGR.h"
 #include "messaging/MSGI/CTimerCBMgr.h"
@@ -83,6 +84,7 @@ void createSubSystemManagers()
     // 15 CPersistenceMGR                        IPersistenceMGR::registerSubSystem
     addSubSystem<PLA::CPersistenceMGR>(&PLAI::IPersistenceMGR::registerSubSystem);
     // 16 ASL::CAutomaticStitchLengthMGR         ASL::CAutomaticStitchLengthMGR::setInstance
+    addSubSystem<ASL::CAutomaticStitchLengthMGR>(&ASL::CAutomaticStitchLengthMGR::setInstance);
     // 17 UMS::CUpperMainShaftMGR                UMS::CUpperMainShaftMGR::setInstance
     // 18 PFPVX1::CPresserFootPressureMGR        PFPI::IPresserFootPressureMGR::setInstance
     // 19 TTAVX1::CThreadingRegulationMGR        TTAI::IThreadTensionAdjustmentMGR::setInstance
