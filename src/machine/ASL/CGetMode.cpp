@@ -1,6 +1,7 @@
 #include "machine/ASL/CGetMode.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "machine/ASL/CKmtVersions.h"
 #include "machine/ASL/IKMTFootCB.h"
@@ -59,8 +60,7 @@ void CGetMode::resetClassCounters()
 void CGetMode::execute(IKMTFootCB* client, IKmtCommandExecutor* executor)
 {
     store(client, executor);
-    // The runner clears the counts before the first attempt of a run only.
-    const bool newRun = m_timeoutCount == 0 && m_wrongAnswerCount == 0;
+    const bool newRun = std::exchange(m_newRun, false);
     if (newRun && ++s_runs > 1 && !m_reactivation.empty()) {
         const std::int32_t index = m_reactivation.front();
         m_reader->enableSensor(index);
@@ -69,6 +69,12 @@ void CGetMode::execute(IKMTFootCB* client, IKmtCommandExecutor* executor)
         s_runs = 0;
     }
     exchange(&kRequest, 1, nullptr, 1, CKMTReader::kDefaultTimeoutMs, true);
+}
+
+void CGetMode::resetCounters()
+{
+    CKmtCommand::resetCounters();
+    m_newRun = true;
 }
 
 void CGetMode::parseAnswer()

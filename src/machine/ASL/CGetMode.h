@@ -39,6 +39,7 @@ public:
     void execute(IKMTFootCB* client, IKmtCommandExecutor* executor) override;
     void parseAnswer() override;
     void onAnswerTimeout() override;
+    void resetCounters() override;
     void setSensorInstalled(std::int32_t index, bool installed);
     static bool isServiceMode();
     const std::vector<std::int32_t>& getReactivationList() const { return m_reactivation; }
@@ -54,6 +55,7 @@ private:
 
     CKmtVersions* m_versions;
     std::vector<std::int32_t> m_reactivation;
+    bool m_newRun = false;
     static std::int32_t s_runs;
     static std::int32_t s_misses[2];
 };

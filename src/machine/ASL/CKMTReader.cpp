@@ -190,7 +190,15 @@ int CKMTReader::takeEventIn(int state)
         if (is(evASLTimeElapsed::eventId) || is(evASLOnStreamReceived::eventId)) return eventConsumed;
         break;
     case kReading:
-        QEL_ASSERT(!is(evASLRead::eventId));
+        if (is(evASLRead::eventId)) {
+            // A command that was given up still held the read: the new one takes its place.
+            trace(TCSI::Level::Warning, "CKMTReader::read while reading: the read under way is given up");
+            const auto& read = static_cast<const evASLRead&>(*event);
+            m_states->reading.exitState();
+            m_states->reading.enterDefault();
+            m_streamReader->read(read.buffer, read.count);
+            return eventConsumed;
+        }
         if (is(evASLTimeElapsed::eventId)) {
             m_states->reading.exitState();
             onTimeout();

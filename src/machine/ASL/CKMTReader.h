@@ -8,7 +8,7 @@
 // Each report goes to the callback of the current read, which is then forgotten.
 //
 // States: Reader (idle, reading) and terminationPrepared, which takes nothing. A read while
-// one runs is a failed check. The events of the device callbacks (stream received, the six
+// one runs (that of a command given up by its runner) replaces it, with a Warning. The events of the device callbacks (stream received, the six
 // stream errors) are made once and posted again, so the callback path never allocates.
 #pragma once
 

@@ -52,7 +52,8 @@ public:
     void setClient(IKMTFootCB* client) { m_client = client; }
     IKmtCommandExecutor* getExecutor() const { return m_executor; }
     void setExecutor(IKmtCommandExecutor* executor) { m_executor = executor; }
-    void resetCounters();
+    // Both counts to 0: the runner calls it before the first attempt of a run.
+    virtual void resetCounters();
     std::uint16_t getWrongAnswerCount() const { return m_wrongAnswerCount; }
     std::uint16_t getTimeoutCount() const { return m_timeoutCount; }
 

@@ -331,6 +331,23 @@ TEST_F(CommandsTest, CancellingDropsTheWaitingCommandsAndALateEndOfTheRunningOne
     EXPECT_EQ(count(TCSI::Level::Info, "CCommandRunner: report of a command that is not running dropped"), 1u);
 }
 
+TEST_F(CommandsTest, ACommandAfterACancelledOneThatStillWaitsTakesOverTheRead)
+{
+    kmt->runner1.addCommand(&set->startBootloaderMode, &client);
+    ASSERT_TRUE(left.waitForWrites(1));
+    kmt->runner1.deleteLastCommands();
+    settle();
+    kmt->runner1.addCommand(&set->startApplication, &client);
+    ASSERT_TRUE(left.waitForWrites(2));
+    settle();
+    left.supply(kAck);
+    ASSERT_TRUE(client.waitFor(1));
+    settle();
+    EXPECT_EQ(client.reports(), std::vector<std::string>{"done"});
+    EXPECT_EQ(count(TCSI::Level::Warning, "CKMTReader::read while reading: the read under way is given up"), 1u);
+    asl->run([&] { EXPECT_TRUE(kmt->runner1.isIn(ASL::CCommandRunner::kIdle)); });
+}
+
 TEST(KmtCommandTest, TextsAreLettersAndDigitsOnly)
 {
     struct Row {

@@ -6,6 +6,9 @@
 #include <csignal>
 #include <filesystem>
 
+#include "messaging/SpdTesting.h"
+#include "messaging/UCSWin32/CUCSWin32MGR.h"
+#include "platform/Registry.h"
 #include "support/FileAccessTesting.h"
 #include "support/QelProcess.h"
 
@@ -17,8 +20,13 @@ TEST(QelStitchRegulationTest, TheHeadlessProgramStartsTheEmulatedFootAndPublishe
 {
     testing_support::TemporaryDataRoot folder;
     fs::copy(QEL_SHIPPED_DATA_DIR, folder.root, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    testing_support::QelProcess qel({"--headless", "--data", folder.root.string(), "--registry",
-                                     (folder.root / "registry").string(), "--trace", "ASL=4,CMsgPARParameterChanged=4"},
+    // A port of its own: other programs on the machine may hold the default one.
+    const fs::path registryFile = folder.root / "registry";
+    const std::uint16_t port = spd_testing::freePort();
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(host::Registry(registryFile).writeValue32(UCSWin32::CUCSWin32MGR::settingsKey, "Port", port));
+    testing_support::QelProcess qel({"--headless", "--data", folder.root.string(), "--registry", registryFile.string(),
+                                     "--trace", "ASL=4,CMsgPARParameterChanged=4"},
                                     {});
     ASSERT_TRUE(qel.waitForOutput("the sensor foot runs its application", std::chrono::seconds(60)))
         << qel.output() << qel.errors();
