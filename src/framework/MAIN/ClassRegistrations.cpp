@@ -105,6 +105,7 @@
 #include "system/SYMI/CCmdSYMGetSubModeStringToId.h"
 #include "system/TCS/CMsgTCSEnableLogToFile.h"
 #include "system/TCS/CMsgTCSWriteLogToFile.h"
+#include "ui/UICI/Registrations.h"
 
 namespace MAIN {
 
@@ -207,6 +208,8 @@ void registerClasses()
     ASLI::CMsgASLRange::registerClass();
     ASLI::CMsgASLSetStitchLength::registerClass();
     ASLI::CMsgASLFabricMovedTooFast::registerClass();
+    // UICI
+    UICI::registerUICIClasses();
     // BCPI
     BCPI::CMsgBCPAppConnected::registerClass();
     BCPI::CMsgBCPPackage::registerClass();

@@ -18,6 +18,7 @@
 #include "io/KICS/CKeyInputControl.h"
 #include "io/MIES/CManualIncrementEncoder.h"
 #include "machine/ADX/CDataExchangeMGR.h"
+#include "machine/ASL/CAutomaticStitchLengthMGR.h"
 #include "machine/MAC/CMachineControllerMGR.h"
 #include "machine/UMS/CUpperMainShaftMGR.h"
 #include "machine/VFM/CKeyCodeMap.h"
@@ -87,6 +88,7 @@ void createSubSystemManagers()
     // 15 CPersistenceMGR                        IPersistenceMGR::registerSubSystem
     addSubSystem<PLA::CPersistenceMGR>(&PLAI::IPersistenceMGR::registerSubSystem);
     // 16 ASL::CAutomaticStitchLengthMGR         ASL::CAutomaticStitchLengthMGR::setInstance
+    addSubSystem<ASL::CAutomaticStitchLengthMGR>(&ASL::CAutomaticStitchLengthMGR::setInstance);
     // 17 UMS::CUpperMainShaftMGR                UMS::CUpperMainShaftMGR::setInstance
     addSubSystem<UMS::CUpperMainShaftMGR>(&UMS::CUpperMainShaftMGR::setInstance);
     // 18 PFPVX1::CPresserFootPressureMGR        PFPI::IPresserFootPressureMGR::setInstance
