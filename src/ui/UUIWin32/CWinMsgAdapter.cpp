@@ -73,9 +73,8 @@ std::uint32_t onTick(std::uint32_t interval, void*)
     return interval;
 }
 
-std::uint32_t keyFlags()
+std::uint32_t keyFlags(std::uint32_t mod)
 {
-    const SDL_Keymod mod = SDL_GetModState();
     std::uint32_t flags = 0;
     if (mod & KMOD_SHIFT) flags |= KF_SHIFT;
     if (mod & KMOD_CTRL) flags |= KF_CTRL;
@@ -134,6 +133,14 @@ int codeOf(std::uint32_t unicode)
         if (extra[i] != 0 && extra[i] == unicode) return 0x80 + i;
     }
     return -1;
+}
+
+// The window manager of the host manager, else a default one.
+UUII::IUUIWindowManager& windowManager()
+{
+    if (UUII::IUUIMGR* host = UUII::IUUIMGR::findInstance()) return *host->getWindowManager();
+    static UUII::IUUIMGR::CDefaultWindowManager fallback;
+    return fallback;
 }
 
 bool isOffscreen(const char* driver)
@@ -201,6 +208,9 @@ bool CWinMsgAdapter::startVideo()
     m_videoStarted = true;
     m_ownWait = isOffscreen(SDL_GetCurrentVideoDriver());
     const std::uint32_t types = SDL_RegisterEvents(2);
+    // What an earlier window left pending went with its SDL.
+    wake().wakePending.store(false);
+    wake().tickPending.store(false);
     wake().wakeType.store(types == std::uint32_t(-1) ? 0 : types);
     SDL_AddEventWatch(onEventAdded, nullptr);
     return true;
@@ -209,11 +219,10 @@ bool CWinMsgAdapter::startVideo()
 void CWinMsgAdapter::run(SYMI::CConfirmationTokenPtr token)
 {
     if (!startVideo()) return;
-    UUII::IUUIMGR* host = UUII::IUUIMGR::findInstance();
-    UUII::IUUIWindowManager* windows = host ? host->getWindowManager() : nullptr;
+    UUII::IUUIWindowManager& windows = windowManager();
     std::int32_t width = 320;
     std::int32_t height = 240;
-    if (windows) windows->getSize(width, height);
+    windows.getSize(width, height);
     width = std::clamp(width, 1, 4096);
     height = std::clamp(height, 1, 4096);
 
@@ -229,7 +238,7 @@ void CWinMsgAdapter::run(SYMI::CConfirmationTokenPtr token)
     y = std::max(y, 0);
 
     std::string title;
-    if (const char* given = windows ? windows->getTitle() : nullptr) {
+    if (const char* given = windows.getTitle()) {
         title = given;
     } else if (SYM::CSystemMGR* system = SYM::CSystemMGR::findInstance()) {
         title = system->getVersion().getText();
@@ -253,7 +262,7 @@ void CWinMsgAdapter::run(SYMI::CConfirmationTokenPtr token)
     m_hand = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
     if (m_arrow) SDL_SetCursor(m_arrow);
     m_queue->Push(PegMessage(PM_DRAW, m_presentation));
-    if (windows) windows->onWindowCreated();
+    windows.onWindowCreated();
     QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "Window open: ", width, " x ", height, " at ", x, ", ", y,
               " (", SDL_GetCurrentVideoDriver(), ")");
     token = nullptr;
@@ -324,11 +333,9 @@ void CWinMsgAdapter::handleEvent(const SDL_Event& event)
     case SDL_MOUSEWHEEL: {
         const int turn = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
         if (turn == 0 || !m_presentation) break;
-        int x = 0;
-        int y = 0;
-        SDL_GetMouseState(&x, &y);
+        // At the cursor: where the last move left it.
         PegMessage zoom(PM_ZOOM);
-        zoom.Point = PegPoint{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)};
+        zoom.Point = PegPoint{static_cast<std::int16_t>(m_mouseX), static_cast<std::int16_t>(m_mouseY)};
         zoom.SetFloatData(turn > 0 ? 1.2f : 0.8f);
         push(zoom);
         break;
@@ -379,7 +386,9 @@ void CWinMsgAdapter::handleWindowEvent(const SDL_Event& event)
 
 void CWinMsgAdapter::handleKey(const SDL_Event& event)
 {
-    const std::uint32_t flags = keyFlags();
+    // Text that follows comes with the state of the keys of this event.
+    m_keyMod = event.key.keysym.mod;
+    const std::uint32_t flags = keyFlags(m_keyMod);
     const SDL_Keycode key = event.key.keysym.sym;
     const int vk = virtualKey(key);
     if (event.type == SDL_KEYUP) {
@@ -404,7 +413,7 @@ void CWinMsgAdapter::handleKey(const SDL_Event& event)
 
 void CWinMsgAdapter::handleText(const char* text)
 {
-    const std::uint32_t flags = keyFlags();
+    const std::uint32_t flags = keyFlags(m_keyMod);
     const auto* p = reinterpret_cast<const unsigned char*>(text);
     while (*p) {
         std::uint32_t unicode = *p;
@@ -496,9 +505,7 @@ void CWinMsgAdapter::pushKey(const CKeyTranslator::CResult& result)
 void CWinMsgAdapter::copyScreenToClipboard()
 {
     if (!m_screen) return;
-    UUII::IUUIMGR* host = UUII::IUUIMGR::findInstance();
-    UUII::IUUIWindowManager* windows = host ? host->getWindowManager() : nullptr;
-    PegThing* display = windows ? windows->getDisplayThing() : m_presentation;
+    PegThing* display = windowManager().getDisplayThing();
     if (!display) display = m_presentation;
     if (!display) return;
     m_lastCopy = m_screen->copyToClipboard(display->mReal);

@@ -60,10 +60,11 @@ public:
     // The data-root path of the last screen copy, or empty.
     const std::string& getLastScreenCopy() const { return m_lastCopy; }
     bool isPenDown() const { return m_penDown; }
+    // Handles one host event as the pump does (window thread).
+    void handleEvent(const SDL_Event& event);
 
 private:
     bool startVideo();
-    void handleEvent(const SDL_Event& event);
     void handleWindowEvent(const SDL_Event& event);
     void handleKey(const SDL_Event& event);
     void handleText(const char* text);
@@ -86,6 +87,7 @@ private:
     bool m_handShown = false;
     std::int32_t m_mouseX = 0;
     std::int32_t m_mouseY = 0;
+    std::uint32_t m_keyMod = 0;
     bool m_buttonHeld = false;
     bool m_penDown = false;
     CKeyTranslator m_keys;
