@@ -103,7 +103,8 @@ private:
 };
 
 #if QEL_HAVE_X11TEST
-// The top-level window of the process, or 0.
+// The shown top-level window of the process with the display's size, or 0 (SDL makes
+// windows of its own for a moment while it starts).
 Window windowOf(Display* display, pid_t pid)
 {
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
@@ -122,7 +123,11 @@ Window windowOf(Display* display, pid_t pid)
         unsigned char* data = nullptr;
         if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data) == Success &&
             data && items == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid) {
-            found = children[i];
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
+                attributes.width == 480 && attributes.height == 272) {
+                found = children[i];
+            }
         }
         if (data) XFree(data);
     }
@@ -165,25 +170,29 @@ TEST(XvfbWindowTest, TheRealWindowShowsTheDisplayBuffer)
     EXPECT_NE(qel.output().find("(x11)"), std::string::npos) << qel.output();
 
     Window window = 0;
-    ASSERT_TRUE(testing_support::eventually([&] { return (window = windowOf(x, qel.pid())) != 0; })) << "the window of qel";
+    ASSERT_TRUE(testing_support::eventually([&] { return (window = windowOf(x, qel.pid())) != 0; }))
+        << "a shown window of qel of 480 x 272";
     XWindowAttributes attributes;
     ASSERT_TRUE(XGetWindowAttributes(x, window, &attributes));
-    EXPECT_EQ(attributes.width, 480);
-    EXPECT_EQ(attributes.height, 272);
 
-    // Control+C typed into the window writes what the display shows.
-    XSetInputFocus(x, window, RevertToParent, CurrentTime);
+    // Control+C typed into the window writes what the display shows. The window takes the
+    // keyboard once it has the focus; keys sent before that are typed again.
     XTestFakeMotionEvent(x, -1, attributes.x + 100, attributes.y + 100, CurrentTime);
-    XSync(x, False);
-    std::this_thread::sleep_for(200ms);
     const KeyCode control = XKeysymToKeycode(x, XK_Control_L);
     const KeyCode c = XKeysymToKeycode(x, XK_c);
-    XTestFakeKeyEvent(x, control, True, CurrentTime);
-    XTestFakeKeyEvent(x, c, True, CurrentTime);
-    XTestFakeKeyEvent(x, c, False, CurrentTime);
-    XTestFakeKeyEvent(x, control, False, CurrentTime);
-    XSync(x, False);
-    ASSERT_TRUE(qel.waitForOutput("UUIWin32/Warning/Default> Screen copied to ScreenCopies\\", 20s)) << qel.output();
+    bool copied = false;
+    for (int attempt = 0; attempt < 10 && !copied; ++attempt) {
+        XSetInputFocus(x, window, RevertToParent, CurrentTime);
+        XSync(x, False);
+        std::this_thread::sleep_for(100ms);
+        XTestFakeKeyEvent(x, control, True, CurrentTime);
+        XTestFakeKeyEvent(x, c, True, CurrentTime);
+        XTestFakeKeyEvent(x, c, False, CurrentTime);
+        XTestFakeKeyEvent(x, control, False, CurrentTime);
+        XSync(x, False);
+        copied = qel.waitForOutput("UUIWin32/Warning/Default> Screen copied to ScreenCopies\\", 2s);
+    }
+    ASSERT_TRUE(copied) << qel.output();
     const std::string& out = qel.output();
     const std::size_t at = out.find("ScreenCopies\\") + 13;
     const std::string name = out.substr(at, out.find('\n', at) - at);
@@ -193,7 +202,12 @@ TEST(XvfbWindowTest, TheRealWindowShowsTheDisplayBuffer)
     ASSERT_EQ(copy->wWidth, 480);
     ASSERT_EQ(copy->wHeight, 272);
 
-    XImage* image = XGetImage(x, window, 0, 0, 480, 272, AllPlanes, ZPixmap);
+    // What the screen shows where the window lies.
+    int left = 0;
+    int top = 0;
+    Window child = 0;
+    ASSERT_TRUE(XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &left, &top, &child));
+    XImage* image = XGetImage(x, DefaultRootWindow(x), left, top, 480, 272, AllPlanes, ZPixmap);
     ASSERT_NE(image, nullptr);
     int differing = 0;
     for (int py = 0; py < 272; ++py) {
