@@ -12,21 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/peg/PegCharacters.h"
+
 namespace {
 
 constexpr int kBits = 4;
-
-// Unicode of the codes 128 to 159 (0: none).
-constexpr std::uint16_t kWindows1252[32] = {
-    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
-
-std::uint32_t unicodeOf(int code)
-{
-    if (code < 32 || code == 127) return 0;
-    if (code >= 128 && code < 160) return kWindows1252[code - 128];
-    return static_cast<std::uint32_t>(code);
-}
 
 struct Glyph {
     int width = 0;
@@ -57,7 +47,7 @@ bool render(FT_Face face, int height, Font& font)
     font.height = height;
     font.glyphs.resize(256);
     for (int code = 0; code < 256; ++code) {
-        const std::uint32_t unicode = unicodeOf(code);
+        const std::uint32_t unicode = PegUnicodeOf(code);
         if (unicode == 0) continue;
         const FT_UInt index = FT_Get_Char_Index(face, unicode);
         if (index == 0) continue;

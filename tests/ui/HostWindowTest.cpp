@@ -251,7 +251,7 @@ TEST_F(HostWindowTest, MouseInputBecomesPointingMessagesAndThenPenMessages)
     mouse(SDL_MOUSEBUTTONUP, 130, 70);
     mouse(SDL_MOUSEBUTTONDOWN, 10, 10);
     mouse(SDL_MOUSEBUTTONUP, -25, 400);  // released outside the window
-    ASSERT_TRUE(eventually([&] { return log->input({PM_LBUTTONUP}).size() == 2; }));
+    ASSERT_TRUE(eventually([&] { return log->input({PM_LBUTTONUP}).size() == 2 && pointer->all().size() == 5; }));
     EXPECT_EQ(pointer->all(), (std::vector<std::array<std::int32_t, 4>>{
                                   {1, 1, 100, 50}, {2, 1, 120, 60}, {0, 1, 130, 70}, {1, 1, 10, 10}, {0, 1, -25, 400}}));
     EXPECT_EQ(log->input({PM_LBUTTONDOWN, PM_POINTER_MOVE, PM_LBUTTONUP}),
@@ -278,8 +278,9 @@ TEST_F(HostWindowTest, MouseInputBeforeMessagingStartsIsDropped)
     press(100);
     MSGI::IMsgChannel::startMessaging();
     press(101);
-    ASSERT_TRUE(eventually([&] { return !log->input({PM_LBUTTONDOWN}).empty(); }));
+    ASSERT_TRUE(eventually([&] { return !log->input({PM_LBUTTONDOWN}).empty() && !pointer->all().empty(); }));
     EXPECT_EQ(pointer->all(), (std::vector<std::array<std::int32_t, 4>>{{1, 1, 101, 0}}));
+    EXPECT_EQ(log->input({PM_LBUTTONDOWN}).size(), 1u);
 }
 
 TEST_F(HostWindowTest, TheWheelZoomsAtTheCursor)
@@ -298,6 +299,30 @@ TEST_F(HostWindowTest, TheWheelZoomsAtTheCursor)
     EXPECT_EQ(zooms[0].y, 100);
     EXPECT_FLOAT_EQ(std::bit_cast<float>(zooms[0].data), 1.2f);
     EXPECT_FLOAT_EQ(std::bit_cast<float>(zooms[1].data), 0.8f);
+}
+
+TEST_F(HostWindowTest, TwoFingersOnTheTouchScreenZoom)
+{
+    open();
+    const auto finger = [&](std::uint32_t type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x / 480.0f;
+        e.tfinger.y = y / 272.0f;
+        inject(e);
+    };
+    finger(SDL_FINGERDOWN, 1, 200, 100);
+    finger(SDL_FINGERDOWN, 2, 300, 100);
+    finger(SDL_FINGERMOTION, 2, 320, 100);
+    finger(SDL_FINGERMOTION, 2, 440, 100);
+    finger(SDL_FINGERUP, 2, 440, 100);
+    ASSERT_TRUE(eventually([&] { return log->input({PM_ZOOM_END}).size() == 1; }));
+    const std::vector<Pen> zooms = log->input({PM_ZOOM_BEGIN, PM_ZOOM, PM_ZOOM_END});
+    ASSERT_EQ(zooms.size(), 3u);
+    EXPECT_EQ(zooms[1].type, PM_ZOOM);
+    EXPECT_EQ(zooms[1].x, 320) << "between the fingers, in client pixels";
+    EXPECT_NEAR(std::bit_cast<float>(zooms[1].data), 2.0f, 0.01f);
 }
 
 TEST_F(HostWindowTest, KeysBecomeKeyMessagesAndControlCCopiesTheDisplay)

@@ -87,15 +87,21 @@ void CUUIWinThread::startWinLoop(IUUIWinMsgAdapter* adapter, SYMI::CConfirmation
     sendOrFail(new evUUIStartWinLoop(adapter, token));
 }
 
+bool CUUIWinThread::hasAdapter()
+{
+    std::lock_guard lock(m_adapterLock);
+    return m_adapter != nullptr;
+}
+
 void CUUIWinThread::prepareTerminateWinLoop(SYMI::CConfirmationTokenPtr token)
 {
-    if (!m_adapter) return;  // the token goes with the argument
+    if (!hasAdapter()) return;  // the token goes with the argument
     sendOrFail(new evUUIPrepareTerminateWinLoop(token));
 }
 
 void CUUIWinThread::terminateWinLoop()
 {
-    if (m_adapter) sendOrFail(new evUUITerminateWinLoop);
+    if (hasAdapter()) sendOrFail(new evUUITerminateWinLoop);
 }
 
 void CUUIWinThread::terminateWinThread()

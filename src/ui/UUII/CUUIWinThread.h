@@ -80,6 +80,8 @@ private:
     void unlink(CPegMessage* node);
     void waitForEvents();
     void setAdapter(IUUIWinMsgAdapter* adapter);
+    // Under the lock: the requests that come from other threads ask it.
+    bool hasAdapter();
 
     struct CStates;
     std::unique_ptr<CStates> m_states;

@@ -72,15 +72,20 @@ std::vector<PegMessage> CGestureDecoder::fingerDown(std::int64_t finger, double 
     return out;
 }
 
+bool CGestureDecoder::moveFinger(std::int64_t finger, double x, double y)
+{
+    auto it = m_fingers.find(finger);
+    if (it == m_fingers.end()) return false;
+    it->second = Point{x, y};
+    return true;
+}
+
 std::vector<PegMessage> CGestureDecoder::fingerMotion(std::int64_t finger, double x, double y)
 {
     std::vector<PegMessage> out;
-    auto it = m_fingers.find(finger);
-    if (it == m_fingers.end()) return out;
-    it->second = Point{x, y};
     Point a;
     Point b;
-    if (!pair(a, b)) return out;
+    if (!moveFinger(finger, x, y) || !pair(a, b)) return out;
     const double dist = distance(a.x, a.y, b.x, b.y);
     const double angle = degrees(a.x, a.y, b.x, b.y);
     const Point centre{(a.x + b.x) / 2, (a.y + b.y) / 2};
@@ -139,9 +144,7 @@ std::vector<PegMessage> CGestureDecoder::fingerMotion(std::int64_t finger, doubl
 std::vector<PegMessage> CGestureDecoder::fingerUp(std::int64_t finger, double x, double y, std::uint32_t timeMs)
 {
     std::vector<PegMessage> out;
-    auto it = m_fingers.find(finger);
-    if (it == m_fingers.end()) return out;
-    it->second = Point{x, y};
+    if (!moveFinger(finger, x, y)) return out;
     Point a;
     Point b;
     if (pair(a, b)) {
@@ -168,7 +171,7 @@ std::vector<PegMessage> CGestureDecoder::fingerUp(std::int64_t finger, double x,
         m_kind = Kind::None;
         m_tapPossible = false;
     }
-    m_fingers.erase(it);
+    m_fingers.erase(finger);
     return out;
 }
 

@@ -32,6 +32,8 @@ private:
         double x;
         double y;
     };
+    // False when the finger is not down.
+    bool moveFinger(std::int64_t finger, double x, double y);
     bool pair(Point& a, Point& b) const;
     PegMessage make(std::uint16_t type, const Point& a, const Point& b);
     void startPair();

@@ -10,6 +10,7 @@
 
 #include "framework/OXF/OMEventQueue.h"
 #include "messaging/MSGI/IMsgChannel.h"
+#include "platform/peg/PegCharacters.h"
 #include "platform/peg/PegPresentationManager.h"
 #include "system/SYM/CSystemMGR.h"
 #include "system/VER/CVersionInfo.h"
@@ -120,19 +121,6 @@ int virtualKey(SDL_Keycode key)
         if (key >= 32 && key < 127) return int(key);
         return 0xFF;
     }
-}
-
-// The 8-bit code of a character (Latin-1, Windows-1252 at 128 to 159), or -1.
-int codeOf(std::uint32_t unicode)
-{
-    static constexpr std::uint16_t extra[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-                                                0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-                                                0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
-    if (unicode < 0x80 || (unicode >= 0xA0 && unicode <= 0xFF)) return int(unicode);
-    for (int i = 0; i < 32; ++i) {
-        if (extra[i] != 0 && extra[i] == unicode) return 0x80 + i;
-    }
-    return -1;
 }
 
 // The window manager of the host manager, else a default one.
@@ -434,7 +422,7 @@ void CWinMsgAdapter::handleText(const char* text)
         for (; i < length && (p[i] & 0xC0) == 0x80; ++i) unicode = (unicode << 6) | (p[i] & 0x3F);
         p += i;
         if (i != length) continue;
-        const int code = codeOf(unicode);
+        const int code = PegCodeOf(unicode);
         if (code < 0) continue;
         if (auto result = m_keys.character(static_cast<std::uint8_t>(code), flags)) pushKey(*result);
     }

@@ -170,3 +170,24 @@ TEST_F(PegDrawTest, TheProductTableAndThePaletteFollowTheirRules)
     screen->setPalette(7, 1, gray);
     EXPECT_EQ(screen->GetPaletteColor(7), PegRGB(10, 20, 30));
 }
+
+TEST_F(PegDrawTest, ACaptureCopiesTheDrawnPixelsOfTheRectangleCutToTheScreen)
+{
+    Block block(PegRect(470, 260, 479, 271), RED);
+    presentation->Add(&block, false);
+    redraw();
+    PegCapture capture;
+    screen->Capture(&capture, PegRect(465, 265, 500, 300));
+    ASSERT_TRUE(capture.IsValid());
+    EXPECT_EQ(capture.Pos(), PegRect(465, 265, 479, 271));
+    const PegBitmap* bitmap = capture.Bitmap();
+    EXPECT_EQ(bitmap->uFlags, BMF_NATIVE);
+    EXPECT_EQ(bitmap->uBitsPix, 32);
+    EXPECT_EQ(bitmap->wWidth, 15);
+    EXPECT_EQ(bitmap->wHeight, 7);
+    EXPECT_EQ(bitmap->Pixels32()[0], WHITE);
+    EXPECT_EQ(bitmap->Pixels32()[5], RED);
+    screen->Capture(&capture, PegRect(500, 0, 600, 10));
+    EXPECT_FALSE(capture.IsValid()) << "off the screen: nothing";
+    presentation->Remove(&block, false);
+}
