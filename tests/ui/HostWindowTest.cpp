@@ -241,6 +241,24 @@ TEST_F(HostWindowTest, TheWindowHasTheDisplaysClientAndTheStepEndsOnlyOnceItExis
     EXPECT_EQ(position(), std::make_pair(desktop.x + (desktop.w - 480) / 2, desktop.y + (desktop.h - 272) / 2));
 }
 
+TEST_F(HostWindowTest, WithoutADisplayTheWindowRunsOffscreen)
+{
+    std::optional<std::string> display;
+    if (const char* d = std::getenv("DISPLAY")) display = d;
+    ::setenv("SDL_VIDEODRIVER", "x11", 1);
+    ::setenv("DISPLAY", ":9999", 1);
+    open();
+    if (display) {
+        ::setenv("DISPLAY", display->c_str(), 1);
+    } else {
+        ::unsetenv("DISPLAY");
+    }
+    EXPECT_TRUE(lines.waitFor("UUIWin32", "No display ("));
+    std::string driver;
+    onWindowThread([&] { driver = SDL_GetCurrentVideoDriver(); });
+    EXPECT_EQ(driver, "offscreen");
+}
+
 TEST_F(HostWindowTest, MouseInputBecomesPointingMessagesAndThenPenMessages)
 {
     listen();

@@ -165,7 +165,9 @@ TEST(XvfbWindowTest, TheRealWindowShowsTheDisplayBuffer)
                                     {{"HOME", home.path().string()},
                                      {"QEL_REGISTRY", registryFile.string()},
                                      {"DISPLAY", server.display()},
-                                     {"SDL_VIDEODRIVER", "x11"}});
+                                     {"SDL_VIDEODRIVER", "x11"},
+                                     {"LSAN_OPTIONS", "suppressions=" + (std::filesystem::path(QEL_SOURCE_DIR) /
+                                                                          "tests/support/lsan-suppressions.txt").string()}});
     ASSERT_TRUE(qel.waitForOutput("UUIWin32/Info/Default> Window open: 480 x 272", 30s)) << qel.output() << qel.errors();
     EXPECT_NE(qel.output().find("(x11)"), std::string::npos) << qel.output();
 

@@ -116,8 +116,9 @@ void CUUIWinThread::copyScreenToClipboard()
 
 bool CUUIWinThread::queueEvent(OXF::IOxfEvent* event, const OXF::IOxfEventGenerationParams& params)
 {
-    const bool queued = OMThread::queueEvent(event, params);
+    // Held from the put on: the event may end the thread, whose destructor waits for the lock.
     std::lock_guard lock(m_adapterLock);
+    const bool queued = OMThread::queueEvent(event, params);
     if (m_adapter) m_adapter->wakeUp();
     return queued;
 }
@@ -257,6 +258,8 @@ void CUUIWinThread::runEventLoop(PegMessage* out)
         IUUIWinMsgAdapter* adapter = m_adapter;
         setAdapter(nullptr);
         delete adapter;
+        // A host that could not open its window never popped: the step ends here.
+        m_startToken = nullptr;
     }
     if (out) *out = exitMessage();
 }

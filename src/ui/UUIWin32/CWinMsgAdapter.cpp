@@ -189,7 +189,7 @@ bool CWinMsgAdapter::startVideo()
         }
         QEL_TRACE(traceChannel(), TCSI::Level::Warning, TCSI::Category::Default, "No display (", SDL_GetError(),
                   "): the display runs without a window");
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
             QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "The display cannot start: ", SDL_GetError());
             return false;
@@ -263,6 +263,8 @@ void CWinMsgAdapter::wakeUp()
 {
     CWakeUp& w = wake();
     w.push(w.wakeType.load(), w.wakePending);
+    // Also when SDL's queue is full: a pump that waits on its own wakes in any case.
+    if (m_ownWait) w.signal();
 }
 
 void CWinMsgAdapter::waitForEvents(OXF::OMEventQueue&)

@@ -16,6 +16,7 @@
 // SDL's offscreen driver.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "interfaces/PDCI/PointingMessages.h"
@@ -81,7 +82,7 @@ private:
     PegPresentationManager* m_presentation = nullptr;
     int m_timer = 0;
     bool m_videoStarted = false;
-    bool m_ownWait = false;
+    std::atomic<bool> m_ownWait{false};  // read by the threads that wake the pump
     SDL_Cursor* m_arrow = nullptr;
     SDL_Cursor* m_hand = nullptr;
     bool m_handShown = false;

@@ -97,6 +97,11 @@ Bytes gif(int width, int height, const std::vector<GifColorType>& globalPalette,
         EGifPutImageDesc(g, f.left, f.top, f.width, f.height, false, local);
         for (int y = 0; y < f.height; ++y) EGifPutLine(g, const_cast<GifPixelType*>(f.pixels.data() + y * f.width), f.width);
         if (local) GifFreeMapObject(local);
+        // The encoder keeps its copy of a local table past the image (and loses it at the next).
+        if (g->Image.ColorMap) {
+            GifFreeMapObject(g->Image.ColorMap);
+            g->Image.ColorMap = nullptr;
+        }
     }
     if (global) GifFreeMapObject(global);
     EGifCloseFile(g, &error);
