@@ -387,8 +387,10 @@ TEST_F(HostWindowTest, AMoveIsKeptInTheRegistryAndASavedPositionIsUsedClampedToT
     open();
     windowEvent(SDL_WINDOWEVENT_MOVED, 33, 44);
     host::Registry& registry = host::currentUserRegistry();
-    ASSERT_TRUE(eventually([&] { return registry.readValue32(UUIWin32::CWindowPosition::key, "xTopLeft") == 33u; }));
-    EXPECT_EQ(registry.readValue32(UUIWin32::CWindowPosition::key, "yTopLeft"), 44u);
+    EXPECT_TRUE(eventually([&] {
+        return registry.readValue32(UUIWin32::CWindowPosition::key, "xTopLeft") == 33u &&
+               registry.readValue32(UUIWin32::CWindowPosition::key, "yTopLeft") == 44u;
+    }));
     close();
     open();
     EXPECT_EQ(position(), std::make_pair(33, 44));
