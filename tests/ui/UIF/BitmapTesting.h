@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/peg/PegPngConvert.h"
 #include "platform/peg/PegTesting.h"
 #include "support/ImageStreams.h"
+#include "support/ScopedOSService.h"
 #include "support/TraceLineCollector.h"
 #include "ui/UIF/CUIFStreamedBitmapProvider.h"
 #include "ui/UIF/IUIFBitmapCB.h"
@@ -116,6 +118,7 @@ protected:
     void SetUp() override
     {
         KitTest::SetUp();
+        osService.emplace();
         TCSI::setTraceController(&traces);
         UIF::traceChannel().setLevel(TCSI::Level::Info);
         UIF::IUIFBitmapStreamFactory::setInstance(&factory);
@@ -125,6 +128,7 @@ protected:
         UIF::IUIFBitmapStreamFactory::setInstance(nullptr);
         UIF::traceChannel().resetLevel();
         TCSI::setTraceController(nullptr);
+        osService.reset();
         KitTest::TearDown();
     }
     std::vector<std::string> lines() { return traces.texts("UIF"); }
@@ -138,6 +142,8 @@ protected:
     // Whether a modal window (or anything else) was put on the screen.
     bool windowShown() const { return presentation->First() != nullptr; }
 
+    // Trace lines need the OS service.
+    std::optional<ScopedOSService> osService;
     testing_support::TraceLineCollector traces;
     FakeFactory factory;
 };
