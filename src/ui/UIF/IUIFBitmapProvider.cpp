@@ -10,20 +10,12 @@ namespace UIF {
 
 namespace {
 
-// The pictures of the draws that run now (draws nest when a picture's drawing draws another).
+// The pinned pictures (pins nest: a picture's drawing may draw another).
 std::vector<const PegBitmap*>& pinned()
 {
     static std::vector<const PegBitmap*> list;
     return list;
 }
-
-class Pin {
-public:
-    explicit Pin(const PegBitmap* bitmap) { pinned().push_back(bitmap); }
-    ~Pin() { pinned().pop_back(); }
-    Pin(const Pin&) = delete;
-    Pin& operator=(const Pin&) = delete;
-};
 
 std::uint8_t drawFlag(std::int32_t drawMode)
 {
@@ -35,6 +27,17 @@ std::uint8_t drawFlag(std::int32_t drawMode)
 }
 
 }  // namespace
+
+IUIFBitmapProvider::CPin::CPin(const PegBitmap* bitmap) : m_bitmap(bitmap)
+{
+    pinned().push_back(bitmap);
+}
+
+IUIFBitmapProvider::CPin::~CPin()
+{
+    auto& list = pinned();
+    list.erase(std::find(list.begin(), list.end(), m_bitmap));
+}
 
 bool IUIFBitmapProvider::isPinned(const PegBitmap* bitmap)
 {
@@ -56,7 +59,7 @@ void IUIFBitmapProvider::draw(PegThing* thing, const CUIFAlignment& placement, s
 void IUIFBitmapProvider::drawBitmap(PegThing* thing, const PegBitmap* bitmap, const CUIFAlignment& placement,
                                     std::int32_t drawMode, const PegRect& area, PegRect* remaining)
 {
-    const Pin pin(bitmap);
+    const CPin pin(bitmap);
     const PegRect placed = placement.place(area, bitmap->wWidth, bitmap->wHeight, remaining);
     if (!thing || bitmap->wWidth == 0 || bitmap->wHeight == 0) return;
     if (drawMode == 3) {

@@ -6,7 +6,8 @@
 // startAnimation and toggleAnimation is the watcher that asks.
 //
 // While draw runs, the picture it draws is pinned: the bitmap pool's out-of-memory hook never
-// frees a pinned picture.
+// frees a pinned picture. Whoever keeps showing a picture beyond one draw (a slide transition's
+// fixed picture) pins it with a CPin of its own.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +34,18 @@ public:
     virtual void toggleAnimation(IUIFBitmapCB* watcher);
     virtual bool onPointer(IUIFBitmapCB* watcher, bool pressed, std::int32_t dx);
 
-    // Whether the picture is pinned by a draw that runs now.
+    class CPin {
+    public:
+        explicit CPin(const PegBitmap* bitmap);
+        ~CPin();
+        CPin(const CPin&) = delete;
+        CPin& operator=(const CPin&) = delete;
+
+    private:
+        const PegBitmap* m_bitmap;
+    };
+
+    // Whether a pin holds the picture now.
     static bool isPinned(const PegBitmap* bitmap);
 
 protected:
