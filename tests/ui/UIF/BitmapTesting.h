@@ -28,7 +28,10 @@ using image_streams::Bytes;
 // The stream with its three-letter tag in front.
 inline Bytes tagged(const char* tag, const Bytes& body)
 {
-    Bytes out(tag, tag + 3);
+    // Reserved first: growing from three bytes trips a false array-bounds warning of g++ 12.
+    Bytes out;
+    out.reserve(body.size() + 3);
+    out.insert(out.end(), tag, tag + 3);
     out.insert(out.end(), body.begin(), body.end());
     return out;
 }
