@@ -33,15 +33,15 @@ IUIFBitmapProvider* symbol(bool running)
     struct Symbol {
         const char* name;
         CUIFLoadableBitmapProvider* provider = nullptr;
-        IUIFBitmapStreamFactory* checkedWith = nullptr;
+        std::uint32_t checkedAt = 0;
         bool exists = false;
     };
     static Symbol symbols[2] = {{"pause_movie"}, {"play_movie"}};
     Symbol& s = symbols[running ? 0 : 1];
     IUIFBitmapStreamFactory* factory = IUIFBitmapStreamFactory::getInstance();
     if (!factory) return nullptr;
-    if (s.checkedWith != factory) {
-        s.checkedWith = factory;
+    if (s.checkedAt != IUIFBitmapStreamFactory::getGeneration()) {
+        s.checkedAt = IUIFBitmapStreamFactory::getGeneration();
         s.exists = factory->exists(s.name);
     }
     if (!s.exists) return nullptr;

@@ -4,6 +4,7 @@ namespace UIF {
 
 namespace {
 IUIFBitmapStreamFactory* s_factory = nullptr;
+std::uint32_t s_generation = 0;
 }
 
 IUIFBitmapStreamFactory::~IUIFBitmapStreamFactory() = default;
@@ -11,6 +12,12 @@ IUIFBitmapStreamFactory::~IUIFBitmapStreamFactory() = default;
 void IUIFBitmapStreamFactory::setInstance(IUIFBitmapStreamFactory* factory)
 {
     s_factory = factory;
+    ++s_generation;
+}
+
+std::uint32_t IUIFBitmapStreamFactory::getGeneration()
+{
+    return s_generation;
 }
 
 IUIFBitmapStreamFactory* IUIFBitmapStreamFactory::getInstance()

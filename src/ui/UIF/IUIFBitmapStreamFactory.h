@@ -38,6 +38,8 @@ public:
 
     static void setInstance(IUIFBitmapStreamFactory* factory);
     static IUIFBitmapStreamFactory* getInstance();
+    // Counts the registrations, so that what was learnt from one factory is asked again of the next.
+    static std::uint32_t getGeneration();
 };
 
 }  // namespace UIF

@@ -28,11 +28,10 @@ using image_streams::Bytes;
 // The stream with its three-letter tag in front.
 inline Bytes tagged(const char* tag, const Bytes& body)
 {
-    // Reserved first: growing from three bytes trips a false array-bounds warning of g++ 12.
-    Bytes out;
-    out.reserve(body.size() + 3);
-    out.insert(out.end(), tag, tag + 3);
-    out.insert(out.end(), body.begin(), body.end());
+    // Sized first: growing from three bytes trips false bounds warnings of g++ 12.
+    Bytes out(body.size() + 3);
+    std::copy_n(tag, 3, out.begin());
+    std::copy(body.begin(), body.end(), out.begin() + 3);
     return out;
 }
 

@@ -19,6 +19,9 @@ protected:
     void SetUp() override
     {
         PictureTest::SetUp();
+        // Pictures that other tests left listed hold nothing now.
+        CUIFLoadableBitmapProvider::freeAll();
+        UIF::CUIFPendingArea::flushInvalidArea();
         // Pictures of 40,000 (100 x 100 x 4) and 400 bytes.
         factory.pictures["large"] = {"png", plainPng(100, 100, RED)};
         factory.pictures["small"] = {"png", plainPng(10, 10, BLUE)};
