@@ -107,7 +107,12 @@ bool CUIFAnimatedGifProvider::load(CUIFStreamedBitmapProvider::IStreamReader* re
     const std::int32_t size = reader->getSize();
     if (size <= 0 || std::size_t(size) > PegImageConvert::kMaxInput) return false;
     m_data.resize(std::size_t(size));
-    const std::int32_t read = std::clamp(reader->read(m_data.data(), size), 0, size);
+    std::int32_t read = 0;
+    while (read < size) {
+        const std::int32_t n = std::clamp(reader->read(m_data.data() + read, size - read), 0, size - read);
+        if (n == 0) break;
+        read += n;
+    }
     m_data.resize(std::size_t(read));
     owned.reset();
     if (decodeFirstFrame()) return true;

@@ -12,7 +12,10 @@ void CUIFColorBitmapProvider::drawEmpty(PegThing* thing)
         m_height = static_cast<std::int16_t>(thing->mClient.Height() - 6);
     }
     const PegRect placed = m_placement.place(thing->mClient, m_width, m_height, nullptr);
-    thing->Rectangle(placed, PegColor(m_frame.getValue() & PegRGBMask, m_fill.getValue() & PegRGBMask, CF_FILL), 1);
+    // A colour that is not shown is absent: no fill, no frame line.
+    const std::uint16_t fill = m_fill.isSet() ? m_fill.getFillFlags() : CF_NONE;
+    const PegColor colour(m_frame.getValue() & PegRGBMask, m_fill.getValue() & PegRGBMask, fill);
+    thing->Rectangle(placed, colour, m_frame.isSet() ? 1 : 0);
 }
 
 }  // namespace UIF

@@ -1,7 +1,8 @@
 // A "picture" that is only a framed, filled rectangle of given colours: it has no bitmap, so
 // drawing always comes to drawEmpty, which draws the rectangle placed in the thing's client
 // area. Without a size of its own, the first thing it is drawn on gives it one (the client
-// area less 3 pixels on each side), kept for later draws.
+// area less 3 pixels on each side), kept for later draws. A colour that is not shown is left
+// out (no fill, no frame line).
 #pragma once
 
 #include "ui/UIF/CUIFColor.h"

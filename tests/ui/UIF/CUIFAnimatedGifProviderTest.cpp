@@ -341,6 +341,16 @@ TEST_F(CUIFColorBitmapProviderTest, TheFirstThingItIsDrawnOnGivesItsSize)
     colour->draw(&second, UIF::CUIFAlignment(), 0, second.mReal, nullptr);
     second.EndDraw();
     EXPECT_EQ(colour->getWidth(), 94) << "kept";
+
+    // A colour that is not shown is left out.
+    MMU::CRcPtr<UIF::CUIFColorBitmapProvider> frameOnly(
+        new UIF::CUIFColorBitmapProvider(UIF::CUIFColor(false), UIF::CUIFColor(0x000000FFu), UIF::CUIFAlignment()));
+    redraw();
+    second.BeginDraw();
+    frameOnly->draw(&second, UIF::CUIFAlignment(), 0, second.mReal, nullptr);
+    second.EndDraw();
+    EXPECT_EQ(screen->GetDrawingRow(13)[203], BLUE);
+    EXPECT_EQ(screen->GetDrawingRow(100)[300], WHITE);
     presentation->Remove(&first, false);
     presentation->Remove(&second, false);
 }
