@@ -29,6 +29,8 @@
 #include "interfaces/VFMI/Registrations.h"
 #include "interfaces/WFCI/Registrations.h"
 #include "io/IOPI/Registrations.h"
+#include "machine/UMS/Registrations.h"
+#include "machine/VFM/Registrations.h"
 #include "messaging/MSGI/Registrations.h"
 #include "messaging/SPDS/Registrations.h"
 #include "parameters/PARI/Registrations.h"
@@ -37,6 +39,7 @@
 #include "system/PDOI/Registrations.h"
 #include "system/SYMI/Registrations.h"
 #include "system/TCS/Registrations.h"
+#include "ui/UICI/Registrations.h"
 
 namespace MAIN {
 
@@ -76,14 +79,15 @@ void registerClasses()
     PFPI::registerPFPIClasses();
     TTAI::registerTTAIClasses();
     UFYI::registerUFYIClasses();
-    // UICI (not built yet)
+    UICI::registerUICIClasses();
     PDOI::registerPDOIClasses();
     SYMI::registerSYMIClasses();
     FSACmd::registerFSACmdClasses();
     EMFI::registerEMFIClasses();
-    // VFM (not built yet)
+    VFM::registerVFMClasses();
     // PDU (not built yet)
     // TTAVX1 (not built yet)
+    UMS::registerUMSClasses();
 }
 
 }  // namespace MAIN

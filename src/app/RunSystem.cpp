@@ -17,10 +17,13 @@
 #include "io/IOPMgr/CIOPointMGR.h"
 #include "io/KICS/CKeyInputControl.h"
 #include "io/MIES/CManualIncrementEncoder.h"
+#include "machine/ADX/CDataExchangeMGR.h"
+#include "machine/ASL/CAutomaticStitchLengthMGR.h"
 #include "machine/MAC/CMachineControllerMGR.h"
+#include "machine/UMS/CUpperMainShaftMGR.h"
+#include "machine/VFM/CKeyCodeMap.h"
 #include "messaging/MSB/CMsgBusMGR.h"
 #include "messaging/MSGI/CTimerCBMgr.h"
-#include "messaging/MSGI/IMsgChannel.h"
 #include "messaging/MGC/CMessageControllerMGR.h"
 #include "messaging/SPDS/CSerialProtokollMGR.h"
 #include "messaging/UCSWin32/CUCSWin32MGR.h"
@@ -37,6 +40,9 @@
 #include "system/PDOKZ2/CPowerDownObserverMGR.h"
 #include "system/SYM/CSystemMGR.h"
 #include "system/TCS/CTraceControlMGR.h"
+#include "ui/UICZorva/MainDisplaySize.h"
+#include "ui/UUII/CUUIWinThreadHolder.h"
+#include "ui/UUIWin32/CUUIWin32MGR.h"
 
 namespace MAIN {
 
@@ -66,13 +72,13 @@ void createSubSystemManagers()
     /*  8 */ addSubSystem<PFE::CListenerMGR>(&PFE::CListenerMGR::setThreadOwner);
     /*  9 */ addSubSystem<TCS::CTraceControlMGR, TCSI::ITraceControlMgr>(&TCSI::ITraceControlMgr::setInstance);
     /* 10 */ addSubSystem<SPDS::CSerialProtokollMGR, SPDI::ISerialProtokollMGR>(&SPDI::ISerialProtokollMGR::setInstance);
-    /* 11 */ // ADX::CDataExchangeMGR, not built yet
+    /* 11 */ addSubSystem<ADX::CDataExchangeMGR, ADXI::IDataExchangeMGR>(&ADXI::IDataExchangeMGR::setInstance);
     /* 12 */ // AUC::CAutomaticUpdateControllerMGR, not built yet
     /* 13 */ addSubSystem<CCV::CCCVMGR, CCVI::ICCVMGR>(&CCVI::ICCVMGR::setInstance);
     /* 14 */ addSubSystem<MAC::CMachineControllerMGR, MACI::IMachineControllerMGR>(&MACI::IMachineControllerMGR::setInstance);
     /* 15 */ addSubSystem<PLA::CPersistenceMGR>(&PLAI::IPersistenceMGR::registerSubSystem);
-    /* 16 */ // ASL::CAutomaticStitchLengthMGR, not built yet
-    /* 17 */ // UMS::CUpperMainShaftMGR, not built yet
+    /* 16 */ addSubSystem<ASL::CAutomaticStitchLengthMGR>(&ASL::CAutomaticStitchLengthMGR::setInstance);
+    /* 17 */ addSubSystem<UMS::CUpperMainShaftMGR>(&UMS::CUpperMainShaftMGR::setInstance);
     /* 18 */ // PFPVX1::CPresserFootPressureMGR, not built yet
     /* 19 */ // TTAVX1::CThreadingRegulationMGR, not built yet
     /* 20 */ // MSSKZ2::CManualSpeedSensorMGR, not built yet
@@ -83,8 +89,8 @@ void createSubSystemManagers()
     /* 25 */ // LTOZorva::CLowerThreadObserverMGR, not built yet
     /* 26 */ // PFRPelmo2::CPFRecognitionMGR, not built yet
     /* 27 */ // CUICSimZorvaMGR, not built yet
-    /* 28 */ // CUICZorvaMGR, not built yet
-    /* 29 */ // CUUIWin32MGR, not built yet
+    /* 28 */ UICZorva::setMainDisplaySize();  // until CUICZorvaMGR exists, the display size its main application sets
+    /* 29 */ addSubSystem<UUIWin32::CUUIWin32MGR, UUII::IUUIMGR>(&UUII::IUUIMGR::setThreadOwner);
 }
 
 }  // namespace
@@ -100,8 +106,9 @@ int runSystem(const CSystemSettings& settings)
     OSSI::IOSServiceMGR::setInstance(new OSSWin32::COSServiceMGR);
     const bool consoleTrace = TCSI::getTraceController() == nullptr;
     if (consoleTrace) TCSI::setTraceController(&CConsoleTraceController::instance());
-    // 3. The window-thread holder (display, not built yet). 4 (and every later group of
-    // registrations): the classes created by name.
+    // 3. The window-thread holder. 4 (and every later group of registrations): the classes
+    // created by name.
+    THMI::IWinThread::setInstance(new UUII::CUUIWinThreadHolder);
     registerClasses();
     // 5. The file-access factory, rooted at the data folder.
     FSAI::IAbstractFactory::setInstance(new FSAWin32::CFileAccessFactory(settings.dataFolder));
@@ -134,8 +141,6 @@ int runSystem(const CSystemSettings& settings)
     createSubSystemManagers();
     // 16. The framework main thread: from here on the system manager runs.
     OXF::start(true, 0);
-    // The machine controller starts messaging; until it exists, the entry does.
-    MSGI::IMsgChannel::startMessaging();
     // 17. Until the system manager has ended the system.
     SYM::CSystemMGR::runUntilTerminated();
 
@@ -146,10 +151,11 @@ int runSystem(const CSystemSettings& settings)
     // 3. The container pools.
     MMU::CContainerPoolCollection::deletePools();
     // 4. The persistence devices and the folder devices. 5. The emulator's manager. 6. The
-    // key-code map (not built yet).
+    // key-code map.
     PLA::CPersistenceDevice::destroyDevices();
     SDDWin32::CWin32FsDevice::destroyDevices();
     PFE::CPlatformEmulatorMGR::destroy();
+    VFM::CKeyCodeMap::destroyInstance();
     // 7. The observables. 8: the emulator item display (not built yet).
     TCSI::CObservablesAdmin::destroy();
     // 9. The EEPROM parameter keeper, the EEPROM device, then the device manager.
@@ -160,7 +166,8 @@ int runSystem(const CSystemSettings& settings)
     THM::CThreadMgr::destroy();
     // 11. The file-access factory.
     FSAI::IAbstractFactory::deleteInstance();
-    // 12. The window thread (display, not built yet). 13. The OS service manager.
+    // 12. The window thread. 13. The OS service manager.
+    THMI::IWinThread::endInstance();
     OSSI::IOSServiceMGR::deleteInstance();
     // 14. The framework.
     OXF::cleanup();
