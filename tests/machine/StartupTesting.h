@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "interfaces/AUCI/IAutomaticUpdateControllerMGR.h"
+#include "interfaces/QuietManager.h"
 #include "interfaces/UMSI/CMsgUMSDriveState.h"
 #include "interfaces/UMSI/CMsgUMSPositionWindowReached.h"
 #include "messaging/MSBI/CMsgHandler.h"
@@ -26,16 +27,10 @@
 namespace machine_testing {
 
 // A subsystem that only takes part in the steps, under its name.
-class NamedSubsystem : public SYMI::ISubSystemMGR {
+class NamedSubsystem : public TQuietMGR<SYMI::ISubSystemMGR> {
 public:
     explicit NamedSubsystem(std::string name = "EBY") : m_name(std::move(name)) {}
     std::string getName() const override { return m_name; }
-    std::uint32_t getPriority() const override { return 20; }
-    void doCreateSubSystem() override {}
-    bool doResolveRelations() override { return true; }
-    bool doReadConfiguration() override { return true; }
-    void doInitialize(TokenPtr) override {}
-    void doTerminate() override {}
 
 private:
     std::string m_name;
@@ -75,15 +70,10 @@ private:
 };
 
 // An update controller that asks for (run mode, sub-mode) at once.
-class PreferringUpdateController : public AUCI::IAutomaticUpdateControllerMGR, public AUCI::IAutomaticUpdateController {
+class PreferringUpdateController : public TQuietMGR<AUCI::IAutomaticUpdateControllerMGR>,
+                                   public AUCI::IAutomaticUpdateController {
 public:
     PreferringUpdateController(std::int32_t runMode, std::int32_t subMode) : m_runMode(runMode), m_subMode(subMode) {}
-    std::uint32_t getPriority() const override { return 20; }
-    void doCreateSubSystem() override {}
-    bool doResolveRelations() override { return true; }
-    bool doReadConfiguration() override { return true; }
-    void doInitialize(TokenPtr) override {}
-    void doTerminate() override {}
     AUCI::IAutomaticUpdateController* getAutomaticUpdateController() override { return this; }
     void getPreferredMode(AUCI::IAUCPreferredModeCB* callback) override
     {
@@ -96,14 +86,8 @@ private:
 };
 
 // A power-down observer whose power-down the test calls.
-class TestPowerDown : public PDOI::IPowerDownObserverMGR, public PDOI::IPowerDownObserver {
+class TestPowerDown : public TQuietMGR<PDOI::IPowerDownObserverMGR>, public PDOI::IPowerDownObserver {
 public:
-    std::uint32_t getPriority() const override { return 20; }
-    void doCreateSubSystem() override {}
-    bool doResolveRelations() override { return true; }
-    bool doReadConfiguration() override { return true; }
-    void doInitialize(TokenPtr) override {}
-    void doTerminate() override {}
     PDOI::IPowerDownObserver* getPowerDownObserver() override { return this; }
 
     bool registerPowerDown(PDOI::IPowerDownCB* callback) override
