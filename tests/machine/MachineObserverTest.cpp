@@ -66,9 +66,9 @@ protected:
     void addManagers() override
     {
         if (withPowerDown) {
-            powerDown = new TestPowerDown;
-            powerDown->registerWithThreadMgr();
-            PDOI::IPowerDownObserverMGR::setInstance(powerDown);
+            auto* manager = new TestPowerDown(powerDown);  // deleted by its runner
+            manager->registerWithThreadMgr();
+            PDOI::IPowerDownObserverMGR::setInstance(manager);
         }
     }
 
@@ -117,7 +117,7 @@ protected:
     ModeRequests* requests = nullptr;
     PARI::CMsgPARChangeParameter::CMsgPARChangeParameterSender* changes = nullptr;
     bool withPowerDown = false;
-    TestPowerDown* powerDown = nullptr;  // deleted by its runner
+    std::shared_ptr<PowerDownCallbacks> powerDown = std::make_shared<PowerDownCallbacks>();
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -85,22 +86,19 @@ private:
     std::int32_t m_subMode;
 };
 
-// A power-down observer whose power-down the test calls.
-class TestPowerDown : public TQuietMGR<PDOI::IPowerDownObserverMGR>, public PDOI::IPowerDownObserver {
+// The callbacks registered with a test power-down observer, shared with the test, which calls
+// the power-down and counts them also after the observer's manager is gone.
+class PowerDownCallbacks {
 public:
-    PDOI::IPowerDownObserver* getPowerDownObserver() override { return this; }
-
-    bool registerPowerDown(PDOI::IPowerDownCB* callback) override
+    void add(PDOI::IPowerDownCB* callback)
     {
         std::lock_guard lock(m_mutex);
         m_callbacks.push_back(callback);
-        return true;
     }
-    bool unregisterPowerDown(PDOI::IPowerDownCB* callback) override
+    void remove(PDOI::IPowerDownCB* callback)
     {
         std::lock_guard lock(m_mutex);
         std::erase(m_callbacks, callback);
-        return true;
     }
     void powerDown()
     {
@@ -120,6 +118,26 @@ public:
 private:
     std::mutex m_mutex;
     std::vector<PDOI::IPowerDownCB*> m_callbacks;
+};
+
+// A power-down observer that keeps its callbacks in the test's list.
+class TestPowerDown : public TQuietMGR<PDOI::IPowerDownObserverMGR>, public PDOI::IPowerDownObserver {
+public:
+    explicit TestPowerDown(std::shared_ptr<PowerDownCallbacks> callbacks) : m_callbacks(std::move(callbacks)) {}
+    PDOI::IPowerDownObserver* getPowerDownObserver() override { return this; }
+    bool registerPowerDown(PDOI::IPowerDownCB* callback) override
+    {
+        m_callbacks->add(callback);
+        return true;
+    }
+    bool unregisterPowerDown(PDOI::IPowerDownCB* callback) override
+    {
+        m_callbacks->remove(callback);
+        return true;
+    }
+
+private:
+    std::shared_ptr<PowerDownCallbacks> m_callbacks;
 };
 
 // The EEPROM of the data root ("EEPROM"), counting the stitch-counter stores with and without
