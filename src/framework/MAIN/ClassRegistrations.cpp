@@ -71,6 +71,7 @@
 #include "interfaces/UMSI/DriveObserverMessages.h"
 #include "interfaces/UMSI/StartControlCommands.h"
 #include "interfaces/UMSI/WindowCommands.h"
+#include "machine/PCS/Registrations.h"
 #include "machine/UMS/Registrations.h"
 #include "interfaces/UMSI/WindowLimitMessages.h"
 #include "interfaces/USSI/ShaftSecurityCommands.h"
@@ -515,6 +516,8 @@ void registerClasses()
     IOPI::registerRampStrategyClasses();
     // UMS
     UMS::registerUMSClasses();
+    // PCS
+    PCS::registerPCSClasses();
 }
 
 }  // namespace MAIN
