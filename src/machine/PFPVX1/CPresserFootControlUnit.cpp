@@ -31,6 +31,8 @@ bool CPresserFootControlUnit::readConfiguration()
     PLAI::IPersistenceMGR* persistence = PLAI::IPersistenceMGR::getInstance();
     const bool read = persistence != nullptr && persistence->loadObject(*this);
     if (!read) QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, kTypeName, " could not be read");
+    // Until parameter 160 is announced the foot presses with the range's lower end.
+    m_pressureSettings.nominalPressure = m_pressureSettings.pressureMin;
     PCS::CPCSStrategyRegistry& registry = PCS::CPCSStrategyRegistry::instance();
     const bool strategies = registry.loadConfigurationAll();
     if (!strategies) {
