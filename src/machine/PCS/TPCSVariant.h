@@ -7,8 +7,9 @@
 //         static constexpr const char* type = "PCS_CPCSFabricThicknessStratFloating";
 //         static constexpr const char* strategy = "Floating";
 //     };
+//     template <class Config> class CFloating : public CBaseFabricThickness::CBaseStrategy { ... };
 //     class CPCSFabricThicknessStratFloating
-//         : public TPCSVariant<CBaseFabricThickness, CFloatingNames, CNoConfig, CFloatingThickness> {};
+//         : public TPCSVariant<CBaseFabricThickness, CFloatingNames, CNoFields, CFloating> {};
 #pragma once
 
 #include <memory>

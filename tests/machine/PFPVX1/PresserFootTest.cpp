@@ -63,12 +63,10 @@ TEST_F(PresserFootSystemTest, MovesWaitForTheCalibrationOffsetAndAreClampedAndRe
         double mm = 0;
         EXPECT_FALSE(handler().getPositionMm(mm)) << "moving";
     });
-    settlePfp();
+    EXPECT_EQ(journalOf(4), (std::vector<std::string>{"374 none", "state -/-100", "state -100/-", "374 7.968"}));
     EXPECT_EQ(stepper.motions, 1);
-    EXPECT_EQ(journal->take(), (std::vector<std::string>{"374 none", "state -/-100", "state -100/-", "374 7.968"}));
     onPfp([&] { handler().moveToSteps(-5000); });
-    settlePfp();
-    EXPECT_EQ(journal->take(), (std::vector<std::string>{"374 none", "state -/-900", "state -900/-", "374 -12.285"}));
+    EXPECT_EQ(journalOf(4), (std::vector<std::string>{"374 none", "state -/-900", "state -900/-", "374 -12.285"}));
     EXPECT_EQ(linesOf("PFPVX1", "aPositionHS < myDeviceUnitRangeMin").size(), 1u);
 }
 
@@ -196,10 +194,17 @@ TEST_F(PresserFootSystemTest, TheStatechartRegulatesFromTheSecondTickAfterTheCon
     onPfp([&] { EXPECT_TRUE(pressure().isIn(CPresserFootPressure::kControlPressure)); });
     EXPECT_EQ(stepper.motions, before) << "the first tick only leaves wait";
     ticks(1);
-    EXPECT_EQ(stepper.motions, before + 1) << "the second is the first control step";
+    EXPECT_TRUE(motionsReach(before + 1)) << "the second is the first control step";
     journal->take();
     ticks(3);
-    EXPECT_TRUE(journal->take().size() >= 2u) << "374 is published while regulating";
+    EXPECT_GE(journalOf(2).size(), 2u) << "374 is published while regulating";
+    EXPECT_TRUE(testing_support::eventually([&] {
+        bool moving = true;
+        onPfp([&] { moving = handler().isMoving(); });
+        settlePfp();
+        return !moving;
+    }));
+    journal->take();
 
     // In range: answered with the target, the stepper stays; out of range: the control ends.
     const int regulating = stepper.motions;
@@ -208,9 +213,8 @@ TEST_F(PresserFootSystemTest, TheStatechartRegulatesFromTheSecondTickAfterTheCon
     EXPECT_EQ(stepper.motions, regulating);
     EXPECT_EQ(journal->take(), (std::vector<std::string>{"state -300/-"}));
     tst.run([&] { PFPI::CMsgPFPStepperMoveToPosition::CMsgPFPStepperMoveToPositionSender().send(20); });
-    settlePfp();
+    EXPECT_TRUE(motionsReach(regulating + 1));
     onPfp([&] { EXPECT_TRUE(pressure().isIn(CPresserFootPressure::kPositionPresserFoot)); });
-    EXPECT_EQ(stepper.motions, regulating + 1);
 
     tst.run([&] { PFPI::CMsgPFPControlUnit::CMsgPFPControlUnitSender().send(false); });
     settlePfp();

@@ -91,6 +91,11 @@ public:
     {
         if (m.getConditionItem() == 31) add(std::string("31 ") + (m.getFulFilled() ? "1" : "0"));
     }
+    std::size_t size()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_entries.size();
+    }
     std::vector<std::string> take()
     {
         std::lock_guard lock(m_mutex);
@@ -189,6 +194,24 @@ protected:
         tst.flush();
         onPfp([] {});
         tst.flush();
+    }
+    // The journal's entries once it holds at least that many (the stepper's reports travel
+    // through its runner's events first).
+    std::vector<std::string> journalOf(std::size_t count)
+    {
+        EXPECT_TRUE(testing_support::eventually([&] {
+            settlePfp();
+            return journal->size() >= count;
+        }));
+        return journal->take();
+    }
+    // Waits until the stepper has played that many motions.
+    bool motionsReach(int count)
+    {
+        return testing_support::eventually([&] {
+            settlePfp();
+            return stepper.motions >= count;
+        });
     }
     // A named value as a script sends it.
     void sendValue(const std::string& name, double value)
