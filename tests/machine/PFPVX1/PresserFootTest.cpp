@@ -68,6 +68,16 @@ TEST_F(PresserFootSystemTest, MovesWaitForTheCalibrationOffsetAndAreClampedAndRe
     onPfp([&] { handler().moveToSteps(-5000); });
     EXPECT_EQ(journalOf(4), (std::vector<std::string>{"374 none", "state -/-900", "state -900/-", "374 -12.285"}));
     EXPECT_EQ(linesOf("PFPVX1", "aPositionHS < myDeviceUnitRangeMin").size(), 1u);
+
+    // A strategy name the ramps do not hold selects "Default".
+    const IOPI::IStepperRampStrategy* standard = nullptr;
+    onPfp([&] { standard = handler().getMoveStrategy().get(); });
+    tst.run([&] { PFPI::CMsgPFPStepperStrategy::CMsgPFPStepperStrategySender().send(std::string("Calibrate")); });
+    settlePfp();
+    onPfp([&] { EXPECT_NE(handler().getMoveStrategy().get(), standard); });
+    tst.run([&] { PFPI::CMsgPFPStepperStrategy::CMsgPFPStepperStrategySender().send(std::string("Nope")); });
+    settlePfp();
+    onPfp([&] { EXPECT_EQ(handler().getMoveStrategy().get(), standard); });
 }
 
 TEST_F(PresserFootSystemTest, TheFirstRisingEdgeCentresTheCounterAndLaterEdgesAreChecked)
@@ -125,6 +135,9 @@ TEST_F(PresserFootSystemTest, TheFirstRisingEdgeCentresTheCounterAndLaterEdgesAr
         EXPECT_FALSE(position().getOverliftState());
     });
     EXPECT_EQ(linesOf("PFPVX1", "Glitch on PresserfootOverlift LOW signal").size(), 1u);
+
+    sendValue("v_PFPMeasureFactor", -0.2);
+    onPfp([&] { EXPECT_DOUBLE_EQ(position().getFactor(), -0.2); });
 
     // A reset value of 0 changes nothing; 1 lets the next rising edge centre again.
     sendValue("v_PFPCalibrationReset", 0);
