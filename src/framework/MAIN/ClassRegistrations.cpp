@@ -89,6 +89,7 @@
 #include "io/IOPI/RampStrategyClass.h"
 #include "io/IOPI/StepperCommands.h"
 #include "io/IOPI/UartCommands.h"
+#include "machine/PDU/Registrations.h"
 #include "messaging/MSGI/CMsgValue.h"
 #include "messaging/SPDS/CMsgSPDReceive.h"
 #include "messaging/SPDS/CMsgSPDSend.h"
@@ -506,6 +507,8 @@ void registerClasses()
     // Serialisation factory
     // IOPI
     IOPI::registerRampStrategyClasses();
+    // PDU
+    PDU::registerPDUClasses();
 }
 
 }  // namespace MAIN

@@ -18,6 +18,7 @@
 #include "io/KICS/CKeyInputControl.h"
 #include "io/MIES/CManualIncrementEncoder.h"
 #include "machine/MAC/CMachineControllerMGR.h"
+#include "machine/TTAVX1/CThreadingRegulationMGR.h"
 #include "messaging/MSB/CMsgBusMGR.h"
 #include "messaging/MSGI/CTimerCBMgr.h"
 #include "messaging/MSGI/IMsgChannel.h"
@@ -86,6 +87,7 @@ void createSubSystemManagers()
     // 17 UMS::CUpperMainShaftMGR                UMS::CUpperMainShaftMGR::setInstance
     // 18 PFPVX1::CPresserFootPressureMGR        PFPI::IPresserFootPressureMGR::setInstance
     // 19 TTAVX1::CThreadingRegulationMGR        TTAI::IThreadTensionAdjustmentMGR::setInstance
+    addSubSystem<TTAVX1::CThreadingRegulationMGR, TTAI::IThreadTensionAdjustmentMGR>(&TTAI::IThreadTensionAdjustmentMGR::setInstance);
     // 20 MSSKZ2::CManualSpeedSensorMGR          MSSKZ2::CManualSpeedSensorMGR::setInstance
     // 21 CPowerDownObserverMGR                  IPowerDownObserverMGR::setInstance
     addSubSystem<PDOKZ2::CPowerDownObserverMGR>(&PDOI::IPowerDownObserverMGR::setInstance);
