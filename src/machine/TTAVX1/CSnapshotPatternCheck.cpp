@@ -118,6 +118,11 @@ CDynamicSnapshotClient::CDynamicSnapshotClient(CSnapshotPatternCheck& check, OXF
     startBehavior();
 }
 
+CDynamicSnapshotClient::~CDynamicSnapshotClient()
+{
+    unsubscribe();
+}
+
 void CDynamicSnapshotClient::onMsgSewStitchSnapShot(const MSBI::CMsgSewStitchSnapShot& snapshot)
 {
     m_check.store(snapshot.getStitches(), !snapshot.isNewCombination());

@@ -45,6 +45,8 @@ class CDynamicSnapshotClient : public MSBI::CMsgBusClient {
 public:
     // Listens to the bus with priority 1 for stitch snapshots.
     CDynamicSnapshotClient(CSnapshotPatternCheck& check, OXF::OMThread* thread);
+    // Leaves the bus first.
+    ~CDynamicSnapshotClient() override;
 
     std::string getName() const override { return "CDynamicSnapshotClient"; }
     void onMsgSewStitchSnapShot(const MSBI::CMsgSewStitchSnapShot& snapshot) override;
