@@ -262,6 +262,46 @@ private:
 struct Requester : PARI::CMsgPARChangeParameter::CMsgPARChangeParameterSender,
                    PARI::CMsgPARParameterChanged::CMsgPARParameterChangedSender {};
 
+// Messaging on the stepped tick with a worker "TST" that announces parameters, without a
+// system: for the objects that only read announced parameters.
+class AnnouncingTest : public messaging_testing::MessagingTest {
+protected:
+    void SetUp() override
+    {
+        MessagingTest::SetUp();
+        TCSI::setTraceController(&lines);
+        MSGI::IMsgChannel::startMessaging();
+        tst = worker("TST");
+        tst.run([this] { requests = std::make_unique<Requester>(); });
+    }
+    void TearDown() override
+    {
+        tst.run([this] { requests.reset(); });
+        MessagingTest::TearDown();
+        PARI::CMsgPARParameterChanged::resetLastParameters();
+        TCSI::setTraceController(nullptr);
+    }
+    void announce(std::int32_t id, PARI::CVariant* value, PARI::CVariant* temp = nullptr)
+    {
+        tst.run([&] {
+            MMU::CRcPtr<PARI::CParameter> parameter(new PARI::CParameter(id, value));
+            if (temp != nullptr) parameter->setTemp(temp);
+            requests->CMsgPARParameterChangedSender::send(parameter);
+        });
+    }
+    void announceLong(std::int32_t id, std::int32_t value) { announce(id, new PARI::CVariant(value)); }
+    void announceBool(std::int32_t id, bool value) { announce(id, new PARI::CVariant(value)); }
+    bool wasTraced(const char* channel, const std::string& part)
+    {
+        const std::vector<std::string> texts = lines.texts(channel);
+        return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(part) != std::string::npos; });
+    }
+
+    testing_support::TraceLineCollector lines;
+    messaging_testing::Worker tst{};
+    std::unique_ptr<Requester> requests;
+};
+
 class TensionTest : public param_system_testing::ParamSystemTest {
 protected:
     void SetUp() override
