@@ -24,6 +24,7 @@
 #include "emulator/PFE/CExpressionNamespace.h"
 #include "emulator/PFE/CStepperOutputPoint.h"
 #include "interfaces/TTAI/ThreadTensionMessages.h"
+#include "interfaces/UMSI/CMsgUMSDriveState.h"
 #include "interfaces/UMSI/WindowLimitMessages.h"
 #include "io/IOPI/IStepper.h"
 #include "io/IOPI/RampStrategyClass.h"
@@ -330,6 +331,7 @@ protected:
         });
         if (pfe) pfe->run([this] { space.reset(); });
         ParamSystemTest::TearDown();
+        UMSI::CMsgUMSDriveState::resetLastState();
         host::setRegistryFile(previousRegistry);
     }
 
@@ -368,7 +370,7 @@ protected:
         settle();
         return read;
     }
-    // Calibrates with a token and settles; whether the step was confirmed.
+    // Calibrates with a token until the step is confirmed or failed; whether it was confirmed.
     bool calibrate()
     {
         CountingManager manager;
@@ -376,13 +378,17 @@ protected:
             SYMI::CConfirmationTokenPtr token(new SYMI::CConfirmationToken(&manager));
             tta.run([&] { handler->startCalibration(token); });
         }
+        eventually([&] {
+            settle();
+            return manager.done + manager.failed > 0;
+        });
         settle();
         return manager.done == 1 && manager.failed == 0;
     }
     // Lets "TTA" and "TST" take what their events lead to.
     void settle()
     {
-        for (int i = 0; i < 8; ++i) {
+        for (int i = 0; i < 16; ++i) {
             tta.flush();
             tst.flush();
         }
