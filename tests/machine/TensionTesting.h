@@ -3,7 +3,7 @@
 // parameter controller and the message bus) on a data root that holds the stored objects of
 // the thread tension, written by the test from the texts below, and the emulated stepper
 // "stThreadTension" of the shipped machine (320 quarter steps a turn, ten turns). The handler
-// and the dynamic tension are made on the worker "TTA"; probes live on the worker "TST".
+// and the dynamic tension are made on the worker "TTX"; probes live on the worker "TST".
 //
 // The stored mapping by default is the shipped broken line: 200 steps per tension unit up to
 // 4.0 (800 steps), 400 above (10.0 is 3200).
@@ -311,7 +311,7 @@ protected:
         IOPI::registerRampStrategyClasses();
         ParamSystemTest::SetUp();
         if (HasFatalFailure()) return;
-        tta = worker("TTA", 1);
+        tta = worker("TTX", 1);
         tst.run([this] {
             states = std::make_unique<StateProbe>();
             minTimes = std::make_unique<MinTimeProbe>();
