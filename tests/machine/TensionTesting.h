@@ -340,9 +340,16 @@ protected:
     {
         host::setRegistryFile(root / "registry");
         testing_support::writeFile(root / "ClassCatalog.oba", catalogueText());
-        testing_support::writeFile(root / "TTA1.xml", setText(parameters));
-        if (storeHandler) testing_support::writeFile(root / "TTAVX1_CTTAHandler1.xml", handlerText(handlerConfig));
-        testing_support::writeFile(root / "CDynamicThreadTension1.xml", dynamicText(dynamicConfig));
+        if (shippedObjects) {
+            const std::filesystem::path data = std::filesystem::path(QEL_SOURCE_DIR) / "data";
+            std::filesystem::copy_file(data / "TTA1.xml", root / "TTA1.xml");
+            std::filesystem::copy(data / "TTA", root / "TTA");
+            std::filesystem::copy_file(data / "ThreadTensionRamps.xml", root / "ThreadTensionRamps.xml");
+        } else {
+            testing_support::writeFile(root / "TTA1.xml", setText(parameters));
+            if (storeHandler) testing_support::writeFile(root / "TTAVX1_CTTAHandler1.xml", handlerText(handlerConfig));
+            testing_support::writeFile(root / "CDynamicThreadTension1.xml", dynamicText(dynamicConfig));
+        }
         add<MSB::CMsgBusMGR>(&MSBI::IMsgBusMGR::setInstance);
         if (withStepper) {
             pfe = std::make_unique<messaging_testing::Worker>(worker("PFE", 15));
@@ -438,6 +445,8 @@ protected:
     HandlerConfig handlerConfig;
     DynamicConfig dynamicConfig;
     bool storeHandler = true;
+    // The shipped objects (data/TTA1.xml, data/TTA/) in place of the test's.
+    bool shippedObjects = false;
     bool withStepper = true;
     double startTurns = 2.0;
 
