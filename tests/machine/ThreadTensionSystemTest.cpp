@@ -49,12 +49,15 @@ TEST_F(ThreadTensionSystemTest, AToolsChangeOfTheTensionMovesTheStepperToItsPosi
     ASSERT_TRUE(tool.listen(300));
     EXPECT_EQ(tool.answer(), "4 300 0.000000");
     ASSERT_TRUE(tool.change(300, 5));
-    EXPECT_TRUE(tool.awaitAnswer("4 300 5.000000"));
+    EXPECT_EQ(tool.answer(), "4 300 5.000000");
+    EXPECT_EQ(tool.answer(), "4 300 5.000000");
     EXPECT_TRUE(reaches(1200)) << stepperSteps();
     // A tension below the minimum goes to the minimum, approached from below.
     ASSERT_TRUE(tool.change(511, 3));
     ASSERT_TRUE(tool.change(300, 1));
-    EXPECT_TRUE(tool.awaitAnswer("4 300 3.000000"));
+    // The dynamic tension passes the request on, then the set announces what it stored.
+    EXPECT_EQ(tool.answer(), "4 300 1.000000");
+    EXPECT_EQ(tool.answer(), "4 300 3.000000");
     EXPECT_TRUE(reaches(600)) << stepperSteps();
     EXPECT_EQ(TTAVX1::lastNumber(300), 3.0);
 }
