@@ -34,9 +34,11 @@ protected:
         ASSERT_NE(port, 0);
         ASSERT_TRUE(host::Registry(registryFile).writeValue32(UCSWin32::CUCSWin32MGR::settingsKey, "Port", port));
         qel = std::make_unique<testing_support::QelProcess>(
-            std::vector<std::string>{"--headless", "--data", folder.root.string(), "--registry", registryFile.string()},
+            std::vector<std::string>{"--headless", "--data", folder.root.string(), "--registry", registryFile.string(),
+                                     "--trace", "SYM=4"},
             std::map<std::string, std::string>{});
         ASSERT_TRUE(client.connectWithin(port, 60s)) << qel->output() << qel->errors();
+        ASSERT_TRUE(qel->waitForOutput("**** Initialization done ***", 60s)) << qel->output();
         // The parameter controller and the gateway take requests once their ids are announced.
         std::set<int> open;
         while (open.count(1) == 0 || open.count(3) == 0) {
