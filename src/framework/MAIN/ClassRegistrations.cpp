@@ -71,10 +71,12 @@
 #include "interfaces/UMSI/DriveObserverMessages.h"
 #include "interfaces/UMSI/StartControlCommands.h"
 #include "interfaces/UMSI/WindowCommands.h"
+#include "machine/UMS/Registrations.h"
 #include "interfaces/UMSI/WindowLimitMessages.h"
 #include "interfaces/USSI/ShaftSecurityCommands.h"
 #include "interfaces/USSI/ShaftSecurityMessages.h"
 #include "interfaces/VFMI/CMsgVFMVirtualFunction.h"
+#include "machine/VFM/Registrations.h"
 #include "interfaces/WFCI/FootControlMessages.h"
 #include "interfaces/MACI/CMsgMACSystemModeChanged.h"
 #include "interfaces/UMSI/CMsgUMSDriveState.h"
@@ -104,6 +106,7 @@
 #include "system/SYMI/CCmdSYMGetSubModeStringToId.h"
 #include "system/TCS/CMsgTCSEnableLogToFile.h"
 #include "system/TCS/CMsgTCSWriteLogToFile.h"
+#include "ui/UICI/Registrations.h"
 
 namespace MAIN {
 
@@ -206,6 +209,8 @@ void registerClasses()
     ASLI::CMsgASLRange::registerClass();
     ASLI::CMsgASLSetStitchLength::registerClass();
     ASLI::CMsgASLFabricMovedTooFast::registerClass();
+    // UICI
+    UICI::registerUICIClasses();
     // BCPI
     BCPI::CMsgBCPAppConnected::registerClass();
     BCPI::CMsgBCPPackage::registerClass();
@@ -503,12 +508,16 @@ void registerClasses()
     TTAI::CCmdTTAStepperMoveToPosition::registerClass();
     TTAI::CCmdTTAStepperMoveToVariable::registerClass();
     TTAI::CCmdTTASetThreadTension::registerClass();
+    // VFM
+    VFM::registerVFMClasses();
 
     // Serialisation factory
     // IOPI
     IOPI::registerRampStrategyClasses();
     // PDU
     PDU::registerPDUClasses();
+    // UMS
+    UMS::registerUMSClasses();
 }
 
 }  // namespace MAIN
