@@ -27,24 +27,11 @@ using Reports = std::vector<std::string>;
 
 // The answers to before-start requests: "Ok" or "Failed".
 class StartAnswers : public UMSI::CMsgUMSImmediatelyBeforeStartOk::CMsgUMSImmediatelyBeforeStartOkReceiver,
-                     public UMSI::CMsgUMSImmediatelyBeforeStartFailed::CMsgUMSImmediatelyBeforeStartFailedReceiver {
+                     public UMSI::CMsgUMSImmediatelyBeforeStartFailed::CMsgUMSImmediatelyBeforeStartFailedReceiver,
+                     public Seen {
 public:
     void receive(const UMSI::CMsgUMSImmediatelyBeforeStartOk&) override { add("Ok"); }
     void receive(const UMSI::CMsgUMSImmediatelyBeforeStartFailed&) override { add("Failed"); }
-    std::vector<std::string> take()
-    {
-        std::lock_guard lock(m_mutex);
-        return std::exchange(m_seen, {});
-    }
-
-private:
-    void add(const char* answer)
-    {
-        std::lock_guard lock(m_mutex);
-        m_seen.push_back(answer);
-    }
-    std::mutex m_mutex;
-    std::vector<std::string> m_seen;
 };
 
 class DynamicThreadTensionTest : public TensionTest {

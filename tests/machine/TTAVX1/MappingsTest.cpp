@@ -21,7 +21,8 @@ namespace {
 
 // The change requests of some ids ("id=value") and the save requests ("save") it hears.
 class RequestProbe : public PARI::CMsgPARChangeParameter::CMsgPARChangeParameterReceiver,
-                     public PARI::CMsgPARSaveParameterSettings::CMsgPARSaveParameterSettingsReceiver {
+                     public PARI::CMsgPARSaveParameterSettings::CMsgPARSaveParameterSettingsReceiver,
+                     public Seen {
 public:
     explicit RequestProbe(std::vector<std::int32_t> ids)
     {
@@ -29,23 +30,9 @@ public:
     }
     void receive(const PARI::CMsgPARChangeParameter& m) override
     {
-        std::lock_guard lock(m_mutex);
-        m_seen.push_back(std::to_string(m.getParameterId()) + "=" + valueOf(m.getParameter().get()));
+        add(std::to_string(m.getParameterId()) + "=" + valueOf(m.getParameter().get()));
     }
-    void receive(const PARI::CMsgPARSaveParameterSettings&) override
-    {
-        std::lock_guard lock(m_mutex);
-        m_seen.push_back("save");
-    }
-    std::vector<std::string> take()
-    {
-        std::lock_guard lock(m_mutex);
-        return std::exchange(m_seen, {});
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<std::string> m_seen;
+    void receive(const PARI::CMsgPARSaveParameterSettings&) override { add("save"); }
 };
 
 class MappingsTest : public AnnouncingTest {

@@ -2,42 +2,23 @@
 // qel --headless on the shipped data, and the emulated tension stepper goes to the position of
 // that tension: the handler reports it through the message gateway, and the emulator stores
 // the stepper's turns on the tool's request.
-#include "support/BuildPaths.h"
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <filesystem>
-#include <map>
-#include <memory>
 #include <optional>
 #include <set>
-#include <thread>
 
 #include "PacTool.h"
-#include "messaging/SpdTesting.h"
-#include "messaging/UCSWin32/CUCSWin32MGR.h"
-#include "platform/Registry.h"
-#include "support/FileAccessTesting.h"
-#include "support/QelProcess.h"
+#include "messaging/ShippedQel.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-class QelThreadTensionTest : public testing::Test {
+class QelThreadTensionTest : public testing::Test, protected spd_testing::ShippedQel {
 protected:
     void SetUp() override
     {
-        fs::copy(QEL_SHIPPED_DATA_DIR, folder.root, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        const std::uint16_t port = spd_testing::freePort();
-        ASSERT_NE(port, 0);
-        ASSERT_TRUE(host::Registry(registryFile).writeValue32(UCSWin32::CUCSWin32MGR::settingsKey, "Port", port));
-        qel = std::make_unique<testing_support::QelProcess>(
-            std::vector<std::string>{"--headless", "--data", folder.root.string(), "--registry", registryFile.string(),
-                                     "--trace", "SYM=4"},
-            std::map<std::string, std::string>{});
-        ASSERT_TRUE(client.connectWithin(port, 60s)) << qel->output() << qel->errors();
+        ASSERT_NO_FATAL_FAILURE(start({"--trace", "SYM=4"}));
         ASSERT_TRUE(qel->waitForOutput("**** Initialization done ***", 60s)) << qel->output();
         // The parameter controller and the gateway take requests once their ids are announced.
         std::set<int> open;
@@ -65,11 +46,6 @@ protected:
         EXPECT_EQ(qel->waitForExit(30s), 0) << qel->output() << qel->errors();
         EXPECT_EQ(qel->output().find("/Error/"), std::string::npos) << qel->output();
     }
-
-    testing_support::TemporaryDataRoot folder;
-    const fs::path registryFile = folder.root / "registry";
-    std::unique_ptr<testing_support::QelProcess> qel;
-    spd_testing::SpdClient client;
 };
 
 }  // namespace
@@ -92,16 +68,8 @@ TEST_F(QelThreadTensionTest, AToolsTensionOnTheParameterControllerMovesTheEmulat
     EXPECT_NE(state.find("<MaxSteps>3200 </MaxSteps>"), std::string::npos) << state;
 
     ASSERT_TRUE(client.sendMessage(3, "<CMsgPFESaveItemValues ID=\"0 \" VERSION=\"0 \"/>"));
-    const char* key = "Software\\Halvorn\\Qel\\PFE\\Expressions\\ThreadTensionStepper";
-    std::optional<std::vector<std::uint8_t>> stored;
-    for (int attempt = 0; attempt < 100 && !stored; ++attempt) {
-        stored = host::Registry(registryFile).readBinary(key, "Value");
-        if (!stored) std::this_thread::sleep_for(50ms);
-    }
-    ASSERT_TRUE(stored.has_value()) << qel->output();
-    ASSERT_EQ(stored->size(), sizeof(double));
-    double turns = 0.0;
-    std::memcpy(&turns, stored->data(), sizeof turns);
-    EXPECT_NEAR(turns, 3.75, 1e-9);
+    const std::optional<double> turns = storedValue("ThreadTensionStepper");
+    ASSERT_TRUE(turns.has_value()) << qel->output();
+    EXPECT_NEAR(*turns, 3.75, 1e-9);
     stop();
 }

@@ -211,22 +211,37 @@ inline std::string machineText(double startTurns)
             attribute("MaxValue", "Float", "10")));
 }
 
+// The texts a probe hears on another thread, taken by the test: those since the last take.
+class Seen {
+public:
+    void add(std::string text)
+    {
+        std::lock_guard lock(m_mutex);
+        m_texts.push_back(std::move(text));
+    }
+    std::vector<std::string> take()
+    {
+        std::lock_guard lock(m_mutex);
+        return std::exchange(m_texts, {});
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_texts;
+};
+
 // What the handler reported: "position/state", the position "-" while unknown.
-class StateProbe : public TTAI::CMsgTTAStepperStateChanged::CMsgTTAStepperStateChangedReceiver {
+class StateProbe : public TTAI::CMsgTTAStepperStateChanged::CMsgTTAStepperStateChangedReceiver, public Seen {
 public:
     void receive(const TTAI::CMsgTTAStepperStateChanged& state) override
     {
         const AXIS::Steps position = state.getPositionSteps();
-        std::lock_guard lock(m_mutex);
-        m_seen.push_back((position.isNull() ? std::string("-") : std::to_string(position.getValue())) + "/" +
-                         std::to_string(state.getTensionState()));
-        m_range = {state.getMinSteps(), state.getMaxSteps()};
-    }
-    // The reports since the last call.
-    std::vector<std::string> take()
-    {
-        std::lock_guard lock(m_mutex);
-        return std::exchange(m_seen, {});
+        {
+            std::lock_guard lock(m_mutex);
+            m_range = {state.getMinSteps(), state.getMaxSteps()};
+        }
+        add((position.isNull() ? std::string("-") : std::to_string(position.getValue())) + "/" +
+            std::to_string(state.getTensionState()));
     }
     std::pair<std::int32_t, std::int32_t> range()
     {
@@ -236,27 +251,16 @@ public:
 
 private:
     std::mutex m_mutex;
-    std::vector<std::string> m_seen;
     std::pair<std::int32_t, std::int32_t> m_range;
 };
 
 // The minimum window times asked of the drive: "<window> <us>".
-class MinTimeProbe : public UMSI::CMsgUMSPositionSetMinWindowTime::CMsgUMSPositionSetMinWindowTimeReceiver {
+class MinTimeProbe : public UMSI::CMsgUMSPositionSetMinWindowTime::CMsgUMSPositionSetMinWindowTimeReceiver, public Seen {
 public:
     void receive(const UMSI::CMsgUMSPositionSetMinWindowTime& m) override
     {
-        std::lock_guard lock(m_mutex);
-        m_seen.push_back(m.getWindowName() + " " + std::to_string(m.getMinTimeUs()));
+        add(m.getWindowName() + " " + std::to_string(m.getMinTimeUs()));
     }
-    std::vector<std::string> take()
-    {
-        std::lock_guard lock(m_mutex);
-        return std::exchange(m_seen, {});
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<std::string> m_seen;
 };
 
 // The senders of the tests, on the worker "TST".
