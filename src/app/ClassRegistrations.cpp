@@ -87,7 +87,7 @@ void registerClasses()
     EMFI::registerEMFIClasses();
     VFM::registerVFMClasses();
     PDU::registerPDUClasses();
-    // TTAVX1 (not built yet)
+    // TTAVX1 (no classes created by name yet)
     UMS::registerUMSClasses();
 }
 
