@@ -36,9 +36,13 @@ protected:
         ASSERT_NE(port, 0);
         ASSERT_TRUE(host::Registry(registryFile).writeValue32(UCSWin32::CUCSWin32MGR::settingsKey, "Port", port));
         qel = std::make_unique<testing_support::QelProcess>(
-            std::vector<std::string>{"--headless", "--data", folder.root.string(), "--registry", registryFile.string()},
+            std::vector<std::string>{"--headless", "--data", folder.root.string(), "--registry", registryFile.string(),
+                                     "--trace", "SYM=4"},
             std::map<std::string, std::string>{});
         ASSERT_TRUE(tool.connectWithin(port, std::chrono::seconds(60))) << qel->output() << qel->errors();
+        // The interpreter runs from the initialise step on; the thread-tension stepper is
+        // calibrated in the calibrate step after it, so its scripts wait for the end of start-up.
+        ASSERT_TRUE(qel->waitForOutput("**** Initialization done ***", std::chrono::seconds(60))) << qel->output();
         // The interpreter takes requests once its id is announced and the system has started it.
         for (bool announced = false; !announced;) {
             const std::optional<std::string> ids = tool.readMessageOf(0, std::chrono::seconds(60));

@@ -4,6 +4,7 @@
 #include "support/BuildPaths.h"
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -11,11 +12,13 @@
 
 #include "EmulatorTesting.h"
 #include "emulator/PFE/CEmulatorClock.h"
+#include "io/IOPI/CStepperRampStrategyWithChildren.h"
 #include "io/IOPI/IAnalogIO.h"
 #include "io/IOPI/IDigitalIO.h"
 #include "io/IOPI/IMachinePosition.h"
 #include "io/IOPI/IStepper.h"
 #include "io/IOPI/IStreams.h"
+#include "io/IOPI/RampStrategyClass.h"
 #include "io/IOPI/IUartDevice.h"
 
 using namespace emulator_testing;
@@ -85,7 +88,7 @@ TEST_F(ShippedNamespaceTest, LoadsWithoutAReportAndOffersItsItems)
         {"LCDRearSense", true},            {"MainDriveSpeed", false},       {"MainMotorCurrent", true},
         {"NeedleBar", false},              {"PowerDownDetection", true},    {"SCKeySenseActive", true},
         {"ShaftBlocked", true},            {"doMainMotorBrake", false},     {"SensorFootConnected", true},
-        {"FabricThickness", true},         {"PresserFootLifted", true}};
+        {"FabricThickness", true},         {"PresserFootLifted", true},     {"ThreadTension", false}};
     std::map<std::string, bool> items;
     std::map<std::string, int> outputs;
     for (const auto& [key, expression] : space().getExpressions()) {
@@ -136,6 +139,29 @@ TEST_F(ShippedNamespaceTest, RegistersThePointsTheMachinePackagesLookUp)
     EXPECT_EQ(IOPI::INumericIOPoint::fromIOPoint(pointNamed("IO_MachinePosition"))->getRangeMax(), 143);
     EXPECT_EQ(read("aiMainMotorCurrent"), 2740);
     EXPECT_EQ(read("diPowerDownDetection"), 0);
+}
+
+// The discs give 1.6 tension units a turn up to 2.5 turns, 0.8 a turn (from 2.0) above: the
+// inverse of the thread-tension handler's shipped mapping, 320 quarter steps a turn.
+TEST_F(ShippedNamespaceTest, TheTensionStepperSetsTheTensionOfTheThreadTensionItem)
+{
+    std::filesystem::copy_file(std::string(QEL_SOURCE_DIR) + "/data/ThreadTensionRamps.xml", root / "ThreadTensionRamps.xml");
+    IOPI::registerRampStrategyClasses();
+    IOPI::CStepperRampStrategyRef strategies(new IOPI::CStepperRampStrategyRoot);
+    ASSERT_TRUE(static_cast<IOPI::CStepperRampStrategyRoot*>(strategies.get())->loadFromFile("ThreadTensionRamps.xml"));
+    auto& stepper = as<IOPI::IStepper>("stThreadTension");
+    stepper.setMotionStrategy(strategies->findStrategy("Default"));
+    InterruptRecorder done;
+    struct Row {
+        std::int32_t steps;  // from the last row's position
+        double tension;
+    };
+    for (const Row row : {Row{400, 2.0}, Row{400, 4.0}, Row{400, 5.0}, Row{2000, 10.0}, Row{400, 10.0}, Row{-3400, 0.0}}) {
+        ASSERT_TRUE(stepper.doPrepareMotion(row.steps, 0));
+        ASSERT_TRUE(stepper.doExecuteMotion(&done));
+        EXPECT_NEAR(top("ThreadTension").getValue(), row.tension, 1e-9) << row.steps;
+    }
+    EXPECT_EQ(done.interrupts(), 6);
 }
 
 TEST_F(ShippedNamespaceTest, TheMotorTurnsTheShaftOnlyWhileTheSafetyCircuitEnablesIt)
