@@ -39,12 +39,14 @@ protected:
             std::vector<std::string>{"--headless", "--data", folder.root.string(), "--registry", registryFile.string()},
             std::map<std::string, std::string>{});
         ASSERT_TRUE(tool.connectWithin(port, std::chrono::seconds(60))) << qel->output() << qel->errors();
-        // The interpreter takes requests once its id is announced and the system has started it.
-        for (bool announced = false; !announced;) {
+        // The interpreter and the parameter controller take requests once their ids are
+        // announced and the system has started them.
+        for (bool interpreter = false, controller = false; !interpreter || !controller;) {
             const std::optional<std::string> ids = tool.readMessageOf(0, std::chrono::seconds(60));
             ASSERT_TRUE(ids.has_value()) << qel->output();
             const std::vector<std::pair<int, int>> records = spd_testing::recordsOf(*ids);
-            announced = std::find(records.begin(), records.end(), std::pair<int, int>{1, 2}) != records.end();
+            interpreter = interpreter || std::find(records.begin(), records.end(), std::pair<int, int>{1, 2}) != records.end();
+            controller = controller || std::find(records.begin(), records.end(), std::pair<int, int>{1, 1}) != records.end();
         }
     }
 
@@ -138,6 +140,33 @@ TEST_F(QelRemoteScriptTest, AToolRunsAScriptThatMovesTheThreadTensionStepperAndS
     double position = 0.0;
     std::memcpy(&position, stored->data(), sizeof position);
     EXPECT_NEAR(position, 1.5, 1e-9);
+    stop();
+}
+
+// A tool that listens to a text parameter hears what a script announces for it: with
+// variables in the script's session each word followed by one blank, without them the text
+// unchanged.
+TEST_F(QelRemoteScriptTest, AListeningToolHearsTheTextAScriptAnnouncesForATextParameter)
+{
+    const std::int32_t listen[2] = {1, 259};
+    ASSERT_TRUE(tool.sendMessage(1, std::string(reinterpret_cast<const char*>(listen), sizeof listen)));
+    const auto announce = [](const char* words) {
+        return element("CCmdPARTextToParameterChanged", attribute("ParamName", text("QEL_WELCOME_TEXT")) + attribute("Text", text(words)));
+    };
+    const auto heard = [this](const std::string& expected) {
+        std::string last;
+        for (int n = 0; n < 5 && last != expected; ++n) {
+            const std::optional<std::string> answer = tool.readMessageOf(1, std::chrono::seconds(10));
+            if (!answer) break;
+            last = answer->substr(2);
+        }
+        return last;
+    };
+    const std::string success = "<Successful>\"onCmdExecuterSuccessful\"</Successful>";
+    EXPECT_NE(run(script({set("plate", 4), announce("plate  X")})).find(success), std::string::npos);
+    EXPECT_EQ(heard("4 259 4.0000 X "), "4 259 4.0000 X ");
+    EXPECT_NE(run(script({announce("plate  X")})).find(success), std::string::npos);
+    EXPECT_EQ(heard("4 259 plate  X"), "4 259 plate  X");
     stop();
 }
 
