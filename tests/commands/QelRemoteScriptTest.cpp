@@ -38,11 +38,11 @@ protected:
         qel = std::make_unique<testing_support::QelProcess>(
             std::vector<std::string>{"--headless", "--data", folder.root.string(), "--registry", registryFile.string()},
             std::map<std::string, std::string>{});
-        ASSERT_TRUE(tool.connectWithin(port, std::chrono::seconds(60))) << qel->output() << qel->errors();
+        ASSERT_TRUE(tool.connectWithin(port, std::chrono::seconds(20))) << qel->output() << qel->errors();
         // The interpreter and the parameter controller take requests once their ids are
         // announced and the system has started them.
         for (bool interpreter = false, controller = false; !interpreter || !controller;) {
-            const std::optional<std::string> ids = tool.readMessageOf(0, std::chrono::seconds(60));
+            const std::optional<std::string> ids = tool.readMessageOf(0, std::chrono::seconds(20));
             ASSERT_TRUE(ids.has_value()) << qel->output();
             const std::vector<std::pair<int, int>> records = spd_testing::recordsOf(*ids);
             interpreter = interpreter || std::find(records.begin(), records.end(), std::pair<int, int>{1, 2}) != records.end();
@@ -66,7 +66,7 @@ protected:
     void stop()
     {
         qel->signal(SIGTERM);
-        EXPECT_EQ(qel->waitForExit(std::chrono::seconds(30)), 0) << qel->output() << qel->errors();
+        EXPECT_EQ(qel->waitForExit(std::chrono::seconds(20)), 0) << qel->output() << qel->errors();
         EXPECT_EQ(qel->output().find("/Error/"), std::string::npos) << qel->output();
     }
 

@@ -116,9 +116,10 @@ TEST_F(ScriptInterpreterTest, AScriptRunsAndItsResultComesBackByteForByte)
 TEST_F(ScriptInterpreterTest, ARequestWhileAScriptRunsAbortsItAndIsNotRun)
 {
     ASSERT_TRUE(tool.sendMessage(kScripts, frame(script({set("go", 0), waitForGo()}))));
+    // The script runs once its first command has set go.
     ASSERT_TRUE(eventually([&] {
-        const auto* mgr = CSI::CCommandScriptInterpreterMGR::getInstance();
-        return mgr->getInterpreter()->getExecuter() != nullptr;
+        tool.sendMessage(kVariables, strings({"go ?"}));
+        return nextVariable() == strings({"go 0.000000"});
     }));
     ASSERT_TRUE(tool.sendMessage(kScripts, frame(script({set("second", 1)}))));
     const std::optional<std::string> reply = nextAnswer();

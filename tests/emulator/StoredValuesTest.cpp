@@ -76,8 +76,8 @@ TEST_F(StoredValuesTest, ASaveWritesTheValuesAndAFreshProcessRestoresThem)
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     testing_support::QelProcess child({"--gtest_filter=StoredValuesChildProcess.PrintsTheStartingValues"},
                                       {{kRegistryVariable, (folder / "registry").string()}}, {self});
-    EXPECT_TRUE(child.waitForOutput("starting values: 5.5 0", std::chrono::seconds(60))) << child.output() << child.errors();
-    EXPECT_EQ(child.waitForExit(std::chrono::seconds(60)), 0);
+    EXPECT_TRUE(child.waitForOutput("starting values: 5.5 0", std::chrono::seconds(20))) << child.output() << child.errors();
+    EXPECT_EQ(child.waitForExit(std::chrono::seconds(20)), 0);
 }
 
 TEST_F(StoredValuesTest, AStoredValueOfAnotherSizeIsIgnored)

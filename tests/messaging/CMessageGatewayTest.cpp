@@ -211,7 +211,7 @@ TEST_F(CMessageGatewayTest, ALoadAboveSixtyFourMebibytesIsAnsweredInOrderWithout
     std::uint32_t lastSerial = 0;
     std::size_t residentPeak = residentBefore;
     for (; replies < count; ++replies) {
-        const std::optional<std::string> reply = tool.readMessageOf(gatewayId, 30s);
+        const std::optional<std::string> reply = tool.readMessageOf(gatewayId, 10s);
         if (!reply || reply->rfind("OK ", 0) != 0) break;
         const std::uint32_t serial = static_cast<std::uint32_t>(std::stoul(reply->substr(3)));
         if (replies != 0 && serial <= lastSerial) break;

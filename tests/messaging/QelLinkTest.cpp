@@ -37,13 +37,13 @@ TEST(QelLinkTest, AToolUsesTheTraceMonitorOfTheHeadlessProgramStartedByTheRunScr
                                      {"QEL_SKIP_BUILD", "1"}},
                                     {"/bin/bash", std::string(QEL_SOURCE_DIR) + "/scripts/run"});
     SpdClient tool;
-    ASSERT_TRUE(tool.connectWithin(port, 120s)) << qel.output() << qel.errors();
+    ASSERT_TRUE(tool.connectWithin(port, 20s)) << qel.output() << qel.errors();
     // The gateway's id comes with the announcement or, when its manager is initialised later,
     // on its own; the trace monitor takes commands once the Monitor context has announced its id.
     ASSERT_TRUE(tool.awaitAnnounced({89, 3})) << qel.output();
     ASSERT_TRUE(tool.awaitAnnounced({monitor::monitorPortId}, true)) << qel.output();
     ASSERT_TRUE(tool.sendMonitorMessage(monitor::monitorPortId, trace_testing::command(monitor::cmdConnect)));
-    const std::optional<std::string> channels = tool.readMonitorMessageOf(monitor::monitorPortId, 30s);
+    const std::optional<std::string> channels = tool.readMonitorMessageOf(monitor::monitorPortId, 10s);
     ASSERT_TRUE(channels.has_value());
     const std::map<std::string, std::uint32_t> levels = trace_testing::channelLevels(*channels);
     EXPECT_EQ(levels.count("SPDS"), 1u);
@@ -57,7 +57,7 @@ TEST(QelLinkTest, AToolUsesTheTraceMonitorOfTheHeadlessProgramStartedByTheRunScr
     }
 
     qel.signal(SIGTERM);
-    EXPECT_EQ(qel.waitForExit(std::chrono::seconds(30)), 0) << qel.output() << qel.errors();
+    EXPECT_EQ(qel.waitForExit(std::chrono::seconds(20)), 0) << qel.output() << qel.errors();
     EXPECT_TRUE(tool.waitClosed());
 }
 

@@ -262,7 +262,7 @@ public:
     }
     // Reads the announcements on id 0 of Main (or of the Monitor tunnel) until they have opened
     // every id: a tool sends on an id only after that, since the program opens its ids one by one.
-    bool awaitAnnounced(std::vector<int> ids, bool onMonitor = false, std::chrono::milliseconds limit = 30s)
+    bool awaitAnnounced(std::vector<int> ids, bool onMonitor = false, std::chrono::milliseconds limit = 20s)
     {
         const auto deadline = Clock::now() + limit;
         while (!ids.empty()) {

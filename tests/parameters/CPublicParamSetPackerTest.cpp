@@ -189,7 +189,7 @@ TEST_F(CPublicParamSetPackerTest, SavingTwiceStoresOnceAndTheArchiveHoldsThePack
     testing_support::QelProcess child({"--gtest_filter=ParamSystemChildProcess.FindsTheSavedValues"},
                                       {{kParentRoot, root.string()}},
                                       {std::filesystem::read_symlink("/proc/self/exe").string()});
-    EXPECT_EQ(child.waitForExit(120s), 0) << child.output() << child.errors();
+    EXPECT_EQ(child.waitForExit(20s), 0) << child.output() << child.errors();
     EXPECT_NE(child.output().find("[  PASSED  ] 1 test"), std::string::npos) << child.output();
 }
 
