@@ -150,23 +150,29 @@ TEST_F(QelRemoteScriptTest, AListeningToolHearsTheTextAScriptAnnouncesForATextPa
 {
     const std::int32_t listen[2] = {1, 259};
     ASSERT_TRUE(tool.sendMessage(1, std::string(reinterpret_cast<const char*>(listen), sizeof listen)));
-    const auto announce = [](const char* words) {
-        return element("CCmdPARTextToParameterChanged", attribute("ParamName", text("QEL_WELCOME_TEXT")) + attribute("Text", text(words)));
-    };
-    const auto heard = [this](const std::string& expected) {
-        std::string last;
-        for (int n = 0; n < 5 && last != expected; ++n) {
-            const std::optional<std::string> answer = tool.readMessageOf(1, std::chrono::seconds(10));
-            if (!answer) break;
-            last = answer->substr(2);
+    // Runs the script and answers what the listening tool heard last, once the script has
+    // ended successfully.
+    const auto announced = [this](bool withVariable) {
+        const std::string announce =
+            element("CCmdPARTextToParameterChanged", attribute("ParamName", text("QEL_WELCOME_TEXT")) + attribute("Text", text("plate  X")));
+        const std::string request = withVariable ? script({set("plate", 4), announce}) : script({announce});
+        char length[16];
+        std::snprintf(length, sizeof length, "%10d", static_cast<int>(request.size()));
+        EXPECT_TRUE(tool.sendMessage(2, "<CSI_Command>" + std::string(length) + request + "</CSI_Command>"));
+        std::string heard;
+        for (bool ended = false; !ended || heard.find('X') == std::string::npos;) {
+            const auto message = tool.readMessage();
+            if (!message) return std::string("nothing: ") + heard;
+            if (message->first == 1) heard = message->second.substr(2);
+            if (message->first == 2) {
+                ended = true;
+                if (message->second.find("onCmdExecuterSuccessful") == std::string::npos) return std::string("failed: ") + message->second;
+            }
         }
-        return last;
+        return heard;
     };
-    const std::string success = "<Successful>\"onCmdExecuterSuccessful\"</Successful>";
-    EXPECT_NE(run(script({set("plate", 4), announce("plate  X")})).find(success), std::string::npos);
-    EXPECT_EQ(heard("4 259 4.0000 X "), "4 259 4.0000 X ");
-    EXPECT_NE(run(script({announce("plate  X")})).find(success), std::string::npos);
-    EXPECT_EQ(heard("4 259 plate  X"), "4 259 plate  X");
+    EXPECT_EQ(announced(true), "4 259 4.0000 X ");
+    EXPECT_EQ(announced(false), "4 259 plate  X");
     stop();
 }
 

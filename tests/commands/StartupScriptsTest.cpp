@@ -25,15 +25,21 @@ class ModeMaster : public SYMI::ISubSystemMGR, public SYMI::IChangeRunModeCB {
 public:
     std::string getName() const override { return "TST"; }
     std::uint32_t getPriority() const override { return 20; }
-    void doCreateSubSystem() override {}
+    void doCreateSubSystem() override { messagingWhileCreated = MSGI::IMsgChannel::isMessagingStarted(); }
     bool doResolveRelations() override { return true; }
     bool doReadConfiguration() override { return true; }
-    void doInitialize(TokenPtr) override { SYM::CSystemMGR::instance().registerModeMaster(this); }
+    void doInitialize(TokenPtr) override
+    {
+        messagingWhileInitialized = MSGI::IMsgChannel::isMessagingStarted();
+        SYM::CSystemMGR::instance().registerModeMaster(this);
+    }
     void doTerminate() override {}
     void onChangeRefused() override {}
     void onInitializationDone() override { SYM::CSystemMGR::instance().receiveEvChangeRunMode(SYMI::Sewing, SYMI::Default, this); }
     void onRunModeSet(SYMI::ERunModes, SYMI::ESYMISubModes) override { modeSet = true; }
     std::atomic<bool> modeSet{false};
+    std::atomic<bool> messagingWhileCreated{true};
+    std::atomic<bool> messagingWhileInitialized{false};
 };
 
 }  // namespace
@@ -125,5 +131,17 @@ TEST_F(StartupScriptsTest, TheMachineControllerStartsTheStartUpScriptsAndAPowerD
     ASSERT_TRUE(eventually([] { return CCmdTSTProbe::runs().size() == 2; }));
     EXPECT_EQ(CCmdTSTProbe::values(), (std::vector<std::int32_t>{1, 5}));
     for (const auto& run : CCmdTSTProbe::runs()) EXPECT_EQ(run.threadId, macThread->getOSThreadId());
+    endSystem();
+}
+
+// Messages reach the receivers the subsystems make at start only once every subsystem has
+// made them: the machine controller switches messaging on after the create step.
+TEST_F(StartupScriptsTest, MessagingStartsOnceEverySubsystemHasMadeItsReceivers)
+{
+    MSGI::IMsgChannel::resetMessaging();
+    startSystem();
+    EXPECT_FALSE(master->messagingWhileCreated.load());
+    EXPECT_TRUE(master->messagingWhileInitialized.load());
+    EXPECT_TRUE(MSGI::IMsgChannel::isMessagingStarted());
     endSystem();
 }

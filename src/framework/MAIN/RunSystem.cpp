@@ -20,7 +20,6 @@
 #include "machine/MAC/CMachineControllerMGR.h"
 #include "messaging/MSB/CMsgBusMGR.h"
 #include "messaging/MSGI/CTimerCBMgr.h"
-#include "messaging/MSGI/IMsgChannel.h"
 #include "messaging/MGC/CMessageControllerMGR.h"
 #include "messaging/SPDS/CSerialProtokollMGR.h"
 #include "messaging/UCSWin32/CUCSWin32MGR.h"
@@ -149,8 +148,6 @@ int runSystem(const CSystemSettings& settings)
     createSubSystemManagers();
     // 16. The framework main thread: from here on the system manager runs.
     OXF::start(true, 0);
-    // The machine controller starts messaging; until it exists, the entry does.
-    MSGI::IMsgChannel::startMessaging();
     // 17. Until the system manager has ended the system.
     SYM::CSystemMGR::runUntilTerminated();
 

@@ -1,8 +1,17 @@
 #include "machine/MAC/CMachineControllerMGR.h"
 
 #include "commands/CMDI/CCmdExecuter.h"
+#include "messaging/MSGI/IMsgChannel.h"
 
 namespace MAC {
+
+// Every subsystem has made its receivers by now (the create step ends for all of them before
+// any relation is resolved), so what was sent meanwhile reaches them whole.
+bool CMachineControllerMGR::doResolveRelations()
+{
+    MSGI::IMsgChannel::startMessaging();
+    return true;
+}
 
 void CMachineControllerMGR::onSystemInitialized()
 {
