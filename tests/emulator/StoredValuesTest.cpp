@@ -88,6 +88,21 @@ TEST_F(StoredValuesTest, AStoredValueOfAnotherSizeIsIgnored)
     EXPECT_TRUE(wasTraced("stored value of 4 bytes ignored: Software\\Halvorn\\Qel\\PFE\\Expressions\\speed\\Value"));
 }
 
+TEST_F(StoredValuesTest, AKeyPathOf511CharactersIsStoredALongerOneIsRefused)
+{
+    // "Software\\Halvorn\\Qel\\PFE\\Expressions\\" takes 37 of them.
+    const std::string longest(511 - 37, 'k');
+    const std::string tooLong(512 - 37, 'l');
+    ASSERT_TRUE(load(document(floatingInput(longest, "A", "1") + floatingInput(tooLong, "B", "1"))));
+    set(top(longest), 4);
+    set(top(tooLong), 4);
+    save();
+    const std::string root = "Software\\Halvorn\\Qel\\PFE\\Expressions\\";
+    EXPECT_TRUE(host::currentUserRegistry().readBinary(root + longest, "Value").has_value());
+    EXPECT_FALSE(host::currentUserRegistry().readBinary(root + tooLong, "Value").has_value());
+    EXPECT_TRUE(wasTraced("registry key longer than 511 characters refused: " + root + tooLong));
+}
+
 TEST_F(StoredValuesChildProcess, PrintsTheStartingValues)
 {
     const char* registry = std::getenv(kRegistryVariable);

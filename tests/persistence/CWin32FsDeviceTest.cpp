@@ -187,4 +187,11 @@ TEST_F(CWin32FsDeviceTest, NamesThatCouldLeaveTheFolderAreRefused)
     EXPECT_EQ(ask([&](auto* c) { card->createFolder("Backup", top.get(), c); }).kind, Kind::Error);
     EXPECT_EQ(ask([&](auto* c) { card->deleteFolder("Backup", top.get(), c); }).kind, Kind::Folder);
     EXPECT_EQ(ask([&](auto* c) { card->deleteCatalogEntry("Backup", top.get(), c); }).kind, Kind::Error);
+
+    // A name of 255 bytes is the longest a device takes.
+    const std::string longest(255, 'n');
+    EXPECT_EQ(ask([&](auto* c) { card->createFolder(longest, top.get(), c); }).kind, Kind::Folder);
+    EXPECT_EQ(ask([&](auto* c) { card->createFolder(longest + "n", top.get(), c); }).kind, Kind::Error);
+    EXPECT_EQ(ask([&](auto* c) { card->createCatalogEntry(longest + "n", properties({}), top.get(), c); }).kind, Kind::Error);
+    EXPECT_EQ(childNames(top), (std::vector<std::string>{longest + "/"}));
 }
