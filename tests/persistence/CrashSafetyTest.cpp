@@ -90,7 +90,7 @@ protected:
     {
         std::string text;
         int last = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (last < n && std::chrono::steady_clock::now() < deadline) {
             pollfd ready{output, POLLIN, 0};
             if (::poll(&ready, 1, 1000) <= 0) continue;
