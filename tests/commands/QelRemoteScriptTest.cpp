@@ -158,10 +158,19 @@ TEST_F(QelRemoteScriptTest, AListeningToolHearsTheTextAScriptAnnouncesForATextPa
         const std::string request = withVariable ? script({set("plate", 4), announce}) : script({announce});
         char length[16];
         std::snprintf(length, sizeof length, "%10d", static_cast<int>(request.size()));
-        EXPECT_TRUE(tool.sendMessage(2, "<CSI_Command>" + std::string(length) + request + "</CSI_Command>"));
+        const std::string frame = "<CSI_Command>" + std::string(length) + request + "</CSI_Command>";
+        // A request that comes before the system has started the interpreter is dropped: sent
+        // again until it is answered.
+        EXPECT_TRUE(tool.sendMessage(2, frame));
         std::string heard;
+        int sent = 1;
         for (bool ended = false; !ended || heard.find('X') == std::string::npos;) {
-            const auto message = tool.readMessage();
+            const auto message = tool.readMessage(std::chrono::seconds(10));
+            if (!message && !ended && sent < 6) {
+                EXPECT_TRUE(tool.sendMessage(2, frame));
+                ++sent;
+                continue;
+            }
             if (!message) return std::string("nothing: ") + heard;
             if (message->first == 1) heard = message->second.substr(2);
             if (message->first == 2) {
