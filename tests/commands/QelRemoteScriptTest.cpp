@@ -240,6 +240,17 @@ TEST_F(QelRemoteScriptTest, RequestsUpToTheLinkLimitAreServedOrRefusedAndLeaveTh
     std::printf("peak resident size: %ld kB at start, %ld kB after the largest requests\n", startPeak, peak);
     EXPECT_LT(peak, startPeak + 100 * 1024);
 
+    // The message gateway refuses a request of that size unread, too.
+    std::optional<std::string> subscribed;
+    for (int attempt = 0; attempt < 6 && !subscribed; ++attempt) {
+        ASSERT_TRUE(tool.sendMessage(3, "SUBSCRIBE CMsgValue"));
+        subscribed = tool.readMessageOf(3, std::chrono::seconds(10));
+    }
+    ASSERT_EQ(subscribed, "OK");
+    ASSERT_TRUE(tool.sendMessage(3, "<CMsgValue ID=\"0 \"  VERSION=\"0 \"><Name>\"" + std::string(16000000, 'x') +
+                                        "\"</Name></CMsgValue>"));
+    EXPECT_EQ(tool.readMessageOf(3, std::chrono::seconds(30)), "ERROR request too long");
+
     // One byte past the link's limit drops the connection; the next tool is served.
     ASSERT_TRUE(tool.sendMessage(2, std::string(16u * 1024u * 1024u + 1u, 'x')) || true);
     EXPECT_TRUE(tool.waitClosed(std::chrono::seconds(30)));
