@@ -263,4 +263,49 @@ TEST_F(QelRemoteScriptTest, RequestsUpToTheLinkLimitAreServedOrRefusedAndLeaveTh
     EXPECT_EQ(qel->waitForExit(std::chrono::seconds(30)), 0) << qel->output() << qel->errors();
 }
 
+// A motion is played on the script's thread: one beyond the step limit is refused at once; an
+// endless script of motions at the limit ends at once when its tool leaves, however often tools
+// come and go, and SIGTERM ends the program within two seconds while such a script runs.
+TEST_F(QelRemoteScriptTest, MotionsAreBoundedAndNeitherALeavingToolNorSigtermWaitsForThem)
+{
+    const std::string strategy = element("CCmdIOPStepperSetMotionStrategy",
+                                         attribute("StepperName", text("stThreadTension")) +
+                                             attribute("FileName", text("ThreadTensionRamps.xml")) +
+                                             attribute("StrategyName", text("Default")));
+    const auto motion = [](const std::string& steps) {
+        return element("CCmdIOPStepperExecuteMotion", attribute("StepperName", text("stThreadTension")) +
+                                                          attribute("Steps", text(steps)) +
+                                                          attribute("MaxTimeUs", text("2000000")));
+    };
+    const auto started = std::chrono::steady_clock::now();
+    const std::string refused = run(script({strategy, motion("2000000000")}));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    EXPECT_NE(refused.find("onCmdExecuterFailed"), std::string::npos) << refused;
+    EXPECT_TRUE(qel->waitForOutput("2000000000 quarter steps refused, beyond the limit of 100000"));
+
+    const std::string endless =
+        script({strategy, element("CCmdRepeat", attribute("RepeatCount", "0") + attribute("AbortOnFailure", "0") +
+                                                    asAttribute("CommandRepeat", motion("100000")))});
+    const std::string endlessFrame = frameOf(endless, endless.size());
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_TRUE(tool.sendMessage(2, endlessFrame));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        tool.close();
+        ASSERT_TRUE(tool.connectWithin(port, std::chrono::seconds(5)));
+        // Served at once: the script of the tool that left ends, and this tool's runs then.
+        const std::string next = script({set("x", 1)});
+        ASSERT_TRUE(tool.sendMessage(2, frameOf(next, next.size())));
+        const std::optional<std::string> answer = tool.readMessageOf(2, std::chrono::seconds(2));
+        ASSERT_TRUE(answer.has_value()) << round << qel->output();
+        EXPECT_NE(answer->find("onCmdExecuterSuccessful"), std::string::npos) << round;
+    }
+    ASSERT_TRUE(tool.sendMessage(2, endlessFrame));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto terminated = std::chrono::steady_clock::now();
+    qel->signal(SIGTERM);
+    EXPECT_EQ(qel->waitForExit(std::chrono::seconds(10)), 0) << qel->output() << qel->errors();
+    EXPECT_LT(std::chrono::steady_clock::now() - terminated, std::chrono::seconds(2));
+    EXPECT_EQ(qel->output().find("MemoryPoolLow"), std::string::npos) << qel->output();
+}
+
 }  // namespace

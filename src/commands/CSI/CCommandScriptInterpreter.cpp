@@ -192,6 +192,11 @@ std::string CCommandScriptInterpreter::answerFrame(bool successful, const std::m
 void CCommandScriptInterpreter::handleRequests()
 {
     m_receivedPending.store(false);
+    if (m_deferred && m_executer.load() == nullptr) {
+        const std::string command = std::move(*m_deferred);
+        m_deferred.reset();
+        run(command, m_deferredLink);
+    }
     m_port->takeAll([this](std::string& request, std::uint32_t link) {
         if (const std::optional<std::string> command = commandOf(std::move(request))) run(*command, link);
     });
@@ -211,8 +216,16 @@ std::optional<std::string> CCommandScriptInterpreter::commandOf(std::string&& re
 void CCommandScriptInterpreter::run(const std::string& command, std::uint32_t link)
 {
     if (m_executer.load() != nullptr) {
-        QEL_TRACE(CSI::traceChannel(), Level::Warning, Category::In, "request while a script runs: the script is aborted");
         abortRunning();
+        if (link != m_link) {
+            // The tool of the running script has gone: its script ends, and the request of the
+            // tool that came after it runs then.
+            m_deferred = command;
+            m_deferredLink = link;
+            return;
+        }
+        QEL_TRACE(CSI::traceChannel(), Level::Warning, Category::In, "request while a script runs: the script is aborted");
+        m_deferred.reset();
         return;
     }
     auto* executer = new CMDI::CCmdExecuter(getThread());
@@ -243,40 +256,29 @@ void CCommandScriptInterpreter::answer(bool successful)
     if (SPDI::IProtokollPort* port = m_port->get()) port->sendOnLink(m_link, frame);
     QEL_TRACE(CSI::traceChannel(), Level::Info, Category::Out, "CommandExecution Result:");
     QEL_TRACE(CSI::traceChannel(), Level::Info, Category::Out, frame);
+    if (m_deferred) postEvent<evCSIOnStreamReceived>(*this, &m_receivedPending);
 }
 
 // --- protocol callbacks (on the serial protocol's threads) ---------------------------------
 
-template <class Event>
-void CCommandScriptInterpreter::post(std::atomic<bool>* pending)
-{
-    if (pending != nullptr && pending->exchange(true)) return;
-    auto* event = new Event;
-    if (OMReactive::send(event)) return;
-    delete event;
-    if (pending != nullptr) pending->store(false);
-    QEL_TRACE(CSI::traceChannel(), Level::Error, Category::Default, "event ", static_cast<std::int32_t>(Event::eventId),
-              " not queued");
-}
-
 void CCommandScriptInterpreter::onConnectionFailed()
 {
-    post<evCSIOnStreamError>(nullptr);
+    postEvent<evCSIOnStreamError>(*this, &m_errorPending);
 }
 
 void CCommandScriptInterpreter::onDisconnected()
 {
-    post<evCSIOnStreamError>(nullptr);
+    postEvent<evCSIOnStreamError>(*this, &m_errorPending);
 }
 
 void CCommandScriptInterpreter::onReceived()
 {
-    post<evCSIOnStreamReceived>(&m_receivedPending);
+    postEvent<evCSIOnStreamReceived>(*this, &m_receivedPending);
 }
 
 void CCommandScriptInterpreter::onSent()
 {
-    post<evCSIOnStreamSent>(nullptr);
+    postEvent<evCSIOnStreamSent>(*this, &m_sentPending);
 }
 
 // --- statechart ----------------------------------------------------------------------------
@@ -299,9 +301,11 @@ int CCommandScriptInterpreter_working::takeEvent()
     if (event->isTypeOf(evCSIOnStreamReceived::eventId)) {
         m_owner.handleRequests();
     } else if (event->isTypeOf(evCSIOnStreamError::eventId)) {
+        m_owner.m_errorPending.store(false);
         m_owner.abortRunning();
     } else if (event->isTypeOf(evCSIOnStreamSent::eventId)) {
         // The port keeps its own copy of what it sends.
+        m_owner.m_sentPending.store(false);
     } else if (event->isTypeOf(evCSIdoPrepareTerminate::eventId)) {
         exitState();
         m_owner.m_deinitialized->enterDefault();

@@ -15,7 +15,7 @@
 // has no number in its length field or lacks its end tag is dropped with an Error on "CSI". A
 // script that does not load gets no answer. A request that arrives while a script runs is
 // not run: it aborts the running script, whose failed answer follows. A lost link aborts it
-// too. Each script runs in a new executer (new session and variables) on the interpreter's
+// too; the request of the tool that connects next runs as soon as that script has ended. Each script runs in a new executer (new session and variables) on the interpreter's
 // thread, which also serves protocol id 22 (CScriptVariableHandler): the tool lists, reads
 // and sets the running script's variables there, and "$abort" ends it.
 //
@@ -116,8 +116,6 @@ private:
     std::optional<std::string> commandOf(std::string&& request);
     void abortRunning();
     void answer(bool successful);
-    template <class Event>
-    void post(std::atomic<bool>* pending);
 
     CCommandScriptInterpreter_ROOT* m_root;
     CCommandScriptInterpreter_working* m_working;
@@ -128,7 +126,12 @@ private:
     std::atomic<CMDI::CCmdExecuter*> m_executer{nullptr};
     // The link of the request whose script runs: its answer goes out only there.
     std::uint32_t m_link = 0;
+    // The request of a later tool that came while the script of a tool that has gone ended.
+    std::optional<std::string> m_deferred;
+    std::uint32_t m_deferredLink = 0;
     std::atomic<bool> m_receivedPending{false};
+    std::atomic<bool> m_errorPending{false};
+    std::atomic<bool> m_sentPending{false};
 };
 
 // Protocol id 22: each message holds strings (16-bit little-endian length, then the bytes).
@@ -168,6 +171,8 @@ private:
     CCommandScriptInterpreter& m_interpreter;
     std::unique_ptr<CPort> m_port;
     std::atomic<bool> m_receivedPending{false};
+    std::atomic<bool> m_errorPending{false};
+    std::atomic<bool> m_sentPending{false};
 };
 
 // The port of one protocol id: registered once, given back by close.
