@@ -231,6 +231,7 @@ TEST_F(StepperCommandsTest, MotionsBeyondTheStepLimitAreRefusedAndTheLimitItself
         {motion("-2000000000"), "CCmdIOPStepperExecuteMotion: -2000000000 quarter steps refused, beyond the limit of 100000"},
         {toSensor("-100001"), "CCmdIOPStepperMoveToSensor: -100001 quarter steps refused, beyond the limit of 100000"},
         {move(100001, true), "CCmdIOPStepperMove: 100001 quarter steps refused, beyond the limit of 100000"},
+        {move(-2147483647 - 1, false), "CCmdIOPStepperMove: 2147483648 quarter steps refused, beyond the limit of 100000"},
     };
     for (const auto& r : refused) {
         EXPECT_EQ(outcome({r.command}), "F") << r.refusal;

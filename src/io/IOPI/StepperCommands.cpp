@@ -203,13 +203,13 @@ std::int32_t CStepperMotionCmd::numberOf(const std::string& text, const char* wh
     return 0;
 }
 
-bool CStepperMotionCmd::prepared(std::int32_t steps, std::int32_t timeBudgetUs, const std::string& name)
+bool CStepperMotionCmd::prepared(std::int64_t steps, std::int32_t timeBudgetUs, const std::string& name)
 {
     if (steps < -kMaxQuarterSteps || steps > kMaxQuarterSteps) {
         failWith(std::to_string(steps) + " quarter steps refused, beyond the limit of " + std::to_string(kMaxQuarterSteps));
         return false;
     }
-    if (m_stepper->doPrepareMotion(steps, timeBudgetUs)) return true;
+    if (m_stepper->doPrepareMotion(static_cast<std::int32_t>(steps), timeBudgetUs)) return true;
     failWith("doPrepareMotion for Stepper " + name + " failed");
     return false;
 }
@@ -243,7 +243,7 @@ void CCmdIOPStepperMove::execute()
         failWith("Invalid DigitalInput " + m_digitalInput);
         return;
     }
-    if (!prepared(m_forward ? m_quaterSteps : -m_quaterSteps, 0, m_stepperName)) return;
+    if (!prepared(m_forward ? m_quaterSteps : -std::int64_t{m_quaterSteps}, 0, m_stepperName)) return;
     if (!m_stepper->doExecuteMotion(kind, kind != kEndConditionNone ? m_input : nullptr, armed())) {
         notifyFailed();
         return;

@@ -96,7 +96,7 @@ protected:
     // The number a text names (a variable or a number), 0 with the trace when neither.
     std::int32_t numberOf(const std::string& text, const char* what);
     // Checks the steps against the limit and prepares them; false: the command failed (traced).
-    bool prepared(std::int32_t steps, std::int32_t timeBudgetUs, const std::string& name);
+    bool prepared(std::int64_t steps, std::int32_t timeBudgetUs, const std::string& name);
     // The companion, armed for a new run: hand it to the stepper right after.
     CMotionCB* armed();
 
