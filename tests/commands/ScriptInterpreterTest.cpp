@@ -185,7 +185,11 @@ TEST_F(ScriptInterpreterTest, MalformedFramesAreRefusedAndTheNextFrameStillRuns)
     } cases[] = {
         {"a body shorter than its length", "<CSI_Command>" + lengthField(command.size() + 50) + command + "</CSI_Command>",
          "script shorter than its length"},
-        {"the largest length", "<CSI_Command>4294967295" + command + "</CSI_Command>", "script shorter than its length"},
+        {"the largest length", "<CSI_Command>4294967295" + command + "</CSI_Command>",
+         "script of 4294967295 bytes, above the limit of 1048576"},
+        {"one byte above the limit", "<CSI_Command>" + lengthField(1048577) + command + std::string(1048577 - command.size(), ' ') +
+                                         "</CSI_Command>",
+         "script of 1048577 bytes, above the limit of 1048576"},
         {"a length beyond 32 bits", "<CSI_Command>9999999999" + command + "</CSI_Command>", "no number in the length field"},
         {"no end tag", "<CSI_Command>" + lengthField(command.size()) + command, "no end tag after the script"},
         {"a wrong end tag", "<CSI_Command>" + lengthField(command.size()) + command + "</CSI_Cammand>", "no end tag after the script"},

@@ -2,6 +2,9 @@
 // the registry store, and the next process starts from it instead of the initial value.
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -78,6 +81,31 @@ TEST_F(StoredValuesTest, ASaveWritesTheValuesAndAFreshProcessRestoresThem)
                                       {{kRegistryVariable, (folder / "registry").string()}}, {self});
     EXPECT_TRUE(child.waitForOutput("starting values: 5.5 0", std::chrono::seconds(20))) << child.output() << child.errors();
     EXPECT_EQ(child.waitForExit(std::chrono::seconds(20)), 0);
+}
+
+// Every input opens its key of stored values when the namespace starts: the store is written
+// once for all of them, not once for each.
+TEST_F(StoredValuesTest, StartingANamespaceWritesTheStoreOnce)
+{
+    std::string inputs;
+    for (int i = 0; i < 300; ++i) inputs += floatingInput("in" + std::to_string(i), "Item" + std::to_string(i), "1");
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, folder.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
+    ASSERT_TRUE(load(document(inputs)));
+    int stores = 0;
+    alignas(inotify_event) char events[64 * 1024];
+    for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;) {
+        for (char* at = events; at < events + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            if ((event->mask & IN_MOVED_TO) != 0 && std::string(event->name) == "registry") ++stores;
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    EXPECT_EQ(stores, 1);
+    const std::string stored = contentsOf(folder / "registry");
+    EXPECT_NE(stored.find("[Software\\Halvorn\\Qel\\PFE\\Expressions\\in299]"), std::string::npos);
 }
 
 TEST_F(StoredValuesTest, AStoredValueOfAnotherSizeIsIgnored)

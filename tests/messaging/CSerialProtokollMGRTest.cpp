@@ -263,7 +263,9 @@ TEST_F(CSerialProtokollMGRTest, AMessageFlushedBeforeTheLinkIsUpFailsAtOnceAndOn
     EXPECT_FALSE(client.readMessageOf(200, 100ms).has_value());
 }
 
-TEST_F(CSerialProtokollMGRTest, ASecondClientDoesNotDisturbTheFirst)
+// A second client waits, hearing nothing, while the first is served; it is served once the
+// first has gone.
+TEST_F(CSerialProtokollMGRTest, ASecondClientDoesNotDisturbTheFirstAndIsServedAfterIt)
 {
     RecordingCB& echo = makeCB();
     echo.echo = true;
@@ -271,17 +273,14 @@ TEST_F(CSerialProtokollMGRTest, ASecondClientDoesNotDisturbTheFirst)
     SpdClient first;
     connect(first);
     SpdClient second;
-    if (second.connect(port())) {
-        // Kept waiting at most: it hears nothing.
-        EXPECT_FALSE(second.readMessage(200ms).has_value());
-    }
+    ASSERT_TRUE(second.connect(port()));
+    EXPECT_FALSE(second.readMessage(200ms).has_value());
     ASSERT_TRUE(first.sendMessage(200, "still here"));
     EXPECT_EQ(first.readMessageOf(200), "still here");
     first.close();
-    SpdClient third;
-    connect(third);
-    ASSERT_TRUE(third.sendMessage(200, "next"));
-    EXPECT_EQ(third.readMessageOf(200), "next");
+    EXPECT_EQ(recordsOf(second.readMessageOf(0).value_or("-")), (Records{{1, 89}, {1, 200}}));
+    ASSERT_TRUE(second.sendMessage(200, "next"));
+    EXPECT_EQ(second.readMessageOf(200), "next");
 }
 
 // Each of many tools that connect and close at once is taken on its first attempt and greeted

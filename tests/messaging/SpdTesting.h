@@ -202,6 +202,7 @@ public:
     {
         if (m_fd >= 0) ::close(m_fd);
         m_fd = -1;
+        m_closed = false;
         m_stream = PacketStream();
         m_tunnel = PacketStream();
         m_messages.clear();

@@ -130,6 +130,13 @@ TEST_F(CWin32FsDeviceTest, ChangesThroughTheDeviceReachTheDisk)
     const Answer writer = ask([&](auto* c) { eby->openCatalogEntryWriter(made.entry.get(), c); });
     ASSERT_EQ(writer.kind, Kind::Writer);
     EXPECT_TRUE(writer.writer->write(program));
+    {
+        // A store that cannot be put in place is a failure, and the stored entry stays.
+        CTestProgram other = program;
+        other.title = "lost";
+        const testing_support::NoRoomForFiles full;
+        EXPECT_FALSE(writer.writer->write(other));
+    }
     const Answer reader = ask([&](auto* c) { eby->openCatalogEntryReader(made.entry.get(), c); });
     ASSERT_EQ(reader.kind, Kind::Reader);
     CTestProgram back;

@@ -9,6 +9,7 @@
 #include "emulator/PFE/CNamespaceReader.h"
 #include "emulator/PFE/TraceChannel.h"
 #include "framework/TCSI/Assertion.h"
+#include "platform/Registry.h"
 #include "serialisation/SERI/CBufferedFileReader.h"
 #include "serialisation/SERI/CStringBufferReader.h"
 #include "serialisation/SERI/CTextFileFormat.h"
@@ -92,6 +93,8 @@ bool CExpressionNamespace::initialize()
     QEL_ASSERT(!m_initialized);
     m_initialized = true;
     if (m_errors > 0) return false;
+    // Every input opens its key of stored values: the store is written once, at the end.
+    const host::Registry::Batch stored(host::currentUserRegistry());
     for (auto& [key, expression] : m_expressions) expression->setFullName(key);
     for (auto& [key, expression] : m_expressions) expression->bind(*this);
     if (m_errors > 0) return false;

@@ -64,7 +64,7 @@ struct CStepperMotionCmd::CMotionCB::CStates {
 };
 
 CStepperMotionCmd::CMotionCB::CMotionCB(CStepperMotionCmd& command, OXF::OMThread* thread)
-    : OMReactive(thread), m_command(command), m_states(std::make_unique<CStates>(*this))
+    : OMReactive(thread), m_command(&command), m_states(std::make_unique<CStates>(*this))
 {
     m_event.setDeleteAfterConsume(false);
     setRootState(&m_states->root);
@@ -77,8 +77,33 @@ CStepperMotionCmd::CMotionCB::~CMotionCB()
     cancelEvents();
 }
 
+void CStepperMotionCmd::CMotionCB::arm(std::uint32_t run)
+{
+    std::lock_guard lock(m_lock);
+    m_armedRun = run;
+    m_awaiting = true;
+}
+
+bool CStepperMotionCmd::CMotionCB::orphan()
+{
+    bool awaiting = false;
+    {
+        std::lock_guard lock(m_lock);
+        m_command = nullptr;
+        awaiting = m_awaiting;
+    }
+    cancelEvents();
+    return awaiting;
+}
+
 void CStepperMotionCmd::CMotionCB::onInterrupt()
 {
+    std::lock_guard lock(m_lock);
+    if (m_command == nullptr) return;
+    m_reportedRun = m_armedRun;
+    m_awaiting = false;
+    if (m_queued) return;
+    m_queued = true;
     const bool sent = send(&m_event);
     QEL_ASSERT(sent);
 }
@@ -97,26 +122,56 @@ int CStepperMotionCmd::CMotionCB::defaultTransition(int)
 int CStepperMotionCmd::CMotionCB::takeEventIn(int state)
 {
     if (state != 1 || !getCurrentEvent()->isTypeOf(evIOPIOnStepperMotorInterrupt::eventId)) return eventNotConsumed;
-    m_command.onCompletion();
+    CStepperMotionCmd* command = nullptr;
+    std::uint32_t run = 0;
+    {
+        std::lock_guard lock(m_lock);
+        m_queued = false;
+        command = m_command;
+        run = m_reportedRun;
+    }
+    if (command != nullptr) command->onCompletion(run);
     return eventConsumed;
 }
 
 // The motion commands
+
+// A stepper that still owes the end of a motion keeps the companion, which reports nothing
+// any more; it is left to the stepper.
+CStepperMotionCmd::~CStepperMotionCmd()
+{
+    if (m_callback != nullptr && m_callback->orphan()) static_cast<void>(m_callback.release());
+}
 
 void CStepperMotionCmd::doPrepare()
 {
     if (!m_callback) m_callback = std::make_unique<CMotionCB>(*this, getSession()->getThread());
 }
 
+CStepperMotionCmd::CMotionCB* CStepperMotionCmd::armed()
+{
+    m_callback->arm(++m_motionRun);
+    return m_callback.get();
+}
+
+// Every end of a run retires its number: a report of it that comes later matches no run.
 void CStepperMotionCmd::onTimeout()
 {
     if (!isRunning()) return;
+    ++m_motionRun;
     failWith("Stepper: " + m_stepperName + " reached timeout!");
 }
 
-void CStepperMotionCmd::onCompletion()
+void CStepperMotionCmd::doTerminate()
 {
-    if (isRunning()) complete();
+    ++m_motionRun;
+}
+
+void CStepperMotionCmd::onCompletion(std::uint32_t run)
+{
+    if (run != m_motionRun || !isRunning()) return;
+    ++m_motionRun;
+    complete();
 }
 
 IStepper* CStepperMotionCmd::resolveStepper(const std::string& name)
@@ -148,9 +203,13 @@ std::int32_t CStepperMotionCmd::numberOf(const std::string& text, const char* wh
     return 0;
 }
 
-bool CStepperMotionCmd::prepared(std::int32_t steps, std::int32_t timeBudgetUs, const std::string& name)
+bool CStepperMotionCmd::prepared(std::int64_t steps, std::int32_t timeBudgetUs, const std::string& name)
 {
-    if (m_stepper->doPrepareMotion(steps, timeBudgetUs)) return true;
+    if (steps < -kMaxQuarterSteps || steps > kMaxQuarterSteps) {
+        failWith(std::to_string(steps) + " quarter steps refused, beyond the limit of " + std::to_string(kMaxQuarterSteps));
+        return false;
+    }
+    if (m_stepper->doPrepareMotion(static_cast<std::int32_t>(steps), timeBudgetUs)) return true;
     failWith("doPrepareMotion for Stepper " + name + " failed");
     return false;
 }
@@ -184,8 +243,8 @@ void CCmdIOPStepperMove::execute()
         failWith("Invalid DigitalInput " + m_digitalInput);
         return;
     }
-    if (!prepared(m_forward ? m_quaterSteps : -m_quaterSteps, 0, m_stepperName)) return;
-    if (!m_stepper->doExecuteMotion(kind, kind != kEndConditionNone ? m_input : nullptr, m_callback.get())) {
+    if (!prepared(m_forward ? m_quaterSteps : -std::int64_t{m_quaterSteps}, 0, m_stepperName)) return;
+    if (!m_stepper->doExecuteMotion(kind, kind != kEndConditionNone ? m_input : nullptr, armed())) {
         notifyFailed();
         return;
     }
@@ -238,7 +297,7 @@ void CCmdIOPStepperMoveToSensor::execute()
         return;
     }
     if (!prepared(numberOf(m_steps, "Steps"), 0, m_stepperName)) return;
-    if (!m_stepper->doExecuteMotion(kind, m_input, m_callback.get())) {
+    if (!m_stepper->doExecuteMotion(kind, m_input, armed())) {
         failWith("doExecuteMotion for Stepper " + m_stepperName + " failed");
         return;
     }
@@ -275,7 +334,7 @@ void CCmdIOPStepperExecuteMotion::execute()
     const std::int32_t steps = numberOf(m_steps, "Steps");
     const std::int32_t budget = numberOf(m_maxTimeUs, "MaxTimeUs");
     if (!prepared(steps, budget, m_stepperName)) return;
-    if (!m_stepper->doExecuteMotion(m_callback.get())) {
+    if (!m_stepper->doExecuteMotion(armed())) {
         failWith("doExecuteMotion for Stepper " + m_stepperName + " failed");
         return;
     }
