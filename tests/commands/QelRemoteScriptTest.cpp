@@ -273,8 +273,8 @@ TEST_F(QelRemoteScriptTest, RequestsUpToTheLinkLimitAreServedOrRefusedAndLeaveTh
     const std::string padded = std::string(16u * 1024u * 1024u - list.size() - 37u, 'x') + frameOf(list, list.size());
     ASSERT_EQ(padded.size(), 16u * 1024u * 1024u);
     // A second request of 16 MiB arrives while the first is handled; it holds no frame.
-    ASSERT_TRUE(tool.sendMessage(2, padded));
-    ASSERT_TRUE(tool.sendMessage(2, std::string(16u * 1024u * 1024u, 'y')));
+    ASSERT_TRUE(tool.sendMessage(2, padded)) << qel->output() << qel->errors();
+    ASSERT_TRUE(tool.sendMessage(2, std::string(16u * 1024u * 1024u, 'y'))) << qel->output() << qel->errors();
     const std::optional<std::string> written = tool.readMessageOf(2, std::chrono::seconds(60));
     ASSERT_TRUE(written.has_value()) << qel->output();
     EXPECT_NE(written->find("onCmdExecuterSuccessful"), std::string::npos);
