@@ -19,6 +19,7 @@
 
 #include "BenchCounters.h"
 #include "BenchFramework.h"
+#include "LoopbackSockets.h"
 #include "OnThread.h"
 #include "io/IOPMgr/CIOPointMGR.h"
 #include "messaging/SPDI/IProtokollCB.h"
@@ -89,29 +90,6 @@ public:
     std::atomic<int> connected{0};
     std::atomic<std::int64_t> bytes{0};
 };
-
-int connectTo(std::uint16_t port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    while (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) std::this_thread::yield();
-    const int on = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    return fd;
-}
-
-bool writeAll(int fd, const std::string& bytes)
-{
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 // The tool's side of the link: it reads the packets as they come, with one copy of each byte
 // out of the socket, as the plain copy does, and counts the payload of the id's messages. A
@@ -255,15 +233,9 @@ BENCHMARK(BM_SpdToolToSystem)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The same framed bytes through a bare loopback connection: one thread writes, one reads.
 void BM_PlainSocketCopy(benchmark::State& state)
 {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener, 1);
-    socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    const int writer = connectTo(ntohs(address.sin_port));
+    std::uint16_t port = 0;
+    const int listener = listenLoopback(port);
+    const int writer = connectTo(port);
     const int reader = ::accept(listener, nullptr, nullptr);
     std::string framed;
     SPDS::Framing::appendPackets(framed, kId, message().data(), message().size());

@@ -1,45 +1,42 @@
 // The start-up scripts in a running system: the machine controller's manager starts them
 // when the system is initialised; a script armed for the power down runs its commands when
-// the supply fails; scripts still running at the end are deleted before the system ends.
+// the supply fails; scripts still running at the end are deleted before the system ends. The
+// machine controller is the mode master; it needs the persistence manager and the bus.
 #include "CommandTesting.h"
 
 #include <thread>
 
 #include "emulator/PFE/CPlatformEmulatorMGR.h"
+#include "interfaces/MACI/CMsgMACSystemModeChanged.h"
 #include "io/IOPI/IIOPointMGR.h"
 #include "io/IOPMgr/CIOPointMGR.h"
 #include "machine/MAC/CMachineControllerMGR.h"
+#include "messaging/MSGI/IMsgChannel.h"
+#include "messaging/MSB/CMsgBusMGR.h"
+#include "persistence/PLA/CPersistenceMGR.h"
 #include "system/PDOKZ2/CPowerDownObserverMGR.h"
 #include "system/PDOKZ2/TraceChannel.h"
 #include "system/SYM/CSystemMGR.h"
-#include "system/SYMI/IChangeRunModeCB.h"
 #include "support/EmulatedInputs.h"
+#include "support/StartupObjects.h"
 
 using namespace command_testing;
 using testing_support::eventually;
 
 namespace {
 
-// The mode master that the machine controller will be: it takes the system into sewing.
-class ModeMaster : public SYMI::ISubSystemMGR, public SYMI::IChangeRunModeCB {
+// A subsystem that notes whether messaging was on at its create and initialise steps.
+class MessagingProbe : public SYMI::ISubSystemMGR {
 public:
     std::string getName() const override { return "TST"; }
     std::uint32_t getPriority() const override { return 20; }
     void doCreateSubSystem() override { messagingWhileCreated = MSGI::IMsgChannel::isMessagingStarted(); }
     bool doResolveRelations() override { return true; }
     bool doReadConfiguration() override { return true; }
-    void doInitialize(TokenPtr) override
-    {
-        messagingWhileInitialized = MSGI::IMsgChannel::isMessagingStarted();
-        SYM::CSystemMGR::instance().registerModeMaster(this);
-    }
+    void doInitialize(TokenPtr) override { messagingWhileInitialized = MSGI::IMsgChannel::isMessagingStarted(); }
     void doTerminate() override {}
-    void onChangeRefused() override {}
-    void onInitializationDone() override { SYM::CSystemMGR::instance().receiveEvChangeRunMode(SYMI::Sewing, SYMI::Default, this); }
-    void onRunModeSet(SYMI::ERunModes, SYMI::ESYMISubModes) override { modeSet = true; }
-    std::atomic<bool> modeSet{false};
     std::atomic<bool> messagingWhileCreated{true};
-    std::atomic<bool> messagingWhileInitialized{false};
+    std::atomic<bool> messagingWhileInitialized{true};
 };
 
 }  // namespace
@@ -49,10 +46,12 @@ protected:
     void SetUp() override
     {
         CommandTest::SetUp();
+        testing_support::copyStartupObjects(root);
         ownsPoints = IOPI::IIOPointMGR::getInstance() == nullptr;
         if (ownsPoints) IOPMgr::CIOPointMGR::create();
         PFE::CPlatformEmulatorMGR::create();
         PDOKZ2::traceChannel().setLevel(TCSI::Level::Info);
+        MACI::CMsgMACSystemModeChanged::resetCurrentSystemMode();
     }
     void TearDown() override
     {
@@ -64,27 +63,39 @@ protected:
         if (ownsPoints) IOPMgr::CIOPointMGR::destroy();
     }
 
-    // The system with the power-down observer and the machine controller's manager.
+    // The system with the power-down observer, the machine controller's manager and what it
+    // needs; it runs once the machine controller has entered sewing.
     void startSystem()
     {
         SYM::CSystemMGR::create();
+        auto* persistence = new PLA::CPersistenceMGR;
+        persistence->registerWithThreadMgr();
+        PLAI::IPersistenceMGR::registerSubSystem(persistence);
+        auto* bus = new MSB::CMsgBusMGR;
+        bus->registerWithThreadMgr();
+        MSBI::IMsgBusMGR::setInstance(bus);
         auto* powerDown = new PDOKZ2::CPowerDownObserverMGR;
         powerDown->registerWithThreadMgr();
         powerDownThread = powerDown->getThread();
         PDOI::IPowerDownObserverMGR::setInstance(powerDown);
         auto* machine = new MAC::CMachineControllerMGR;
         machine->registerWithThreadMgr();
-        macThread = machine->getThread();
+        macThread = machine->THMI::IThreadOwner::getThread();
         MACI::IMachineControllerMGR::setInstance(machine);
-        master = new ModeMaster;
-        master->registerWithThreadMgr();
-        SYM::CSystemMGR::instance().registerSubSystem(master);
+        probe = new MessagingProbe;
+        probe->registerWithThreadMgr();
+        SYM::CSystemMGR::instance().registerSubSystem(probe);
         OXF::start(true, 0);
         m_entry = std::thread([this] {
             SYM::CSystemMGR::runUntilTerminated();
             m_ended = true;
         });
-        ASSERT_TRUE(eventually([&] { return master->modeSet.load(); }));
+        ASSERT_TRUE(eventually([&] {
+            tick(1);
+            std::int32_t runMode = 0, subMode = 0;
+            MACI::CMsgMACSystemModeChanged::getCurrentSystemMode(runMode, subMode);
+            return runMode == SYMI::Sewing && subMode == SYMI::Default;
+        }));
     }
     void endSystem()
     {
@@ -99,7 +110,7 @@ protected:
     bool ownsPoints = false;
     OXF::OMThread* macThread = nullptr;
     OXF::OMThread* powerDownThread = nullptr;
-    ModeMaster* master = nullptr;  // deleted by its runner at the end of the system
+    MessagingProbe* probe = nullptr;  // deleted by its runner at the end of the system
 
 private:
     std::thread m_entry;
@@ -135,13 +146,13 @@ TEST_F(StartupScriptsTest, TheMachineControllerStartsTheStartUpScriptsAndAPowerD
 }
 
 // Messages reach the receivers the subsystems make at start only once every subsystem has
-// made them: the machine controller switches messaging on after the create step.
+// made them: the machine controller switches messaging on once the system is initialised.
 TEST_F(StartupScriptsTest, MessagingStartsOnceEverySubsystemHasMadeItsReceivers)
 {
     MSGI::IMsgChannel::resetMessaging();
     startSystem();
-    EXPECT_FALSE(master->messagingWhileCreated.load());
-    EXPECT_TRUE(master->messagingWhileInitialized.load());
+    EXPECT_FALSE(probe->messagingWhileCreated.load());
+    EXPECT_FALSE(probe->messagingWhileInitialized.load());
     EXPECT_TRUE(MSGI::IMsgChannel::isMessagingStarted());
     endSystem();
 }

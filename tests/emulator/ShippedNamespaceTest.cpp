@@ -170,14 +170,25 @@ TEST_F(ShippedNamespaceTest, TheMotorTurnsTheShaftOnlyWhileTheSafetyCircuitEnabl
     EXPECT_EQ(position, 18);
     EXPECT_EQ(windows.takeReached(), (std::vector<InterruptRecorder::Reached>{{30, false}}));
 
-    // The brake stops it; so does a monoflop that is not retriggered within a second.
+    // The brake stops it at 15000 rpm/s, 150 rpm a tick; released, the motor drives it again.
     write("doMainMotorBrake", 1);
-    EXPECT_EQ(read("diSpeed2"), 0);
+    std::vector<std::int32_t> braking;
+    for (int i = 0; i < 6; ++i) {
+        braking.push_back(read("diSpeed2"));
+        ticks(1);
+    }
+    EXPECT_EQ(braking, (std::vector<std::int32_t>{750, 600, 450, 300, 150, 0}));
     write("doMainMotorBrake", 0);
     EXPECT_EQ(read("diSpeed2"), 750);
+    // A monoflop that is not retriggered within a second cuts the motor, and the shaft coasts
+    // down at 2000 rpm/s.
     s_now += 1'100'000;
     ticks(1);
     EXPECT_EQ(read("diScActivationMainMotor"), 0);
+    const std::int32_t cut = read("diSpeed2");
+    ticks(10);
+    EXPECT_EQ(read("diSpeed2"), cut - 200);
+    ticks(40);
     EXPECT_EQ(read("diSpeed2"), 0);
     // Only the whole start sequence enables it again.
     pulse("doScMonoflopClock");

@@ -324,10 +324,10 @@ TEST_F(CPersistenceDeviceTest, TheWaitingCatalogueCountsFindsAndDeletes)
         EXPECT_EQ(childNames(found), std::vector<std::string>{"Sub/"}) << "folders stay";
     }
     lines.clear();
-    SDDI::CSynchronousStorageDeviceCatalog missing("MyDesign");
+    SDDI::CSynchronousStorageDeviceCatalog missing("NoSuchDevice");
     EXPECT_TRUE(missing.openCatalog().isNull());
     EXPECT_EQ(missing.countEntries(missing.openCatalog().get(), true), 0);
-    EXPECT_EQ(errors("SDDI"), std::vector<std::string>{"StorageDevice: MyDesign not available"});
+    EXPECT_EQ(errors("SDDI"), std::vector<std::string>{"StorageDevice: NoSuchDevice not available"});
 }
 
 TEST_F(CPersistenceDeviceTest, WithoutADeviceManagerTheWaitingCatalogueIsEmpty)

@@ -58,13 +58,15 @@ TEST_F(CWin32FsDeviceTest, DevicesAreListedInRegistrationOrderAndFoundOnTheStora
     Devices devices;
     OXF::OMOSThreadId thread = 0;
     SDDI::IDeviceMGR::getInstance()->getKnownDevices(&devices);
-    EXPECT_EQ(devices.await(thread), "PC_CARD;PC_CARD/Backup;EBY_PC_CARD;STITCH_PC_CARD;Personal;MyCombination;");
+    EXPECT_EQ(devices.await(thread),
+              "PC_CARD;PC_CARD/Backup;EBY_PC_CARD;STITCH_PC_CARD;EmbroideryUserDesigns;MyDesign;Personal;MyCombination;");
     const OXF::OMOSThreadId storage = SDDI::IDeviceMGR::getInstance()->getManagerThread()->getOSThreadId();
     EXPECT_EQ(thread, storage);
     EXPECT_EQ(device("PC_CARD/Backup")->getName(), "PC_CARD/Backup");
     EXPECT_TRUE(device("pc_card").isNull());
-    EXPECT_TRUE(device("MyDesign").isNull());
-    for (const char* folder : {"PC_CARD/Backup", "EBY_PC_CARD", "STITCH_PC_CARD", "PLA/Personal", "PLA/MyCombination"}) {
+    EXPECT_TRUE(device("mydesign").isNull());
+    for (const char* folder : {"PC_CARD/Backup", "EBY_PC_CARD", "STITCH_PC_CARD", "EmbroideryUserDesigns/MyDesign", "PLA/Personal",
+                               "PLA/MyCombination"}) {
         EXPECT_TRUE(std::filesystem::is_directory(root / folder)) << folder;
     }
     EXPECT_TRUE(std::filesystem::exists(root / "PLA/Personal/catalog.oba"));

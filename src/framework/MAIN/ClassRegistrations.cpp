@@ -71,10 +71,12 @@
 #include "interfaces/UMSI/DriveObserverMessages.h"
 #include "interfaces/UMSI/StartControlCommands.h"
 #include "interfaces/UMSI/WindowCommands.h"
+#include "machine/UMS/Registrations.h"
 #include "interfaces/UMSI/WindowLimitMessages.h"
 #include "interfaces/USSI/ShaftSecurityCommands.h"
 #include "interfaces/USSI/ShaftSecurityMessages.h"
 #include "interfaces/VFMI/CMsgVFMVirtualFunction.h"
+#include "machine/VFM/Registrations.h"
 #include "interfaces/WFCI/FootControlMessages.h"
 #include "interfaces/MACI/CMsgMACSystemModeChanged.h"
 #include "interfaces/UMSI/CMsgUMSDriveState.h"
@@ -103,6 +105,7 @@
 #include "system/SYMI/CCmdSYMGetSubModeStringToId.h"
 #include "system/TCS/CMsgTCSEnableLogToFile.h"
 #include "system/TCS/CMsgTCSWriteLogToFile.h"
+#include "ui/UICI/Registrations.h"
 
 namespace MAIN {
 
@@ -205,6 +208,8 @@ void registerClasses()
     ASLI::CMsgASLRange::registerClass();
     ASLI::CMsgASLSetStitchLength::registerClass();
     ASLI::CMsgASLFabricMovedTooFast::registerClass();
+    // UICI
+    UICI::registerUICIClasses();
     // BCPI
     BCPI::CMsgBCPAppConnected::registerClass();
     BCPI::CMsgBCPPackage::registerClass();
@@ -502,10 +507,14 @@ void registerClasses()
     TTAI::CCmdTTAStepperMoveToPosition::registerClass();
     TTAI::CCmdTTAStepperMoveToVariable::registerClass();
     TTAI::CCmdTTASetThreadTension::registerClass();
+    // VFM
+    VFM::registerVFMClasses();
 
     // Serialisation factory
     // IOPI
     IOPI::registerRampStrategyClasses();
+    // UMS
+    UMS::registerUMSClasses();
 }
 
 }  // namespace MAIN

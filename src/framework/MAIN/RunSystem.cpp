@@ -17,7 +17,11 @@
 #include "io/IOPMgr/CIOPointMGR.h"
 #include "io/KICS/CKeyInputControl.h"
 #include "io/MIES/CManualIncrementEncoder.h"
+#include "machine/ADX/CDataExchangeMGR.h"
+#include "machine/ASL/CAutomaticStitchLengthMGR.h"
 #include "machine/MAC/CMachineControllerMGR.h"
+#include "machine/UMS/CUpperMainShaftMGR.h"
+#include "machine/VFM/CKeyCodeMap.h"
 #include "messaging/MSB/CMsgBusMGR.h"
 #include "messaging/MSGI/CTimerCBMgr.h"
 #include "messaging/MGC/CMessageControllerMGR.h"
@@ -36,6 +40,9 @@
 #include "system/PDOKZ2/CPowerDownObserverMGR.h"
 #include "system/SYM/CSystemMGR.h"
 #include "system/TCS/CTraceControlMGR.h"
+#include "ui/UICZorva/MainDisplaySize.h"
+#include "ui/UUII/CUUIWinThreadHolder.h"
+#include "ui/UUIWin32/CUUIWin32MGR.h"
 
 namespace MAIN {
 
@@ -74,6 +81,7 @@ void createSubSystemManagers()
     addSubSystem<SPDS::CSerialProtokollMGR, SPDI::ISerialProtokollMGR>(
         &SPDI::ISerialProtokollMGR::setInstance);
     // 11 ADX::CDataExchangeMGR                  ADXI::IDataExchangeMGR::setInstance
+    addSubSystem<ADX::CDataExchangeMGR, ADXI::IDataExchangeMGR>(&ADXI::IDataExchangeMGR::setInstance);
     // 12 AUC::CAutomaticUpdateControllerMGR     IAutomaticUpdateControllerMGR::setInstance
     // 13 CCCVMGR                                ICCVMGR::setInstance
     addSubSystem<CCV::CCCVMGR, CCVI::ICCVMGR>(&CCVI::ICCVMGR::setInstance);
@@ -82,7 +90,9 @@ void createSubSystemManagers()
     // 15 CPersistenceMGR                        IPersistenceMGR::registerSubSystem
     addSubSystem<PLA::CPersistenceMGR>(&PLAI::IPersistenceMGR::registerSubSystem);
     // 16 ASL::CAutomaticStitchLengthMGR         ASL::CAutomaticStitchLengthMGR::setInstance
+    addSubSystem<ASL::CAutomaticStitchLengthMGR>(&ASL::CAutomaticStitchLengthMGR::setInstance);
     // 17 UMS::CUpperMainShaftMGR                UMS::CUpperMainShaftMGR::setInstance
+    addSubSystem<UMS::CUpperMainShaftMGR>(&UMS::CUpperMainShaftMGR::setInstance);
     // 18 PFPVX1::CPresserFootPressureMGR        PFPI::IPresserFootPressureMGR::setInstance
     // 19 TTAVX1::CThreadingRegulationMGR        TTAI::IThreadTensionAdjustmentMGR::setInstance
     // 20 MSSKZ2::CManualSpeedSensorMGR          MSSKZ2::CManualSpeedSensorMGR::setInstance
@@ -98,7 +108,10 @@ void createSubSystemManagers()
     // 26 PFRPelmo2::CPFRecognitionMGR           PFRPelmo2::CPFRecognitionMGR::setInstance
     // 27 CUICSimZorvaMGR                        CUICSimZorvaMGR::setInstance
     // 28 CUICZorvaMGR                           IUICMGR::setThreadOwner
+    //    (until it exists, the display size its main application sets)
+    UICZorva::setMainDisplaySize();
     // 29 CUUIWin32MGR                           IUUIMGR::setThreadOwner
+    addSubSystem<UUIWin32::CUUIWin32MGR, UUII::IUUIMGR>(&UUII::IUUIMGR::setThreadOwner);
 }
 
 }  // namespace
@@ -114,8 +127,9 @@ int runSystem(const CSystemSettings& settings)
     OSSI::IOSServiceMGR::setInstance(new OSSWin32::COSServiceMGR);
     const bool consoleTrace = TCSI::getTraceController() == nullptr;
     if (consoleTrace) TCSI::setTraceController(&CConsoleTraceController::instance());
-    // 3. The window-thread holder (display, not built yet). 4 (and every later group of
-    // registrations): the classes created by name.
+    // 3. The window-thread holder. 4 (and every later group of registrations): the classes
+    // created by name.
+    THMI::IWinThread::setInstance(new UUII::CUUIWinThreadHolder);
     registerClasses();
     // 5. The file-access factory, rooted at the data folder.
     FSAI::IAbstractFactory::setInstance(new FSAWin32::CFileAccessFactory(settings.dataFolder));
@@ -158,10 +172,11 @@ int runSystem(const CSystemSettings& settings)
     // 3. The container pools.
     MMU::CContainerPoolCollection::deletePools();
     // 4. The persistence devices and the folder devices. 5. The emulator's manager. 6. The
-    // key-code map (not built yet).
+    // key-code map.
     PLA::CPersistenceDevice::destroyDevices();
     SDDWin32::CWin32FsDevice::destroyDevices();
     PFE::CPlatformEmulatorMGR::destroy();
+    VFM::CKeyCodeMap::destroyInstance();
     // 7. The observables. 8: the emulator item display (not built yet).
     TCSI::CObservablesAdmin::destroy();
     // 9. The EEPROM parameter keeper, the EEPROM device, then the device manager.
@@ -172,7 +187,8 @@ int runSystem(const CSystemSettings& settings)
     THM::CThreadMgr::destroy();
     // 11. The file-access factory.
     FSAI::IAbstractFactory::deleteInstance();
-    // 12. The window thread (display, not built yet). 13. The OS service manager.
+    // 12. The window thread. 13. The OS service manager.
+    THMI::IWinThread::endInstance();
     OSSI::IOSServiceMGR::deleteInstance();
     // 14. The framework.
     OXF::cleanup();

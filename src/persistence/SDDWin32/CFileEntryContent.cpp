@@ -18,9 +18,11 @@ int entryFileFormat(const std::string& path)
 
 bool CFileEntryReader::read(SERI::ISerializable& target)
 {
-    SERI::CTextFileInput input(m_path, entryFileFormat(m_path));
+    auto* object = dynamic_cast<SERI::IComplexType*>(&target);
+    // A plain serialisable takes the file's bytes as they are, whatever the name.
+    SERI::CTextFileInput input(m_path, object != nullptr ? entryFileFormat(m_path) : SERI::kFormatBinary);
     if (!input.isOK()) return false;
-    if (auto* object = dynamic_cast<SERI::IComplexType*>(&target)) {
+    if (object != nullptr) {
         input.streamComplexType(*object);
         setObjectId(object->getObjectId());
     } else {
@@ -31,9 +33,10 @@ bool CFileEntryReader::read(SERI::ISerializable& target)
 
 bool CFileEntryWriter::write(SERI::ISerializable& source)
 {
-    SERI::CTextFileOutput output(m_path, entryFileFormat(m_path));
+    auto* object = dynamic_cast<SERI::IComplexType*>(&source);
+    SERI::CTextFileOutput output(m_path, object != nullptr ? entryFileFormat(m_path) : SERI::kFormatBinary);
     if (!output.isOK()) return false;
-    if (auto* object = dynamic_cast<SERI::IComplexType*>(&source)) {
+    if (object != nullptr) {
         output.streamComplexType(*object);
     } else {
         source.writeTo(output);

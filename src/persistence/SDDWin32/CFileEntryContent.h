@@ -1,7 +1,8 @@
 // The content handles of a folder device's entries: the entry is a file, read and written as
 // a serialisable object through the file facade, in the format its name asks for (".usd"
 // files in XMLENV, otherwise by the extension: "xml" XMLENV, "txt" text, anything else the
-// binary object stream, in which a plain serialisable reads and writes the file's bytes).
+// binary object stream). A plain serialisable reads and writes the file's bytes as they are,
+// whatever the name.
 #pragma once
 
 #include <string>

@@ -76,10 +76,16 @@ void CWin32FsDevice::createDevices(SDDI::IDeviceMGR& manager, const fs::path& da
     static const CFSExpFileFilter designs;
     const struct {
         const char* name;
+        const char* folder;
         const IFileFilter* filter;
-    } devices[] = {{"PC_CARD", nullptr}, {"PC_CARD/Backup", nullptr}, {"EBY_PC_CARD", &designs}, {"STITCH_PC_CARD", nullptr}};
+    } devices[] = {{"PC_CARD", "PC_CARD", nullptr},
+                   {"PC_CARD/Backup", "PC_CARD/Backup", nullptr},
+                   {"EBY_PC_CARD", "EBY_PC_CARD", &designs},
+                   {"STITCH_PC_CARD", "STITCH_PC_CARD", nullptr},
+                   {"EmbroideryUserDesigns", "EmbroideryUserDesigns", &designs},
+                   {"MyDesign", "EmbroideryUserDesigns/MyDesign", &designs}};
     for (const auto& made : devices) {
-        const fs::path folder = resolvedFolder(dataRoot, made.name);
+        const fs::path folder = resolvedFolder(dataRoot, made.folder);
         std::error_code ec;
         if (!fs::is_directory(folder, ec)) {
             fs::create_directories(folder, ec);
@@ -87,7 +93,7 @@ void CWin32FsDevice::createDevices(SDDI::IDeviceMGR& manager, const fs::path& da
                       ec ? "the folder of the device could not be made: " : "the folder of the device is made: ",
                       folder.string());
         }
-        auto* device = new CWin32FsDevice(made.name, made.name, dataRoot, made.filter, manager.getManagerThread());
+        auto* device = new CWin32FsDevice(made.name, made.folder, dataRoot, made.filter, manager.getManagerThread());
         madeDevices().add(manager, device);
     }
 }
@@ -168,7 +174,13 @@ void CWin32FsDevice::mirror(PCC::CCatalogFolder& folder, const fs::path& directo
         const PCC::CCatalogFolder::CNodePtr child = folder.nextChild(it);
         const fs::path file = directory / child->getName();
         markReadOnly(*child.get(), file);
-        if (child->isFolder()) mirror(static_cast<PCC::CCatalogFolder&>(*child.get()), file);
+        if (child->isFolder()) {
+            mirror(static_cast<PCC::CCatalogFolder&>(*child.get()), file);
+        } else {
+            std::error_code sizeError;
+            const std::uintmax_t size = fs::file_size(file, sizeError);
+            child->setSize(sizeError ? 0 : static_cast<std::uint32_t>(std::min<std::uintmax_t>(size, UINT32_MAX)));
+        }
     }
 }
 

@@ -2,13 +2,16 @@
 // root, refreshed from the disk each time its catalogue is opened (nodes that stay keep their
 // object ids; new ones get the next ids). Hidden files (a leading dot), symbolic links and
 // files the device's filter does not admit are not listed. An entry is a file: creating it
-// makes an empty file, a writer replaces it, discarding its content deletes it. Free and total
+// makes an empty file, a writer replaces it, discarding its content deletes it; an entry's size
+// is that of its file when the catalogue was last opened. Free and total
 // space are both the free space of the file system. Property 78 (read-only) tells whether the
 // file or folder may be written.
 //
-// createDevices makes and registers the four devices, creating their folders when missing:
+// createDevices makes and registers the six devices, creating their folders when missing:
 // "PC_CARD", "PC_CARD/Backup", "EBY_PC_CARD" (designs: .exp and .dst only) and
-// "STITCH_PC_CARD", each the folder of its name.
+// "STITCH_PC_CARD", each the folder of its name, and the embroidery user designs
+// "EmbroideryUserDesigns" (folder "EmbroideryUserDesigns") with its "MyDesign" (folder
+// "EmbroideryUserDesigns/MyDesign"), both designs only.
 #pragma once
 
 #include <filesystem>

@@ -110,6 +110,11 @@ CSystemMGR& CSystemMGR::instance()
     return *manager;
 }
 
+CSystemMGR* CSystemMGR::findInstance()
+{
+    return g_instance.load();
+}
+
 void CSystemMGR::runUntilTerminated()
 {
     OXF::OMOSEventFlag* flag = nullptr;

@@ -1,0 +1,476 @@
+#include "machine/ADX/CService.h"
+
+#include "framework/OXF/OMStateOf.h"
+#include "framework/TCSI/Assertion.h"
+#include "machine/ADX/ADXEvents.h"
+#include "machine/ADX/CADXOutputStreamCounter.h"
+#include "machine/ADX/CADXMsgBusClient.h"
+#include "machine/ADX/CCmdBase.h"
+#include "machine/ADX/CCommandProxy.h"
+#include "machine/ADX/MachineStateCommands.h"
+#include "machine/ADX/Notifications.h"
+#include "machine/ADX/TraceChannel.h"
+#include "system/SYMI/ISubSystemMGR.h"
+
+namespace ADX {
+
+namespace Level = TCSI::Level;
+namespace Category = TCSI::Category;
+
+namespace {
+
+bool isProperAncestor(const OXF::OMState* ancestor, const OXF::OMState* state)
+{
+    for (const OXF::OMState* s = state->getParent(); s != nullptr; s = s->getParent()) {
+        if (s == ancestor) return true;
+    }
+    return false;
+}
+
+const char* nameOf(const CCmdBase* command)
+{
+    return command != nullptr ? command->getName() : "";
+}
+
+}  // namespace
+
+struct CService::CStates {
+    explicit CStates(CService& owner)
+        : root(owner, kRoot), running(owner, kRunning, &root), online(owner, kOnline, &running)
+    {
+        byId[kRoot] = &root;
+        byId[kRunning] = &running;
+        byId[kOnline] = &online;
+        addLeaf(owner, kConstructed, &root);
+        for (int id : {kAcceptCommand, kFetchCommand, kProcessCommand, kSendReply, kTimeOutError, kCreateNotificationCommand,
+                       kSendNotification, kCheckResponse, kResponseTimeout}) {
+            addLeaf(owner, id, &online);
+        }
+        for (int id : {kOffline, kInvalidCommand, kEarlyCommand, kCommandTimeout, kCommandExecutionError}) addLeaf(owner, id, &running);
+    }
+    void addLeaf(CService& owner, int id, OXF::OMState* parent)
+    {
+        leaves[id] = std::make_unique<OXF::OMLeafStateOf<CService>>(owner, id, parent, &root);
+        byId[id] = leaves[id].get();
+    }
+
+    OXF::OMComponentStateOf<CService> root;
+    OXF::OMOrStateOf<CService> running;
+    OXF::OMOrStateOf<CService> online;
+    std::unique_ptr<OXF::OMLeafStateOf<CService>> leaves[kStateCount];
+    OXF::OMState* byId[kStateCount] = {};
+};
+
+CService::CService(CADXMsgBusClient& busClient, OXF::OMThread* thread)
+    : OMReactive(thread), m_busClient(busClient), m_states(std::make_unique<CStates>(*this))
+{
+    m_proxy = std::make_unique<CCommandProxy>(*this, &busClient);
+    busClient.setParamObserver(this);
+    busClient.setService(this);
+    setRootState(&m_states->root);
+    const bool started = startBehavior();
+    QEL_ASSERT(started);
+}
+
+CService::~CService()
+{
+    m_busClient.setParamObserver(nullptr);
+    m_busClient.setService(nullptr);
+    // No callback of the link comes after this.
+    m_proxy.reset();
+    cancelTimeout(m_stateTimeout);
+    cancelTimeout(m_offlineTimeout);
+    dropCommand();
+}
+
+// --- outside the statechart --------------------------------------------------------------
+
+template <class Event, class... Args>
+void CService::post(Args... args)
+{
+    auto* event = new Event(args...);
+    if (send(event)) return;
+    delete event;
+    QEL_TRACE(ADX::traceChannel(), Level::Error, Category::Default, "event ", static_cast<std::int32_t>(Event::eventId),
+              " not queued");
+}
+
+void CService::start()
+{
+    post<evADXStart>();
+}
+
+void CService::setRunMode(std::int32_t runMode, std::int32_t subMode)
+{
+    m_runMode = runMode;
+    m_subMode = subMode;
+}
+
+std::int32_t CService::getRunMode()
+{
+    if (m_manager != nullptr) m_runMode = static_cast<std::int32_t>(m_manager->getRunMode());
+    return m_runMode;
+}
+
+std::int32_t CService::getSubMode()
+{
+    if (m_manager != nullptr) m_subMode = static_cast<std::int32_t>(m_manager->getSubMode());
+    return m_subMode;
+}
+
+void CService::wake()
+{
+    if (m_wakeupQueued.exchange(true)) return;
+    auto* event = new evADXCommandReceived;
+    if (send(event)) return;
+    delete event;
+    m_wakeupQueued = false;
+    QEL_TRACE(ADX::traceChannel(), Level::Error, Category::Default, "notification wake-up not queued");
+}
+
+void CService::onEbyRunningAllowed(bool allowed)
+{
+    m_ebyRunningAllowed = allowed;
+    {
+        std::lock_guard lock(m_lock);
+        m_notificationQueue.push_back(std::make_unique<CMachineMode>(m_runMode.load(), m_subMode.load(), allowed, true));
+    }
+    wake();
+}
+
+void CService::queueMachineState(std::int32_t state)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_notificationQueue.push_back(std::make_unique<CMachineState>(state));
+    }
+    wake();
+}
+
+void CService::paramChanged(const MMU::CRcPtr<PARI::CParameter>& parameter)
+{
+    if (parameter.isNull()) return;
+    {
+        std::lock_guard lock(m_lock);
+        m_pendingParameters.add(parameter);
+    }
+    wake();
+}
+
+void CService::paramIncrement(const MMU::CRcPtr<PARI::CParameter>& parameter)
+{
+    if (parameter.isNull()) return;
+    {
+        std::lock_guard lock(m_lock);
+        if (m_pendingParameters.contains(parameter->getId())) m_pendingParameters.applyTemp(parameter.get());
+    }
+    wake();
+}
+
+void CService::dataReceived()
+{
+    post<evADXDataReceived>();
+}
+
+void CService::commandDone(bool success, std::uint32_t sequence)
+{
+    post<evADXCommandDone>(success, sequence);
+}
+
+int CService::rootTakeEvent()
+{
+    if (getCurrentEvent()->isTypeOf(evADXCommandReceived::eventId)) m_wakeupQueued = false;
+    return OMReactive::rootTakeEvent();
+}
+
+bool CService::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)
+{
+    if (timeout == m_stateTimeout) {
+        m_stateTimeout = nullptr;
+        return true;
+    }
+    if (timeout == m_offlineTimeout) {
+        m_offlineTimeout = nullptr;
+        return true;
+    }
+    return false;
+}
+
+// --- the steps ---------------------------------------------------------------------------
+
+void CService::dropCommand()
+{
+    CCmdBase::discard(m_currentCommand);
+    m_currentCommand = nullptr;
+}
+
+void CService::replyStatus(std::int32_t code, std::uint32_t link)
+{
+    m_proxy->sendMessage(CCmdBase::statusReply(false, code), link);
+}
+
+// The next request becomes the current command; ProcessCommand follows, or failedTarget when
+// it gave none (an unreadable request is answered there).
+void CService::fetch(int failedTarget)
+{
+    dropCommand();
+    std::uint32_t link = 0;
+    const CCommandProxy::ERequest request = m_proxy->createCommand(m_currentCommand, link);
+    m_pendingCode = 0;
+    if (request == CCommandProxy::ERequest::Command) {
+        completeTo(kProcessCommand);
+        return;
+    }
+    if (request == CCommandProxy::ERequest::None) {
+        // The report's message went with its link.
+        completeTo(kOnline);
+        return;
+    }
+    m_pendingCode = ErrorCode::kUnreadable;
+    m_pendingLink = link;
+    completeTo(failedTarget);
+}
+
+void CService::checkResponse()
+{
+    dropCommand();
+    std::uint32_t link = 0;
+    const CCommandProxy::ERequest request = m_proxy->createCommand(m_currentCommand, link);
+    if (m_currentCommand != nullptr) {
+        QEL_TRACE(ADX::traceChannel(), Level::Info, Category::In, "CService::CheckResponsse: <", m_currentCommand->getName(), ">");
+    }
+    auto* acknowledge = dynamic_cast<CCmdHostAcknowledge*>(m_currentCommand);
+    if (acknowledge == nullptr) {
+        if (m_currentCommand == nullptr) {
+            QEL_TRACE(ADX::traceChannel(), Level::Error, Category::In, "Error receiving acknowledge.");
+            if (request == CCommandProxy::ERequest::Unreadable) replyStatus(ErrorCode::kUnreadable, link);
+        } else {
+            QEL_TRACE(ADX::traceChannel(), Level::Error, Category::In, "Error receiving acknowledge: ", m_currentCommand->getName(),
+                      " received instead of acknowledge.");
+            replyStatus(ErrorCode::kNotAnAcknowledge, link);
+        }
+        completeTo(kOffline);
+        return;
+    }
+    if (acknowledge->getResult()) {
+        QEL_TRACE(ADX::traceChannel(), Level::Info, Category::In, "ACK received. Notification command succeeded.");
+    } else {
+        QEL_TRACE(ADX::traceChannel(), Level::Error, Category::In, "NAK received. Notification command failed.");
+    }
+    completeTo(kOnline);
+}
+
+void CService::takeNotification()
+{
+    m_currentNotification.reset();
+    std::lock_guard lock(m_lock);
+    if (!m_notificationQueue.empty()) {
+        m_currentNotification = std::move(m_notificationQueue.front());
+        m_notificationQueue.pop_front();
+    } else if (m_pendingParameters.size() > 0) {
+        m_currentNotification = std::make_unique<CParameterData>(m_pendingParameters);
+        m_pendingParameters.clear();
+    }
+}
+
+// --- the statechart ----------------------------------------------------------------------
+
+void CService::completeTo(int target)
+{
+    m_next = target;
+    incNullConfig();
+}
+
+int CService::moveTo(int target)
+{
+    OXF::OMState* to = m_states->byId[target];
+    OXF::OMState* from = m_states->root.getActiveLeaf();
+    while (from->getParent() != nullptr && !isProperAncestor(from->getParent(), to)) from = from->getParent();
+    from->exitState();
+    to->enterDefault();
+    return eventConsumed;
+}
+
+void CService::entryAction(int state)
+{
+    if (state != kRunning && state != kOnline) m_activeLeaf = state;
+    switch (state) {
+    case kConstructed: QEL_TRACE(ADX::traceChannel(), Level::Info, Category::Default, "Enter state <Constructed>"); break;
+    case kRunning: QEL_TRACE(ADX::traceChannel(), Level::Info, Category::Default, "Enter state <Running>"); break;
+    case kAcceptCommand: {
+        QEL_TRACE(ADX::traceChannel(), Level::Info, Category::Default, "Enter state <AcceptCommand>");
+        bool waiting = false;
+        {
+            std::lock_guard lock(m_lock);
+            waiting = !m_notificationQueue.empty() || m_pendingParameters.size() > 0;
+        }
+        if (waiting) {
+            completeTo(kCreateNotificationCommand);
+        } else {
+            m_proxy->armReceive();
+        }
+        break;
+    }
+    case kFetchCommand:
+        fetch(kInvalidCommand);
+        if (dynamic_cast<CCmdHostAcknowledge*>(m_currentCommand) != nullptr) {
+            QEL_TRACE(ADX::traceChannel(), Level::Warning, Category::In, "Unexpected ACK message received.");
+            m_next = kInvalidCommand;
+        }
+        break;
+    case kProcessCommand: {
+        QEL_TRACE(ADX::traceChannel(), Level::Info, Category::Default, "Enter state <ProcessCommand>: <", nameOf(m_currentCommand), ">");
+        CCmdBase& command = *m_currentCommand;
+        command.setSequence(++m_sequence);
+        command.setDoneCallback(this);
+        command.setService(this);
+        const bool ok = command.execute();
+        if (!command.isAsynchronous() || !ok) command.complete(ok);
+        m_stateTimeout = scheduleTimeout(kCommandTimeoutMs, nullptr);
+        break;
+    }
+    case kSendReply: {
+        CCmdBase& command = *m_currentCommand;
+        QEL_TRACE(ADX::traceChannel(), Level::Info, Category::Default, "Enter state <SendReply> ", command.getName());
+        if (command.hasStreamedReply()) {
+            const std::string header = command.getReplyHeader();
+            CADXOutputStreamCounter* counter = new CADXOutputStreamCounter;
+            const SPDI::CWriterPtr counting(counter);
+            command.writeResponseStream(counting);
+            counting->flush();
+            m_proxy->sendStreamed(header.size() + static_cast<std::size_t>(counter->getCount()), header, command);
+        } else {
+            m_proxy->sendMessage(command.getReply(), command.getLink());
+        }
+        completeTo(kOnline);
+        break;
+    }
+    case kTimeOutError:
+        QEL_TRACE(ADX::traceChannel(), Level::Error, Category::Default, "Command execution time-out: <", nameOf(m_currentCommand), ">");
+        // The command is given up and its request answered; a late end of it reaches nobody.
+        replyStatus(ErrorCode::kTimedOut, m_currentCommand->getLink());
+        dropCommand();
+        completeTo(kCommandTimeout);
+        break;
+    case kCreateNotificationCommand:
+        QEL_TRACE(ADX::traceChannel(), Level::Info, Category::Default, "Enter state <CreateNotificationCommand>");
+        takeNotification();
+        completeTo(m_currentNotification != nullptr ? kSendNotification : kOnline);
+        break;
+    case kSendNotification:
+        // The acknowledgement is awaited from before the notification goes out.
+        m_proxy->armReceive();
+        m_proxy->sendNotification(*m_currentNotification);
+        m_stateTimeout = scheduleTimeout(kAcknowledgeTimeoutMs, nullptr);
+        break;
+    case kCheckResponse:
+        QEL_TRACE(ADX::traceChannel(), Level::Info, Category::Default, "Enter state <CheckResponse>");
+        checkResponse();
+        break;
+    case kResponseTimeout:
+        QEL_TRACE(ADX::traceChannel(), Level::Warning, Category::Default, "Timeout receiving ACK.");
+        completeTo(kOffline);
+        break;
+    case kOffline:
+        QEL_TRACE(ADX::traceChannel(), Level::Info, Category::Default, "PC connection went offline. Retry in 2 seconds.");
+        m_offlineTimeout = scheduleTimeout(kOfflineMs, nullptr);
+        break;
+    case kInvalidCommand:
+        QEL_TRACE(ADX::traceChannel(), Level::Warning, Category::Default, "Invalid command received and ignored.");
+        if (m_pendingCode != 0) replyStatus(m_pendingCode, m_pendingLink);
+        m_pendingCode = 0;
+        completeTo(kRunning);
+        break;
+    case kEarlyCommand: {
+        QEL_TRACE(ADX::traceChannel(), Level::Warning, Category::Default, "Command received while processing. Command is ignored.");
+        CCmdBase* early = nullptr;
+        std::uint32_t link = 0;
+        const CCommandProxy::ERequest request = m_proxy->createCommand(early, link);
+        if (request != CCommandProxy::ERequest::None && dynamic_cast<CCmdHostAcknowledge*>(early) == nullptr) {
+            replyStatus(early != nullptr ? ErrorCode::kNotAnAcknowledge : ErrorCode::kUnreadable, link);
+        }
+        CCmdBase::discard(early);
+        completeTo(kRunning);
+        break;
+    }
+    case kCommandTimeout:
+        QEL_TRACE(ADX::traceChannel(), Level::Warning, Category::Default, "Command time-out - recovering.");
+        completeTo(kRunning);
+        break;
+    case kCommandExecutionError:
+        QEL_TRACE(ADX::traceChannel(), Level::Warning, Category::Default, "Error on command execution.");
+        if (m_currentCommand != nullptr) m_proxy->sendMessage(m_currentCommand->getReply(), m_currentCommand->getLink());
+        completeTo(kRunning);
+        break;
+    default: break;
+    }
+}
+
+void CService::exitAction(int state)
+{
+    if (state == kProcessCommand || state == kSendNotification) cancelTimeout(m_stateTimeout);
+    if (state == kOffline) cancelTimeout(m_offlineTimeout);
+    if (m_next >= 0 && state != kRunning && state != kOnline) {
+        m_next = -1;
+        decNullConfig();
+    }
+}
+
+int CService::defaultTransition(int state)
+{
+    switch (state) {
+    case kRoot: return m_states->byId[kConstructed]->enterDefault();
+    case kRunning:
+        QEL_TRACE(ADX::traceChannel(), Level::Info, Category::Default, "Default Transition to <Online>");
+        return m_states->online.enterDefault();
+    case kOnline:
+        QEL_TRACE(ADX::traceChannel(), Level::Info, Category::Default, "Default Transition to <AcceptCommand>");
+        return m_states->byId[kAcceptCommand]->enterDefault();
+    default: return 0;
+    }
+}
+
+int CService::takeEventIn(int state)
+{
+    const OXF::IOxfEvent* event = getCurrentEvent();
+    if (event->isTypeOf(OXF::OMNullEventId)) {
+        if (state == kRunning || state == kOnline || state == kRoot || m_next < 0) return eventNotConsumed;
+        return moveTo(m_next);
+    }
+    const bool ownTimeout = event->isTypeOf(OXF::OMTimeoutEventId) && event == m_stateTimeout;
+    const auto* done = event->isTypeOf(evADXCommandDone::eventId) ? static_cast<const evADXCommandDone*>(event) : nullptr;
+    const bool currentDone = done != nullptr && done->sequence == m_sequence;
+    // Where no request is read, a reported one waits for the next arming.
+    if ((state == kConstructed || state == kOffline) && event->isTypeOf(evADXDataReceived::eventId)) {
+        m_proxy->getInputStream().reportDropped();
+        return eventConsumed;
+    }
+    switch (state) {
+    case kConstructed:
+        if (event->isTypeOf(evADXStart::eventId)) return moveTo(kRunning);
+        break;
+    case kAcceptCommand:
+        if (event->isTypeOf(evADXDataReceived::eventId)) return moveTo(kFetchCommand);
+        if (event->isTypeOf(evADXCommandReceived::eventId)) return moveTo(kCreateNotificationCommand);
+        break;
+    case kProcessCommand:
+        if (currentDone && done->success) return moveTo(kSendReply);
+        if (ownTimeout) return moveTo(kTimeOutError);
+        break;
+    case kSendNotification:
+        if (event->isTypeOf(evADXDataReceived::eventId)) return moveTo(kCheckResponse);
+        if (ownTimeout) return moveTo(kResponseTimeout);
+        break;
+    case kOffline:
+        if (event->isTypeOf(OXF::OMTimeoutEventId) && event == m_offlineTimeout) return moveTo(kOnline);
+        break;
+    case kOnline:
+        if (currentDone) return moveTo(kCommandExecutionError);
+        if (event->isTypeOf(evADXDataReceived::eventId)) return moveTo(kEarlyCommand);
+        break;
+    default: break;
+    }
+    return eventNotConsumed;
+}
+
+}  // namespace ADX

@@ -1,0 +1,3 @@
+#include "machine/MAC/TraceChannel.h"
+
+QEL_DEFINE_TRACE_CHANNEL(MAC, "MAC", TCSI::Level::Warning)

@@ -1,0 +1,89 @@
+#include "machine/UMS/CUpperMainShaftMGR.h"
+
+#include "framework/TCSI/Assertion.h"
+#include "machine/UMS/CDrive.h"
+#include "machine/UMS/CPositionController.h"
+#include "machine/UMS/CSpeedMeasuring.h"
+#include "machine/UMS/CWindowEncoderManager.h"
+#include "messaging/MSGI/IMsgReceiver.h"
+#include "system/EXMI/IExmMGR.h"
+#include "system/SYMI/CSubSystemInstance.h"
+
+namespace UMS {
+
+namespace {
+constinit SYMI::CSubSystemInstance<CUpperMainShaftMGR> s_instance;
+}
+
+CUpperMainShaftMGR::CUpperMainShaftMGR() = default;
+
+CUpperMainShaftMGR::~CUpperMainShaftMGR()
+{
+    doTerminate();
+    s_instance.clear(this);
+}
+
+void CUpperMainShaftMGR::setInstance(CUpperMainShaftMGR* manager)
+{
+    s_instance.set(manager);
+}
+
+CUpperMainShaftMGR* CUpperMainShaftMGR::getInstance()
+{
+    return s_instance.get();
+}
+
+void CUpperMainShaftMGR::doCreateSubSystem()
+{
+    OXF::OMThread* thread = getThread();
+    m_windowEncoderManager = std::make_unique<CWindowEncoderManager>(thread);
+    m_positionController = MSGI::makeSubscribed<CPositionController>(thread);
+    m_drive = std::make_unique<CDrive>(thread);
+    m_speedMsgHandler = std::make_unique<CSpeedMsgHandler>(thread);
+}
+
+bool CUpperMainShaftMGR::doResolveRelations()
+{
+    m_positionController->setManager(m_windowEncoderManager.get());
+    m_positionController->setDrive(m_drive.get());
+    m_drive->setPositionController(m_positionController.get());
+    m_windowEncoderManager->setMinTimeCB(nullptr);
+    m_windowEncoderManager->resolveRelations();
+    m_drive->createComponents();
+    EXMI::IExmMGR::getInstance();
+    return true;
+}
+
+bool CUpperMainShaftMGR::doReadConfiguration()
+{
+    const bool drive = m_drive->readConfiguration();
+    const bool windows = m_windowEncoderManager->readConfiguration();
+    return drive && windows;
+}
+
+void CUpperMainShaftMGR::doInitialize(TokenPtr token)
+{
+    m_drive->initialize(token);
+    m_windowEncoderManager->initialize(token);
+    m_positionController->initialize(token);
+    const bool driveStarted = m_drive->startBehavior();
+    QEL_ASSERT(driveStarted);
+    const bool controllerStarted = m_positionController->startBehavior();
+    QEL_ASSERT(controllerStarted);
+    if (!m_speedMsgHandler->initialize()) token->fail();
+}
+
+void CUpperMainShaftMGR::doTerminate()
+{
+    m_positionController.reset();
+    m_drive.reset();
+    m_speedMsgHandler.reset();
+    m_windowEncoderManager.reset();
+}
+
+void CUpperMainShaftMGR::onFatalError()
+{
+    if (m_positionController) m_positionController->onFatalError();
+}
+
+}  // namespace UMS
