@@ -82,9 +82,9 @@ protected:
         machine->registerWithThreadMgr();
         macThread = machine->THMI::IThreadOwner::getThread();
         MACI::IMachineControllerMGR::setInstance(machine);
-        probe = new MessagingProbe;
-        probe->registerWithThreadMgr();
-        SYM::CSystemMGR::instance().registerSubSystem(probe);
+        messagingProbe = new MessagingProbe;
+        messagingProbe->registerWithThreadMgr();
+        SYM::CSystemMGR::instance().registerSubSystem(messagingProbe);
         OXF::start(true, 0);
         m_entry = std::thread([this] {
             SYM::CSystemMGR::runUntilTerminated();
@@ -110,7 +110,7 @@ protected:
     bool ownsPoints = false;
     OXF::OMThread* macThread = nullptr;
     OXF::OMThread* powerDownThread = nullptr;
-    MessagingProbe* probe = nullptr;  // deleted by its runner at the end of the system
+    MessagingProbe* messagingProbe = nullptr;  // deleted by its runner at the end of the system
 
 private:
     std::thread m_entry;
@@ -151,8 +151,8 @@ TEST_F(StartupScriptsTest, MessagingStartsOnceEverySubsystemHasMadeItsReceivers)
 {
     MSGI::IMsgChannel::resetMessaging();
     startSystem();
-    EXPECT_FALSE(probe->messagingWhileCreated.load());
-    EXPECT_FALSE(probe->messagingWhileInitialized.load());
+    EXPECT_FALSE(messagingProbe->messagingWhileCreated.load());
+    EXPECT_FALSE(messagingProbe->messagingWhileInitialized.load());
     EXPECT_TRUE(MSGI::IMsgChannel::isMessagingStarted());
     endSystem();
 }
