@@ -172,6 +172,7 @@ void CStepperMotionCmd::onCompletion(std::uint32_t run)
     if (run != m_motionRun || !isRunning()) return;
     ++m_motionRun;
     complete();
+    notifySuccessful();
 }
 
 IStepper* CStepperMotionCmd::resolveStepper(const std::string& name)
@@ -203,15 +204,27 @@ std::int32_t CStepperMotionCmd::numberOf(const std::string& text, const char* wh
     return 0;
 }
 
-bool CStepperMotionCmd::prepared(std::int64_t steps, std::int32_t timeBudgetUs, const std::string& name)
+bool CStepperMotionCmd::hasStepper()
+{
+    if (m_stepper != nullptr) return true;
+    failWith("Invalid Stepper " + m_stepperName);
+    return false;
+}
+
+void CStepperMotionCmd::play(std::int64_t steps, std::int32_t timeBudgetUs, const std::function<bool(IStepper&)>& start,
+                             bool traceStart)
 {
     if (steps < -kMaxQuarterSteps || steps > kMaxQuarterSteps) {
         failWith(std::to_string(steps) + " quarter steps refused, beyond the limit of " + std::to_string(kMaxQuarterSteps));
-        return false;
+    } else if (!m_stepper->doPrepareMotion(static_cast<std::int32_t>(steps), timeBudgetUs)) {
+        failWith("doPrepareMotion for Stepper " + m_stepperName + " failed");
+    } else if (start(*m_stepper)) {
+        startTimeout(kMotionTimeoutMs);
+    } else if (traceStart) {
+        failWith("doExecuteMotion for Stepper " + m_stepperName + " failed");
+    } else {
+        notifyFailed();
     }
-    if (m_stepper->doPrepareMotion(static_cast<std::int32_t>(steps), timeBudgetUs)) return true;
-    failWith("doPrepareMotion for Stepper " + name + " failed");
-    return false;
 }
 
 // Move
@@ -235,20 +248,14 @@ void CCmdIOPStepperMove::doReset()
 void CCmdIOPStepperMove::execute()
 {
     const std::int32_t kind = endConditionOfWord(m_endCondition);
-    if (m_stepper == nullptr) {
-        failWith("Invalid Stepper " + m_stepperName);
-        return;
-    }
+    if (!hasStepper()) return;
     if (kind != kEndConditionNone && m_input == nullptr) {
         failWith("Invalid DigitalInput " + m_digitalInput);
         return;
     }
-    if (!prepared(m_forward ? m_quaterSteps : -std::int64_t{m_quaterSteps}, 0, m_stepperName)) return;
-    if (!m_stepper->doExecuteMotion(kind, kind != kEndConditionNone ? m_input : nullptr, armed())) {
-        notifyFailed();
-        return;
-    }
-    startTimeout(kMotionTimeoutMs);
+    IDigitalInput* input = kind != kEndConditionNone ? m_input : nullptr;
+    play(m_forward ? m_quaterSteps : -std::int64_t{m_quaterSteps}, 0,
+         [&](IStepper& stepper) { return stepper.doExecuteMotion(kind, input, armed()); }, false);
 }
 
 void CCmdIOPStepperMove::onTimeout()
@@ -261,7 +268,6 @@ void CCmdIOPStepperMove::onTimeout()
 void CCmdIOPStepperMove::complete()
 {
     m_stepper->setEndCondition(kEndConditionNone, nullptr);
-    notifySuccessful();
 }
 
 // Move to sensor
@@ -288,27 +294,18 @@ void CCmdIOPStepperMoveToSensor::execute()
         failWith("Invalid Endcondition for " + m_stepperName);
         return;
     }
-    if (m_stepper == nullptr) {
-        failWith("Invalid Stepper " + m_stepperName);
-        return;
-    }
+    if (!hasStepper()) return;
     if (m_input == nullptr) {
         failWith("Invalid DigitalInput " + m_digitalInput);
         return;
     }
-    if (!prepared(numberOf(m_steps, "Steps"), 0, m_stepperName)) return;
-    if (!m_stepper->doExecuteMotion(kind, m_input, armed())) {
-        failWith("doExecuteMotion for Stepper " + m_stepperName + " failed");
-        return;
-    }
-    startTimeout(kMotionTimeoutMs);
+    play(numberOf(m_steps, "Steps"), 0, [&](IStepper& stepper) { return stepper.doExecuteMotion(kind, m_input, armed()); });
 }
 
 void CCmdIOPStepperMoveToSensor::complete()
 {
     getSession()->getVariableContext(true)->setVariable(m_remainingStepsToSensor,
                                                         static_cast<double>(m_callback->getStepsAfterCondition()));
-    notifySuccessful();
 }
 
 // Execute motion
@@ -327,23 +324,10 @@ void CCmdIOPStepperExecuteMotion::doReset()
 
 void CCmdIOPStepperExecuteMotion::execute()
 {
-    if (m_stepper == nullptr) {
-        failWith("Invalid Stepper " + m_stepperName);
-        return;
-    }
+    if (!hasStepper()) return;
     const std::int32_t steps = numberOf(m_steps, "Steps");
     const std::int32_t budget = numberOf(m_maxTimeUs, "MaxTimeUs");
-    if (!prepared(steps, budget, m_stepperName)) return;
-    if (!m_stepper->doExecuteMotion(armed())) {
-        failWith("doExecuteMotion for Stepper " + m_stepperName + " failed");
-        return;
-    }
-    startTimeout(kMotionTimeoutMs);
-}
-
-void CCmdIOPStepperExecuteMotion::complete()
-{
-    notifySuccessful();
+    play(steps, budget, [&](IStepper& stepper) { return stepper.doExecuteMotion(armed()); });
 }
 
 // Set motion strategy

@@ -26,6 +26,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -88,15 +89,22 @@ protected:
     void doPrepare() override;
     void onTimeout() override;
     void doTerminate() override;
-    // The completion, on the session's thread, while the command runs.
-    virtual void complete() = 0;
-    // Resolves the stepper and the input; false (traced, failed) when there is no stepper.
+    // The completion, on the session's thread, while the command runs; the command then
+    // succeeds.
+    virtual void complete() {}
+    // Resolves the stepper and the input.
     IStepper* resolveStepper(const std::string& name);
     IDigitalInput* resolveInput(const std::string& name, bool start);
+    // False (traced, failed) when there is no stepper.
+    bool hasStepper();
     // The number a text names (a variable or a number), 0 with the trace when neither.
     std::int32_t numberOf(const std::string& text, const char* what);
-    // Checks the steps against the limit and prepares them; false: the command failed (traced).
-    bool prepared(std::int64_t steps, std::int32_t timeBudgetUs, const std::string& name);
+    // Checks the steps against the limit, prepares the motion and starts it with start (which
+    // hands the stepper the companion from armed()); then waits at most 5000 ms for its
+    // completion. A stepper that refuses either fails the command; a refused preparation is
+    // traced, a refused start when traceStart says so.
+    void play(std::int64_t steps, std::int32_t timeBudgetUs, const std::function<bool(IStepper&)>& start,
+              bool traceStart = true);
     // The companion, armed for a new run: hand it to the stepper right after.
     CMotionCB* armed();
 
@@ -151,7 +159,6 @@ class CCmdIOPStepperExecuteMotion : public CMDI::TCmd<CCmdIOPStepperExecuteMotio
 private:
     void doReset() override;
     void execute() override;
-    void complete() override;
 
     std::string m_steps;
     std::string m_maxTimeUs;
