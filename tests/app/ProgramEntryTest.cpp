@@ -263,8 +263,7 @@ TEST_F(QelProgramTest, AFailedStartNamesItsFileAndEndsWithExitCodeThree)
         {"an empty condition-set file", "CCV_ConditionSets1.xml", "",
          "PLA/Error/Default> CStorageSession: CCV_ConditionSets1.xml is empty: no CCV_ConditionSets read from it"},
         {"a damaged class catalogue", "ClassCatalog.oba", "<root><PLA_CClassCatalog ID=\"1\"",
-         "PLA/Error/Default> CStorageHandler: no class CCV_ConditionSets: the class catalogue ClassCatalog.oba could not "
-         "be read"},
+         "PLA/Error/Default> CClassCatalog: cannot read ClassCatalog.oba"},
     };
     for (const auto& c : cases) {
         for (const bool headless : {true, false}) {

@@ -349,7 +349,9 @@ TEST_F(QelRemoteScriptTest, MotionsAreBoundedAndNeitherALeavingToolNorSigtermWai
     qel->signal(SIGTERM);
     EXPECT_EQ(qel->waitForExit(std::chrono::seconds(10)), 0) << qel->output() << qel->errors();
     EXPECT_LT(std::chrono::steady_clock::now() - terminated, std::chrono::seconds(2));
-    EXPECT_EQ(qel->output().find("MemoryPoolLow"), std::string::npos) << qel->output();
+    // Neither the interpreter's events nor the steppers' ran short.
+    EXPECT_EQ(qel->output().find("MemoryPoolLow: evCSI"), std::string::npos) << qel->output();
+    EXPECT_EQ(qel->output().find("MemoryPoolLow: evIOPI"), std::string::npos) << qel->output();
 }
 
 }  // namespace

@@ -80,6 +80,21 @@ protected:
     }
     void setStoredSize(std::int32_t size) { patchImage(layout::kParamSize, le32(static_cast<std::uint32_t>(size))); }
     std::string serviceData() { return image().substr(layout::kServiceData); }
+    // A fresh image holding a resume stitch of 1234, the block, counters of 1000 and the
+    // service data.
+    void storeKnownImage(const std::string& block, const std::string& service)
+    {
+        std::filesystem::remove(root / "EEPROM");
+        {
+            SDD::CEepromDevice before(iic);
+            captureStdout([&] {
+                ASSERT_TRUE(before.write(layout::kFieldResumeStitch, 1234));
+                ASSERT_TRUE(before.writeParamData(block));
+                ASSERT_TRUE(before.writeStitchCounter(counters(1000), true));
+            });
+        }
+        patchImage(layout::kServiceData, service);
+    }
 
     CRecordingIicDevice iic;
     SDD::CEepromDevice eeprom{iic};
@@ -160,16 +175,7 @@ TEST_F(CEepromDeviceTest, ADamagedImageIsKeptAndRepairedKeepingEveryPartWhoseChe
                           Case{"and the parameter block", layout::kParamData + 20, true, false},
                           Case{"and both counter copies", layout::kBackupCrc, false, true}}) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove(root / "EEPROM");
-        {
-            SDD::CEepromDevice before(iic);
-            captureStdout([&] {
-                ASSERT_TRUE(before.write(layout::kFieldResumeStitch, 1234));
-                ASSERT_TRUE(before.writeParamData(block));
-                ASSERT_TRUE(before.writeStitchCounter(counters(1000), true));
-            });
-        }
-        patchImage(layout::kServiceData, service);
+        storeKnownImage(block, service);
         std::string damaged = image();
         damaged[3] ^= 0x01;
         if (c.at != 0) damaged[c.at] ^= 0x40;
@@ -212,15 +218,7 @@ TEST_F(CEepromDeviceTest, AFileOfAnotherSizeIsKeptAndRepairedFromTheBytesItHolds
 {
     const std::string block = textBytes(700, 4);
     const std::string service = randomBytes(layout::kServiceSize, 6);
-    {
-        SDD::CEepromDevice before(iic);
-        captureStdout([&] {
-            ASSERT_TRUE(before.write(layout::kFieldResumeStitch, 1234));
-            ASSERT_TRUE(before.writeParamData(block));
-            ASSERT_TRUE(before.writeStitchCounter(counters(1000), true));
-        });
-    }
-    patchImage(layout::kServiceData, service);
+    storeKnownImage(block, service);
     const std::string whole = image();
     ASSERT_LT(layout::kParamData + static_cast<std::uint32_t>(longAt(whole, layout::kParamSize)), 2048u);
     struct Case {
