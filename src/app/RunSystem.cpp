@@ -176,7 +176,7 @@ int runSystem(const CSystemSettings& settings)
     if (consoleTrace && TCSI::getTraceController() == &CConsoleTraceController::instance()) {
         TCSI::setTraceController(nullptr);
     }
-    return 0;
+    return SYM::CSystemMGR::hasFatalErrorOccurred() ? exitAfterFatalError : 0;
 }
 
 }  // namespace MAIN

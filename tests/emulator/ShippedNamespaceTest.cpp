@@ -317,3 +317,24 @@ TEST_F(ShippedNamespaceTest, TheSensorFootFollowsTheFabricAndItsPlug)
     EXPECT_EQ(ask("H", 5), std::string(5, '\0'));
     foot.disable();
 }
+
+TEST_F(ShippedNamespaceTest, TheHandwheelTurnsTheShaftRoundItsRingWhateverItsValue)
+{
+    auto& shaft = as<IOPI::IMachinePosition>("IO_MachinePosition");
+    InterruptRecorder windows;
+    shaft.setInterruptCB(&windows);
+    shaft.enablePositionInterrupt(0);
+    // Turns -> counts of 144 a turn.
+    const std::map<double, std::int32_t> counts = {{0.5, 72}, {-0.25, 108}, {-1.0, 0},  {0.999, 143},
+                                                   {1.5, 72}, {-2.9, 14},   {-0.001, 143}};
+    for (const auto& [turns, count] : counts) {
+        set("HandwheelInput", turns);
+        std::int32_t position = -1;
+        shaft.getPosition(position);
+        EXPECT_EQ(position, count) << turns;
+    }
+    // In the map's order: only -2.9 (14) to -1.0 (0) reaches the mark; the other steps go the
+    // shorter way round without passing it.
+    EXPECT_EQ(windows.takeReached(), (std::vector<InterruptRecorder::Reached>{{0, false}}));
+    EXPECT_TRUE(traced().empty()) << testing::PrintToString(traced());
+}
