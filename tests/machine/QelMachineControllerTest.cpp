@@ -82,7 +82,9 @@ TEST(QelMachineControllerTest, TheProgramEntersSewingAndAToolChangesTheModeThrou
     }
     // The program runs on and takes a mode it has.
     ASSERT_TRUE(tool.sendMessage(kGateway, changeRequest(2, 1)));
-    const std::optional<std::string> entered = nextOf(tool, "CMsgMACSystemModeChanged");
+    // A notice of the mode the start-up left may still be on its way.
+    std::optional<std::string> entered = nextOf(tool, "CMsgMACSystemModeChanged");
+    while (entered && carriesMode(*entered, 0, 0)) entered = nextOf(tool, "CMsgMACSystemModeChanged");
     ASSERT_TRUE(entered.has_value()) << qel.output();
     EXPECT_TRUE(carriesMode(*entered, 2, 1)) << *entered;
     ASSERT_TRUE(qel.waitForOutput("SYM/Info/Master> ******** Entering Service::Idle *********")) << qel.output();

@@ -61,9 +61,11 @@ CWakeUp& wake()
     return *w;
 }
 
-// Every event that enters SDL's queue wakes a pump that does not wait in SDL itself.
-int onEventAdded(void*, SDL_Event*)
+// Every event that enters SDL's queue wakes a pump that does not wait in SDL itself, except the
+// marker SDL puts at the end of each poll: that would wake the pump for ever.
+int onEventAdded(void*, SDL_Event* event)
 {
+    if (event && event->type == SDL_POLLSENTINEL) return 1;
     wake().signal();
     return 1;
 }
