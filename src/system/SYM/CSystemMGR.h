@@ -97,6 +97,11 @@ public:
     static void raiseFatalError();
     // isSubSystemRegistered of the system manager; false when none exists.
     static bool isRegistered(const std::string& name);
+    // Whether the system of this process went into its fatal-error state (also after its end).
+    static bool hasFatalErrorOccurred();
+    // With true, a fatal error before the start-up is done (the state Started) ends the system
+    // at once, as a termination request would; otherwise it waits for one.
+    static void setEndAfterStartFailure(bool end);
     // The run-mode name, and "::" with the sub-mode name when the sub mode is not 0.
     static std::string getRunModeName(std::int32_t runMode, std::int32_t subMode);
 
@@ -182,6 +187,8 @@ private:
     const CSubSystemRunner* m_staleFrom = nullptr;
     // A terminate request came before all subsystems were registered.
     bool m_terminatePending = false;
+    // The start-up has come through (the state Started was entered).
+    bool m_started = false;
 };
 
 }  // namespace SYM
