@@ -120,13 +120,18 @@ void CCmdGetDeviceList::onDeviceList(SDDI::CDeviceEnumerator* devices)
     std::vector<SDDI::ILogicDevice*> all;
     while (devices != nullptr && devices->hasNext()) all.push_back(devices->next());
     delete devices;
+    // Each device's free space is read once, so that "EmbroideryUserDesigns" shows the very
+    // figure listed for "MyDesign" even while the disk changes.
+    std::vector<double> freeSpaces;
     double myDesignFree = -1;
     for (SDDI::ILogicDevice* device : all) {
-        if (device->getName() == "MyDesign") myDesignFree = device->getFreeUserSpace();
+        freeSpaces.push_back(device->getFreeUserSpace());
+        if (device->getName() == "MyDesign") myDesignFree = freeSpaces.back();
     }
-    for (SDDI::ILogicDevice* device : all) {
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        SDDI::ILogicDevice* device = all[i];
         const std::string name = device->getName();
-        float freeSpace = static_cast<float>(name == "EmbroideryUserDesigns" ? myDesignFree : device->getFreeUserSpace());
+        float freeSpace = static_cast<float>(name == "EmbroideryUserDesigns" ? myDesignFree : freeSpaces[i]);
         float totalSpace = static_cast<float>(device->getTotalUserSpace());
         bool available = true;
         if (freeSpace < 0) {

@@ -196,6 +196,8 @@ TEST_F(AdxDialogueTest, ACommandWhoseDeviceAnswersLateIsGivenUpAndAnsweredWith26
     const std::string load = request("LoadFile", ADX::CBody().text("Path", "LATE/x.exp"));
     ASSERT_TRUE(send(load));
     ASSERT_TRUE(testing_support::eventually([&] { return late->hasRequest(); }));
+    // The service starts the command's time-out after handing the request to the device.
+    settle();
     step(ADX::CService::kCommandTimeoutMs / 10);
     EXPECT_EQ(next(), statusFrame(false, 26));
     EXPECT_TRUE(lines.waitFor("ADX", "Command execution time-out: <LoadFile>"));
@@ -207,6 +209,7 @@ TEST_F(AdxDialogueTest, ACommandWhoseDeviceAnswersLateIsGivenUpAndAnsweredWith26
     // A second time, the next request arrives before the late answer.
     ASSERT_TRUE(send(load));
     ASSERT_TRUE(testing_support::eventually([&] { return late->hasRequest(); }));
+    settle();
     step(ADX::CService::kCommandTimeoutMs / 10);
     EXPECT_EQ(next(), statusFrame(false, 26));
     awaitAccepting();

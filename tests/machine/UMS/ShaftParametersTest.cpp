@@ -104,10 +104,11 @@ TEST_F(ShaftParametersTest, TheSpeedIsMeasuredInRealRpmInBothDirections)
     published();
     runAt(300, 2000ms);
     EXPECT_EQ(lastSpeed(), 300);
-    // A change within 2 rpm (301 measures as 300 to 302) is not published again.
-    const std::size_t before = probe->seen().size();
+    // A change within 2 rpm (301 measures as 300 to 302) is not published again. The probe
+    // takes what was published on its own thread: published() waits for it.
+    published();
     runAt(301, 1600ms);
-    EXPECT_EQ(probe->seen().size(), before);
+    EXPECT_EQ(published(), std::vector<std::string>{});
     runAt(-450, 2400ms);
     EXPECT_EQ(lastSpeed(), 450);
     runAt(0, 1600ms);
