@@ -109,6 +109,7 @@ private:
 TEST_F(EmulatedShaftTest, MovesRunAndStopInTheirWindow)
 {
     start();
+    armSecurity();
     auto& results = makeOn<Results>(tst);
     auto& mover = makeOn<UMSI::CMsgUMSMoveToWindow::CMsgUMSMoveToWindowSender>(tst);
     auto move = [&](const std::string& window, std::int32_t direction, std::uint32_t rotations, std::uint32_t speed) {
@@ -126,14 +127,14 @@ TEST_F(EmulatedShaftTest, MovesRunAndStopInTheirWindow)
     run(300ms);
     EXPECT_EQ(read("diSpeed2"), 0);
 
-    // To the needle-up window at 25 rpm: the shaft stops inside it.
-    const std::string top = move("USC_NeedleStopTop", 1, 0, 25);
+    // To the needle-up window at 25 rpm, at its next entry: the shaft stops inside it.
+    const std::string top = move("USC_NeedleStopTop", 1, 1, 25);
     run(7000ms);
     tst.flush();
     const std::vector<std::string> seen = results.take();
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0], top + " 1 4294967295 0");
-    EXPECT_EQ(seen[1], top + " 0 4294967295 0");
+    ASSERT_EQ(seen.size(), 2u) << seen.front();
+    EXPECT_EQ(seen[0], top + " 1 0 0");
+    EXPECT_EQ(seen[1], top + " 0 0 0");
     run(300ms);
     EXPECT_LE(shaftPosition(), 7);
     EXPECT_EQ(read("diSpeed2"), 0);

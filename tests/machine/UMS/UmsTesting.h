@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "interfaces/USSI/ShaftSecurityMessages.h"
 #include "io/IOPI/IAnalogIO.h"
 #include "io/IOPI/IDigitalIO.h"
 #include "io/IOPI/IInterruptCB.h"
@@ -269,8 +270,11 @@ inline std::string catalogueText()
     std::string text = "<root>\r\n<PLA_CClassCatalog ID=\"1\" VERSION=\"1\">\r\n<CLASS_CATALOG>\r\n";
     const char* classes[][2] = {{"ParameterSet", "PAC\\ParameterSet"},
                                 {"SRC_CALIBRATION_SPEED", "PAC\\SRC_CALIBRATION_SPEED"},
+                                {"UMS", "PAC\\UMS"},
                                 {"UMS_CDrive", "UMS\\UMS_CDrive"},
-                                {"UMS_WindowEncoderManager", "UMS\\UMS_WindowEncoderManager"}};
+                                {"UMS_WindowEncoderManager", "UMS\\UMS_WindowEncoderManager"},
+                                {"UMS_CPositionController", "UMS\\UMS_CPositionController"},
+                                {"UMS_CMinTimeManager", "UMS\\UMS_CMinTimeManager"}};
     for (const auto& [name, file] : classes) {
         text += "<Element v=\"PLA_CClassClass\">\r\n<ClassName>" + std::string(name) + "</ClassName>\r\n<ImportFileName>" + file +
                 "</ImportFileName>\r\n<Flags>1 </Flags>\r\n</Element>\r\n";
@@ -288,6 +292,7 @@ protected:
     void TearDown() override
     {
         stopUms();
+        if (m_securityReports != nullptr) armSecurity(false);
         if (m_exceptions != nullptr) destroyOn(tst, *m_exceptions);
         CCVI::CMsgCCVConditionItemStateChanged::resetItemStates();
         ParamSystemTest::TearDown();
@@ -305,6 +310,12 @@ protected:
         }
         return *m_exceptions;
     }
+    // Reports the upper-shaft security armed (or not) as the security does, from "TST".
+    void armSecurity(bool active = true)
+    {
+        if (m_securityReports == nullptr) m_securityReports = &makeOn<USSI::CMsgUSSState::CMsgUSSStateSender>(tst);
+        tst.run([&] { m_securityReports->send(active); });
+    }
     // The texts of the exceptions seen so far.
     std::vector<std::string> exceptionTexts()
     {
@@ -315,9 +326,11 @@ protected:
 
     // The configuration files; the shipped ones by default.
     virtual std::string driveText() { return driveConfiguration(); }
-    virtual std::string windowText()
+    virtual std::string windowText() { return shipped("UMS_WindowEncoderManager1.xml"); }
+    virtual std::string controllerText() { return shipped("UMS_CPositionController1.xml"); }
+    static std::string shipped(const std::string& file)
     {
-        return testing_support::readFile(std::string(QEL_SOURCE_DIR) + "/data/UMS_WindowEncoderManager1.xml");
+        return testing_support::readFile(std::string(QEL_SOURCE_DIR) + "/data/" + file);
     }
     // Registers the points of the suite with the I/O-point manager.
     virtual void registerPoints() {}
@@ -329,6 +342,9 @@ protected:
                                    testing_support::readFile(std::string(QEL_SOURCE_DIR) + "/data/SRC_CALIBRATION_SPEED1.xml"));
         testing_support::writeFile(root / "UMS_CDrive1.xml", driveText());
         testing_support::writeFile(root / "UMS_WindowEncoderManager1.xml", windowText());
+        testing_support::writeFile(root / "UMS_CPositionController1.xml", controllerText());
+        testing_support::writeFile(root / "UMS_CMinTimeManager1.xml", shipped("UMS_CMinTimeManager1.xml"));
+        testing_support::writeFile(root / "UMS1.xml", shipped("UMS1.xml"));
         registerPoints();
         add<EXM::CExmMGR>(&EXMI::IExmMGR::setInstance);
     }
@@ -404,6 +420,7 @@ protected:
 
 private:
     exception_testing::AllExceptions* m_exceptions = nullptr;
+    USSI::CMsgUSSState::CMsgUSSStateSender* m_securityReports = nullptr;
 };
 
 // The drive's points as recording fakes: speed output (0 to 65535), direction, brake and the
