@@ -21,6 +21,7 @@
 #include "machine/ASL/CAutomaticStitchLengthMGR.h"
 #include "machine/MAC/CMachineControllerMGR.h"
 #include "machine/UMS/CUpperMainShaftMGR.h"
+#include "machine/USSKZ2/CUpperShaftSecurityMGR.h"
 #include "machine/VFM/CKeyCodeMap.h"
 #include "messaging/MSB/CMsgBusMGR.h"
 #include "messaging/MSGI/CTimerCBMgr.h"
@@ -97,6 +98,7 @@ void createSubSystemManagers()
     // 21 CPowerDownObserverMGR                  IPowerDownObserverMGR::setInstance
     addSubSystem<PDOKZ2::CPowerDownObserverMGR>(&PDOI::IPowerDownObserverMGR::setInstance);
     // 22 USSKZ2::CUpperShaftSecurityMGR         USSKZ2::CUpperShaftSecurityMGR::setInstance
+    addSubSystem<USSKZ2::CUpperShaftSecurityMGR>(&USSKZ2::CUpperShaftSecurityMGR::setInstance);
     // 23 CKeyInputControlMGR                    IKeyInputControlMGR::setInstance
     addSubSystem<KICS::CKeyInputControlMGR, KICI::IKeyInputControlMGR>(&KICI::IKeyInputControlMGR::setInstance);
     // 24 CManualIncrementEncoderMGR             IManualIncrementEncoderMGR::setInstance

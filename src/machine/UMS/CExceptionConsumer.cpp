@@ -44,6 +44,7 @@ CExceptionConsumer::CExceptionConsumer(CPositionController* controller, std::uin
 
 CExceptionConsumer::~CExceptionConsumer()
 {
+    if (isRegistered()) setRegistered(false);
     endHandling();
     if (m_window != nullptr) m_window->unregisterAll(this);
     cancelEvents();
