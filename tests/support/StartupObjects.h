@@ -2,7 +2,7 @@
 // condition sets, the machine controller's white list, maintenance watchdog, parameter sets
 // and, for a system without EEPROM, its machine observer, the main-shaft drive's configuration,
 // calibration set, position controller and speed limit set, the upper-shaft security's
-// configuration, the emulated machine whose points the drive and the sensor foot's UART
+// configuration, the lower-thread observer's parameter set, the emulated machine whose points the drive and the sensor foot's UART
 // need, and the stitch regulation's update table), copied into the data folder of a test that
 // runs the whole program.
 #pragma once
@@ -19,7 +19,7 @@ inline void copyStartupObjects(const std::filesystem::path& folder)
                              "MAC_CMaintenanceWatchDog1.xml", "MAC_CMachineObserver1.xml", "MAC1.xml",
                              "MACHistory1.xml", "UMS_CDrive1.xml", "UMS_WindowEncoderManager1.xml",
                              "SRC_CALIBRATION_SPEED1.xml", "UMS_CPositionController1.xml", "UMS1.xml",
-                             "USS_CUpperShaftSecurity1.xml", "ExpressionNamespace1.xml"}) {
+                             "USS_CUpperShaftSecurity1.xml", "LTO1.xml", "ExpressionNamespace1.xml"}) {
         std::filesystem::copy_file(data / file, folder / file);
     }
     std::filesystem::copy(data / "ASL", folder / "ASL");

@@ -19,6 +19,7 @@
 #include "io/MIES/CManualIncrementEncoder.h"
 #include "machine/ADX/CDataExchangeMGR.h"
 #include "machine/ASL/CAutomaticStitchLengthMGR.h"
+#include "machine/LTOZorva/CLowerThreadObserverMGR.h"
 #include "machine/MAC/CMachineControllerMGR.h"
 #include "machine/UMS/CUpperMainShaftMGR.h"
 #include "machine/USSKZ2/CUpperShaftSecurityMGR.h"
@@ -105,6 +106,7 @@ void createSubSystemManagers()
     addSubSystem<MIES::CManualIncrementEncoderMGR, MIEI::IManualIncrementEncoderMGR>(
         &MIEI::IManualIncrementEncoderMGR::setInstance);
     // 25 LTOZorva::CLowerThreadObserverMGR      ILowerThreadObserverMGR::setInstance
+    addSubSystem<LTOZorva::CLowerThreadObserverMGR, LTOI::ILowerThreadObserverMGR>(&LTOI::ILowerThreadObserverMGR::setInstance);
     // 26 PFRPelmo2::CPFRecognitionMGR           PFRPelmo2::CPFRecognitionMGR::setInstance
     // 27 CUICSimZorvaMGR                        CUICSimZorvaMGR::setInstance
     // 28 CUICZorvaMGR                           IUICMGR::setThreadOwner
