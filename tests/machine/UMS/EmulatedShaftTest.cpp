@@ -83,34 +83,12 @@ TEST_F(EmulatedShaftTest, ABlockedShaftStandsAtOnce)
     EXPECT_EQ(read("diSpeed2"), 600);
 }
 
-namespace {
-
-class Results : public UMSI::CMsgUMSResult::CMsgUMSResultReceiver {
-public:
-    void receive(const UMSI::CMsgUMSResult& m) override
-    {
-        std::lock_guard lock(m_mutex);
-        m_seen.push_back(std::to_string(m.getId()) + " " + std::to_string(m.getState()) + " " + std::to_string(m.getLeft()) + " " +
-                         std::to_string(m.getReason()));
-    }
-    std::vector<std::string> take()
-    {
-        std::lock_guard lock(m_mutex);
-        return std::exchange(m_seen, {});
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<std::string> m_seen;
-};
-
-}  // namespace
 
 TEST_F(EmulatedShaftTest, MovesRunAndStopInTheirWindow)
 {
     start();
     armSecurity();
-    auto& results = makeOn<Results>(tst);
+    auto& results = makeOn<Recorder<UMSI::CMsgUMSResult>>(tst, &resultText);
     auto& mover = makeOn<UMSI::CMsgUMSMoveToWindow::CMsgUMSMoveToWindowSender>(tst);
     auto move = [&](const std::string& window, std::int32_t direction, std::uint32_t rotations, std::uint32_t speed) {
         std::uint32_t id = 0;

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "interfaces/UMSI/DriveMoveMessages.h"
 #include "interfaces/USSI/ShaftSecurityMessages.h"
 #include "io/IOPI/IAnalogIO.h"
 #include "io/IOPI/IDigitalIO.h"
@@ -33,6 +34,7 @@
 #include "support/FileAccessTesting.h"
 #include "support/StepOutcome.h"
 #include "system/ExceptionTesting.h"
+#include "commands/CCV/CCCVMGR.h"
 #include "commands/CCVI/CMsgCCVConditionItemStateChanged.h"
 #include "system/EXM/CExmMGR.h"
 
@@ -229,6 +231,36 @@ public:
     std::function<void()> onSeen;
 };
 
+// Records each message of its class as text, on the thread that made it.
+template <class Msg>
+class Recorder : public MSGI::TMsgReceiver<Msg> {
+public:
+    using Format = std::function<std::string(const Msg&)>;
+    explicit Recorder(Format format) : m_format(std::move(format)) {}
+    void receive(const Msg& message) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_seen.push_back(m_format(message));
+    }
+    std::vector<std::string> take()
+    {
+        std::lock_guard lock(m_mutex);
+        return std::exchange(m_seen, {});
+    }
+
+private:
+    Format m_format;
+    std::mutex m_mutex;
+    std::vector<std::string> m_seen;
+};
+
+// "<id> <state> <left> <reason>" of the drive's results.
+inline std::string resultText(const UMSI::CMsgUMSResult& m)
+{
+    return std::to_string(m.getId()) + " " + std::to_string(m.getState()) + " " + std::to_string(m.getLeft()) + " " +
+           std::to_string(m.getReason());
+}
+
 // A window of the encoder configuration.
 struct Window {
     std::string name;
@@ -269,6 +301,7 @@ inline std::string catalogueText()
 {
     std::string text = "<root>\r\n<PLA_CClassCatalog ID=\"1\" VERSION=\"1\">\r\n<CLASS_CATALOG>\r\n";
     const char* classes[][2] = {{"ParameterSet", "PAC\\ParameterSet"},
+                                {"CCV_ConditionSets", "CCV\\CCV_ConditionSets"},
                                 {"SRC_CALIBRATION_SPEED", "PAC\\SRC_CALIBRATION_SPEED"},
                                 {"UMS", "PAC\\UMS"},
                                 {"UMS_CDrive", "UMS\\UMS_CDrive"},
@@ -334,6 +367,8 @@ protected:
     }
     // Registers the points of the suite with the I/O-point manager.
     virtual void registerPoints() {}
+    // Whether the condition manager (with the shipped condition sets) runs too.
+    virtual bool withConditionManager() { return false; }
 
     void addManagers() override
     {
@@ -345,8 +380,10 @@ protected:
         testing_support::writeFile(root / "UMS_CPositionController1.xml", controllerText());
         testing_support::writeFile(root / "UMS_CMinTimeManager1.xml", shipped("UMS_CMinTimeManager1.xml"));
         testing_support::writeFile(root / "UMS1.xml", shipped("UMS1.xml"));
+        testing_support::writeFile(root / "CCV_ConditionSets1.xml", shipped("CCV_ConditionSets1.xml"));
         registerPoints();
         add<EXM::CExmMGR>(&EXMI::IExmMGR::setInstance);
+        if (withConditionManager()) add<CCV::CCCVMGR, CCVI::ICCVMGR>(&CCVI::ICCVMGR::setInstance);
     }
 
     // The outcome of the steps up to initialise.
