@@ -327,8 +327,9 @@ protected:
         stopUms();
         if (m_securityReports != nullptr) armSecurity(false);
         if (m_exceptions != nullptr) destroyOn(tst, *m_exceptions);
-        CCVI::CMsgCCVConditionItemStateChanged::resetItemStates();
         ParamSystemTest::TearDown();
+        // After the condition manager, whose sensors leave the items they observe as it goes.
+        CCVI::CMsgCCVConditionItemStateChanged::resetItemStates();
     }
 
     // A handler of every exception, on the worker "TST", registered from the first call on.
