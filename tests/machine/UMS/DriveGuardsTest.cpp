@@ -6,6 +6,7 @@
 
 #include "MovesTesting.h"
 #include "commands/CCVI/ConditionItemMessages.h"
+#include "machine/UMS/CExceptionConsumer.h"
 #include "machine/UMS/CManager2Encoder.h"
 #include "support/ThreadTesting.h"
 
@@ -49,6 +50,15 @@ protected:
             return seen.size() >= count;
         });
         return seen;
+    }
+    // Waits until the drive has the condition set "UMS" as Ok (or not).
+    bool driveSees(bool ok)
+    {
+        return testing_support::eventually([&] {
+            bool seen = !ok;
+            onUms([&] { seen = controller().getExceptionConsumer()->isConditionSetOk(); });
+            return seen == ok;
+        });
     }
     bool unblocked() { return CCVI::CMsgCCVConditionItemStateChanged::isFulfilled(kMainDriveUnblocked); }
     std::size_t blockedReports()
@@ -141,6 +151,7 @@ TEST_F(DriveGuardsTest, AShaftThatDoesNotTurnIsReportedBlockedAndStartsOnlyAfter
     EXPECT_EQ(linesOf("UMS_CBlockingControl", "Main Motor Blocked: No Position Change").size(), 1u);
 
     // The next start is refused and the block reported again.
+    ASSERT_TRUE(driveSees(false));
     const std::string refused = move("", false, 1, 0, 300);
     EXPECT_EQ(resultsUntil(1), std::vector<std::string>{refused + " -1 2147483647 6"});
     ASSERT_TRUE(exceptions().waitFor(2));
@@ -150,7 +161,7 @@ TEST_F(DriveGuardsTest, AShaftThatDoesNotTurnIsReportedBlockedAndStartsOnlyAfter
     auto& cancel = makeOn<CCVI::CMsgCCVConditionItemUserCancelled::CMsgCCVConditionItemUserCancelledSender>(tst);
     tst.run([&] { cancel.send(kMainDriveUnblocked); });
     ASSERT_TRUE(testing_support::eventually([&] { return unblocked(); }));
-    settle();
+    ASSERT_TRUE(driveSees(true));
     speed.value = 300;
     const std::string again = move("", false, 1, 0, 300);
     EXPECT_EQ(resultsUntil(1), std::vector<std::string>{again + " 1 2147483647 0"});
