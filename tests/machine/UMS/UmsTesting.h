@@ -307,7 +307,9 @@ inline std::string catalogueText()
                                 {"UMS_CDrive", "UMS\\UMS_CDrive"},
                                 {"UMS_WindowEncoderManager", "UMS\\UMS_WindowEncoderManager"},
                                 {"UMS_CPositionController", "UMS\\UMS_CPositionController"},
-                                {"UMS_CMinTimeManager", "UMS\\UMS_CMinTimeManager"}};
+                                {"UMS_CMinTimeManager", "UMS\\UMS_CMinTimeManager"},
+                                {"USS_CUpperShaftSecurity", "USS\\USS_CUpperShaftSecurity"},
+                                {"LTO", "PAC\\LTO"}};
     for (const auto& [name, file] : classes) {
         text += "<Element v=\"PLA_CClassClass\">\r\n<ClassName>" + std::string(name) + "</ClassName>\r\n<ImportFileName>" + file +
                 "</ImportFileName>\r\n<Flags>1 </Flags>\r\n</Element>\r\n";
