@@ -1,0 +1,91 @@
+#include "app/CProgramOptions.h"
+
+#include <charconv>
+#include <string_view>
+
+#include "framework/OSSI/CMutex.h"
+#include "framework/TCSI/CTraceChannel.h"
+
+namespace MAIN {
+
+namespace {
+
+// "CH=L[,CH=L...]" with L from 0 to 4.
+bool parseTraceLevels(std::string_view text, std::vector<std::pair<std::string, std::int32_t>>& levels)
+{
+    while (!text.empty()) {
+        const std::size_t comma = text.find(',');
+        const std::string_view item = text.substr(0, comma);
+        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+        const std::size_t equals = item.find('=');
+        if (equals == 0 || equals == std::string_view::npos) return false;
+        const std::string_view number = item.substr(equals + 1);
+        std::int32_t level = 0;
+        const auto r = std::from_chars(number.data(), number.data() + number.size(), level);
+        if (r.ec != std::errc() || r.ptr != number.data() + number.size() || level < 0 || level > 4) return false;
+        levels.emplace_back(std::string(item.substr(0, equals)), level);
+    }
+    return !levels.empty();
+}
+
+}  // namespace
+
+bool CProgramOptions::parse(int argc, const char* const* argv, std::string& error)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view option = argv[i] ? argv[i] : "";
+        const bool takesValue = option == "--data" || option == "--registry" || option == "--trace";
+        if (takesValue && (i + 1 >= argc || argv[i + 1] == nullptr || *argv[i + 1] == '\0')) {
+            error = std::string(option) + " needs a value";
+            return false;
+        }
+        if (option == "--data") {
+            dataFolder = std::filesystem::path(argv[++i]);
+        } else if (option == "--registry") {
+            registryFile = std::filesystem::path(argv[++i]);
+        } else if (option == "--trace") {
+            const std::string_view value = argv[++i];
+            if (!parseTraceLevels(value, traceLevels)) {
+                error = "--trace takes CHANNEL=LEVEL[,CHANNEL=LEVEL...] with levels 0 to 4, not '" + std::string(value) + "'";
+                return false;
+            }
+        } else if (option == "--headless") {
+            headless = true;
+        } else if (option == "--help" || option == "-h") {
+            help = true;
+        } else {
+            error = "unknown option '" + std::string(option) + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
+const char* CProgramOptions::usage()
+{
+    return "usage: qel [--data DIR] [--headless] [--registry FILE] [--trace CHANNEL=LEVEL[,...]]\n"
+           "  --data DIR        run on this data folder (default: a per-user copy of the shipped data)\n"
+           "  --headless        run without a window\n"
+           "  --registry FILE   the registry store (default: $QEL_REGISTRY, else ~/.config/qel/registry)\n"
+           "  --trace CH=L,...  start trace channels at a level: 0 off, 1 FatalError, 2 Error, 3 Warning, 4 Info\n";
+}
+
+std::vector<std::string> applyTraceLevels(const std::vector<std::pair<std::string, std::int32_t>>& levels)
+{
+    std::vector<std::string> unknown;
+    OSSI::CMutexGuard guard(TCSI::CTraceChannel::getChannelListLock());
+    TCSI::CTraceChannel::CChannelList& channels = TCSI::CTraceChannel::getChannelList();
+    for (const auto& [name, level] : levels) {
+        bool found = false;
+        for (TCSI::CTraceChannel* channel : channels) {
+            if (name == channel->getName()) {
+                channel->setDefaultLevel(level);
+                found = true;
+            }
+        }
+        if (!found) unknown.push_back(name);
+    }
+    return unknown;
+}
+
+}  // namespace MAIN

@@ -1,0 +1,61 @@
+#include "app/ProgramEntry.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/CDataFolder.h"
+#include "app/CProgramOptions.h"
+#include "app/DisplayItems.h"
+#include "app/RunSystem.h"
+#include "platform/Registry.h"
+#include "platform/TerminationSignals.h"
+#include "system/SYM/CSystemMGR.h"
+
+namespace MAIN {
+
+int programMain(int argc, const char* const* argv, const char* shippedData)
+{
+    CProgramOptions options;
+    std::string error;
+    if (!options.parse(argc, argv, error)) {
+        std::fprintf(stderr, "qel: %s\n%s", error.c_str(), CProgramOptions::usage());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(CProgramOptions::usage(), stdout);
+        return 0;
+    }
+    // Both ask the system to terminate, as the machine controller does; qel always ends cleanly.
+    host::TerminationSignals signals([](int) { SYM::CSystemMGR::requestTermination(); });
+
+    if (options.registryFile) host::setRegistryFile(*options.registryFile);
+    // With the setting off the process's own windows would be hidden; at this point the
+    // process has no window on this host.
+    [[maybe_unused]] const bool displayItems = readDisplayItemsSetting();
+    if (options.headless) ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+
+    CSystemSettings settings;
+    if (options.dataFolder) {
+        settings.dataFolder = *options.dataFolder;
+    } else {
+        settings.dataFolder = CDataFolder::defaultCopy();
+        if (!CDataFolder::prepareCopy(shippedData ? shippedData : "", settings.dataFolder, error)) {
+            std::fprintf(stderr, "qel: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_directory(settings.dataFolder, ec)) {
+        std::fprintf(stderr, "qel: the data folder %s does not exist\n", settings.dataFolder.string().c_str());
+        return 2;
+    }
+    for (const std::string& name : applyTraceLevels(options.traceLevels)) {
+        std::fprintf(stderr, "qel: no trace channel '%s'\n", name.c_str());
+    }
+    const int result = runSystem(settings);
+    signals.stop();
+    return result;
+}
+
+}  // namespace MAIN

@@ -1,0 +1,182 @@
+#include "app/RunSystem.h"
+
+#include "commands/CCV/CCCVMGR.h"
+#include "commands/CSI/CCommandScriptInterpreterMGR.h"
+#include "emulator/PFE/CListenerMGR.h"
+#include "emulator/PFE/CPlatformEmulatorMGR.h"
+#include "app/CConsoleTraceController.h"
+#include "app/ClassRegistrations.h"
+#include "framework/MMU/CContainerPoolCollection.h"
+#include "framework/OSSI/IOSServiceMGR.h"
+#include "framework/OSSWin32/COSServiceMGR.h"
+#include "framework/OXF/OXF.h"
+#include "framework/TCSI/CObservablesAdmin.h"
+#include "framework/TCSI/ITraceController.h"
+#include "framework/THM/CThreadMgr.h"
+#include "io/IOP/CStandardIOPointLoader.h"
+#include "io/IOPMgr/CIOPointMGR.h"
+#include "io/KICS/CKeyInputControl.h"
+#include "io/MIES/CManualIncrementEncoder.h"
+#include "machine/ADX/CDataExchangeMGR.h"
+#include "machine/ASL/CAutomaticStitchLengthMGR.h"
+#include "machine/LTOZorva/CLowerThreadObserverMGR.h"
+#include "machine/MAC/CMachineControllerMGR.h"
+#include "machine/UMS/CUpperMainShaftMGR.h"
+#include "machine/USSKZ2/CUpperShaftSecurityMGR.h"
+#include "machine/VFM/CKeyCodeMap.h"
+#include "messaging/MSB/CMsgBusMGR.h"
+#include "messaging/MSGI/CTimerCBMgr.h"
+#include "messaging/MGC/CMessageControllerMGR.h"
+#include "messaging/SPDS/CSerialProtokollMGR.h"
+#include "messaging/UCSWin32/CUCSWin32MGR.h"
+#include "parameters/PAC/CParameterControllerMGR.h"
+#include "parameters/PARI/CParameterEEPromArchive.h"
+#include "persistence/FSAI/IAbstractFactory.h"
+#include "persistence/FSAWin32/CFileAccessFactory.h"
+#include "persistence/PLA/CPersistenceDevice.h"
+#include "persistence/PLA/CPersistenceMGR.h"
+#include "persistence/SDD/CDeviceMGR.h"
+#include "persistence/SDD/CEepromDevice.h"
+#include "persistence/SDDWin32/CWin32FsDevice.h"
+#include "system/EXM/CExmMGR.h"
+#include "system/PDOKZ2/CPowerDownObserverMGR.h"
+#include "system/SYM/CSystemMGR.h"
+#include "system/TCS/CTraceControlMGR.h"
+#include "ui/UICZorva/MainDisplaySize.h"
+#include "ui/UUII/CUUIWinThreadHolder.h"
+#include "ui/UUIWin32/CUUIWin32MGR.h"
+
+namespace MAIN {
+
+namespace {
+
+// Constructs a subsystem manager, gives it its thread and hands it to its package's setter,
+// which registers it with the system manager (the setter may take the package's interface).
+template <class Manager, class Interface = Manager>
+void addSubSystem(void (*setter)(Interface*))
+{
+    auto* manager = new Manager;
+    manager->registerWithThreadMgr();
+    setter(manager);
+}
+
+// The subsystem managers in their creation order, one line each: the manager's class, the
+// package's interface where the setter takes that, and the package's setter.
+void createSubSystemManagers()
+{
+    /*  1 */ // BCP::CBCPMGR, not built yet
+    /*  2 */ addSubSystem<CSI::CCommandScriptInterpreterMGR>(&CSI::CCommandScriptInterpreterMGR::setThreadOwner);
+    /*  3 */ // DSS::CDisplaySnapShotMGR, not built yet
+    /*  4 */ addSubSystem<EXM::CExmMGR>(&EXMI::IExmMGR::setInstance);
+    /*  5 */ addSubSystem<MGC::CMessageControllerMGR>(&MGC::CMessageControllerMGR::setInstance);
+    /*  6 */ addSubSystem<MSB::CMsgBusMGR>(&MSBI::IMsgBusMGR::setInstance);
+    /*  7 */ addSubSystem<PAC::CParameterControllerMGR>(&PAC::CParameterControllerMGR::setInstance);
+    /*  8 */ addSubSystem<PFE::CListenerMGR>(&PFE::CListenerMGR::setThreadOwner);
+    /*  9 */ addSubSystem<TCS::CTraceControlMGR, TCSI::ITraceControlMgr>(&TCSI::ITraceControlMgr::setInstance);
+    /* 10 */ addSubSystem<SPDS::CSerialProtokollMGR, SPDI::ISerialProtokollMGR>(&SPDI::ISerialProtokollMGR::setInstance);
+    /* 11 */ addSubSystem<ADX::CDataExchangeMGR, ADXI::IDataExchangeMGR>(&ADXI::IDataExchangeMGR::setInstance);
+    /* 12 */ // AUC::CAutomaticUpdateControllerMGR, not built yet
+    /* 13 */ addSubSystem<CCV::CCCVMGR, CCVI::ICCVMGR>(&CCVI::ICCVMGR::setInstance);
+    /* 14 */ addSubSystem<MAC::CMachineControllerMGR, MACI::IMachineControllerMGR>(&MACI::IMachineControllerMGR::setInstance);
+    /* 15 */ addSubSystem<PLA::CPersistenceMGR>(&PLAI::IPersistenceMGR::registerSubSystem);
+    /* 16 */ addSubSystem<ASL::CAutomaticStitchLengthMGR>(&ASL::CAutomaticStitchLengthMGR::setInstance);
+    /* 17 */ addSubSystem<UMS::CUpperMainShaftMGR>(&UMS::CUpperMainShaftMGR::setInstance);
+    /* 18 */ // PFPVX1::CPresserFootPressureMGR, not built yet
+    /* 19 */ // TTAVX1::CThreadingRegulationMGR, not built yet
+    /* 20 */ // MSSKZ2::CManualSpeedSensorMGR, not built yet
+    /* 21 */ addSubSystem<PDOKZ2::CPowerDownObserverMGR>(&PDOI::IPowerDownObserverMGR::setInstance);
+    /* 22 */ addSubSystem<USSKZ2::CUpperShaftSecurityMGR>(&USSKZ2::CUpperShaftSecurityMGR::setInstance);
+    /* 23 */ addSubSystem<KICS::CKeyInputControlMGR, KICI::IKeyInputControlMGR>(&KICI::IKeyInputControlMGR::setInstance);
+    /* 24 */ addSubSystem<MIES::CManualIncrementEncoderMGR, MIEI::IManualIncrementEncoderMGR>(&MIEI::IManualIncrementEncoderMGR::setInstance);
+    /* 25 */ addSubSystem<LTOZorva::CLowerThreadObserverMGR, LTOI::ILowerThreadObserverMGR>(&LTOI::ILowerThreadObserverMGR::setInstance);
+    /* 26 */ // PFRPelmo2::CPFRecognitionMGR, not built yet
+    /* 27 */ // CUICSimZorvaMGR, not built yet
+    /* 28 */ UICZorva::setMainDisplaySize();  // until CUICZorvaMGR exists, the display size its main application sets
+    /* 29 */ addSubSystem<UUIWin32::CUUIWin32MGR, UUII::IUUIMGR>(&UUII::IUUIMGR::setThreadOwner);
+}
+
+}  // namespace
+
+// Each step names its place in the whole order; steps of objects not built yet are marked so.
+int runSystem(const CSystemSettings& settings)
+{
+    // 1. The framework: 10 ms tick, at most 100 timers, real time.
+    const auto initFramework = settings.initFramework ? settings.initFramework : &OXF::init;
+    if (!initFramework(10, 100, true)) return 1;
+    // 2. The OS service manager. Until the trace control manager exists, trace lines go to
+    // the console through the entry's controller.
+    OSSI::IOSServiceMGR::setInstance(new OSSWin32::COSServiceMGR);
+    const bool consoleTrace = TCSI::getTraceController() == nullptr;
+    if (consoleTrace) TCSI::setTraceController(&CConsoleTraceController::instance());
+    // 3. The window-thread holder. 4 (and every later group of registrations): the classes
+    // created by name.
+    THMI::IWinThread::setInstance(new UUII::CUUIWinThreadHolder);
+    registerClasses();
+    // 5. The file-access factory, rooted at the data folder.
+    FSAI::IAbstractFactory::setInstance(new FSAWin32::CFileAccessFactory(settings.dataFolder));
+    // 6. The thread manager: names this thread "Main" and reads the thread configuration.
+    THM::CThreadMgr::create();
+    // 8. The I/O-point manager. 10: the run-control manager (not built yet).
+    IOPMgr::CIOPointMGR::create();
+    // 12. The device manager and the EEPROM device (which finds its IIC point when the
+    // emulator has registered it).
+    SDDI::IDeviceMGR::setInstance(new SDD::CDeviceMGR);
+    SDDI::IEepromDevice::setInstance(new SDD::CEepromDevice);
+    // The keeper of the EEPROM parameters, made when parameter values are first streamed.
+    PARI::CParameterEEPromArchive::install();
+    // 13. Class registrations and the emulator's item display (not built yet); the
+    // observables; the emulator's manager, which returns once every point of the namespace is
+    // registered; the message timers; the strategies (not built yet); the folder devices of the
+    // memory card and the persistence devices; the container pools.
+    TCSI::CObservablesAdmin::create();
+    PFE::CPlatformEmulatorMGR::create();
+    MSGI::CTimerCBMgr::initialize();
+    SDDWin32::CWin32FsDevice::createDevices();
+    PLA::CPersistenceDevice::createDevices();
+    MMU::CContainerPoolCollection::createPools();
+    // 14. The standard I/O-point loader; the TCP channel manager; the system manager, whose
+    // first events wait for the framework main thread.
+    IOP::CStandardIOPointLoader::create();
+    UCSWin32::CUCSWin32MGR::create();
+    SYM::CSystemMGR::create();
+    // 15. The subsystem managers.
+    createSubSystemManagers();
+    // 16. The framework main thread: from here on the system manager runs.
+    OXF::start(true, 0);
+    // 17. Until the system manager has ended the system.
+    SYM::CSystemMGR::runUntilTerminated();
+
+    // Tear-down. 1. The TCP channel manager (the serial protocol gave its channel back when it
+    // ended). 2. The I/O-point loader.
+    UCSWin32::CUCSWin32MGR::destroy();
+    IOP::CStandardIOPointLoader::destroy();
+    // 3. The container pools.
+    MMU::CContainerPoolCollection::deletePools();
+    // 4. The persistence devices and the folder devices. 5. The emulator's manager. 6. The
+    // key-code map.
+    PLA::CPersistenceDevice::destroyDevices();
+    SDDWin32::CWin32FsDevice::destroyDevices();
+    PFE::CPlatformEmulatorMGR::destroy();
+    VFM::CKeyCodeMap::destroyInstance();
+    // 7. The observables. 8: the emulator item display (not built yet).
+    TCSI::CObservablesAdmin::destroy();
+    // 9. The EEPROM parameter keeper, the EEPROM device, then the device manager.
+    PARI::CParameterEEPromArchive::uninstall();
+    SDDI::IEepromDevice::deleteInstance();
+    SDDI::IDeviceMGR::deleteInstance();
+    // 10. The thread manager.
+    THM::CThreadMgr::destroy();
+    // 11. The file-access factory.
+    FSAI::IAbstractFactory::deleteInstance();
+    // 12. The window thread. 13. The OS service manager.
+    THMI::IWinThread::endInstance();
+    OSSI::IOSServiceMGR::deleteInstance();
+    // 14. The framework.
+    OXF::cleanup();
+    if (consoleTrace && TCSI::getTraceController() == &CConsoleTraceController::instance()) {
+        TCSI::setTraceController(nullptr);
+    }
+    return 0;
+}
+
+}  // namespace MAIN

@@ -1,0 +1,250 @@
+// The program entry: its command line, the console setting in the registry, the per-user data
+// folder, a failing framework initialisation, and the real qel binary started and stopped by
+// signals.
+#include "support/BuildPaths.h"
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/CDataFolder.h"
+#include "app/CProgramOptions.h"
+#include "app/DisplayItems.h"
+#include "app/RunSystem.h"
+#include "framework/OSSI/IOSServiceMGR.h"
+#include "framework/TCSI/ITraceController.h"
+#include "persistence/FSAI/IAbstractFactory.h"
+#include "platform/Registry.h"
+#include "support/QelProcess.h"
+#include "support/StartupObjects.h"
+#include "support/TemporaryFolder.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+std::string readText(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+using testing_support::TemporaryFolder;
+
+using testing_support::QelProcess;
+
+}  // namespace
+
+TEST(CProgramOptionsTest, CommandLines)
+{
+    const struct {
+        std::vector<const char*> args;
+        bool accepted;
+    } cases[] = {
+        {{}, true},
+        {{"--headless"}, true},
+        {{"--data", "/tmp/x", "--registry", "/tmp/r", "--trace", "SYM=4,TCS=0"}, true},
+        {{"--help"}, true},
+        {{"--data"}, false},
+        {{"--data", ""}, false},
+        {{"--trace", "SYM"}, false},
+        {{"--trace", "SYM=5"}, false},
+        {{"--trace", "=4"}, false},
+        {{"--trace", "SYM=4,"}, true},
+        {{"--trace", "SYM=x"}, false},
+        {{"--window"}, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> argv = {"qel"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        MAIN::CProgramOptions options;
+        std::string error;
+        EXPECT_EQ(options.parse(static_cast<int>(argv.size()), argv.data(), error), c.accepted)
+            << (c.args.empty() ? "" : c.args[0]) << " " << error;
+        EXPECT_EQ(error.empty(), c.accepted);
+    }
+    const char* argv[] = {"qel", "--data", "/srv/data", "--headless", "--trace", "SYM=4,TCS=1"};
+    MAIN::CProgramOptions options;
+    std::string error;
+    ASSERT_TRUE(options.parse(6, argv, error));
+    EXPECT_EQ(options.dataFolder, fs::path("/srv/data"));
+    EXPECT_TRUE(options.headless);
+    EXPECT_EQ(options.traceLevels, (std::vector<std::pair<std::string, std::int32_t>>{{"SYM", 4}, {"TCS", 1}}));
+}
+
+TEST(DisplayItemsTest, TheSettingIsCreatedAsZeroAndReadAsNonZero)
+{
+    TemporaryFolder folder{"qel-entry"};
+    const fs::path file = folder.path() / "registry";
+    const fs::path before = host::currentUserRegistry().file();
+    host::setRegistryFile(file);
+    EXPECT_FALSE(MAIN::readDisplayItemsSetting());
+    host::Registry registry(file);
+    EXPECT_EQ(registry.readValue32(MAIN::displayItemsKey, MAIN::displayItemsValue), 0u);
+    for (const std::uint32_t value : {1u, 7u, 0xFFFFFFFFu}) {
+        ASSERT_TRUE(registry.writeValue32(MAIN::displayItemsKey, MAIN::displayItemsValue, value));
+        EXPECT_TRUE(MAIN::readDisplayItemsSetting()) << value;
+    }
+    // A key that cannot be opened leaves the setting off.
+    std::ofstream(folder.path() / "plain") << "x";
+    host::setRegistryFile(folder.path() / "plain" / "registry");
+    EXPECT_FALSE(MAIN::readDisplayItemsSetting());
+    host::setRegistryFile(before);
+}
+
+TEST(CDataFolderTest, TheCopyIsMadeOnceAndCompletedWithoutReplacingTheUsersFiles)
+{
+    TemporaryFolder folder{"qel-entry"};
+    const fs::path shipped = folder.path() / "shipped";
+    const fs::path copy = folder.path() / "user" / "data";
+    fs::create_directories(shipped / "THM");
+    std::ofstream(shipped / "ThreadOwnerData.xml") << "shipped";
+    std::ofstream(shipped / "THM" / "nested.xml") << "nested";
+    std::string error;
+    ASSERT_TRUE(MAIN::CDataFolder::prepareCopy(shipped, copy, error)) << error;
+    EXPECT_EQ(readText(copy / "ThreadOwnerData.xml"), "shipped");
+    EXPECT_EQ(readText(copy / "THM" / "nested.xml"), "nested");
+
+    // The user's changes stay; a file shipped later is added.
+    std::ofstream(copy / "ThreadOwnerData.xml") << "changed";
+    std::ofstream(shipped / "added.xml") << "added";
+    ASSERT_TRUE(MAIN::CDataFolder::prepareCopy(shipped, copy, error)) << error;
+    EXPECT_EQ(readText(copy / "ThreadOwnerData.xml"), "changed");
+    EXPECT_EQ(readText(copy / "added.xml"), "added");
+    EXPECT_EQ(readText(shipped / "ThreadOwnerData.xml"), "shipped");
+
+    // A shipped file that changed replaces a copy the user left alone, and only that.
+    std::ofstream(shipped / "THM" / "nested.xml") << "nested 2";
+    std::ofstream(shipped / "ThreadOwnerData.xml") << "shipped 2";
+    ASSERT_TRUE(MAIN::CDataFolder::prepareCopy(shipped, copy, error)) << error;
+    EXPECT_EQ(readText(copy / "THM" / "nested.xml"), "nested 2");
+    EXPECT_EQ(readText(copy / "ThreadOwnerData.xml"), "changed");
+    EXPECT_TRUE(fs::exists(MAIN::CDataFolder::shippedList(copy)));
+    EXPECT_FALSE(fs::exists(copy / MAIN::CDataFolder::shippedList(copy).filename()));
+
+    // No shipped folder: an empty copy. A copy that cannot be made: the reason.
+    ASSERT_TRUE(MAIN::CDataFolder::prepareCopy(folder.path() / "none", folder.path() / "empty", error));
+    EXPECT_TRUE(fs::is_empty(folder.path() / "empty"));
+    std::ofstream(folder.path() / "plain") << "x";
+    EXPECT_FALSE(MAIN::CDataFolder::prepareCopy(shipped, folder.path() / "plain" / "data", error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(RunSystemTest, AFailingFrameworkInitialisationReturnsOneWithNothingCreated)
+{
+    MAIN::CSystemSettings settings;
+    settings.dataFolder = fs::temp_directory_path();
+    settings.initFramework = [](std::uint32_t, std::int32_t, bool) { return false; };
+    EXPECT_EQ(MAIN::runSystem(settings), 1);
+    EXPECT_EQ(TCSI::getTraceController(), nullptr);
+    EXPECT_EQ(FSAI::IAbstractFactory::getInstance(), nullptr);
+    EXPECT_DEATH(OSSI::IOSServiceMGR::getInstance(), "");
+}
+
+class QelProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override { testing_support::copyStartupObjects(data.path()); }
+    std::map<std::string, std::string> environment()
+    {
+        return {{"HOME", home.path().string()}, {"QEL_REGISTRY", (home.path() / "registry").string()}};
+    }
+    std::vector<std::string> arguments() { return {"--headless", "--data", data.path().string(), "--trace", "SYM=4"}; }
+
+    TemporaryFolder home{"qel-entry"};
+    TemporaryFolder data{"qel-entry"};
+};
+
+TEST_F(QelProgramTest, ASignalEndsQelCleanlyWithByeAndExitCodeZero)
+{
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        QelProcess qel(arguments(), environment());
+        ASSERT_TRUE(qel.waitForOutput("+++++++ Starting Application +++++++")) << qel.output() << qel.errors();
+        ASSERT_TRUE(qel.waitForOutput("**** Initialization done ***")) << qel.output();
+        const auto sent = Clock::now();
+        qel.signal(signal);
+        const std::optional<int> code = qel.waitForExit(10s);
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
+        ASSERT_TRUE(code.has_value());
+        EXPECT_EQ(*code, 0) << qel.errors();
+        EXPECT_LT(took, 2s);
+        const std::string& out = qel.output();
+        const std::size_t banner = out.find("SYM/Warning/Master> +++++++ SimulatorHalvornZorva_V34.51.41 Rev: 16517 Mar 11 2015 15:42:16 +++++++");
+        const std::size_t bye = out.find("SYM/Info/Master> *********** Bye ************");
+        ASSERT_NE(banner, std::string::npos) << out;
+        ASSERT_NE(bye, std::string::npos) << out;
+        EXPECT_LT(banner, bye);
+        // The bus manager (#6) is created before the listener (#8) and terminated after it.
+        const std::size_t listenerEnd = out.find("SYM/Info/Slave> PFE->doTerminate()");
+        const std::size_t busEnd = out.find("SYM/Info/Slave> MSB->doTerminate()");
+        ASSERT_NE(listenerEnd, std::string::npos);
+        ASSERT_NE(busEnd, std::string::npos);
+        EXPECT_LT(listenerEnd, busEnd);
+        EXPECT_TRUE(qel.errors().empty()) << qel.errors();
+    }
+    host::Registry registry(home.path() / "registry");
+    EXPECT_EQ(registry.readValue32(MAIN::displayItemsKey, MAIN::displayItemsValue), 0u);
+}
+
+TEST_F(QelProgramTest, ASignalWhileTheSystemBootsStillEndsCleanly)
+{
+    QelProcess qel(arguments(), environment());
+    // The system manager has just taken the first registration.
+    ASSERT_TRUE(qel.waitForOutput("  SubSystem: 'PFE'")) << qel.errors();
+    qel.signal(SIGTERM);
+    EXPECT_EQ(qel.waitForExit(10s), 0) << qel.errors();
+    EXPECT_NE(qel.output().find("*********** Bye ************"), std::string::npos) << qel.output();
+}
+
+TEST_F(QelProgramTest, WithoutADataFolderQelRunsOnAPerUserCopyOfTheShippedData)
+{
+    QelProcess qel({"--headless", "--trace", "PDOKZ2=4"}, environment());
+    ASSERT_TRUE(qel.waitForOutput("+++++++ Starting Application +++++++")) << qel.errors();
+    // The start-up script of the shipped archive arms the power-down steps.
+    ASSERT_TRUE(qel.waitForOutput("PDOKZ2/Info/Default> registerPowerDown() with power down priority: 10")) << qel.output();
+    qel.signal(SIGTERM);
+    ASSERT_EQ(qel.waitForExit(10s), 0);
+    EXPECT_NE(qel.output().find("PDOKZ2/Info/Default> unregisterPowerDown()"), std::string::npos);
+    const fs::path copy = home.path() / ".local" / "share" / "qel" / "data";
+    const fs::path shipped = fs::path(QEL_SOURCE_DIR) / "data";
+    EXPECT_EQ(readText(copy / "ThreadOwnerData.xml"), readText(shipped / "ThreadOwnerData.xml"));
+    EXPECT_EQ(readText(copy / "startupscripts.zip"), readText(fs::path(QEL_SHIPPED_DATA_DIR) / "startupscripts.zip"));
+    // Without SYM in --trace its Info lines stay off; the banner is a warning.
+    EXPECT_EQ(qel.output().find("Bye"), std::string::npos);
+    EXPECT_TRUE(qel.errors().empty()) << qel.errors();
+}
+
+TEST_F(QelProgramTest, ABadCommandLineOrDataFolderEndsWithTheReason)
+{
+    const struct {
+        std::vector<std::string> args;
+        const char* reason;
+    } cases[] = {
+        {{"--window"}, "unknown option '--window'"},
+        {{"--data", (data.path() / "missing").string()}, "does not exist"},
+        {{"--trace", "SYM=9"}, "--trace takes"},
+    };
+    for (const auto& c : cases) {
+        QelProcess qel(c.args, environment());
+        EXPECT_EQ(qel.waitForExit(10s), 2);
+        EXPECT_NE(qel.errors().find(c.reason), std::string::npos) << qel.errors();
+    }
+}
