@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "commands/CommandTesting.h"
+#include "../ShaftScripts.h"
 #include "messaging/SpdTesting.h"
 #include "messaging/UCSWin32/CUCSWin32MGR.h"
 #include "platform/Registry.h"
@@ -91,11 +92,8 @@ std::string parameterTo(const std::string& parameter, const std::string& variabl
 // security reports itself active.
 std::vector<std::string> armSecurity()
 {
-    const std::string press = element("CCmdMsg", nested("Message", "CMsgPFEChangeItemValue",
-                                                        attribute("itemId", text("SCKeySenseActive")) + attribute("value", "1")));
-    const std::string release = element("CCmdMsg", nested("Message", "CMsgPFEChangeItemValue",
-                                                          attribute("itemId", text("SCKeySenseActive")) + attribute("value", "0")));
-    return {press, element("CCmdUSSCheckState", attribute("TimeoutMs", "2000") + attribute("Active", "1")), release};
+    return {shaft_scripts::startStopKey(true), element("CCmdUSSCheckState", attribute("TimeoutMs", "2000") + attribute("Active", "1")),
+            shaft_scripts::startStopKey(false)};
 }
 
 // The value of a session variable in the interpreter's answer.
@@ -108,28 +106,12 @@ std::optional<double> variableOf(const std::string& answer, const std::string& n
     return std::stod(answer.substr(value + std::strlen("<VariableValue>")));
 }
 
-// Gives the threads of priority 21 to 26 the priority 20. The safety circuit's watchdog checks
-// the threads of the normal OS priority (those) for a sign of life every 100 ms; on a shared
-// host under load a thread can be late by more than that, and the monoflop would stop in the
-// middle of a measurement.
-void unwatchThreads(const fs::path& file)
-{
-    std::string text = testing_support::readFile(file);
-    for (int priority = 21; priority <= 26; ++priority) {
-        const std::string from = "<Priority>" + std::to_string(priority) + " </Priority>";
-        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
-            text.replace(at, from.size(), "<Priority>20 </Priority>");
-        }
-    }
-    testing_support::writeFile(file, text);
-}
-
 class QelDriveTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         fs::copy(QEL_SHIPPED_DATA_DIR, m_folder.root, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        unwatchThreads(m_folder.root / "ThreadOwnerData.xml");
+        shaft_scripts::unwatchThreads(m_folder.root / "ThreadOwnerData.xml");
         const fs::path registryFile = m_folder.root / "registry";
         const std::uint16_t port = spd_testing::freePort();
         ASSERT_NE(port, 0);
