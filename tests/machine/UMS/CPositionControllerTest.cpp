@@ -169,6 +169,7 @@ TEST_F(CPositionControllerTest, EveryStartGateCanRefuseTheStart)
     tst.run([&] { disabler.send(false); });
     move("STOP", false, 0, 0, 0);
     advance(400ms);
+    tst.flush();
     results->take();
     dacWrites();
 
