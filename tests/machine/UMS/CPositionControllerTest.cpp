@@ -267,6 +267,7 @@ TEST_F(CPositionControllerTest, AnExceptionRunsTheShaftSlowlyToItsStopWindow)
     position.moveTo(50);
     const std::string run = move("", false, 1, 0, 600);
     advance(500ms);
+    tst.flush();
     results->take();
     // Neither a warning nor an informative exception stops anything.
     for (std::int32_t severity : {EXMI::Warning, 3}) raise(new EXMI::CQEL_HwError("not for the drive", severity));
