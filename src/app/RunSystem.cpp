@@ -19,10 +19,12 @@
 #include "io/MIES/CManualIncrementEncoder.h"
 #include "machine/ADX/CDataExchangeMGR.h"
 #include "machine/ASL/CAutomaticStitchLengthMGR.h"
+#include "machine/LTOZorva/CLowerThreadObserverMGR.h"
 #include "machine/MAC/CMachineControllerMGR.h"
 #include "machine/PFPVX1/CPresserFootPressureMGR.h"
 #include "machine/TTAVX1/CThreadingRegulationMGR.h"
 #include "machine/UMS/CUpperMainShaftMGR.h"
+#include "machine/USSKZ2/CUpperShaftSecurityMGR.h"
 #include "machine/VFM/CKeyCodeMap.h"
 #include "messaging/MSB/CMsgBusMGR.h"
 #include "messaging/MSGI/CTimerCBMgr.h"
@@ -85,10 +87,10 @@ void createSubSystemManagers()
     /* 19 */ addSubSystem<TTAVX1::CThreadingRegulationMGR, TTAI::IThreadTensionAdjustmentMGR>(&TTAI::IThreadTensionAdjustmentMGR::setInstance);
     /* 20 */ // MSSKZ2::CManualSpeedSensorMGR, not built yet
     /* 21 */ addSubSystem<PDOKZ2::CPowerDownObserverMGR>(&PDOI::IPowerDownObserverMGR::setInstance);
-    /* 22 */ // USSKZ2::CUpperShaftSecurityMGR, not built yet
+    /* 22 */ addSubSystem<USSKZ2::CUpperShaftSecurityMGR>(&USSKZ2::CUpperShaftSecurityMGR::setInstance);
     /* 23 */ addSubSystem<KICS::CKeyInputControlMGR, KICI::IKeyInputControlMGR>(&KICI::IKeyInputControlMGR::setInstance);
     /* 24 */ addSubSystem<MIES::CManualIncrementEncoderMGR, MIEI::IManualIncrementEncoderMGR>(&MIEI::IManualIncrementEncoderMGR::setInstance);
-    /* 25 */ // LTOZorva::CLowerThreadObserverMGR, not built yet
+    /* 25 */ addSubSystem<LTOZorva::CLowerThreadObserverMGR, LTOI::ILowerThreadObserverMGR>(&LTOI::ILowerThreadObserverMGR::setInstance);
     /* 26 */ // PFRPelmo2::CPFRecognitionMGR, not built yet
     /* 27 */ // CUICSimZorvaMGR, not built yet
     /* 28 */ UICZorva::setMainDisplaySize();  // until CUICZorvaMGR exists, the display size its main application sets

@@ -31,6 +31,7 @@ protected:
     void SetUp() override
     {
         fs::copy(QEL_SHIPPED_DATA_DIR, folder.root, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        unwatchThreads(folder.root / "ThreadOwnerData.xml");
         port = spd_testing::freePort();
         ASSERT_NE(port, 0);
         ASSERT_TRUE(host::Registry(registry).writeValue32(UCSWin32::CUCSWin32MGR::settingsKey, "Port", port));
@@ -73,11 +74,12 @@ TEST_F(QelStitchCounterTest, AHundredTurnsCountAHundredStitchesThatOutliveAResta
         EXPECT_LE(welcomeMs, 5000);
         EXPECT_NE(qel.output().find("MAC/Info/Default> Welcome screen for 800 ms"), std::string::npos);
 
-        // To the needle-up stop first, then 100 turns from there back to it.
+        // To the needle-up stop first, then 100 turns from there back to it: starting inside
+        // the window, the first pass is its exit, so 101 passes make 100 turns.
         const std::string answer = runScript(
             qel, script(withSafetyCircuit(
                      45, {move("USC_NeedleStopTop", 600, 1), wait(500), parameterToVariable("QEL_STITCHES_TOTAL", "before"),
-                          move("USC_NeedleStopTop", 600, 100, "CCmdUMSMoveToWindow", 30000), wait(1000),
+                          move("USC_NeedleStopTop", 600, 101, "CCmdUMSMoveToWindow", 30000), wait(1000),
                           parameterToVariable("QEL_STITCHES_TOTAL", "after")})));
         if (!succeeded(answer)) {
             qel.signal(SIGTERM);

@@ -1,15 +1,17 @@
-// Remote scripts of a PC tool that turn the emulated shaft in qel --headless: the safety
-// circuit's start sequence kept retriggered beside the moves, the moves themselves, values into
+// Remote scripts of a PC tool that turn the emulated shaft in qel --headless: the upper-shaft
+// security armed with the start/stop key and kept armed beside the moves, the moves themselves, values into
 // session variables, the framing of a remote script request and the variables of its answer.
 #pragma once
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "commands/CommandTesting.h"
+#include "support/FileAccessTesting.h"
 
 namespace shaft_scripts {
 
@@ -49,16 +51,40 @@ inline std::string move(const std::string& window, int speed, int rotations, con
                              attribute("TimeoutMs", std::to_string(timeoutMs)));
 }
 
-// The safety circuit's start sequence, then the commands beside the monoflop retriggered every
-// 400 ms for that many times.
+// The emulated start/stop key (the upper-shaft security's key sense) pressed or let go.
+inline std::string startStopKey(bool pressed)
+{
+    return element("CCmdMsg", nested("Message", "CMsgPFEChangeItemValue",
+                                      attribute("itemId", text("SCKeySenseActive")) + attribute("value", pressed ? "1" : "0")));
+}
+
+// The upper-shaft security armed with the start/stop key, then the commands beside the key
+// pressed again every 400 ms for that many times, so that the security stays armed between
+// moves (it retriggers the safety circuit's monoflop itself).
 inline std::vector<std::string> withSafetyCircuit(int retriggers, const std::vector<std::string>& commands)
 {
     const std::string retrigger =
         nested("Command1", "CCmdRepeat",
                attribute("RepeatCount", std::to_string(retriggers)) + attribute("AbortOnFailure", "1") +
-                   composite("CommandRepeat", {pulse("doScMonoflopClock"), wait(400)}));
-    return {pulse("doScMonoflopClock"), pulse("doScFlipflopClock"),
-            element("CCmdParallel", retrigger + composite("Command2", commands))};
+                   composite("CommandRepeat", {startStopKey(true), wait(200), startStopKey(false), wait(200)}));
+    return {startStopKey(true), element("CCmdUSSCheckState", attribute("TimeoutMs", "2000") + attribute("Active", "1")),
+            startStopKey(false), element("CCmdParallel", retrigger + composite("Command2", commands))};
+}
+
+// Gives the threads of priority 21 to 26 in the thread configuration the priority 20. The
+// safety circuit's watchdog checks the threads of the normal OS priority (those) for a sign of
+// life every 100 ms; on a shared host under load a thread can be late by more than that, and
+// the monoflop would stop in the middle of a measurement.
+inline void unwatchThreads(const std::filesystem::path& file)
+{
+    std::string text = testing_support::readFile(file);
+    for (int priority = 21; priority <= 26; ++priority) {
+        const std::string from = "<Priority>" + std::to_string(priority) + " </Priority>";
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
+            text.replace(at, from.size(), "<Priority>20 </Priority>");
+        }
+    }
+    testing_support::writeFile(file, text);
 }
 
 inline std::string parameterToVariable(const std::string& parameter, const std::string& variable)

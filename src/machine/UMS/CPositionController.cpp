@@ -1,43 +1,69 @@
 #include "machine/UMS/CPositionController.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "framework/OXF/OMMainThread.h"
 #include "framework/OXF/OMStateOf.h"
 #include "framework/TCSI/Assertion.h"
+#include "io/IOPI/IDigitalIO.h"
+#include "io/IOPI/IIOPointMGR.h"
+#include "machine/UMS/CBlockingController.h"
 #include "machine/UMS/CDrive.h"
+#include "machine/UMS/CExceptionConsumer.h"
 #include "machine/UMS/CManager2Encoder.h"
+#include "machine/UMS/CMinTimeManager.h"
 #include "machine/UMS/CWindowEncoderManager.h"
 #include "machine/UMS/TraceChannel.h"
-#include "machine/UMS/UMSEvents.h"
+#include "parameters/PARI/CPublicParamSetPacker.h"
+#include "persistence/PLAI/IPersistenceMGR.h"
+#include "serialisation/SERI/Serialize.h"
 
 namespace UMS {
 
 namespace {
 
 template <class... Items>
+void trace(std::int32_t level, const Items&... items)
+{
+    QEL_TRACE(positionControlChannel(), level, TCSI::Category::Default, items...);
+}
+
+template <class... Items>
 void info(const Items&... items)
 {
-    QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, items...);
+    trace(TCSI::Level::Info, items...);
+}
+
+// A field beyond the signed range counts as the largest signed value.
+std::int32_t toSigned(std::uint32_t value)
+{
+    return value > 2147483647u ? 2147483647 : static_cast<std::int32_t>(value);
 }
 
 }  // namespace
 
 struct CPositionController::CStates {
     explicit CStates(CPositionController& owner)
-        : root(owner, kRoot), waitForCommand(owner, kWaitForCommand, &root, &root), moving(owner, kMoving, &root),
-          waitForWindowReached(owner, kWaitForWindowReached, &moving, &root)
+        : root(owner, kRoot), waitForCommand(owner, kWaitForCommand, &root, &root),
+          waitForImmediatelyBeforeStart(owner, kWaitForImmediatelyBeforeStart, &root, &root),
+          waitForMinTimeMgr(owner, kWaitForMinTimeMgr, &root, &root), moving(owner, kMoving, &root),
+          waitForWindowReached(owner, kWaitForWindowReached, &moving, &root), exception(owner, kException, &moving, &root)
     {
     }
     OXF::OMComponentStateOf<CPositionController> root;
     OXF::OMLeafStateOf<CPositionController> waitForCommand;
+    OXF::OMLeafStateOf<CPositionController> waitForImmediatelyBeforeStart;
+    OXF::OMLeafStateOf<CPositionController> waitForMinTimeMgr;
     OXF::OMOrStateOf<CPositionController> moving;
     OXF::OMLeafStateOf<CPositionController> waitForWindowReached;
+    OXF::OMLeafStateOf<CPositionController> exception;
 };
 
 CPositionController::CPositionController(OXF::OMThread* thread)
-    : OMReactive(thread), UMSI::CMsgUMSMoveToWindow::CMsgUMSMoveToWindowReceiver(NotSubscribed{}),
-      m_states(std::make_unique<CStates>(*this))
+    : CStepReactive(thread), UMSI::CMsgUMSMoveToWindow::CMsgUMSMoveToWindowReceiver(NotSubscribed{}),
+      m_blocking(std::make_unique<CBlockingController>(thread)), m_ussControl(std::make_unique<CUSSControl>()),
+      m_parameters(std::make_unique<PARI::CPublicParamSetPacker>(kParameterSet)), m_states(std::make_unique<CStates>(*this))
 {
     setRootState(&m_states->root);
 }
@@ -45,10 +71,53 @@ CPositionController::CPositionController(OXF::OMThread* thread)
 CPositionController::~CPositionController()
 {
     UMSI::CMsgUMSMoveToWindow::CMsgUMSMoveToWindowReceiver::unsubscribe();
+    // The windows left from here on tell the minimum-time manager, which must not call back.
+    if (m_minTimeManager != nullptr) m_minTimeManager->setPositionController(nullptr);
+    releaseTarget();
+    m_exceptionConsumer.reset();
+    m_blocking.reset();
     cancelEvents();
 }
 
-void CPositionController::initialize(SYMI::CConfirmationTokenPtr) {}
+void CPositionController::serialize(SERI::ISerContext& context)
+{
+    SERI::stream(context, "ExceptionSpeed", m_exceptionSpeed);
+    SERI::stream(context, "TimeoutMs", m_timeoutMs);
+    SERI::stream(context, "MinTimeAcc", m_minTimeAcc);
+    SERI::stream(context, "StopAfterOneRotation", m_stopAfterOneRotation);
+    SERI::stream(context, "BlockingController", *m_blocking);
+    SERI::stream(context, "SpeedDistanceManager", m_speedDistance);
+}
+
+bool CPositionController::readConfiguration()
+{
+    bool read = false;
+    if (PLAI::IPersistenceMGR* persistence = PLAI::IPersistenceMGR::getInstance()) read = persistence->readConfiguration(*this);
+    if (!read) trace(TCSI::Level::Error, kTypeName, " could not be read");
+    const bool loaded = m_parameters->load();
+    if (!loaded) trace(TCSI::Level::Error, "The parameter set ", kParameterSet, " could not be loaded");
+    return read && loaded;
+}
+
+void CPositionController::initialize(SYMI::CConfirmationTokenPtr token)
+{
+    m_exceptionConsumer = std::make_unique<CExceptionConsumer>(this, m_exceptionSpeed, OMReactive::getThread());
+    m_exceptionConsumer->initialize(token);
+    m_blocking->startBehavior();
+    observeLimit(kSpeedLimitName, true);
+    observeLimit(kAccelerationLimitName, true);
+    IOPI::IIOPointMGR* points = IOPI::IIOPointMGR::getInstance();
+    m_speedInput = points != nullptr && points->existsIOPoint("diSpeed2")
+                       ? IOPI::IDigitalInput::fromIOPoint(points->getIOPoint("diSpeed2"))
+                       : nullptr;
+    const bool prepared = m_speedInput != nullptr && m_speedInput->startup();
+    if (!prepared || !m_speedInput->enable()) {
+        trace(TCSI::Level::Error, "diSpeed2 missing or not usable");
+        token->fail();
+    }
+    m_speedLimit = CCVI::CMsgCCVLimit::getLimitRounded(kSpeedLimitName, true);
+    m_accelerationLimit = CCVI::CMsgCCVLimit::getLimitRounded(kAccelerationLimitName, true);
+}
 
 bool CPositionController::startBehavior()
 {
@@ -58,34 +127,43 @@ bool CPositionController::startBehavior()
 
 void CPositionController::onFatalError()
 {
-    if (m_states->moving.isIn()) leaveMoving(true);
+    exceptionStop();
+    if (m_ussControl) m_ussControl->release();
 }
 
 bool CPositionController::isIn(State state) const
 {
-    switch (state) {
-    case kRoot: return true;
-    case kWaitForCommand: return m_states->waitForCommand.isIn();
-    case kMoving: return m_states->moving.isIn();
-    case kWaitForWindowReached: return m_states->waitForWindowReached.isIn();
-    }
-    return false;
+    const OXF::OMState* states[] = {&m_states->root,
+                                    &m_states->waitForCommand,
+                                    &m_states->waitForImmediatelyBeforeStart,
+                                    &m_states->waitForMinTimeMgr,
+                                    &m_states->moving,
+                                    &m_states->waitForWindowReached,
+                                    &m_states->exception};
+    return states[state]->isIn();
 }
 
-// A Speed beyond the signed range is taken as the fastest speed, never as a reverse one.
 void CPositionController::receive(const UMSI::CMsgUMSMoveToWindow& message)
 {
     m_new.direction = message.getDirection();
     m_new.id = static_cast<std::int32_t>(message.getSession());
     m_new.ramp = 0;
-    m_new.speed = message.getSpeed() > static_cast<std::uint32_t>(kContinuous) ? kContinuous
-                                                                             : static_cast<std::int32_t>(message.getSpeed());
-    m_new.rotations = message.getRotations() > static_cast<std::uint32_t>(kContinuous)
-                          ? kContinuous
-                          : static_cast<std::int32_t>(message.getRotations());
+    m_new.speed = toSigned(message.getSpeed());
+    m_new.rotations = toSigned(message.getRotations());
     m_new.softStop = message.getSoftStop();
     m_new.windowName = message.getWindowName();
-    dispatchNow(*this, toUMSreceivedNewCommand);
+    raise(toUMSreceivedNewCommand);
+}
+
+void CPositionController::receive(const CCVI::CMsgCCVLimit& message)
+{
+    if (!message.getMax()) return;
+    if (message.getLimitName() == kSpeedLimitName) {
+        m_speedLimit = message.getValueRounded();
+        recomputeSpeed();
+    } else if (message.getLimitName() == kAccelerationLimitName) {
+        m_accelerationLimit = message.getValueRounded();
+    }
 }
 
 void CPositionController::onWindow(const std::string& windowName, bool inWindow, std::int32_t, std::int32_t,
@@ -96,14 +174,22 @@ void CPositionController::onWindow(const std::string& windowName, bool inWindow,
         info("InWindow rotationsleft: ", m_current.rotations);
         if (m_current.rotations < 0) {
             info("stop because rotations-1");
-            dispatchNow(*this, toUMSwindowReached);
+            raise(toUMSwindowReached);
         } else if (m_current.rotations == 0) {
-            dispatchNow(*this, toUMSwindowReached);
+            if (testPositionSpeed()) {
+                raise(toUMSwindowReached);
+            } else {
+                applySpeed();
+                if (m_stopAfterOneRotation) m_current.rotations = -1;
+            }
         }
         return;
     }
     info("OutWindow rotationsleft: ", m_current.rotations);
-    if (m_current.rotations > 0 && --m_current.rotations == 0) applySpeed();
+    if (m_current.rotations > 0 && --m_current.rotations == 0) {
+        m_blocking->notifyLastRotation();
+        applySpeed();
+    }
 }
 
 CPositionController::Evaluation CPositionController::evaluateCommand()
@@ -111,50 +197,137 @@ CPositionController::Evaluation CPositionController::evaluateCommand()
     CCommand& command = m_current;
     if (command.windowName == kStop) {
         if (command.direction == 0) command.direction = 1;
-        return kNoMove;
+        return m_evaluation = kNoMove;
     }
     if (command.windowName.empty()) {
         command.ramp = command.rotations;
         command.rotations = kContinuous;
         command.softStop = false;
         if (command.direction == 0) command.direction = 1;
-        return kMove;
+        return m_evaluation = kMove;
     }
-    releaseTarget();
+    QEL_ASSERT(m_target == nullptr);
     m_target = registerWindow(command.windowName, true, false);
-    if (m_target == nullptr) return kUnknownWindow;
+    if (m_target == nullptr) return m_evaluation = kNoWindow;
     command.ramp = 0;
     if (command.direction != 0) {
         if (command.rotations != 0) {
             --command.rotations;
-            return kMove;
+            return m_evaluation = kMove;
         }
         command.rotations = -1;
-        return m_target->isInWindow() ? kNoMove : kMove;
+        return m_evaluation = m_target->isInWindow() ? kNoMove : kMove;
     }
-    if (m_target->isInWindow()) return kNoMove;
+    if (m_target->isInWindow()) return m_evaluation = kNoMove;
     command.direction = computeDirection();
-    return kMove;
+    return m_evaluation = kMove;
 }
 
 std::int32_t CPositionController::computeDirection()
 {
     std::int32_t position = 0;
     if (!getManager()->getPosition(position)) position = 0;
-    const std::int32_t forward = std::abs(static_cast<std::int32_t>(m_target->getStart()) - position);
-    const std::int32_t backward = std::abs(position - static_cast<std::int32_t>(m_target->getStop()));
+    const auto start = static_cast<std::int32_t>(m_target->getStart());
+    const auto stop = static_cast<std::int32_t>(m_target->getStop());
+    const std::int32_t forward = std::abs(start - position);
+    const std::int32_t backward = std::abs(position - stop);
     const std::int32_t direction = backward < forward ? -1 : 1;
-    info("ActualPosition: ", position, " Start: ", m_target->getStart(), " Stop: ", m_target->getStop());
+    info("ActualPosition: ", position, " Start: ", start, " Stop: ", stop);
     info("DistanceForth: ", forward, " DistanceBack: ", backward, " Direction: ", direction);
     return direction;
 }
 
+std::int32_t CPositionController::limitByTable(std::int32_t speed) const
+{
+    if (m_target == nullptr || m_current.rotations != 0) return speed;
+    return std::min(speed, m_speedDistance.getMaxSpeed(m_target->getSize()));
+}
+
+std::int32_t CPositionController::rampFor(std::int32_t speed, std::int32_t ramp) const
+{
+    const bool accelerating = m_drive != nullptr && static_cast<std::int64_t>(m_drive->getSpeed()) < speed;
+    if (accelerating && m_accelerationLimit < kAccelerationThreshold && (ramp <= 1 || ramp > m_accelerationLimit)) {
+        ramp = m_accelerationLimit;
+    }
+    return std::max(ramp, 0);
+}
+
+// A limit below 0 holds the shaft; it never turns the direction round.
 void CPositionController::applySpeed()
 {
+    m_commandedSpeed = m_current.speed;
     m_directionSign = m_current.direction == -1 ? -1 : 1;
-    const std::int32_t speed = m_current.speed;
-    getManager()->setSpeed(static_cast<std::uint32_t>(speed));
-    if (m_drive != nullptr) m_drive->onSetSpeed(speed * m_directionSign, static_cast<std::uint32_t>(m_current.ramp));
+    std::int32_t speed = std::min({m_current.speed, m_windowControlMaxSpeed, m_speedLimit});
+    speed = limitByTable(speed);
+    if (m_exceptionConsumer && m_exceptionConsumer->isStopping()) speed = std::min(speed, toSigned(m_exceptionSpeed));
+    speed = std::max(speed, 0);
+    if (getManager() != nullptr) getManager()->setSpeed(static_cast<std::uint32_t>(speed));
+    const std::int32_t ramp = rampFor(speed, m_current.ramp);
+    if (m_drive != nullptr) m_drive->onSetSpeed(speed * m_directionSign, static_cast<std::uint32_t>(ramp));
+}
+
+void CPositionController::recomputeSpeed()
+{
+    if (m_commandedSpeed == 0) return;
+    std::int32_t speed = limitByTable(m_commandedSpeed);
+    if (m_exceptionConsumer && m_exceptionConsumer->isStopping()) speed = std::min(speed, toSigned(m_exceptionSpeed));
+    speed = std::max(std::min({speed, m_windowControlMaxSpeed, m_speedLimit}), 0);
+    const bool accelerating = m_drive != nullptr && static_cast<std::int64_t>(m_drive->getSpeed()) < speed;
+    const std::int32_t ramp = accelerating ? rampFor(speed, toSigned(m_minTimeAcc)) : (m_useBrake ? 0 : 1);
+    if (m_drive != nullptr) m_drive->onSetSpeed(speed * m_directionSign, static_cast<std::uint32_t>(ramp));
+    if (getManager() != nullptr) getManager()->setSpeed(static_cast<std::uint32_t>(speed));
+}
+
+// The distance to the window's far edge in the direction of travel; a shaft already past the
+// wrap of a window over 0 counts from its place in the window.
+bool CPositionController::testPositionSpeed()
+{
+    if (m_target == nullptr || getManager() == nullptr) return true;
+    const std::uint32_t size = getManager()->getEncoderSize();
+    std::uint32_t start = m_target->getStart();
+    std::uint32_t stop = m_target->getStop();
+    std::int32_t speed = kContinuous;
+    if (m_speedInput != nullptr && !m_speedInput->getValue(speed)) speed = kContinuous;
+    std::int32_t value = 0;
+    getManager()->getPosition(value);
+    auto position = static_cast<std::uint32_t>(value);
+    const std::int32_t direction = getManager()->getDirection();
+    const bool wraps = start > stop;
+    if (wraps) stop += size;
+    std::uint32_t distance = 0;
+    if (stop - start == size - 1) {
+        distance = size;
+    } else if (direction == -1) {
+        if (start > position) position += size;
+        distance = position - start;
+    } else {
+        if (wraps && position < start) position += size;
+        if (stop < position) {
+            start += size;
+            stop += size;
+        }
+        distance = stop - position;
+    }
+    if (distance > size) trace(TCSI::Level::Error, "distance calculation wrong!!!");
+    const auto limit = static_cast<std::uint32_t>(m_speedDistance.getMaxSpeed(distance));
+    const bool slowEnough = static_cast<std::uint32_t>(speed) <= limit + limit / 10;
+    info("testPositionSpeed: start=", start, " stop=", stop, " Position =", position, " dir =", direction);
+    info("testPositionSpeed: distance=", distance, " Speed=", speed, " ret=", slowEnough);
+    return slowEnough;
+}
+
+void CPositionController::setMaxSpeedFromWindowControl(std::int32_t speed, bool useBrake)
+{
+    info("set Max Speed from WindowControl to ", speed);
+    auto limit = static_cast<std::uint32_t>(speed);
+    const MMU::CRcPtr<PARI::CParameter> parameter = m_parameters->getParameter(kSpeedLimitParameter);
+    const PARI::CVariant* value = parameter.get() != nullptr ? parameter->getValue(PARI::CParameter::Temp, true) : nullptr;
+    if (value != nullptr && (value->isLong() || value->isBool() || value->isFloat())) {
+        limit = std::min(limit, static_cast<std::uint32_t>(value->getLong()));
+    }
+    m_windowControlMaxSpeed = static_cast<std::int32_t>(limit);
+    m_useBrake = useBrake;
+    recomputeSpeed();
 }
 
 void CPositionController::releaseTarget()
@@ -168,80 +341,169 @@ void CPositionController::answer(const CCommand& command, std::int32_t state, st
     UMSI::CMsgUMSResult::CMsgUMSResultSender::send(command.id, state, static_cast<std::uint32_t>(command.rotations), reason);
 }
 
-void CPositionController::answerEnded()
+void CPositionController::stopMove()
 {
-    answer(m_current, 0, m_current.softStop ? 5 : 0);
+    stopMove(0, m_current.softStop ? kSoftStop : kNoReason);
 }
 
-void CPositionController::stopMove()
+void CPositionController::stopMove(std::int32_t state, std::int32_t reason)
 {
     m_current.speed = 0;
     applySpeed();
     releaseTarget();
-    answerEnded();
+    if (m_evaluation != kNoWindow) answer(m_current, state, reason);
+    m_ussControl->release();
+}
+
+void CPositionController::stopAfterException()
+{
+    m_current.speed = 0;
+    applySpeed();
+    m_current.softStop = false;
+    m_ussControl->activate(false);
+    releaseTarget();
+    answer(m_current, -1, kExceptionStop);
+    m_ussControl->release();
+}
+
+void CPositionController::refuseStart()
+{
+    releaseTarget();
+    answer(m_current, -1, kStartRefused);
+    m_ussControl->release();
 }
 
 void CPositionController::abortForNewCommand()
 {
     releaseTarget();
-    answer(m_current, -1, 3);
+    answer(m_current, -1, kReplaced);
 }
 
+void CPositionController::driveExceptionSpeed()
+{
+    m_commandedSpeed = toSigned(m_exceptionSpeed);
+    m_current.speed = m_commandedSpeed;
+    if (getManager() != nullptr) getManager()->setSpeed(m_exceptionSpeed);
+    if (m_drive != nullptr) m_drive->onSetSpeed(m_commandedSpeed * m_directionSign, 0);
+}
+
+// An unknown window is answered -1/7 and moves nothing.
 bool CPositionController::startCommand()
 {
     m_current = m_new;
-    const Evaluation evaluation = evaluateCommand();
-    if (evaluation == kMove) {
-        applySpeed();
-        answer(m_current, 1, 0);
-        return true;
-    }
-    releaseTarget();
-    if (evaluation == kUnknownWindow) {
-        answer(m_current, -1, kUnknownWindowReason);
+    m_evaluation = kNoMove;
+    bool started = false;
+    if (m_disableStart.checkStart()) {
+        answer(m_current, -1, kStartRefused);
+    } else if (const Evaluation evaluation = evaluateCommand(); evaluation != kMove) {
+        releaseTarget();
+        m_ussControl->activate(m_current.softStop);
+        m_ussControl->release();
+        if (evaluation == kNoWindow) answer(m_current, -1, kUnknownWindow);
+        else answer(m_current, 0, m_current.softStop ? kSoftStop : kNoReason);
+    } else if (!m_ussControl->activate(m_current.softStop)) {
+        releaseTarget();
+        answer(m_current, -1, kSecurityRefused);
+    } else if (m_exceptionConsumer && !m_exceptionConsumer->isConditionSetOk()) {
+        m_blocking->raiseBlocked();
+        releaseTarget();
+        answer(m_current, -1, kExceptionStop);
+        m_current.softStop = false;
+        m_ussControl->release();
+        // Asked again, so that the answer follows the set once its items are fulfilled.
+        m_exceptionConsumer->checkConditionSet();
     } else {
-        answerEnded();
+        started = true;
     }
-    return false;
+    if (!started) m_disableStart.clearStarted();
+    return started;
 }
 
-CPositionController::Evaluation CPositionController::takeNewCommandWhileMoving()
+bool CPositionController::takeNewCommand()
 {
     abortForNewCommand();
     m_current = m_new;
     const Evaluation evaluation = evaluateCommand();
     if (evaluation == kMove) {
-        applySpeed();
-        answer(m_current, 1, 0);
-    } else if (evaluation == kUnknownWindow) {
-        answer(m_current, -1, kUnknownWindowReason);
-    } else {
-        info("Command InWindow!");
+        m_ussControl->activate(m_current.softStop);
+        return true;
     }
-    return evaluation;
+    if (evaluation == kNoWindow) answer(m_current, -1, kUnknownWindow);
+    m_ussControl->release();
+    return false;
 }
 
-void CPositionController::leaveMoving(bool answerEnd)
+bool CPositionController::takeNewCommandWhileMoving()
 {
-    m_states->moving.exitState();
-    if (answerEnd) {
-        stopMove();
-    } else {
-        m_current.speed = 0;
+    abortForNewCommand();
+    m_current = m_new;
+    const Evaluation evaluation = evaluateCommand();
+    bool moving = false;
+    if (evaluation == kMove) {
+        if (m_current.rotations <= 0) m_blocking->notifyLastRotation();
         applySpeed();
-        releaseTarget();
+        answer(m_current, 1, kNoReason);
+        moving = true;
+    } else if (evaluation == kNoWindow) {
+        answer(m_current, -1, kUnknownWindow);
+    } else {
+        info("Command InWindow!");
+        if (m_target != nullptr) {
+            if (testPositionSpeed()) {
+                info("StopDrive!");
+                releaseTarget();
+            } else {
+                answer(m_current, 1, kNoReason);
+                applySpeed();
+                info("Dont Stop Drive!");
+                moving = true;
+            }
+        }
     }
+    m_ussControl->activate(m_current.softStop);
+    if (!moving) {
+        info("StopDrive! here");
+        m_ussControl->release();
+    }
+    return moving;
+}
+
+int CPositionController::endMove(OXF::OMState& from, void (CPositionController::*ending)())
+{
+    from.exitState();
+    (this->*ending)();
     m_states->waitForCommand.enterDefault();
+    return eventConsumed;
 }
 
 void CPositionController::entryAction(int state)
 {
-    if (state == kWaitForWindowReached) UMSI::CMsgUMSDriveState::CMsgUMSDriveStateSender::send(std::int32_t(1));
+    switch (state) {
+    case kWaitForCommand:
+        m_disableStart.clearStarted();
+        if (m_exceptionConsumer) m_exceptionConsumer->deactivate();
+        break;
+    case kWaitForWindowReached:
+        m_blocking->startMeasure();
+        if (m_current.rotations <= 1) m_blocking->notifyLastRotation();
+        UMSI::CMsgUMSDriveState::CMsgUMSDriveStateSender::send(std::int32_t(1));
+        break;
+    default: break;
+    }
 }
 
 void CPositionController::exitAction(int state)
 {
-    if (state == kWaitForWindowReached) UMSI::CMsgUMSDriveState::CMsgUMSDriveStateSender::send(std::int32_t(0));
+    switch (state) {
+    case kWaitForCommand:
+        if (m_exceptionConsumer) m_exceptionConsumer->activate();
+        break;
+    case kWaitForWindowReached:
+        m_blocking->stopMeasure();
+        UMSI::CMsgUMSDriveState::CMsgUMSDriveStateSender::send(std::int32_t(0));
+        break;
+    default: break;
+    }
 }
 
 int CPositionController::defaultTransition(int state)
@@ -253,21 +515,78 @@ int CPositionController::defaultTransition(int state)
 int CPositionController::takeEventIn(int state)
 {
     const OXF::IOxfEvent* event = getCurrentEvent();
-    if (state == kWaitForCommand && event->isTypeOf(toUMSreceivedNewCommand)) {
+    const auto is = [event](std::int16_t id) { return event->isTypeOf(id); };
+    CStates& s = *m_states;
+    switch (state) {
+    case kWaitForCommand:
+        if (!is(toUMSreceivedNewCommand)) break;
         if (startCommand()) {
-            m_states->waitForCommand.exitState();
-            m_states->moving.enterDefault();
+            s.waitForCommand.exitState();
+            m_beforeStart.requestStart();
+            s.waitForImmediatelyBeforeStart.enterDefault();
         }
         return eventConsumed;
-    }
-    if (state == kWaitForWindowReached && event->isTypeOf(toUMSwindowReached)) {
-        leaveMoving(true);
-        return eventConsumed;
-    }
-    if (state == kWaitForWindowReached && event->isTypeOf(toUMSreceivedNewCommand)) {
-        const Evaluation evaluation = takeNewCommandWhileMoving();
-        if (evaluation != kMove) leaveMoving(evaluation == kNoMove);
-        return eventConsumed;
+    case kWaitForImmediatelyBeforeStart:
+        if (is(toConfirmStart)) {
+            s.waitForImmediatelyBeforeStart.exitState();
+            // Without a minimum-time manager the start is let through at once.
+            if (m_minTimeManager != nullptr) m_minTimeManager->wantStart();
+            else startAccept();
+            s.waitForMinTimeMgr.enterDefault();
+            return eventConsumed;
+        }
+        if (is(toDenyStart)) {
+            s.waitForImmediatelyBeforeStart.exitState();
+            stopMove(-1, kStartDenied);
+            s.waitForCommand.enterDefault();
+            return eventConsumed;
+        }
+        if (is(toUMSreceivedNewCommand)) {
+            if (takeNewCommand()) return eventConsumed;
+            return endMove(s.waitForImmediatelyBeforeStart, &CPositionController::stopMove);
+        }
+        break;
+    case kWaitForMinTimeMgr:
+        if (is(toStartAccept)) {
+            s.waitForMinTimeMgr.exitState();
+            applySpeed();
+            answer(m_current, 1, kNoReason);
+            s.moving.enterDefault();
+            return eventConsumed;
+        }
+        if (is(toStartRefuse)) return endMove(s.waitForMinTimeMgr, &CPositionController::refuseStart);
+        if (is(toUMSreceivedNewCommand)) {
+            if (takeNewCommand()) return eventConsumed;
+            s.waitForMinTimeMgr.exitState();
+            stopMove();
+            if (m_minTimeManager != nullptr) m_minTimeManager->cancelStart();
+            s.waitForCommand.enterDefault();
+            return eventConsumed;
+        }
+        break;
+    case kWaitForWindowReached:
+        if (is(toUMSwindowReached)) return endMove(s.moving, &CPositionController::stopMove);
+        if (is(toUMSreceivedNewCommand)) {
+            if (takeNewCommandWhileMoving()) return eventConsumed;
+            return endMove(s.moving, &CPositionController::stopMove);
+        }
+        if (is(toExceptionStop)) return endMove(s.moving, &CPositionController::stopAfterException);
+        if (is(toExceptionStart)) {
+            s.waitForWindowReached.exitState();
+            driveExceptionSpeed();
+            s.exception.enterDefault();
+            return eventConsumed;
+        }
+        break;
+    case kException:
+        if (is(toUMSreceivedNewCommand)) {
+            abortForNewCommand();
+            m_current = m_new;
+            return eventConsumed;
+        }
+        if (is(toExceptionStop)) return endMove(s.moving, &CPositionController::stopAfterException);
+        break;
+    default: break;
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "framework/TCSI/Assertion.h"
 #include "machine/UMS/CDrive.h"
+#include "machine/UMS/CMinTimeManager.h"
 #include "machine/UMS/CPositionController.h"
 #include "machine/UMS/CSpeedMeasuring.h"
 #include "machine/UMS/CWindowEncoderManager.h"
@@ -39,6 +40,7 @@ void CUpperMainShaftMGR::doCreateSubSystem()
     m_windowEncoderManager = std::make_unique<CWindowEncoderManager>(thread);
     m_positionController = MSGI::makeSubscribed<CPositionController>(thread);
     m_drive = std::make_unique<CDrive>(thread);
+    m_minTimeManager = std::make_unique<CMinTimeManager>(thread);
     m_speedMsgHandler = std::make_unique<CSpeedMsgHandler>(thread);
 }
 
@@ -46,8 +48,10 @@ bool CUpperMainShaftMGR::doResolveRelations()
 {
     m_positionController->setManager(m_windowEncoderManager.get());
     m_positionController->setDrive(m_drive.get());
+    m_positionController->setMinTimeManager(m_minTimeManager.get());
     m_drive->setPositionController(m_positionController.get());
-    m_windowEncoderManager->setMinTimeCB(nullptr);
+    m_minTimeManager->setPositionController(m_positionController.get());
+    m_windowEncoderManager->setMinTimeCB(m_minTimeManager.get());
     m_windowEncoderManager->resolveRelations();
     m_drive->createComponents();
     EXMI::IExmMGR::getInstance();
@@ -58,7 +62,9 @@ bool CUpperMainShaftMGR::doReadConfiguration()
 {
     const bool drive = m_drive->readConfiguration();
     const bool windows = m_windowEncoderManager->readConfiguration();
-    return drive && windows;
+    const bool controller = m_positionController->readConfiguration();
+    const bool minTime = m_minTimeManager->readConfiguration();
+    return drive && windows && controller && minTime;
 }
 
 void CUpperMainShaftMGR::doInitialize(TokenPtr token)
@@ -70,6 +76,8 @@ void CUpperMainShaftMGR::doInitialize(TokenPtr token)
     QEL_ASSERT(driveStarted);
     const bool controllerStarted = m_positionController->startBehavior();
     QEL_ASSERT(controllerStarted);
+    const bool minTimeStarted = m_minTimeManager->startBehavior();
+    QEL_ASSERT(minTimeStarted);
     if (!m_speedMsgHandler->initialize()) token->fail();
 }
 
@@ -78,6 +86,7 @@ void CUpperMainShaftMGR::doTerminate()
     m_positionController.reset();
     m_drive.reset();
     m_speedMsgHandler.reset();
+    m_minTimeManager.reset();
     m_windowEncoderManager.reset();
 }
 

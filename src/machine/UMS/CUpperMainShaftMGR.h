@@ -11,6 +11,7 @@
 namespace UMS {
 
 class CDrive;
+class CMinTimeManager;
 class CPositionController;
 class CSpeedMsgHandler;
 class CWindowEncoderManager;
@@ -40,12 +41,14 @@ public:
     void onFatalError() override;
 
     CDrive* getDrive() const { return m_drive.get(); }
+    CMinTimeManager* getMinTimeManager() const { return m_minTimeManager.get(); }
     CPositionController* getPositionController() const { return m_positionController.get(); }
     CSpeedMsgHandler* getSpeedMsgHandler() const { return m_speedMsgHandler.get(); }
     CWindowEncoderManager* getWindowEncoderManager() const { return m_windowEncoderManager.get(); }
 
 private:
     std::unique_ptr<CDrive> m_drive;
+    std::unique_ptr<CMinTimeManager> m_minTimeManager;
     std::unique_ptr<CPositionController> m_positionController;
     std::unique_ptr<CSpeedMsgHandler> m_speedMsgHandler;
     std::unique_ptr<CWindowEncoderManager> m_windowEncoderManager;

@@ -51,6 +51,7 @@ TEST_F(CUpperMainShaftMGRTest, ATerminateRightAfterTheCreateStepDeletesEverythin
 TEST_F(CUpperMainShaftMGRTest, AFatalErrorEndsTheMoveAndStopsTheShaft)
 {
     ASSERT_EQ(startUms().initialized, 1);
+    armSecurity();
     auto& mover = makeOn<UMSI::CMsgUMSMoveToWindow::CMsgUMSMoveToWindowSender>(tst);
     tst.run([&] { mover.send(std::string(""), false, std::int32_t(1), std::uint32_t(0), std::uint32_t(300)); });
     settle();

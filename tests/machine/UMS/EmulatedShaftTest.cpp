@@ -83,33 +83,12 @@ TEST_F(EmulatedShaftTest, ABlockedShaftStandsAtOnce)
     EXPECT_EQ(read("diSpeed2"), 600);
 }
 
-namespace {
-
-class Results : public UMSI::CMsgUMSResult::CMsgUMSResultReceiver {
-public:
-    void receive(const UMSI::CMsgUMSResult& m) override
-    {
-        std::lock_guard lock(m_mutex);
-        m_seen.push_back(std::to_string(m.getId()) + " " + std::to_string(m.getState()) + " " + std::to_string(m.getLeft()) + " " +
-                         std::to_string(m.getReason()));
-    }
-    std::vector<std::string> take()
-    {
-        std::lock_guard lock(m_mutex);
-        return std::exchange(m_seen, {});
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<std::string> m_seen;
-};
-
-}  // namespace
 
 TEST_F(EmulatedShaftTest, MovesRunAndStopInTheirWindow)
 {
     start();
-    auto& results = makeOn<Results>(tst);
+    armSecurity();
+    auto& results = makeOn<Recorder<UMSI::CMsgUMSResult>>(tst, &resultText);
     auto& mover = makeOn<UMSI::CMsgUMSMoveToWindow::CMsgUMSMoveToWindowSender>(tst);
     auto move = [&](const std::string& window, std::int32_t direction, std::uint32_t rotations, std::uint32_t speed) {
         std::uint32_t id = 0;
@@ -126,14 +105,14 @@ TEST_F(EmulatedShaftTest, MovesRunAndStopInTheirWindow)
     run(300ms);
     EXPECT_EQ(read("diSpeed2"), 0);
 
-    // To the needle-up window at 25 rpm: the shaft stops inside it.
-    const std::string top = move("USC_NeedleStopTop", 1, 0, 25);
+    // To the needle-up window at 25 rpm, at its next entry: the shaft stops inside it.
+    const std::string top = move("USC_NeedleStopTop", 1, 1, 25);
     run(7000ms);
     tst.flush();
     const std::vector<std::string> seen = results.take();
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0], top + " 1 4294967295 0");
-    EXPECT_EQ(seen[1], top + " 0 4294967295 0");
+    ASSERT_EQ(seen.size(), 2u) << seen.front();
+    EXPECT_EQ(seen[0], top + " 1 0 0");
+    EXPECT_EQ(seen[1], top + " 0 0 0");
     run(300ms);
     EXPECT_LE(shaftPosition(), 7);
     EXPECT_EQ(read("diSpeed2"), 0);

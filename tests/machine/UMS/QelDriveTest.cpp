@@ -1,20 +1,23 @@
-// The drive in the running program: a PC tool runs a script in qel --headless on the shipped
-// data that gives the safety circuit its start sequence and keeps it retriggered, runs the
-// shaft at 600 rpm, times three runs of 20 entries into "USC_NeedleStopTop", stops and reads
-// the shaft back.
+// The drive in the running program: a PC tool runs scripts in qel --headless on the shipped
+// data (protocol id 2). They press the emulated start/stop key, so that the upper-shaft
+// security arms the safety circuit, and then move the shaft: at 600 rpm through three runs of
+// 20 entries into "USC_NeedleStopTop", and from 20 random positions into that window, read
+// back through the position parameter.
 #include "support/BuildPaths.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <sstream>
 
 #include "commands/CommandTesting.h"
+#include "../ShaftScripts.h"
 #include "messaging/SpdTesting.h"
 #include "messaging/UCSWin32/CUCSWin32MGR.h"
 #include "platform/Registry.h"
@@ -28,39 +31,31 @@ using namespace command_testing;
 
 constexpr int kEntries = 20;
 constexpr int kRuns = 3;
-
-std::string setOutput(const std::string& name, int value)
-{
-    return element("CCmdIOPDigitalOutputSetValue", attribute("Name", text(name)) + attribute("Value", std::to_string(value)));
-}
-
-std::string pulse(const std::string& name)
-{
-    return setOutput(name, 1) + setOutput(name, 0);
-}
+constexpr int kPositions = 20;
 
 std::string wait(int ms)
 {
     return element("CCmdWait", attribute("TimeoutMs", std::to_string(ms)));
 }
 
-std::string composite(const std::string& name, const std::vector<std::string>& commands)
+std::string commandList(const std::vector<std::string>& commands)
 {
     std::string body;
     for (const std::string& c : commands) body += c;
-    return nested(name, "CCmdComposite", "<Commands SIZE=\"" + std::to_string(commands.size()) + "\">" + body + "</Commands>");
+    return "<Commands SIZE=\"" + std::to_string(commands.size()) + "\">" + body + "</Commands>";
 }
 
-std::string repeat(const std::string& name, int count, const std::vector<std::string>& commands)
+std::string composite(const std::string& name, const std::vector<std::string>& commands)
 {
-    return nested(name, "CCmdRepeat", attribute("RepeatCount", std::to_string(count)) + attribute("AbortOnFailure", "1") +
-                                          composite("CommandRepeat", commands));
+    return nested(name, "CCmdComposite", commandList(commands));
 }
 
-std::string move(const std::string& window, int speed, const std::string& type)
+std::string move(const std::string& window, bool softStop, int rotations, int speed, const std::string& type,
+                 int timeoutMs = 2000)
 {
-    return element(type, attribute("WindowName", text(window)) + attribute("SoftStop", "0") + attribute("Direction", "1") +
-                             attribute("Rotations", "0") + attribute("Speed", std::to_string(speed)) + attribute("TimeoutMs", "2000"));
+    return element(type, attribute("WindowName", text(window)) + attribute("SoftStop", softStop ? "1" : "0") +
+                             attribute("Direction", "1") + attribute("Rotations", std::to_string(rotations)) +
+                             attribute("Speed", std::to_string(speed)) + attribute("TimeoutMs", std::to_string(timeoutMs)));
 }
 
 std::string windowReached(bool inWindow)
@@ -87,6 +82,20 @@ std::string toVariable(const std::string& type, const std::string& point, const 
     return element(type, attribute("Name", text(point)) + attribute("Variable", text(variable)));
 }
 
+std::string parameterTo(const std::string& parameter, const std::string& variable)
+{
+    return element("CCmdPARParameterToVariable", attribute("ParamName", text(parameter)) + attribute("Variable", text(variable)) +
+                                                     attribute("UpdatePermanently", "0"));
+}
+
+// Presses the emulated start/stop key (the security's key sense) and waits until the
+// security reports itself active.
+std::vector<std::string> armSecurity()
+{
+    return {shaft_scripts::startStopKey(true), element("CCmdUSSCheckState", attribute("TimeoutMs", "2000") + attribute("Active", "1")),
+            shaft_scripts::startStopKey(false)};
+}
+
 // The value of a session variable in the interpreter's answer.
 std::optional<double> variableOf(const std::string& answer, const std::string& name)
 {
@@ -97,49 +106,75 @@ std::optional<double> variableOf(const std::string& answer, const std::string& n
     return std::stod(answer.substr(value + std::strlen("<VariableValue>")));
 }
 
+class QelDriveTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::copy(QEL_SHIPPED_DATA_DIR, m_folder.root, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        shaft_scripts::unwatchThreads(m_folder.root / "ThreadOwnerData.xml");
+        const fs::path registryFile = m_folder.root / "registry";
+        const std::uint16_t port = spd_testing::freePort();
+        ASSERT_NE(port, 0);
+        ASSERT_TRUE(host::Registry(registryFile).writeValue32(UCSWin32::CUCSWin32MGR::settingsKey, "Port", port));
+        m_qel = std::make_unique<testing_support::QelProcess>(
+            std::vector<std::string>{"--headless", "--data", m_folder.root.string(), "--registry", registryFile.string(),
+                                     "--trace", "UMS=4"},
+            std::map<std::string, std::string>{});
+        ASSERT_TRUE(m_tool.connectWithin(port, std::chrono::seconds(60))) << m_qel->output() << m_qel->errors();
+        for (bool announced = false; !announced;) {
+            const std::optional<std::string> ids = m_tool.readMessageOf(0, std::chrono::seconds(60));
+            ASSERT_TRUE(ids.has_value()) << m_qel->output();
+            const std::vector<std::pair<int, int>> records = spd_testing::recordsOf(*ids);
+            announced = std::find(records.begin(), records.end(), std::pair<int, int>{1, 2}) != records.end();
+        }
+    }
+
+    // Runs the commands as one remote script; the interpreter's answer.
+    std::string run(const std::vector<std::string>& commands)
+    {
+        const std::string command =
+            "<OBJECT><CCmdComposite ID=\"0\" VERSION=\"0\">" + commandList(commands) + "</CCmdComposite></OBJECT>";
+        char length[16];
+        std::snprintf(length, sizeof length, "%10d", static_cast<int>(command.size()));
+        EXPECT_TRUE(m_tool.sendMessage(2, "<CSI_Command>" + std::string(length) + command + "</CSI_Command>"));
+        return m_tool.readMessageOf(2, std::chrono::seconds(240)).value_or("");
+    }
+    static bool succeeded(const std::string& answer)
+    {
+        return answer.find("<Successful>\"onCmdExecuterSuccessful\"</Successful>") != std::string::npos;
+    }
+    // Ends the program: exit code 0 and no Error line.
+    void shutDown()
+    {
+        m_qel->signal(SIGTERM);
+        EXPECT_EQ(m_qel->waitForExit(std::chrono::seconds(30)), 0) << m_qel->output() << m_qel->errors();
+        EXPECT_EQ(m_qel->output().find("/Error/"), std::string::npos) << m_qel->output();
+    }
+    const std::string& output() const { return m_qel->output(); }
+
+private:
+    testing_support::TemporaryDataRoot m_folder;
+    std::unique_ptr<testing_support::QelProcess> m_qel;
+    spd_testing::SpdClient m_tool;
+};
 
 }  // namespace
 
-TEST(QelDriveTest, AToolsScriptRunsTheShaftAt600RpmThroughTheNeedleUpWindowAndStopsIt)
+TEST_F(QelDriveTest, AToolsScriptRunsTheShaftAt600RpmThroughTheNeedleUpWindowAndStopsIt)
 {
-    testing_support::TemporaryDataRoot folder;
-    fs::copy(QEL_SHIPPED_DATA_DIR, folder.root, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    const fs::path registryFile = folder.root / "registry";
-    const std::uint16_t port = spd_testing::freePort();
-    ASSERT_NE(port, 0);
-    ASSERT_TRUE(host::Registry(registryFile).writeValue32(UCSWin32::CUCSWin32MGR::settingsKey, "Port", port));
-    testing_support::QelProcess qel(
-        {"--headless", "--data", folder.root.string(), "--registry", registryFile.string(), "--trace", "UMS=4"}, {});
-    spd_testing::SpdClient tool;
-    ASSERT_TRUE(tool.connectWithin(port, std::chrono::seconds(60))) << qel.output() << qel.errors();
-    for (bool announced = false; !announced;) {
-        const std::optional<std::string> ids = tool.readMessageOf(0, std::chrono::seconds(60));
-        ASSERT_TRUE(ids.has_value()) << qel.output();
-        const std::vector<std::pair<int, int>> records = spd_testing::recordsOf(*ids);
-        announced = std::find(records.begin(), records.end(), std::pair<int, int>{1, 2}) != records.end();
+    std::vector<std::string> commands = armSecurity();
+    for (const std::string& c : std::vector<std::string>{
+             // Followed for the whole script, so that no edge goes unseen between the waits.
+             element("CCmdUMSContextWindowRegister", attribute("WindowName", text("USC_NeedleStopTop")) + attribute("Register", "1")),
+             move("", false, 0, 600, "CCmdUMSStartMoveToWindow"), wait(500), windowReached(false), windowReached(true), timeTo("t0"),
+             entries(), timeTo("t1"), entries(), timeTo("t2"), entries(), timeTo("t3"), move("STOP", false, 0, 0, "CCmdUMSMoveToWindow"),
+             wait(1000), toVariable("CCmdIOPMachinePositionToVariable", "IO_MachinePosition", "rest1"), wait(500),
+             toVariable("CCmdIOPMachinePositionToVariable", "IO_MachinePosition", "rest2"),
+             toVariable("CCmdIOPDigitalInputToVariable", "diSpeed2", "speed")}) {
+        commands.push_back(c);
     }
-
-    const std::string command = script({
-        // Followed for the whole script, so that no edge goes unseen between the waits.
-        element("CCmdUMSContextWindowRegister", attribute("WindowName", text("USC_NeedleStopTop")) + attribute("Register", "1")),
-        pulse("doScMonoflopClock"),
-        pulse("doScFlipflopClock"),
-        element("CCmdParallel",
-                repeat("Command1", 20, {pulse("doScMonoflopClock"), wait(400)}) +
-                    composite("Command2", {move("", 600, "CCmdUMSStartMoveToWindow"), wait(500), windowReached(false),
-                                           windowReached(true), timeTo("t0"), entries(), timeTo("t1"), entries(),
-                                           timeTo("t2"), entries(), timeTo("t3"), move("STOP", 0, "CCmdUMSMoveToWindow")})),
-        wait(1000),
-        toVariable("CCmdIOPMachinePositionToVariable", "IO_MachinePosition", "rest1"),
-        wait(500),
-        toVariable("CCmdIOPMachinePositionToVariable", "IO_MachinePosition", "rest2"),
-        toVariable("CCmdIOPDigitalInputToVariable", "diSpeed2", "speed"),
-    });
-    char length[16];
-    std::snprintf(length, sizeof length, "%10d", static_cast<int>(command.size()));
-    ASSERT_TRUE(tool.sendMessage(2, "<CSI_Command>" + std::string(length) + command + "</CSI_Command>"));
-    const std::string answer = tool.readMessageOf(2, std::chrono::seconds(60)).value_or("");
-    ASSERT_NE(answer.find("<Successful>\"onCmdExecuterSuccessful\"</Successful>"), std::string::npos) << answer << qel.output();
+    const std::string answer = run(commands);
+    ASSERT_TRUE(succeeded(answer)) << answer << output();
 
     // 600 rpm: 20 turns in 2 s, the position advancing 600 * 144 / 60 = 1440 counts a second.
     // The emulator loses the ticks it is late for, so a busy host can only make the shaft
@@ -156,18 +191,59 @@ TEST(QelDriveTest, AToolsScriptRunsTheShaftAt600RpmThroughTheNeedleUpWindowAndSt
     EXPECT_EQ(variableOf(answer, "rest1"), variableOf(answer, "rest2")) << answer;
     EXPECT_EQ(variableOf(answer, "speed"), 0.0) << answer;
 
-    qel.signal(SIGTERM);
-    EXPECT_EQ(qel.waitForExit(std::chrono::seconds(30)), 0) << qel.output() << qel.errors();
-    EXPECT_EQ(qel.output().find("/Error/"), std::string::npos) << qel.output();
+    shutDown();
     // The window is entered and left in turn, once per revolution.
-    std::istringstream output(qel.output());
+    std::istringstream lines(output());
     std::string line;
     std::string states;
-    while (std::getline(output, line)) {
+    while (std::getline(lines, line)) {
         if (line.find("Window reached 1 USC_NeedleStopTop") != std::string::npos) states += "1";
         if (line.find("Window reached 0 USC_NeedleStopTop") != std::string::npos) states += "0";
     }
     EXPECT_GE(states.size(), 2u * kEntries * kRuns);
     EXPECT_EQ(states.find("11"), std::string::npos) << states;
     EXPECT_EQ(states.find("00"), std::string::npos) << states;
+}
+
+// Each time the shaft turns at 300 rpm for a random time, stops, and moves on to the
+// needle-up window at its next entry; the moves keep the security armed (SoftStop), the last
+// stop lets it go. The window holds positions 0 to 7, that is 0 to 17.5 degrees.
+TEST_F(QelDriveTest, FromTwentyRandomPositionsEveryStopLiesInTheNeedleUpWindow)
+{
+    std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<int> runMs(10, 210);
+    std::vector<std::string> commands = armSecurity();
+    for (int i = 0; i < kPositions; ++i) {
+        const std::string n = std::to_string(i);
+        for (const std::string& c : {move("", true, 0, 300, "CCmdUMSStartMoveToWindow"), wait(runMs(random)),
+                                     move("STOP", true, 0, 0, "CCmdUMSMoveToWindow"), wait(300),
+                                     toVariable("CCmdIOPMachinePositionToVariable", "IO_MachinePosition", "from" + n),
+                                     move("USC_NeedleStopTop", true, 1, 300, "CCmdUMSMoveToWindow", 10000), wait(400),
+                                     parameterTo("SRC_PPRINT_POSITION", "degrees" + n),
+                                     toVariable("CCmdIOPMachinePositionToVariable", "IO_MachinePosition", "at" + n)}) {
+            commands.push_back(c);
+        }
+    }
+    commands.push_back(move("STOP", false, 0, 0, "CCmdUMSMoveToWindow"));
+    commands.push_back(element("CCmdUSSCheckSet", attribute("TimeoutMs", "2000") + attribute("Activate", "0")));
+    const std::string answer = run(commands);
+    ASSERT_TRUE(succeeded(answer)) << answer << output();
+
+    std::set<int> starts;
+    for (int i = 0; i < kPositions; ++i) {
+        const std::string n = std::to_string(i);
+        const std::optional<double> from = variableOf(answer, "from" + n);
+        const std::optional<double> degrees = variableOf(answer, "degrees" + n);
+        const std::optional<double> at = variableOf(answer, "at" + n);
+        ASSERT_TRUE(from && degrees && at) << answer;
+        starts.insert(static_cast<int>(*from));
+        // The parameter in degrees names the same position (2.5 degrees each), within the
+        // window [0, 7] read over the wrap at 0.
+        const int position = static_cast<int>(std::lround(*degrees / 2.5)) % 144;
+        EXPECT_EQ(position, static_cast<int>(*at)) << i;
+        EXPECT_TRUE(position >= 0 && position <= 7) << i << ": from " << *from << " to " << *degrees << " degrees";
+    }
+    // The random runs left the shaft in many places.
+    EXPECT_GE(starts.size(), 8u);
+    shutDown();
 }

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "interfaces/UMSI/DriveMoveMessages.h"
+#include "interfaces/USSI/ShaftSecurityMessages.h"
 #include "io/IOPI/IAnalogIO.h"
 #include "io/IOPI/IDigitalIO.h"
 #include "io/IOPI/IInterruptCB.h"
@@ -32,6 +34,7 @@
 #include "support/FileAccessTesting.h"
 #include "support/StepOutcome.h"
 #include "system/ExceptionTesting.h"
+#include "commands/CCV/CCCVMGR.h"
 #include "commands/CCVI/CMsgCCVConditionItemStateChanged.h"
 #include "system/EXM/CExmMGR.h"
 
@@ -228,6 +231,36 @@ public:
     std::function<void()> onSeen;
 };
 
+// Records each message of its class as text, on the thread that made it.
+template <class Msg>
+class Recorder : public MSGI::TMsgReceiver<Msg> {
+public:
+    using Format = std::function<std::string(const Msg&)>;
+    explicit Recorder(Format format) : m_format(std::move(format)) {}
+    void receive(const Msg& message) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_seen.push_back(m_format(message));
+    }
+    std::vector<std::string> take()
+    {
+        std::lock_guard lock(m_mutex);
+        return std::exchange(m_seen, {});
+    }
+
+private:
+    Format m_format;
+    std::mutex m_mutex;
+    std::vector<std::string> m_seen;
+};
+
+// "<id> <state> <left> <reason>" of the drive's results.
+inline std::string resultText(const UMSI::CMsgUMSResult& m)
+{
+    return std::to_string(m.getId()) + " " + std::to_string(m.getState()) + " " + std::to_string(m.getLeft()) + " " +
+           std::to_string(m.getReason());
+}
+
 // A window of the encoder configuration.
 struct Window {
     std::string name;
@@ -268,9 +301,15 @@ inline std::string catalogueText()
 {
     std::string text = "<root>\r\n<PLA_CClassCatalog ID=\"1\" VERSION=\"1\">\r\n<CLASS_CATALOG>\r\n";
     const char* classes[][2] = {{"ParameterSet", "PAC\\ParameterSet"},
+                                {"CCV_ConditionSets", "CCV\\CCV_ConditionSets"},
                                 {"SRC_CALIBRATION_SPEED", "PAC\\SRC_CALIBRATION_SPEED"},
+                                {"UMS", "PAC\\UMS"},
                                 {"UMS_CDrive", "UMS\\UMS_CDrive"},
-                                {"UMS_WindowEncoderManager", "UMS\\UMS_WindowEncoderManager"}};
+                                {"UMS_WindowEncoderManager", "UMS\\UMS_WindowEncoderManager"},
+                                {"UMS_CPositionController", "UMS\\UMS_CPositionController"},
+                                {"UMS_CMinTimeManager", "UMS\\UMS_CMinTimeManager"},
+                                {"USS_CUpperShaftSecurity", "USS\\USS_CUpperShaftSecurity"},
+                                {"LTO", "PAC\\LTO"}};
     for (const auto& [name, file] : classes) {
         text += "<Element v=\"PLA_CClassClass\">\r\n<ClassName>" + std::string(name) + "</ClassName>\r\n<ImportFileName>" + file +
                 "</ImportFileName>\r\n<Flags>1 </Flags>\r\n</Element>\r\n";
@@ -288,9 +327,11 @@ protected:
     void TearDown() override
     {
         stopUms();
+        if (m_securityReports != nullptr) armSecurity(false);
         if (m_exceptions != nullptr) destroyOn(tst, *m_exceptions);
-        CCVI::CMsgCCVConditionItemStateChanged::resetItemStates();
         ParamSystemTest::TearDown();
+        // After the condition manager, whose sensors leave the items they observe as it goes.
+        CCVI::CMsgCCVConditionItemStateChanged::resetItemStates();
     }
 
     // A handler of every exception, on the worker "TST", registered from the first call on.
@@ -305,6 +346,12 @@ protected:
         }
         return *m_exceptions;
     }
+    // Reports the upper-shaft security armed (or not) as the security does, from "TST".
+    void armSecurity(bool active = true)
+    {
+        if (m_securityReports == nullptr) m_securityReports = &makeOn<USSI::CMsgUSSState::CMsgUSSStateSender>(tst);
+        tst.run([&] { m_securityReports->send(active); });
+    }
     // The texts of the exceptions seen so far.
     std::vector<std::string> exceptionTexts()
     {
@@ -315,12 +362,16 @@ protected:
 
     // The configuration files; the shipped ones by default.
     virtual std::string driveText() { return driveConfiguration(); }
-    virtual std::string windowText()
+    virtual std::string windowText() { return shipped("UMS_WindowEncoderManager1.xml"); }
+    virtual std::string controllerText() { return shipped("UMS_CPositionController1.xml"); }
+    static std::string shipped(const std::string& file)
     {
-        return testing_support::readFile(std::string(QEL_SOURCE_DIR) + "/data/UMS_WindowEncoderManager1.xml");
+        return testing_support::readFile(std::string(QEL_SOURCE_DIR) + "/data/" + file);
     }
     // Registers the points of the suite with the I/O-point manager.
     virtual void registerPoints() {}
+    // Whether the condition manager (with the shipped condition sets) runs too.
+    virtual bool withConditionManager() { return false; }
 
     void addManagers() override
     {
@@ -329,8 +380,13 @@ protected:
                                    testing_support::readFile(std::string(QEL_SOURCE_DIR) + "/data/SRC_CALIBRATION_SPEED1.xml"));
         testing_support::writeFile(root / "UMS_CDrive1.xml", driveText());
         testing_support::writeFile(root / "UMS_WindowEncoderManager1.xml", windowText());
+        testing_support::writeFile(root / "UMS_CPositionController1.xml", controllerText());
+        testing_support::writeFile(root / "UMS_CMinTimeManager1.xml", shipped("UMS_CMinTimeManager1.xml"));
+        testing_support::writeFile(root / "UMS1.xml", shipped("UMS1.xml"));
+        testing_support::writeFile(root / "CCV_ConditionSets1.xml", shipped("CCV_ConditionSets1.xml"));
         registerPoints();
         add<EXM::CExmMGR>(&EXMI::IExmMGR::setInstance);
+        if (withConditionManager()) add<CCV::CCCVMGR, CCVI::ICCVMGR>(&CCVI::ICCVMGR::setInstance);
     }
 
     // The outcome of the steps up to initialise.
@@ -404,6 +460,7 @@ protected:
 
 private:
     exception_testing::AllExceptions* m_exceptions = nullptr;
+    USSI::CMsgUSSState::CMsgUSSStateSender* m_securityReports = nullptr;
 };
 
 // The drive's points as recording fakes: speed output (0 to 65535), direction, brake and the

@@ -24,7 +24,8 @@ protected:
                                          {"W_One", 10, 10},
                                          {"W_Same", 140, 141},
                                          {"W_Whole", 5, 4},
-                                         {"W_Wrap", 140, 3}});
+                                         {"W_Wrap", 140, 3},
+                                         {"UMS_ExceptionStop", 0, 11}});
     }
     void start()
     {
@@ -269,14 +270,16 @@ TEST_F(WindowsTest, ConfigurationErrorsAreLeftOutAndFailTheStartSteps)
         std::vector<std::string> errors;
     };
     const Case cases[] = {
-        {windowConfiguration(144, {{"MMP_SpeedMeasuring", 0, 3}, {"W_Out", 10, 144}}), false, 1,
+        {windowConfiguration(144, {{"MMP_SpeedMeasuring", 0, 3}, {"UMS_ExceptionStop", 0, 11}, {"W_Out", 10, 144}}), false, 1,
          {"The window W_Out (10 to 144) lies outside the encoder's 144 positions and is left out"}},
-        {windowConfiguration(720, {{"MMP_SpeedMeasuring", 0, 3}}), false, -1,
+        {windowConfiguration(720, {{"MMP_SpeedMeasuring", 0, 3}, {"UMS_ExceptionStop", 0, 11}}), false, -1,
          {"UMS_WindowEncoderManager: EncoderSize 720 lies outside 1 to 715",
           "UMS_WindowEncoderManager: EncoderSize 720 differs from the 144 positions of IO_MachinePosition",
+          "Unknown Window: UMS_ExceptionStop", "No window UMS_ExceptionStop: no exception stop",
           "The window MMP_SpeedMeasuring is not defined: the shaft speed is not measured"}},
         {windowConfiguration(144, {{"W_Wrap", 140, 3}}), true, -1,
-         {"Unknown Window: MMP_SpeedMeasuring", "The window MMP_SpeedMeasuring is not defined: the shaft speed is not measured"}},
+         {"Unknown Window: UMS_ExceptionStop", "No window UMS_ExceptionStop: no exception stop",
+          "Unknown Window: MMP_SpeedMeasuring", "The window MMP_SpeedMeasuring is not defined: the shaft speed is not measured"}},
     };
     for (const Case& c : cases) {
         testing_support::writeFile(root / "UMS_WindowEncoderManager1.xml", c.text);
