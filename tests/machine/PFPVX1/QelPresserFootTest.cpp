@@ -16,33 +16,20 @@
 #include "platform/Registry.h"
 #include "support/FileAccessTesting.h"
 #include "support/QelProcess.h"
+#include "../ShaftScripts.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace command_testing;
 
-std::string setOutput(const std::string& name, int value)
-{
-    return element("CCmdIOPDigitalOutputSetValue", attribute("Name", text(name)) + attribute("Value", std::to_string(value)));
-}
 
-std::string pulse(const std::string& name)
-{
-    return setOutput(name, 1) + setOutput(name, 0);
-}
 
 std::string wait(int ms)
 {
     return element("CCmdWait", attribute("TimeoutMs", std::to_string(ms)));
 }
 
-std::string composite(const std::string& name, const std::vector<std::string>& commands)
-{
-    std::string body;
-    for (const std::string& c : commands) body += c;
-    return nested(name, "CCmdComposite", "<Commands SIZE=\"" + std::to_string(commands.size()) + "\">" + body + "</Commands>");
-}
 
 std::string message(const std::string& type, const std::string& fields)
 {
@@ -82,6 +69,7 @@ TEST(QelPresserFootTest, AThickerFabricWhileTheShaftTurnsLowersTheCommandedFootP
 {
     testing_support::TemporaryDataRoot folder;
     fs::copy(QEL_SHIPPED_DATA_DIR, folder.root, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    shaft_scripts::unwatchThreads(folder.root / "ThreadOwnerData.xml");
     const fs::path registryFile = folder.root / "registry";
     const std::uint16_t port = spd_testing::freePort();
     ASSERT_NE(port, 0);
@@ -96,24 +84,16 @@ TEST(QelPresserFootTest, AThickerFabricWhileTheShaftTurnsLowersTheCommandedFootP
         announced = std::find(records.begin(), records.end(), std::pair<int, int>{1, 2}) != records.end();
     }
 
-    const std::string command = script({
-        changeItem("PresserFootLifted", 1),
-        wait(200),
-        changeItem("PresserFootLifted", 0),
-        wait(200),
-        pulse("doScMonoflopClock"),
-        pulse("doScFlipflopClock"),
-        element("CCmdParallel",
-                nested("Command1", "CCmdRepeat",
-                       attribute("RepeatCount", "25") + attribute("AbortOnFailure", "1") +
-                           composite("CommandRepeat", {pulse("doScMonoflopClock"), wait(400)})) +
-                    composite("Command2",
-                              {move("", 300), wait(500), message("CMsgPFPControlUnit", attribute("Active", "1")), wait(3500),
-                               parameterToVariable("QEL_PRESSER_FOOT_STEPPER_POSITION", "thin"),
-                               parameterToVariable("QEL_PRESSER_FOOT_POSITION", "thinHeight"), changeItem("FabricThickness", 6),
-                               wait(3500), parameterToVariable("QEL_PRESSER_FOOT_STEPPER_POSITION", "thick"),
-                               parameterToVariable("QEL_PRESSER_FOOT_POSITION", "thickHeight"), move("STOP", 0)})),
-    });
+    std::vector<std::string> commands{changeItem("PresserFootLifted", 1), wait(200), changeItem("PresserFootLifted", 0), wait(200)};
+    for (std::string& step : shaft_scripts::withSafetyCircuit(
+             25, {move("", 300), wait(500), message("CMsgPFPControlUnit", attribute("Active", "1")), wait(3500),
+                  parameterToVariable("QEL_PRESSER_FOOT_STEPPER_POSITION", "thin"),
+                  parameterToVariable("QEL_PRESSER_FOOT_POSITION", "thinHeight"), changeItem("FabricThickness", 6), wait(3500),
+                  parameterToVariable("QEL_PRESSER_FOOT_STEPPER_POSITION", "thick"),
+                  parameterToVariable("QEL_PRESSER_FOOT_POSITION", "thickHeight"), move("STOP", 0)})) {
+        commands.push_back(std::move(step));
+    }
+    const std::string command = shaft_scripts::script(commands);
     char length[16];
     std::snprintf(length, sizeof length, "%10d", static_cast<int>(command.size()));
     ASSERT_TRUE(tool.sendMessage(2, "<CSI_Command>" + std::string(length) + command + "</CSI_Command>"));

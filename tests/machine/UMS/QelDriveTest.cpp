@@ -150,7 +150,7 @@ protected:
         EXPECT_EQ(m_qel->waitForExit(std::chrono::seconds(30)), 0) << m_qel->output() << m_qel->errors();
         EXPECT_EQ(m_qel->output().find("/Error/"), std::string::npos) << m_qel->output();
     }
-    const std::string& output() const { return m_qel->output(); }
+    std::string output() const { return m_qel->output(); }
 
 private:
     testing_support::TemporaryDataRoot m_folder;
