@@ -19,6 +19,7 @@
 #include "io/MIES/CManualIncrementEncoder.h"
 #include "machine/ADX/CDataExchangeMGR.h"
 #include "machine/ASL/CAutomaticStitchLengthMGR.h"
+#include "machine/BCP/CBCPMGR.h"
 #include "machine/MAC/CMachineControllerMGR.h"
 #include "machine/UMS/CUpperMainShaftMGR.h"
 #include "machine/VFM/CKeyCodeMap.h"
@@ -60,6 +61,7 @@ void addSubSystem(void (*setter)(Interface*))
 void createSubSystemManagers()
 {
     //  1 BCP::CBCPMGR                           BCP::CBCPMGR::setInstance
+    addSubSystem<BCP::CBCPMGR>(&BCP::CBCPMGR::setInstance);
     //  2 CCommandScriptInterpreterMGR           CCommandScriptInterpreterMGR::setThreadOwner
     addSubSystem<CSI::CCommandScriptInterpreterMGR>(&CSI::CCommandScriptInterpreterMGR::setThreadOwner);
     //  3 DSS::CDisplaySnapShotMGR               DSS::CDisplaySnapShotMGR::setInstance
