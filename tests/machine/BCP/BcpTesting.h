@@ -81,6 +81,13 @@ inline Bytes spReply(std::int32_t session, std::uint8_t command, std::uint8_t st
                              more);
 }
 
+// A script that waits that long and succeeds.
+inline std::string waitScript(std::int32_t ms)
+{
+    return "<OBJECT><CCmdComposite ID=\"0\" VERSION=\"0\"><Commands SIZE=\"1\"><Element TYPE=\"CCmdWait\"><TimeoutMs>" +
+           std::to_string(ms) + "</TimeoutMs></Element></Commands></CCmdComposite></OBJECT>";
+}
+
 // "AA 00 00 01 00".
 inline std::string hex(const Bytes& bytes)
 {
