@@ -341,7 +341,7 @@ protected:
     void settle()
     {
         std::size_t seen = progress();
-        for (int quiet = 0, rounds = 0; quiet < 4 && rounds < 1000; ++rounds) {
+        for (int quiet = 0, rounds = 0; quiet < 10 && rounds < 1000; ++rounds) {
             bcp.flush();
             tst.flush();
             const std::size_t now = progress();
