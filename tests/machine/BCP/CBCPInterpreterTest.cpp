@@ -100,6 +100,7 @@ TEST_F(CBCPInterpreterTest, TheShippedEnterScriptRunsWhileTheAccessoryIsConnecte
     start();
     connect();
     EXPECT_TRUE(hasLine("BCP", "3 Application: lmv started"));
+    EXPECT_TRUE(hasLine("lmvscripts.zip|enter.xml", "2 CCmdTrace: Lomvara accessory connected"));
     ASSERT_NE(script("lmv"), nullptr);
     EXPECT_TRUE(scriptIs("lmv", CBCPInterpreter::CAppScript::started));
     advance(5000);  // silence: the link goes, the script is aborted
