@@ -8,7 +8,9 @@
 
 #include <signal.h>
 
+#include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <regex>
@@ -34,6 +36,26 @@ using Clock = std::chrono::steady_clock;
 std::int64_t msBetween(Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count();
+}
+
+// The packets of the guide's example session: direction (true: the accessory sends) and bytes.
+std::vector<std::pair<bool, Bytes>> guideSession()
+{
+    std::ifstream guide(fs::path(QEL_SOURCE_DIR) / "docs/accessory-link.md");
+    std::vector<std::pair<bool, Bytes>> packets;
+    bool inExample = false;
+    for (std::string line; std::getline(guide, line);) {
+        if (line.rfind("## ", 0) == 0) inExample = line == "## Example session";
+        std::istringstream words(line);
+        std::string first;
+        words >> first;
+        if (!inExample || (first != "→" && first != "←")) continue;
+        packets.emplace_back(first == "→", Bytes{});
+        for (std::string token; words >> token && token.size() == 2 && std::isxdigit(token[0]) && std::isxdigit(token[1]);) {
+            packets.back().second.push_back(static_cast<std::uint8_t>(std::stoi(token, nullptr, 16)));
+        }
+    }
+    return packets;
 }
 
 class QelAccessoryTest : public testing::Test {
@@ -232,4 +254,33 @@ TEST_F(QelAccessoryTest, AMinuteOfRandomBytesLeavesTheLinkServingAndTheProgramRu
     }
     EXPECT_TRUE(answered) << qel->errors();
     EXPECT_FALSE(qel->waitForExit(10ms).has_value());
+}
+
+TEST_F(QelAccessoryTest, TheGuidesExampleSessionHoldsByteForByte)
+{
+    const std::vector<std::pair<bool, Bytes>> session = guideSession();
+    ASSERT_EQ(session.size(), 16u);
+    ASSERT_NO_FATAL_FAILURE(startQel("BCP=3"));
+    // The first ping is taken as it comes; the accessory's answer follows at once.
+    ASSERT_EQ(session[0], std::make_pair(false, AccessoryPeer::ping));
+    ASSERT_TRUE(nextPing(10s).has_value()) << qel->output();
+    for (std::size_t i = 1; i < session.size(); ++i) {
+        const auto& [fromAccessory, bytes] = session[i];
+        SCOPED_TRACE(hex(bytes));
+        if (fromAccessory) {
+            ASSERT_TRUE(peer.send(bytes));
+        } else {
+            std::optional<Bytes> answer;
+            for (const auto deadline = Clock::now() + 10s; !answer && Clock::now() < deadline;) {
+                drain();
+                answer = peer.nextAnswer(100ms);
+            }
+            EXPECT_EQ(answer, bytes);
+        }
+    }
+    std::string log = testing_support::readFile((folder.root / "PC_CARD/BCPLog1.txt").string());
+    EXPECT_EQ(log.rfind("Time\tUSSSet\tUSSStat\tDrStat\tRPM\tFootPos\tThreadTension\tComment\r\n", 0), 0u) << log;
+    EXPECT_NE(log.find("\tdemo.xml\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\tRead Statusflags\r\n"), std::string::npos) << log;
+    EXPECT_TRUE(others.empty());
 }
