@@ -65,7 +65,10 @@ TEST(QelMachineControllerTest, TheProgramEntersSewingAndAToolChangesTheModeThrou
     ASSERT_TRUE(tool.awaitAnnounced({kGateway})) << qel.output();
     for (const char* subscription : {"SUBSCRIBE CMsgMACSystemModeChanged", "SUBSCRIBE CMsgMACRequestedSystemModeNotSet"}) {
         ASSERT_TRUE(tool.sendMessage(kGateway, subscription));
-        EXPECT_EQ(tool.readMessageOf(kGateway), std::optional<std::string>("OK"));
+        // A notice of the first subscription may come before the second one's reply.
+        std::optional<std::string> reply = tool.readMessageOf(kGateway, 20s);
+        while (reply && reply->rfind("<CMsgMAC", 0) == 0) reply = tool.readMessageOf(kGateway, 20s);
+        EXPECT_EQ(reply, std::optional<std::string>("OK"));
     }
 
     // Numbers without a mode come back refused.

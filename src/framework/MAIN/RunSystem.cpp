@@ -42,6 +42,9 @@
 #include "system/PDOKZ2/CPowerDownObserverMGR.h"
 #include "system/SYM/CSystemMGR.h"
 #include "system/TCS/CTraceControlMGR.h"
+#include "ui/UICZorva/MainDisplaySize.h"
+#include "ui/UUII/CUUIWinThreadHolder.h"
+#include "ui/UUIWin32/CUUIWin32MGR.h"
 
 namespace MAIN {
 
@@ -108,7 +111,10 @@ void createSubSystemManagers()
     // 26 PFRPelmo2::CPFRecognitionMGR           PFRPelmo2::CPFRecognitionMGR::setInstance
     // 27 CUICSimZorvaMGR                        CUICSimZorvaMGR::setInstance
     // 28 CUICZorvaMGR                           IUICMGR::setThreadOwner
+    //    (until it exists, the display size its main application sets)
+    UICZorva::setMainDisplaySize();
     // 29 CUUIWin32MGR                           IUUIMGR::setThreadOwner
+    addSubSystem<UUIWin32::CUUIWin32MGR, UUII::IUUIMGR>(&UUII::IUUIMGR::setThreadOwner);
 }
 
 }  // namespace
@@ -124,8 +130,9 @@ int runSystem(const CSystemSettings& settings)
     OSSI::IOSServiceMGR::setInstance(new OSSWin32::COSServiceMGR);
     const bool consoleTrace = TCSI::getTraceController() == nullptr;
     if (consoleTrace) TCSI::setTraceController(&CConsoleTraceController::instance());
-    // 3. The window-thread holder (display, not built yet). 4 (and every later group of
-    // registrations): the classes created by name.
+    // 3. The window-thread holder. 4 (and every later group of registrations): the classes
+    // created by name.
+    THMI::IWinThread::setInstance(new UUII::CUUIWinThreadHolder);
     registerClasses();
     // 5. The file-access factory, rooted at the data folder.
     FSAI::IAbstractFactory::setInstance(new FSAWin32::CFileAccessFactory(settings.dataFolder));
@@ -183,7 +190,8 @@ int runSystem(const CSystemSettings& settings)
     THM::CThreadMgr::destroy();
     // 11. The file-access factory.
     FSAI::IAbstractFactory::deleteInstance();
-    // 12. The window thread (display, not built yet). 13. The OS service manager.
+    // 12. The window thread. 13. The OS service manager.
+    THMI::IWinThread::endInstance();
     OSSI::IOSServiceMGR::deleteInstance();
     // 14. The framework.
     OXF::cleanup();

@@ -101,6 +101,8 @@ protected:
     void setOSThread(OMOSThread* osThread);
     OMOSThread* getOSThread() const { return osThread_; }
     void markStarted() { started_.store(true); }
+    // For a thread with a loop of its own (the window thread).
+    OMEventQueue& getEventQueue() { return queue_; }
     void markEnded() { ended_.store(true); }
 
 private:

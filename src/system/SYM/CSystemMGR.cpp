@@ -105,6 +105,11 @@ CSystemMGR& CSystemMGR::instance()
     return *manager;
 }
 
+CSystemMGR* CSystemMGR::findInstance()
+{
+    return g_instance.load();
+}
+
 void CSystemMGR::runUntilTerminated()
 {
     OXF::OMOSEventFlag* flag = nullptr;

@@ -82,6 +82,8 @@ public:
     static void create();
     // A failed check when there is none (before create and after the end of the system).
     static CSystemMGR& instance();
+    // The system manager, or null.
+    static CSystemMGR* findInstance();
     // Tells the system manager that all subsystems are registered and waits for the end of the
     // system; then forgets the system manager and deletes the flag.
     static void runUntilTerminated();

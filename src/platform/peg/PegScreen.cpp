@@ -1,0 +1,70 @@
+#include "platform/peg/PegScreen.h"
+
+#include <array>
+
+PegScreen::PegScreen(const PegRect& rect)
+    : mWidth(static_cast<std::int16_t>(rect.Width())), mHeight(static_cast<std::int16_t>(rect.Height()))
+{
+}
+
+PegScreen::~PegScreen()
+{
+    delete[] mDrawing;
+    delete[] mDisplay;
+}
+
+void PegScreen::CreateBuffers()
+{
+    const std::size_t pixels = std::size_t(mWidth) * mHeight;
+    mDrawing = new COLORVAL[pixels]();
+    mDisplay = new COLORVAL[pixels]();
+    PegBitmapPool::Instance().Reserve();
+    setPalette(0, 256, PegDefaultPalette());
+}
+
+void PegScreen::Invalidate(const PegRect& rect)
+{
+    mInvalid |= rect & Bounds();
+}
+
+std::int32_t PegScreen::TextWidth(const char* text, const PegFont* font, int count)
+{
+    if (!text) return 0;
+    if (!font) font = &PegFont13;
+    std::int32_t width = 0;
+    for (int i = 0; (count < 0 || i < count) && text[i] != '\0'; ++i) {
+        width += PegFindGlyph(font, static_cast<unsigned char>(text[i])).width;
+    }
+    return width;
+}
+
+std::int32_t PegScreen::TextHeight(const char*, const PegFont* font)
+{
+    return (font ? font : &PegFont13)->uHeight;
+}
+
+const std::uint8_t* PegScreen::ProductTable()
+{
+    static const std::array<std::uint8_t, 256 * 256> table = [] {
+        std::array<std::uint8_t, 256 * 256> t{};
+        for (int x = 0; x < 256; ++x) {
+            for (int y = 0; y < 256; ++y) t[x * 256 + y] = static_cast<std::uint8_t>(x * y / 255);
+        }
+        return t;
+    }();
+    return table.data();
+}
+
+const std::uint8_t* PegDefaultPalette()
+{
+    static const std::array<std::uint8_t, 768> palette = [] {
+        std::array<std::uint8_t, 768> p{};
+        for (int i = 0; i < 256; ++i) {
+            p[i * 3] = static_cast<std::uint8_t>(((i >> 5) & 7) * 255 / 7);
+            p[i * 3 + 1] = static_cast<std::uint8_t>(((i >> 2) & 7) * 255 / 7);
+            p[i * 3 + 2] = static_cast<std::uint8_t>((i & 3) * 255 / 3);
+        }
+        return p;
+    }();
+    return palette.data();
+}

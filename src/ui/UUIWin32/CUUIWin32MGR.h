@@ -1,0 +1,27 @@
+// The display host's subsystem manager ("UUI", the last manager made), on the window thread:
+// in the initialise step it makes the host window adapter and hands it to the window thread,
+// which confirms the step once the window is open; the terminate step closes the window.
+#pragma once
+
+#include "ui/UUII/IUUIMGR.h"
+
+namespace UUIWin32 {
+
+class CUUIWin32MGR : public UUII::IUUIMGR {
+public:
+    static constexpr std::uint32_t defaultPriority = 29;
+
+    std::uint32_t getPriority() const override { return defaultPriority; }
+    bool isShareable() const override { return true; }
+    // The window thread of the installed holder.
+    OXF::OMThread* getWinThread() override;
+
+    void doCreateSubSystem() override {}
+    bool doResolveRelations() override { return true; }
+    bool doReadConfiguration() override { return true; }
+    void doInitialize(TokenPtr token) override;
+    void doPrepareTerminate(TokenPtr token) override;
+    void doTerminate() override;
+};
+
+}  // namespace UUIWin32

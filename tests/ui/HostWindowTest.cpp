@@ -1,0 +1,476 @@
+// The host window on SDL's offscreen driver, with input injected as SDL events: the 480 x 272
+// client, the step confirmed once the window exists, mouse input through the pointing-device
+// message into pen messages (the mouse captured while pressed), the wheel, keys and the screen
+// copy, the registry position, only dirty rectangles shown, the kit's timers, and closing the
+// window while the thread goes on.
+#include "ui/UITesting.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <chrono>
+#include <cstring>
+#include <cstdlib>
+#include <optional>
+
+#include "interfaces/PDCI/PointingMessages.h"
+#include "platform/Registry.h"
+#include "platform/peg/PegMessageQueue.h"
+#include "platform/peg/PegPngConvert.h"
+#include "support/GoldenImage.h"
+#include "support/HandlerGate.h"
+#include "ui/UUII/IUUIWindowManager.h"
+#include "ui/UUIWin32/CPegWinScreen32Bit.h"
+#include "ui/UUIWin32/CWinMsgAdapter.h"
+#include "ui/UUIWin32/CWindowPosition.h"
+
+using namespace ui_testing;
+using PDCI::CMsgPDCPointingStateChanged;
+using UUIWin32::CWinMsgAdapter;
+
+namespace {
+
+struct Pen {
+    std::uint16_t type;
+    int x, y;
+    std::int32_t data;
+    bool operator==(const Pen&) const = default;
+};
+
+// Covers the screen and records its input for the test thread; holds the pointer while pressed,
+// as a button does, and draws itself in one colour.
+class InputLog : public PegThing {
+public:
+    explicit InputLog(const PegRect& rect) : PegThing(rect, 1) {}
+    int Message(const PegMessage& m) override
+    {
+        if (m.wType != PM_SHOW && m.wType != PM_HIDE && m.wType != PM_DRAW) {
+            std::lock_guard lock(mutex);
+            seen.push_back(Pen{m.wType, m.Point.x, m.Point.y, m.lData});
+        }
+        if (m.wType == PM_LBUTTONDOWN) CapturePointer();
+        if (m.wType == PM_LBUTTONUP && StatusIs(PSF_OWNS_POINTER)) ReleasePointer();
+        return PegThing::Message(m);
+    }
+    void Draw() override
+    {
+        BeginDraw();
+        Rectangle(mReal, PegColor(BLUE, PegRGB(40, 160, 90), CF_FILL), 3);
+        DrawText(PegPoint{20, 20}, "Display", PegColor(WHITE, BLACK, CF_NONE), &PegFont16);
+        EndDraw();
+    }
+    std::vector<Pen> input(std::initializer_list<std::uint16_t> types)
+    {
+        std::lock_guard lock(mutex);
+        std::vector<Pen> out;
+        for (const Pen& p : seen) {
+            if (std::find(types.begin(), types.end(), p.type) != types.end()) out.push_back(p);
+        }
+        return out;
+    }
+    void clear()
+    {
+        std::lock_guard lock(mutex);
+        seen.clear();
+    }
+
+    std::mutex mutex;
+    std::vector<Pen> seen;
+};
+
+// A receiver of the pointing messages on a thread of its own.
+class Pointer : public CMsgPDCPointingStateChanged::CMsgPDCPointingStateChangedReceiver {
+public:
+    void receive(const CMsgPDCPointingStateChanged& m) override
+    {
+        std::lock_guard lock(mutex);
+        seen.push_back({m.getAction(), m.getButton(), m.getPositionX(), m.getPositionY()});
+    }
+    std::vector<std::array<std::int32_t, 4>> all()
+    {
+        std::lock_guard lock(mutex);
+        return seen;
+    }
+    std::mutex mutex;
+    std::vector<std::array<std::int32_t, 4>> seen;
+};
+
+class HostWindowTest : public WindowThreadTest {
+protected:
+    void SetUp() override
+    {
+        WindowThreadTest::SetUp();
+        if (const char* driver = std::getenv("SDL_VIDEODRIVER")) oldDriver = driver;
+        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        oldRegistry = host::currentUserRegistry().file();
+        host::setRegistryFile(root / "registry");
+        UUII::IUUIWindowManager::displayWidth = 480;
+        UUII::IUUIWindowManager::displayHeight = 272;
+        CMsgPDCPointingStateChanged::resetState();
+    }
+    void TearDown() override
+    {
+        close();
+        if (pointer) other->run([&] { pointer.reset(); });
+        UUII::IUUIWindowManager::displayWidth = 320;
+        UUII::IUUIWindowManager::displayHeight = 240;
+        host::setRegistryFile(oldRegistry);
+        if (oldDriver) {
+            ::setenv("SDL_VIDEODRIVER", oldDriver->c_str(), 1);
+        } else {
+            ::unsetenv("SDL_VIDEODRIVER");
+        }
+        CMsgPDCPointingStateChanged::resetState();
+        WindowThreadTest::TearDown();
+    }
+
+    // Opens the window with the input log on the whole display.
+    void open()
+    {
+        onWindowThread([&] { adapter = new CWinMsgAdapter; });
+        StepDone step;
+        window->startWinLoop(adapter, step.token());
+        ASSERT_TRUE(eventually([&] { return step.done.load(); }));
+        onWindowThread([&] {
+            log = std::make_unique<InputLog>(PegRect(0, 0, 479, 271));
+            PegThing::Presentation()->Add(log.get());
+        });
+    }
+    void close()
+    {
+        if (!CWinMsgAdapter::getCurrent()) return;
+        window->terminateWinLoop();
+        EXPECT_TRUE(eventually([] { return CWinMsgAdapter::getCurrent() == nullptr; }));
+        onWindowThread([&] { log.reset(); });
+    }
+    void inject(SDL_Event event)
+    {
+        event.common.timestamp = SDL_GetTicks();
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
+    void mouse(std::uint32_t type, int x, int y)
+    {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        inject(e);
+    }
+    void key(std::uint32_t type, SDL_Keycode sym, std::uint16_t mod = 0)
+    {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = sym;
+        e.key.keysym.mod = mod;
+        inject(e);
+    }
+    void text(const char* typed)
+    {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::strncpy(e.text.text, typed, sizeof e.text.text - 1);
+        inject(e);
+    }
+    void windowEvent(std::uint8_t what, int data1 = 0, int data2 = 0)
+    {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        e.window.data1 = data1;
+        e.window.data2 = data2;
+        inject(e);
+    }
+    void listen()
+    {
+        other = &make<thread_manager_testing::OnThread>(registered("Listener").getThread());
+        other->run([&] { pointer = MSGI::makeSubscribed<Pointer>(); });
+    }
+    // The position SDL gives the window.
+    std::pair<int, int> position()
+    {
+        std::pair<int, int> at;
+        onWindowThread([&] { SDL_GetWindowPosition(CWinMsgAdapter::getCurrent()->getWindow(), &at.first, &at.second); });
+        return at;
+    }
+
+    CWinMsgAdapter* adapter = nullptr;
+    std::unique_ptr<InputLog> log;
+    std::unique_ptr<Pointer> pointer;
+    thread_manager_testing::OnThread* other = nullptr;
+    std::optional<std::string> oldDriver;
+    std::filesystem::path oldRegistry;
+};
+
+}  // namespace
+
+TEST_F(HostWindowTest, TheWindowHasTheDisplaysClientAndTheStepEndsOnlyOnceItExists)
+{
+    class Watch : public StepDone {
+    public:
+        void stepDone() override
+        {
+            CWinMsgAdapter* a = CWinMsgAdapter::getCurrent();
+            windowExisted = a && a->getWindow() && PegThing::Presentation();
+            StepDone::stepDone();
+        }
+        std::atomic<bool> windowExisted{false};
+    } step;
+    onWindowThread([&] { adapter = new CWinMsgAdapter; });
+    window->startWinLoop(adapter, step.token());
+    ASSERT_TRUE(eventually([&] { return step.done.load(); }));
+    EXPECT_TRUE(step.windowExisted);
+    int width = 0;
+    int height = 0;
+    onWindowThread([&] {
+        SDL_GetWindowSize(adapter->getWindow(), &width, &height);
+        EXPECT_EQ(PegThing::Screen()->GetYRes(), 273) << "one row more than the client";
+    });
+    EXPECT_EQ(width, 480);
+    EXPECT_EQ(height, 272);
+    // Without saved values the window lies in the middle of the desktop.
+    SDL_Rect desktop{};
+    onWindowThread([&] { ASSERT_EQ(SDL_GetDisplayBounds(0, &desktop), 0); });
+    EXPECT_EQ(position(), std::make_pair(desktop.x + (desktop.w - 480) / 2, desktop.y + (desktop.h - 272) / 2));
+}
+
+TEST_F(HostWindowTest, WithoutADisplayTheWindowRunsOffscreen)
+{
+    std::optional<std::string> display;
+    if (const char* d = std::getenv("DISPLAY")) display = d;
+    ::setenv("SDL_VIDEODRIVER", "x11", 1);
+    ::setenv("DISPLAY", ":9999", 1);
+    open();
+    if (display) {
+        ::setenv("DISPLAY", display->c_str(), 1);
+    } else {
+        ::unsetenv("DISPLAY");
+    }
+    EXPECT_TRUE(lines.waitFor("UUIWin32", "No display ("));
+    std::string driver;
+    onWindowThread([&] { driver = SDL_GetCurrentVideoDriver(); });
+    EXPECT_EQ(driver, "offscreen");
+}
+
+TEST_F(HostWindowTest, MouseInputBecomesPointingMessagesAndThenPenMessages)
+{
+    listen();
+    open();
+    mouse(SDL_MOUSEBUTTONDOWN, 100, 50);
+    mouse(SDL_MOUSEMOTION, 120, 60);
+    mouse(SDL_MOUSEMOTION, 120, 60);  // the same place: nothing
+    mouse(SDL_MOUSEBUTTONUP, 130, 70);
+    mouse(SDL_MOUSEBUTTONDOWN, 10, 10);
+    mouse(SDL_MOUSEBUTTONUP, -25, 400);  // released outside the window
+    ASSERT_TRUE(eventually([&] { return log->input({PM_LBUTTONUP}).size() == 2 && pointer->all().size() == 5; }));
+    EXPECT_EQ(pointer->all(), (std::vector<std::array<std::int32_t, 4>>{
+                                  {1, 1, 100, 50}, {2, 1, 120, 60}, {0, 1, 130, 70}, {1, 1, 10, 10}, {0, 1, -25, 400}}));
+    EXPECT_EQ(log->input({PM_LBUTTONDOWN, PM_POINTER_MOVE, PM_LBUTTONUP}),
+              (std::vector<Pen>{{PM_LBUTTONDOWN, 100, 50, 1},
+                                {PM_POINTER_MOVE, 120, 60, 1},
+                                {PM_LBUTTONUP, 130, 70, 0},
+                                {PM_LBUTTONDOWN, 10, 10, 1},
+                                {PM_LBUTTONUP, -25, 400, 0}}));
+    EXPECT_EQ(log->input({PM_POINTER_EXIT}).size(), 1u) << "the pointer left the thing it pressed";
+}
+
+TEST_F(HostWindowTest, MouseInputBeforeMessagingStartsIsDropped)
+{
+    listen();
+    open();
+    const auto press = [&](int x) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        onWindowThread([&] { adapter->handleEvent(e); });
+    };
+    MSGI::IMsgChannel::resetMessaging();
+    press(100);
+    MSGI::IMsgChannel::startMessaging();
+    press(101);
+    ASSERT_TRUE(eventually([&] { return !log->input({PM_LBUTTONDOWN}).empty() && !pointer->all().empty(); }));
+    EXPECT_EQ(pointer->all(), (std::vector<std::array<std::int32_t, 4>>{{1, 1, 101, 0}}));
+    EXPECT_EQ(log->input({PM_LBUTTONDOWN}).size(), 1u);
+}
+
+TEST_F(HostWindowTest, TheWheelZoomsAtTheCursor)
+{
+    open();
+    mouse(SDL_MOUSEMOTION, 200, 100);
+    for (int turn : {1, -1}) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = turn;
+        inject(e);
+    }
+    ASSERT_TRUE(eventually([&] { return log->input({PM_ZOOM}).size() == 2; }));
+    const std::vector<Pen> zooms = log->input({PM_ZOOM});
+    EXPECT_EQ(zooms[0].x, 200);
+    EXPECT_EQ(zooms[0].y, 100);
+    EXPECT_FLOAT_EQ(std::bit_cast<float>(zooms[0].data), 1.2f);
+    EXPECT_FLOAT_EQ(std::bit_cast<float>(zooms[1].data), 0.8f);
+}
+
+TEST_F(HostWindowTest, TwoFingersOnTheTouchScreenZoom)
+{
+    open();
+    const auto finger = [&](std::uint32_t type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x / 480.0f;
+        e.tfinger.y = y / 272.0f;
+        inject(e);
+    };
+    finger(SDL_FINGERDOWN, 1, 200, 100);
+    finger(SDL_FINGERDOWN, 2, 300, 100);
+    finger(SDL_FINGERMOTION, 2, 320, 100);
+    finger(SDL_FINGERMOTION, 2, 440, 100);
+    finger(SDL_FINGERUP, 2, 440, 100);
+    ASSERT_TRUE(eventually([&] { return log->input({PM_ZOOM_END}).size() == 1; }));
+    const std::vector<Pen> zooms = log->input({PM_ZOOM_BEGIN, PM_ZOOM, PM_ZOOM_END});
+    ASSERT_EQ(zooms.size(), 3u);
+    EXPECT_EQ(zooms[1].type, PM_ZOOM);
+    EXPECT_EQ(zooms[1].x, 320) << "between the fingers, in client pixels";
+    EXPECT_NEAR(std::bit_cast<float>(zooms[1].data), 2.0f, 0.01f);
+}
+
+TEST_F(HostWindowTest, KeysBecomeKeyMessagesAndControlCCopiesTheDisplay)
+{
+    open();
+    key(SDL_KEYDOWN, SDLK_DELETE);
+    key(SDL_KEYUP, SDLK_DELETE);
+    text("a");
+    key(SDL_KEYUP, SDLK_a);
+    key(SDL_KEYUP, SDLK_b);               // the last character went with the first key-up
+    key(SDL_KEYDOWN, SDLK_DELETE, KMOD_LALT);  // a table key with Alt: dropped
+    key(SDL_KEYDOWN, SDLK_RETURN);
+    key(SDL_KEYDOWN, SDLK_c, KMOD_LCTRL);
+    ASSERT_TRUE(eventually([&] { return !log->input({PM_COPY}).empty(); }));
+    EXPECT_EQ(log->input({PM_KEY, PM_KEY_RELEASE, PM_COPY}),
+              (std::vector<Pen>{{PM_KEY, 0, 0, PK_DELETE},
+                                {PM_KEY_RELEASE, 0, 0, PK_DELETE},
+                                {PM_KEY, 0, 0, 'a'},
+                                {PM_KEY_RELEASE, 0, 0, 'a'},
+                                {PM_KEY, 0, 0, 13},
+                                {PM_COPY, 0, 0, 3}}));
+
+    // The copy is a PNG of the display.
+    std::string copy;
+    std::vector<COLORVAL> shown;
+    onWindowThread([&] {
+        copy = adapter->getLastScreenCopy();
+        const PegScreen* screen = PegThing::Screen();
+        for (int y = 0; y < 272; ++y) shown.insert(shown.end(), screen->GetDisplayRow(y), screen->GetDisplayRow(y) + 480);
+    });
+    ASSERT_EQ(copy.rfind("ScreenCopies\\EmulatorScreen-", 0), 0u) << copy;
+    const std::filesystem::path file = root / "ScreenCopies" / copy.substr(copy.find('\\') + 1);
+    PegPngConvert converter;
+    const PegBitmap* picture = testing_support::decodeWith(testing_support::readBytes(file), converter);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(picture->wWidth, 480);
+    ASSERT_EQ(picture->wHeight, 272);
+    EXPECT_EQ(std::vector<COLORVAL>(picture->Pixels32(), picture->Pixels32() + 480 * 272), shown);
+    EXPECT_EQ(shown[10 * 480 + 10], PegRGB(40, 160, 90)) << "the display shows what was drawn";
+}
+
+TEST_F(HostWindowTest, AMoveIsKeptInTheRegistryAndASavedPositionIsUsedClampedToTheScreen)
+{
+    open();
+    windowEvent(SDL_WINDOWEVENT_MOVED, 33, 44);
+    host::Registry& registry = host::currentUserRegistry();
+    EXPECT_TRUE(eventually([&] {
+        return registry.readValue32(UUIWin32::CWindowPosition::key, "xTopLeft") == 33u &&
+               registry.readValue32(UUIWin32::CWindowPosition::key, "yTopLeft") == 44u;
+    }));
+    close();
+    open();
+    EXPECT_EQ(position(), std::make_pair(33, 44));
+    close();
+    registry.writeValue32(UUIWin32::CWindowPosition::key, "xTopLeft", std::uint32_t(-50));
+    registry.writeValue32(UUIWin32::CWindowPosition::key, "yTopLeft", std::uint32_t(-50));
+    open();
+    EXPECT_EQ(position(), std::make_pair(0, 0));
+    close();
+    // A value of the wrong type is reported and left alone.
+    registry.writeString(UUIWin32::CWindowPosition::key, "xTopLeft", "left");
+    open();
+    EXPECT_TRUE(lines.waitFor("UUIWin32", "The registry value"));
+    EXPECT_EQ(position().second, 0);
+}
+
+TEST_F(HostWindowTest, OnlyTheDirtyRectangleIsShownAndNeverTheLastRow)
+{
+    open();
+    struct Upload {
+        std::uint32_t count;
+        PegRect last;
+        std::uint64_t pixels;
+    };
+    const auto drawn = [&](const PegRect& area) {
+        Upload u{};
+        onWindowThread([&] {
+            auto* screen = static_cast<UUIWin32::CPegWinScreen32Bit*>(PegThing::Screen());
+            const std::uint32_t before = screen->getUploadCount();
+            const std::uint64_t pixels = screen->getUploadedPixels();
+            PegThing::Presentation()->Redraw(area);
+            u = Upload{screen->getUploadCount() - before, screen->getLastUpload(), screen->getUploadedPixels() - pixels};
+        });
+        return u;
+    };
+    const Upload button = drawn(PegRect(10, 10, 89, 39));
+    EXPECT_EQ(button.count, 1u);
+    EXPECT_EQ(button.last, PegRect(10, 10, 89, 39));
+    EXPECT_EQ(button.pixels, 80u * 30u);
+    const Upload bottom = drawn(PegRect(0, 250, 479, 272));
+    EXPECT_EQ(bottom.last, PegRect(0, 250, 479, 271));
+    const Upload lastRow = drawn(PegRect(0, 272, 479, 272));
+    EXPECT_EQ(lastRow.count, 0u);
+}
+
+TEST_F(HostWindowTest, TheTickDrivesTheKitsTimers)
+{
+    open();
+    onWindowThread([&] { log->SetTimer(5, 2, 0); });
+    EXPECT_TRUE(eventually([&] { return log->input({PM_TIMER}).size() == 1; }));
+    EXPECT_EQ(log->input({PM_TIMER})[0].data, 5);
+}
+
+TEST_F(HostWindowTest, AnEventFromAnotherThreadIsServedAtOnceWhileTheWindowWaits)
+{
+    open();
+    std::vector<double> latencies;
+    for (int i = 0; i < 20; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        onWindowThread([] {});
+        latencies.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(latencies.begin(), latencies.end());
+    EXPECT_LT(latencies[latencies.size() / 2], 25.0) << "median in ms, far below the 50 ms tick";
+}
+
+TEST_F(HostWindowTest, ClosingTheWindowEndsTheLoopWhileTheThreadGoesOn)
+{
+    open();
+    windowEvent(SDL_WINDOWEVENT_CLOSE);
+    ASSERT_TRUE(eventually([] { return CWinMsgAdapter::getCurrent() == nullptr; }));
+    EXPECT_TRUE(lines.waitFor("UUIWin32", "The display window was closed"));
+    // What the application still holds may be asked to draw: the kit is gone, nothing happens.
+    onWindowThread([&] {
+        EXPECT_EQ(PegThing::Presentation(), nullptr);
+        EXPECT_EQ(PegThing::Screen(), nullptr);
+        log->Invalidate();
+        log->Draw();
+        log->SetTimer(1, 1, 0);
+        window->pushPegMessage(PegMessage(PM_DRAW));
+    });
+    onWindowThread([&] { log.reset(); });
+}

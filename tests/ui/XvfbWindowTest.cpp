@@ -1,0 +1,255 @@
+// The real window once: qel runs without --headless under a virtual X server; the test finds
+// its window by the process id, checks the 480 x 272 client, types Control+C into it with the
+// X test extension and compares the window's pixels with the copy of the display buffer that
+// qel writes; a move of the window lands in the registry.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/Registry.h"
+#include "platform/peg/PegPngConvert.h"
+#include "support/GoldenImage.h"
+#include "support/QelProcess.h"
+#include "support/StartupObjects.h"
+#include "support/TemporaryFolder.h"
+#include "support/ThreadTesting.h"
+#include "ui/UUIWin32/CWindowPosition.h"
+
+#if QEL_HAVE_X11TEST
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#endif
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::optional<std::filesystem::path> findOnPath(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= folders.size()) {
+        const std::size_t end = folders.find(':', start);
+        const std::filesystem::path candidate = std::filesystem::path(folders.substr(start, end - start)) / name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+// A virtual X server on a free display, ended with the object.
+class VirtualServer {
+public:
+    explicit VirtualServer(const std::filesystem::path& binary)
+    {
+        int pipeFds[2];
+        if (::pipe(pipeFds) != 0) return;
+        const std::string fd = std::to_string(pipeFds[1]);
+        std::vector<std::string> args = {binary.string(), "-displayfd", fd, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawn(&m_pid, binary.c_str(), &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipeFds[1]);
+        // The server writes its display number once it accepts clients.
+        std::string number;
+        pollfd wait{pipeFds[0], POLLIN, 0};
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (m_pid > 0 && std::chrono::steady_clock::now() < deadline && number.find('\n') == std::string::npos) {
+            if (::poll(&wait, 1, 200) <= 0) continue;
+            char buffer[32];
+            const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+            if (n <= 0) break;
+            number.append(buffer, static_cast<std::size_t>(n));
+        }
+        ::close(pipeFds[0]);
+        if (number.find('\n') != std::string::npos) m_display = ":" + number.substr(0, number.find('\n'));
+    }
+    ~VirtualServer()
+    {
+        if (m_pid <= 0) return;
+        ::kill(m_pid, SIGTERM);
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+    }
+    const std::string& display() const { return m_display; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+#if QEL_HAVE_X11TEST
+// The shown top-level window of the process with the display's size, or 0 (SDL makes
+// windows of its own for a moment while it starts).
+Window windowOf(Display* display, pid_t pid)
+{
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
+    if (pidAtom == None) return 0;
+    Window root = DefaultRootWindow(display);
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (!XQueryTree(display, root, &root, &parent, &children, &count)) return 0;
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data) == Success &&
+            data && items == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
+                attributes.width == 480 && attributes.height == 272) {
+                found = children[i];
+            }
+        }
+        if (data) XFree(data);
+    }
+    if (children) XFree(children);
+    return found;
+}
+#endif
+
+}  // namespace
+
+TEST(XvfbWindowTest, TheRealWindowShowsTheDisplayBuffer)
+{
+#if !QEL_HAVE_X11TEST
+    GTEST_SKIP() << "built without the X11 client libraries (libx11-dev, libxtst-dev; scripts/setup installs them)";
+#else
+    const std::optional<std::filesystem::path> xvfb = findOnPath("Xvfb");
+    if (!xvfb) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs the package xvfb)";
+    VirtualServer server(*xvfb);
+    if (server.display().empty()) GTEST_SKIP() << "Xvfb cannot run here: it did not report a display";
+    Display* x = XOpenDisplay(server.display().c_str());
+    if (!x) GTEST_SKIP() << "Xvfb cannot run here: its display " << server.display() << " does not open";
+    // A window that goes while it is looked at is no reason to end the test.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    int eventBase = 0;
+    int errorBase = 0;
+    int major = 0;
+    int minor = 0;
+    ASSERT_TRUE(XTestQueryExtension(x, &eventBase, &errorBase, &major, &minor)) << "the X test extension";
+
+    testing_support::TemporaryFolder home("qel-xvfb");
+    testing_support::TemporaryFolder data("qel-xvfb");
+    testing_support::copyStartupObjects(data.path());
+    const std::filesystem::path registryFile = home.path() / "registry";
+    testing_support::QelProcess qel({"--data", data.path().string(), "--trace", "UUIWin32=4"},
+                                    {{"HOME", home.path().string()},
+                                     {"QEL_REGISTRY", registryFile.string()},
+                                     {"DISPLAY", server.display()},
+                                     {"SDL_VIDEODRIVER", "x11"},
+                                     {"LSAN_OPTIONS", "suppressions=" + (std::filesystem::path(QEL_SOURCE_DIR) /
+                                                                          "tests/support/lsan-suppressions.txt").string()}});
+    ASSERT_TRUE(qel.waitForOutput("UUIWin32/Info/Default> Window open: 480 x 272", 30s)) << qel.output() << qel.errors();
+    EXPECT_NE(qel.output().find("(x11)"), std::string::npos) << qel.output();
+
+    Window window = 0;
+    ASSERT_TRUE(testing_support::eventually([&] { return (window = windowOf(x, qel.pid())) != 0; }))
+        << "a shown window of qel of 480 x 272";
+    XWindowAttributes attributes;
+    ASSERT_TRUE(XGetWindowAttributes(x, window, &attributes));
+
+    // Control+C typed into the window writes what the display shows. The window takes the
+    // keyboard once it has the focus; keys sent before that are typed again.
+    XTestFakeMotionEvent(x, -1, attributes.x + 100, attributes.y + 100, CurrentTime);
+    const KeyCode control = XKeysymToKeycode(x, XK_Control_L);
+    const KeyCode c = XKeysymToKeycode(x, XK_c);
+    bool copied = false;
+    for (int attempt = 0; attempt < 10 && !copied; ++attempt) {
+        XSetInputFocus(x, window, RevertToParent, CurrentTime);
+        XSync(x, False);
+        std::this_thread::sleep_for(100ms);
+        XTestFakeKeyEvent(x, control, True, CurrentTime);
+        XTestFakeKeyEvent(x, c, True, CurrentTime);
+        XTestFakeKeyEvent(x, c, False, CurrentTime);
+        XTestFakeKeyEvent(x, control, False, CurrentTime);
+        XSync(x, False);
+        copied = qel.waitForOutput("UUIWin32/Warning/Default> Screen copied to ScreenCopies\\", 2s);
+    }
+    ASSERT_TRUE(copied) << qel.output();
+    const std::string& out = qel.output();
+    const std::size_t at = out.find("ScreenCopies\\") + 13;
+    const std::string name = out.substr(at, out.find('\n', at) - at);
+    PegPngConvert converter;
+    const PegBitmap* copy = testing_support::decodeWith(testing_support::readBytes(data.path() / "ScreenCopies" / name), converter);
+    ASSERT_NE(copy, nullptr) << name;
+    ASSERT_EQ(copy->wWidth, 480);
+    ASSERT_EQ(copy->wHeight, 272);
+
+    // What the screen shows where the window lies.
+    int left = 0;
+    int top = 0;
+    Window child = 0;
+    ASSERT_TRUE(XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &left, &top, &child));
+    XImage* image = XGetImage(x, DefaultRootWindow(x), left, top, 480, 272, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    int differing = 0;
+    for (int py = 0; py < 272; ++py) {
+        for (int px = 0; px < 480; ++px) {
+            const COLORVAL shown = static_cast<COLORVAL>(XGetPixel(image, px, py)) & PegRGBMask;
+            differing += shown != (copy->Pixels32()[py * 480 + px] & PegRGBMask);
+        }
+    }
+    XDestroyImage(image);
+    EXPECT_EQ(differing, 0) << "pixels of the window that differ from the display buffer";
+
+    // A move of the window is kept.
+    XMoveWindow(x, window, 120, 60);
+    XSync(x, False);
+    host::Registry registry(registryFile);
+    EXPECT_TRUE(testing_support::eventually([&] {
+        return registry.readValue32(UUIWin32::CWindowPosition::key, "xTopLeft") == 120u &&
+               registry.readValue32(UUIWin32::CWindowPosition::key, "yTopLeft") == 60u;
+    }));
+
+    XCloseDisplay(x);
+    qel.signal(SIGTERM);
+    const std::optional<int> code = qel.waitForExit(20s);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 0) << qel.errors();
+#endif
+}
+
+TEST(QelDisplayTest, HeadlessQelOpensItsDisplayOffscreenAndEndsCleanly)
+{
+    testing_support::TemporaryFolder home("qel-display");
+    testing_support::TemporaryFolder data("qel-display");
+    testing_support::copyStartupObjects(data.path());
+    testing_support::QelProcess qel({"--headless", "--data", data.path().string(), "--trace", "UUIWin32=4"},
+                                    {{"HOME", home.path().string()}, {"QEL_REGISTRY", (home.path() / "registry").string()}});
+    ASSERT_TRUE(qel.waitForOutput("UUIWin32/Info/Default> Window open: 480 x 272", 30s)) << qel.output() << qel.errors();
+    EXPECT_NE(qel.output().find("(offscreen)"), std::string::npos) << qel.output();
+    qel.signal(SIGTERM);
+    const std::optional<int> code = qel.waitForExit(20s);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 0);
+    EXPECT_TRUE(qel.errors().empty()) << qel.errors();
+}
