@@ -6,6 +6,7 @@
 #include "commands/CMDI/CCmdComposite.h"
 #include "commands/CMDI/CCmdSimple.h"
 #include "commands/CMDI/CCmdTracer.h"
+#include "commands/CMDI/TContextCmd.h"
 
 using namespace command_testing;
 
@@ -64,6 +65,48 @@ class CCmdTSTShape : public CMDI::TCmd<CCmdTSTShape> {
     CMDI::ICmd* nested = nullptr;
     float ratio = 0.5f;
     bool showNested = true;
+};
+
+class ITickCB {
+public:
+    virtual ~ITickCB() = default;
+    virtual void onTick(std::int32_t tick) = 0;
+};
+
+class TickContext : public CMDI::TCallbackContext<ITickCB> {
+public:
+    // Whether a command was told.
+    bool tell(std::int32_t tick)
+    {
+        ITickCB* callback = getCallback();
+        if (callback != nullptr) callback->onTick(tick);
+        return callback != nullptr;
+    }
+};
+
+// Listens to the session's TickContext until it is told "Tick" (at most "TimeoutMs" when set).
+class CCmdTSTWaitTick : public CMDI::TCmd<CCmdTSTWaitTick, CMDI::TContextCmd<TickContext, ITickCB>> {
+    QEL_COMMAND(CCmdTSTWaitTick);
+
+    void serialize(SERI::ISerContext& c) override
+    {
+        SERI::stream(c, "Tick", tick);
+        SERI::stream(c, "TimeoutMs", timeoutMs);
+    }
+    void execute() override
+    {
+        listen();
+        if (timeoutMs > 0) startTimeout(timeoutMs);
+    }
+    void onTick(std::int32_t told) override
+    {
+        heard.push_back(told);
+        if (told == tick) finish(true);
+    }
+
+    std::int32_t tick = 0;
+    std::int32_t timeoutMs = 0;
+    std::vector<std::int32_t> heard;
 };
 
 }  // namespace
@@ -249,4 +292,47 @@ TEST_F(CommandBaseTest, TheTextFormShowsNestedObjectsOnlyWhereTheCommandAllowsIt
     EXPECT_EQ(CMDI::ICmd::CTracer::render(shape, true),
               "CCmdTSTShape  Text=\"say \\\"hi\\\"\"  Nested: CCmdWait  TimeoutMs=20   Ratio=5.00000000e-01 ");
     EXPECT_EQ(CMDI::ICmd::CTracer::render(shape, false), "CCmdTSTShape  Text=\"say \\\"hi\\\"\"    Ratio=5.00000000e-01 ");
+}
+
+TEST_F(CommandBaseTest, AContextTellsItsLastListenerOnlyAndNoneThatFinishedWasStoppedOrIsGone)
+{
+    auto& first = command<CCmdTSTWaitTick>();
+    auto& second = command<CCmdTSTWaitTick>();
+    first.tick = 1;
+    second.tick = 2;
+    TickContext* context = nullptr;
+    const auto told = [&](std::int32_t tick) {
+        bool heard = false;
+        onScriptThread([&] { heard = context->tell(tick); });
+        return heard;
+    };
+    start(first);
+    settle();
+    start(second);
+    settle();
+    onScriptThread([&] { context = session->findContext<TickContext>(); });
+    ASSERT_NE(context, nullptr);
+    EXPECT_TRUE(told(1));
+    EXPECT_TRUE(told(2));
+    settle();
+    EXPECT_TRUE(first.heard.empty());
+    EXPECT_EQ(second.heard, (std::vector<std::int32_t>{1, 2}));
+    EXPECT_EQ(callback->heard(), "S");
+    EXPECT_FALSE(told(2)) << "finished";
+
+    start(first);
+    settle();
+    onScriptThread([&] { first.terminate(); });
+    EXPECT_FALSE(told(1)) << "terminated";
+
+    first.timeoutMs = 10;
+    start(first);
+    step(3);
+    EXPECT_EQ(callback->heard(), "SF");
+    EXPECT_FALSE(told(1)) << "timed out";
+
+    start(second);
+    settle();
+    onScriptThread([&] { std::erase_if(commands, [&](const auto& c) { return c.get() == &second; }); });
+    EXPECT_FALSE(told(2)) << "deleted";
 }

@@ -21,7 +21,7 @@
 #include "commands/CMDI/CommandClass.h"
 #include "commands/CMDI/ICmdCB.h"
 #include "commands/CMDI/TraceChannel.h"
-#include "framework/MAIN/ClassRegistrations.h"
+#include "app/ClassRegistrations.h"
 #include "framework/OXF/OMOSFactory.h"
 #include "framework/OXF/OXF.h"
 #include "framework/ThreadManagerTesting.h"

@@ -10,7 +10,7 @@
 #include "commands/CSI/CSIEvents.h"
 #include "commands/CSI/TraceChannel.h"
 #include "commands/CommandTesting.h"
-#include "framework/MAIN/ClassRegistrations.h"
+#include "app/ClassRegistrations.h"
 #include "messaging/SpdTesting.h"
 
 using namespace param_system_testing;

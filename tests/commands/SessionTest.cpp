@@ -8,6 +8,7 @@
 #include "commands/CMDI/CAttributeToVariableStreamer.h"
 #include "commands/CMDI/CCmdFunctionTable.h"
 #include "commands/CMDI/CCmdSimple.h"
+#include "messaging/MSGI/CMsgValue.h"
 #include "serialisation/SERI/CSimpleAttribute.h"
 #include "serialisation/SERI/CStringBufferWriter.h"
 
@@ -22,6 +23,15 @@ public:
 };
 
 struct NoContext : CMDI::ICmdContext {};
+
+// A context that receives messages, built off its channel.
+class ValueContext : public CMDI::ICmdContext, public MSGI::CMsgValue::CMsgValueReceiver {
+public:
+    ValueContext() : MSGI::CMsgValue::CMsgValueReceiver(NotSubscribed{}) { subscribedWhileBuilt = isSubscribed(); }
+    void receive(const MSGI::CMsgValue&) override {}
+
+    bool subscribedWhileBuilt = true;
+};
 
 }  // namespace
 
@@ -59,6 +69,20 @@ TEST_F(SessionTest, SessionsNumberOneAfterAnotherAndTrackTheirDepthAndRunningCom
         EXPECT_EQ(first.getStatusText(), "CCmdXXXYYY  MyArgument=1 ");
         first.clearRunningCommand(&running);
         EXPECT_EQ(first.getStatusText(), "not running");
+    });
+}
+
+TEST_F(SessionTest, AContextIsMadeOnceByTheFirstThatAsksAndAReceiverIsSubscribedWhenWhole)
+{
+    onScriptThread([&] {
+        CMDI::CCmdSession session(thread, nullptr);
+        EXPECT_EQ(session.findContext<ValueContext>(), nullptr);
+        ValueContext& made = session.getContext<ValueContext>();
+        EXPECT_EQ(&session.getContext<ValueContext>(), &made);
+        EXPECT_EQ(session.findContext<ValueContext>(), &made);
+        EXPECT_FALSE(made.subscribedWhileBuilt);
+        EXPECT_TRUE(made.isSubscribed());
+        EXPECT_NE(static_cast<CMDI::ICmdContext*>(&session.getContext<NoContext>()), &made);
     });
 }
 

@@ -13,7 +13,7 @@
 #include "emulator/PFEI/CMsgPFEItemInitialized.h"
 #include "emulator/PFEI/CMsgPFEItemValueChanged.h"
 #include "emulator/PFEI/CMsgPFESaveItemValues.h"
-#include "framework/MAIN/ClassRegistrations.h"
+#include "app/ClassRegistrations.h"
 #include "messaging/MSGI/IMsgFactory.h"
 #include "support/XmlenvTesting.h"
 #include "system/SYMI/CConfirmationToken.h"

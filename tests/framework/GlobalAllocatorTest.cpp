@@ -117,11 +117,11 @@ TEST(GlobalAllocatorTest, UnservableSizeThrowsOrGivesNull)
     withTheProcessToItself([](auto check) {
         const std::uint32_t before = OSSI::CMemoryAccount::global().getTotal();
         const std::size_t huge = SIZE_MAX / 2;
-        check(::operator new(huge, std::nothrow) == nullptr, "nothrow new of half the address space");
-        check(::operator new(SIZE_MAX, std::nothrow) == nullptr, "nothrow new of SIZE_MAX");
+        check(escaped(::operator new(huge, std::nothrow)) == nullptr, "nothrow new of half the address space");
+        check(escaped(::operator new(SIZE_MAX, std::nothrow)) == nullptr, "nothrow new of SIZE_MAX");
         bool thrown = false;
         try {
-            (void)::operator new(huge);
+            escaped(::operator new(huge));
         } catch (const std::bad_alloc&) {
             thrown = true;
         }

@@ -11,7 +11,7 @@
 #include "InterfaceTesting.h"
 #include "commands/CMDI/ICmd.h"
 #include "commands/CMDI/ICmdFactory.h"
-#include "framework/MAIN/ClassRegistrations.h"
+#include "app/ClassRegistrations.h"
 #include "framework/MMU/CUntypedMemPool.h"
 #include "interfaces/AODI/AudioOutputMessages.h"
 #include "interfaces/ASLI/StitchRegulatorMessages.h"

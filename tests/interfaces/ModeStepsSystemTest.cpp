@@ -7,7 +7,7 @@
 
 #include "commands/CMDI/CCmdExecuter.h"
 #include "commands/CommandTesting.h"
-#include "framework/MAIN/ClassRegistrations.h"
+#include "app/ClassRegistrations.h"
 #include "framework/ThreadManagerTesting.h"
 #include "interfaces/MACI/IMachineControllerMGR.h"
 #include "interfaces/MACI/ModeStepMessages.h"

@@ -11,7 +11,7 @@
 #include "interfaces/EBYI/ModuleMessages.h"
 #include "interfaces/EBYI/TraceChannel.h"
 #include "interfaces/UEPI/StitchIterators.h"
-#include "framework/MAIN/ClassRegistrations.h"
+#include "app/ClassRegistrations.h"
 #include "framework/MMU/CUntypedMemPool.h"
 #include "messaging/MSGI/IMsgFactory.h"
 #include "serialisation/SERI/CBinaryBufferReader.h"

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "framework/MAIN/ClassRegistrations.h"
+#include "app/ClassRegistrations.h"
 #include "interfaces/MACI/CMsgMACSystemModeChanged.h"
 #include "interfaces/MACI/ModeRequestMessages.h"
 #include "interfaces/MACI/ModeStepMessages.h"

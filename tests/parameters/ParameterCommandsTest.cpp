@@ -13,7 +13,7 @@
 #include "commands/CMDI/CCmdTracer.h"
 #include "commands/CMDI/TraceChannel.h"
 #include "commands/CommandTesting.h"
-#include "framework/MAIN/ClassRegistrations.h"
+#include "app/ClassRegistrations.h"
 #include "parameters/PARI/CMsgPARChangeParameter.h"
 
 using namespace param_system_testing;

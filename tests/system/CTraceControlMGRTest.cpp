@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "TraceTesting.h"
-#include "framework/MAIN/CProgramOptions.h"
-#include "framework/MAIN/RunSystem.h"
+#include "app/CProgramOptions.h"
+#include "app/RunSystem.h"
 #include "framework/TCSI/CTraceWriter.h"
 #include "system/SYM/CSystemMGR.h"
 #include "system/SYM/TraceChannel.h"

@@ -9,10 +9,10 @@
 //     CMDI::CCmdSession::CVariableContext* variables = getSession()->getVariableContext(true);
 //     variables->setVariable("count", 3.0);
 //
-// A context of another kind is looked up by its exact class and added once:
+// A context of another kind is looked up by its exact class, made by the first command that
+// needs it and added once:
 //
-//     auto* stack = session->findContext<CMyStack>();
-//     if (stack == nullptr) session->addContext(stack = new CMyStack);
+//     CMyStack& stack = session->getContext<CMyStack>();
 #pragma once
 
 #include <atomic>
@@ -85,6 +85,19 @@ public:
     T* findContext() const
     {
         return static_cast<T*>(findContext(typeid(T)));
+    }
+    // The context of class T, made and added when the session has none. A context that is a
+    // message receiver is built off its channel and subscribed once it is whole.
+    template <class T>
+    T& getContext()
+    {
+        T* context = findContext<T>();
+        if (context == nullptr) {
+            context = new T;
+            if constexpr (requires { context->subscribe(); }) context->subscribe();
+            addContext(context);
+        }
+        return *context;
     }
     // The variables; made and added on request when there are none, else null.
     CVariableContext* getVariableContext(bool create);

@@ -85,9 +85,7 @@ void CCmdValueMapping::streamEntries(SERI::ISerContext& context)
 
 CCmdValueMapping::CValueMappingContext& CCmdValueMapping::context() const
 {
-    auto* mappings = getSession()->findContext<CValueMappingContext>();
-    if (mappings == nullptr) getSession()->addContext(mappings = new CValueMappingContext);
-    return *mappings;
+    return getSession()->getContext<CValueMappingContext>();
 }
 
 void CCmdValueMapping::execute()

@@ -4,7 +4,7 @@
 // (serialisation/SERI/Serialize.h), in the order the scripts and the trace lines show them.
 // A command picks one of the shapes below as its base and adds only what is its own.
 //
-// Header, in the package's interface namespace (the program entry calls registerClass):
+// Header, in the package's interface namespace:
 //
 //     class CCmdFooCheckBar : public CMDI::TCmd<CCmdFooCheckBar, CMDI::TMessageWaitCmd<CMsgFooBar>> {
 //         QEL_COMMAND(CCmdFooCheckBar);
@@ -51,8 +51,13 @@
 //   doReset, doTerminate, onTimeout it needs); a command that holds nested commands derives
 //   from CCmdContainer, lists them in getNestedCommands and decides in nestedEnded.
 //
+// - A command that hears of what it waits for through a context of the session, one command
+//   at a time, derives from TContextCmd (TContextCmd.h).
+//
 // Source: nothing but the methods the class does not define inline; the command needs no
-// pool or static object. Registration, in the program entry: CCmdFooCheckBar::registerClass().
+// pool or static object. Registration, in the package's registration function
+// (Registrations.cpp in its folder, which the program entry calls):
+// CCmdFooCheckBar::registerClass().
 #pragma once
 
 #include "commands/CMDI/ICmd.h"

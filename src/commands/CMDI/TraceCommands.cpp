@@ -130,20 +130,19 @@ void CCmdLogVariables::serialize(SERI::ISerContext& context)
 void CCmdLogVariables::execute()
 {
     const CCmdSession::CVariableContext* variables = getSession()->getVariableContext(false);
-    auto* log = getSession()->findContext<CLogContext>();
-    if (log == nullptr) getSession()->addContext(log = new CLogContext);
+    CLogContext& log = getSession()->getContext<CLogContext>();
     if (variables == nullptr || !CMDI::traceChannel().isLogging()) return failWith("error context");
     const CVariableText split = CVariableText::split(m_variables);
     for (const std::string& piece : split.pieces) {
         double value = 0.0;
         if (!valueOf(variables, piece, value)) {
-            log->appendText(split.quoted ? piece : piece + " ");
+            log.appendText(split.quoted ? piece : piece + " ");
         } else {
-            log->appendValue(value);
-            if (!split.quoted) log->appendText(", ");
+            log.appendValue(value);
+            if (!split.quoted) log.appendText(", ");
         }
     }
-    if (m_newLine) log->writeLine(m_fileName);
+    if (m_newLine) log.writeLine(m_fileName);
     notifySuccessful();
 }
 

@@ -142,9 +142,7 @@ protected:
             notifyFailed();
             return;
         }
-        Context* context = getSession()->template findContext<Context>();
-        if (context == nullptr) getSession()->addContext(context = new Context);
-        context->push(position);
+        getSession()->template getContext<Context>().push(position);
         notifySuccessful();
     }
 };

@@ -178,10 +178,7 @@ void CCmdMACWaitSystemDoCalibrate::CCalibrateContext::onSessionFailed()
 void CCmdMACWaitSystemDoCalibrate::onCalibrate(const CMsgMACSystemDoCalibrate& message)
 {
     if (!isRunning() || message.getPostCalibrate() != m_postCalibrate) return;
-    CMDI::CCmdSession* session = getSession();
-    auto* context = session->findContext<CCalibrateContext>();
-    if (context == nullptr) session->addContext(context = new CCalibrateContext);
-    context->hold(message.getToken());
+    getSession()->getContext<CCalibrateContext>().hold(message.getToken());
     notifySuccessful();
 }
 

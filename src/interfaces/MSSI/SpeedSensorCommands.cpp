@@ -6,29 +6,17 @@
 
 namespace MSSI {
 
-CMSSCmdContext& CMSSCmdContext::of(CMDI::CCmdSession& session)
-{
-    auto* context = session.findContext<CMSSCmdContext>();
-    if (context == nullptr) session.addContext(context = MSGI::makeSubscribed<CMSSCmdContext>().release());
-    return *context;
-}
-
 void CMSSCmdContext::sendResult(std::int32_t state)
 {
     send(static_cast<std::int32_t>(m_lastSerial), state);
 }
 
-void CMSSCmdContext::clearCallback(IMSSCmdContextCB* callback)
-{
-    if (m_callback == callback) m_callback = nullptr;
-}
-
 void CMSSCmdContext::receive(const CMsgMSSSet& message)
 {
     m_lastSerial = message.getSession();
-    if (m_callback != nullptr) {
-        m_callback->onSetReceived(message.getState(), static_cast<std::int32_t>(message.getValue()),
-                                  static_cast<std::int32_t>(m_lastSerial));
+    if (IMSSCmdContextCB* callback = getCallback()) {
+        callback->onSetReceived(message.getState(), static_cast<std::int32_t>(message.getValue()),
+                                static_cast<std::int32_t>(m_lastSerial));
     }
 }
 
@@ -90,32 +78,6 @@ void CCmdMSSTest::onTimeout()
     notifySuccessful();
 }
 
-CMSSCmdContext* CMSSContextCmd::context()
-{
-    return getSession() != nullptr ? &CMSSCmdContext::of(*getSession()) : nullptr;
-}
-
-void CMSSContextCmd::registerWithContext()
-{
-    if (CMSSCmdContext* mine = context()) mine->setCallback(this);
-}
-
-void CMSSContextCmd::finish(bool successful)
-{
-    deregister();
-    if (successful) {
-        notifySuccessful();
-    } else {
-        notifyFailed();
-    }
-}
-
-void CMSSContextCmd::deregister()
-{
-    if (getSession() == nullptr) return;
-    if (auto* mine = getSession()->findContext<CMSSCmdContext>()) mine->clearCallback(this);
-}
-
 void CCmdMSSGet::serialize(SERI::ISerContext& c)
 {
     SERI::stream(c, "State", m_state);
@@ -130,14 +92,13 @@ bool CCmdMSSGet::matches(std::int32_t state, std::int32_t value) const
 
 void CCmdMSSGet::execute()
 {
-    if (context() == nullptr) {
-        notifyFailed();
-    } else if (matches(CMSSCmdContext::getLastState(), CMSSCmdContext::getLastValue())) {
+    context();
+    if (matches(CMSSCmdContext::getLastState(), CMSSCmdContext::getLastValue())) {
         notifySuccessful();
     } else if (m_timeoutMs == 0) {
         notifyFailed();
     } else {
-        registerWithContext();
+        listen();
         if (m_timeoutMs > 0) startTimeout(m_timeoutMs);
     }
 }
@@ -163,12 +124,13 @@ bool CCmdMSSWait::holds(std::int32_t state, std::int32_t value) const
 
 void CCmdMSSWait::execute()
 {
-    if (context() == nullptr || !holds(CMSSCmdContext::getLastState(), CMSSCmdContext::getLastValue())) {
+    context();
+    if (!holds(CMSSCmdContext::getLastState(), CMSSCmdContext::getLastValue())) {
         notifyFailed();
     } else if (m_timeoutMs == 0) {
         notifySuccessful();
     } else {
-        registerWithContext();
+        listen();
         if (m_timeoutMs > 0) startTimeout(m_timeoutMs);
     }
 }
@@ -180,11 +142,7 @@ void CCmdMSSWait::onSetReceived(std::int32_t state, std::int32_t value, std::int
 
 void CCmdMSSResult::execute()
 {
-    if (getSession() == nullptr) {
-        notifyFailed();
-        return;
-    }
-    CMSSCmdContext::of(*getSession()).sendResult(m_state);
+    getSession()->getContext<CMSSCmdContext>().sendResult(m_state);
     notifySuccessful();
 }
 
@@ -197,16 +155,13 @@ void CCmdMSSGetStateChangeToVariable::serialize(SERI::ISerContext& c)
 
 void CCmdMSSGetStateChangeToVariable::execute()
 {
-    if (context() == nullptr) {
-        notifyFailed();
-        return;
-    }
+    context();
     m_current = CMSSCmdContext::getLastState();
     if (m_timeoutMs == 0) {
         notifyFailed();
         return;
     }
-    registerWithContext();
+    listen();
     if (m_timeoutMs > 0) startTimeout(m_timeoutMs);
 }
 

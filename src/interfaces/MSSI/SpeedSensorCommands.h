@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "commands/CMDI/CCmdSession.h"
 #include "commands/CMDI/CommandClass.h"
+#include "commands/CMDI/TContextCmd.h"
 #include "interfaces/MSSI/SpeedSensorMessages.h"
 #include "parameters/PARI/CMsgPARChangeParameter.h"
 
@@ -26,29 +26,21 @@ public:
     virtual void onSetReceived(std::int32_t state, std::int32_t value, std::int32_t serial) = 0;
 };
 
-class CMSSCmdContext : public CMsgMSSResult::CMsgMSSResultSender,
-                       public CMsgMSSSet::CMsgMSSSetReceiver,
-                       public CMDI::ICmdContext {
+class CMSSCmdContext : public CMDI::TCallbackContext<IMSSCmdContextCB>,
+                       public CMsgMSSResult::CMsgMSSResultSender,
+                       public CMsgMSSSet::CMsgMSSSetReceiver {
 public:
-    // The session's context, made and added when it has none.
-    static CMSSCmdContext& of(CMDI::CCmdSession& session);
-
-    // Unsubscribed (MSGI::makeSubscribed).
+    // Unsubscribed (CCmdSession::getContext subscribes it).
     CMSSCmdContext() : CMsgMSSSet::CMsgMSSSetReceiver(NotSubscribed{}) {}
 
     static std::int32_t getLastState() { return CMsgMSSSet::getLastState(); }
     static std::int32_t getLastValue() { return static_cast<std::int32_t>(CMsgMSSSet::getLastValue()); }
     // A result for the last request received (Id 0 before any).
     void sendResult(std::int32_t state);
-    // The one command told of requests, replacing any earlier one.
-    void setCallback(IMSSCmdContextCB* callback) { m_callback = callback; }
-    // Forgets the command when it is the one registered.
-    void clearCallback(IMSSCmdContextCB* callback);
     void receive(const CMsgMSSSet& message) override;
 
 private:
     std::uint32_t m_lastSerial = 0;
-    IMSSCmdContextCB* m_callback = nullptr;
 };
 
 // Answers the first request with State by its own code; then, by WaitMs, succeeds (0), sends
@@ -87,23 +79,11 @@ private:
     CMsgMSSResult::CMsgMSSResultSender m_results;
 };
 
-// The base of the commands the context tells: registered while they run.
-class CMSSContextCmd : public CMDI::ICmd, public IMSSCmdContextCB {
-public:
-    ~CMSSContextCmd() override { deregister(); }
-
+// The base of the commands the context tells: each run makes the context, which follows the
+// requests from then on, and listens while it waits.
+class CMSSContextCmd : public CMDI::TContextCmd<CMSSCmdContext, IMSSCmdContextCB> {
 protected:
-    // The session's context, or null outside a session.
-    CMSSCmdContext* context();
-    void registerWithContext();
-    void finish(bool successful);
-    void onTimeout() override { finish(false); }
-    void doTerminate() override { deregister(); }
-
     std::int32_t m_timeoutMs = 0;
-
-private:
-    void deregister();
 };
 
 class CCmdMSSGet : public CMDI::TCmd<CCmdMSSGet, CMSSContextCmd> {

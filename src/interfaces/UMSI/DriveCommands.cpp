@@ -8,23 +8,11 @@ namespace UMSI {
 
 IUMSCmdContextCB::~IUMSCmdContextCB() = default;
 
-CUMSCmdContext& CUMSCmdContext::of(CMDI::CCmdSession& session)
-{
-    auto* context = session.findContext<CUMSCmdContext>();
-    if (context == nullptr) session.addContext(context = MSGI::makeSubscribed<CUMSCmdContext>().release());
-    return *context;
-}
-
 std::uint32_t CUMSCmdContext::moveToWindow(const std::string& windowName, bool softStop, std::int32_t direction,
                                            std::uint32_t rotations, std::uint32_t speed)
 {
     m_awaited = CMsgUMSMoveToWindow::CMsgUMSMoveToWindowSender::send(windowName, softStop, direction, rotations, speed);
     return m_awaited;
-}
-
-void CUMSCmdContext::clearCallback(IUMSCmdContextCB* callback)
-{
-    if (m_callback == callback) m_callback = nullptr;
 }
 
 void CUMSCmdContext::receive(const CMsgUMSResult& result)
@@ -33,7 +21,7 @@ void CUMSCmdContext::receive(const CMsgUMSResult& result)
     m_left = result.getLeft();
     m_reason = result.getReason();
     m_state = result.getState();
-    if (m_callback != nullptr) m_callback->onResult(result.getState(), result.getReason());
+    if (IUMSCmdContextCB* callback = getCallback()) callback->onResult(result.getState(), result.getReason());
 }
 
 void CMoveAttributes::serializeMove(SERI::ISerContext& c, std::int32_t& timeoutMs)
@@ -69,32 +57,6 @@ std::int32_t CCmdUMSMoveToWindow::zeroTimeoutMs()
     return kZeroTimeoutMs;
 }
 
-CUMSContextCmd::~CUMSContextCmd()
-{
-    if (m_context != nullptr) m_context->clearCallback(this);
-}
-
-CUMSCmdContext& CUMSContextCmd::context()
-{
-    if (m_context == nullptr) m_context = &CUMSCmdContext::of(*getSession());
-    return *m_context;
-}
-
-void CUMSContextCmd::finish(bool successful)
-{
-    context().clearCallback(this);
-    if (successful) {
-        notifySuccessful();
-    } else {
-        notifyFailed();
-    }
-}
-
-void CUMSContextCmd::doTerminate()
-{
-    if (m_context != nullptr) m_context->clearCallback(this);
-}
-
 void CCmdUMSStartMoveToWindow::serialize(SERI::ISerContext& c)
 {
     serializeMove(c, m_timeoutMs);
@@ -120,7 +82,7 @@ void CCmdUMSStartMoveToWindow::execute()
         speed = sliderSpeed(m_speed, slider);
     }
     context().moveToWindow(window, m_softStop, m_direction, m_rotations, speed);
-    context().setCallback(this);
+    listen();
     if (m_timeoutMs == 0) m_timeoutMs = kZeroTimeoutMs;
     if (m_timeoutMs > 0) startTimeout(m_timeoutMs);
 }
@@ -149,7 +111,7 @@ void CCmdUMSCheckResult::execute()
         notifyFailed();
     } else {
         if (m_timeoutMs > 0) startTimeout(m_timeoutMs);
-        context().setCallback(this);
+        listen();
     }
 }
 

@@ -10,9 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "commands/CMDI/CCmdSession.h"
 #include "commands/CMDI/CommandClass.h"
 #include "commands/CMDI/MessageCommands.h"
+#include "commands/CMDI/TContextCmd.h"
 #include "interfaces/UMSI/CMsgUMSDriveState.h"
 #include "interfaces/UMSI/CMsgUMSPositionWindowReached.h"
 #include "interfaces/UMSI/DriveMoveMessages.h"
@@ -29,22 +29,16 @@ public:
 
 // The drive context of one script session: sends its moves and keeps the last result of the
 // one it sent last. Made on the session's thread by the first command that needs it.
-class CUMSCmdContext : public CMDI::ICmdContext,
+class CUMSCmdContext : public CMDI::TCallbackContext<IUMSCmdContextCB>,
                        public CMsgUMSMoveToWindow::CMsgUMSMoveToWindowSender,
                        public CMsgUMSResult::CMsgUMSResultReceiver {
 public:
-    static CUMSCmdContext& of(CMDI::CCmdSession& session);
-
-    // Unsubscribed (MSGI::makeSubscribed).
+    // Unsubscribed (CCmdSession::getContext subscribes it).
     CUMSCmdContext() : CMsgUMSResult::CMsgUMSResultReceiver(NotSubscribed{}) {}
 
     // The move's serial number, now the awaited request.
     std::uint32_t moveToWindow(const std::string& windowName, bool softStop, std::int32_t direction,
                                std::uint32_t rotations, std::uint32_t speed);
-    // One command is told; a new one replaces the old.
-    void setCallback(IUMSCmdContextCB* callback) { m_callback = callback; }
-    // Forgets the callback when it is that one (its command ended or goes).
-    void clearCallback(IUMSCmdContextCB* callback);
     // The State of the last result of the awaited request; none before one.
     std::optional<std::int32_t> getLastState() const { return m_state; }
     std::uint32_t getLeft() const { return m_left; }
@@ -56,7 +50,6 @@ private:
     std::uint32_t m_left = 0;
     std::optional<std::int32_t> m_reason;
     std::optional<std::int32_t> m_state;
-    IUMSCmdContextCB* m_callback = nullptr;
 };
 
 // The attributes of a move into a window, and its TimeoutMs, in their order.
@@ -87,21 +80,10 @@ private:
     std::int32_t zeroTimeoutMs() override;
 };
 
-// A command that hears of results through the session's drive context; it stops listening
-// when it ends, is terminated or goes.
-class CUMSContextCmd : public CMDI::ICmd, public IUMSCmdContextCB {
+// A command that hears of results through the session's drive context.
+class CUMSContextCmd : public CMDI::TContextCmd<CUMSCmdContext, IUMSCmdContextCB> {
 protected:
-    ~CUMSContextCmd() override;
-    // The session's context, made when missing.
-    CUMSCmdContext& context();
-    void finish(bool successful);
-    void onTimeout() override { finish(false); }
-    void doTerminate() override;
-
     std::int32_t m_timeoutMs = 0;
-
-private:
-    CUMSCmdContext* m_context = nullptr;
 };
 
 // Starts a move through the drive context and succeeds once the drive reports it started (or

@@ -128,9 +128,7 @@ std::uint32_t CCmdUMSDisableStart::CUMSDisableStartContext::disableStart(bool se
 void CCmdUMSDisableStart::execute()
 {
     m_results.subscribe();
-    auto* context = getSession()->findContext<CUMSDisableStartContext>();
-    if (context == nullptr) getSession()->addContext(context = new CUMSDisableStartContext);
-    m_request = context->disableStart(m_disable);
+    m_request = getSession()->getContext<CUMSDisableStartContext>().disableStart(m_disable);
     if (!m_disable) {
         m_results.unsubscribe();
         notifySuccessful();

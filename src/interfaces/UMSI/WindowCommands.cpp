@@ -148,13 +148,6 @@ void CCmdUMSWindowStateInModeToVariable::doTerminate()
 
 IUMSCmdWindowContextCB::~IUMSCmdWindowContextCB() = default;
 
-CUMSCmdWindowContext& CUMSCmdWindowContext::of(CMDI::CCmdSession& session)
-{
-    auto* context = session.findContext<CUMSCmdWindowContext>();
-    if (context == nullptr) session.addContext(context = new CUMSCmdWindowContext);
-    return *context;
-}
-
 void CUMSCmdWindowContext::registerWindow(const std::string& windowName, bool add)
 {
     if (add) {
@@ -164,14 +157,9 @@ void CUMSCmdWindowContext::registerWindow(const std::string& windowName, bool ad
     }
 }
 
-void CUMSCmdWindowContext::clearCallback(IUMSCmdWindowContextCB* callback)
-{
-    if (m_callback == callback) m_callback = nullptr;
-}
-
 void CUMSCmdWindowContext::receive(const CMsgUMSPositionWindowReached& message)
 {
-    if (m_callback != nullptr) m_callback->onWindowReached(message.getInWindow());
+    if (IUMSCmdWindowContextCB* callback = getCallback()) callback->onWindowReached(message.getInWindow());
 }
 
 void CCmdUMSContextWindowRegister::serialize(SERI::ISerContext& c)
@@ -182,13 +170,8 @@ void CCmdUMSContextWindowRegister::serialize(SERI::ISerContext& c)
 
 void CCmdUMSContextWindowRegister::execute()
 {
-    CUMSCmdWindowContext::of(*getSession()).registerWindow(m_windowName, m_register);
+    getSession()->getContext<CUMSCmdWindowContext>().registerWindow(m_windowName, m_register);
     notifySuccessful();
-}
-
-CCmdUMSContextWindowReached::~CCmdUMSContextWindowReached()
-{
-    if (m_context != nullptr) m_context->clearCallback(this);
 }
 
 void CCmdUMSContextWindowReached::serialize(SERI::ISerContext& c)
@@ -199,27 +182,13 @@ void CCmdUMSContextWindowReached::serialize(SERI::ISerContext& c)
 
 void CCmdUMSContextWindowReached::execute()
 {
-    m_context = &CUMSCmdWindowContext::of(*getSession());
-    m_context->setCallback(this);
+    listen();
     if (m_timeoutMs > 0) startTimeout(m_timeoutMs);
 }
 
 void CCmdUMSContextWindowReached::onWindowReached(bool inWindow)
 {
-    if (!isRunning() || inWindow != m_inWindow) return;
-    m_context->clearCallback(this);
-    notifySuccessful();
-}
-
-void CCmdUMSContextWindowReached::onTimeout()
-{
-    m_context->clearCallback(this);
-    notifyFailed();
-}
-
-void CCmdUMSContextWindowReached::doTerminate()
-{
-    if (m_context != nullptr) m_context->clearCallback(this);
+    if (isRunning() && inWindow == m_inWindow) finish(true);
 }
 
 }  // namespace UMSI

@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "commands/CMDI/CCmdSession.h"
 #include "commands/CMDI/CommandClass.h"
+#include "commands/CMDI/TContextCmd.h"
 #include "interfaces/MACI/CMsgMACSystemModeChanged.h"
 #include "interfaces/UMSI/CMsgUMSPositionWindowReached.h"
 #include "system/SYMI/CRunModeFilter.h"
@@ -113,21 +113,11 @@ public:
 };
 
 // The window context of one script session: watches the windows its commands name.
-class CUMSCmdWindowContext : public CMDI::ICmdContext,
+class CUMSCmdWindowContext : public CMDI::TCallbackContext<IUMSCmdWindowContextCB>,
                              public CMsgUMSPositionWindowReached::CMsgUMSPositionWindowReachedReceiver {
 public:
-    static CUMSCmdWindowContext& of(CMDI::CCmdSession& session);
-
     void registerWindow(const std::string& windowName, bool add);
-    // One command is told; a new one replaces the old.
-    void setCallback(IUMSCmdWindowContextCB* callback) { m_callback = callback; }
-    // Forgets the callback when it is that one (its command ended or goes).
-    void clearCallback(IUMSCmdWindowContextCB* callback);
-
     void receive(const CMsgUMSPositionWindowReached& message) override;
-
-private:
-    IUMSCmdWindowContextCB* m_callback = nullptr;
 };
 
 class CCmdUMSContextWindowRegister : public CMDI::TCmd<CCmdUMSContextWindowRegister> {
@@ -143,20 +133,17 @@ private:
 
 // Waits for the next notification of any window of the context with the InWindow flag; a
 // TimeoutMs of 0 or less waits without limit.
-class CCmdUMSContextWindowReached : public CMDI::TCmd<CCmdUMSContextWindowReached>, public IUMSCmdWindowContextCB {
+class CCmdUMSContextWindowReached
+    : public CMDI::TCmd<CCmdUMSContextWindowReached, CMDI::TContextCmd<CUMSCmdWindowContext, IUMSCmdWindowContextCB>> {
     QEL_COMMAND(CCmdUMSContextWindowReached);
 
-    ~CCmdUMSContextWindowReached() override;
     void serialize(SERI::ISerContext& c) override;
     void execute() override;
-    void onTimeout() override;
-    void doTerminate() override;
     void onWindowReached(bool inWindow) override;
 
 private:
     bool m_inWindow = false;
     std::int32_t m_timeoutMs = 0;
-    CUMSCmdWindowContext* m_context = nullptr;
 };
 
 }  // namespace UMSI

@@ -116,7 +116,9 @@ void CStepperMotionCmd::onTimeout()
 
 void CStepperMotionCmd::onCompletion()
 {
-    if (isRunning()) complete();
+    if (!isRunning()) return;
+    complete();
+    notifySuccessful();
 }
 
 IStepper* CStepperMotionCmd::resolveStepper(const std::string& name)
@@ -148,11 +150,25 @@ std::int32_t CStepperMotionCmd::numberOf(const std::string& text, const char* wh
     return 0;
 }
 
-bool CStepperMotionCmd::prepared(std::int32_t steps, std::int32_t timeBudgetUs, const std::string& name)
+bool CStepperMotionCmd::hasStepper()
 {
-    if (m_stepper->doPrepareMotion(steps, timeBudgetUs)) return true;
-    failWith("doPrepareMotion for Stepper " + name + " failed");
+    if (m_stepper != nullptr) return true;
+    failWith("Invalid Stepper " + m_stepperName);
     return false;
+}
+
+void CStepperMotionCmd::play(std::int32_t steps, std::int32_t timeBudgetUs, const std::function<bool(IStepper&)>& start,
+                             bool traceStart)
+{
+    if (!m_stepper->doPrepareMotion(steps, timeBudgetUs)) {
+        failWith("doPrepareMotion for Stepper " + m_stepperName + " failed");
+    } else if (start(*m_stepper)) {
+        startTimeout(kMotionTimeoutMs);
+    } else if (traceStart) {
+        failWith("doExecuteMotion for Stepper " + m_stepperName + " failed");
+    } else {
+        notifyFailed();
+    }
 }
 
 // Move
@@ -176,20 +192,14 @@ void CCmdIOPStepperMove::doReset()
 void CCmdIOPStepperMove::execute()
 {
     const std::int32_t kind = endConditionOfWord(m_endCondition);
-    if (m_stepper == nullptr) {
-        failWith("Invalid Stepper " + m_stepperName);
-        return;
-    }
+    if (!hasStepper()) return;
     if (kind != kEndConditionNone && m_input == nullptr) {
         failWith("Invalid DigitalInput " + m_digitalInput);
         return;
     }
-    if (!prepared(m_forward ? m_quaterSteps : -m_quaterSteps, 0, m_stepperName)) return;
-    if (!m_stepper->doExecuteMotion(kind, kind != kEndConditionNone ? m_input : nullptr, m_callback.get())) {
-        notifyFailed();
-        return;
-    }
-    startTimeout(kMotionTimeoutMs);
+    IDigitalInput* input = kind != kEndConditionNone ? m_input : nullptr;
+    play(m_forward ? m_quaterSteps : -m_quaterSteps, 0,
+         [&](IStepper& stepper) { return stepper.doExecuteMotion(kind, input, m_callback.get()); }, false);
 }
 
 void CCmdIOPStepperMove::onTimeout()
@@ -202,7 +212,6 @@ void CCmdIOPStepperMove::onTimeout()
 void CCmdIOPStepperMove::complete()
 {
     m_stepper->setEndCondition(kEndConditionNone, nullptr);
-    notifySuccessful();
 }
 
 // Move to sensor
@@ -229,27 +238,19 @@ void CCmdIOPStepperMoveToSensor::execute()
         failWith("Invalid Endcondition for " + m_stepperName);
         return;
     }
-    if (m_stepper == nullptr) {
-        failWith("Invalid Stepper " + m_stepperName);
-        return;
-    }
+    if (!hasStepper()) return;
     if (m_input == nullptr) {
         failWith("Invalid DigitalInput " + m_digitalInput);
         return;
     }
-    if (!prepared(numberOf(m_steps, "Steps"), 0, m_stepperName)) return;
-    if (!m_stepper->doExecuteMotion(kind, m_input, m_callback.get())) {
-        failWith("doExecuteMotion for Stepper " + m_stepperName + " failed");
-        return;
-    }
-    startTimeout(kMotionTimeoutMs);
+    play(numberOf(m_steps, "Steps"), 0,
+         [&](IStepper& stepper) { return stepper.doExecuteMotion(kind, m_input, m_callback.get()); });
 }
 
 void CCmdIOPStepperMoveToSensor::complete()
 {
     getSession()->getVariableContext(true)->setVariable(m_remainingStepsToSensor,
                                                         static_cast<double>(m_callback->getStepsAfterCondition()));
-    notifySuccessful();
 }
 
 // Execute motion
@@ -268,23 +269,10 @@ void CCmdIOPStepperExecuteMotion::doReset()
 
 void CCmdIOPStepperExecuteMotion::execute()
 {
-    if (m_stepper == nullptr) {
-        failWith("Invalid Stepper " + m_stepperName);
-        return;
-    }
+    if (!hasStepper()) return;
     const std::int32_t steps = numberOf(m_steps, "Steps");
     const std::int32_t budget = numberOf(m_maxTimeUs, "MaxTimeUs");
-    if (!prepared(steps, budget, m_stepperName)) return;
-    if (!m_stepper->doExecuteMotion(m_callback.get())) {
-        failWith("doExecuteMotion for Stepper " + m_stepperName + " failed");
-        return;
-    }
-    startTimeout(kMotionTimeoutMs);
-}
-
-void CCmdIOPStepperExecuteMotion::complete()
-{
-    notifySuccessful();
+    play(steps, budget, [&](IStepper& stepper) { return stepper.doExecuteMotion(m_callback.get()); });
 }
 
 // Set motion strategy

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -67,15 +68,21 @@ protected:
     // after the command was terminated finds it and is ignored.
     void doPrepare() override;
     void onTimeout() override;
-    // The completion, on the session's thread, while the command runs.
-    virtual void complete() = 0;
-    // Resolves the stepper and the input; false (traced, failed) when there is no stepper.
+    // The completion, on the session's thread, while the command runs; the command then
+    // succeeds.
+    virtual void complete() {}
+    // Resolves the stepper and the input.
     IStepper* resolveStepper(const std::string& name);
     IDigitalInput* resolveInput(const std::string& name, bool start);
+    // False (traced, failed) when there is no stepper.
+    bool hasStepper();
     // The number a text names (a variable or a number), 0 with the trace when neither.
     std::int32_t numberOf(const std::string& text, const char* what);
-    // Prepares and plays; false: the command failed (traced).
-    bool prepared(std::int32_t steps, std::int32_t timeBudgetUs, const std::string& name);
+    // Prepares the motion and starts it with start; then waits at most 5000 ms for its
+    // completion. A stepper that refuses either fails the command; a refused preparation is
+    // traced, a refused start when traceStart says so.
+    void play(std::int32_t steps, std::int32_t timeBudgetUs, const std::function<bool(IStepper&)>& start,
+              bool traceStart = true);
 
     std::string m_stepperName;
     IStepper* m_stepper = nullptr;
@@ -126,7 +133,6 @@ class CCmdIOPStepperExecuteMotion : public CMDI::TCmd<CCmdIOPStepperExecuteMotio
 private:
     void doReset() override;
     void execute() override;
-    void complete() override;
 
     std::string m_steps;
     std::string m_maxTimeUs;

@@ -7,6 +7,7 @@
 #include "interfaces/KICI/IKeyInputControlMGR.h"
 #include "interfaces/KICI/KeyMessages.h"
 #include "messaging/MSBI/TListeningBusClient.h"
+#include "messaging/MSBI/TListeningClientsMGR.h"
 
 namespace KICS {
 
@@ -30,27 +31,14 @@ private:
     KICI::CMsgKICKeyStateChanged::CMsgKICKeyStateChangedSender m_sender;
 };
 
-class CKeyInputControlMGR : public KICI::IKeyInputControlMGR {
+class CKeyInputControlMGR : public MSBI::TListeningClientsMGR<KICI::IKeyInputControlMGR, CKeyInputControl> {
 public:
-    static constexpr std::uint32_t defaultPriority = 11;
+    CKeyInputControlMGR() : TListeningClientsMGR("KICS") {}
 
-    CKeyInputControlMGR();
-    ~CKeyInputControlMGR() override;
-
-    std::uint32_t getPriority() const override { return defaultPriority; }
-    bool isShareable() const override { return false; }
-
-    void doCreateSubSystem() override;
-    bool doResolveRelations() override;
-    bool doReadConfiguration() override { return true; }
-    void doInitialize(TokenPtr token) override;
-    void doPrepareTerminate(TokenPtr token) override;
-    void doTerminate() override;
-
-    KICI::IKeyInputControl* getKeyInputControl() override { return m_control; }
+    KICI::IKeyInputControl* getKeyInputControl() override { return clients().empty() ? nullptr : clients().front(); }
 
 private:
-    CKeyInputControl* m_control = nullptr;
+    void createClients() override { addClient(new CKeyInputControl(getThread())); }
 };
 
 }  // namespace KICS

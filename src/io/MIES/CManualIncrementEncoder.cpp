@@ -1,6 +1,5 @@
 #include "io/MIES/CManualIncrementEncoder.h"
 
-#include "framework/TCSI/Assertion.h"
 #include "messaging/MSBI/SimulatorMessages.h"
 
 namespace MIES {
@@ -19,44 +18,14 @@ void CManualIncrementEncoder::onMsgSimEncoderValueChanged(const MSBI::CMsgSimEnc
     m_sender.send(m_encoderCode, turn.getValue(), MIEI::CMsgMIEEncoderValueChanged::kTicksPerRotation);
 }
 
-CManualIncrementEncoderMGR::CManualIncrementEncoderMGR()
+void CManualIncrementEncoderMGR::createClients()
 {
-    setSubSystemInfo("MIES", 1, 2, 3);
-}
-
-CManualIncrementEncoderMGR::~CManualIncrementEncoderMGR() = default;
-
-void CManualIncrementEncoderMGR::doCreateSubSystem()
-{
-    for (std::uint16_t code : {1, 2}) m_encoders.push_back(new CManualIncrementEncoder(getThread(), code));
-}
-
-bool CManualIncrementEncoderMGR::doResolveRelations()
-{
-    return MSBI::isBusRunning();
-}
-
-void CManualIncrementEncoderMGR::doInitialize(TokenPtr token)
-{
-    for (CManualIncrementEncoder* encoder : m_encoders) {
-        if (!encoder->startBehavior()) token->fail();
-    }
-}
-
-void CManualIncrementEncoderMGR::doPrepareTerminate(TokenPtr)
-{
-    for (CManualIncrementEncoder* encoder : m_encoders) encoder->sendOrFail(new evMIESPrepareTerminate);
-}
-
-void CManualIncrementEncoderMGR::doTerminate()
-{
-    for (CManualIncrementEncoder* encoder : m_encoders) encoder->sendOrFail(new evMIESTerminate);
-    m_encoders.clear();
+    for (std::uint16_t code : {1, 2}) addClient(new CManualIncrementEncoder(getThread(), code));
 }
 
 MIEI::IManualIncrementEncoder* CManualIncrementEncoderMGR::getEncoder(std::uint16_t encoderCode)
 {
-    for (CManualIncrementEncoder* encoder : m_encoders) {
+    for (CManualIncrementEncoder* encoder : clients()) {
         if (encoder->getEncoderCode() == encoderCode) return encoder;
     }
     return nullptr;

@@ -4,12 +4,12 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "framework/MMU/ClassPool.h"
 #include "framework/OXF/OMEvent.h"
 #include "interfaces/MIEI/EncoderMessages.h"
 #include "messaging/MSBI/TListeningBusClient.h"
+#include "messaging/MSBI/TListeningClientsMGR.h"
 
 namespace MIES {
 
@@ -34,27 +34,15 @@ private:
     MIEI::CMsgMIEEncoderValueChanged::CMsgMIEEncoderValueChangedSender m_sender;
 };
 
-class CManualIncrementEncoderMGR : public MIEI::IManualIncrementEncoderMGR {
+class CManualIncrementEncoderMGR
+    : public MSBI::TListeningClientsMGR<MIEI::IManualIncrementEncoderMGR, CManualIncrementEncoder> {
 public:
-    static constexpr std::uint32_t defaultPriority = 11;
-
-    CManualIncrementEncoderMGR();
-    ~CManualIncrementEncoderMGR() override;
-
-    std::uint32_t getPriority() const override { return defaultPriority; }
-    bool isShareable() const override { return false; }
-
-    void doCreateSubSystem() override;
-    bool doResolveRelations() override;
-    bool doReadConfiguration() override { return true; }
-    void doInitialize(TokenPtr token) override;
-    void doPrepareTerminate(TokenPtr token) override;
-    void doTerminate() override;
+    CManualIncrementEncoderMGR() : TListeningClientsMGR("MIES") {}
 
     MIEI::IManualIncrementEncoder* getEncoder(std::uint16_t encoderCode) override;
 
 private:
-    std::vector<CManualIncrementEncoder*> m_encoders;
+    void createClients() override;
 };
 
 }  // namespace MIES

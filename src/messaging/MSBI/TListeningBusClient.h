@@ -24,6 +24,9 @@ inline bool isBusRunning()
 template <class PrepareTerminate, class Terminate>
 class TListeningBusClient : public CMsgBusClient {
 public:
+    using PrepareTerminateEvent = PrepareTerminate;
+    using TerminateEvent = Terminate;
+
     TListeningBusClient(OXF::OMThread* thread, std::initializer_list<std::int32_t> kinds)
         : CMsgBusClient(thread), m_kinds(kinds)
     {

@@ -24,8 +24,9 @@
 //     QEL_DEFINE_MESSAGE(CMsgUSCState);            // pool of 8 blocks
 //     QEL_DEFINE_MESSAGE_POOL(CMsgCMDOutput, 32);  // a pool of another size
 //
-// The program entry calls CMsgUSCState::registerClass() once, so that the message factory can
-// create the class by name ("CMsgUSCState").
+// The package's registration function (Registrations.cpp in its folder, which the program
+// entry calls once) calls CMsgUSCState::registerClass(), so that the message factory can create
+// the class by name ("CMsgUSCState").
 //
 // Sending: an object derives from (or holds) a CMsgUSCState::CMsgUSCStateSender, built on its
 // own thread, and calls

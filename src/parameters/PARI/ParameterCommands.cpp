@@ -241,10 +241,7 @@ void CCmdPARPushPopParameter::serialize(SERI::ISerContext& context)
 CCmdPARPushPopParameter::CContext* CCmdPARPushPopParameter::getContext()
 {
     CMDI::CCmdSession* session = getSession();
-    if (session == nullptr) return nullptr;
-    auto* context = session->findContext<CContext>();
-    if (context == nullptr) session->addContext(context = new CContext);
-    return context;
+    return session != nullptr ? &session->getContext<CContext>() : nullptr;
 }
 
 void CCmdPARPushPopParameter::execute()

@@ -18,7 +18,7 @@
 
 #include "commands/CCVI/CMsgCCVConditionItemStateChanged.h"
 #include "emulator/PFE/CUartOutputPoint.h"
-#include "framework/MAIN/ClassRegistrations.h"
+#include "app/ClassRegistrations.h"
 #include "interfaces/BCPI/AccessoryLinkMessages.h"
 #include "interfaces/MACI/CMsgMACSystemModeChanged.h"
 #include "io/IOPI/IDigitalIO.h"

@@ -1,11 +1,11 @@
-#include "framework/MAIN/RunSystem.h"
+#include "app/RunSystem.h"
 
 #include "commands/CCV/CCCVMGR.h"
 #include "commands/CSI/CCommandScriptInterpreterMGR.h"
 #include "emulator/PFE/CListenerMGR.h"
 #include "emulator/PFE/CPlatformEmulatorMGR.h"
-#include "framework/MAIN/CConsoleTraceController.h"
-#include "framework/MAIN/ClassRegistrations.h"
+#include "app/CConsoleTraceController.h"
+#include "app/ClassRegistrations.h"
 #include "framework/MMU/CContainerPoolCollection.h"
 #include "framework/OSSI/IOSServiceMGR.h"
 #include "framework/OSSWin32/COSServiceMGR.h"
@@ -25,7 +25,6 @@
 #include "machine/VFM/CKeyCodeMap.h"
 #include "messaging/MSB/CMsgBusMGR.h"
 #include "messaging/MSGI/CTimerCBMgr.h"
-#include "messaging/MSGI/IMsgChannel.h"
 #include "messaging/MGC/CMessageControllerMGR.h"
 #include "messaging/SPDS/CSerialProtokollMGR.h"
 #include "messaging/UCSWin32/CUCSWin32MGR.h"
@@ -60,61 +59,39 @@ void addSubSystem(void (*setter)(Interface*))
     setter(manager);
 }
 
-// The subsystem managers in their creation order; each package adds its manager in its place.
+// The subsystem managers in their creation order, one line each: the manager's class, the
+// package's interface where the setter takes that, and the package's setter.
 void createSubSystemManagers()
 {
-    //  1 BCP::CBCPMGR                           BCP::CBCPMGR::setInstance
-    addSubSystem<BCP::CBCPMGR>(&BCP::CBCPMGR::setInstance);
-    //  2 CCommandScriptInterpreterMGR           CCommandScriptInterpreterMGR::setThreadOwner
-    addSubSystem<CSI::CCommandScriptInterpreterMGR>(&CSI::CCommandScriptInterpreterMGR::setThreadOwner);
-    //  3 DSS::CDisplaySnapShotMGR               DSS::CDisplaySnapShotMGR::setInstance
-    //  4 CExmMGR                                IExmMGR::setInstance
-    addSubSystem<EXM::CExmMGR>(&EXMI::IExmMGR::setInstance);
-    //  5 CMessageControllerMGR                  CMessageControllerMGR::setInstance
-    addSubSystem<MGC::CMessageControllerMGR>(&MGC::CMessageControllerMGR::setInstance);
-    //  6 CMsgBusMGR                             IMsgBusMGR::setInstance
-    addSubSystem<MSB::CMsgBusMGR>(&MSBI::IMsgBusMGR::setInstance);
-    //  7 CParameterControllerMGR                CParameterControllerMGR::setInstance
-    addSubSystem<PAC::CParameterControllerMGR>(&PAC::CParameterControllerMGR::setInstance);
-    //  8 CListenerMGR                           CListenerMGR::setThreadOwner
-    addSubSystem<PFE::CListenerMGR>(&PFE::CListenerMGR::setThreadOwner);
-    //  9 CTraceControlMGR                       ITraceControlMgr::setInstance
-    addSubSystem<TCS::CTraceControlMGR, TCSI::ITraceControlMgr>(&TCSI::ITraceControlMgr::setInstance);
-    // 10 CSerialProtokollMGR                    ISerialProtokollMGR::setInstance
-    addSubSystem<SPDS::CSerialProtokollMGR, SPDI::ISerialProtokollMGR>(
-        &SPDI::ISerialProtokollMGR::setInstance);
-    // 11 ADX::CDataExchangeMGR                  ADXI::IDataExchangeMGR::setInstance
-    addSubSystem<ADX::CDataExchangeMGR, ADXI::IDataExchangeMGR>(&ADXI::IDataExchangeMGR::setInstance);
-    // 12 AUC::CAutomaticUpdateControllerMGR     IAutomaticUpdateControllerMGR::setInstance
-    // 13 CCCVMGR                                ICCVMGR::setInstance
-    addSubSystem<CCV::CCCVMGR, CCVI::ICCVMGR>(&CCVI::ICCVMGR::setInstance);
-    // 14 MAC::CMachineControllerMGR             IMachineControllerMGR::setInstance
-    addSubSystem<MAC::CMachineControllerMGR, MACI::IMachineControllerMGR>(&MACI::IMachineControllerMGR::setInstance);
-    // 15 CPersistenceMGR                        IPersistenceMGR::registerSubSystem
-    addSubSystem<PLA::CPersistenceMGR>(&PLAI::IPersistenceMGR::registerSubSystem);
-    // 16 ASL::CAutomaticStitchLengthMGR         ASL::CAutomaticStitchLengthMGR::setInstance
-    addSubSystem<ASL::CAutomaticStitchLengthMGR>(&ASL::CAutomaticStitchLengthMGR::setInstance);
-    // 17 UMS::CUpperMainShaftMGR                UMS::CUpperMainShaftMGR::setInstance
-    addSubSystem<UMS::CUpperMainShaftMGR>(&UMS::CUpperMainShaftMGR::setInstance);
-    // 18 PFPVX1::CPresserFootPressureMGR        PFPI::IPresserFootPressureMGR::setInstance
-    // 19 TTAVX1::CThreadingRegulationMGR        TTAI::IThreadTensionAdjustmentMGR::setInstance
-    // 20 MSSKZ2::CManualSpeedSensorMGR          MSSKZ2::CManualSpeedSensorMGR::setInstance
-    // 21 CPowerDownObserverMGR                  IPowerDownObserverMGR::setInstance
-    addSubSystem<PDOKZ2::CPowerDownObserverMGR>(&PDOI::IPowerDownObserverMGR::setInstance);
-    // 22 USSKZ2::CUpperShaftSecurityMGR         USSKZ2::CUpperShaftSecurityMGR::setInstance
-    // 23 CKeyInputControlMGR                    IKeyInputControlMGR::setInstance
-    addSubSystem<KICS::CKeyInputControlMGR, KICI::IKeyInputControlMGR>(&KICI::IKeyInputControlMGR::setInstance);
-    // 24 CManualIncrementEncoderMGR             IManualIncrementEncoderMGR::setInstance
-    addSubSystem<MIES::CManualIncrementEncoderMGR, MIEI::IManualIncrementEncoderMGR>(
-        &MIEI::IManualIncrementEncoderMGR::setInstance);
-    // 25 LTOZorva::CLowerThreadObserverMGR      ILowerThreadObserverMGR::setInstance
-    // 26 PFRPelmo2::CPFRecognitionMGR           PFRPelmo2::CPFRecognitionMGR::setInstance
-    // 27 CUICSimZorvaMGR                        CUICSimZorvaMGR::setInstance
-    // 28 CUICZorvaMGR                           IUICMGR::setThreadOwner
-    //    (until it exists, the display size its main application sets)
-    UICZorva::setMainDisplaySize();
-    // 29 CUUIWin32MGR                           IUUIMGR::setThreadOwner
-    addSubSystem<UUIWin32::CUUIWin32MGR, UUII::IUUIMGR>(&UUII::IUUIMGR::setThreadOwner);
+    /*  1 */ addSubSystem<BCP::CBCPMGR>(&BCP::CBCPMGR::setInstance);
+    /*  2 */ addSubSystem<CSI::CCommandScriptInterpreterMGR>(&CSI::CCommandScriptInterpreterMGR::setThreadOwner);
+    /*  3 */ // DSS::CDisplaySnapShotMGR, not built yet
+    /*  4 */ addSubSystem<EXM::CExmMGR>(&EXMI::IExmMGR::setInstance);
+    /*  5 */ addSubSystem<MGC::CMessageControllerMGR>(&MGC::CMessageControllerMGR::setInstance);
+    /*  6 */ addSubSystem<MSB::CMsgBusMGR>(&MSBI::IMsgBusMGR::setInstance);
+    /*  7 */ addSubSystem<PAC::CParameterControllerMGR>(&PAC::CParameterControllerMGR::setInstance);
+    /*  8 */ addSubSystem<PFE::CListenerMGR>(&PFE::CListenerMGR::setThreadOwner);
+    /*  9 */ addSubSystem<TCS::CTraceControlMGR, TCSI::ITraceControlMgr>(&TCSI::ITraceControlMgr::setInstance);
+    /* 10 */ addSubSystem<SPDS::CSerialProtokollMGR, SPDI::ISerialProtokollMGR>(&SPDI::ISerialProtokollMGR::setInstance);
+    /* 11 */ addSubSystem<ADX::CDataExchangeMGR, ADXI::IDataExchangeMGR>(&ADXI::IDataExchangeMGR::setInstance);
+    /* 12 */ // AUC::CAutomaticUpdateControllerMGR, not built yet
+    /* 13 */ addSubSystem<CCV::CCCVMGR, CCVI::ICCVMGR>(&CCVI::ICCVMGR::setInstance);
+    /* 14 */ addSubSystem<MAC::CMachineControllerMGR, MACI::IMachineControllerMGR>(&MACI::IMachineControllerMGR::setInstance);
+    /* 15 */ addSubSystem<PLA::CPersistenceMGR>(&PLAI::IPersistenceMGR::registerSubSystem);
+    /* 16 */ addSubSystem<ASL::CAutomaticStitchLengthMGR>(&ASL::CAutomaticStitchLengthMGR::setInstance);
+    /* 17 */ addSubSystem<UMS::CUpperMainShaftMGR>(&UMS::CUpperMainShaftMGR::setInstance);
+    /* 18 */ // PFPVX1::CPresserFootPressureMGR, not built yet
+    /* 19 */ // TTAVX1::CThreadingRegulationMGR, not built yet
+    /* 20 */ // MSSKZ2::CManualSpeedSensorMGR, not built yet
+    /* 21 */ addSubSystem<PDOKZ2::CPowerDownObserverMGR>(&PDOI::IPowerDownObserverMGR::setInstance);
+    /* 22 */ // USSKZ2::CUpperShaftSecurityMGR, not built yet
+    /* 23 */ addSubSystem<KICS::CKeyInputControlMGR, KICI::IKeyInputControlMGR>(&KICI::IKeyInputControlMGR::setInstance);
+    /* 24 */ addSubSystem<MIES::CManualIncrementEncoderMGR, MIEI::IManualIncrementEncoderMGR>(&MIEI::IManualIncrementEncoderMGR::setInstance);
+    /* 25 */ // LTOZorva::CLowerThreadObserverMGR, not built yet
+    /* 26 */ // PFRPelmo2::CPFRecognitionMGR, not built yet
+    /* 27 */ // CUICSimZorvaMGR, not built yet
+    /* 28 */ UICZorva::setMainDisplaySize();  // until CUICZorvaMGR exists, the display size its main application sets
+    /* 29 */ addSubSystem<UUIWin32::CUUIWin32MGR, UUII::IUUIMGR>(&UUII::IUUIMGR::setThreadOwner);
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
-#include "framework/MAIN/ProgramEntry.h"
+#include "app/ProgramEntry.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "framework/MAIN/CDataFolder.h"
-#include "framework/MAIN/CProgramOptions.h"
-#include "framework/MAIN/DisplayItems.h"
-#include "framework/MAIN/RunSystem.h"
+#include "app/CDataFolder.h"
+#include "app/CProgramOptions.h"
+#include "app/DisplayItems.h"
+#include "app/RunSystem.h"
 #include "platform/Registry.h"
 #include "platform/TerminationSignals.h"
 #include "system/SYM/CSystemMGR.h"

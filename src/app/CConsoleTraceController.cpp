@@ -1,4 +1,4 @@
-#include "framework/MAIN/CConsoleTraceController.h"
+#include "app/CConsoleTraceController.h"
 
 #include <chrono>
 #include <cstdio>

@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "framework/MAIN/CDataFolder.h"
-#include "framework/MAIN/CProgramOptions.h"
-#include "framework/MAIN/DisplayItems.h"
-#include "framework/MAIN/RunSystem.h"
+#include "app/CDataFolder.h"
+#include "app/CProgramOptions.h"
+#include "app/DisplayItems.h"
+#include "app/RunSystem.h"
 #include "framework/OSSI/IOSServiceMGR.h"
 #include "framework/TCSI/ITraceController.h"
 #include "persistence/FSAI/IAbstractFactory.h"

@@ -1,4 +1,4 @@
-#include "framework/MAIN/CDataFolder.h"
+#include "app/CDataFolder.h"
 
 #include <zlib.h>
 

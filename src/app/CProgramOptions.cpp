@@ -1,4 +1,4 @@
-#include "framework/MAIN/CProgramOptions.h"
+#include "app/CProgramOptions.h"
 
 #include <charconv>
 #include <string_view>

@@ -1,5 +1,5 @@
 // Program entry of the machine simulator.
-#include "framework/MAIN/ProgramEntry.h"
+#include "app/ProgramEntry.h"
 
 #ifndef QEL_SHIPPED_DATA_DIR
 #define QEL_SHIPPED_DATA_DIR "data"

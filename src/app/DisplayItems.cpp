@@ -1,4 +1,4 @@
-#include "framework/MAIN/DisplayItems.h"
+#include "app/DisplayItems.h"
 
 #include "platform/Registry.h"
 

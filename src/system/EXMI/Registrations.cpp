@@ -1,0 +1,12 @@
+#include "system/EXMI/Registrations.h"
+
+#include "system/EXMI/CMsgEXMThrowException.h"
+
+namespace EXMI {
+
+void registerEXMIClasses()
+{
+    CMsgEXMThrowException::registerClass();
+}
+
+}  // namespace EXMI

@@ -1,0 +1,12 @@
+#include "system/PDOI/Registrations.h"
+
+#include "system/PDOI/CCmdPDOPowerDown.h"
+
+namespace PDOI {
+
+void registerPDOIClasses()
+{
+    CCmdPDOPowerDown::registerClass();
+}
+
+}  // namespace PDOI
