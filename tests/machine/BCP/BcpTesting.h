@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "app/ClassRegistrations.h"
 #include "commands/CCVI/CMsgCCVConditionItemStateChanged.h"
 #include "emulator/PFE/CUartOutputPoint.h"
-#include "app/ClassRegistrations.h"
 #include "interfaces/BCPI/AccessoryLinkMessages.h"
 #include "interfaces/MACI/CMsgMACSystemModeChanged.h"
 #include "io/IOPI/IDigitalIO.h"
