@@ -29,6 +29,7 @@
 #include "interfaces/VFMI/Registrations.h"
 #include "interfaces/WFCI/Registrations.h"
 #include "io/IOPI/Registrations.h"
+#include "machine/PCS/Registrations.h"
 #include "machine/UMS/Registrations.h"
 #include "machine/VFM/Registrations.h"
 #include "messaging/MSGI/Registrations.h"
@@ -88,6 +89,7 @@ void registerClasses()
     // PDU (not built yet)
     // TTAVX1 (not built yet)
     UMS::registerUMSClasses();
+    PCS::registerPCSClasses();
 }
 
 }  // namespace MAIN

@@ -21,6 +21,7 @@
 #include "machine/ASL/CAutomaticStitchLengthMGR.h"
 #include "machine/BCP/CBCPMGR.h"
 #include "machine/MAC/CMachineControllerMGR.h"
+#include "machine/PFPVX1/CPresserFootPressureMGR.h"
 #include "machine/UMS/CUpperMainShaftMGR.h"
 #include "machine/VFM/CKeyCodeMap.h"
 #include "messaging/MSB/CMsgBusMGR.h"
@@ -80,7 +81,7 @@ void createSubSystemManagers()
     /* 15 */ addSubSystem<PLA::CPersistenceMGR>(&PLAI::IPersistenceMGR::registerSubSystem);
     /* 16 */ addSubSystem<ASL::CAutomaticStitchLengthMGR>(&ASL::CAutomaticStitchLengthMGR::setInstance);
     /* 17 */ addSubSystem<UMS::CUpperMainShaftMGR>(&UMS::CUpperMainShaftMGR::setInstance);
-    /* 18 */ // PFPVX1::CPresserFootPressureMGR, not built yet
+    /* 18 */ addSubSystem<PFPVX1::CPresserFootPressureMGR, PFPI::IPresserFootPressureMGR>(&PFPI::IPresserFootPressureMGR::setInstance);
     /* 19 */ // TTAVX1::CThreadingRegulationMGR, not built yet
     /* 20 */ // MSSKZ2::CManualSpeedSensorMGR, not built yet
     /* 21 */ addSubSystem<PDOKZ2::CPowerDownObserverMGR>(&PDOI::IPowerDownObserverMGR::setInstance);

@@ -84,7 +84,8 @@ TEST_F(ShippedNamespaceTest, LoadsWithoutAReportAndOffersItsItems)
         {"FootControlSensorConnected", true}, {"FrontHandleConnected", true}, {"Handwheel", true},
         {"LCDRearSense", true},            {"MainDriveSpeed", false},       {"MainMotorCurrent", true},
         {"NeedleBar", false},              {"PowerDownDetection", true},    {"SCKeySenseActive", true},
-        {"ShaftBlocked", true},            {"doMainMotorBrake", false},     {"SensorFootConnected", true}};
+        {"ShaftBlocked", true},            {"doMainMotorBrake", false},     {"SensorFootConnected", true},
+        {"FabricThickness", true},         {"PresserFootLifted", true}};
     std::map<std::string, bool> items;
     std::map<std::string, int> outputs;
     for (const auto& [key, expression] : space().getExpressions()) {
@@ -238,6 +239,37 @@ TEST_F(ShippedNamespaceTest, TheFootRecognitionReadsTheFootCodeOneDigitPerSelect
         write("doLmsLed2Select", r.led2);
         EXPECT_EQ(read("diLmsAbSignal"), r.digit) << r.cd << r.led2;
     }
+}
+
+TEST_F(ShippedNamespaceTest, ThePresserFootRestsOnTheFabricAndRisesToItsOverliftSwitch)
+{
+    // The counter reads (12 mm - height) / 0.14 mm; the switch closes at the counter's 10.
+    struct EdgeProbe : IOPI::IInterruptCB {
+        void onInterrupt() override
+        {
+            std::int32_t level = 0;
+            overlift->getValue(level);
+            std::int32_t count = 0;
+            counter->getValue(count);
+            edges.emplace_back(level, count);
+        }
+        IOPI::IDigitalInput* overlift = nullptr;
+        IOPI::IDigitalInput* counter = nullptr;
+        std::vector<std::pair<std::int32_t, std::int32_t>> edges;
+    } probe;
+    probe.overlift = IOPI::IDigitalInput::fromIOPoint(pointNamed("diPfpOverlift"));
+    probe.counter = IOPI::IDigitalInput::fromIOPoint(pointNamed("diPfpAbCounter"));
+    ASSERT_TRUE(probe.overlift->setInterruptCB(&probe));
+    EXPECT_EQ(read("diPfpAbCounter"), 71);
+    EXPECT_EQ(read("diPfpOverlift"), 0);
+    set("FabricThicknessInput", 6);
+    EXPECT_EQ(read("diPfpAbCounter"), 42);
+    set("PresserFootLiftedInput", 1);
+    set("PresserFootLiftedInput", 0);
+    EXPECT_EQ(read("diPfpAbCounter"), 42);
+    // Each edge sees the counter of its own height.
+    EXPECT_EQ(probe.edges, (std::vector<std::pair<std::int32_t, std::int32_t>>{{1, 10}, {0, 42}}));
+    probe.overlift->removeInterruptCB(&probe);
 }
 
 TEST_F(ShippedNamespaceTest, TheSensorFootFollowsTheFabricAndItsPlug)

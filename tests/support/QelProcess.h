@@ -43,6 +43,10 @@ public:
         int err[2];
         EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
         EXPECT_EQ(::pipe2(err, O_CLOEXEC), 0);
+        // Room for the traces of a whole test: the child blocks on a full pipe while the test
+        // waits for something else than its output.
+        ::fcntl(out[1], F_SETPIPE_SZ, 1 << 20);
+        ::fcntl(err[1], F_SETPIPE_SZ, 1 << 20);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
