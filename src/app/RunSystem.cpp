@@ -19,6 +19,7 @@
 #include "io/MIES/CManualIncrementEncoder.h"
 #include "machine/ADX/CDataExchangeMGR.h"
 #include "machine/ASL/CAutomaticStitchLengthMGR.h"
+#include "machine/BCP/CBCPMGR.h"
 #include "machine/LTOZorva/CLowerThreadObserverMGR.h"
 #include "machine/MAC/CMachineControllerMGR.h"
 #include "machine/PFPVX1/CPresserFootPressureMGR.h"
@@ -66,7 +67,7 @@ void addSubSystem(void (*setter)(Interface*))
 // package's interface where the setter takes that, and the package's setter.
 void createSubSystemManagers()
 {
-    /*  1 */ // BCP::CBCPMGR, not built yet
+    /*  1 */ addSubSystem<BCP::CBCPMGR>(&BCP::CBCPMGR::setInstance);
     /*  2 */ addSubSystem<CSI::CCommandScriptInterpreterMGR>(&CSI::CCommandScriptInterpreterMGR::setThreadOwner);
     /*  3 */ // DSS::CDisplaySnapShotMGR, not built yet
     /*  4 */ addSubSystem<EXM::CExmMGR>(&EXMI::IExmMGR::setInstance);

@@ -25,23 +25,32 @@ const std::vector<std::string> kTypeTable = {
     "KmtOutputPoint", "Clutch", "Sinus", "ClonedIOPoint", "Maximum", "Minimum", "VxAtmelOutputPoint",
     "DigitalInputPointThreadPreload",
 };
+// The types of this system's own after them: the accessory's UART with its TCP end.
+const std::vector<std::string> kOwnTypes = {"AccessoryOutputPoint"};
+
+std::vector<std::string> allTypes()
+{
+    std::vector<std::string> names = kTypeTable;
+    names.insert(names.end(), kOwnTypes.begin(), kOwnTypes.end());
+    return names;
+}
 
 class ExpressionFactoryTest : public EmulatorTest {};
 
 }  // namespace
 
-TEST_F(ExpressionFactoryTest, TheTableHoldsTheFortyFourTypesInOrder)
+TEST_F(ExpressionFactoryTest, TheTableHoldsTheFortyFourTypesInOrderAndThenItsOwn)
 {
     std::vector<std::string> names;
     for (const CExpressionFactory::CType& type : CExpressionFactory::types()) names.push_back(type.name);
-    EXPECT_EQ(names, kTypeTable);
+    EXPECT_EQ(names, allTypes());
 }
 
 // Items and the monoflop are message receivers: they are made on a worker thread.
 TEST_F(ExpressionFactoryTest, EachTypeIsCreatedByItsExactName)
 {
     emulator->run([] {
-        for (const std::string& name : kTypeTable) {
+        for (const std::string& name : allTypes()) {
             std::unique_ptr<SERI::IComplexType> object(CExpressionFactory::getInstance().create(name));
             ASSERT_NE(object, nullptr) << name;
             EXPECT_EQ(object->getName(), name);

@@ -120,7 +120,7 @@ TEST_F(ShippedNamespaceTest, RegistersThePointsTheMachinePackagesLookUp)
         {"diFootControlConnected", DI},   {"diPfpOverlift", DI},         {"diPfpAbCounter", DI},
         {"doLmsCdSignalSelect", DO},      {"doLmsLed2Select", DO},       {"diLmsAbSignal", DI},
         {"doRotaryHookSelect", DO},       {"doLomvaraUsbSupplyOn", DO},  {"stThreadTension", Stepper},
-        {"stPresserFoot", Stepper},       {"uartKmt", Uart}};
+        {"stPresserFoot", Stepper},       {"uartKmt", Uart},             {"uartPS2", Uart}};
     for (const auto& [pointId, kind] : points) {
         IOPI::IIOPoint* point = pointNamed(pointId);
         ASSERT_NE(point, nullptr) << pointId;

@@ -144,3 +144,23 @@ TEST_F(UartOutputPointTest, BytesBeyondTheBuffersAreDroppedWithAnErrorLine)
     EXPECT_EQ(device.getStreamReader()->read(all.data(), 4096), 4096);
     EXPECT_EQ(device.reader().supply(many.data(), 10), 10);
 }
+
+// A read longer than the buffer is filled by supplies of a buffer each: the buffer is free
+// again once the pending read has taken every byte.
+TEST_F(UartOutputPointTest, AReadLongerThanTheBufferTakesSuppliesOfAFullBufferEach)
+{
+    Journal journal;
+    RecordingDevice device(journal);
+    device.setCallback(&journal);
+    std::vector<std::uint8_t> bytes(10000);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
+    EXPECT_EQ(device.reader().supply(bytes.data(), 4096), 4096);
+    std::vector<std::uint8_t> into(bytes.size());
+    EXPECT_EQ(device.getStreamReader()->read(into.data(), 10000), -1);
+    EXPECT_EQ(device.reader().supply(bytes.data() + 4096, 4096), 4096);
+    EXPECT_EQ(journal.text, "");
+    EXPECT_EQ(device.reader().supply(bytes.data() + 8192, 1808), 1808);
+    EXPECT_EQ(journal.text, "r");
+    EXPECT_EQ(into, bytes);
+    EXPECT_EQ(device.reader().available(), 0);
+}

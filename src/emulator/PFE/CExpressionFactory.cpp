@@ -1,5 +1,6 @@
 #include "emulator/PFE/CExpressionFactory.h"
 
+#include "emulator/PFE/CAccessoryOutputPoint.h"
 #include "emulator/PFE/CAttribute.h"
 #include "emulator/PFE/CClonedIOPoint.h"
 #include "emulator/PFE/CEmbroideryModuleOutputPoints.h"
@@ -75,6 +76,7 @@ constexpr CExpressionFactory::CType kTypes[] = {
     type<CMinimum>(),
     type<CVxAtmelOutputPoint>(),
     type<CDigitalInputPointThreadPreload>(),
+    type<CAccessoryOutputPoint>(),
 };
 
 }  // namespace

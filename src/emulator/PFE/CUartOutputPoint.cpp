@@ -69,7 +69,6 @@ std::int32_t CUartOutputPoint::CStreamReader::read(std::uint8_t* buffer, std::in
     if (copied == length) {
         m_pending = false;
         if (IOPI::IUartDeviceCB* callback = m_device.getCallback()) callback->onDataReceived();
-        rewindWhenRead();
     } else {
         m_pendingBuffer = buffer;
         m_requested = length;
@@ -77,6 +76,8 @@ std::int32_t CUartOutputPoint::CStreamReader::read(std::uint8_t* buffer, std::in
         m_pending = true;
         answer = -1;
     }
+    // A pending read has taken every supplied byte: the whole buffer is free again.
+    rewindWhenRead();
     m_device.onRead(answer);
     return answer;
 }

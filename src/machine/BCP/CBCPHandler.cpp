@@ -1,0 +1,7 @@
+#include "machine/BCP/CBCPHandler.h"
+
+namespace BCP {
+
+CBCPHandler::~CBCPHandler() = default;
+
+}  // namespace BCP
