@@ -14,17 +14,8 @@ namespace {
 
 constexpr int kPiece = 2048;
 
-template <class... Parts>
-void info(const Parts&... parts)
-{
-    QEL_TRACE(ADX::traceChannel(), TCSI::Level::Info, TCSI::Category::Processing, parts...);
-}
-
-template <class... Parts>
-void error(const Parts&... parts)
-{
-    QEL_TRACE(ADX::traceChannel(), TCSI::Level::Error, TCSI::Category::Processing, parts...);
-}
+constexpr auto info = [](const auto&... parts) { traceProcessingInfo(parts...); };
+constexpr auto error = [](const auto&... parts) { traceProcessingError(parts...); };
 
 }  // namespace
 

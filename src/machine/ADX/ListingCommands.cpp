@@ -126,7 +126,9 @@ void CCmdGetDeviceList::onDeviceList(SDDI::CDeviceEnumerator* devices)
     }
     for (SDDI::ILogicDevice* device : all) {
         const std::string name = device->getName();
-        float freeSpace = static_cast<float>(name == "EmbroideryUserDesigns" ? myDesignFree : device->getFreeUserSpace());
+        // One reading for both, so they agree while the disk changes.
+        float freeSpace = static_cast<float>(name == "EmbroideryUserDesigns" || name == "MyDesign" ? myDesignFree
+                                                                                                    : device->getFreeUserSpace());
         float totalSpace = static_cast<float>(device->getTotalUserSpace());
         bool available = true;
         if (freeSpace < 0) {

@@ -30,17 +30,8 @@ MMU::CRcPtr<PARI::CParameter> bytesProperty(std::int32_t id, const std::string& 
     return MMU::CRcPtr<PARI::CParameter>(new PARI::CParameter(id, new PARI::CVariant(array)));
 }
 
-template <class... Parts>
-void info(const Parts&... parts)
-{
-    QEL_TRACE(ADX::traceChannel(), TCSI::Level::Info, TCSI::Category::Processing, parts...);
-}
-
-template <class... Parts>
-void error(const Parts&... parts)
-{
-    QEL_TRACE(ADX::traceChannel(), TCSI::Level::Error, TCSI::Category::Processing, parts...);
-}
+constexpr auto info = [](const auto&... parts) { traceProcessingInfo(parts...); };
+constexpr auto error = [](const auto&... parts) { traceProcessingError(parts...); };
 
 }  // namespace
 
