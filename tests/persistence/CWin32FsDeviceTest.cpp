@@ -124,7 +124,10 @@ TEST_F(CWin32FsDeviceTest, ChangesThroughTheDeviceReachTheDisk)
     const FolderPtr top = rootOf(eby);
     Answer made = ask([&](auto* c) { eby->createCatalogEntry("new.exp", properties({}), top.get(), c); });
     ASSERT_EQ(made.kind, Kind::Entry);
-    EXPECT_TRUE(std::filesystem::is_regular_file(root / "EBY_PC_CARD/new.exp"));
+    // The file appears once its content is written; the entry stays listed until then.
+    EXPECT_FALSE(std::filesystem::exists(root / "EBY_PC_CARD/new.exp"));
+    EXPECT_EQ(childNames(rootOf(eby)), std::vector<std::string>{"new.exp"});
+    EXPECT_FALSE(made.entry->isReadOnly());
 
     CTestProgram program;
     program.title = "leaf";
@@ -132,6 +135,7 @@ TEST_F(CWin32FsDeviceTest, ChangesThroughTheDeviceReachTheDisk)
     const Answer writer = ask([&](auto* c) { eby->openCatalogEntryWriter(made.entry.get(), c); });
     ASSERT_EQ(writer.kind, Kind::Writer);
     EXPECT_TRUE(writer.writer->write(program));
+    EXPECT_TRUE(std::filesystem::is_regular_file(root / "EBY_PC_CARD/new.exp"));
     {
         // A store that cannot be put in place is a failure, and the stored entry stays.
         CTestProgram other = program;

@@ -33,22 +33,35 @@ class IAdxDoneCallback;
 namespace ErrorCode {
 constexpr std::int32_t kNone = 0;
 constexpr std::int32_t kNoAction = 1;
+constexpr std::int32_t kUnparsable = 2;
+constexpr std::int32_t kUnreadableData = 4;
 constexpr std::int32_t kBadIdLength = 5;
 constexpr std::int32_t kIdOutOfRange = 6;
 constexpr std::int32_t kNoObject = 7;
+constexpr std::int32_t kNotStored = 8;
 constexpr std::int32_t kNoDesignData = 10;
+constexpr std::int32_t kNotDeleted = 11;
+constexpr std::int32_t kReadOnly = 13;
 constexpr std::int32_t kNameExists = 14;
 constexpr std::int32_t kRenameRefused = 15;
 constexpr std::int32_t kNoEntry = 16;
 constexpr std::int32_t kNoFolder = 17;
 constexpr std::int32_t kNoThumbnail = 18;
 constexpr std::int32_t kNoDevice = 20;
+constexpr std::int32_t kNoDeviceName = 21;
+constexpr std::int32_t kFolderExists = 22;
 constexpr std::int32_t kNoTargetFolder = 23;
+constexpr std::int32_t kNotEmpty = 24;
+// Not on this device; a stitch-out dropped unread.
+constexpr std::int32_t kNotAllowed = 25;
 // Given by the service: the command did not end within its time; the request could not be
 // read; a request came where the acknowledgement of a notification was due.
 constexpr std::int32_t kTimedOut = 26;
 constexpr std::int32_t kUnreadable = 27;
 constexpr std::int32_t kNotAnAcknowledge = 28;
+// A name or a value from the PC that a device cannot take (a name that is no single name,
+// a thumbnail or colour information above 65,535 bytes): nothing is asked of the device.
+constexpr std::int32_t kRefused = 29;
 }  // namespace ErrorCode
 
 class CCmdBase {
@@ -129,6 +142,7 @@ protected:
     EItem readIdItem(std::uint32_t length, std::int32_t& id, bool& stopped);
     void buildStatusReply(bool ok) { m_reply = statusReply(ok, m_errorCode); }
     CADXRequestReader& request() const { return *m_request; }
+    const CReaderPtr& requestHolder() const { return m_reader; }
 
     std::string m_reply;
 

@@ -4,11 +4,14 @@
 
 #include "machine/ADX/CADXRequestReader.h"
 #include "machine/ADX/CCmdLoadObject.h"
+#include "machine/ADX/CCmdStoreObject.h"
+#include "machine/ADX/DeleteCommands.h"
 #include "machine/ADX/FileCommands.h"
 #include "machine/ADX/ListingCommands.h"
 #include "machine/ADX/LoadCommands.h"
 #include "machine/ADX/MachineStateCommands.h"
 #include "machine/ADX/ParameterCommands.h"
+#include "machine/ADX/StoreCommands.h"
 #include "machine/ADX/TraceChannel.h"
 #include "persistence/PLAI/IPersistenceMGR.h"
 
@@ -29,6 +32,11 @@ CCmdBase* withBusClient(const SPDI::CReaderPtr& reader, std::uint32_t bodyLength
 }
 
 const CCommandFactory::CCommandClass kClasses[] = {
+    {"StoreObject", &make<CCmdStoreObject>},
+    {"StoreFile", &withBusClient<CCmdStoreFile>},
+    {"StoreFolder", &withBusClient<CCmdStoreFolder>},
+    {"DeleteFile", &make<CCmdDeleteFile>},
+    {"DeleteFolder", &make<CCmdDeleteFolder>},
     {"ChangeParameter", &withBusClient<CCmdChangeParameter>},
     {"ParameterRequest", &withBusClient<CCmdParameterRequest>},
     {"Status", &make<CCmdHostAcknowledge>},

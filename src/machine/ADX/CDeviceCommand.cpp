@@ -60,9 +60,9 @@ void CDeviceCommand::logicDeviceReceiveReader(const MMU::CRcPtr<SDDI::CDeviceCat
     answer([&] { onReader(reader); });
 }
 
-void CDeviceCommand::logicDeviceReceiveWriter(const MMU::CRcPtr<SDDI::CDeviceCatalogWriter>&)
+void CDeviceCommand::logicDeviceReceiveWriter(const MMU::CRcPtr<SDDI::CDeviceCatalogWriter>& writer)
 {
-    answer([] {});
+    answer([&] { onWriter(writer); });
 }
 
 void CDeviceCommand::logicDeviceSuccess()
@@ -107,6 +107,12 @@ void CDeviceCommand::requestChange(const PCC::CCatalogEntry& entry, const SDDI::
 {
     hold();
     m_device->changeCatalogEntry(&entry, properties, false, this);
+}
+
+void CDeviceCommand::requestOfDevice(const std::function<void(SDDI::ILogicDevice&, SDDI::ILogicDeviceClientCB*)>& call)
+{
+    hold();
+    call(*m_device, this);
 }
 
 void CDeviceCommand::onDevice(SDDI::ILogicDevice* device)

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "framework/MMU/CRcPtr.h"
@@ -74,6 +75,8 @@ protected:
     void requestCatalog();
     void requestReader(const PCC::CCatalogEntry& entry);
     void requestChange(const PCC::CCatalogEntry& entry, const SDDI::ILogicDevice::CPropertiesPtr& properties);
+    // Any other request of the device, made by the call with the command as its client.
+    void requestOfDevice(const std::function<void(SDDI::ILogicDevice& device, SDDI::ILogicDeviceClientCB* client)>& call);
 
     // Hooks. A null device: the Warning "<name>::deviceNotificationReceiveDevice: device is
     // null!" and 20; a device: the Info "<name>: found device <...>", then its catalogue.
@@ -84,6 +87,7 @@ protected:
     virtual void onFolder(const CFolderPtr& folder);
     virtual void onEntry(const CEntryPtr& entry) { visitEntry(entry); }
     virtual void onReader(const MMU::CRcPtr<SDDI::CDeviceCatalogReader>&) {}
+    virtual void onWriter(const MMU::CRcPtr<SDDI::CDeviceCatalogWriter>&) {}
     virtual void onError() { finish(m_deviceErrorCode); }
     virtual void onSuccess() {}
     virtual void onCatalogChanged(const CFolderPtr&) {}

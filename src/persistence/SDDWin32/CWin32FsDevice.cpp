@@ -154,6 +154,8 @@ void CWin32FsDevice::mirror(PCC::CCatalogFolder& folder, const fs::path& directo
     while (it.hasNext()) {
         const PCC::CCatalogFolder::CNodePtr child = folder.nextChild(it);
         const auto kept = found.find(child->getName());
+        if (kept == found.end() && m_unwritten.count(child.get()) != 0) continue;
+        m_unwritten.erase(child.get());
         if (kept == found.end() || kept->second != child->isFolder()) {
             folder.removeChild(child.get());
             if (child->isFolder()) static_cast<PCC::CCatalogFolder&>(*child.get()).clear();
@@ -172,6 +174,7 @@ void CWin32FsDevice::mirror(PCC::CCatalogFolder& folder, const fs::path& directo
     it = folder.getIterator();
     while (it.hasNext()) {
         const PCC::CCatalogFolder::CNodePtr child = folder.nextChild(it);
+        if (m_unwritten.count(child.get()) != 0) continue;
         const fs::path file = directory / child->getName();
         markReadOnly(*child.get(), file);
         if (child->isFolder()) {
@@ -192,10 +195,11 @@ bool CWin32FsDevice::admitsEntryName(const std::string& name) const
 bool CWin32FsDevice::storeEntry(const PCC::CCatalogFolder& parent, PCC::CCatalogEntry& entry)
 {
     const fs::path file = onDisk(childPath(parent, entry.getName()));
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    ::close(fd);
-    markReadOnly(entry, file);
+    struct stat existing {};
+    if (::lstat(file.c_str(), &existing) == 0 || errno != ENOENT) return false;
+    // Writable when its folder is.
+    markReadOnly(entry, file.parent_path());
+    m_unwritten.insert(&entry);
     return true;
 }
 
@@ -207,8 +211,9 @@ bool CWin32FsDevice::storeFolder(const PCC::CCatalogFolder& parent, PCC::CCatalo
     return true;
 }
 
-bool CWin32FsDevice::eraseEntry(const std::string& path, PCC::CCatalogEntry&)
+bool CWin32FsDevice::eraseEntry(const std::string& path, PCC::CCatalogEntry& entry)
 {
+    m_unwritten.erase(&entry);
     return removedOrMissing(::unlink(onDisk(path).c_str()));
 }
 

@@ -2,7 +2,9 @@
 // root, refreshed from the disk each time its catalogue is opened (nodes that stay keep their
 // object ids; new ones get the next ids). Hidden files (a leading dot), symbolic links and
 // files the device's filter does not admit are not listed. An entry is a file: creating it
-// makes an empty file, a writer replaces it, discarding its content deletes it; an entry's size
+// only takes the name (the file appears when a writer has put its content in place whole, so
+// a store cut short leaves no empty file), a writer replaces it, discarding its content
+// deletes it; an entry's size
 // is that of its file when the catalogue was last opened. Free and total
 // space are both the free space of the file system. Property 78 (read-only) tells whether the
 // file or folder may be written.
@@ -15,6 +17,7 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "persistence/SDD/CCatalogDevice.h"
@@ -65,6 +68,8 @@ private:
     void mirror(PCC::CCatalogFolder& folder, const std::filesystem::path& directory);
     static void markReadOnly(PCC::CCatalogNode& node, const std::filesystem::path& file);
 
+    // Entries made through the device whose file has not been written yet.
+    std::set<const PCC::CCatalogNode*> m_unwritten;
     std::filesystem::path m_folder;      // absolute
     std::string m_relativeFolder;        // below the data root, with "/"
     const IFileFilter* m_filter;

@@ -199,7 +199,7 @@ private:
 TEST_F(QelDataExchangeTest, TheGuidesExampleSessionReplaysByteForByte)
 {
     const std::vector<std::pair<bool, std::string>> packets = guideSession();
-    ASSERT_EQ(packets.size(), 10u);
+    ASSERT_EQ(packets.size(), 14u);
     for (const auto& [toQel, packet] : packets) {
         ASSERT_GE(packet.size(), 5u);
         ASSERT_EQ(packet.substr(0, 3), std::string("\xA5\x04\x01", 3));
