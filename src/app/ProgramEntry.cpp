@@ -55,7 +55,10 @@ int programMain(int argc, const char* const* argv, const char* shippedData)
         return 2;
     }
     for (const std::string& name : applyTraceLevels(options.traceLevels)) {
-        std::fprintf(stderr, "qel: no trace channel '%s'\n", name.c_str());
+        std::fprintf(stderr,
+                     "qel: no trace channel '%s' yet: it takes its level when it is made (a script's channel, "
+                     "named like its path, when the script loads)\n",
+                     name.c_str());
     }
     const int result = runSystem(settings);
     signals.stop();
