@@ -205,11 +205,20 @@ void CCommandScriptInterpreter::run(const std::string& command, std::uint32_t li
     if (!executer->loadScriptString(command)) {
         QEL_TRACE(CSI::traceChannel(), Level::Error, Category::In, "script not loaded: ", traced(command));
         executer->terminate();
+        // The tool would wait for ever: it hears the failure, without variables.
+        sendAnswer(answerFrame(false, {}), link);
         return;
     }
     m_executer.store(executer);
     m_link = link;
     executer->execute(this, true);
+}
+
+void CCommandScriptInterpreter::sendAnswer(const std::string& frame, std::uint32_t link)
+{
+    if (SPDI::IProtokollPort* port = m_port->get()) port->sendOnLink(link, frame);
+    QEL_TRACE(CSI::traceChannel(), Level::Info, Category::Out, "CommandExecution Result:");
+    QEL_TRACE(CSI::traceChannel(), Level::Info, Category::Out, frame);
 }
 
 void CCommandScriptInterpreter::abortRunning()

@@ -29,6 +29,7 @@ constinit std::atomic<CSystemMGR*> g_instance{nullptr};
 OXF::OMOSEventFlag* g_endOfSystem = nullptr;
 // A termination request made while no system manager existed.
 bool g_terminationRequested = false;
+std::atomic<void (*)()> g_startedHook{nullptr};
 
 using TCSI::Category::Default;
 using TCSI::Category::Master;
@@ -128,6 +129,11 @@ void CSystemMGR::runUntilTerminated()
     g_terminationRequested = false;
     delete g_endOfSystem;
     g_endOfSystem = nullptr;
+}
+
+void CSystemMGR::setStartedHook(void (*hook)())
+{
+    g_startedHook = hook;
 }
 
 void CSystemMGR::requestTermination()
@@ -668,6 +674,7 @@ int CSystemMGR::takeInBooting(int state)
                 m_list.broadcastSystemCalibrated();
                 info("**** Initialization done ***");
                 checkModeMaster();
+                if (void (*hook)() = g_startedHook.load()) hook();
             },
             Started);
     case Started:

@@ -97,6 +97,9 @@ public:
     static void raiseFatalError();
     // isSubSystemRegistered of the system manager; false when none exists.
     static bool isRegistered(const std::string& name);
+    // Called on the system manager's thread once the start-up steps are complete and the mode
+    // master has been told (null: nobody).
+    static void setStartedHook(void (*hook)());
     // The run-mode name, and "::" with the sub-mode name when the sub mode is not 0.
     static std::string getRunModeName(std::int32_t runMode, std::int32_t subMode);
 
