@@ -114,6 +114,9 @@ TEST_F(QelFirstStepsTest, ThePcToolExampleRunsAScriptAndPrintsItsResultAndVariab
     std::string output;
     EXPECT_EQ(runExample(fs::path(QEL_SOURCE_DIR) / "docs" / "examples" / "hello.xml", output), 0) << output;
     EXPECT_EQ(output, "result: successful\nlength = 2.5\nseam = 30\nstitches = 12\n");
+    // The second example turns the emulated shaft until the needle has passed its top.
+    EXPECT_EQ(runExample(fs::path(QEL_SOURCE_DIR) / "docs" / "examples" / "turn-shaft.xml", output), 0) << output;
+    EXPECT_EQ(output, "result: successful\nneedleTop = 1\n");
     const fs::path unloadable = folder.base / "unloadable.xml";
     {
         std::ofstream(unloadable) << "<OBJECT><CCmdWait/></OBJECT>";
