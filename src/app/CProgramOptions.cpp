@@ -51,6 +51,8 @@ bool CProgramOptions::parse(int argc, const char* const* argv, std::string& erro
             }
         } else if (option == "--headless") {
             headless = true;
+        } else if (option == "--hold-ctrl") {
+            holdCtrl = true;
         } else if (option == "--help" || option == "-h") {
             help = true;
         } else {
@@ -63,9 +65,10 @@ bool CProgramOptions::parse(int argc, const char* const* argv, std::string& erro
 
 const char* CProgramOptions::usage()
 {
-    return "usage: qel [--data DIR] [--headless] [--registry FILE] [--trace CHANNEL=LEVEL[,...]]\n"
+    return "usage: qel [--data DIR] [--headless] [--hold-ctrl] [--registry FILE] [--trace CHANNEL=LEVEL[,...]]\n"
            "  --data DIR        run on this data folder (default: a per-user copy of the shipped data)\n"
            "  --headless        run without a window\n"
+           "  --hold-ctrl       start as with the Ctrl key held: the machine starts in Service\n"
            "  --registry FILE   the registry store (default: $QEL_REGISTRY, else ~/.config/qel/registry)\n"
            "  --trace CH=L,...  start trace channels at a level: 0 off, 1 FatalError, 2 Error, 3 Warning, 4 Info\n";
 }

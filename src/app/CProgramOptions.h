@@ -3,6 +3,7 @@
 //   --headless          no window: the display runs on the offscreen video driver
 //   --registry FILE     the registry store (default: QEL_REGISTRY, else the per-user file)
 //   --trace CH=L[,...]  start trace channel CH at level L (0 off to 4 Info)
+//   --hold-ctrl         the PC's Ctrl key counts as held from the start (the service start)
 //   --help              the usage text
 #pragma once
 
@@ -20,6 +21,7 @@ struct CProgramOptions {
     std::optional<std::filesystem::path> registryFile;
     std::vector<std::pair<std::string, std::int32_t>> traceLevels;
     bool headless = false;
+    bool holdCtrl = false;
     bool help = false;
 
     // False with the reason for an unknown option, a missing or a bad value.

@@ -9,6 +9,7 @@
 #include "app/CProgramOptions.h"
 #include "app/DisplayItems.h"
 #include "app/RunSystem.h"
+#include "platform/Keyboard.h"
 #include "platform/Registry.h"
 #include "platform/TerminationSignals.h"
 #include "system/SYM/CSystemMGR.h"
@@ -35,6 +36,7 @@ int programMain(int argc, const char* const* argv, const char* shippedData)
     // process has no window on this host.
     [[maybe_unused]] const bool displayItems = readDisplayItemsSetting();
     if (options.headless) ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (options.holdCtrl) host::setCtrlKeyHeld(true);
 
     CSystemSettings settings;
     std::error_code ec;

@@ -216,6 +216,7 @@ protected:
     void TearDown() override
     {
         if (m_entry.joinable()) endSystem();
+        stopClock();
         SERI::IFileContainer::CFactory::getInstance().releaseContainer("");
         if (m_ownsPoints) IOPMgr::CIOPointMGR::destroy();
         MessagingTest::TearDown();
@@ -275,6 +276,7 @@ protected:
             SYM::CSystemMGR::runUntilTerminated();
             m_ended = true;
         });
+        if (withMachineController && runClockToFirstMode) startClock();
         if (!waitForMode) return;
         if (!withMachineController) {
             ASSERT_TRUE(lines.waitFor("SYM", "!!!!! No Modemaster set !!!!!"));
@@ -285,6 +287,7 @@ protected:
     // Ends the system (unless it has ended) and waits for "Bye" and the pause after it.
     void endSystem()
     {
+        stopClock();
         if (!m_ended.load()) SYM::CSystemMGR::requestTermination();
         EXPECT_TRUE(eventually([&] {
             step(10);
@@ -330,6 +333,9 @@ protected:
         return count;
     }
 
+    // The start-up waits for the welcome screen on the stepped tick: unless a test steps time
+    // itself, a clock moves it on until the first mode is set.
+    bool runClockToFirstMode = true;
     testing_support::TraceLineCollector lines;
     Worker tst;
     Worker mac{};
@@ -337,7 +343,24 @@ protected:
     MSB::CMsgBusMGR* bus = nullptr;
 
 private:
+    void startClock()
+    {
+        m_clock = std::thread([this] {
+            while (!m_stopClock.load() && !m_ended.load() && currentMode() == std::pair{9, 170}) {
+                step(1);
+                std::this_thread::sleep_for(1ms);
+            }
+        });
+    }
+    void stopClock()
+    {
+        m_stopClock = true;
+        if (m_clock.joinable()) m_clock.join();
+    }
+
     std::thread m_entry;
+    std::thread m_clock;
+    std::atomic<bool> m_stopClock{false};
     std::atomic<bool> m_ended{false};
     bool m_ownsPoints = false;
     thread_manager_testing::OnThread* m_busRunner = nullptr;

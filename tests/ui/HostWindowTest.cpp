@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "interfaces/PDCI/PointingMessages.h"
+#include "platform/Keyboard.h"
 #include "platform/Registry.h"
 #include "platform/peg/PegMessageQueue.h"
 #include "platform/peg/PegPngConvert.h"
@@ -380,6 +381,26 @@ TEST_F(HostWindowTest, KeysBecomeKeyMessagesAndControlCCopiesTheDisplay)
     ASSERT_EQ(picture->wHeight, 272);
     EXPECT_EQ(std::vector<COLORVAL>(picture->Pixels32(), picture->Pixels32() + 480 * 272), shown);
     EXPECT_EQ(shown[10 * 480 + 10], PegRGB(40, 160, 90)) << "the display shows what was drawn";
+}
+
+// The machine reads the Ctrl key at start-up: either Ctrl key holds it until the last is up.
+TEST_F(HostWindowTest, TheCtrlKeysAreReportedToTheMachine)
+{
+    open();
+    const auto heldAfter = [&](std::uint32_t type, SDL_Keycode sym, std::uint16_t mod) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = sym;
+        e.key.keysym.mod = mod;
+        onWindowThread([&] { adapter->handleEvent(e); });
+        return host::isCtrlKeyHeld();
+    };
+    EXPECT_TRUE(heldAfter(SDL_KEYDOWN, SDLK_LCTRL, KMOD_LCTRL));
+    EXPECT_TRUE(heldAfter(SDL_KEYDOWN, SDLK_RCTRL, KMOD_CTRL));
+    EXPECT_TRUE(heldAfter(SDL_KEYUP, SDLK_LCTRL, KMOD_RCTRL));
+    EXPECT_TRUE(heldAfter(SDL_KEYUP, SDLK_a, 0)) << "only the Ctrl keys tell";
+    EXPECT_FALSE(heldAfter(SDL_KEYUP, SDLK_RCTRL, 0));
+    host::setCtrlKeyHeld(false);
 }
 
 TEST_F(HostWindowTest, AMoveIsKeptInTheRegistryAndASavedPositionIsUsedClampedToTheScreen)

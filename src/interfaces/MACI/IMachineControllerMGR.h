@@ -13,6 +13,10 @@ public:
 
     // The mode controller, or null before it exists.
     virtual IMachineController* getMachineController() = 0;
+    // Writes the stitch counters to the EEPROM now, from any thread while the system runs: for
+    // a restart that ends the process without the shut-down steps. False when nothing was
+    // written.
+    virtual bool storeCounters() { return false; }
 };
 
 }  // namespace MACI

@@ -46,6 +46,11 @@ MACI::IMachineController* CMachineControllerMGR::getMachineController()
     return m_modeController.get();
 }
 
+bool CMachineControllerMGR::storeCounters()
+{
+    return m_observer && m_observer->storeCounters(true);
+}
+
 std::int32_t CMachineControllerMGR::versionNumber(std::uint32_t major, std::uint32_t minor, std::uint32_t patch)
 {
     return static_cast<std::int32_t>(major * 10000 + minor * 100 + patch);

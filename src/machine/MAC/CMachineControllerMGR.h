@@ -39,6 +39,7 @@ public:
     ~CMachineControllerMGR() override;
 
     MACI::IMachineController* getMachineController() override;
+    bool storeCounters() override;
     std::uint32_t getPriority() const override { return defaultPriority; }
 
     void doCreateSubSystem() override;

@@ -1,33 +1,157 @@
 #include "machine/MAC/CMachineObserver.h"
 
+#include <string>
+
+#include "framework/OXF/OMStateOf.h"
 #include "framework/TCSI/Assertion.h"
 #include "machine/MAC/MACEvents.h"
+#include "machine/MAC/TraceChannel.h"
+#include "persistence/FSAI/IAbstractFactory.h"
 #include "persistence/PLAI/IPersistenceMGR.h"
+#include "persistence/SDDI/CStitchCounterData.h"
 #include "persistence/SDDI/IEepromDevice.h"
 #include "serialisation/SERI/Serialize.h"
+#include "system/PDOI/IPowerDownObserver.h"
+#include "system/PDOI/IPowerDownObserverMGR.h"
 
 namespace MAC {
+
+namespace {
+
+using TCSI::Category::Default;
+using Mode = CStitchCounters::EMode;
+
+enum EParameter : std::int32_t {
+    kStitchesOverMaintenance = 252,
+    kStitchesOverLubrication = 254,
+    kTimePowerOn = 468,
+    kTimeStandby = 469,
+    kTimeWorking = 470,
+    kTimeSewing = 471,
+    kTimeEmbroidery = 472,
+    kTimeKmt = 473,
+    kStitchesTotal = 474,
+    kStitchesSewing = 475,
+    kStitchesEmbroidery = 476,
+    kStitchesKmt = 477,
+    kStitchesSinceLubrication = 490,
+    kStitchesSinceMaintenance = 491,
+    kFlashFreeSizeKb = 513,
+};
+
+constexpr std::int32_t kChangeRequests[] = {kStitchesOverLubrication, kStitchesOverMaintenance, kTimePowerOn,
+                                            kTimeStandby, kTimeSewing, kTimeEmbroidery, kTimeKmt,
+                                            kStitchesSewing, kStitchesEmbroidery, kStitchesKmt};
+
+std::int32_t difference(std::int32_t a, std::int32_t b)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
+
+}  // namespace
+
+using Leaf = OXF::OMLeafStateOf<CMachineObserver>;
+
+class CMachineObserver_ROOT final : public OXF::OMComponentStateOf<CMachineObserver> {
+    using OMComponentStateOf::OMComponentStateOf;
+};
+class CMachineObserver_Working final : public OXF::OMOrStateOf<CMachineObserver> {
+    using OMOrStateOf::OMOrStateOf;
+};
+class CMachineObserver_stopped final : public Leaf { using Leaf::Leaf; };
+class CMachineObserver_running final : public Leaf { using Leaf::Leaf; };
+class CMachineObserver_state_storeCounters final : public Leaf { using Leaf::Leaf; };
+class CMachineObserver_state_powerdown final : public Leaf { using Leaf::Leaf; };
+class CMachineObserver_Deinitialized final : public Leaf { using Leaf::Leaf; };
 
 void CMachineObserver::CConfiguration::serialize(SERI::ISerContext& context)
 {
     SERI::stream(context, "StoreCountersAtPowerdown", storeCountersAtPowerdown);
 }
 
+void CMachineObserver::CPowerDownCB::onPowerDown()
+{
+    m_owner.sendOrFail(new evMACPowerDown);
+}
+
 CMachineObserver::CMachineObserver(OXF::OMThread* thread) : OMReactive(thread)
 {
     QEL_ASSERT(thread != nullptr);
+    auto* root = new CMachineObserver_ROOT(*this, ROOT);
+    m_states[ROOT] = root;
+    auto* working = new CMachineObserver_Working(*this, Working, root);
+    m_states[Working] = working;
+    m_states[stopped] = new CMachineObserver_stopped(*this, stopped, working, root);
+    m_states[running] = new CMachineObserver_running(*this, running, working, root);
+    m_states[state_storeCounters] = new CMachineObserver_state_storeCounters(*this, state_storeCounters, working, root);
+    m_states[state_powerdown] = new CMachineObserver_state_powerdown(*this, state_powerdown, working, root);
+    m_states[Deinitialized] = new CMachineObserver_Deinitialized(*this, Deinitialized, root, root);
+    setRootState(root);
+    for (std::int32_t id : kChangeRequests) PARI::CMsgPARChangeParameter::CMsgPARChangeParameterReceiver::subscribe(id, true);
+    UMSI::CMsgUMSPositionWindowReached::CMsgUMSPositionWindowReachedReceiver::setDirectDelivery(true);
+}
+
+CMachineObserver::~CMachineObserver()
+{
+    leavePowerDown(false);
+    cancelTimeout(m_timeout);
+    for (int state = stateCount - 1; state >= 0; --state) delete m_states[state];
+}
+
+PDOI::IPowerDownObserver* CMachineObserver::powerDownObserver(bool mustExist)
+{
+    PDOI::IPowerDownObserverMGR* manager = PDOI::IPowerDownObserverMGR::getInstance();
+    if (manager == nullptr) return nullptr;
+    PDOI::IPowerDownObserver* observer = manager->getPowerDownObserver();
+    QEL_ASSERT(observer != nullptr || !mustExist);
+    return observer;
+}
+
+void CMachineObserver::leavePowerDown(bool mustExist)
+{
+    if (!m_registeredPowerDown) return;
+    if (PDOI::IPowerDownObserver* observer = powerDownObserver(mustExist)) observer->unregisterPowerDown(&m_powerDown);
+    m_registeredPowerDown = false;
+}
+
+bool CMachineObserver::resolveRelations()
+{
+    PDOI::IPowerDownObserverMGR::getInstance();
+    return true;
 }
 
 bool CMachineObserver::readConfiguration()
 {
     PLAI::IPersistenceMGR* persistence = PLAI::IPersistenceMGR::getInstance();
-    const bool loaded = persistence != nullptr && persistence->loadObject(m_configuration);
-    return loaded || SDDI::IEepromDevice::hasInstance();
+    bool answer = persistence != nullptr && persistence->loadObject(m_configuration);
+    SDDI::IEepromDevice::CAcquire access;
+    if (SDDI::IEepromDevice* eeprom = SDDI::IEepromDevice::getInstance()) {
+        answer = true;
+        SDDI::CStitchCounterData data;
+        if (eeprom->readStitchCounter(data)) {
+            m_counters.fromRecord(data);
+        } else {
+            QEL_TRACE(MAC::traceChannel(), TCSI::Level::Warning, Default,
+                      "The stitch counter could not be read from the EEPROM; it starts at 0");
+        }
+        m_counters.capReferences();
+        publish();
+    }
+    return answer;
 }
 
 void CMachineObserver::initialize(const SYMI::CConfirmationTokenPtr& token)
 {
-    if (!startBehavior()) token->fail();
+    m_started = startBehavior();
+    if (!m_started) {
+        token->fail();
+        return;
+    }
+    UMSI::CMsgUMSPositionWindowReached::CMsgUMSPositionWindowReachedReceiver::registerWindow(kWindowName, 0);
+    if (PDOI::IPowerDownObserver* observer = powerDownObserver(true)) {
+        observer->registerPowerDown(&m_powerDown);
+        m_registeredPowerDown = true;
+    }
 }
 
 void CMachineObserver::prepareTerminate(const SYMI::CConfirmationTokenPtr& token)
@@ -35,10 +159,223 @@ void CMachineObserver::prepareTerminate(const SYMI::CConfirmationTokenPtr& token
     sendOrFail(new evMACDeInit(token));
 }
 
-// The de-initialisation lets its token go when the event is deleted.
-int CMachineObserver::rootTakeEvent()
+bool CMachineObserver::storeCounters(bool withBackup)
 {
+    SDDI::IEepromDevice::CAcquire access;
+    SDDI::IEepromDevice* eeprom = SDDI::IEepromDevice::getInstance();
+    if (eeprom == nullptr) return false;
+    SDDI::CStitchCounterData data;
+    m_counters.toRecord(data);
+    if (eeprom->writeStitchCounter(data, withBackup)) return true;
+    QEL_TRACE(MAC::traceChannel(), TCSI::Level::Error, Default, "The stitch counter could not be written to the EEPROM");
+    return false;
+}
+
+// Messages.
+
+// On the drive's thread.
+void CMachineObserver::receive(const UMSI::CMsgUMSPositionWindowReached& message)
+{
+    if (message.getInWindow() && message.getWindowName() == kWindowName) m_counters.countStitch();
+}
+
+// A state other than 0 and 1 can only come from outside (a tool through the gateway).
+void CMachineObserver::receive(const UMSI::CMsgUMSDriveState& message)
+{
+    switch (message.getState()) {
+    case 1: sendOrFail(new evMACMotorStart); break;
+    case 0: sendOrFail(new evMACMotorStop); break;
+    default:
+        QEL_TRACE(MAC::traceChannel(), TCSI::Level::Error, Default, "CMsgUMSDriveState with the unknown State ",
+                  message.getState(), " is ignored");
+    }
+}
+
+void CMachineObserver::receive(const PARI::CMsgPARChangeParameter& message)
+{
+    const MMU::CRcPtrConst<PARI::CParameter> parameter = message.getParameter();
+    if (parameter.isNull()) return;
+    const PARI::CVariant* value = parameter->getValue(PARI::CParameter::Temp, true);
+    if (value == nullptr || !value->isScalar()) return;
+    applyChangeRequest(parameter->getId(), value->getLong());
+}
+
+void CMachineObserver::applyChangeRequest(std::int32_t id, std::int32_t value)
+{
+    switch (id) {
+    case kStitchesOverLubrication:
+        if (value != 0) return;
+        m_counters.resetLubrication();
+        break;
+    case kStitchesOverMaintenance:
+        if (value != 0) return;
+        m_counters.resetMaintenance();
+        break;
+    case kTimePowerOn: m_counters.setPowerOnMinutes(value); break;
+    case kTimeSewing: m_counters.record(Mode::Sewing).workingMinutes.store(value); break;
+    case kTimeEmbroidery: m_counters.record(Mode::Embroidery).workingMinutes.store(value); break;
+    case kTimeKmt: m_counters.record(Mode::StitchRegulator).workingMinutes.store(value); break;
+    case kStitchesSewing: m_counters.record(Mode::Sewing).stitches.store(value); break;
+    case kStitchesEmbroidery: m_counters.record(Mode::Embroidery).stitches.store(value); break;
+    case kStitchesKmt: m_counters.record(Mode::StitchRegulator).stitches.store(value); break;
+    default: return;
+    }
+    storeCounters(true);
+    publish();
+}
+
+// Publishing.
+
+void CMachineObserver::publishLong(std::int32_t id, std::int32_t value)
+{
+    PARI::CMsgPARParameterChanged::CMsgPARParameterChangedSender::send(
+        MMU::CRcPtr<PARI::CParameter>(new PARI::CParameter(id, new PARI::CVariant(value))));
+}
+
+void CMachineObserver::publish()
+{
+    const CStitchCounters& c = m_counters;
+    publishLong(kTimePowerOn, c.getPowerOnMinutes());
+    publishLong(kTimeWorking, c.totalWorkingMinutes());
+    publishLong(kTimeStandby, difference(c.getPowerOnMinutes(), c.totalWorkingMinutes()));
+    publishLong(kTimeSewing, c.record(Mode::Sewing).workingMinutes.load());
+    publishLong(kTimeEmbroidery, c.record(Mode::Embroidery).workingMinutes.load());
+    publishLong(kTimeKmt, c.record(Mode::StitchRegulator).workingMinutes.load());
+    publishLong(kStitchesTotal, c.totalStitches());
+    publishLong(kStitchesSewing, c.record(Mode::Sewing).stitches.load());
+    publishLong(kStitchesEmbroidery, c.record(Mode::Embroidery).stitches.load());
+    publishLong(kStitchesKmt, c.record(Mode::StitchRegulator).stitches.load());
+    publishLong(kStitchesSinceLubrication, c.stitchesSinceLubrication());
+    publishLong(kStitchesSinceMaintenance, c.stitchesSinceMaintenance());
+}
+
+void CMachineObserver::publishFreeSpace()
+{
+    FSAI::IAbstractFactory* files = FSAI::IAbstractFactory::getInstance();
+    publishLong(kFlashFreeSizeKb, static_cast<std::int32_t>((files != nullptr ? files->getFreeBytes() : 0) / 1024));
+}
+
+void CMachineObserver::minuteTick()
+{
+    m_counters.countMinute(m_running);
+    publishFreeSpace();
+}
+
+// The statechart.
+
+bool CMachineObserver::isIn(State state) const
+{
+    return m_states[state]->isIn();
+}
+
+void CMachineObserver::entryAction(int state)
+{
+    switch (state) {
+    case stopped:
+    case running: m_timeout = scheduleTimeout(kMinuteMs, nullptr); break;
+    case state_storeCounters:
+        storeCounters(true);
+        m_unsavedMinutes = 0;
+        m_timeout = scheduleTimeout(kStoreMs, nullptr);
+        break;
+    case state_powerdown:
+        if (m_configuration.storeCountersAtPowerdown) storeCounters(false);
+        break;
+    default: break;
+    }
+}
+
+void CMachineObserver::exitAction(int state)
+{
+    if (state == stopped || state == running || state == state_storeCounters) cancelTimeout(m_timeout);
+}
+
+int CMachineObserver::defaultTransition(int state)
+{
+    switch (state) {
+    case ROOT: return m_states[Working]->enterDefault();
+    case Working: return m_states[stopped]->enterDefault();
+    default: return 0;
+    }
+}
+
+template <class Action>
+int CMachineObserver::transition(State from, Action action, State to)
+{
+    m_states[from]->exitState();
+    action();
+    m_states[to]->enterDefault();
     return OXF::IOxfReactive::eventConsumed;
+}
+
+int CMachineObserver::takeEventIn(int state)
+{
+    const OXF::IOxfEvent* event = getCurrentEvent();
+    const bool ownTimeout = event->isTypeOf(OXF::OMTimeoutEventId) && event == m_timeout;
+    switch (state) {
+    case Working:
+        if (event->isTypeOf(evMACDeInit::eventId)) {
+            // Decision: the end of the system stores, unless a power-down has ended the counting.
+            const bool store = !isIn(state_powerdown);
+            return transition(
+                Working,
+                [&] {
+                    UMSI::CMsgUMSPositionWindowReached::CMsgUMSPositionWindowReachedReceiver::unregisterWindow(kWindowName);
+                    leavePowerDown(true);
+                    if (store) storeCounters(true);
+                },
+                Deinitialized);
+        }
+        return 0;
+    case stopped:
+        if (ownTimeout) {
+            const bool store = m_unsavedMinutes >= kStoreAfterMinutes;
+            return transition(
+                stopped,
+                [&] {
+                    minuteTick();
+                    ++m_unsavedMinutes;
+                    publish();
+                },
+                store ? state_storeCounters : stopped);
+        }
+        if (event->isTypeOf(evMACPowerDown::eventId)) return transition(stopped, [] {}, state_powerdown);
+        if (event->isTypeOf(evMACMotorStart::eventId)) return transition(stopped, [&] { m_running = true; }, running);
+        return 0;
+    case running:
+        if (ownTimeout) {
+            return transition(
+                running,
+                [&] {
+                    minuteTick();
+                    ++m_unsavedMinutes;
+                },
+                running);
+        }
+        if (event->isTypeOf(evMACMotorStop::eventId)) {
+            const bool store = m_unsavedMinutes > 0;
+            return transition(
+                running,
+                [&] {
+                    m_running = false;
+                    publish();
+                },
+                store ? state_storeCounters : stopped);
+        }
+        if (event->isTypeOf(evMACPowerDown::eventId)) return transition(running, [] {}, state_powerdown);
+        return 0;
+    case state_storeCounters:
+        if (ownTimeout) return transition(state_storeCounters, [] {}, m_running ? running : stopped);
+        return 0;
+    default: return 0;
+    }
+}
+
+bool CMachineObserver::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)
+{
+    if (timeout != m_timeout) return OMReactive::onTimeoutDestroyed(timeout);
+    m_timeout = nullptr;
+    return true;
 }
 
 }  // namespace MAC

@@ -10,6 +10,7 @@
 
 #include "framework/OXF/OMEventQueue.h"
 #include "messaging/MSGI/IMsgChannel.h"
+#include "platform/Keyboard.h"
 #include "platform/peg/PegCharacters.h"
 #include "platform/peg/PegPresentationManager.h"
 #include "system/SYM/CSystemMGR.h"
@@ -382,6 +383,8 @@ void CWinMsgAdapter::handleKey(const SDL_Event& event)
     m_keyMod = event.key.keysym.mod;
     const std::uint32_t flags = keyFlags(m_keyMod);
     const SDL_Keycode key = event.key.keysym.sym;
+    // The machine reads the Ctrl key at start-up: held while either one is down.
+    if (key == SDLK_LCTRL || key == SDLK_RCTRL) host::setCtrlKeyHeld((m_keyMod & KMOD_CTRL) != 0);
     const int vk = virtualKey(key);
     if (event.type == SDL_KEYUP) {
         if (auto result = m_keys.keyUp(vk, flags)) pushKey(*result);

@@ -1,0 +1,102 @@
+// Remote scripts of a PC tool that turn the emulated shaft in qel --headless: the safety
+// circuit's start sequence kept retriggered beside the moves, the moves themselves, values into
+// session variables, the framing of a remote script request and the variables of its answer.
+#pragma once
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands/CommandTesting.h"
+
+namespace shaft_scripts {
+
+using command_testing::attribute;
+using command_testing::element;
+using command_testing::nested;
+using command_testing::text;
+
+inline std::string setOutput(const std::string& name, int value)
+{
+    return element("CCmdIOPDigitalOutputSetValue", attribute("Name", text(name)) + attribute("Value", std::to_string(value)));
+}
+
+inline std::string pulse(const std::string& name)
+{
+    return setOutput(name, 1) + setOutput(name, 0);
+}
+
+inline std::string wait(int ms)
+{
+    return element("CCmdWait", attribute("TimeoutMs", std::to_string(ms)));
+}
+
+inline std::string composite(const std::string& name, const std::vector<std::string>& commands)
+{
+    std::string body;
+    for (const std::string& c : commands) body += c;
+    return nested(name, "CCmdComposite", "<Commands SIZE=\"" + std::to_string(commands.size()) + "\">" + body + "</Commands>");
+}
+
+// A move of the drive: "" runs on, "STOP" stops, a window name stops there after Rotations passes.
+inline std::string move(const std::string& window, int speed, int rotations, const std::string& type = "CCmdUMSMoveToWindow",
+                        int timeoutMs = 2000)
+{
+    return element(type, attribute("WindowName", text(window)) + attribute("SoftStop", "0") + attribute("Direction", "1") +
+                             attribute("Rotations", std::to_string(rotations)) + attribute("Speed", std::to_string(speed)) +
+                             attribute("TimeoutMs", std::to_string(timeoutMs)));
+}
+
+// The safety circuit's start sequence, then the commands beside the monoflop retriggered every
+// 400 ms for that many times.
+inline std::vector<std::string> withSafetyCircuit(int retriggers, const std::vector<std::string>& commands)
+{
+    const std::string retrigger =
+        nested("Command1", "CCmdRepeat",
+               attribute("RepeatCount", std::to_string(retriggers)) + attribute("AbortOnFailure", "1") +
+                   composite("CommandRepeat", {pulse("doScMonoflopClock"), wait(400)}));
+    return {pulse("doScMonoflopClock"), pulse("doScFlipflopClock"),
+            element("CCmdParallel", retrigger + composite("Command2", commands))};
+}
+
+inline std::string parameterToVariable(const std::string& parameter, const std::string& variable)
+{
+    return element("CCmdPARParameterToVariable", attribute("ParamName", text(parameter)) +
+                                                     attribute("Variable", text(variable)) +
+                                                     attribute("UpdatePermanently", "0"));
+}
+
+inline std::string script(const std::vector<std::string>& commands)
+{
+    std::string body;
+    for (const std::string& c : commands) body += c;
+    return "<OBJECT><CCmdComposite ID=\"0\" VERSION=\"0\"><Commands SIZE=\"" + std::to_string(commands.size()) + "\">" +
+           body + "</Commands></CCmdComposite></OBJECT>";
+}
+
+// The remote script request of protocol id 2.
+inline std::string request(const std::string& script)
+{
+    char length[16];
+    std::snprintf(length, sizeof length, "%10d", static_cast<int>(script.size()));
+    return "<CSI_Command>" + std::string(length) + script + "</CSI_Command>";
+}
+
+inline bool succeeded(const std::string& answer)
+{
+    return answer.find("<Successful>\"onCmdExecuterSuccessful\"</Successful>") != std::string::npos;
+}
+
+// The value of a session variable in the interpreter's answer.
+inline std::optional<double> variableOf(const std::string& answer, const std::string& name)
+{
+    const std::size_t key = answer.find("<Key>\"" + name + "\"</Key>");
+    if (key == std::string::npos) return std::nullopt;
+    const std::size_t value = answer.find("<VariableValue>", key);
+    if (value == std::string::npos) return std::nullopt;
+    return std::stod(answer.substr(value + std::strlen("<VariableValue>")));
+}
+
+}  // namespace shaft_scripts
