@@ -29,6 +29,8 @@
 #include "interfaces/VFMI/Registrations.h"
 #include "interfaces/WFCI/Registrations.h"
 #include "io/IOPI/Registrations.h"
+#include "machine/PCS/Registrations.h"
+#include "machine/PDU/Registrations.h"
 #include "machine/UMS/Registrations.h"
 #include "machine/VFM/Registrations.h"
 #include "messaging/MSGI/Registrations.h"
@@ -85,9 +87,10 @@ void registerClasses()
     FSACmd::registerFSACmdClasses();
     EMFI::registerEMFIClasses();
     VFM::registerVFMClasses();
-    // PDU (not built yet)
-    // TTAVX1 (not built yet)
+    PDU::registerPDUClasses();
+    // TTAVX1 (no classes created by name yet)
     UMS::registerUMSClasses();
+    PCS::registerPCSClasses();
 }
 
 }  // namespace MAIN

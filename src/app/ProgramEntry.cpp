@@ -30,6 +30,8 @@ int programMain(int argc, const char* const* argv, const char* shippedData)
     }
     // Both ask the system to terminate, as the machine controller does; qel always ends cleanly.
     host::TerminationSignals signals([](int) { SYM::CSystemMGR::requestTermination(); });
+    // Without a window nobody is shown a failed start: the process ends with it.
+    SYM::CSystemMGR::setEndAfterStartFailure(options.headless);
 
     if (options.registryFile) host::setRegistryFile(*options.registryFile);
     // With the setting off the process's own windows would be hidden; at this point the
@@ -64,6 +66,13 @@ int programMain(int argc, const char* const* argv, const char* shippedData)
     }
     const int result = runSystem(settings);
     signals.stop();
+    if (result == exitAfterFatalError) {
+        std::fprintf(stderr,
+                     "qel: the system ended after a fatal error: the lines above name the cause, as a rule a file of "
+                     "the data folder %s; mend or remove that file, or start on a fresh copy of the shipped data "
+                     "(--data with a new folder)\n",
+                     settings.dataFolder.string().c_str());
+    }
     return result;
 }
 

@@ -21,6 +21,8 @@
 #include "machine/ADX/CDataExchangeMGR.h"
 #include "machine/ASL/CAutomaticStitchLengthMGR.h"
 #include "machine/MAC/CMachineControllerMGR.h"
+#include "machine/PFPVX1/CPresserFootPressureMGR.h"
+#include "machine/TTAVX1/CThreadingRegulationMGR.h"
 #include "machine/UMS/CUpperMainShaftMGR.h"
 #include "machine/VFM/CKeyCodeMap.h"
 #include "messaging/MSB/CMsgBusMGR.h"
@@ -82,8 +84,8 @@ void createSubSystemManagers()
     /* 15 */ addSubSystem<PLA::CPersistenceMGR>(&PLAI::IPersistenceMGR::registerSubSystem);
     /* 16 */ addSubSystem<ASL::CAutomaticStitchLengthMGR>(&ASL::CAutomaticStitchLengthMGR::setInstance);
     /* 17 */ addSubSystem<UMS::CUpperMainShaftMGR>(&UMS::CUpperMainShaftMGR::setInstance);
-    /* 18 */ // PFPVX1::CPresserFootPressureMGR, not built yet
-    /* 19 */ // TTAVX1::CThreadingRegulationMGR, not built yet
+    /* 18 */ addSubSystem<PFPVX1::CPresserFootPressureMGR, PFPI::IPresserFootPressureMGR>(&PFPI::IPresserFootPressureMGR::setInstance);
+    /* 19 */ addSubSystem<TTAVX1::CThreadingRegulationMGR, TTAI::IThreadTensionAdjustmentMGR>(&TTAI::IThreadTensionAdjustmentMGR::setInstance);
     /* 20 */ // MSSKZ2::CManualSpeedSensorMGR, not built yet
     /* 21 */ addSubSystem<PDOKZ2::CPowerDownObserverMGR>(&PDOI::IPowerDownObserverMGR::setInstance);
     /* 22 */ // USSKZ2::CUpperShaftSecurityMGR, not built yet
@@ -199,7 +201,7 @@ int runSystem(const CSystemSettings& settings)
     if (consoleTrace && TCSI::getTraceController() == &CConsoleTraceController::instance()) {
         TCSI::setTraceController(nullptr);
     }
-    return 0;
+    return SYM::CSystemMGR::hasFatalErrorOccurred() ? exitAfterFatalError : 0;
 }
 
 }  // namespace MAIN

@@ -14,7 +14,11 @@ struct CSystemSettings {
     bool (*initFramework)(std::uint32_t tickMs, std::int32_t maximumTimers, bool realTime) = nullptr;
 };
 
-// 1 when the framework cannot be initialised (nothing else is created), 0 after a normal end.
+// The exit code of a process whose system went into its fatal-error state.
+constexpr int exitAfterFatalError = 3;
+
+// 1 when the framework cannot be initialised (nothing else is created); exitAfterFatalError
+// after the end of a system that had a fatal error; 0 after a normal end.
 int runSystem(const CSystemSettings& settings);
 
 }  // namespace MAIN

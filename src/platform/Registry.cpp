@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 // File form, one item a line (a subset of the usual registry export form):
@@ -48,6 +49,13 @@ bool sameName(std::string_view a, std::string_view b)
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
+}
+
+std::string lowerCase(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
 }
 
 std::string quotedText(std::string_view text)
@@ -167,6 +175,35 @@ Registry::Contents::Key& Registry::Contents::key(std::string_view name)
 
 Registry::Registry(std::filesystem::path file) : file_(std::move(file)) {}
 
+Registry::~Registry() = default;
+
+Registry::Batch::Batch(Registry& registry) : m_registry(registry)
+{
+    m_registry.beginBatch();
+}
+
+Registry::Batch::~Batch()
+{
+    m_registry.endBatch();
+}
+
+void Registry::beginBatch()
+{
+    std::lock_guard lock(mutex_);
+    if (batches_++ == 0) {
+        batch_ = std::make_unique<Contents>(load());
+        batchChanged_ = false;
+    }
+}
+
+void Registry::endBatch()
+{
+    std::lock_guard lock(mutex_);
+    if (--batches_ != 0) return;
+    const std::unique_ptr<Contents> contents = std::move(batch_);
+    if (batchChanged_) writeFile(*contents);
+}
+
 std::filesystem::path Registry::file() const
 {
     std::lock_guard lock(mutex_);
@@ -179,16 +216,28 @@ void Registry::setFile(std::filesystem::path file)
     file_ = std::move(file);
 }
 
+Registry::Contents& Registry::contents(Contents& scratch) const
+{
+    if (batch_ != nullptr) return *batch_;
+    scratch = load();
+    return scratch;
+}
+
 Registry::Contents Registry::load() const
 {
     Contents contents;
     std::ifstream in(file_, std::ios::binary);
+    // Keys by their lower-case name: a file of many keys is read in one pass.
+    std::unordered_map<std::string, std::size_t> keys;
     Contents::Key* current = nullptr;
     std::string line;
     while (std::getline(in, line)) {
         const std::string_view l = trimmed(line);
         if (l.size() >= 2 && l.front() == '[' && l.back() == ']') {
-            current = &contents.key(l.substr(1, l.size() - 2));
+            const std::string_view name = l.substr(1, l.size() - 2);
+            const auto [entry, added] = keys.try_emplace(lowerCase(name), contents.keys.size());
+            if (added) contents.keys.push_back(Contents::Key{std::string(name), {}});
+            current = &contents.keys[entry->second];
             continue;
         }
         Value value;
@@ -204,7 +253,14 @@ Registry::Contents Registry::load() const
     return contents;
 }
 
-bool Registry::save(const Contents& contents) const
+bool Registry::save(const Contents& contents)
+{
+    if (batch_ == nullptr) return writeFile(contents);
+    batchChanged_ = true;
+    return true;
+}
+
+bool Registry::writeFile(const Contents& contents) const
 {
     std::ostringstream out;
     for (const Contents::Key& k : contents.keys) {
@@ -249,8 +305,9 @@ bool Registry::createKey(std::string_view key)
 {
     if (key.empty()) return false;
     std::lock_guard lock(mutex_);
-    Contents contents = load();
-    if (contents.findKey(key) && std::filesystem::exists(file_)) return true;
+    Contents scratch;
+    Contents& contents = this->contents(scratch);
+    if (contents.findKey(key) && (batch_ != nullptr || std::filesystem::exists(file_))) return true;
     contents.key(key);
     return save(contents);
 }
@@ -258,14 +315,15 @@ bool Registry::createKey(std::string_view key)
 bool Registry::hasKey(std::string_view key) const
 {
     std::lock_guard lock(mutex_);
-    return load().findKey(key) != nullptr;
+    Contents scratch;
+    return contents(scratch).findKey(key) != nullptr;
 }
 
 std::optional<Registry::Value> Registry::read(std::string_view key, std::string_view name, Kind kind) const
 {
     std::lock_guard lock(mutex_);
-    const Contents contents = load();
-    if (const Contents::Key* k = contents.findKey(key)) {
+    Contents scratch;
+    if (const Contents::Key* k = contents(scratch).findKey(key)) {
         for (const Value& v : k->values) {
             if (sameName(v.name, name) && v.kind == kind) return v;
         }
@@ -277,7 +335,8 @@ bool Registry::write(std::string_view key, Value value)
 {
     if (key.empty()) return false;
     std::lock_guard lock(mutex_);
-    Contents contents = load();
+    Contents scratch;
+    Contents& contents = this->contents(scratch);
     Contents::Key& k = contents.key(key);
     auto it = std::find_if(k.values.begin(), k.values.end(), [&](const Value& v) { return sameName(v.name, value.name); });
     if (it == k.values.end()) {

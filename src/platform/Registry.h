@@ -4,7 +4,8 @@
 // bytes. Every
 // operation reads the file afresh and every change rewrites it whole (through a temporary file
 // and a rename), so separate processes on one file see each other's changes. A damaged file
-// loses only the lines that cannot be read.
+// loses only the lines that cannot be read. While a batch is open (Registry::Batch), the
+// process works on one copy read at its start and the file is rewritten once, at its end.
 //
 //     host::Registry& registry = host::currentUserRegistry();
 //     if (registry.createKey("Software\\Halvorn\\Qel\\PFGWin32")) {
@@ -15,6 +16,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -25,7 +27,21 @@ namespace host {
 
 class Registry {
 public:
+    // Changes made on any thread while the batch lives are written together when the last
+    // open batch ends; reads in between see them. Batches nest.
+    class Batch {
+    public:
+        explicit Batch(Registry& registry);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        Registry& m_registry;
+    };
+
     explicit Registry(std::filesystem::path file);
+    ~Registry();
 
     std::filesystem::path file() const;
     // Later operations work on this file.
@@ -53,8 +69,15 @@ public:
 private:
     struct Value;
     struct Contents;
+    // The file read afresh.
     Contents load() const;
-    bool save(const Contents& contents) const;
+    // The open batch's contents, or the file read afresh into the scratch; under the lock.
+    Contents& contents(Contents& scratch) const;
+    // Saves now, or at the end of the open batch; under the lock.
+    bool save(const Contents& contents);
+    bool writeFile(const Contents& contents) const;
+    void beginBatch();
+    void endBatch();
     enum class Kind { Number, Text, Bytes };
     static bool parseValue(std::string_view line, Value& value);
     // The value of that name and kind, under the lock.
@@ -65,6 +88,9 @@ private:
 
     mutable std::mutex mutex_;
     std::filesystem::path file_;
+    int batches_ = 0;
+    std::unique_ptr<Contents> batch_;
+    bool batchChanged_ = false;
 };
 
 // The registry of the current user, on defaultFile() until setRegistryFile names another.

@@ -297,3 +297,59 @@ TEST(CDataFolderLockTest, OneHolderAtATimeAndAFolderThatCannotHoldTheLock)
     EXPECT_FALSE(nowhere.acquire(folder.path() / "missing", error));
     EXPECT_NE(error.find("cannot make the lock file"), std::string::npos) << error;
 }
+
+// A start that fails names the file to blame. Without a window nobody would see the failed
+// system: the headless program ends by itself, with exit code 3. With a window it stays until
+// it is asked to end, and ends with 3 as well.
+TEST_F(QelProgramTest, AFailedStartNamesItsFileAndEndsWithExitCodeThree)
+{
+    const struct {
+        const char* what;
+        const char* file;
+        std::string contents;
+        const char* line;
+    } cases[] = {
+        {"an empty condition-set file", "CCV_ConditionSets1.xml", "",
+         "PLA/Error/Default> CStorageSession: CCV_ConditionSets1.xml is empty: no CCV_ConditionSets read from it"},
+        {"a damaged class catalogue", "ClassCatalog.oba", "<root><PLA_CClassCatalog ID=\"1\"",
+         "PLA/Error/Default> CClassCatalog: cannot read ClassCatalog.oba"},
+    };
+    for (const auto& c : cases) {
+        for (const bool headless : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (headless ? ", headless" : ", with a window"));
+            const std::string kept = readText(data.path() / c.file);
+            std::ofstream(data.path() / c.file, std::ios::binary | std::ios::trunc) << c.contents;
+            std::vector<std::string> args = arguments();
+            if (!headless) args.erase(args.begin());
+            QelProcess qel(args, environment());
+            ASSERT_TRUE(qel.waitForOutput("SYM/FatalError/Default> ******* Fatal Error ******** in ")) << qel.output();
+            EXPECT_NE(qel.output().find(c.line), std::string::npos) << qel.output();
+            if (headless) {
+                EXPECT_EQ(qel.waitForExit(10s), 3) << qel.output();
+                EXPECT_NE(qel.output().find("SYM/FatalError/Default> start-up failed: the system ends"), std::string::npos);
+            } else {
+                EXPECT_FALSE(qel.waitForExit(500ms).has_value()) << "it waits to be asked";
+                qel.signal(SIGTERM);
+                EXPECT_EQ(qel.waitForExit(10s), 3) << qel.output();
+            }
+            EXPECT_NE(qel.output().find("*********** Bye ************"), std::string::npos) << qel.output();
+            EXPECT_NE(qel.errors().find("qel: the system ended after a fatal error"), std::string::npos) << qel.errors();
+            std::ofstream(data.path() / c.file, std::ios::binary | std::ios::trunc) << kept;
+        }
+    }
+}
+
+// A thread configuration that is there but holds nothing is said; the system runs on the
+// defaults and ends with 0.
+TEST_F(QelProgramTest, AnEmptyThreadConfigurationIsNamedAndTheSystemRunsOnTheDefaults)
+{
+    std::ofstream(data.path() / "ThreadOwnerData.xml", std::ios::binary | std::ios::trunc) << "";
+    QelProcess qel(arguments(), environment());
+    ASSERT_TRUE(qel.waitForOutput("**** Initialization done ***")) << qel.output();
+    EXPECT_NE(qel.output().find("THM/Warning/Default> ThreadOwnerData.xml is empty: every thread owner runs with its "
+                                "defaults"),
+              std::string::npos)
+        << qel.output();
+    qel.signal(SIGTERM);
+    EXPECT_EQ(qel.waitForExit(10s), 0) << qel.errors();
+}

@@ -196,8 +196,8 @@ TEST_F(CCmdExecuterTest, PathsThatWouldLeaveTheDataRootAreRefused)
     } cases[] = {
         {"..\\outside.xml", "leaves the data root"},
         {"PC_CARD\\..\\..\\outside.xml", "leaves the data root"},
-        {"/tmp/outside.xml", "is absolute"},
-        {"C:\\outside.xml", "names a drive other than V:"},
+        {"/tmp/outside.xml", "leaves the data root"},
+        {"C:\\outside.xml", "leaves the data root"},
         {"..\\scripts.zip|a.xml", "leaves the data root"},
     };
     for (const auto& c : cases) {

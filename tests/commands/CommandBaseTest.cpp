@@ -183,6 +183,15 @@ TEST_F(CommandBaseTest, ACommandTerminatedBeforeItsExecuteEventNeverExecutes)
     EXPECT_EQ(CCmdTSTProbe::runs().size(), 1u);
     EXPECT_EQ(callback->heard(), "S");
     EXPECT_EQ(session->getDepth(), 0);
+    // Started again, without a terminate, before its execute event is taken: it runs once.
+    onScriptThread([&] {
+        probe.start(callback.get());
+        probe.start(callback.get());
+    });
+    settle();
+    EXPECT_EQ(CCmdTSTProbe::runs().size(), 2u);
+    EXPECT_EQ(callback->heard(), "SS");
+    EXPECT_EQ(session->getDepth(), 0);
 }
 
 TEST_F(CommandBaseTest, TimeOutsExpireOnTheTickAndOnTimeoutMayWaitAgain)

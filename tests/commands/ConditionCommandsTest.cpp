@@ -310,3 +310,26 @@ TEST_F(ConditionCommandsTest, ALimitCopiedIntoAVariableFollowsItWhilePermanent)
 }
 
 }  // namespace
+
+// An abort (as the remote interpreter asks for one) ends the script's commands as a
+// termination does: the asserted set and the limit around it are withdrawn, also while the
+// executer is kept.
+TEST_F(ConditionCommandsTest, AnAbortedScriptWithdrawsItsAssertedSetAndItsLimit)
+{
+    report(kFeedDogRaised, false);
+    const std::string limited = element("CCmdCCVLimit", "<Name>Speed</Name><Value>400</Value><Max>1</Max>"
+                                                        "<CommandLimit TYPE=\"CCmdCCVCheckAndAssertConditionSet\">"
+                                                        "<ConditionSetName>Start</ConditionSetName><TimeoutMs>-1</TimeoutMs>"
+                                                        "<Result>1</Result></CommandLimit>");
+    RecordingClient client;
+    CMDI::CCmdExecuter* executer = begin(script({limited}), client, false);
+    ASSERT_EQ(client.heard(), "");
+    EXPECT_TRUE(CMsgCCVConditionItemStateChanged::isObserved(kFeedDogRaised));
+    EXPECT_EQ(CMsgCCVLimit::getLimit("Speed", true), 400.0);
+    onScriptThread([&] { executer->setSessionVariable(CMDI::CCmdExecuter::abortVariable, 1.0); });
+    settleAll();
+    EXPECT_EQ(client.heard(), "F");
+    EXPECT_FALSE(CMsgCCVConditionItemStateChanged::isObserved(kFeedDogRaised));
+    EXPECT_FALSE(handler->findChecker("Start")->isAsserted());
+    EXPECT_EQ(CMsgCCVLimit::getLimit("Speed", true), CMsgCCVLimit::kNoLimit);
+}

@@ -279,4 +279,16 @@ TEST_F(LockFunctionCommandsTest, ACopyGoesToTheNumberedBackupName)
     }
     EXPECT_FALSE(std::filesystem::exists(base / "outside.txt"));
     EXPECT_FALSE(std::filesystem::exists(root / "logs" / "p.txt"));
+
+    // A copy that cannot be put in place, as on a full disk, fails too.
+    lines.clear();
+    RecordingClient full;
+    {
+        const testing_support::NoRoomForFiles noRoom;
+        run(script({copyFile("logs\\log.txt", "logs\\full.txt", 0)}), full);
+    }
+    EXPECT_EQ(full.heard(), "F");
+    EXPECT_EQ(linesOf("CCmdCopyFile"),
+              std::vector<std::string>{"CCmdCopyFile: Failed to copy from logs\\log.txt to logs\\full.txt"});
+    EXPECT_FALSE(std::filesystem::exists(root / "logs" / "full.txt"));
 }

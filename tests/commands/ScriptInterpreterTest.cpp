@@ -116,9 +116,10 @@ TEST_F(ScriptInterpreterTest, AScriptRunsAndItsResultComesBackByteForByte)
 TEST_F(ScriptInterpreterTest, ARequestWhileAScriptRunsAbortsItAndIsNotRun)
 {
     ASSERT_TRUE(tool.sendMessage(kScripts, frame(script({set("go", 0), waitForGo()}))));
+    // The script runs once its first command has set go.
     ASSERT_TRUE(eventually([&] {
-        const auto* mgr = CSI::CCommandScriptInterpreterMGR::getInstance();
-        return mgr->getInterpreter()->getExecuter() != nullptr;
+        tool.sendMessage(kVariables, strings({"go ?"}));
+        return nextVariable() == strings({"go 0.000000"});
     }));
     ASSERT_TRUE(tool.sendMessage(kScripts, frame(script({set("second", 1)}))));
     const std::optional<std::string> reply = nextAnswer();
@@ -184,7 +185,11 @@ TEST_F(ScriptInterpreterTest, MalformedFramesAreRefusedAndTheNextFrameStillRuns)
     } cases[] = {
         {"a body shorter than its length", "<CSI_Command>" + lengthField(command.size() + 50) + command + "</CSI_Command>",
          "script shorter than its length"},
-        {"the largest length", "<CSI_Command>4294967295" + command + "</CSI_Command>", "script shorter than its length"},
+        {"the largest length", "<CSI_Command>4294967295" + command + "</CSI_Command>",
+         "script of 4294967295 bytes, above the limit of 1048576"},
+        {"one byte above the limit", "<CSI_Command>" + lengthField(1048577) + command + std::string(1048577 - command.size(), ' ') +
+                                         "</CSI_Command>",
+         "script of 1048577 bytes, above the limit of 1048576"},
         {"a length beyond 32 bits", "<CSI_Command>9999999999" + command + "</CSI_Command>", "no number in the length field"},
         {"no end tag", "<CSI_Command>" + lengthField(command.size()) + command, "no end tag after the script"},
         {"a wrong end tag", "<CSI_Command>" + lengthField(command.size()) + command + "</CSI_Cammand>", "no end tag after the script"},

@@ -73,7 +73,7 @@ TEST_F(ShippedScriptsTest, EveryShippedScriptLoadsOrWaitsForTheClassesNamedHere)
             settle();
         }
     }
-    EXPECT_EQ(scripts, 8u);
+    EXPECT_EQ(scripts, 9u);
 }
 
 TEST_F(ShippedScriptsTest, TheTestScriptsSucceed)

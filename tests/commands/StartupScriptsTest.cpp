@@ -11,6 +11,7 @@
 #include "io/IOPI/IIOPointMGR.h"
 #include "io/IOPMgr/CIOPointMGR.h"
 #include "machine/MAC/CMachineControllerMGR.h"
+#include "messaging/MSGI/IMsgChannel.h"
 #include "messaging/MSB/CMsgBusMGR.h"
 #include "persistence/PLA/CPersistenceMGR.h"
 #include "system/PDOKZ2/CPowerDownObserverMGR.h"
@@ -21,6 +22,24 @@
 
 using namespace command_testing;
 using testing_support::eventually;
+
+namespace {
+
+// A subsystem that notes whether messaging was on at its create and initialise steps.
+class MessagingProbe : public SYMI::ISubSystemMGR {
+public:
+    std::string getName() const override { return "TST"; }
+    std::uint32_t getPriority() const override { return 20; }
+    void doCreateSubSystem() override { messagingWhileCreated = MSGI::IMsgChannel::isMessagingStarted(); }
+    bool doResolveRelations() override { return true; }
+    bool doReadConfiguration() override { return true; }
+    void doInitialize(TokenPtr) override { messagingWhileInitialized = MSGI::IMsgChannel::isMessagingStarted(); }
+    void doTerminate() override {}
+    std::atomic<bool> messagingWhileCreated{true};
+    std::atomic<bool> messagingWhileInitialized{true};
+};
+
+}  // namespace
 
 class StartupScriptsTest : public CommandTest {
 protected:
@@ -63,6 +82,9 @@ protected:
         machine->registerWithThreadMgr();
         macThread = machine->THMI::IThreadOwner::getThread();
         MACI::IMachineControllerMGR::setInstance(machine);
+        messagingProbe = new MessagingProbe;
+        messagingProbe->registerWithThreadMgr();
+        SYM::CSystemMGR::instance().registerSubSystem(messagingProbe);
         OXF::start(true, 0);
         m_entry = std::thread([this] {
             SYM::CSystemMGR::runUntilTerminated();
@@ -88,6 +110,7 @@ protected:
     bool ownsPoints = false;
     OXF::OMThread* macThread = nullptr;
     OXF::OMThread* powerDownThread = nullptr;
+    MessagingProbe* messagingProbe = nullptr;  // deleted by its runner at the end of the system
 
 private:
     std::thread m_entry;
@@ -119,5 +142,17 @@ TEST_F(StartupScriptsTest, TheMachineControllerStartsTheStartUpScriptsAndAPowerD
     ASSERT_TRUE(eventually([] { return CCmdTSTProbe::runs().size() == 2; }));
     EXPECT_EQ(CCmdTSTProbe::values(), (std::vector<std::int32_t>{1, 5}));
     for (const auto& run : CCmdTSTProbe::runs()) EXPECT_EQ(run.threadId, macThread->getOSThreadId());
+    endSystem();
+}
+
+// Messages reach the receivers the subsystems make at start only once every subsystem has
+// made them: the machine controller switches messaging on once the system is initialised.
+TEST_F(StartupScriptsTest, MessagingStartsOnceEverySubsystemHasMadeItsReceivers)
+{
+    MSGI::IMsgChannel::resetMessaging();
+    startSystem();
+    EXPECT_FALSE(messagingProbe->messagingWhileCreated.load());
+    EXPECT_FALSE(messagingProbe->messagingWhileInitialized.load());
+    EXPECT_TRUE(MSGI::IMsgChannel::isMessagingStarted());
     endSystem();
 }

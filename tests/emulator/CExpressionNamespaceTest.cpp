@@ -5,6 +5,8 @@
 
 #include "EmulatorTesting.h"
 #include "emulator/PFE/CExpression.h"
+#include "emulator/PFE/CExpressionNamespace.h"
+#include "emulator/PFE/CInputExpression.h"
 
 using namespace emulator_testing;
 
@@ -121,4 +123,31 @@ TEST_F(CExpressionNamespaceTest, AMissingFileIsRefused)
     });
     EXPECT_FALSE(loaded);
     EXPECT_TRUE(wasTraced("V:\\PFE\\ExpressionNamespace1.xml: the expression namespace file cannot be read"));
+}
+
+// A change travels a chain of inputs recursively: a chain up to the bound is taken and
+// propagates to its end, a longer one is refused at the expression that passes the bound.
+TEST_F(CExpressionNamespaceTest, AChainOfInputsUpToTheBoundIsTakenALongerOneIsRefused)
+{
+    const auto chain = [](std::size_t length) {
+        std::string entries = floatingInput("x0", "X", "0");
+        for (std::size_t i = 1; i < length; ++i) entries += reference("x" + std::to_string(i), "x" + std::to_string(i - 1));
+        return document(entries);
+    };
+    const std::size_t bound = PFE::CExpressionNamespace::maxChain;
+    ASSERT_TRUE(load(chain(bound))) << testing::PrintToString(traced());
+    const std::string last = "x" + std::to_string(bound - 1);
+    emulator->run([this] { dynamic_cast<PFE::CInputExpression&>(top("x0")).setValue(2.5); });
+    EXPECT_EQ(top(last).peekValue(), 2.5);
+
+    for (const std::size_t length : {bound + 1, std::size_t{5000}}) {
+        lines.clear();
+        const std::string text = chain(length);
+        EXPECT_FALSE(load(text)) << length;
+        const std::string passing = "x" + std::to_string(bound);
+        EXPECT_TRUE(wasTraced("fixture.xml:" + std::to_string(lineOf(text, "<Key>" + passing + "</Key>")) + ": " + passing +
+                              ": a chain of " + std::to_string(bound + 1) + " inputs ends here; at most " + std::to_string(bound) +
+                              " are taken"))
+            << testing::PrintToString(traced());
+    }
 }

@@ -27,6 +27,25 @@ using namespace emulator_testing;
 
 namespace {
 
+// Counts emulator ticks on the thread that made it; may hold that thread in its handler.
+class TickCounter : public PFE::CMsgPFETick::CMsgPFETickReceiver, public HandlerGate {
+public:
+    void receive(const PFE::CMsgPFETick&) override
+    {
+        std::unique_lock lock(m_mutex);
+        ++m_ticks;
+        holdIfBlocked(lock);
+    }
+    int ticks()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_ticks;
+    }
+
+private:
+    int m_ticks = 0;
+};
+
 class CPlatformEmulatorMGRTest : public EmulatorTest {
 protected:
     void SetUp() override
@@ -36,6 +55,12 @@ protected:
     }
     void TearDown() override
     {
+        // A test that failed half-way may leave its counter held or alive: it goes before the
+        // emulator's thread does, so no tick reaches it afterwards.
+        if (counter != nullptr) {
+            counter->release();
+            onEmulatorThread([this] { delete counter; });
+        }
         if (PFE::CPlatformEmulatorMGR::getInstance() != nullptr) PFE::CPlatformEmulatorMGR::destroy();
         IOPMgr::CIOPointMGR::destroy();
         PFE::traceChannel().resetLevel();
@@ -70,7 +95,15 @@ protected:
         PFE::CPlatformEmulatorMGR::getInstance()->initializeItems(token);
     }
 
+    // A tick counter made on the emulator's thread, deleted there by the tear-down.
+    TickCounter& makeCounter()
+    {
+        onEmulatorThread([this] { counter = new TickCounter; });
+        return *counter;
+    }
+
     thread_manager_testing::OnThread* emulatorRunner = nullptr;
+    TickCounter* counter = nullptr;
 
     void writeCatalogue(const std::string& importFileName)
     {
@@ -80,25 +113,6 @@ protected:
             << importFileName << "</ImportFileName>\r\n</Element>\r\n</CLASS_CATALOG>\r\n<nextObjIds>\r\n<e>1 </e>\r\n</nextObjIds>\r\n"
                "</PLA_CClassCatalog>\r\n</root>\r\n";
     }
-};
-
-// Counts emulator ticks on the thread that made it; may hold that thread in its handler.
-class TickCounter : public PFE::CMsgPFETick::CMsgPFETickReceiver, public HandlerGate {
-public:
-    void receive(const PFE::CMsgPFETick&) override
-    {
-        std::unique_lock lock(m_mutex);
-        ++m_ticks;
-        holdIfBlocked(lock);
-    }
-    int ticks()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_ticks;
-    }
-
-private:
-    int m_ticks = 0;
 };
 
 // Which completion a transfer of the IIC device called.
@@ -172,8 +186,7 @@ TEST_F(CPlatformEmulatorMGRTest, TheFirstItemStartsOneTickPerFrameworkTickOnceMe
 {
     writeMachine(true);
     PFE::CPlatformEmulatorMGR::create();
-    TickCounter* counter = nullptr;
-    onEmulatorThread([&] { counter = new TickCounter; });
+    makeCounter();
     announceItems();
     step(3);
     EXPECT_FALSE(initialized());
@@ -193,7 +206,6 @@ TEST_F(CPlatformEmulatorMGRTest, TheFirstItemStartsOneTickPerFrameworkTickOnceMe
         EXPECT_EQ(counter->ticks(), expected);
     }
     EXPECT_TRUE(initialized());
-    onEmulatorThread([&] { delete counter; });
 }
 
 TEST_F(CPlatformEmulatorMGRTest, ABlockedEmulatorThreadGetsOneLateTickNotABurst)
@@ -201,8 +213,7 @@ TEST_F(CPlatformEmulatorMGRTest, ABlockedEmulatorThreadGetsOneLateTickNotABurst)
     writeMachine(true);
     PFE::CPlatformEmulatorMGR::create();
     MSGI::IMsgChannel::startMessaging();
-    TickCounter* counter = nullptr;
-    onEmulatorThread([&] { counter = new TickCounter; });
+    makeCounter();
     announceItems();
     ASSERT_TRUE(testing_support::eventually([&] { return initialized(); }));
     counter->block();
@@ -216,7 +227,6 @@ TEST_F(CPlatformEmulatorMGRTest, ABlockedEmulatorThreadGetsOneLateTickNotABurst)
     EXPECT_EQ(counter->ticks(), 2);
     step(1);
     EXPECT_TRUE(testing_support::eventually([&] { return counter->ticks() == 3; }));
-    onEmulatorThread([&] { delete counter; });
 }
 
 TEST_F(CPlatformEmulatorMGRTest, TheIicDeviceKeepsTheEepromInAFileAndRefusesTransfersBeyondIt)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "EmulatorTesting.h"
+#include "emulator/PFE/CInputExpression.h"
 #include "emulator/PFE/CItems.h"
 #include "emulator/PFEI/CMsgPFEChangeItemValue.h"
 #include "emulator/PFEI/CMsgPFEItemInitialized.h"
@@ -137,6 +138,25 @@ TEST_F(ItemsTest, AChangeRequestReachesOnlyTheInputItemOfExactlyThatIdAndTheOutp
     changeRequest("Speed", 5 + 1e-14);
     viewer->flush();
     EXPECT_EQ(values.all(), std::vector<std::string>{"Speed=5.000000"});
+}
+
+TEST_F(ItemsTest, AnOutputItemReportsOnlyTheChangesAfterItHasAnnouncedItself)
+{
+    const std::string entries = floatingOutput("a", "Speed", reference("Value", "speedIn")) + floatingInput("speedIn", "Speed", "3");
+    ASSERT_TRUE(load(document(entries)));
+    auto& values = makeOn<Values>(*viewer);
+    viewer->run([&] { values.observeItem("Speed", true); });
+    MSGI::IMsgChannel::startMessaging();
+    const auto setSpeed = [&](double value) {
+        emulator->run([&] { dynamic_cast<PFE::CInputExpression&>(top("speedIn")).setValue(value); });
+        viewer->flush();
+    };
+    setSpeed(4);
+    EXPECT_EQ(top("a").peekValue(), 4.0);
+    EXPECT_TRUE(values.all().empty());
+    ASSERT_TRUE(announce());
+    setSpeed(6);
+    EXPECT_EQ(values.all(), std::vector<std::string>{"Speed=6.000000"});
 }
 
 TEST_F(ItemsTest, TwoOutputItemsOfOneIdAnnounceTheInputTwiceButSubscribeItOnce)

@@ -81,6 +81,9 @@ TEST_F(MainShaftTest, MarkedPositionsArePassedTheShorterWayRoundTheRing)
     const Case cases[] = {
         {350, 10, {355, 5}, {{355, true}, {5, true}}},
         {10, 350, {5, 355}, {{5, false}, {355, false}}},
+        // Just across the wrap, both ways.
+        {358, 1, {359, 0, 1}, {{359, true}, {0, true}, {1, true}}},
+        {1, 358, {0, 359, 358}, {{0, false}, {359, false}, {358, false}}},
         // Half the ring keeps the direction of the plain difference.
         {0, 180, {1, 180}, {{1, true}, {180, true}}},
         {180, 0, {179, 0}, {{179, false}, {0, false}}},
@@ -113,16 +116,22 @@ TEST_F(MainShaftTest, WithoutACallbackTheShaftOnlyTakesItsPositionAndTheSyncCall
     EXPECT_FALSE(shaft().setSyncLostCB(&drive));
 }
 
-TEST_F(MainShaftTest, AValueOutsideTheRingIsReportedAndTakenWithoutAWalk)
+TEST_F(MainShaftTest, AValueOutsideTheRingIsTakenRoundItAndReportedOnce)
 {
     ASSERT_TRUE(loadShaft());
     InterruptRecorder drive;
     shaft().setInterruptCB(&drive);
     shaft().enablePositionInterrupt(0);
+    shaft().enablePositionInterrupt(20);
     set("count", 400);
-    EXPECT_TRUE(drive.takeReached().empty());
-    EXPECT_EQ(position(), 400);
-    EXPECT_EQ(traced().size(), 1u) << testing::PrintToString(traced());
+    EXPECT_EQ(position(), 40);
+    EXPECT_EQ(drive.takeReached(), (std::vector<Reached>{{20, true}}));
+    set("count", -36);
+    EXPECT_EQ(position(), 324);
+    EXPECT_EQ(drive.takeReached(), (std::vector<Reached>{{20, false}, {0, false}}));
+    ASSERT_EQ(traced().size(), 1u) << testing::PrintToString(traced());
+    EXPECT_NE(traced()[0].find("the position 400 lies outside the ring of 360 counts; taken as 40"), std::string::npos)
+        << traced()[0];
 }
 
 TEST_F(MainShaftTest, ARangeThatDoesNotStartAtZeroIsRefused)

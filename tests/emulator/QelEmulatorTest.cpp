@@ -50,7 +50,7 @@ TEST(QelEmulatorTest, AToolChangesAnItemOfTheHeadlessProgramsEmulatedMachine)
     testing_support::QelProcess qel(
         {"--headless", "--data", folder.root.string(), "--registry", registryFile.string(), "--trace", "PFE=4,CMsgPFEItemValueChanged=4"}, {});
     // Every point is there before the system manager starts the application.
-    ASSERT_TRUE(qel.waitForOutput("+++++++ Starting Application +++++++", std::chrono::seconds(60))) << qel.output() << qel.errors();
+    ASSERT_TRUE(qel.waitForOutput("+++++++ Starting Application +++++++", std::chrono::seconds(20))) << qel.output() << qel.errors();
     const std::string start = qel.output();
     const std::size_t loaded = start.find("V:\\PFE\\ExpressionNamespace1.xml: ");
     ASSERT_NE(loaded, std::string::npos) << start;
@@ -62,14 +62,14 @@ TEST(QelEmulatorTest, AToolChangesAnItemOfTheHeadlessProgramsEmulatedMachine)
     EXPECT_EQ(start.find("/Error/"), std::string::npos) << start;
 
     SpdClient tool;
-    ASSERT_TRUE(tool.connectWithin(port, std::chrono::seconds(60))) << qel.output() << qel.errors();
+    ASSERT_TRUE(tool.connectWithin(port, std::chrono::seconds(20))) << qel.output() << qel.errors();
     ASSERT_TRUE(tool.awaitAnnounced({gatewayId})) << qel.output();
     // The item's input side answers once the items have announced themselves.
     std::string reply;
     for (int attempt = 0; attempt < 100 && reply.rfind(" 1") != reply.size() - 2; ++attempt) {
         ASSERT_TRUE(tool.sendMessage(gatewayId, "<CMsgPFEChangeItemValue ID=\"0 \" VERSION=\"0 \"><itemId>\"Handwheel\"</itemId>"
                                                 "<value>0.25</value></CMsgPFEChangeItemValue>"));
-        reply = tool.readMessageOf(gatewayId, std::chrono::seconds(30)).value_or("-");
+        reply = tool.readMessageOf(gatewayId, std::chrono::seconds(10)).value_or("-");
         ASSERT_EQ(reply.rfind("OK ", 0), 0u) << reply;
         if (reply.rfind(" 1") != reply.size() - 2) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -81,7 +81,7 @@ TEST(QelEmulatorTest, AToolChangesAnItemOfTheHeadlessProgramsEmulatedMachine)
         << qel.output();
 
     qel.signal(SIGTERM);
-    EXPECT_EQ(qel.waitForExit(std::chrono::seconds(30)), 0) << qel.output() << qel.errors();
+    EXPECT_EQ(qel.waitForExit(std::chrono::seconds(20)), 0) << qel.output() << qel.errors();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "support/BuildPaths.h"
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -11,11 +12,13 @@
 
 #include "EmulatorTesting.h"
 #include "emulator/PFE/CEmulatorClock.h"
+#include "io/IOPI/CStepperRampStrategyWithChildren.h"
 #include "io/IOPI/IAnalogIO.h"
 #include "io/IOPI/IDigitalIO.h"
 #include "io/IOPI/IMachinePosition.h"
 #include "io/IOPI/IStepper.h"
 #include "io/IOPI/IStreams.h"
+#include "io/IOPI/RampStrategyClass.h"
 #include "io/IOPI/IUartDevice.h"
 
 using namespace emulator_testing;
@@ -84,7 +87,8 @@ TEST_F(ShippedNamespaceTest, LoadsWithoutAReportAndOffersItsItems)
         {"FootControlSensorConnected", true}, {"FrontHandleConnected", true}, {"Handwheel", true},
         {"LCDRearSense", true},            {"MainDriveSpeed", false},       {"MainMotorCurrent", true},
         {"NeedleBar", false},              {"PowerDownDetection", true},    {"SCKeySenseActive", true},
-        {"ShaftBlocked", true},            {"doMainMotorBrake", false},     {"SensorFootConnected", true}};
+        {"ShaftBlocked", true},            {"doMainMotorBrake", false},     {"SensorFootConnected", true},
+        {"FabricThickness", true},         {"PresserFootLifted", true},     {"ThreadTension", false}};
     std::map<std::string, bool> items;
     std::map<std::string, int> outputs;
     for (const auto& [key, expression] : space().getExpressions()) {
@@ -135,6 +139,29 @@ TEST_F(ShippedNamespaceTest, RegistersThePointsTheMachinePackagesLookUp)
     EXPECT_EQ(IOPI::INumericIOPoint::fromIOPoint(pointNamed("IO_MachinePosition"))->getRangeMax(), 143);
     EXPECT_EQ(read("aiMainMotorCurrent"), 2740);
     EXPECT_EQ(read("diPowerDownDetection"), 0);
+}
+
+// The discs give 1.6 tension units a turn up to 2.5 turns, 0.8 a turn (from 2.0) above: the
+// inverse of the thread-tension handler's shipped mapping, 320 quarter steps a turn.
+TEST_F(ShippedNamespaceTest, TheTensionStepperSetsTheTensionOfTheThreadTensionItem)
+{
+    std::filesystem::copy_file(std::string(QEL_SOURCE_DIR) + "/data/ThreadTensionRamps.xml", root / "ThreadTensionRamps.xml");
+    IOPI::registerRampStrategyClasses();
+    IOPI::CStepperRampStrategyRef strategies(new IOPI::CStepperRampStrategyRoot);
+    ASSERT_TRUE(static_cast<IOPI::CStepperRampStrategyRoot*>(strategies.get())->loadFromFile("ThreadTensionRamps.xml"));
+    auto& stepper = as<IOPI::IStepper>("stThreadTension");
+    stepper.setMotionStrategy(strategies->findStrategy("Default"));
+    InterruptRecorder done;
+    struct Row {
+        std::int32_t steps;  // from the last row's position
+        double tension;
+    };
+    for (const Row row : {Row{400, 2.0}, Row{400, 4.0}, Row{400, 5.0}, Row{2000, 10.0}, Row{400, 10.0}, Row{-3400, 0.0}}) {
+        ASSERT_TRUE(stepper.doPrepareMotion(row.steps, 0));
+        ASSERT_TRUE(stepper.doExecuteMotion(&done));
+        EXPECT_NEAR(top("ThreadTension").getValue(), row.tension, 1e-9) << row.steps;
+    }
+    EXPECT_EQ(done.interrupts(), 6);
 }
 
 TEST_F(ShippedNamespaceTest, TheMotorTurnsTheShaftOnlyWhileTheSafetyCircuitEnablesIt)
@@ -240,6 +267,37 @@ TEST_F(ShippedNamespaceTest, TheFootRecognitionReadsTheFootCodeOneDigitPerSelect
     }
 }
 
+TEST_F(ShippedNamespaceTest, ThePresserFootRestsOnTheFabricAndRisesToItsOverliftSwitch)
+{
+    // The counter reads (12 mm - height) / 0.14 mm; the switch closes at the counter's 10.
+    struct EdgeProbe : IOPI::IInterruptCB {
+        void onInterrupt() override
+        {
+            std::int32_t level = 0;
+            overlift->getValue(level);
+            std::int32_t count = 0;
+            counter->getValue(count);
+            edges.emplace_back(level, count);
+        }
+        IOPI::IDigitalInput* overlift = nullptr;
+        IOPI::IDigitalInput* counter = nullptr;
+        std::vector<std::pair<std::int32_t, std::int32_t>> edges;
+    } probe;
+    probe.overlift = IOPI::IDigitalInput::fromIOPoint(pointNamed("diPfpOverlift"));
+    probe.counter = IOPI::IDigitalInput::fromIOPoint(pointNamed("diPfpAbCounter"));
+    ASSERT_TRUE(probe.overlift->setInterruptCB(&probe));
+    EXPECT_EQ(read("diPfpAbCounter"), 71);
+    EXPECT_EQ(read("diPfpOverlift"), 0);
+    set("FabricThicknessInput", 6);
+    EXPECT_EQ(read("diPfpAbCounter"), 42);
+    set("PresserFootLiftedInput", 1);
+    set("PresserFootLiftedInput", 0);
+    EXPECT_EQ(read("diPfpAbCounter"), 42);
+    // Each edge sees the counter of its own height.
+    EXPECT_EQ(probe.edges, (std::vector<std::pair<std::int32_t, std::int32_t>>{{1, 10}, {0, 42}}));
+    probe.overlift->removeInterruptCB(&probe);
+}
+
 TEST_F(ShippedNamespaceTest, TheSensorFootFollowsTheFabricAndItsPlug)
 {
     IOPI::IUartDevice& foot = as<IOPI::IUartDevice>("uartKmt");
@@ -258,4 +316,25 @@ TEST_F(ShippedNamespaceTest, TheSensorFootFollowsTheFabricAndItsPlug)
     set("SensorFootConnectedInput", 0);
     EXPECT_EQ(ask("H", 5), std::string(5, '\0'));
     foot.disable();
+}
+
+TEST_F(ShippedNamespaceTest, TheHandwheelTurnsTheShaftRoundItsRingWhateverItsValue)
+{
+    auto& shaft = as<IOPI::IMachinePosition>("IO_MachinePosition");
+    InterruptRecorder windows;
+    shaft.setInterruptCB(&windows);
+    shaft.enablePositionInterrupt(0);
+    // Turns -> counts of 144 a turn.
+    const std::map<double, std::int32_t> counts = {{0.5, 72}, {-0.25, 108}, {-1.0, 0},  {0.999, 143},
+                                                   {1.5, 72}, {-2.9, 14},   {-0.001, 143}};
+    for (const auto& [turns, count] : counts) {
+        set("HandwheelInput", turns);
+        std::int32_t position = -1;
+        shaft.getPosition(position);
+        EXPECT_EQ(position, count) << turns;
+    }
+    // In the map's order: only -2.9 (14) to -1.0 (0) reaches the mark; the other steps go the
+    // shorter way round without passing it.
+    EXPECT_EQ(windows.takeReached(), (std::vector<InterruptRecorder::Reached>{{0, false}}));
+    EXPECT_TRUE(traced().empty()) << testing::PrintToString(traced());
 }

@@ -29,7 +29,7 @@ TEST(CMutexTest, IsRecursive)
     });
     EXPECT_EQ(done.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
     mutex.unlock();
-    EXPECT_EQ(done.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     other.join();
 }
 
@@ -86,7 +86,7 @@ TEST(CMutexTest, GuardLeavesTheMutexAloneWhileLockingIsDisabled)
                 taken.set_value();
                 quiet.unlock();
             });
-            EXPECT_EQ(taken.get_future().wait_for(std::chrono::seconds(30)),
+            EXPECT_EQ(taken.get_future().wait_for(std::chrono::seconds(10)),
                       std::future_status::ready);
         }
         other.join();

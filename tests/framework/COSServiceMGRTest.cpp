@@ -233,7 +233,7 @@ TEST_F(COSServiceMGRTest, SetThreadNameNamesAnotherThreadByItsId)
     });
     {
         std::unique_lock<std::mutex> lock(m);
-        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return tid != 0; }));
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return tid != 0; }));
     }
     IOSServiceMGR::getInstance().setThreadName(tid, "WinThread");
     const std::string name = threadName(worker.native_handle());

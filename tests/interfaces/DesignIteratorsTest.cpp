@@ -3,6 +3,7 @@
 // the last holder destroys the iterator once. Without an engine, the engine is null.
 #include <gtest/gtest.h>
 
+#include "interfaces/UEPI/Designs.h"
 #include "interfaces/UEPI/IUepMGR.h"
 #include "interfaces/UEPI/StitchIterators.h"
 
@@ -16,6 +17,72 @@ public:
         ++m_destroyed;
         CSimpleStitchIterator::destroy();
     }
+
+private:
+    int& m_destroyed;
+};
+
+// An engine's iterator over a list of items, counting its destruction.
+template <class Interface, class Item>
+class CListIterator : public Interface {
+public:
+    CListIterator(std::vector<Item*> items, int& destroyed) : m_items(std::move(items)), m_destroyed(destroyed) {}
+    void destroy() override
+    {
+        ++m_destroyed;
+        delete this;
+    }
+    std::int32_t getCount() override { return static_cast<std::int32_t>(m_items.size()); }
+    Item* next() override { return m_cursor < m_items.size() ? m_items[m_cursor++] : nullptr; }
+
+protected:
+    std::vector<Item*> m_items;
+    std::size_t m_cursor = 0;
+
+private:
+    int& m_destroyed;
+};
+
+class CStopLayers : public CListIterator<UEPI::IStopLayerIterator, UEPI::IStopLayer> {
+public:
+    using CListIterator::CListIterator;
+    bool fillList(std::vector<UEPI::IStopLayer*>& list, std::int32_t) override
+    {
+        list = m_items;
+        return true;
+    }
+    UEPI::IStopLayer* getCurrent() override { return m_cursor < m_items.size() ? m_items[m_cursor] : nullptr; }
+};
+
+class CDesigns : public CListIterator<UEPI::IDesignIterator, UEPI::IDesign> {
+public:
+    using CListIterator::CListIterator;
+};
+
+// A combination that hands out its own iterators, as an engine does.
+class CCombination : public UEPI::IDesignSet {
+public:
+    explicit CCombination(int& destroyed) : m_destroyed(destroyed) {}
+    void clear() override {}
+    void getBoundingRect(HGD::CRect&, std::int32_t) override {}
+    void getStitches(UEPI::CIteratorAccess<UEPI::IStitchIterator*>&) override {}
+    std::int32_t getId() override { return 0; }
+    std::string getName() override { return "combination"; }
+    UEPI::IDesignSettings* getSettings() override { return nullptr; }
+    void getStopLayers(UEPI::CIteratorAccess<UEPI::IStopLayerIterator*>& layers) override
+    {
+        layers.reset(new CStopLayers({nullptr, nullptr}, m_destroyed));
+    }
+    void prepareToolLayer() override {}
+    void setName(const std::string&) override {}
+    UEPI::IDesign* addStitches(UEPI::CIteratorAccess<UEPI::IStitchIterator*>, std::int32_t) override { return this; }
+    void getParameter(CParameterPtr&) override {}
+    void getDesigns(UEPI::CIteratorAccess<UEPI::IDesignIterator*>& designs) override
+    {
+        designs.reset(new CDesigns({this}, m_destroyed));
+    }
+    UEPI::IDesign* load(FSAI::IReader&, PCC::CCatalogEntry&, std::int32_t) override { return nullptr; }
+    UEPI::IDesign* loadLettering(FSAI::IReader&, PCC::CCatalogEntry&, std::int32_t) override { return nullptr; }
 
 private:
     int& m_destroyed;
@@ -95,4 +162,28 @@ TEST(DesignIteratorsTest, WithoutAnEngineTheEngineIsNull)
     UEPI::IUepMGR::deleteInstance();
     EXPECT_EQ(UEPI::IUepMGR::getInstance(), nullptr);
     EXPECT_DEATH(UEPI::IUepMGR::setInstance(nullptr), "Assertion failed");
+}
+
+TEST(DesignIteratorsTest, TheCombinationIsADesignAndHandsOutCountedIteratorsOfDesignsAndStopLayers)
+{
+    int destroyed = 0;
+    CCombination combination(destroyed);
+    UEPI::IDesign& asDesign = combination;
+    {
+        UEPI::CIteratorAccess<UEPI::IStopLayerIterator*> layers;
+        asDesign.getStopLayers(layers);
+        ASSERT_NE(layers.get(), nullptr);
+        EXPECT_EQ(layers.get()->getCount(), 2);
+        std::vector<UEPI::IStopLayer*> list;
+        EXPECT_TRUE(layers.get()->fillList(list, 1));
+        EXPECT_EQ(list.size(), 2u);
+        UEPI::CIteratorAccess<UEPI::IStopLayerIterator*> copy(layers);
+        EXPECT_EQ(layers.get()->getRefCount(), 2);
+
+        UEPI::CIteratorAccess<UEPI::IDesignIterator*> designs;
+        asDesign.getDesigns(designs);
+        EXPECT_EQ(designs.get()->next(), &combination);
+        EXPECT_EQ(designs.get()->next(), nullptr);
+    }
+    EXPECT_EQ(destroyed, 2);
 }

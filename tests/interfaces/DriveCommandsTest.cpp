@@ -62,6 +62,28 @@ TEST_F(DriveCommandsTest, AMoveEndsOnItsOwnFinalResult)
     }
 }
 
+TEST_F(DriveCommandsTest, TheStartOfAMoveEndsOnceTheDriveHasStartedIt)
+{
+    const struct {
+        std::vector<std::int32_t> answers;
+        const char* outcome;
+    } cases[] = {
+        {{1}, "S"},   // started: the move goes on without the command
+        {{0}, "S"},   // over already
+        {{-1}, "F"},  // given up
+        {{2}, "F"},   // no state of a start: the limit runs out
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answers.front());
+        onDrive([&] { drive->answerMovesWith(c.answers); });
+        RecordingClient client;
+        begin(script({move("CCmdUMSStartMoveToWindow", "W", 300, 50)}), client);
+        finish(client);
+        EXPECT_EQ(client.heard(), c.outcome);
+        EXPECT_EQ(heard.take(), std::vector<std::string>{"move W 300"});
+    }
+}
+
 TEST_F(DriveCommandsTest, TheSliderGivesTheSpeedAndTheCheckWaitsForTheMovesEnd)
 {
     announce(156, 50);

@@ -310,6 +310,25 @@ TEST_F(HoopTableTest, APartIdLoadsItsThreePartHoopOnceAndSharesThePart)
     EXPECT_TRUE(exm->texts().empty());
 }
 
+TEST_F(HoopTableTest, EveryVariantsPartIdsGiveThePartsOfItsThreePartHoop)
+{
+    for (const std::uint16_t variant : {0, 1, 2, 3}) {
+        SCOPED_TRACE(variant);
+        const std::uint16_t base = variant * 100;
+        const MMU::CRcPtr<CHoop> family = CHoop::getHoop(base + 6);
+        ASSERT_FALSE(family.isNull());
+        const auto& parts = *static_cast<HGD::CVavaDazo*>(family.get());
+        const std::pair<std::uint16_t, const CHoop*> ids[] = {
+            {base + 7, parts.getLowerHoop().get()}, {base + 9, parts.getMiddleHoop().get()}, {base + 11, parts.getUpperHoop().get()}};
+        for (const auto& [id, part] : ids) {
+            EXPECT_EQ(CHoop::getHoop(id).get(), part) << id;
+            EXPECT_EQ(part->getObjectId(), id);
+        }
+        EXPECT_EQ(store->loads("VeskHoopData" + std::to_string(base + 6)), 1);
+    }
+    EXPECT_TRUE(exm->texts().empty());
+}
+
 TEST_F(HoopTableTest, TwoThreadsAskingTogetherCauseOneLoadAndTheTableStaysFreeMeanwhile)
 {
     store->hold("HoopData13");

@@ -186,3 +186,19 @@ TEST(RunControlManagerTest, IsInstalledOnceAndNotAsNull)
     USCI::IUpperShaftControlMGR::clearInstance(&manager);
     EXPECT_EQ(USCI::IUpperShaftControlMGR::getInstance(), nullptr);
 }
+
+// The medium manager's second installer checks as setInstance does and registers nothing.
+TEST_F(ManagerInterfacesTest, TheMediumManagerCanBeInstalledWithoutRegistering)
+{
+    SYM::CSystemMGR& system = SYM::CSystemMGR::instance();
+    EXPECT_DEATH(EMFI::IEmfMGR::setInstanceUnregistered(nullptr), "");
+    auto* manager = new CQuietEMF;
+    EMFI::IEmfMGR::setInstanceUnregistered(manager);
+    EXPECT_EQ(EMFI::IEmfMGR::getInstance(), manager);
+    EXPECT_FALSE(system.isSubSystemRegistered("EMF"));
+    CQuietEMF other;
+    EXPECT_DEATH(EMFI::IEmfMGR::setInstanceUnregistered(&other), "");
+    EXPECT_DEATH(EMFI::IEmfMGR::setInstance(&other), "");
+    delete manager;
+    EXPECT_EQ(EMFI::IEmfMGR::findInstance(), nullptr);
+}

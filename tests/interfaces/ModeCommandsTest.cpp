@@ -111,6 +111,19 @@ TEST_F(ModeCommandsTest, WhileLockedTheRequestIsRepeatedNineTimesAndFailsTwoSeco
     EXPECT_LE(ticks, 202);
 }
 
+TEST_F(ModeCommandsTest, EachRunOfTheChangeGetsItsOwnTenTries)
+{
+    mac->locks = 1;
+    RecordingClient client;
+    const std::string twice = element("CCmdRepeat", attribute("RepeatCount", "2") + attribute("AbortOnFailure", "0") +
+                                                        asAttribute("CommandRepeat", change("Service", "InfoVersions")));
+    const int ticks = run(script({twice}), client, 800);
+    EXPECT_EQ(client.heard(), "F");
+    EXPECT_EQ(mac->requests, 20);
+    EXPECT_GE(ticks, 400);
+    EXPECT_LE(ticks, 404);
+}
+
 TEST_F(ModeCommandsTest, TheLockIsLiftedDuringTheRepetitions)
 {
     mac->locks = 1;

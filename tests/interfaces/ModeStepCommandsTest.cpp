@@ -245,6 +245,24 @@ TEST_F(ModeStepCommandsTest, ALockHoldsModeChangesWhileItsNestedCommandsRunAndGi
     }
 }
 
+TEST_F(ModeStepCommandsTest, AReturningLockFailsOnlyWhenTheReturnIsRefused)
+{
+    const auto refuse = [&](std::int32_t runMode, std::int32_t subMode) {
+        onScriptThread([&] {
+            CMsgMACRequestedSystemModeNotSet::CMsgMACRequestedSystemModeNotSetSender refusal;
+            refusal.send(runMode, subMode);
+        });
+        settle();
+    };
+    RecordingClient client;
+    started(script({element("CCmdMACLockSystemMode", attribute("BackToPreviousMode", "1") + nestedCommands({failing()}))}), client);
+    // Nobody answers the return; a refusal of another mode is not its answer.
+    refuse(1, 0);
+    EXPECT_EQ(client.heard(), "");
+    refuse(CMsgMACSystemModeChanged::kNoRunMode, CMsgMACSystemModeChanged::kNoSubMode);
+    EXPECT_EQ(client.heard(), "F");
+}
+
 TEST_F(ModeStepCommandsTest, TheCalibrationStepStaysOpenForTheScriptAndFailsWithIt)
 {
     const std::string waitCalibrate = element("CCmdMACWaitSystemDoCalibrate", attribute("PostCalibrate", "1"));

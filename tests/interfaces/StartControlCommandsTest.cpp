@@ -261,6 +261,19 @@ TEST_F(StartControlCommandsTest, LockDriveRunsItsCommandsWhileTheDriveStands)
         EXPECT_EQ(heard.take(), (std::vector<std::string>{"disable 1", "disable 0"}));
     }
     {
+        SCOPED_TRACE("once the drive stands, TimeoutMs no longer limits the nested command");
+        fromDrive([](DriveDouble& d) { d.driveState(1); });
+        RecordingClient client;
+        begin(script({lockDrive(300, wait(600))}), client);
+        for (int i = 0; i < 10; ++i) step();
+        fromDrive([](DriveDouble& d) { d.driveState(0); });
+        const int ticks = finish(client, 200);
+        EXPECT_EQ(client.heard(), "S");
+        EXPECT_GE(ticks, 59);
+        EXPECT_EQ(heard.take(), (std::vector<std::string>{"disable 1", "disable 0"}));
+        EXPECT_FALSE(UMSI::CMsgUMSDisableStart::isStartDisabled());
+    }
+    {
         SCOPED_TRACE("a drive that does not stand within 500 ms: fails, the start is enabled again");
         fromDrive([](DriveDouble& d) { d.driveState(1); });
         RecordingClient client;

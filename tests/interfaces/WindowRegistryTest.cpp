@@ -264,3 +264,35 @@ TEST(WindowDataTest, QueriesGoToTheInstalledTableAndAnswerNothingWithoutOne)
     }
     EXPECT_EQ(UMSI::IWindowData::queryWindowSize("W"), -1) << "left with its table";
 }
+
+namespace {
+
+// The minimum window times the drive is asked for, as "<window> <µs> <brake|free>".
+class MinTimeLink : public UMSI::CMsgUMSPositionSetMinWindowTime::CMsgUMSPositionSetMinWindowTimeReceiver {
+public:
+    explicit MinTimeLink(Journal* journal) : m_journal(journal) {}
+    void receive(const UMSI::CMsgUMSPositionSetMinWindowTime& m) override
+    {
+        m_journal->add(m.getWindowName() + " " + std::to_string(m.getMinTimeUs()) + (m.getUseBrake() ? " brake" : " free"));
+    }
+
+private:
+    Journal* m_journal;
+};
+
+}  // namespace
+
+TEST_F(WindowRegistryTest, AWatchersMinimumWindowTimeLetsTheDriveBrake)
+{
+    Journal asked;
+    makeOn<MinTimeLink>(drive, &asked);
+    WindowWatcher* watcher = &makeOn<WindowWatcher>(threadA, &seen, "a:");
+    threadA.run([&] {
+        watcher->registerWindow("ST_W", 2500);
+        watcher->setMinWindowTime("ST_W", 0);
+        // No time, no request.
+        watcher->registerWindow("ST_V", 0);
+    });
+    settle();
+    EXPECT_EQ(asked.take(), (std::vector<std::string>{"ST_W 2500 brake", "ST_W 0 brake"}));
+}

@@ -120,15 +120,28 @@ TEST_F(PointCommandsTest, APointIsStartedOnceAndTheExFormFollowsItsFlags)
 
 TEST_F(PointCommandsTest, CheckValuePollsAtItsTimesUntilItsLimit)
 {
-    input.value = 0;
-    RecordingClient client;
-    const std::uint32_t begin = MSGI::CTimerCBMgr::instance().getTickCount();
-    runKept(script({checkValue(100, 1, 30)}), client, 40);
-    EXPECT_EQ(client.heard(), "F");
-    std::vector<std::uint32_t> at;
-    for (std::uint32_t tick : input.reads) at.push_back((tick - begin) * 10);
-    EXPECT_EQ(at, (std::vector<std::uint32_t>{0, 30, 60, 90, 120}));
-    EXPECT_TRUE(commandLines().empty());
+    const struct {
+        std::int32_t timeoutMs;
+        std::int32_t pollingMs;
+        std::vector<std::uint32_t> checks;  // ms after the start
+    } cases[] = {
+        {100, 30, {0, 30, 60, 90, 120}},
+        // A limit of whole polling periods ends with the check that reaches it.
+        {90, 30, {0, 30, 60, 90}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.timeoutMs);
+        input.value = 0;
+        input.reads.clear();
+        RecordingClient client;
+        const std::uint32_t begin = MSGI::CTimerCBMgr::instance().getTickCount();
+        runKept(script({checkValue(c.timeoutMs, 1, c.pollingMs)}), client, 40);
+        EXPECT_EQ(client.heard(), "F");
+        std::vector<std::uint32_t> at;
+        for (std::uint32_t tick : input.reads) at.push_back((tick - begin) * 10);
+        EXPECT_EQ(at, c.checks);
+        EXPECT_TRUE(commandLines().empty());
+    }
 }
 
 TEST_F(PointCommandsTest, CheckValueAtOnceWithoutLimitAndOnBadPollingTimes)

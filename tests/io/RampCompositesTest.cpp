@@ -88,6 +88,30 @@ TEST_F(RampCompositesTest, BestSpeedNotFastestReplacesAnExactFitByALaterInBudget
     EXPECT_EQ(out.timeUs, 500);
 }
 
+TEST_F(RampCompositesTest, BestSpeedTiesKeepTheEarlierChildExceptThatAnExactFitGivesWay)
+{
+    struct Case {
+        bool fastest;
+        std::int32_t budget;
+        const char* chosen;  // the first step time of the child run
+    };
+    // Two children of 8000 µs over two steps: 4000 + 4000 first, then 3000 + 5000.
+    const Case cases[] = {
+        {true, 10000, "4000"},  {false, 10000, "4000"}, {true, 7000, "4000"},
+        {false, 7000, "4000"},  {true, 8000, "4000"},   {false, 8000, "3000"},
+    };
+    for (const Case& c : cases) {
+        auto* best = withChildren<CStepperRampStrategyBestSpeed>({simpleRamp({4000, 4000}), simpleRamp({3000, 5000})});
+        best->setFastest(c.fastest);
+        CStepperRampStrategyRef held(best);
+        Recorder recorder;
+        const Outcome out = run(*best, 2, c.budget, &recorder);
+        ASSERT_EQ(recorder.calls.size(), 4u);
+        EXPECT_EQ(recorder.calls[1], c.chosen) << c.fastest << " " << c.budget;
+        EXPECT_EQ(out.timeUs, c.budget - 8000);
+    }
+}
+
 TEST_F(RampCompositesTest, BestSpeedWithoutACandidateLeavesTheMotionAlone)
 {
     // Neither child makes exactly 3 steps; the second needs more than there are.

@@ -1,7 +1,9 @@
 // The stepper script commands in scripts against an emulated stepper with a light barrier on
 // its position, with the shipped thread-tension strategies.
 #include "support/BuildPaths.h"
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -216,6 +218,31 @@ TEST_F(StepperCommandsTest, MotionsFailOnAnUnknownStepperAnEndConditionThatIsNon
     EXPECT_EQ(steps(), 0);
 }
 
+// The emulated stepper plays a motion inside the call, on the script's thread: a motion of
+// more than 100000 quarter steps either way is refused before it is prepared.
+TEST_F(StepperCommandsTest, MotionsBeyondTheStepLimitAreRefusedAndTheLimitItselfIsPlayed)
+{
+    EXPECT_EQ(outcome({strategy("Default")}), "S");
+    const struct {
+        std::string command;
+        const char* refusal;
+    } refused[] = {
+        {motion("100001"), "CCmdIOPStepperExecuteMotion: 100001 quarter steps refused, beyond the limit of 100000"},
+        {motion("-2000000000"), "CCmdIOPStepperExecuteMotion: -2000000000 quarter steps refused, beyond the limit of 100000"},
+        {toSensor("-100001"), "CCmdIOPStepperMoveToSensor: -100001 quarter steps refused, beyond the limit of 100000"},
+        {move(100001, true), "CCmdIOPStepperMove: 100001 quarter steps refused, beyond the limit of 100000"},
+        {move(-2147483647 - 1, false), "CCmdIOPStepperMove: 2147483648 quarter steps refused, beyond the limit of 100000"},
+    };
+    for (const auto& r : refused) {
+        EXPECT_EQ(outcome({r.command}), "F") << r.refusal;
+        EXPECT_TRUE(traced(r.refusal));
+        EXPECT_EQ(steps(), 0) << r.refusal;
+    }
+    // Played: forward to the axis's upper bound, then back to its lower one.
+    EXPECT_EQ(outcome({motion("100000"), motion("-100000")}), "S");
+    EXPECT_EQ(steps(), -800);
+}
+
 TEST_F(StepperRunnerTest, TheMoveExecutorPlaysARunnersMovesOnTheEmulatedStepperAndAMissingStrategyFailsTheMove)
 {
     start(false);
@@ -270,6 +297,76 @@ TEST_F(StepperCommandsTest, AMotionThatNeverEndsFailsAfter5000MsAndItsLateEndCha
     onScriptThread([&] { stepper.held->onInterrupt(); });
     step(3);
     EXPECT_EQ(client.heard(), "F");
+}
+
+namespace {
+
+// Runs actions on its thread later, in the order posted, without waiting for them.
+class LaterOn : public OXF::OMReactive {
+public:
+    using OMReactive::OMReactive;
+    void post(std::function<void()> action)
+    {
+        m_actions.push_back(std::move(action));
+        send(new framework_testing::evProbe());
+    }
+    int rootTakeEvent() override
+    {
+        std::function<void()> action = std::move(m_actions.front());
+        m_actions.pop_front();
+        action();
+        return eventConsumed;
+    }
+
+private:
+    std::deque<std::function<void()>> m_actions;
+};
+
+}  // namespace
+
+// An end that the stepper reports after the time-out has failed its run, while the next run
+// is on its way, belongs to the run that failed: the next run does not end with it.
+TEST_F(StepperCommandsTest, AnEndReportedAfterTheTimeOutOfItsRunDoesNotEndTheNextRun)
+{
+    HeldStepper stepper;
+    IOPMgr::CIOPointMGR::getInstance()->registerIOPoint("stHeld", &stepper);
+    auto& later = make<LaterOn>(thread);
+    RecordingClient client;
+    const std::string twice = element("CCmdRepeat", attribute("RepeatCount", "2") + attribute("AbortOnFailure", "0") +
+                                                        asAttribute("CommandRepeat", motion("4", "stHeld")));
+    executer = runKept(script({twice}), client, 499);
+    ASSERT_EQ(client.heard(), "");
+    ASSERT_NE(stepper.held, nullptr);
+    // The time-out fails the first run and queues the start of the second; the late end comes
+    // before that start is taken.
+    onScriptThread([&] {
+        tick();
+        later.post([&] { stepper.held->onInterrupt(); });
+    });
+    settle();
+    EXPECT_TRUE(traced("CCmdIOPStepperExecuteMotion: Stepper: stHeld reached timeout!"));
+    step(100);
+    EXPECT_EQ(client.heard(), "") << "the second run waits for its own end";
+    onScriptThread([&] { stepper.held->onInterrupt(); });
+    settle();
+    EXPECT_EQ(client.heard(), "S");
+}
+
+// A command deleted while its stepper still owes the end of its motion: the late end reaches
+// nothing that is gone.
+TEST_F(StepperCommandsTest, AnEndReportedAfterTheCommandIsGoneReachesNothing)
+{
+    HeldStepper stepper;
+    IOPMgr::CIOPointMGR::getInstance()->registerIOPoint("stHeld", &stepper);
+    RecordingClient client;
+    executer = runKept(script({motion("4", "stHeld")}), client, 10);
+    ASSERT_NE(stepper.held, nullptr);
+    executer->terminate();
+    executer = nullptr;
+    settle();
+    onScriptThread([&] { stepper.held->onInterrupt(); });
+    settle();
+    EXPECT_EQ(client.heard(), "");
 }
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -116,19 +117,18 @@ TEST_F(CCommunicationChannelTcpIpTest, CarriesBytesToAndFromOnePeerAndListensAga
     channel.registerCallback(&user);
     ASSERT_TRUE(channel.enable());
     const std::uint16_t port = channel.getPort();
+    auto peer = std::make_unique<SpdClient>();
+    ASSERT_TRUE(peer->connectWithin(port, 2s));
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE(round);
-        SpdClient peer;
         // Taken again right after the disconnect, on the same port.
-        ASSERT_TRUE(peer.connectWithin(port, 2s));
         ASSERT_TRUE(eventually([&] { return user.connected.load() == round; }));
-        // A second client is turned away at once.
-        SpdClient second;
-        if (second.connect(port)) {
-            EXPECT_TRUE(second.waitClosed(2s));
-        }
+        // The next client waits, hearing nothing, until this one has gone.
+        auto next = std::make_unique<SpdClient>();
+        ASSERT_TRUE(next->connect(port));
+        EXPECT_FALSE(next->waitClosed(100ms));
         // A receive ends with what one read gives: at most the buffer.
-        ASSERT_TRUE(peer.sendRaw("hello, channel " + std::to_string(round)));
+        ASSERT_TRUE(peer->sendRaw("hello, channel " + std::to_string(round)));
         {
             std::lock_guard lock(user.mutex);
             user.received.clear();
@@ -145,7 +145,7 @@ TEST_F(CCommunicationChannelTcpIpTest, CarriesBytesToAndFromOnePeerAndListensAga
         std::string got;
         char buffer[65536];
         while (got.size() < big.size()) {
-            const ssize_t n = ::recv(peer.fd(), buffer, sizeof buffer, 0);
+            const ssize_t n = ::recv(peer->fd(), buffer, sizeof buffer, 0);
             ASSERT_GT(n, 0);
             got.append(buffer, static_cast<std::size_t>(n));
         }
@@ -155,12 +155,13 @@ TEST_F(CCommunicationChannelTcpIpTest, CarriesBytesToAndFromOnePeerAndListensAga
         // The peer leaves while a receive is pending: the disconnection, never the receive.
         const int receives = user.receives.load();
         ASSERT_TRUE(receive(channel));
-        peer.close();
+        peer->close();
         ASSERT_TRUE(eventually([&] { return user.disconnected.load() == round; }));
         EXPECT_EQ(user.receives.load(), receives);
         EXPECT_FALSE(receive(channel));
         ASSERT_TRUE(channel.enable());
         EXPECT_EQ(channel.getPort(), port);
+        peer = std::move(next);
     }
     EXPECT_TRUE(lines.waitFor("UCSWin32", "peer 127.0.0.1:"));
     // The chosen port is told once, when the port is opened.
@@ -181,23 +182,29 @@ TEST_F(CCommunicationChannelTcpIpTest, DisableWhileConnectedReportsTheDisconnect
     EXPECT_FALSE(channel.disable());
 }
 
-TEST_F(CCommunicationChannelTcpIpTest, ThePortStaysOwnedWhileAPeerIsConnectedAndASecondIsTurnedAway)
+// A client that connects while there is a peer is neither taken nor turned away: it waits in
+// the backlog and is the next peer once the first has gone and the channel is enabled again.
+TEST_F(CCommunicationChannelTcpIpTest, ThePortStaysOwnedWhileAPeerIsConnectedAndASecondWaitsForItsTurn)
 {
     CCommunicationChannelTcpIp channel("127.0.0.1", 0);
     SpdClient peer;
     connectPeer(channel, peer);
     EXPECT_FALSE(canListenOnLoopback(channel.getPort()));
-    for (int i = 0; i < 3; ++i) {
-        SpdClient second;
-        if (second.connect(channel.getPort())) {
-            EXPECT_TRUE(second.waitClosed(2s));
-        }
-    }
+    SpdClient second;
+    ASSERT_TRUE(second.connect(channel.getPort()));
+    EXPECT_FALSE(second.waitClosed(200ms)) << "the second is kept waiting, not closed";
     EXPECT_EQ(user.connected.load(), 1);
     ASSERT_TRUE(peer.sendRaw("still"));
     ASSERT_TRUE(receive(channel));
     ASSERT_TRUE(eventually([&] { return user.receivedText() == "still"; }));
-    EXPECT_TRUE(lines.waitFor("UCSWin32", "second peer refused"));
+
+    peer.close();
+    ASSERT_TRUE(eventually([&] { return user.disconnected.load() == 1; }));
+    ASSERT_TRUE(channel.enable());
+    ASSERT_TRUE(eventually([&] { return user.connected.load() == 2; }));
+    ASSERT_TRUE(second.sendRaw("next"));
+    ASSERT_TRUE(receive(channel));
+    ASSERT_TRUE(eventually([&] { return user.receivedText() == "stillnext"; }));
 }
 
 TEST_F(CCommunicationChannelTcpIpTest, APortInUseIsRefusedWithOneErrorUntilItIsFree)

@@ -140,11 +140,13 @@ TEST_F(CMessageGatewayTest, RefusalsAreAnsweredAndTracedAndTheGatewayGoesOn)
         {"SUBSCRIBE CMsgNope", "ERROR unknown class CMsgNope", "subscription refused: unknown class CMsgNope"},
         {"UNSUBSCRIBE CMsgNope", "ERROR unknown class CMsgNope", "unsubscription refused"},
         {"UNSUBSCRIBE ", "ERROR bad request", "request refused"},
+        {"<CMsgValue ID=\"0 \"  VERSION=\"0 \"><Name>\"" + std::string(1024 * 1024, 'x') + "\"</Name></CMsgValue>",
+         "ERROR request too long", "request refused: 1048636 bytes, above the limit of 1048576"},
     };
     for (const auto& c : cases) {
         lines.clear();
-        EXPECT_EQ(request(c.request), c.reply) << c.request;
-        EXPECT_TRUE(lines.waitFor("MGC", c.trace)) << c.request;
+        EXPECT_EQ(request(c.request), c.reply) << c.request.substr(0, 100);
+        EXPECT_TRUE(lines.waitFor("MGC", c.trace)) << c.request.substr(0, 100);
     }
     EXPECT_EQ(request(valueText).substr(0, 3), "OK ");
     ASSERT_TRUE(eventually([&] { return receiver->received().size() == 1; }));
@@ -236,7 +238,7 @@ TEST_F(CMessageGatewayTest, ALoadAboveSixtyFourMebibytesIsAnsweredInOrderWithout
     std::uint32_t lastSerial = 0;
     std::size_t residentPeak = residentBefore;
     for (; replies < count; ++replies) {
-        const std::optional<std::string> reply = tool.readMessageOf(gatewayId, 30s);
+        const std::optional<std::string> reply = tool.readMessageOf(gatewayId, 10s);
         if (!reply || reply->rfind("OK ", 0) != 0) break;
         const std::uint32_t serial = static_cast<std::uint32_t>(std::stoul(reply->substr(3)));
         if (replies != 0 && serial <= lastSerial) break;

@@ -59,7 +59,7 @@ TEST_F(CSerialProtokollMGRTest, MegabyteMessagesArriveIntactInBothDirections)
     connect(client);
     const std::string message = testing_support::randomBytes(1 << 20, 11);
     ASSERT_TRUE(client.sendMessage(200, message));
-    const std::optional<std::string> back = client.readMessageOf(200, 30s);
+    const std::optional<std::string> back = client.readMessageOf(200, 10s);
     ASSERT_TRUE(back.has_value());
     ASSERT_EQ(back->size(), message.size());
     EXPECT_EQ(crcOf(*back), crcOf(message));
@@ -101,7 +101,7 @@ TEST_F(CSerialProtokollMGRTest, ABigMessageGoesOutBackToBackWhileAnotherThreadSe
     bool bigEnded = false;
     bool interleaved = false;
     std::size_t pos = 0;
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
     while ((!bigEnded || smalls.size() < std::size_t(smallCount)) && std::chrono::steady_clock::now() < deadline) {
         pollfd fd{client.fd(), POLLIN, 0};
         if (::poll(&fd, 1, 100) <= 0) continue;
@@ -185,7 +185,7 @@ TEST_F(CSerialProtokollMGRTest, TheMonitorContextRunsInsideId89BothWays)
     EXPECT_EQ(client.readMonitorMessageOf(81), "hello");
     const std::string big = testing_support::randomBytes(300000, 5);
     ASSERT_TRUE(client.sendMonitorMessage(85, big, 7000));
-    const std::optional<std::string> back = client.readMonitorMessageOf(85, 30s);
+    const std::optional<std::string> back = client.readMonitorMessageOf(85, 10s);
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(crcOf(*back), crcOf(big));
     EXPECT_TRUE(monitor.waitFor(monitor.sent, 1));
@@ -263,7 +263,9 @@ TEST_F(CSerialProtokollMGRTest, AMessageFlushedBeforeTheLinkIsUpFailsAtOnceAndOn
     EXPECT_FALSE(client.readMessageOf(200, 100ms).has_value());
 }
 
-TEST_F(CSerialProtokollMGRTest, ASecondClientDoesNotDisturbTheFirst)
+// A second client waits, hearing nothing, while the first is served; it is served once the
+// first has gone.
+TEST_F(CSerialProtokollMGRTest, ASecondClientDoesNotDisturbTheFirstAndIsServedAfterIt)
 {
     RecordingCB& echo = makeCB();
     echo.echo = true;
@@ -271,17 +273,14 @@ TEST_F(CSerialProtokollMGRTest, ASecondClientDoesNotDisturbTheFirst)
     SpdClient first;
     connect(first);
     SpdClient second;
-    if (second.connect(port())) {
-        // Kept waiting at most: it hears nothing.
-        EXPECT_FALSE(second.readMessage(200ms).has_value());
-    }
+    ASSERT_TRUE(second.connect(port()));
+    EXPECT_FALSE(second.readMessage(200ms).has_value());
     ASSERT_TRUE(first.sendMessage(200, "still here"));
     EXPECT_EQ(first.readMessageOf(200), "still here");
     first.close();
-    SpdClient third;
-    connect(third);
-    ASSERT_TRUE(third.sendMessage(200, "next"));
-    EXPECT_EQ(third.readMessageOf(200), "next");
+    EXPECT_EQ(recordsOf(second.readMessageOf(0).value_or("-")), (Records{{1, 89}, {1, 200}}));
+    ASSERT_TRUE(second.sendMessage(200, "next"));
+    EXPECT_EQ(second.readMessageOf(200), "next");
 }
 
 // Each of many tools that connect and close at once is taken on its first attempt and greeted
@@ -326,7 +325,7 @@ TEST_F(CSerialProtokollMGRTest, HostileInputDropsTheLinkOnlyAndMemoryStaysBounde
         SpdClient client;
         connect(client);
         client.sendRaw(c.bytes);  // the server may close before it has all
-        EXPECT_TRUE(client.waitClosed(30s));
+        EXPECT_TRUE(client.waitClosed(10s));
         EXPECT_TRUE(lines.waitFor("SPDS", c.error));
         // The process is up and the next peer is served.
         SpdClient next;

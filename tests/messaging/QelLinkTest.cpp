@@ -3,8 +3,12 @@
 #include "support/BuildPaths.h"
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 
 #include "SpdTesting.h"
 #include "messaging/UCSWin32/CUCSWin32MGR.h"
@@ -37,13 +41,13 @@ TEST(QelLinkTest, AToolUsesTheTraceMonitorOfTheHeadlessProgramStartedByTheRunScr
                                      {"QEL_SKIP_BUILD", "1"}},
                                     {"/bin/bash", std::string(QEL_SOURCE_DIR) + "/scripts/run"});
     SpdClient tool;
-    ASSERT_TRUE(tool.connectWithin(port, 120s)) << qel.output() << qel.errors();
+    ASSERT_TRUE(tool.connectWithin(port, 20s)) << qel.output() << qel.errors();
     // The gateway's id comes with the announcement or, when its manager is initialised later,
     // on its own; the trace monitor takes commands once the Monitor context has announced its id.
     ASSERT_TRUE(tool.awaitAnnounced({89, 3})) << qel.output();
     ASSERT_TRUE(tool.awaitAnnounced({monitor::monitorPortId}, true)) << qel.output();
     ASSERT_TRUE(tool.sendMonitorMessage(monitor::monitorPortId, trace_testing::command(monitor::cmdConnect)));
-    const std::optional<std::string> channels = tool.readMonitorMessageOf(monitor::monitorPortId, 30s);
+    const std::optional<std::string> channels = tool.readMonitorMessageOf(monitor::monitorPortId, 10s);
     ASSERT_TRUE(channels.has_value());
     const std::map<std::string, std::uint32_t> levels = trace_testing::channelLevels(*channels);
     EXPECT_EQ(levels.count("SPDS"), 1u);
@@ -57,8 +61,76 @@ TEST(QelLinkTest, AToolUsesTheTraceMonitorOfTheHeadlessProgramStartedByTheRunScr
     }
 
     qel.signal(SIGTERM);
-    EXPECT_EQ(qel.waitForExit(std::chrono::seconds(30)), 0) << qel.output() << qel.errors();
+    EXPECT_EQ(qel.waitForExit(std::chrono::seconds(20)), 0) << qel.output() << qel.errors();
     EXPECT_TRUE(tool.waitClosed());
 }
 
 }  // namespace
+
+namespace {
+
+// qel on a copy of the shipped data, on a free port.
+class QelReconnectTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::copy(QEL_SHIPPED_DATA_DIR, folder.root, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        port = freePort();
+        ASSERT_NE(port, 0);
+        ASSERT_TRUE(host::Registry(registryFile).writeValue32(UCSWin32::CUCSWin32MGR::settingsKey, "Port", port));
+        qel = std::make_unique<testing_support::QelProcess>(
+            std::vector<std::string>{"--headless", "--data", folder.root.string(), "--registry", registryFile.string()},
+            std::map<std::string, std::string>{});
+    }
+
+    testing_support::TemporaryDataRoot folder;
+    const fs::path registryFile = folder.root / "registry";
+    std::uint16_t port = 0;
+    std::unique_ptr<testing_support::QelProcess> qel;
+};
+
+}  // namespace
+
+// A tool that leaves and connects again, in every way a tool can leave (also connecting anew
+// before it closes the old connection), is answered at once every time and never closed.
+TEST_F(QelReconnectTest, AToolThatReconnectsIsServedAtOnceEveryTime)
+{
+    SpdClient tools[2];
+    ASSERT_TRUE(tools[0].connectWithin(port, 60s)) << qel->output() << qel->errors();
+    ASSERT_TRUE(tools[0].awaitAnnounced({3})) << qel->output();
+    const std::string request = "SUBSCRIBE CMsgValue";
+    enum Leaving { Close, ConnectFirst, Reset, HalfClose, kinds };
+    const char* names[kinds] = {"close", "connect before closing", "reset", "half-close"};
+    std::string slow;
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE(round);
+        const auto leaving = static_cast<Leaving>(round % kinds);
+        SCOPED_TRACE(names[leaving]);
+        SpdClient& old = tools[round % 2];
+        SpdClient& next = tools[(round + 1) % 2];
+        if (leaving == ConnectFirst) {
+            ASSERT_TRUE(next.connect(port));
+        } else if (leaving == Reset) {
+            const linger now{1, 0};
+            ::setsockopt(old.fd(), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+        } else if (leaving == HalfClose) {
+            ::shutdown(old.fd(), SHUT_WR);
+        }
+        const auto left = Clock::now();
+        old.close();
+        if (leaving != ConnectFirst) {
+            ASSERT_TRUE(next.connect(port));
+        }
+        ASSERT_TRUE(next.sendMessage(3, request));
+        const std::optional<std::string> answer = next.readMessageOf(3, 2s);
+        const auto took = Clock::now() - left;
+        ASSERT_EQ(answer, "OK") << (next.waitClosed(0ms) ? "closed without an answer" : "no answer") << qel->output();
+        if (took >= 50ms) {
+            slow += std::to_string(round) + " (" + names[leaving] + "): " +
+                    std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()) + " ms; ";
+        }
+    }
+    EXPECT_EQ(slow, "");
+    qel->signal(SIGTERM);
+    EXPECT_EQ(qel->waitForExit(30s), 0) << qel->output() << qel->errors();
+}

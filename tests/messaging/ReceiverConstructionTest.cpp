@@ -1,5 +1,6 @@
 // A receiver made while another thread sends its class: it is offered nothing before it is
 // whole, and from then on gets every message as it asked for them.
+#include <functional>
 #include <thread>
 
 #include "MessagingTesting.h"
@@ -40,6 +41,36 @@ public:
 
 private:
     std::atomic<bool> m_built{false};
+};
+
+// Two direct receivers in one object; its own destructor has the other thread send both
+// classes and notes every message that still reaches it while its parts are taken apart.
+class LeavingProbe : public CMsgTSTNumber::CMsgTSTNumberReceiver, public CMsgTSTState::CMsgTSTStateReceiver {
+public:
+    explicit LeavingProbe(std::function<void()> sendBoth) : m_sendBoth(std::move(sendBoth))
+    {
+        CMsgTSTNumber::CMsgTSTNumberReceiver::setDirectDelivery(true);
+        CMsgTSTState::CMsgTSTStateReceiver::setDirectDelivery(true);
+    }
+    ~LeavingProbe() override
+    {
+        m_dying = true;
+        m_sendBoth();
+    }
+    void receive(const CMsgTSTNumber&) override
+    {
+        if (m_dying) ++late;
+    }
+    void receive(const CMsgTSTState&) override
+    {
+        if (m_dying) ++late;
+    }
+
+    static inline std::atomic<int> late{0};
+
+private:
+    std::function<void()> m_sendBoth;
+    std::atomic<bool> m_dying{false};
 };
 
 class ReceiverConstructionTest : public MessagingTest {};
@@ -83,4 +114,26 @@ TEST_F(ReceiverConstructionTest, ADirectReceiverMadeWhileItsClassIsSentIsOffered
     }
     stop = true;
     testing_support::joinWhen(driver, [&] { return stopped.load(); });
+}
+
+TEST_F(ReceiverConstructionTest, AWholeReceiverLeavesEveryChannelBeforeItsPartsAreTakenApart)
+{
+    MSGI::IMsgChannel::startMessaging();
+    Worker sending = worker("Sender");
+    Worker receiving = worker("Receiver");
+    auto& numbers = makeOn<CMsgTSTNumber::CMsgTSTNumberSender>(sending);
+    auto& states = makeOn<CMsgTSTState::CMsgTSTStateSender>(sending);
+    const auto sendBoth = [&] {
+        sending.run([&] {
+            numbers.send(1);
+            states.send(2);
+        });
+    };
+    LeavingProbe::late = 0;
+    std::unique_ptr<LeavingProbe> probe;
+    receiving.run([&] { probe = MSGI::makeWhole<LeavingProbe>(sendBoth); });
+    receiving.run([&] { probe.reset(); });
+    EXPECT_EQ(LeavingProbe::late.load(), 0);
+    EXPECT_EQ(CMsgTSTNumber::getReceiverCount(), 0);
+    EXPECT_EQ(CMsgTSTState::getReceiverCount(), 0);
 }

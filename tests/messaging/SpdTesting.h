@@ -202,6 +202,7 @@ public:
     {
         if (m_fd >= 0) ::close(m_fd);
         m_fd = -1;
+        m_closed = false;
         m_stream = PacketStream();
         m_tunnel = PacketStream();
         m_messages.clear();
@@ -262,7 +263,7 @@ public:
     }
     // Reads the announcements on id 0 of Main (or of the Monitor tunnel) until they have opened
     // every id: a tool sends on an id only after that, since the program opens its ids one by one.
-    bool awaitAnnounced(std::vector<int> ids, bool onMonitor = false, std::chrono::milliseconds limit = 30s)
+    bool awaitAnnounced(std::vector<int> ids, bool onMonitor = false, std::chrono::milliseconds limit = 20s)
     {
         const auto deadline = Clock::now() + limit;
         while (!ids.empty()) {

@@ -8,6 +8,7 @@
 #include "parameters/PAC/CParameterController.h"
 #include "parameters/PAC/TraceChannel.h"
 #include "parameters/PARI/CMsgPARChangeParameter.h"
+#include "parameters/PARI/CRwParamSet.h"
 
 using namespace param_system_testing;
 using PAC::CParameterController;
@@ -174,4 +175,19 @@ TEST_F(CParameterControllerTest, ListeningEndsWithTheLink)
     EXPECT_EQ(answer(), "4 14 2.500000");
     ASSERT_TRUE(send(requestOf(CParameterController::Listen, 307)));
     EXPECT_EQ(answer(), "4 307 40");
+}
+
+TEST_F(CParameterControllerTest, ABoolParameterIsAnsweredAsZeroOrOneAndAnyNumberButZeroSetsIt)
+{
+    // QEL_PRESSER_FOOT_IS_UP (54), held by a public set of its own.
+    PARI::CRwParamSet given;
+    given.addParameter(new CParameter(54, new CVariant(false)));
+    makeOn<PARI::CPublicParamSetPacker>(tst, given);
+    ASSERT_TRUE(send(requestOf(CParameterController::Listen, 54)));
+    EXPECT_EQ(answer(), "4 54 0");
+    const std::pair<std::int32_t, const char*> changes[] = {{5, "4 54 1"}, {0, "4 54 0"}, {-1, "4 54 1"}, {1, "4 54 1"}};
+    for (const auto& [value, text] : changes) {
+        ASSERT_TRUE(send(requestOf(CParameterController::Change, 54, value)));
+        EXPECT_EQ(answer(), text) << value;
+    }
 }

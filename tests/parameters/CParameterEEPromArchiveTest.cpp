@@ -183,6 +183,19 @@ TEST_F(CParameterEEPromArchiveTest, AnEmptyEepromWithABackupTakesTheBackupAndRew
     EXPECT_EQ(backup(), saved);
 }
 
+TEST_F(CParameterEEPromArchiveTest, AStartDropsValuesThatAreNoLongerEepromParametersAndRewritesTheEeprom)
+{
+    // QEL_WELCOME_TEXT (259, 0x0F) is no EEPROM parameter; SEW_SPEED_LIMIT (307) is.
+    writeEepromBlock(block(2, longItem(307, 750) + textItem(259, "old")));
+    restart();
+    EXPECT_EQ(loadUser(307, nullptr), "750 ");
+    EXPECT_TRUE(traces.waitFor("PARI", "CParameterEEPromArchive param:259 not supported in EEPROM anymore"));
+    const std::string kept = block(1, longItem(307, 750));
+    EXPECT_EQ(eepromBlock(), kept);
+    EXPECT_EQ(backup(), kept);
+    EXPECT_FALSE(CParameterEEPromArchive::getInstance().isModified());
+}
+
 TEST_F(CParameterEEPromArchiveTest, TheDisplayContrastLivesInItsHeaderFieldNotInTheBlock)
 {
     // QEL_DISPLAY_CONTRAST (74, 0x4F) beside SEW_SPEED_LIMIT.

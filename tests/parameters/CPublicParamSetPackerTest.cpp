@@ -147,10 +147,16 @@ TEST_F(CPublicParamSetPackerTest, ClearAndResetRequestsReachEverySetAndAreAnnoun
     request([](Requester& r) { r.clear(1); });
     ASSERT_TRUE(probed.waitFor(3));
     EXPECT_EQ(probed.last(), "684=\"10.0.0.1\"");
-    // The scope 0x08 holds SEW_SPEED_LIMIT (0x4B) but not QEL_SOC_RT_IP.
+    // The scope 0x08 holds SEW_SPEED_LIMIT (0x4B) but not QEL_SOC_RT_IP; the reset is stored.
+    CountingCB counting;
+    tst.run([&] { set.addCallback(&counting); });
     request([](Requester& r) { r.reset(8); });
     ASSERT_TRUE(probed.waitFor(4));
     EXPECT_EQ(probed.last(), "307=800 ");
+    EXPECT_EQ(counting.stores.load(), 1);
+    PLA::CObjectArchive stored;
+    ASSERT_TRUE(stored.load());
+    EXPECT_EQ(stored.getRecords().count({"TEST", 1}), 1u);
 }
 
 TEST_F(CPublicParamSetPackerTest, SavingTwiceStoresOnceAndTheArchiveHoldsThePackerAndItsSet)
@@ -189,7 +195,7 @@ TEST_F(CPublicParamSetPackerTest, SavingTwiceStoresOnceAndTheArchiveHoldsThePack
     testing_support::QelProcess child({"--gtest_filter=ParamSystemChildProcess.FindsTheSavedValues"},
                                       {{kParentRoot, root.string()}},
                                       {std::filesystem::read_symlink("/proc/self/exe").string()});
-    EXPECT_EQ(child.waitForExit(120s), 0) << child.output() << child.errors();
+    EXPECT_EQ(child.waitForExit(20s), 0) << child.output() << child.errors();
     EXPECT_NE(child.output().find("[  PASSED  ] 1 test"), std::string::npos) << child.output();
 }
 
@@ -206,6 +212,28 @@ TEST_F(CPublicParamSetPackerTest, AFailedStoreIsReportedAndTheSetStaysChanged)
         EXPECT_TRUE(set.getParameter(307)->hasLayer(CParameter::User)) << "committed all the same";
     });
     EXPECT_TRUE(lines.waitFor("PARI", "CPublicParamSetPacker NOTSTORED: store failed"));
+}
+
+TEST_F(CPublicParamSetPackerTest, AStoreThatFailsAfterTheSetWasWrittenLeavesItChangedForTheNextSave)
+{
+    PARI::CPublicParamSetPacker& set = loadedSet();
+    // The archive cannot be replaced while a folder stands in its place.
+    const std::filesystem::path archive = root / PLA::CObjectArchive::kFileName;
+    std::filesystem::remove(archive);
+    std::filesystem::create_directory(archive);
+    tst.run([&] {
+        set.applyRequest(MMU::CRcPtr<CParameter>(new CParameter(307, new CVariant(900))));
+        EXPECT_FALSE(set.save());
+        EXPECT_TRUE(set.getPacker().isChanged());
+    });
+    std::filesystem::remove(archive);
+    tst.run([&] {
+        EXPECT_TRUE(set.save());
+        EXPECT_FALSE(set.getPacker().isChanged());
+    });
+    PLA::CObjectArchive stored;
+    ASSERT_TRUE(stored.load());
+    EXPECT_EQ(stored.getRecords().count({"TEST", 1}), 1u);
 }
 
 TEST_F(CPublicParamSetPackerTest, ASetBuiltFromASetIsServedAtOnceAndNeverStored)

@@ -80,6 +80,21 @@ protected:
     }
     void setStoredSize(std::int32_t size) { patchImage(layout::kParamSize, le32(static_cast<std::uint32_t>(size))); }
     std::string serviceData() { return image().substr(layout::kServiceData); }
+    // A fresh image holding a resume stitch of 1234, the block, counters of 1000 and the
+    // service data.
+    void storeKnownImage(const std::string& block, const std::string& service)
+    {
+        std::filesystem::remove(root / "EEPROM");
+        {
+            SDD::CEepromDevice before(iic);
+            captureStdout([&] {
+                ASSERT_TRUE(before.write(layout::kFieldResumeStitch, 1234));
+                ASSERT_TRUE(before.writeParamData(block));
+                ASSERT_TRUE(before.writeStitchCounter(counters(1000), true));
+            });
+        }
+        patchImage(layout::kServiceData, service);
+    }
 
     CRecordingIicDevice iic;
     SDD::CEepromDevice eeprom{iic};
@@ -160,16 +175,7 @@ TEST_F(CEepromDeviceTest, ADamagedImageIsKeptAndRepairedKeepingEveryPartWhoseChe
                           Case{"and the parameter block", layout::kParamData + 20, true, false},
                           Case{"and both counter copies", layout::kBackupCrc, false, true}}) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove(root / "EEPROM");
-        {
-            SDD::CEepromDevice before(iic);
-            captureStdout([&] {
-                ASSERT_TRUE(before.write(layout::kFieldResumeStitch, 1234));
-                ASSERT_TRUE(before.writeParamData(block));
-                ASSERT_TRUE(before.writeStitchCounter(counters(1000), true));
-            });
-        }
-        patchImage(layout::kServiceData, service);
+        storeKnownImage(block, service);
         std::string damaged = image();
         damaged[3] ^= 0x01;
         if (c.at != 0) damaged[c.at] ^= 0x40;
@@ -202,6 +208,71 @@ TEST_F(CEepromDeviceTest, ADamagedImageIsKeptAndRepairedKeepingEveryPartWhoseChe
         EXPECT_EQ(serviceData(), service);
         // Both counter copies hold again.
         EXPECT_EQ(out.find("Try read from backup"), std::string::npos) << out;
+        std::filesystem::remove(root / "EEPROM.damaged");
+    }
+}
+
+// A file cut short or grown past one image is damaged whatever its first bytes say: it is
+// kept whole and repaired from what it holds.
+TEST_F(CEepromDeviceTest, AFileOfAnotherSizeIsKeptAndRepairedFromTheBytesItHolds)
+{
+    const std::string block = textBytes(700, 4);
+    const std::string service = randomBytes(layout::kServiceSize, 6);
+    storeKnownImage(block, service);
+    const std::string whole = image();
+    ASSERT_LT(layout::kParamData + static_cast<std::uint32_t>(longAt(whole, layout::kParamSize)), 2048u);
+    struct Case {
+        const char* name;
+        std::string file;
+        const char* held;
+        const char* kept;
+        std::size_t serviceKept;
+    };
+    const Case cases[] = {
+        {"cut to 2048 bytes", whole.substr(0, 2048), "2048",
+         "the header fields, the stitch counter, the parameter block", 0},
+        {"cut in the service data", whole.substr(0, 3000), "3000",
+         "the header fields, the stitch counter, the parameter block, the first 504 bytes of the service data", 504},
+        {"grown by junk", whole + randomBytes(1000, 9), "more than 4096",
+         "the header fields, the stitch counter, the parameter block, the service data", layout::kServiceSize},
+        {"cut to 100 bytes", whole.substr(0, 100), "100", "nothing", 0},
+        {"empty", std::string(), "0", "nothing", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(root / "EEPROM", c.file);
+        SDD::CEepromDevice after(iic);
+        SDDI::CStitchCounterData record;
+        std::string back;
+        std::int32_t resume = 0;
+        std::int32_t word = 0;
+        const bool full = c.serviceKept != 0;
+        bool read[4] = {};
+        const std::string out = captureStdout([&] {
+            read[0] = after.readStitchCounter(record);
+            read[1] = after.readParamData(back);
+            read[2] = after.read(layout::kFieldResumeStitch, resume);
+            read[3] = after.readFixedData(0, word);
+        });
+        EXPECT_EQ(readFile(root / "EEPROM.damaged"), c.file);
+        EXPECT_NE(out.find(std::string("Error/Default> CEepromDevice: the image is damaged, it holds ") + c.held +
+                           " bytes, not 4096; it is kept as EEPROM.damaged and repaired, keeping " + c.kept),
+                  std::string::npos)
+            << out;
+        ASSERT_EQ(image().size(), 4096u);
+        const bool kept = std::string(c.kept) != "nothing";
+        EXPECT_TRUE(read[0]);
+        EXPECT_EQ(record, kept ? counters(1000) : SDDI::CStitchCounterData());
+        EXPECT_EQ(read[1], kept);
+        if (kept) {
+            EXPECT_EQ(back, block);
+        }
+        EXPECT_TRUE(read[2]);
+        EXPECT_EQ(resume, kept ? 1234 : -1);
+        EXPECT_TRUE(read[3]);
+        EXPECT_EQ(word, full ? longAt(service, 0) : -1);
+        EXPECT_EQ(serviceData().substr(0, c.serviceKept), service.substr(0, c.serviceKept));
+        EXPECT_EQ(serviceData().substr(c.serviceKept), std::string(layout::kServiceSize - c.serviceKept, '\xFF'));
         std::filesystem::remove(root / "EEPROM.damaged");
     }
 }

@@ -127,8 +127,8 @@ TEST_F(CFileAccessFactoryTest, PathsOutsideTheRootAreRefusedAndLeaveNothingBehin
     });
     EXPECT_NE(out.find("FSAWin32/Error/Default> path refused, it leaves the data root: ..\\x"), std::string::npos)
         << out;
-    EXPECT_NE(out.find("FSAWin32/Error/Default> path refused, it is absolute: /etc/passwd"), std::string::npos);
-    EXPECT_NE(out.find("names a drive other than V:: C:\\x"), std::string::npos);
+    EXPECT_NE(out.find("FSAWin32/Error/Default> path refused, it leaves the data root: /etc/passwd"), std::string::npos);
+    EXPECT_NE(out.find("path refused, it leaves the data root: C:\\x"), std::string::npos);
     std::vector<std::string> left;
     for (const auto& entry : fs::recursive_directory_iterator(base)) left.push_back(fs::relative(entry.path(), base));
     std::sort(left.begin(), left.end());

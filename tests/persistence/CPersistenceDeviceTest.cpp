@@ -242,6 +242,24 @@ TEST_F(CPersistenceDeviceTest, ChangesAreKeptAndRefusalsChangeNothing)
     EXPECT_LE(personal->getFreeSpace(), personal->getTotalSpace());
 }
 
+TEST_F(CPersistenceDeviceTest, AFolderWithOneChildIsNotDeletedAndAnEmptyOneGoesAlone)
+{
+    const Answer sub = ask([&](auto* c) { personal->createFolder("Sub", top.get(), c); });
+    ASSERT_EQ(sub.kind, Kind::Folder);
+    ASSERT_EQ(ask([&](auto* c) { personal->createFolder("Other", top.get(), c); }).kind, Kind::Folder);
+    const EntryPtr only = create(sub.folder, "only", 1);
+    write(only, "kept");
+    EXPECT_EQ(ask([&](auto* c) { personal->deleteFolder("Sub", top.get(), c); }).kind, Kind::Error);
+    restart();
+    EXPECT_EQ(childNames(top), (std::vector<std::string>{"Sub/", "Other/"}));
+    EXPECT_EQ(childNames(folderAt(top, "Sub")), std::vector<std::string>{"only"});
+
+    ASSERT_EQ(ask([&](auto* c) { personal->deleteCatalogEntry("only", folderAt(top, "Sub").get(), c); }).kind, Kind::Success);
+    EXPECT_EQ(ask([&](auto* c) { personal->deleteFolder("Sub", top.get(), c); }).kind, Kind::Folder);
+    restart();
+    EXPECT_EQ(childNames(top), std::vector<std::string>{"Other/"});
+}
+
 TEST_F(CPersistenceDeviceTest, ADamagedCatalogueIsKeptAsideAndTheDeviceStartsEmpty)
 {
     create(top, "kept", 1);

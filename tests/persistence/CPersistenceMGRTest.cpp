@@ -104,7 +104,7 @@ TEST_F(CPersistenceMGRTest, SynchronousStoreOnThePersistenceThreadDoesNotWaitFor
     std::future<std::int32_t> status = onAnswer.status.get_future();
     CTestCfg outer(8);
     manager->storeObject(outer, &onAnswer);
-    ASSERT_EQ(status.wait_for(30s), std::future_status::ready);
+    ASSERT_EQ(status.wait_for(10s), std::future_status::ready);
     EXPECT_EQ(status.get(), PLAI::IReceiveDataCB::kStatusDone);
     CTestCfg inner(9);
     EXPECT_TRUE(manager->loadObject(inner));

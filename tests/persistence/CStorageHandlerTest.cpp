@@ -216,10 +216,10 @@ TEST_F(CStorageHandlerTest, LoadsFromThreeThreadsAndThePersistenceThreadFinish)
     for (int t = 0; t < 3; ++t) others.push_back(std::async(std::launch::async, loads, 50));
     handler.storeObject(packer, &onAnswer);
     for (auto& other : others) {
-        ASSERT_EQ(other.wait_for(30s), std::future_status::ready);
+        ASSERT_EQ(other.wait_for(10s), std::future_status::ready);
         EXPECT_EQ(other.get(), 50);
     }
-    ASSERT_EQ(own.wait_for(30s), std::future_status::ready);
+    ASSERT_EQ(own.wait_for(10s), std::future_status::ready);
     EXPECT_TRUE(own.get());
 }
 

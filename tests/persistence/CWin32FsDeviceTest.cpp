@@ -132,6 +132,13 @@ TEST_F(CWin32FsDeviceTest, ChangesThroughTheDeviceReachTheDisk)
     const Answer writer = ask([&](auto* c) { eby->openCatalogEntryWriter(made.entry.get(), c); });
     ASSERT_EQ(writer.kind, Kind::Writer);
     EXPECT_TRUE(writer.writer->write(program));
+    {
+        // A store that cannot be put in place is a failure, and the stored entry stays.
+        CTestProgram other = program;
+        other.title = "lost";
+        const testing_support::NoRoomForFiles full;
+        EXPECT_FALSE(writer.writer->write(other));
+    }
     const Answer reader = ask([&](auto* c) { eby->openCatalogEntryReader(made.entry.get(), c); });
     ASSERT_EQ(reader.kind, Kind::Reader);
     CTestProgram back;
@@ -189,4 +196,11 @@ TEST_F(CWin32FsDeviceTest, NamesThatCouldLeaveTheFolderAreRefused)
     EXPECT_EQ(ask([&](auto* c) { card->createFolder("Backup", top.get(), c); }).kind, Kind::Error);
     EXPECT_EQ(ask([&](auto* c) { card->deleteFolder("Backup", top.get(), c); }).kind, Kind::Folder);
     EXPECT_EQ(ask([&](auto* c) { card->deleteCatalogEntry("Backup", top.get(), c); }).kind, Kind::Error);
+
+    // A name of 255 bytes is the longest a device takes.
+    const std::string longest(255, 'n');
+    EXPECT_EQ(ask([&](auto* c) { card->createFolder(longest, top.get(), c); }).kind, Kind::Folder);
+    EXPECT_EQ(ask([&](auto* c) { card->createFolder(longest + "n", top.get(), c); }).kind, Kind::Error);
+    EXPECT_EQ(ask([&](auto* c) { card->createCatalogEntry(longest + "n", properties({}), top.get(), c); }).kind, Kind::Error);
+    EXPECT_EQ(childNames(top), (std::vector<std::string>{longest + "/"}));
 }

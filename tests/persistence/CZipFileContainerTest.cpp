@@ -215,7 +215,8 @@ TEST_F(CZipFileContainerTest, LongMemberNamesAreLeftOutWithAWarning)
 {
     const fs::path content = base / "long";
     fs::create_directories(content);
-    const std::string longName = std::string(196, 'n') + ".xml";
+    // 127 characters are kept, 128 left out.
+    const std::string longName = std::string(124, 'n') + ".xml";
     writeFile(content / longName, "long");
     writeFile(content / (std::string(123, 'k') + ".xml"), "kept");
     ASSERT_TRUE(runIn(content, "zip -q '" + (root / "long.zip").string() + "' *.xml"));

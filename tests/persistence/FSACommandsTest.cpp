@@ -1,6 +1,8 @@
 // The file and EEPROM script commands in scripts run by the executer.
 #include "commands/CommandTesting.h"
 
+#include <algorithm>
+
 #include "persistence/SDD/CEepromDevice.h"
 #include "persistence/SDD/CEepromLayout.h"
 #include "persistence/SDDI/IEepromDevice.h"
@@ -128,4 +130,37 @@ TEST_F(FSACommandsTest, BadPathsDataAndImagesFailTheCommandAndChangeNothing)
     SDDI::IEepromDevice::deleteInstance();
     EXPECT_EQ(outcome(script({fsa("CCmdFSAFormatEeprom", {})})), 'F');
     SDDI::IEepromDevice::setInstance(new SDD::CEepromDevice);
+}
+
+// A store that fails when the file is put in place, as on a full disk: the file may take
+// no byte (the bytes fit the file's buffer, so only the commit writes them).
+TEST_F(FSACommandsTest, AStoreThatFailsWhenTheFileIsPutInPlaceFailsTheCommand)
+{
+    ASSERT_TRUE(eeprom().write(2, 42));
+    const struct {
+        const char* what;
+        std::string command;
+    } cases[] = {
+        {"one byte", fsa("CCmdFSAWriteFile", {{"FileName", text("one.bin")}, {"Data SIZE=\"1\"", "7 "}})},
+        {"200 bytes", fsa("CCmdFSAWriteFile", {{"FileName", text("more.bin")}, {"Data SIZE=\"200\"", [] {
+                               std::string values;
+                               for (int i = 0; i < 200; ++i) values += "65 ";
+                               return values;
+                           }()}})},
+        {"the EEPROM image", fsa("CCmdFSAEEpromBackupSave", {{"FileName", text("image.bin")}})},
+    };
+    for (const auto& c : cases) {
+        lines.clear();
+        char heard = '-';
+        {
+            const testing_support::NoRoomForFiles full;
+            heard = outcome(script({c.command}));
+        }
+        EXPECT_EQ(heard, 'F') << c.what;
+        const std::vector<std::string> traced = lines.texts("CMDI");
+        EXPECT_TRUE(std::any_of(traced.begin(), traced.end(), [](const std::string& line) {
+            return line.find("the file could not be written") != std::string::npos;
+        })) << c.what;
+    }
+    for (const char* name : {"one.bin", "more.bin", "image.bin"}) EXPECT_FALSE(std::filesystem::exists(root / name));
 }

@@ -137,3 +137,43 @@ TEST_F(RegistryTest, TheDefaultFileFollowsTheSetting)
     EXPECT_EQ(host::Registry::defaultFile().filename(), "registry");
     if (saved) ::setenv("QEL_REGISTRY", previous.c_str(), 1);
 }
+
+// Start-up makes a key for every stored item: in a batch the file is read once and written
+// once, at its end; reads in between see the changes, and a change made outside the process
+// meanwhile is kept only when nothing in the batch changed.
+TEST_F(RegistryTest, ABatchWritesItsChangesOnceAtItsEnd)
+{
+    host::Registry registry(file);
+    ASSERT_TRUE(registry.writeValue32(kKey, "Before", 1));
+    const std::string before = contentsOf(file);
+    const fs::file_time_type written = fs::last_write_time(file);
+    {
+        host::Registry::Batch batch(registry);
+        {
+            host::Registry::Batch nested(registry);
+            for (int i = 0; i < 500; ++i) {
+                const std::string key = std::string(kKey) + "\\Item" + std::to_string(i);
+                ASSERT_TRUE(registry.createKey(key));
+                ASSERT_TRUE(registry.writeBinary(key, "Value", {std::uint8_t(i), 2}));
+            }
+        }
+        EXPECT_EQ(contentsOf(file), before) << "nothing written before the outer batch ends";
+        EXPECT_EQ(fs::last_write_time(file), written);
+        EXPECT_TRUE(registry.hasKey(std::string(kKey) + "\\Item499"));
+        EXPECT_EQ(registry.readBinary(std::string(kKey) + "\\Item7", "Value"), (std::vector<std::uint8_t>{7, 2}));
+        EXPECT_EQ(registry.readValue32(kKey, "Before"), 1u);
+    }
+    host::Registry other(file);
+    EXPECT_EQ(other.readValue32(kKey, "Before"), 1u);
+    for (int i = 0; i < 500; ++i) {
+        EXPECT_EQ(other.readBinary(std::string(kKey) + "\\Item" + std::to_string(i), "Value"),
+                  (std::vector<std::uint8_t>{std::uint8_t(i), 2}));
+    }
+    // A batch without changes leaves the file as it is.
+    ASSERT_TRUE(other.writeValue32(kKey, "After", 2));
+    {
+        host::Registry::Batch batch(registry);
+        EXPECT_TRUE(registry.hasKey(kKey));
+    }
+    EXPECT_EQ(other.readValue32(kKey, "After"), 2u);
+}

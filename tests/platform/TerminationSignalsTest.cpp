@@ -28,6 +28,7 @@ TEST(TerminationSignalsTest, SignalsBecomeRequestsOnTheWatcherThreadUntilStopped
     struct sigaction savedTerm {};
     sigaction(SIGINT, &test, &savedInt);
     sigaction(SIGTERM, &test, &savedTerm);
+    g_previousHandlerCalls = 0;
 
     std::mutex mutex;
     std::vector<int> requests;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -29,6 +31,31 @@ inline void writeFile(const std::filesystem::path& file, const std::string& byte
     std::ofstream out(file, std::ios::binary);
     out << bytes;
 }
+
+// While it lives, no file of the process can grow by a byte, as on a full disk: a write that
+// would add one fails (EFBIG); opening, renaming and removing files still work.
+class NoRoomForFiles {
+public:
+    NoRoomForFiles()
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_limit);
+        m_signal = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit none = m_limit;
+        none.rlim_cur = 0;
+        ::setrlimit(RLIMIT_FSIZE, &none);
+    }
+    ~NoRoomForFiles()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_limit);
+        ::signal(SIGXFSZ, m_signal);
+    }
+    NoRoomForFiles(const NoRoomForFiles&) = delete;
+    NoRoomForFiles& operator=(const NoRoomForFiles&) = delete;
+
+private:
+    rlimit m_limit{};
+    sighandler_t m_signal;
+};
 
 inline std::string readFile(const std::filesystem::path& file)
 {

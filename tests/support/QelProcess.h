@@ -12,10 +12,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
 #include <chrono>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -23,7 +29,8 @@ extern char** environ;
 namespace testing_support {
 
 // The real qel binary (or another command that runs it) in a child process, with its standard
-// output and error collected; killed when still running at the end.
+// output and error collected by a reader thread all the time, so that a child that traces a
+// lot never blocks on a full pipe; killed when still running at the end.
 class QelProcess {
 public:
     QelProcess(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment,
@@ -43,6 +50,10 @@ public:
         int err[2];
         EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
         EXPECT_EQ(::pipe2(err, O_CLOEXEC), 0);
+        // Room for the traces of a whole test: the child blocks on a full pipe while the test
+        // waits for something else than its output.
+        ::fcntl(out[1], F_SETPIPE_SZ, 1 << 20);
+        ::fcntl(err[1], F_SETPIPE_SZ, 1 << 20);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
@@ -59,6 +70,7 @@ public:
         ::close(err[1]);
         m_out = out[0];
         m_err = err[0];
+        m_reader = std::thread([this] { readAll(); });
     }
     ~QelProcess()
     {
@@ -66,6 +78,8 @@ public:
             ::kill(m_pid, SIGKILL);
             waitForExit(std::chrono::seconds(10));
         }
+        m_stop = true;
+        m_reader.join();
         ::close(m_out);
         ::close(m_err);
     }
@@ -73,11 +87,8 @@ public:
     // Waits up to the limit for a line of standard output that contains the text.
     bool waitForOutput(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(10))
     {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (m_stdout.find(text) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > deadline || !readSome(deadline)) return m_stdout.find(text) != std::string::npos;
-        }
-        return true;
+        std::unique_lock lock(m_mutex);
+        return m_arrived.wait_for(lock, limit, [&] { return m_stdout.find(text) != std::string::npos; });
     }
     void signal(int number) { ::kill(m_pid, number); }
     pid_t pid() const { return m_pid; }
@@ -93,40 +104,63 @@ public:
                 break;
             }
             if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
-            readSome(std::chrono::steady_clock::now() + std::chrono::milliseconds(5));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        while (readSome(std::chrono::steady_clock::now() + std::chrono::milliseconds(100))) {
+        // What the child wrote last: until both pipes are closed, or nothing came for 100 ms
+        // (a descendant may hold them open).
+        std::unique_lock lock(m_mutex);
+        for (std::size_t seen = SIZE_MAX; seen != m_stdout.size() + m_stderr.size() && !m_closed;) {
+            seen = m_stdout.size() + m_stderr.size();
+            m_arrived.wait_for(lock, std::chrono::milliseconds(100), [&] { return m_closed; });
         }
         return m_exitCode;
     }
-    const std::string& output() const { return m_stdout; }
-    const std::string& errors() const { return m_stderr; }
+    std::string output() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_stdout;
+    }
+    std::string errors() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_stderr;
+    }
 
 private:
-    // Reads what is there before the deadline; false once both pipes are closed or time is up.
-    bool readSome(std::chrono::steady_clock::time_point deadline)
+    // The reader thread: both pipes into the buffers until they are closed or the process
+    // object goes.
+    void readAll()
     {
-        pollfd fds[2] = {{m_out, POLLIN, 0}, {m_err, POLLIN, 0}};
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        if (::poll(fds, 2, static_cast<int>(std::max<long long>(left, 0))) <= 0) return false;
-        bool any = false;
+        bool open[2] = {true, true};
         char buffer[4096];
-        for (int i = 0; i < 2; ++i) {
-            if ((fds[i].revents & (POLLIN | POLLHUP)) == 0) continue;
-            const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
-            if (n > 0) {
-                (i == 0 ? m_stdout : m_stderr).append(buffer, static_cast<std::size_t>(n));
-                any = true;
+        while ((open[0] || open[1]) && !m_stop) {
+            pollfd fds[2] = {{open[0] ? m_out : -1, POLLIN, 0}, {open[1] ? m_err : -1, POLLIN, 0}};
+            if (::poll(fds, 2, 50) <= 0) continue;
+            for (int i = 0; i < 2; ++i) {
+                if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+                const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+                std::lock_guard lock(m_mutex);
+                if (n > 0) {
+                    (i == 0 ? m_stdout : m_stderr).append(buffer, static_cast<std::size_t>(n));
+                } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+                    open[i] = false;
+                }
+                m_closed = !open[0] && !open[1];
+                m_arrived.notify_all();
             }
         }
-        return any;
     }
 
     pid_t m_pid = -1;
     int m_out = -1;
     int m_err = -1;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_arrived;
     std::string m_stdout;
     std::string m_stderr;
+    bool m_closed = false;
+    std::atomic<bool> m_stop{false};
+    std::thread m_reader;
     std::optional<int> m_exitCode;
 };
 

@@ -2,8 +2,9 @@
 // condition sets, the machine controller's white list, maintenance watchdog, parameter sets
 // and, for a system without EEPROM, its machine observer, the main-shaft drive's configuration
 // and calibration set, the emulated machine whose points the drive and the sensor foot's UART
-// need, and the stitch regulation's update table), copied into the data folder of a test that
-// runs the whole program.
+// need, the stitch regulation's update table, the presser-foot pressure's objects, strategies
+// and calibration set, and the thread tension's handler, set and dynamic tension), copied into
+// the data folder of a test that runs the whole program.
 #pragma once
 
 #include "support/BuildPaths.h"
@@ -17,10 +18,11 @@ inline void copyStartupObjects(const std::filesystem::path& folder)
     for (const char* file : {"ClassCatalog.oba", "CCV_ConditionSets1.xml", "ModeChangeWhiteList1.xml",
                              "MAC_CMaintenanceWatchDog1.xml", "MAC_CMachineObserver1.xml", "MAC1.xml",
                              "MACHistory1.xml", "UMS_CDrive1.xml", "UMS_WindowEncoderManager1.xml",
-                             "SRC_CALIBRATION_SPEED1.xml", "ExpressionNamespace1.xml"}) {
+                             "SRC_CALIBRATION_SPEED1.xml", "ExpressionNamespace1.xml", "SRC_CALIBRATION_PFP1.xml",
+                             "TTA1.xml"}) {
         std::filesystem::copy_file(data / file, folder / file);
     }
-    std::filesystem::copy(data / "ASL", folder / "ASL");
+    for (const char* subfolder : {"ASL", "PFP", "PCS", "TTA"}) std::filesystem::copy(data / subfolder, folder / subfolder);
 }
 
 }  // namespace testing_support

@@ -212,6 +212,24 @@ TEST_F(PowerDownObserverTest, TheManagerHooksTheInputInItsInitialiseStep)
     EXPECT_EQ(input.callback.load(), nullptr);  // no edge reaches a deleted observer
 }
 
+// An edge that comes after the de-initialisation queues the observer's own event once more; the
+// observer deleted while that event waits takes it out of the queue while it is still whole.
+TEST_F(PowerDownObserverTest, AnObserverDeletedWhileItsEdgeWaitsLeavesNothingBehind)
+{
+    createAndInitialize();
+    startObserver();
+    ASSERT_TRUE(step([&] { manager->doPrepareTerminate(token(prepared)); }));
+    ASSERT_TRUE(eventually([&] { return prepared.done.load() == 1; }));
+    // On the observer's own thread, so that the edge's event waits behind this step.
+    ASSERT_TRUE(step([&] {
+        input.edge();
+        manager->doTerminate();
+    }));
+    EXPECT_TRUE(settle());
+    EXPECT_EQ(input.callback.load(), nullptr);
+    manager.reset();
+}
+
 struct PriorityCase {
     const char* what;
     std::vector<std::uint32_t> registered;

@@ -9,6 +9,7 @@
 #include "commands/CCV/TraceChannel.h"
 #include "commands/CCVI/ConditionItems.h"
 #include "framework/TCSI/Assertion.h"
+#include "messaging/MSGI/IMsgReceiver.h"
 #include "persistence/PLAI/IPersistenceMGR.h"
 
 namespace CCV {
@@ -30,12 +31,14 @@ CCCVMGR::~CCCVMGR()
 void CCCVMGR::doCreateSubSystem()
 {
     QEL_ASSERT(m_commonServer == nullptr);
+    // Made whole: each leaves its channels before it is taken apart at the end. No message
+    // reaches them before every subsystem is made (the machine controller starts messaging).
     m_commonServer = std::make_unique<CCVCommonConditionServer>();
-    m_msgHandler = std::make_unique<CCCVMsgHandler>(*m_conditionSets);
-    m_sewingToolHandler = std::make_unique<CCCVSewingToolHandler>();
-    m_stitchplateLoader = std::make_unique<CCVStitchplateLoader>();
-    m_needleLoader = std::make_unique<CCVNeedleLoader>();
-    m_threadlessHandler = std::make_unique<CCVThreadlessHandler>();
+    m_msgHandler = MSGI::makeWhole<CCCVMsgHandler>(*m_conditionSets);
+    m_sewingToolHandler = MSGI::makeWhole<CCCVSewingToolHandler>();
+    m_stitchplateLoader = MSGI::makeWhole<CCVStitchplateLoader>();
+    m_needleLoader = MSGI::makeWhole<CCVNeedleLoader>();
+    m_threadlessHandler = MSGI::makeWhole<CCVThreadlessHandler>();
 }
 
 bool CCCVMGR::doResolveRelations()

@@ -4,6 +4,7 @@
 #include "commands/CCV/CNeedleZServer.h"
 #include "commands/CCV/ConditionParameters.h"
 #include "commands/CCV/ConditionServers.h"
+#include "messaging/MSGI/IMsgReceiver.h"
 
 namespace CCV {
 
@@ -30,16 +31,16 @@ constexpr CParamServerLine kParamServers[] = {
 CCVCommonConditionServer::CCVCommonConditionServer()
 {
     for (const CParamServerLine& line : kParamServers) {
-        m_servers.push_back(std::make_unique<CParamServer>(line.parameterId, line.expected, line.item, line.delayMs));
+        m_servers.push_back(MSGI::makeWhole<CParamServer>(line.parameterId, line.expected, line.item, line.delayMs));
     }
-    m_servers.push_back(std::make_unique<CNeedleZServer>(true));
-    m_servers.push_back(std::make_unique<CEmbroideryToolsServer>(62, std::vector<std::int32_t>{0}));
-    m_servers.push_back(std::make_unique<CEmbroideryToolsServer>(57, std::vector<std::int32_t>{21}));
-    m_servers.push_back(std::make_unique<CEmbroideryToolsServer>(58, std::vector<std::int32_t>{1, 2, 3, 4}));
-    m_servers.push_back(std::make_unique<CEmbroideryToolsServer>(59, std::vector<std::int32_t>{6, 7, 8, 9}));
-    m_servers.push_back(std::make_unique<CEmbroideryToolsServer>(60, std::vector<std::int32_t>{5}));
-    m_servers.push_back(std::make_unique<CEmbroideryToolsServer>(61, std::vector<std::int32_t>{20}));
-    m_servers.push_back(std::make_unique<CTestConditionServer>(ParamId::PresserFootName, 16, kNoSewingFootName));
+    m_servers.push_back(MSGI::makeWhole<CNeedleZServer>(true));
+    m_servers.push_back(MSGI::makeWhole<CEmbroideryToolsServer>(62, std::vector<std::int32_t>{0}));
+    m_servers.push_back(MSGI::makeWhole<CEmbroideryToolsServer>(57, std::vector<std::int32_t>{21}));
+    m_servers.push_back(MSGI::makeWhole<CEmbroideryToolsServer>(58, std::vector<std::int32_t>{1, 2, 3, 4}));
+    m_servers.push_back(MSGI::makeWhole<CEmbroideryToolsServer>(59, std::vector<std::int32_t>{6, 7, 8, 9}));
+    m_servers.push_back(MSGI::makeWhole<CEmbroideryToolsServer>(60, std::vector<std::int32_t>{5}));
+    m_servers.push_back(MSGI::makeWhole<CEmbroideryToolsServer>(61, std::vector<std::int32_t>{20}));
+    m_servers.push_back(MSGI::makeWhole<CTestConditionServer>(ParamId::PresserFootName, 16, kNoSewingFootName));
 }
 
 CCVCommonConditionServer::~CCVCommonConditionServer() = default;

@@ -33,6 +33,14 @@ bool CLastParameter::getLong(std::int32_t& result) const
     return true;
 }
 
+bool CLastParameter::getFloat(float& result) const
+{
+    const PARI::CVariant* v = value();
+    if (v == nullptr || !v->isScalar()) return false;
+    result = v->getFloat();
+    return true;
+}
+
 bool CLastParameter::getText(std::string& result) const
 {
     const PARI::CVariant* v = value();

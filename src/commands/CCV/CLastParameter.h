@@ -23,6 +23,7 @@ public:
     // A bool, long or float value.
     bool getBool(bool& value) const;
     bool getLong(std::int32_t& value) const;
+    bool getFloat(float& value) const;
     // A text value.
     bool getText(std::string& value) const;
     bool isText(const char* text) const;

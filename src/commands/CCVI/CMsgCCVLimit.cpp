@@ -55,8 +55,16 @@ std::uint32_t CMsgCCVLimit::CMsgCCVLimitSender::send(const std::string& name, do
 
 CMsgCCVLimit::CMsgCCVLimitReceiver::~CMsgCCVLimitReceiver()
 {
-    OXF::OMResourceGuard guard(registryLock());
-    CLimitManager::getInstance().forget(*this);
+    leave();
+}
+
+void CMsgCCVLimit::CMsgCCVLimitReceiver::leave()
+{
+    {
+        OXF::OMResourceGuard guard(registryLock());
+        CLimitManager::getInstance().forget(*this);
+    }
+    TMsgReceiver::leave();
 }
 
 void CMsgCCVLimit::CMsgCCVLimitReceiver::observeLimit(const std::string& name, bool on)

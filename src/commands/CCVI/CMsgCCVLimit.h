@@ -77,6 +77,7 @@ public:
 class CMsgCCVLimit::CMsgCCVLimitReceiver : public MSGI::TMsgReceiver<CMsgCCVLimit> {
 public:
     ~CMsgCCVLimitReceiver() override;
+    void leave() override;
     void observeLimit(const std::string& name, bool on);
 };
 

@@ -15,10 +15,10 @@
 #include "messaging/MSGI/ThreadLookup.h"
 #include "persistence/FSAI/IFileEnumerator.h"
 #include "serialisation/BTI/ITypedWriter.h"
-#include "serialisation/SERI/CStringBufferReader.h"
 #include "serialisation/SERI/CTextFileFormat.h"
 #include "serialisation/SERI/CTextFileInput.h"
 #include "serialisation/SERI/CXMLENV2ObjStreamer.h"
+#include "serialisation/SERI/CXMLENVParser.h"
 #include "serialisation/SERI/IFileContainer.h"
 
 namespace CMDI {
@@ -99,10 +99,12 @@ bool CCmdExecuter::loadScript(const std::string& path)
     return good;
 }
 
-bool CCmdExecuter::loadScriptString(const std::string& text)
+bool CCmdExecuter::loadScriptString(const std::string& text, const CLimits& limits)
 {
-    SERI::CStringBufferReader reader(text.data(), static_cast<std::int32_t>(text.size()));
-    SERI::CXMLENV2ObjStreamer streamer(&reader);
+    SERI::CXMLENVParser parser;
+    parser.setElementLimit(limits.elements);
+    SERI::CXMLENV2ObjStreamer streamer(parser.parse(text.data(), static_cast<std::int32_t>(text.size())));
+    streamer.setValueLimit(limits.values);
     streamer.streamComplexType(*m_root);
     const bool good = streamer.getState() == SERI::IStreamer::kStateGood;
     if (!good) traceError("Failed to load in ScriptString");

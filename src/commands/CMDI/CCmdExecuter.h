@@ -53,7 +53,14 @@ public:
     // Loads the script into the root composite; true when it was read completely. The first
     // successful load gives the script a trace channel named like the path (level 2).
     bool loadScript(const std::string& path);
-    bool loadScriptString(const std::string& text);
+    // What a script from outside may take: its XML elements and attributes together, and the
+    // values of its lists (0: no limit). A script past either is not loaded (an Error on
+    // "SERI" says which).
+    struct CLimits {
+        std::size_t elements;
+        std::size_t values;
+    };
+    bool loadScriptString(const std::string& text, const CLimits& limits = {0, 0});
     // Runs the script (again); the client, when given, hears its end. Returns the session id.
     std::uint32_t execute(ICmdExecuterCB* client, bool deleteWhenDone);
     // Sets an existing variable of the session; "$abort" (when no such variable exists) ends a

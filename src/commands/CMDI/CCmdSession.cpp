@@ -52,14 +52,6 @@ void CCmdSession::addContext(ICmdContext* context)
     m_contexts.push_back(context);
 }
 
-ICmdContext* CCmdSession::findContext(const std::type_info& type) const
-{
-    for (ICmdContext* context : m_contexts) {
-        if (typeid(*context) == type) return context;
-    }
-    return nullptr;
-}
-
 CCmdSession::CVariableContext* CCmdSession::getVariableContext(bool create)
 {
     auto* variables = findContext<CVariableContext>();

@@ -19,7 +19,6 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 namespace OXF {
@@ -79,12 +78,14 @@ public:
 
     // Takes the context over; null, or a context already added, is a failed check.
     void addContext(ICmdContext* context);
-    // The first context whose class is exactly the type, or null.
-    ICmdContext* findContext(const std::type_info& type) const;
+    // The first context of the class T, also one made whole around it (MSGI::makeWhole); null.
     template <class T>
     T* findContext() const
     {
-        return static_cast<T*>(findContext(typeid(T)));
+        for (ICmdContext* context : m_contexts) {
+            if (auto* found = dynamic_cast<T*>(context)) return found;
+        }
+        return nullptr;
     }
     // The context of class T, made and added when the session has none. A context that is a
     // message receiver is built off its channel and subscribed once it is whole.

@@ -88,8 +88,8 @@ void ICmd::start(ICmdCB* callback)
     m_callback.store(callback, std::memory_order_release);
     m_session->setRunningCommand(this);
     CTracer(*this).traceExecuting();
-    m_session->changeDepth(+1);
-    m_depthRaised.store(true);
+    // A start again before the run ended keeps the depth its first start raised.
+    if (!m_depthRaised.exchange(true)) m_session->changeDepth(+1);
     const std::uint32_t run = m_run.fetch_add(1) + 1;
     m_runner->sendOrFail(new evCMDIDoExecute(run));
 }

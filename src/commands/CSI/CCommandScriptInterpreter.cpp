@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <optional>
 
 #include "commands/CSI/CSIEvents.h"
 #include "commands/CSI/TraceChannel.h"
@@ -27,7 +28,7 @@ constexpr const char* kScriptEnd = "</OBJECT>";
 
 // The length field: blanks, then the digits of an unsigned 32-bit number; what follows the
 // digits within the field is not looked at.
-bool parseLength(const std::string& field, std::uint32_t& length)
+bool parseLength(std::string_view field, std::uint32_t& length)
 {
     std::size_t at = field.find_first_not_of(" \t\r\n\v\f");
     if (at == std::string::npos) return false;
@@ -69,15 +70,19 @@ void CCommandScriptInterpreter::CPort::close()
 }
 
 void CCommandScriptInterpreter::CPort::takeAll(
-    const std::function<void(const std::string& message, std::uint32_t link)>& handler)
+    const std::function<void(std::string& message, std::uint32_t link)>& handler)
 {
     SPDI::IProtokollPort* port = m_port.load();
     if (port == nullptr) return;
     for (;;) {
         std::uint32_t link = 0;
-        SPDI::CReaderPtr message = port->getReaderAndLink(link);
-        if (message.get() == nullptr) return;
-        handler(SPDI::readMessageBytes(*message.get()), link);
+        std::string bytes;
+        {
+            SPDI::CReaderPtr message = port->getReaderAndLink(link);
+            if (message.get() == nullptr) return;
+            bytes = SPDI::readMessageBytes(*message.get());
+        }
+        handler(bytes, link);
     }
 }
 
@@ -121,7 +126,7 @@ bool CCommandScriptInterpreter::startBoth()
 
 // --- frames --------------------------------------------------------------------------------
 
-bool CCommandScriptInterpreter::parseFrame(const std::string& message, std::string& command, std::string& error)
+bool CCommandScriptInterpreter::parseFrame(std::string_view message, std::string& command, std::string& error)
 {
     // The start tag: a window of 13 bytes moved on to the next "<" after its first byte.
     std::size_t at = 0;
@@ -130,7 +135,7 @@ bool CCommandScriptInterpreter::parseFrame(const std::string& message, std::stri
             error = "no start tag";
             return false;
         }
-        const std::string_view window(message.data() + at, kTagLength);
+        const std::string_view window = message.substr(at, kTagLength);
         if (window == kCommandTag) break;
         const std::size_t next = window.find('<', 1);
         at += next != std::string_view::npos ? next : window[0] == '<' ? 1 : kTagLength;
@@ -146,20 +151,24 @@ bool CCommandScriptInterpreter::parseFrame(const std::string& message, std::stri
         return false;
     }
     at += kLengthWidth;
+    if (length > kMaxScriptBytes) {
+        error = "script of " + std::to_string(length) + " bytes, above the limit of " + std::to_string(kMaxScriptBytes);
+        return false;
+    }
     if (message.size() - at < length) {
         error = "script shorter than its length " + std::to_string(length);
         return false;
     }
-    std::string body = message.substr(at, length);
+    std::string_view body = message.substr(at, length);
     at += length;
-    if (message.size() - at < kEndTagLength || message.compare(at, kEndTagLength, kCommandEndTag) != 0) {
+    if (message.size() - at < kEndTagLength || message.substr(at, kEndTagLength) != kCommandEndTag) {
         error = "no end tag after the script";
         return false;
     }
-    body.resize(std::min(body.size(), body.find('\0')));
+    body = body.substr(0, body.find('\0'));
     const std::size_t end = body.rfind(kScriptEnd);
-    if (end != std::string::npos) body.resize(end + std::char_traits<char>::length(kScriptEnd));
-    command = std::move(body);
+    if (end != std::string_view::npos) body = body.substr(0, end + std::char_traits<char>::length(kScriptEnd));
+    command.assign(body);
     return true;
 }
 
@@ -183,26 +192,44 @@ std::string CCommandScriptInterpreter::answerFrame(bool successful, const std::m
 void CCommandScriptInterpreter::handleRequests()
 {
     m_receivedPending.store(false);
-    m_port->takeAll([this](const std::string& request, std::uint32_t link) {
-        std::string command;
-        std::string error;
-        if (parseFrame(request, command, error)) {
-            run(command, link);
-        } else {
-            QEL_TRACE(CSI::traceChannel(), Level::Error, Category::In, "request refused: ", error);
-        }
+    if (m_deferred && m_executer.load() == nullptr) {
+        const std::string command = std::move(*m_deferred);
+        m_deferred.reset();
+        run(command, m_deferredLink);
+    }
+    m_port->takeAll([this](std::string& request, std::uint32_t link) {
+        if (const std::optional<std::string> command = commandOf(std::move(request))) run(*command, link);
     });
+}
+
+std::optional<std::string> CCommandScriptInterpreter::commandOf(std::string&& request)
+{
+    // The request may be large: it goes before the script is loaded.
+    const std::string taken = std::move(request);
+    std::string command;
+    std::string error;
+    if (parseFrame(taken, command, error)) return command;
+    QEL_TRACE(CSI::traceChannel(), Level::Error, Category::In, "request refused: ", error);
+    return std::nullopt;
 }
 
 void CCommandScriptInterpreter::run(const std::string& command, std::uint32_t link)
 {
     if (m_executer.load() != nullptr) {
-        QEL_TRACE(CSI::traceChannel(), Level::Warning, Category::In, "request while a script runs: the script is aborted");
         abortRunning();
+        if (link != m_link) {
+            // The tool of the running script has gone: its script ends, and the request of the
+            // tool that came after it runs then.
+            m_deferred = command;
+            m_deferredLink = link;
+            return;
+        }
+        QEL_TRACE(CSI::traceChannel(), Level::Warning, Category::In, "request while a script runs: the script is aborted");
+        m_deferred.reset();
         return;
     }
     auto* executer = new CMDI::CCmdExecuter(getThread());
-    if (!executer->loadScriptString(command)) {
+    if (!executer->loadScriptString(command, {kMaxElements, kMaxValues})) {
         QEL_TRACE(CSI::traceChannel(), Level::Error, Category::In, "script not loaded: ", traced(command));
         executer->terminate();
         // The tool would wait for ever: it hears the failure, without variables.
@@ -235,43 +262,30 @@ void CCommandScriptInterpreter::answer(bool successful)
     const std::string frame = answerFrame(successful, variables != nullptr ? variables->getVariables() : none);
     // The executer deletes itself once its script has ended.
     m_executer.store(nullptr);
-    if (SPDI::IProtokollPort* port = m_port->get()) port->sendOnLink(m_link, frame);
-    QEL_TRACE(CSI::traceChannel(), Level::Info, Category::Out, "CommandExecution Result:");
-    QEL_TRACE(CSI::traceChannel(), Level::Info, Category::Out, frame);
+    sendAnswer(frame, m_link);
+    if (m_deferred) postEvent<evCSIOnStreamReceived>(*this, &m_receivedPending);
 }
 
 // --- protocol callbacks (on the serial protocol's threads) ---------------------------------
 
-template <class Event>
-void CCommandScriptInterpreter::post(std::atomic<bool>* pending)
-{
-    if (pending != nullptr && pending->exchange(true)) return;
-    auto* event = new Event;
-    if (OMReactive::send(event)) return;
-    delete event;
-    if (pending != nullptr) pending->store(false);
-    QEL_TRACE(CSI::traceChannel(), Level::Error, Category::Default, "event ", static_cast<std::int32_t>(Event::eventId),
-              " not queued");
-}
-
 void CCommandScriptInterpreter::onConnectionFailed()
 {
-    post<evCSIOnStreamError>(nullptr);
+    postEvent<evCSIOnStreamError>(*this, &m_errorPending);
 }
 
 void CCommandScriptInterpreter::onDisconnected()
 {
-    post<evCSIOnStreamError>(nullptr);
+    postEvent<evCSIOnStreamError>(*this, &m_errorPending);
 }
 
 void CCommandScriptInterpreter::onReceived()
 {
-    post<evCSIOnStreamReceived>(&m_receivedPending);
+    postEvent<evCSIOnStreamReceived>(*this, &m_receivedPending);
 }
 
 void CCommandScriptInterpreter::onSent()
 {
-    post<evCSIOnStreamSent>(nullptr);
+    postEvent<evCSIOnStreamSent>(*this, &m_sentPending);
 }
 
 // --- statechart ----------------------------------------------------------------------------
@@ -294,9 +308,11 @@ int CCommandScriptInterpreter_working::takeEvent()
     if (event->isTypeOf(evCSIOnStreamReceived::eventId)) {
         m_owner.handleRequests();
     } else if (event->isTypeOf(evCSIOnStreamError::eventId)) {
+        m_owner.m_errorPending.store(false);
         m_owner.abortRunning();
     } else if (event->isTypeOf(evCSIOnStreamSent::eventId)) {
         // The port keeps its own copy of what it sends.
+        m_owner.m_sentPending.store(false);
     } else if (event->isTypeOf(evCSIdoPrepareTerminate::eventId)) {
         exitState();
         m_owner.m_deinitialized->enterDefault();

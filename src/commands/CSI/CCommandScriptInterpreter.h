@@ -13,11 +13,18 @@
 // "onCmdExecuterFailed") and the map "Variable" from each variable's name to a "CVariable"
 // with its "VariableValue". Bytes before the start tag are skipped; a frame that is cut short,
 // has no number in its length field or lacks its end tag is dropped with an Error on "CSI". A
-// script that does not load is answered as failed, without variables. A request that arrives while a script runs is
-// not run: it aborts the running script, whose failed answer follows. A lost link aborts it
-// too. Each script runs in a new executer (new session and variables) on the interpreter's
+// script that does not load is answered as failed, without variables. A request that
+// arrives while a script runs is not run: it aborts the running script, whose failed answer follows. A lost link aborts it
+// too; the request of the tool that connects next runs as soon as that script has ended. Each script runs in a new executer (new session and variables) on the interpreter's
 // thread, which also serves protocol id 22 (CScriptVariableHandler): the tool lists, reads
 // and sets the running script's variables there, and "$abort" ends it.
+//
+// What one request may take is bounded, so that no request up to the link's 16 MiB can
+// exhaust the machine: a script of more than kMaxScriptBytes is refused before it is read
+// (an Error on "CSI"), and one of more than kMaxElements XML elements and attributes, or
+// whose lists hold more than kMaxValues values, does not load (an Error on "SERI"). Each
+// variable of a script is named in it, so the element bound bounds them and the answer too.
+// The request's message is let go before its script is loaded.
 #pragma once
 
 #include <atomic>
@@ -25,7 +32,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "commands/CMDI/CCmdExecuter.h"
 #include "framework/OXF/OMReactive.h"
@@ -62,6 +71,9 @@ public:
     static constexpr std::size_t kLengthWidth = 10;
     static constexpr const char* kSucceeded = "onCmdExecuterSuccessful";
     static constexpr const char* kFailed = "onCmdExecuterFailed";
+    static constexpr std::uint32_t kMaxScriptBytes = 1024 * 1024;
+    static constexpr std::size_t kMaxElements = 20000;
+    static constexpr std::size_t kMaxValues = 65536;
 
     // On the thread (null is a failed check); makes the variable handler there.
     explicit CCommandScriptInterpreter(OXF::OMThread* thread);
@@ -75,8 +87,9 @@ public:
     bool startBoth();
 
     // The script of the frame in the message: true with the command text, or false with the
-    // reason (the message holds no complete, well-formed frame).
-    static bool parseFrame(const std::string& message, std::string& command, std::string& error);
+    // reason (the message holds no complete, well-formed frame, or its script is longer than
+    // kMaxScriptBytes). Only the script's bytes are copied.
+    static bool parseFrame(std::string_view message, std::string& command, std::string& error);
     // The answer frame of a result.
     static std::string answerFrame(bool successful, const std::map<std::string, double>& variables);
 
@@ -101,10 +114,10 @@ private:
 
     void handleRequests();
     void run(const std::string& command, std::uint32_t link);
+    // The script of the request, or none when the request is refused (traced).
+    std::optional<std::string> commandOf(std::string&& request);
     void abortRunning();
     void answer(bool successful);
-    template <class Event>
-    void post(std::atomic<bool>* pending);
 
     CCommandScriptInterpreter_ROOT* m_root;
     CCommandScriptInterpreter_working* m_working;
@@ -115,7 +128,12 @@ private:
     std::atomic<CMDI::CCmdExecuter*> m_executer{nullptr};
     // The link of the request whose script runs: its answer goes out only there.
     std::uint32_t m_link = 0;
+    // The request of a later tool that came while the script of a tool that has gone ended.
+    std::optional<std::string> m_deferred;
+    std::uint32_t m_deferredLink = 0;
     std::atomic<bool> m_receivedPending{false};
+    std::atomic<bool> m_errorPending{false};
+    std::atomic<bool> m_sentPending{false};
 };
 
 // Protocol id 22: each message holds strings (16-bit little-endian length, then the bytes).
@@ -155,6 +173,8 @@ private:
     CCommandScriptInterpreter& m_interpreter;
     std::unique_ptr<CPort> m_port;
     std::atomic<bool> m_receivedPending{false};
+    std::atomic<bool> m_errorPending{false};
+    std::atomic<bool> m_sentPending{false};
 };
 
 // The port of one protocol id: registered once, given back by close.
@@ -164,8 +184,9 @@ public:
     bool open(SPDI::ISerialProtokollMGR& protocol, std::uint8_t id, SPDI::IProtokollCB* callback, const char* user);
     void close();
     SPDI::IProtokollPort* get() const { return m_port.load(); }
-    // Hands every message waiting in the port, with the link it came on, to the handler.
-    void takeAll(const std::function<void(const std::string& message, std::uint32_t link)>& handler);
+    // Hands every message waiting in the port, with the link it came on, to the handler; the
+    // handler may take the message's bytes over.
+    void takeAll(const std::function<void(std::string& message, std::uint32_t link)>& handler);
 
 private:
     SPDI::ISerialProtokollMGR* m_protocol = nullptr;

@@ -2,8 +2,13 @@
 // protocol callbacks and by the manager's prepare-terminate step.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
+#include "commands/CSI/TraceChannel.h"
 #include "framework/MMU/ClassPool.h"
 #include "framework/OXF/OMEvent.h"
+#include "framework/OXF/OMReactive.h"
 
 namespace CSI {
 
@@ -39,5 +44,20 @@ struct evCSIOnAbortStreamSent : OXF::OMEventOf<30606> {
 struct evCSIOnAbortStreamError : OXF::OMEventOf<30607> {
     QEL_DECLARE_POOL(evCSIOnAbortStreamError);
 };
+
+// Queues a new event of the class for the reactive; with a pending flag only while none waits
+// (whoever takes the event clears the flag), so that callbacks on a busy thread never empty the
+// event's pool. A refused event is traced.
+template <class Event>
+void postEvent(OXF::OMReactive& reactive, std::atomic<bool>* pending)
+{
+    if (pending != nullptr && pending->exchange(true)) return;
+    auto* event = new Event;
+    if (reactive.send(event)) return;
+    delete event;
+    if (pending != nullptr) pending->store(false);
+    QEL_TRACE(CSI::traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "event ",
+              static_cast<std::int32_t>(Event::eventId), " not queued");
+}
 
 }  // namespace CSI

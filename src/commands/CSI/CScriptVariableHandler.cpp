@@ -115,31 +115,30 @@ void CCommandScriptInterpreter::CScriptVariableHandler::handleRequest(const std:
 
 void CCommandScriptInterpreter::CScriptVariableHandler::onConnectionFailed()
 {
-    auto* event = new evCSIOnAbortStreamError;
-    if (!send(event)) delete event;
+    postEvent<evCSIOnAbortStreamError>(*this, &m_errorPending);
 }
 
 void CCommandScriptInterpreter::CScriptVariableHandler::onReceived()
 {
-    if (m_receivedPending.exchange(true)) return;
-    auto* event = new evCSIOnAbortStreamReceived;
-    if (send(event)) return;
-    delete event;
-    m_receivedPending.store(false);
-    QEL_TRACE(CSI::traceChannel(), Level::Error, Category::Default, "event ",
-              static_cast<std::int32_t>(evCSIOnAbortStreamReceived::eventId), " not queued");
+    postEvent<evCSIOnAbortStreamReceived>(*this, &m_receivedPending);
 }
 
 void CCommandScriptInterpreter::CScriptVariableHandler::onSent()
 {
-    auto* event = new evCSIOnAbortStreamSent;
-    if (!send(event)) delete event;
+    postEvent<evCSIOnAbortStreamSent>(*this, &m_sentPending);
 }
 
 // The one state "Idle".
 int CCommandScriptInterpreter::CScriptVariableHandler::rootTakeEvent()
 {
-    if (getCurrentEvent()->isTypeOf(evCSIOnAbortStreamReceived::eventId)) handleRequests();
+    const OXF::IOxfEvent* event = getCurrentEvent();
+    if (event->isTypeOf(evCSIOnAbortStreamReceived::eventId)) {
+        handleRequests();
+    } else if (event->isTypeOf(evCSIOnAbortStreamError::eventId)) {
+        m_errorPending.store(false);
+    } else if (event->isTypeOf(evCSIOnAbortStreamSent::eventId)) {
+        m_sentPending.store(false);
+    }
     return eventConsumed;
 }
 

@@ -1,5 +1,7 @@
 #include "emulator/PFE/CExpressionNamespace.h"
 
+#include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -7,6 +9,7 @@
 #include "emulator/PFE/CNamespaceReader.h"
 #include "emulator/PFE/TraceChannel.h"
 #include "framework/TCSI/Assertion.h"
+#include "platform/Registry.h"
 #include "serialisation/SERI/CBufferedFileReader.h"
 #include "serialisation/SERI/CStringBufferReader.h"
 #include "serialisation/SERI/CTextFileFormat.h"
@@ -90,11 +93,13 @@ bool CExpressionNamespace::initialize()
     QEL_ASSERT(!m_initialized);
     m_initialized = true;
     if (m_errors > 0) return false;
+    // Every input opens its key of stored values: the store is written once, at the end.
+    const host::Registry::Batch stored(host::currentUserRegistry());
     for (auto& [key, expression] : m_expressions) expression->setFullName(key);
     for (auto& [key, expression] : m_expressions) expression->bind(*this);
     if (m_errors > 0) return false;
     for (auto& [key, expression] : m_expressions) expression->connect(*this);
-    if (findCycle()) return false;
+    if (findCycleOrLongChain()) return false;
     CExpression::firstValues(m_expressions);
     for (auto& [key, expression] : m_expressions) {
         if (expression->getCloneOf().empty()) expression->registerPoints();
@@ -106,13 +111,15 @@ bool CExpressionNamespace::initialize()
 }
 
 // A depth-first walk along the inputs with an explicit stack: an input that is on the way
-// down already closes a cycle.
-bool CExpressionNamespace::findCycle()
+// down already closes a cycle. On the way up each expression learns the longest chain of
+// inputs that ends in it.
+bool CExpressionNamespace::findCycleOrLongChain()
 {
     std::vector<CExpression*> all;
     collect(m_expressions, all);
     enum State : char { unseen, onTheWay, done };
     std::map<const CExpression*, State> states;
+    std::map<const CExpression*, std::size_t> chains;
     for (CExpression* start : all) {
         if (states[start] != unseen) continue;
         std::vector<std::pair<CExpression*, std::size_t>> way{{start, 0}};
@@ -120,6 +127,15 @@ bool CExpressionNamespace::findCycle()
         while (!way.empty()) {
             auto& [expression, next] = way.back();
             if (next == expression->getInputs().size()) {
+                std::size_t chain = 1;
+                for (const CExpression* input : expression->getInputs()) chain = std::max(chain, chains[input] + 1);
+                if (chain > maxChain) {
+                    expression->report(TCSI::Level::Error, "a chain of " + std::to_string(chain) +
+                                                               " inputs ends here; at most " + std::to_string(maxChain) +
+                                                               " are taken");
+                    return true;
+                }
+                chains[expression] = chain;
                 states[expression] = done;
                 way.pop_back();
                 continue;

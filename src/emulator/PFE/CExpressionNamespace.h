@@ -5,7 +5,9 @@
 //
 //     1 names       every expression gets its full name: the keys of the way down, joined by "."
 //     2 bind        each expression resolves its attributes and inputs (parents first)
-//     3 connect     each becomes a dependant of its inputs; a cycle of inputs is refused
+//     3 connect     each becomes a dependant of its inputs; a cycle of inputs is refused, and
+//                   so is a chain of more than maxChain inputs (a change travels it
+//                   recursively, so a longer one could exhaust a thread's stack)
 //     4 values      the first value of every expression (no change is reported)
 //     5, 6 points   the I/O points register, the cloned points after all others
 //
@@ -35,6 +37,8 @@ class CExpression;
 class CExpressionNamespace : public SERI::IComplexType {
 public:
     static constexpr const char* kTypeName = "ExpressionNamespace";
+    // The most expressions on one way along the inputs.
+    static constexpr std::size_t maxChain = 400;
     using Expressions = std::map<std::string, CExpression*>;
 
     CExpressionNamespace() = default;
@@ -78,7 +82,8 @@ public:
 private:
     bool read(BTI::ITypedReader& reader);
     // The first cycle of inputs, reported; false when there is none.
-    bool findCycle();
+    // Reports and answers true for a cycle of inputs or a chain longer than maxChain.
+    bool findCycleOrLongChain();
 
     std::uint16_t m_objectId = 1;
     Expressions m_expressions;

@@ -63,26 +63,34 @@ void CMachinePositionInputPoint::resolve()
 void CMachinePositionInputPoint::initializeValue()
 {
     TNumericPoint::initializeValue();
-    m_position.store(pointValue(peekValue()));
+    m_position.store(onRing(peekValue()));
     m_initialized = true;
 }
 
 void CMachinePositionInputPoint::onValueChanged(double value)
 {
-    const std::int32_t target = pointValue(value);
+    const std::int32_t target = onRing(value);
     if (m_initialized && m_callback != nullptr) walkTo(target);
     m_initialized = true;
     m_position.store(target);
 }
 
+std::int32_t CMachinePositionInputPoint::onRing(double value)
+{
+    const std::int64_t ring = std::int64_t(m_identity.getRangeMax()) + 1;
+    const std::int64_t count = pointValue(value);
+    const std::int64_t wrapped = (count % ring + ring) % ring;
+    if (wrapped != count && !m_offRingReported) {
+        m_offRingReported = true;
+        report(TCSI::Level::Warning, "the position " + std::to_string(count) + " lies outside the ring of " +
+                                         std::to_string(ring) + " counts; taken as " + std::to_string(wrapped));
+    }
+    return static_cast<std::int32_t>(wrapped);
+}
+
 void CMachinePositionInputPoint::walkTo(std::int32_t target)
 {
     const std::int64_t ring = std::int64_t(m_identity.getRangeMax()) + 1;
-    if (target < 0 || target >= ring) {
-        report(TCSI::Level::Error, "the position " + std::to_string(target) + " lies outside the ring of " +
-                                       std::to_string(ring) + " counts; no marks are reported");
-        return;
-    }
     std::int64_t position = m_position.load();
     std::int64_t delta = target - position;
     const std::int64_t half = ring / 2;

@@ -14,8 +14,9 @@
 // shorter way round the ring from the last position to the new one (half the ring keeps the
 // direction of the plain difference) and calls onPositionReached for every marked position it
 // passes, the new one included, the old one not, with forward true when counting up. A value
-// outside the ring is reported and taken without a walk. The marks, the callback and the walk
-// are all under the expression lock.
+// outside the ring is taken round it (-36 is 108 on a ring of 144), so the position always lies
+// in [0, RangeMax]; the first such value is reported. The marks, the callback and the walk are
+// all under the expression lock.
 #pragma once
 
 #include <atomic>
@@ -73,10 +74,13 @@ class CMachinePositionInputPoint : public TNumericPoint<COutputExpression, IOPI:
 
 private:
     void mark(std::int32_t position, bool on);
+    // The value's count, taken round the ring.
+    std::int32_t onRing(double value);
     void walkTo(std::int32_t target);
 
     std::atomic<std::int32_t> m_position{0};
     bool m_initialized = false;
+    bool m_offRingReported = false;
     std::vector<bool> m_marks;
     IOPI::IInterruptCB* m_callback = nullptr;
 };

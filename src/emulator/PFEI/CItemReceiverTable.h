@@ -44,7 +44,12 @@ private:
 template <class T>
 class TItemReceiver : public MSGI::TMsgReceiver<T> {
 public:
-    ~TItemReceiver() override { T::itemReceivers().forget(*this); }
+    ~TItemReceiver() override { leave(); }
+    void leave() override
+    {
+        T::itemReceivers().forget(*this);
+        MSGI::TMsgReceiver<T>::leave();
+    }
 
     void observeItem(const std::string& itemId, bool observe) { T::itemReceivers().observe(itemId, *this, observe); }
 };

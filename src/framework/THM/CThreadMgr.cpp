@@ -13,6 +13,7 @@
 #include "framework/THMI/IWinThread.h"
 #include "framework/UTIL/CInstanceSlot.h"
 #include "framework/UTIL/StringUtil.h"
+#include "persistence/FSAI/IAbstractFactory.h"
 #include "serialisation/BTI/ITypedWriter.h"
 #include "serialisation/SERI/CTextFileFormat.h"
 #include "serialisation/SERI/CTextFileInput.h"
@@ -88,10 +89,23 @@ void CThreadMgr::loadConfiguration()
     // The ending ".xml" chooses XMLENV; a name on "V:" is looked up by the name alone.
     SERI::CTextFileInput file(configurationFileName, configurationFolder, SERI::kFormatByPath, 0);
     // State 2: no input (missing or empty file). A file that does not parse counts as read.
-    if (file.getState() == SERI::IStreamer::kStateReadWriteError) return;
+    if (file.getState() == SERI::IStreamer::kStateReadWriteError) {
+        FSAI::IAbstractFactory* files = FSAI::IAbstractFactory::getInstance();
+        if (files != nullptr && (files->exists(std::string(configurationFolder) + "\\" + configurationFileName) ||
+                                 files->exists(configurationFileName))) {
+            QEL_TRACE(THM::traceChannel(), TCSI::Level::Warning, TCSI::Category::Default, configurationFileName,
+                      " is empty: every thread owner runs with its defaults");
+        }
+        return;
+    }
     CConfigurationLoader loader(&m_configuration);
     file.streamComplexType(loader);
     m_configurationLoaded = true;
+    if (file.getState() != SERI::IStreamer::kStateGood) {
+        QEL_TRACE(THM::traceChannel(), TCSI::Level::Warning, TCSI::Category::Default, configurationFileName,
+                  " does not read as a thread configuration: the owners it does not configure run with their "
+                  "defaults");
+    }
     for (auto entry = m_configuration.begin(); entry != m_configuration.end();) {
         const CConfigurationItem& item = *entry->second;
         if (item.getStackSize() <= maximumStackSize && item.getEventQueueSize() <= maximumEventQueueSize) {

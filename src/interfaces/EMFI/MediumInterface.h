@@ -41,6 +41,9 @@ class IEmfMGR : public SYMI::TManagerInterface<IEmfMGR> {
 public:
     static constexpr const char* code = "EMF";
 
+    // Installs the manager like setInstance, without registering it with the system manager.
+    static void setInstanceUnregistered(IEmfMGR* manager) { installUnregistered(manager); }
+
     virtual IMediumDevice* getMediumDevice() = 0;
 };
 

@@ -43,6 +43,7 @@ class CMsgUMSImmediatelyBeforeStart::CMsgUMSImmediatelyBeforeStartReceiver
 public:
     // Leaves the channel and the manager.
     ~CMsgUMSImmediatelyBeforeStartReceiver() override;
+    void leave() override { disconnect(); }
 
     // Subscribes and joins the manager (once).
     void connect();

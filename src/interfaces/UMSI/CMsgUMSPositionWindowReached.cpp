@@ -93,7 +93,13 @@ bool CMsgUMSPositionWindowReached::deliver(MSGI::IMsgReceiverList&, MSGI::IMsgRe
 
 CMsgUMSPositionWindowReached::CMsgUMSPositionWindowReachedReceiver::~CMsgUMSPositionWindowReachedReceiver()
 {
+    leave();
+}
+
+void CMsgUMSPositionWindowReached::CMsgUMSPositionWindowReachedReceiver::leave()
+{
     unregisterWindow("");
+    TMsgReceiver::leave();
 }
 
 void CMsgUMSPositionWindowReached::CMsgUMSPositionWindowReachedReceiver::registerWindow(

@@ -82,6 +82,7 @@ class CMsgUMSPositionWindowReached::CMsgUMSPositionWindowReachedReceiver
 public:
     // Leaves every window.
     ~CMsgUMSPositionWindowReachedReceiver() override;
+    void leave() override;
 
     // Watches the window; a minimum time other than 0 is asked of the drive as well.
     void registerWindow(const std::string& windowName, std::uint32_t minTimeUs);

@@ -196,7 +196,10 @@ void CCmdUMSLockDrive::onResult(const CMsgUMSDisableStartResult& result)
 
 void CCmdUMSLockDrive::onDriveState(const CMsgUMSDriveState& state)
 {
-    if (isRunning() && !m_nestedStarted && state.getState() == 0) startNested();
+    if (!isRunning() || m_nestedStarted || state.getState() != 0) return;
+    // TimeoutMs limited the wait for the drive, which is over.
+    cancelTimeout();
+    startNested();
 }
 
 void CCmdUMSLockDrive::startNested()

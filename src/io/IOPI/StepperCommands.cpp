@@ -64,7 +64,7 @@ struct CStepperMotionCmd::CMotionCB::CStates {
 };
 
 CStepperMotionCmd::CMotionCB::CMotionCB(CStepperMotionCmd& command, OXF::OMThread* thread)
-    : OMReactive(thread), m_command(command), m_states(std::make_unique<CStates>(*this))
+    : OMReactive(thread), m_command(&command), m_states(std::make_unique<CStates>(*this))
 {
     m_event.setDeleteAfterConsume(false);
     setRootState(&m_states->root);
@@ -77,8 +77,33 @@ CStepperMotionCmd::CMotionCB::~CMotionCB()
     cancelEvents();
 }
 
+void CStepperMotionCmd::CMotionCB::arm(std::uint32_t run)
+{
+    std::lock_guard lock(m_lock);
+    m_armedRun = run;
+    m_awaiting = true;
+}
+
+bool CStepperMotionCmd::CMotionCB::orphan()
+{
+    bool awaiting = false;
+    {
+        std::lock_guard lock(m_lock);
+        m_command = nullptr;
+        awaiting = m_awaiting;
+    }
+    cancelEvents();
+    return awaiting;
+}
+
 void CStepperMotionCmd::CMotionCB::onInterrupt()
 {
+    std::lock_guard lock(m_lock);
+    if (m_command == nullptr) return;
+    m_reportedRun = m_armedRun;
+    m_awaiting = false;
+    if (m_queued) return;
+    m_queued = true;
     const bool sent = send(&m_event);
     QEL_ASSERT(sent);
 }
@@ -97,26 +122,55 @@ int CStepperMotionCmd::CMotionCB::defaultTransition(int)
 int CStepperMotionCmd::CMotionCB::takeEventIn(int state)
 {
     if (state != 1 || !getCurrentEvent()->isTypeOf(evIOPIOnStepperMotorInterrupt::eventId)) return eventNotConsumed;
-    m_command.onCompletion();
+    CStepperMotionCmd* command = nullptr;
+    std::uint32_t run = 0;
+    {
+        std::lock_guard lock(m_lock);
+        m_queued = false;
+        command = m_command;
+        run = m_reportedRun;
+    }
+    if (command != nullptr) command->onCompletion(run);
     return eventConsumed;
 }
 
 // The motion commands
+
+// A stepper that still owes the end of a motion keeps the companion, which reports nothing
+// any more; it is left to the stepper.
+CStepperMotionCmd::~CStepperMotionCmd()
+{
+    if (m_callback != nullptr && m_callback->orphan()) static_cast<void>(m_callback.release());
+}
 
 void CStepperMotionCmd::doPrepare()
 {
     if (!m_callback) m_callback = std::make_unique<CMotionCB>(*this, getSession()->getThread());
 }
 
+CStepperMotionCmd::CMotionCB* CStepperMotionCmd::armed()
+{
+    m_callback->arm(++m_motionRun);
+    return m_callback.get();
+}
+
+// Every end of a run retires its number: a report of it that comes later matches no run.
 void CStepperMotionCmd::onTimeout()
 {
     if (!isRunning()) return;
+    ++m_motionRun;
     failWith("Stepper: " + m_stepperName + " reached timeout!");
 }
 
-void CStepperMotionCmd::onCompletion()
+void CStepperMotionCmd::doTerminate()
 {
-    if (!isRunning()) return;
+    ++m_motionRun;
+}
+
+void CStepperMotionCmd::onCompletion(std::uint32_t run)
+{
+    if (run != m_motionRun || !isRunning()) return;
+    ++m_motionRun;
     complete();
     notifySuccessful();
 }
@@ -157,10 +211,12 @@ bool CStepperMotionCmd::hasStepper()
     return false;
 }
 
-void CStepperMotionCmd::play(std::int32_t steps, std::int32_t timeBudgetUs, const std::function<bool(IStepper&)>& start,
+void CStepperMotionCmd::play(std::int64_t steps, std::int32_t timeBudgetUs, const std::function<bool(IStepper&)>& start,
                              bool traceStart)
 {
-    if (!m_stepper->doPrepareMotion(steps, timeBudgetUs)) {
+    if (steps < -kMaxQuarterSteps || steps > kMaxQuarterSteps) {
+        failWith(std::to_string(steps) + " quarter steps refused, beyond the limit of " + std::to_string(kMaxQuarterSteps));
+    } else if (!m_stepper->doPrepareMotion(static_cast<std::int32_t>(steps), timeBudgetUs)) {
         failWith("doPrepareMotion for Stepper " + m_stepperName + " failed");
     } else if (start(*m_stepper)) {
         startTimeout(kMotionTimeoutMs);
@@ -198,8 +254,8 @@ void CCmdIOPStepperMove::execute()
         return;
     }
     IDigitalInput* input = kind != kEndConditionNone ? m_input : nullptr;
-    play(m_forward ? m_quaterSteps : -m_quaterSteps, 0,
-         [&](IStepper& stepper) { return stepper.doExecuteMotion(kind, input, m_callback.get()); }, false);
+    play(m_forward ? m_quaterSteps : -std::int64_t{m_quaterSteps}, 0,
+         [&](IStepper& stepper) { return stepper.doExecuteMotion(kind, input, armed()); }, false);
 }
 
 void CCmdIOPStepperMove::onTimeout()
@@ -243,8 +299,7 @@ void CCmdIOPStepperMoveToSensor::execute()
         failWith("Invalid DigitalInput " + m_digitalInput);
         return;
     }
-    play(numberOf(m_steps, "Steps"), 0,
-         [&](IStepper& stepper) { return stepper.doExecuteMotion(kind, m_input, m_callback.get()); });
+    play(numberOf(m_steps, "Steps"), 0, [&](IStepper& stepper) { return stepper.doExecuteMotion(kind, m_input, armed()); });
 }
 
 void CCmdIOPStepperMoveToSensor::complete()
@@ -272,7 +327,7 @@ void CCmdIOPStepperExecuteMotion::execute()
     if (!hasStepper()) return;
     const std::int32_t steps = numberOf(m_steps, "Steps");
     const std::int32_t budget = numberOf(m_maxTimeUs, "MaxTimeUs");
-    play(steps, budget, [&](IStepper& stepper) { return stepper.doExecuteMotion(m_callback.get()); });
+    play(steps, budget, [&](IStepper& stepper) { return stepper.doExecuteMotion(armed()); });
 }
 
 // Set motion strategy

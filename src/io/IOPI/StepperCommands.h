@@ -14,16 +14,21 @@
 //                                    the stepper's following motions, from a strategy file.
 //
 // "Steps" and "MaxTimeUs" name a session variable or hold a number ("0x20", "-12", "12mm" read
-// as 32, -12, 12). A motion fails after 5000 ms without completion; a completion after the end
-// is ignored. Every motion is prepared before it is played: a stepper that refuses fails the
-// command with "doPrepareMotion for Stepper <name> failed". An edge asked for on an input that
+// as 32, -12, 12). A motion of more than kMaxQuarterSteps quarter steps either way is refused
+// ("<n> quarter steps refused, beyond the limit of 100000"): the emulated stepper plays every
+// step inside the call, on the script's thread. A motion fails after 5000 ms without
+// completion; a completion that belongs to a run that has ended (it came after the time-out)
+// is ignored, also when the command runs again. Every motion is prepared before it is played:
+// a stepper that refuses fails the command with "doPrepareMotion for Stepper <name> failed". An edge asked for on an input that
 // does not exist fails the command ("Invalid DigitalInput <name>"). Texts: "<class>: <text>"
 // at Error on the session's channel.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "commands/CMDI/CommandClass.h"
@@ -41,11 +46,19 @@ class IDigitalInput;
 // into an event there.
 class CStepperMotionCmd : public CMDI::ICmd {
 public:
-    // The companion: both completion callbacks store the overrun and queue its one event.
+    static constexpr std::int32_t kMaxQuarterSteps = 100000;
+
+    // The companion: both completion callbacks store the overrun, tag the report with the run
+    // that is armed and queue its one event (once while it waits).
     class CMotionCB : public OXF::OMReactive, public IInterruptCB, public IStepper::IStepperMotionDoneCB {
     public:
         CMotionCB(CStepperMotionCmd& command, OXF::OMThread* thread);
         ~CMotionCB() override;
+        // The motion of that run is handed to the stepper.
+        void arm(std::uint32_t run);
+        // The command goes: no report reaches it from now on. True when the stepper still
+        // owes a report, so that the companion must outlive the command.
+        bool orphan();
         void onInterrupt() override;
         void onMotionDone(bool played, std::int32_t stepsAfterCondition) override;
         std::int32_t getStepsAfterCondition() const { return m_stepsAfterCondition; }
@@ -57,17 +70,25 @@ public:
 
     private:
         struct CStates;
-        CStepperMotionCmd& m_command;
+        std::mutex m_lock;
+        CStepperMotionCmd* m_command;  // null once orphaned
+        std::uint32_t m_armedRun = 0;
+        std::uint32_t m_reportedRun = 0;
+        bool m_awaiting = false;
+        bool m_queued = false;
         evIOPIOnStepperMotorInterrupt m_event;
         std::atomic<std::int32_t> m_stepsAfterCondition{0};
         std::unique_ptr<CStates> m_states;
     };
+
+    ~CStepperMotionCmd() override;
 
 protected:
     // The companion is made once and lives as long as the command: a stepper that reports
     // after the command was terminated finds it and is ignored.
     void doPrepare() override;
     void onTimeout() override;
+    void doTerminate() override;
     // The completion, on the session's thread, while the command runs; the command then
     // succeeds.
     virtual void complete() {}
@@ -78,11 +99,14 @@ protected:
     bool hasStepper();
     // The number a text names (a variable or a number), 0 with the trace when neither.
     std::int32_t numberOf(const std::string& text, const char* what);
-    // Prepares the motion and starts it with start; then waits at most 5000 ms for its
+    // Checks the steps against the limit, prepares the motion and starts it with start (which
+    // hands the stepper the companion from armed()); then waits at most 5000 ms for its
     // completion. A stepper that refuses either fails the command; a refused preparation is
     // traced, a refused start when traceStart says so.
-    void play(std::int32_t steps, std::int32_t timeBudgetUs, const std::function<bool(IStepper&)>& start,
+    void play(std::int64_t steps, std::int32_t timeBudgetUs, const std::function<bool(IStepper&)>& start,
               bool traceStart = true);
+    // The companion, armed for a new run: hand it to the stepper right after.
+    CMotionCB* armed();
 
     std::string m_stepperName;
     IStepper* m_stepper = nullptr;
@@ -91,7 +115,9 @@ protected:
 
 private:
     friend class CMotionCB;
-    void onCompletion();
+    void onCompletion(std::uint32_t run);
+
+    std::uint32_t m_motionRun = 0;
 };
 
 class CCmdIOPStepperMove : public CMDI::TCmd<CCmdIOPStepperMove, CStepperMotionCmd> {

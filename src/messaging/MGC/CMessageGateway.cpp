@@ -102,6 +102,12 @@ void CMessageGateway::close()
 
 std::string CMessageGateway::handleRequest(const std::string& request, std::uint32_t link)
 {
+    if (request.size() > maxRequestBytes) {
+        QEL_TRACE(MGC::traceChannel(), Level::Error, Category::In, "request refused: ",
+                  static_cast<std::uint32_t>(request.size()), " bytes, above the limit of ",
+                  static_cast<std::uint32_t>(maxRequestBytes));
+        return "ERROR request too long";
+    }
     const std::string_view text = trimmed(request);
     for (const auto& [keyword, on] : {std::pair{std::string_view("SUBSCRIBE "), true},
                                       std::pair{std::string_view("UNSUBSCRIBE "), false}}) {

@@ -42,6 +42,9 @@ namespace MGC {
 class CMessageGateway : public OXF::OMReactive, public SPDI::IProtokollCB {
 public:
     static constexpr std::uint8_t protocolId = 3;
+    // A longer request is refused unread ("ERROR request too long"): its text, read into a
+    // message, would take several copies of itself.
+    static constexpr std::size_t maxRequestBytes = 1024 * 1024;
 
     // Lives on the thread; built there (its senders and receivers take it).
     explicit CMessageGateway(OXF::OMThread* thread);

@@ -42,6 +42,11 @@ class CMsgTimer::CMsgTimerReceiver : public IMsgReceiver {
 public:
     // Stops the timer.
     ~CMsgTimerReceiver() override;
+    void leave() override
+    {
+        stop();
+        IMsgReceiver::leave();
+    }
 
     // Failed checks: a running timer, a period of 65536 ticks (655,360 ms) or more, a full
     // table, a table that was never initialised.

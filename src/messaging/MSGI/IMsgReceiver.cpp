@@ -1,5 +1,7 @@
 #include "messaging/MSGI/IMsgReceiver.h"
 
+#include <algorithm>
+
 #include "messaging/MSGI/IMessage.h"
 #include "messaging/MSGI/IMsgChannel.h"
 
@@ -7,14 +9,19 @@ namespace MSGI {
 
 IMsgReceiver::IMsgReceiver(IMsgChannel& channel) : m_channel(channel)
 {
+    IMsgReceiverThread::m_receivers.push_back(this);
     subscribe();
 }
 
-IMsgReceiver::IMsgReceiver(IMsgChannel& channel, NotSubscribed) : m_channel(channel) {}
+IMsgReceiver::IMsgReceiver(IMsgChannel& channel, NotSubscribed) : m_channel(channel)
+{
+    IMsgReceiverThread::m_receivers.push_back(this);
+}
 
 IMsgReceiver::~IMsgReceiver()
 {
     unsubscribe();
+    std::erase(IMsgReceiverThread::m_receivers, this);
 }
 
 void IMsgReceiver::subscribe()

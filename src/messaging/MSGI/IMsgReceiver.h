@@ -8,7 +8,9 @@
 // sender of the same object; one paired with a sender skips that sender's messages.
 //
 // A receiver made while messages of its class may be sent on other threads is built
-// NotSubscribed and subscribed once whole (makeSubscribed).
+// NotSubscribed and subscribed once whole (makeSubscribed). One that may be sent to while it
+// is destroyed is made whole (makeWhole, also through makeSubscribed): it leaves its channels
+// before the destructors of its derived parts run, so no message reaches it half taken apart.
 //
 // Typed receivers are declared through MessageClass.h (`CMsgFoo::CMsgFooReceiver`).
 #pragma once
@@ -34,6 +36,9 @@ public:
     // Both under the channel lock; subscribing twice keeps one entry.
     void subscribe();
     void unsubscribe();
+    // Off the channel and every list of the class (keys, ids, windows): what the destructors of
+    // the receiver's bases do. Bases that keep lists of their own add theirs.
+    virtual void leave() { unsubscribe(); }
     bool isSubscribed() const;
     IMsgChannel& getChannel() const { return m_channel; }
     // The channel's sticky message with a new reference, or null.
@@ -66,13 +71,31 @@ private:
     std::atomic<const IMsgSender*> m_pairedSender{nullptr};
 };
 
+// A receiving object whose receivers all leave their channels as the first step of its
+// destruction, before the destructors of its own parts run.
+template <class Receiver>
+class TWhole final : public Receiver {
+public:
+    using Receiver::Receiver;
+    ~TWhole() override { this->leaveAll(); }
+};
+
+// Makes a receiving object (of any number of receivers) that leaves its channels before it is
+// taken apart. Delete it through the pointer, as any object.
+template <class Receiver, class... Args>
+std::unique_ptr<Receiver> makeWhole(Args&&... args)
+{
+    return std::unique_ptr<Receiver>(new TWhole<Receiver>(std::forward<Args>(args)...));
+}
+
 // Makes a receiver whose constructor leaves it off its channel (NotSubscribed) and subscribes
 // it once it is whole: a sender on another thread never offers a message to a receiver still
-// being built (its accept, its direct delivery or its paired sender not yet in place).
+// being built (its accept, its direct delivery or its paired sender not yet in place). It
+// leaves before it is taken apart (makeWhole).
 template <class Receiver, class... Args>
 std::unique_ptr<Receiver> makeSubscribed(Args&&... args)
 {
-    std::unique_ptr<Receiver> receiver = std::make_unique<Receiver>(std::forward<Args>(args)...);
+    std::unique_ptr<Receiver> receiver = makeWhole<Receiver>(std::forward<Args>(args)...);
     receiver->subscribe();
     return receiver;
 }

@@ -15,7 +15,6 @@
 
 namespace MSGI {
 
-
 // Lives on the bound thread and hands each queued message to its receiver.
 class IMsgReceiverThread::CMessageAutomaton : public OXF::OMReactive {
 public:
@@ -66,6 +65,11 @@ bool IMsgReceiverThread::postMessage(IMsgReceiver& receiver, const IMessage& mes
     if (m_automaton->send(event)) return true;
     event->disposeIfDynamic();
     return false;
+}
+
+void IMsgReceiverThread::leaveAll()
+{
+    for (IMsgReceiver* receiver : m_receivers) receiver->leave();
 }
 
 std::string IMsgReceiverThread::getReceiverName() const

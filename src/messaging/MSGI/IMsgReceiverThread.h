@@ -7,12 +7,16 @@
 // at a time between the thread's other events.
 //
 // Destroy a receiving object on its own thread (or after that thread has ended): messages still
-// queued for it are dropped then.
+// queued for it are dropped then. Its receivers leave their channels in their own destructors,
+// which run after those of the parts derived from them; an object that others may send to while
+// it is being destroyed is made whole (makeWhole in IMsgReceiver.h), so that every receiver of
+// it leaves first.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace OXF {
 class OMThread;
@@ -41,14 +45,20 @@ public:
     bool postMessage(IMsgReceiver& receiver, const IMessage& message);
     // The class name of the receiving object.
     std::string getReceiverName() const;
+    // Takes every receiver of this object off its channel and its class's lists: no message is
+    // offered to the object from then on (what is queued already is still handled).
+    void leaveAll();
 
 protected:
     IMsgReceiverThread();
 
 private:
+    friend class IMsgReceiver;
     class CMessageAutomaton;
 
     CMessageAutomaton* m_automaton;
+    // The object's receivers, changed only while they are built and destroyed.
+    std::vector<IMsgReceiver*> m_receivers;
     std::atomic<std::int32_t> m_priority{0};
 };
 

@@ -90,7 +90,12 @@ private:
 template <class T, class Key>
 class TKeyedReceiver : public TMsgReceiver<T> {
 public:
-    ~TKeyedReceiver() override { T::keyedReceivers().forget(*this); }
+    ~TKeyedReceiver() override { leave(); }
+    void leave() override
+    {
+        T::keyedReceivers().forget(*this);
+        TMsgReceiver<T>::leave();
+    }
 
     void subscribe(const Key& key) { T::keyedReceivers().subscribe(key, *this); }
     void unsubscribe(const Key& key) { T::keyedReceivers().unsubscribe(key, *this); }

@@ -18,6 +18,9 @@ class CSpdReader : private detail::CSpdReaderBytes, public SERI::CBinaryBufferRe
 public:
     explicit CSpdReader(std::string message);
     ~CSpdReader() override;
+
+    // The bytes not read yet, without a copy; the reader then holds nothing more.
+    std::string takeRest();
 };
 
 }  // namespace SPDI

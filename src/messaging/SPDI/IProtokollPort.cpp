@@ -1,5 +1,6 @@
 #include "messaging/SPDI/IProtokollPort.h"
 
+#include "messaging/SPDI/CSpdReader.h"
 #include "messaging/SPDI/CSpdWriter.h"
 
 namespace SPDI {
@@ -36,6 +37,8 @@ std::uint32_t IProtokollPort::getLink()
 
 std::string readMessageBytes(BTI::ITypedReader& reader)
 {
+    // A port's own reader hands its bytes over.
+    if (auto* own = dynamic_cast<CSpdReader*>(&reader)) return own->takeRest();
     const std::int32_t size = reader.getBytesLeft();
     std::string bytes(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
     if (!bytes.empty()) reader.readRaw(bytes.data(), static_cast<int>(bytes.size()));

@@ -53,7 +53,8 @@ private:
     const std::uint8_t m_protocolId;
 };
 
-// The bytes of a message taken with getReader: all that is left in the reader.
+// The bytes of a message taken with getReader: all that is left in the reader (taken over,
+// not copied, from a port's own reader, which is then empty).
 std::string readMessageBytes(BTI::ITypedReader& reader);
 
 }  // namespace SPDI

@@ -214,17 +214,6 @@ void CCommunicationChannelTcpIp::acceptPeer()
     notifyConnected();
 }
 
-void CCommunicationChannelTcpIp::refuseSecondPeer()
-{
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    const int fd = ::accept4(m_listenFd, reinterpret_cast<sockaddr*>(&address), &length, SOCK_CLOEXEC);
-    if (fd < 0) return;
-    ::close(fd);
-    QEL_TRACE(UCSWin32::traceChannel(), Level::Warning, Category::In, "second peer refused: ",
-              nameOf(reinterpret_cast<sockaddr*>(&address), length), "; a peer is connected");
-}
-
 void CCommunicationChannelTcpIp::loseLink(const char* reason, int error)
 {
     if (m_peerFd < 0) return;
@@ -244,9 +233,9 @@ void CCommunicationChannelTcpIp::run()
             CMutexGuard guard(getLock());
             if (m_stop) return;
             generation = m_generation;
-            // The listener is watched while a connection can be taken or must be turned away;
-            // the peer always for its leaving.
-            if (m_accepting || m_peerFd >= 0) fds[1] = {m_listenFd, POLLIN, 0};
+            // The listener is watched only while a connection can be taken: the others wait in
+            // the backlog. The peer is watched always, for its leaving.
+            if (m_accepting) fds[1] = {m_listenFd, POLLIN, 0};
             fds[2] = {m_peerFd, static_cast<short>(POLLRDHUP | (m_receiveBuffer ? POLLIN : 0) | (m_sendData ? POLLOUT : 0)),
                       0};
         }
@@ -270,11 +259,7 @@ void CCommunicationChannelTcpIp::run()
             if (generation == m_generation && (events & POLLOUT)) trySend();
         }
         if (generation != m_generation || (fds[1].revents & POLLIN) == 0) continue;
-        if (m_peerFd >= 0) {
-            refuseSecondPeer();
-        } else if (m_accepting) {
-            acceptPeer();
-        }
+        if (m_peerFd < 0 && m_accepting) acceptPeer();
     }
 }
 

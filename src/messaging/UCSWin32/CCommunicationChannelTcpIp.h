@@ -2,12 +2,12 @@
 // protocol. The first enable binds and listens on the address and port (backlog 1, the port
 // reusable at once after an earlier run) and traces "listening on <address>:<port>" at Info;
 // the channel keeps the listening socket, and so the port, as long as it exists. While enabled
-// and without a peer it takes the next connection as its one peer; a second client that
-// connects meanwhile is turned away at once (accepted and closed, with a Warning); a client that
-// connects while the channel is disabled, as between a lost peer and the next enable, waits in
-// the backlog and is taken then. A disconnection, by the peer (closing or shutting down its
-// sending side), a socket error or disable, closes the peer's socket and is reported through
-// notifyDisconnected.
+// and without a peer it takes the next connection as its one peer. A client that connects
+// while there is a peer, or while the channel is disabled (as between a lost peer and the next
+// enable), waits in the backlog and is taken as soon as the channel can take one: a tool that
+// connects again before its old connection's end has been seen is never turned away. A
+// disconnection, by the peer (closing or shutting down its sending side), a socket error or
+// disable, closes the peer's socket and is reported through notifyDisconnected.
 //
 // Its I/O thread waits on the sockets, accepts the peer and carries out the pending receive
 // (whatever one read delivers, at least a byte) and send (all bytes, then notifySent); it
@@ -55,7 +55,6 @@ private:
     void wake();
     // Under the lock.
     void acceptPeer();
-    void refuseSecondPeer();
     void tryReceive();
     void trySend();
     void loseLink(const char* reason, int error);

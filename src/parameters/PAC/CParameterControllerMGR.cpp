@@ -1,6 +1,7 @@
 #include "parameters/PAC/CParameterControllerMGR.h"
 
 #include "framework/TCSI/Assertion.h"
+#include "messaging/MSGI/IMsgReceiver.h"
 #include "messaging/SPDI/ISerialProtokollMGR.h"
 #include "parameters/PAC/CParameterController.h"
 #include "parameters/PAC/TraceChannel.h"
@@ -33,7 +34,8 @@ CParameterControllerMGR* CParameterControllerMGR::getInstance()
 void CParameterControllerMGR::doCreateSubSystem()
 {
     QEL_ASSERT(m_controller == nullptr);
-    m_controller = new CParameterController(getThread());
+    // Leaves its channels before it is taken apart.
+    m_controller = MSGI::makeWhole<CParameterController>(getThread()).release();
 }
 
 bool CParameterControllerMGR::doResolveRelations()

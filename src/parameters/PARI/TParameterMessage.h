@@ -84,7 +84,12 @@ protected:
 template <class T>
 class TParameterReceiver : public MSGI::TMsgReceiver<T> {
 public:
-    ~TParameterReceiver() override { subscribeAll(false); }
+    ~TParameterReceiver() override { leave(); }
+    void leave() override
+    {
+        subscribeAll(false);
+        MSGI::TMsgReceiver<T>::leave();
+    }
 
     using MSGI::IMsgReceiver::subscribe;
     // Adds the receiver to the id's list once (true) or takes it out (false); an id outside

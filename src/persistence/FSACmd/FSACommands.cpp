@@ -26,8 +26,7 @@ bool writeWholeFile(const std::string& path, const std::string& bytes)
     if (!bytes.empty() && file.writeRaw(bytes.data(), static_cast<int>(bytes.size())) != static_cast<int>(bytes.size())) {
         return false;
     }
-    file.flush();
-    return file.isOK();
+    return file.close();
 }
 
 }  // namespace

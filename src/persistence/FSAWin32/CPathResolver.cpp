@@ -19,23 +19,26 @@ bool isDriveLetter(char c)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// The components of a slash path below the root, or a reason why it is refused.
+constexpr const char* kOutsideRoot = "leaves the data root";
+
+// The components of a slash path below the root, or a reason why it is refused. A path that
+// is absolute, names another drive or goes up past the root has one reason: it leaves it.
 const char* splitBelowRoot(std::string path, std::vector<std::string>& components)
 {
     if (path.find('\0') != std::string::npos) return "contains a NUL character";
     if (path.size() >= 2 && path[1] == ':' && isDriveLetter(path[0])) {
-        if (path[0] != 'V' && path[0] != 'v') return "names a drive other than V:";
+        if (path[0] != 'V' && path[0] != 'v') return kOutsideRoot;
         path.erase(0, 2);
         path.erase(0, path.find_first_not_of('/'));
     } else if (!path.empty() && path[0] == '/') {
-        return "is absolute";
+        return kOutsideRoot;
     }
     std::size_t start = 0;
     while (start <= path.size()) {
         std::size_t end = path.find('/', start);
         if (end == std::string::npos) end = path.size();
         const std::string part = path.substr(start, end - start);
-        if (part == "..") return "leaves the data root";
+        if (part == "..") return kOutsideRoot;
         if (!part.empty() && part != ".") components.push_back(part);
         start = end + 1;
     }

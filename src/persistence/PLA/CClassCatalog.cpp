@@ -59,6 +59,7 @@ bool CClassCatalog::load(const std::string& fileName)
 {
     clear();
     m_loaded = false;
+    m_fileName = fileName;
     SERI::CTextFileInput file(fileName, SERI::kFormatXMLENV);
     if (!file.isOK()) {
         QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default,

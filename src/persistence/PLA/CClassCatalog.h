@@ -36,6 +36,8 @@ public:
     CClassCatalog& operator=(const CClassCatalog&) = delete;
 
     bool isLoaded() const { return m_loaded; }
+    // The file the catalogue was read from (the last one tried when none could be read).
+    const std::string& getFileName() const { return m_fileName; }
     // The record of exactly that name, or null.
     const IClassClass* findClass(const std::string& className) const;
     std::size_t getClassCount() const { return m_classes.size(); }
@@ -59,6 +61,7 @@ private:
     std::vector<IClassClass*> m_classes;
     std::deque<std::uint16_t> m_nextObjectIds;
     std::map<std::string, std::size_t> m_index;
+    std::string m_fileName;
     bool m_loaded = false;
 };
 

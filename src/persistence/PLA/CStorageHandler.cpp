@@ -167,6 +167,16 @@ bool CStorageHandler::inSession(const SERI::IComplexType& object,
 
 bool CStorageHandler::doLoadObject(SERI::IComplexType& object)
 {
+    if (m_catalogue.findClass(object.getName()) == nullptr) {
+        // Said with the file to blame: an object of a class not in the catalogue is not looked for.
+        if (m_catalogue.isLoaded()) {
+            QEL_TRACE(PLA::traceChannel(), TCSI::Level::Warning, TCSI::Category::Default, "CStorageHandler: ",
+                      m_catalogue.getFileName(), " has no class ", object.getName());
+        } else {
+            QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "CStorageHandler: no class ",
+                      object.getName(), ": the class catalogue ", m_catalogue.getFileName(), " could not be read");
+        }
+    }
     const bool loaded = inSession(object, [&](CStorageSession& session, CObjectArchive&, const IClassClass& record) {
         return session.load(object, record, object.getObjectId());
     });

@@ -91,8 +91,19 @@ bool CStorageSession::loadFromImportFile(SERI::IComplexType& object, const IClas
 {
     const std::string file = importFileOf(record, id);
     if (file.empty()) return false;
-    SERI::CTextFileInput input(file, importFolderOf(record), SERI::kFormatXMLENV, 0);
-    if (!input.isOK()) return false;
+    const std::string folder = importFolderOf(record);
+    SERI::CTextFileInput input(file, folder, SERI::kFormatXMLENV, 0);
+    if (!input.isOK()) {
+        // A missing import file means no stored object; one that is there without a byte is damage.
+        FSAI::IAbstractFactory* files = FSAI::IAbstractFactory::getInstance();
+        // Found as the reader finds it: in its folder, else by its name alone.
+        if (files != nullptr && (files->exists(folder.back() == '\\' ? folder + file : folder + "\\" + file) ||
+                                 files->exists(file))) {
+            QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "CStorageSession: ", file,
+                      " is empty: no ", object.getName(), " read from it");
+        }
+        return false;
+    }
     input.streamComplexType(object);
     if (input.getState() != SERI::IStreamer::kStateGood) {
         QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "CStorageSession: ", file,

@@ -2,7 +2,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "io/IOPI/IIOPointMGR.h"
 #include "io/IOPI/IIicDevice.h"
@@ -11,6 +13,7 @@
 #include "persistence/SDD/TraceChannel.h"
 #include "persistence/SDDI/CStitchCounterData.h"
 #include "persistence/SDDWin32/CFileIicDevice.h"
+#include "serialisation/SERI/CUtilities.h"
 
 namespace SDD {
 
@@ -86,40 +89,52 @@ void putCopy(std::string& image, std::uint32_t values, std::uint32_t crc, const 
     putLong(image, crc, static_cast<std::int32_t>(FSAI::crcOfBytes(bytes)));
 }
 
-// A formatted image that keeps every part of the damaged one whose check still holds: a
-// counter copy whose crc matches (also in place of the other copy when that one fails),
-// a parameter block that inflates, and the service data. The header fields have no check
-// of their own; they are kept when some checked part holds, which shows that the image
-// was formatted and is damaged in places only. kept names what was kept.
-std::string repairedImage(const std::string& damaged, std::string& kept)
+// A formatted image that keeps every part of the damaged one whose check still holds within
+// its first readable bytes (the rest reads as 0xFF): a counter copy whose crc matches (also
+// in place of the other copy when that one fails), a parameter block that inflates, and the
+// service data that was read. The header fields have no check of their own; they are kept
+// when the layout check or some checked part holds, which shows that the image was
+// formatted and is damaged in places only. kept names what was kept.
+std::string repairedImage(const std::string& damaged, std::size_t readable, std::string& kept)
 {
+    const auto within = [readable](std::uint32_t end) { return end <= readable; };
     std::string image = initialImage();
-    image.replace(kServiceData, kServiceSize, damaged, kServiceData, kServiceSize);
-    const bool primary = copyHolds(damaged, kPrimaryCounter, kPrimaryCrc);
-    const bool backup = copyHolds(damaged, kBackupCounter, kBackupCrc);
-    const std::int32_t size = getLong(damaged, kParamSize);
+    const bool layout = within(kHeaderSize) && std::memcmp(damaged.data(), kMagic, kMagicSize) == 0 &&
+                        static_cast<unsigned char>(damaged[kMagicSize]) == kVersion;
+    const bool primary = within(kPrimaryCrc + 4) && copyHolds(damaged, kPrimaryCounter, kPrimaryCrc);
+    const bool backup = within(kBackupCrc + 4) && copyHolds(damaged, kBackupCounter, kBackupCrc);
+    const std::int32_t size = within(kParamData) ? getLong(damaged, kParamSize) : 0;
     std::string block;
     const bool withBlock = size > 0 && static_cast<std::uint32_t>(size) <= kMaxStoredBlock &&
+                           within(kParamData + static_cast<std::uint32_t>(size)) &&
                            inflateBlock(damaged.substr(kParamData, static_cast<std::uint32_t>(size)), block);
-    kept.clear();
-    if (primary || backup || withBlock) {
+    std::vector<std::string> parts;
+    if (within(kPrimaryCrc) && (layout || primary || backup || withBlock)) {
         image.replace(kHeaderSize, kPrimaryCrc - kHeaderSize, damaged, kHeaderSize, kPrimaryCrc - kHeaderSize);
-        kept = "the header fields, ";
+        parts.push_back("the header fields");
     }
     if (primary || backup) {
         const std::string counter = damaged.substr(primary ? kPrimaryCounter : kBackupCounter, kCounterSize);
         putCopy(image, kPrimaryCounter, kPrimaryCrc, counter);
         putCopy(image, kBackupCounter, kBackupCrc, backup ? damaged.substr(kBackupCounter, kCounterSize) : counter);
-        kept += "the stitch counter, ";
+        parts.push_back("the stitch counter");
     } else {
         putCopy(image, kPrimaryCounter, kPrimaryCrc, std::string(kCounterSize, '\0'));
     }
     if (withBlock) {
         const std::uint32_t length = 4 + static_cast<std::uint32_t>(size);
         image.replace(kParamSize, length, damaged, kParamSize, length);
-        kept += "the parameter block, ";
+        parts.push_back("the parameter block");
     }
-    kept += "the service data";
+    if (readable > kServiceData) {
+        const std::size_t service = std::min<std::size_t>(readable - kServiceData, kServiceSize);
+        image.replace(kServiceData, service, damaged, kServiceData, service);
+        parts.push_back(service == kServiceSize ? std::string("the service data")
+                                                : "the first " + std::to_string(service) + " bytes of the service data");
+    }
+    kept.clear();
+    for (const std::string& part : parts) kept += (kept.empty() ? "" : ", ") + part;
+    if (kept.empty()) kept = "nothing";
     return image;
 }
 
@@ -238,6 +253,16 @@ bool CEepromDevice::hasLayout(bool& readable)
 
 bool CEepromDevice::isUsable()
 {
+    if (!m_checked) {
+        // A file that holds no whole image is damaged, whatever its first bytes say.
+        std::string head;
+        std::int64_t length = 0;
+        const auto* file = dynamic_cast<const SDDWin32::CFileIicDevice*>(&device());
+        if (file != nullptr && file->readHead(head, length) && length != kImageSize) {
+            m_checked = repairMisSized(*file, head, length);
+            return m_checked;
+        }
+    }
     bool readable = false;
     if (hasLayout(readable)) {
         m_checked = true;
@@ -271,9 +296,29 @@ bool CEepromDevice::formatOrRepair()
         return false;
     }
     std::string kept;
-    const std::string repaired = repairedImage(image, kept);
+    const std::string repaired = repairedImage(image, image.size(), kept);
     QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "CEepromDevice: the image is damaged; ",
               "it is kept as ", kDamagedCopy, " and repaired, keeping ", kept);
+    return writeBytes(0, repaired);
+}
+
+bool CEepromDevice::repairMisSized(const SDDWin32::CFileIicDevice& file, const std::string& head, std::int64_t length)
+{
+    const std::string held = "the image is damaged, it holds " +
+                             (length > kImageSize ? "more than " + std::to_string(kImageSize) : std::to_string(length)) +
+                             " bytes, not " + std::to_string(kImageSize);
+    // Nothing is rewritten before the damaged file is kept.
+    if (!SERI::CUtilities::copyFile(file.getPath(), kDamagedCopy)) {
+        QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "CEepromDevice: ", held,
+                  ", and could not be kept as ", kDamagedCopy, "; it is left as it is");
+        return false;
+    }
+    std::string image = head;
+    image.resize(kImageSize, '\xFF');
+    std::string kept;
+    const std::string repaired = repairedImage(image, head.size(), kept);
+    QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "CEepromDevice: ", held, "; it is kept as ",
+              kDamagedCopy, " and repaired, keeping ", kept);
     return writeBytes(0, repaired);
 }
 

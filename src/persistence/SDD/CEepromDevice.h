@@ -3,7 +3,8 @@
 // first access formats a blank image (a new machine, a missing file: all bytes 0x00 or
 // 0xFF), with a Warning, instead of failing every later write. An image that fails the
 // layout check and is not blank is damaged: it is kept as "EEPROM.damaged" and repaired,
-// keeping every part whose check still holds, with an Error. Stored sizes are bounded
+// keeping every part whose check still holds, with an Error; so is a file that holds more or
+// fewer bytes than one image, whose readable bytes are what the repair can keep. Stored sizes are bounded
 // both ways: a parameter block whose deflated form would reach the service data is
 // refused, and a stored size outside the block area reads as no block.
 #pragma once
@@ -19,6 +20,10 @@
 
 namespace IOPI {
 class IIicDevice;
+}
+
+namespace SDDWin32 {
+class CFileIicDevice;
 }
 
 namespace SDD {
@@ -78,6 +83,8 @@ private:
     // is missing.
     bool isUsable();
     bool formatOrRepair();
+    // The file holds the length, not one image: kept aside whole, then repaired from its head.
+    bool repairMisSized(const SDDWin32::CFileIicDevice& file, const std::string& head, std::int64_t length);
     bool hasLayout(bool& readable);
     bool readStoredBlock(std::string& bytes, bool& retry);
     bool readCopy(std::uint32_t values, std::uint32_t crc, SDDI::CStitchCounterData& record);

@@ -41,7 +41,7 @@ bool CFileEntryWriter::write(SERI::ISerializable& source)
     } else {
         source.writeTo(output);
     }
-    return output.getState() == SERI::IStreamer::kStateGood;
+    return output.getState() == SERI::IStreamer::kStateGood && output.close();
 }
 
 }  // namespace SDDWin32

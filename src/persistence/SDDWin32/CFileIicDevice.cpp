@@ -1,11 +1,13 @@
 #include "persistence/SDDWin32/CFileIicDevice.h"
 
 #include <algorithm>
+#include <memory>
 #include <cstring>
 
 #include "io/IOPI/IStreamerClientCB.h"
 #include "persistence/FSAI/FileBytes.h"
 #include "persistence/FSAI/IAbstractFactory.h"
+#include "persistence/FSAI/IReader.h"
 
 namespace SDDWin32 {
 
@@ -28,6 +30,24 @@ bool readImage(const std::string& path, std::string& image, std::uint32_t size)
 }  // namespace
 
 CFileIicDevice::CFileIicDevice(std::string path) : m_path(std::move(path)) {}
+
+bool CFileIicDevice::readHead(std::string& head, std::int64_t& length) const
+{
+    head.clear();
+    FSAI::IAbstractFactory* files = FSAI::IAbstractFactory::getInstance();
+    if (files == nullptr || !files->exists(m_path)) return false;
+    std::unique_ptr<FSAI::IReader> reader(files->openReader(m_path));
+    if (reader == nullptr || !reader->isGood() || !reader->seek(0, FSAI::kFromEnd)) return false;
+    length = reader->getPosition();
+    if (length < 0 || !reader->seek(0, FSAI::kFromStart)) return false;
+    head.assign(static_cast<std::size_t>(std::min<std::int64_t>(length, kSize)), '\0');
+    if (!head.empty() && reader->read(head.data(), static_cast<std::int32_t>(head.size())) !=
+                             static_cast<std::int32_t>(head.size())) {
+        head.clear();
+        return false;
+    }
+    return true;
+}
 
 void CFileIicDevice::read(std::uint32_t address, unsigned char* buffer, std::uint32_t length,
                           IOPI::IStreamerClientCB* client)
@@ -56,7 +76,8 @@ void CFileIicDevice::write(std::uint32_t address, const unsigned char* data, std
         return;
     }
     std::string image;
-    if (!readImage(m_path, image, kSize)) {
+    const bool whole = address == 0 && length == kSize;
+    if (!whole && !readImage(m_path, image, kSize)) {
         if (client != nullptr) client->onError(kErrorNotRead);
         return;
     }

@@ -3,8 +3,10 @@
 // opens the file anew. A read leaves the bytes the file does not hold (all of them when there
 // is no file) as the buffer had them; a write puts a whole new copy of the file in place
 // (temporary file, flush, rename), so an interrupted write leaves the old image, never a torn
-// one. Both complete before they return: a transfer beyond the device's size, or a file that
-// is there but cannot be read or replaced, ends with onError.
+// one. A write of the whole device does not read the old file. Both complete before they
+// return: a transfer beyond the device's size, or a file that is there but cannot be read or
+// replaced, ends with onError (also a read or a partial write of a file larger than the
+// device).
 #pragma once
 
 #include <string>
@@ -35,6 +37,9 @@ public:
                IOPI::IStreamerClientCB* client) override;
 
     const std::string& getPath() const { return m_path; }
+    // The file's first bytes (at most the device's size) and its length; false when there is
+    // no file or it cannot be read.
+    bool readHead(std::string& head, std::int64_t& length) const;
 
 private:
     const std::string m_path;

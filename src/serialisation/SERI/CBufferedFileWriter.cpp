@@ -37,6 +37,16 @@ CBufferedFileWriter::~CBufferedFileWriter()
     m_file.reset();
 }
 
+bool CBufferedFileWriter::close()
+{
+    if (m_file == nullptr) return false;
+    flush();
+    m_inner.reset();
+    const bool closed = m_file->close();
+    m_file.reset();
+    return closed;
+}
+
 bool CBufferedFileWriter::isOK()
 {
     return m_file != nullptr && m_file->isGood();

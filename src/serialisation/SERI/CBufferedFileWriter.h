@@ -36,6 +36,9 @@ public:
     bool isOK() override;
     // Writes everything written so far to the file.
     void flush() override;
+    // Flushes and closes the file now; true when everything written is in the file (a file
+    // written anew is put in place only here). Nothing is written after it.
+    bool close();
     // The file's position plus the pending bytes (bytes still staged are not counted).
     int getCurrentPos() override;
     CBufferedFileWriter& writeUChar(unsigned char value) override;

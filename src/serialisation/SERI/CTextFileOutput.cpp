@@ -36,6 +36,12 @@ CTextFileOutput::CTextFileOutput(const CWriterPtr& writer, int format)
 
 CTextFileOutput::~CTextFileOutput()
 {
+    complete();
+    m_writer = nullptr;
+}
+
+void CTextFileOutput::complete()
+{
     if (m_inner != nullptr) {
         m_inner->flush();
         m_inner.reset();
@@ -43,13 +49,22 @@ CTextFileOutput::~CTextFileOutput()
     if (m_format == kFormatXMLENV && !m_writer.isNull() && m_writer->isOK()) {
         CUtilities::writeEndTag(kRoot, *m_writer.get());
     }
+}
+
+bool CTextFileOutput::close()
+{
+    complete();
+    if (m_writer.isNull()) return false;
+    const bool stored = m_ownFile != nullptr ? m_ownFile->close() : (m_writer->flush(), m_writer->isOK());
+    m_ownFile = nullptr;
     m_writer = nullptr;
+    return stored;
 }
 
 void CTextFileOutput::open(std::int32_t openFlag, const std::string& path)
 {
-    m_writer = new CBufferedFileWriter(openFlag, path, m_format == kFormatBinary);
-    QEL_ASSERT(!m_writer.isNull());
+    m_ownFile = new CBufferedFileWriter(openFlag, path, m_format == kFormatBinary);
+    m_writer = m_ownFile;
     if (!m_writer->isOK()) return;
     createStreamer();
 }

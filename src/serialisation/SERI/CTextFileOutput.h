@@ -6,7 +6,7 @@
 //
 //     SERI::CTextFileOutput out("V:\\UserSettings.oba", SERI::kFormatByPath);
 //     if (out.isOK()) out.streamComplexType(settings);
-//     bool stored = out.getState() == 1;   // the file is in place once out is gone
+//     bool stored = out.getState() == 1 && out.close();   // close puts the file in place
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,8 @@ class ITypedWriter;
 }
 
 namespace SERI {
+
+class CBufferedFileWriter;
 
 class CTextFileOutput : public IOutputStreamer {
 public:
@@ -38,6 +40,10 @@ public:
     ~CTextFileOutput() override;
 
     int getFormat() const { return m_format; }
+    // Completes the file and, when the facade opened it, closes it now: true when everything
+    // is in the file (a file written anew is put in place only here). Over a caller's writer
+    // it flushes and answers the writer's isOK. Nothing is written after it.
+    bool close();
 
     // Writer usable, state good and a streamer there.
     bool isOK() override;
@@ -72,6 +78,8 @@ public:
 
 private:
     void open(std::int32_t openFlag, const std::string& path);
+    // Flushes the streamer and ends the XMLENV root.
+    void complete();
     void createStreamer();
     // The inner streamer; none is a failed check (the caller did not test isOK).
     IOutputStreamer& inner();
@@ -80,6 +88,8 @@ private:
 
     int m_format;
     CWriterPtr m_writer;
+    // The writer when the facade opened the file itself; held by m_writer.
+    CBufferedFileWriter* m_ownFile = nullptr;
     std::unique_ptr<IOutputStreamer> m_inner;
     CReferenceList m_references;
 };

@@ -213,7 +213,8 @@ bool CUtilities::copyFile(const std::string& source, const std::string& target)
         writer->write(block, wanted);
         left -= wanted;
     }
-    return writer->isGood();
+    // Closing puts the copy in place.
+    return writer->close();
 }
 
 bool CUtilities::split(const std::string& text, const std::string& separator,

@@ -314,7 +314,8 @@ CXMLENV2ObjStreamer& CXMLENV2ObjStreamer::readSimpleAttribute(ISimpleAttribute& 
 // The count is what the document holds: the children over the number of their different
 // names, or the pieces of the text when "SIZE" announces a simple collection written as
 // one text. A "SIZE" that disagrees with the pieces is a format error, and the collection
-// gets the pieces there are, never a count the document does not back.
+// gets the pieces there are (at most one more than "SIZE"), never a count the document does
+// not back.
 CXMLENV2ObjStreamer& CXMLENV2ObjStreamer::readCollection(ICollectionAttribute& collection)
 {
     CXMLENVElement* parent = innermost();
@@ -333,7 +334,15 @@ CXMLENV2ObjStreamer& CXMLENV2ObjStreamer::readCollection(ICollectionAttribute& c
         std::int32_t announced = 0;
         const std::string* text = attributeValue(*element, "SIZE");
         if (text != nullptr && scanLong(*text, 10, announced) && announced > 0) {
-            size = element->splitText();
+            if (m_valueLimit != 0 && static_cast<std::size_t>(announced) > m_valueLimit - m_values) {
+                traceError("CXMLENV2ObjStreamer: more than ", static_cast<std::uint32_t>(m_valueLimit),
+                           " values in simple collections: refused");
+                setState(kStateBadFormat);
+                m_elements.pop_back();
+                return *this;
+            }
+            size = element->splitText(announced);
+            m_values += static_cast<std::size_t>(size);
             if (size != announced) {
                 traceError("CXMLENV2ObjStreamer: could not parse simple collection");
                 setState(kStateBadFormat);

@@ -80,6 +80,9 @@ public:
     const CXMLENVElement* getCurrentElement() const { return innermost(); }
     // Not supported: a failed check.
     int readRaw(void* buffer, int length) override;
+    // Simple collections holding more values than that together are refused (state 3 with
+    // an Error line); 0 (the default) sets no limit.
+    void setValueLimit(std::size_t limit) { m_valueLimit = limit; }
 
 private:
     void start(CXMLENVElement* top);
@@ -96,6 +99,8 @@ private:
     CReferenceList* m_references;
     CXMLENVElement* m_top = nullptr;
     std::vector<CXMLENVElement*> m_elements;
+    std::size_t m_valueLimit = 0;
+    std::size_t m_values = 0;
 };
 
 }  // namespace SERI

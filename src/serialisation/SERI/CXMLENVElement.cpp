@@ -144,11 +144,11 @@ void CXMLENVElement::countChildrenByName(std::map<std::string, std::int32_t>& co
     }
 }
 
-std::int32_t CXMLENVElement::splitText()
+std::int32_t CXMLENVElement::splitText(std::int32_t most)
 {
     if (m_text.empty() || m_firstChild) return 0;
     std::size_t i = 0;
-    while (i < m_text.size()) {
+    while (i < m_text.size() && m_childCount <= most) {
         while (i < m_text.size() && isBlank(m_text[i])) ++i;
         const std::size_t start = i;
         while (i < m_text.size() && !isBlank(m_text[i])) ++i;

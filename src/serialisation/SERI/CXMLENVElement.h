@@ -4,6 +4,7 @@
 // element is read at most once.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -67,8 +68,9 @@ public:
     void countChildrenByName(std::map<std::string, std::int32_t>& counts) const;
     std::int32_t childCount() const { return m_childCount; }
     // An element with text and no children gets one child "e" per run of non-blank
-    // characters of the text; answers their number (0 otherwise).
-    std::int32_t splitText();
+    // characters of the text, at most one more than the most asked for; answers their number
+    // (0 otherwise).
+    std::int32_t splitText(std::int32_t most = INT32_MAX - 1);
 
     void addAttribute(CXMLENVAttribute attribute);
     CXMLENVElement* addChild(std::unique_ptr<CXMLENVElement> child);

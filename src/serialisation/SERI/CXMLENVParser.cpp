@@ -215,6 +215,7 @@ void CXMLENVParser::reset()
     m_hasPending = false;
     m_text.reset();
     m_state = kStartState;
+    m_elements = 0;
 }
 
 [[gnu::always_inline]] inline bool CXMLENVParser::step(int position)
@@ -255,8 +256,9 @@ void CXMLENVParser::reset()
     case kAttributeValueEnd:
         if (m_hasPending) {
             m_text.flushInto(m_pending.value());
-            if (m_current != nullptr) m_current->addAttribute(std::move(m_pending));
             m_hasPending = false;
+            if (!countElement()) return fail(position);
+            if (m_current != nullptr) m_current->addAttribute(std::move(m_pending));
         }
         return true;
     case kAttributeNameEnd:
@@ -332,8 +334,17 @@ CXMLENVElement* CXMLENVParser::parse(const char* block, std::int32_t length)
     });
 }
 
+bool CXMLENVParser::countElement()
+{
+    if (m_elementLimit == 0 || ++m_elements <= m_elementLimit) return true;
+    traceError("CXMLENVParser: more than ", static_cast<std::uint32_t>(m_elementLimit),
+               " elements and attributes: the document is refused");
+    return false;
+}
+
 bool CXMLENVParser::openElement(char c)
 {
+    if (!countElement()) return false;
     CXMLENVElement* element;
     if (!m_top) {
         m_top = std::make_unique<CXMLENVElement>();

@@ -47,6 +47,9 @@ public:
     void setStopElement(const std::string& name);
     // The file (or other source) the input comes from, named with the line of an error.
     void setSourceName(const std::string& name);
+    // A document with more elements and XML attributes together is refused, as an error at
+    // the one past the limit; 0 (the default) sets no limit.
+    void setElementLimit(std::size_t limit) { m_elementLimit = limit; }
 
     // Each form frees the previous tree and answers the new top element, or none when the
     // input holds no element or does not parse.
@@ -101,6 +104,8 @@ private:
     bool step(int position);
     void reset();
     bool openElement(char c);
+    // Counts one element or attribute against the limit; false (reported) past it.
+    bool countElement();
     bool closeElement(int position);
     bool fail(int position);
     // Where the error at the current character lies: the source and the line it reached.
@@ -122,6 +127,8 @@ private:
     std::unique_ptr<CXMLENVElement> m_stray;
     std::vector<CXMLENVElement*> m_open;
     std::int32_t m_line = 1;
+    std::size_t m_elementLimit = 0;
+    std::size_t m_elements = 0;
 };
 
 }  // namespace SERI

@@ -68,11 +68,13 @@ CPowerDownObserver::CPowerDownObserver(OXF::OMThread* thread) : OMReactive(threa
     m_input = lookUpInput();
 }
 
-// The input forgets the callback, so that no edge reaches the observer once it is gone.
+// The input forgets the callback, so that no edge reaches the observer once it is gone; an
+// edge's event still queued leaves the queue while it is whole (it is a member).
 CPowerDownObserver::~CPowerDownObserver()
 {
     QEL_ASSERT(!m_started || m_states[Deinitialized]->isIn());
     if (m_callbackInstalled) m_input->removeInterruptCB(this);
+    cancelEvents();
     for (int state = stateCount - 1; state >= 0; --state) delete m_states[state];
 }
 

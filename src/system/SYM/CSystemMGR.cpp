@@ -30,6 +30,10 @@ OXF::OMOSEventFlag* g_endOfSystem = nullptr;
 // A termination request made while no system manager existed.
 bool g_terminationRequested = false;
 std::atomic<void (*)()> g_startedHook{nullptr};
+// Whether the system of this process went into its fatal-error state, and whether a system
+// whose start-up fails ends by itself.
+std::atomic<bool> g_fatalError{false};
+std::atomic<bool> g_endAfterStartFailure{false};
 
 using TCSI::Category::Default;
 using TCSI::Category::Master;
@@ -89,6 +93,7 @@ void CSystemMGR::create()
         std::lock_guard lock(g_instanceLock);
         QEL_ASSERT(g_instance.load() == nullptr && g_endOfSystem == nullptr);
         g_endOfSystem = OXF::getOSFactory()->createEventFlag();
+        g_fatalError = false;
         g_instance.store(new CSystemMGR);
     }
     g_instance.load()->startBehavior();
@@ -134,6 +139,16 @@ void CSystemMGR::runUntilTerminated()
 void CSystemMGR::setStartedHook(void (*hook)())
 {
     g_startedHook = hook;
+}
+
+bool CSystemMGR::hasFatalErrorOccurred()
+{
+    return g_fatalError.load();
+}
+
+void CSystemMGR::setEndAfterStartFailure(bool end)
+{
+    g_endAfterStartFailure = end;
 }
 
 void CSystemMGR::requestTermination()
@@ -453,6 +468,14 @@ void CSystemMGR::entryAction(int state)
     case RunModeSet:
         if (m_modeMaster != nullptr) m_modeMaster->onRunModeSet(m_runMode, m_subMode);
         m_booster.restore();
+        break;
+    case Started: m_started = true; break;
+    case FatalErrorOccured:
+        g_fatalError = true;
+        if (!m_started && g_endAfterStartFailure.load()) {
+            QEL_TRACE(SYM::traceChannel(), TCSI::Level::FatalError, Default, "start-up failed: the system ends");
+            terminate();
+        }
         break;
     case Terminate:
         info("**** Prepare Terminate *****");

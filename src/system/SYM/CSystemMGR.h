@@ -100,6 +100,11 @@ public:
     // Called on the system manager's thread once the start-up steps are complete and the mode
     // master has been told (null: nobody).
     static void setStartedHook(void (*hook)());
+    // Whether the system of this process went into its fatal-error state (also after its end).
+    static bool hasFatalErrorOccurred();
+    // With true, a fatal error before the start-up is done (the state Started) ends the system
+    // at once, as a termination request would; otherwise it waits for one.
+    static void setEndAfterStartFailure(bool end);
     // The run-mode name, and "::" with the sub-mode name when the sub mode is not 0.
     static std::string getRunModeName(std::int32_t runMode, std::int32_t subMode);
 
@@ -185,6 +190,8 @@ private:
     const CSubSystemRunner* m_staleFrom = nullptr;
     // A terminate request came before all subsystems were registered.
     bool m_terminatePending = false;
+    // The start-up has come through (the state Started was entered).
+    bool m_started = false;
 };
 
 }  // namespace SYM

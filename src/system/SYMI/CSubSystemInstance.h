@@ -32,11 +32,16 @@ public:
     // A failed check for a null manager or when one is set.
     void set(Manager* manager)
     {
+        install(manager);
+        registerSubSystem(manager);
+    }
+    // As set, without registering the manager with the system manager.
+    void install(Manager* manager)
+    {
         QEL_ASSERT(manager != nullptr);
         Manager* none = nullptr;
         const bool stored = m_manager.compare_exchange_strong(none, manager);
         QEL_ASSERT(stored);
-        registerSubSystem(manager);
     }
     // The manager, or null when none is set.
     Manager* get() const

@@ -38,6 +38,13 @@ public:
     std::string getName() const override { return Self::code; }
 
 protected:
+    // Installs with setInstance's checks but registers nothing: for interfaces that offer it.
+    static void installUnregistered(Self* manager)
+    {
+        s_slot.install(manager);
+        s_installed.store(manager, std::memory_order_release);
+    }
+
     // Compares as this base: the manager's own part is gone by now.
     ~TManagerInterface() override
     {

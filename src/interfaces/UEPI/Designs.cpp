@@ -1,0 +1,11 @@
+#include "interfaces/UEPI/Designs.h"
+
+namespace UEPI {
+
+IDesignSettings::~IDesignSettings() = default;
+IDesign::~IDesign() = default;
+IDesignSet::~IDesignSet() = default;
+IStopLayerThread::~IStopLayerThread() = default;
+IStopLayer::~IStopLayer() = default;
+
+}  // namespace UEPI

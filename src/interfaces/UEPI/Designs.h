@@ -1,0 +1,155 @@
+// The design engine's own objects, as the embroidery screens and the stick import use them:
+// a design, the combination of designs being embroidered (itself a design), its stop layers
+// (one thread colour each), their threads, and the counted iterators over designs and stop
+// layers. The engine lies outside the system and implements them; nothing here does.
+//
+// The operations keep the engine's slot order. Slots that no caller uses keep their place as
+// reservedN, where N is the slot; those that only the combination answers sit in the design
+// already and answer nothing there.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "framework/MMU/CRcPtr.h"
+#include "interfaces/UEPI/StitchIterators.h"
+
+namespace FSAI {
+class IReader;
+}
+namespace HGD {
+class CRect;
+}
+namespace PARI {
+class CParameter;
+class IParameterSet;
+}
+namespace PCC {
+class CCatalogEntry;
+}
+namespace SERI {
+class IInputStreamer;
+}
+
+namespace UEPI {
+
+class IDesignIterator;
+class IStopLayer;
+class IStopLayerIterator;
+
+// The settings of a design that has them (a lettering design).
+class IDesignSettings {
+public:
+    virtual ~IDesignSettings();
+    virtual void reserved1() {}
+    virtual void setFloat(std::int32_t id, float value) = 0;
+    virtual void setInteger(std::int32_t value) = 0;
+    // The lettering text.
+    virtual void setText(const std::string& text) = 0;
+};
+
+class IDesign {
+public:
+    using CParameterPtr = MMU::CRcPtr<PARI::CParameter>;
+
+    virtual ~IDesign();
+    // Empties the design before it is filled again.
+    virtual void clear() = 0;
+    // The bounding rectangle; callers pass 1 as flag.
+    virtual void getBoundingRect(HGD::CRect& rect, std::int32_t flag) = 0;
+    // The stitches in stitching order; on the combination, those of every design.
+    virtual void getStitches(CIteratorAccess<IStitchIterator*>& stitches) = 0;
+    virtual void reserved4() {}
+    // The design's identifier within the combination.
+    virtual std::int32_t getId() = 0;
+    virtual std::string getName() = 0;
+    virtual void reserved7() {}
+    // The design's settings, or null when it has none.
+    virtual IDesignSettings* getSettings() = 0;
+    // The stop layers in stitching order; on the combination, those of every design, and
+    // stitch indices count across them in this order.
+    virtual void getStopLayers(CIteratorAccess<IStopLayerIterator*>& layers) = 0;
+    virtual void reserved10() {}
+    virtual void reserved11() {}
+    // Combination: joins every design into one; callers pass 1. True when done.
+    virtual bool joinAll(std::int32_t) { return false; }
+    // Called on each design whose first stop layer is a tool layer (paint, punch, stone).
+    virtual void prepareToolLayer() = 0;
+    virtual void setName(const std::string& name) = 0;
+    virtual void reserved15() {}
+    // Adds the stitches (callers pass -1 as value); on the combination, answers the new
+    // design that holds them.
+    virtual IDesign* addStitches(CIteratorAccess<IStitchIterator*> stitches, std::int32_t value) = 0;
+    // Combination: adds a copy of the design with that identifier (callers pass 0 as value);
+    // the copy, or null.
+    virtual IDesign* cloneDesign(std::int32_t, std::int32_t) { return nullptr; }
+    // Combination: removes the design with that identifier.
+    virtual void removeDesign(std::int32_t) {}
+    // The counted parameter that is stored with the design's pattern and preview.
+    virtual void getParameter(CParameterPtr& parameter) = 0;
+    virtual void reserved20() {}
+    // Combination: every design.
+    virtual void getDesigns(CIteratorAccess<IDesignIterator*>&) {}
+    // Combination: the design with that index, or null.
+    virtual IDesign* getDesign(std::uint16_t) { return nullptr; }
+    virtual void reserved23() {}
+    // Combination: the stop layer with that index counted across every design, or null.
+    virtual IStopLayer* getStopLayer(std::uint16_t) { return nullptr; }
+    // Combination: restores a design from an opened object input and a parameter set.
+    virtual IDesign* restoreDesign(SERI::IInputStreamer&, PARI::IParameterSet&) { return nullptr; }
+    // Loads a design file; the loaded design, or null on failure.
+    virtual IDesign* load(FSAI::IReader& reader, PCC::CCatalogEntry& entry, std::int32_t flag) = 0;
+};
+
+// The combination of designs: every design operation, over all of them.
+class IDesignSet : public IDesign {
+public:
+    ~IDesignSet() override;
+    virtual void reserved27() {}
+    // Loads a lettering file like load; the loaded design, whose settings take its text.
+    virtual IDesign* loadLettering(FSAI::IReader& reader, PCC::CCatalogEntry& entry, std::int32_t flag) = 0;
+};
+
+class IStopLayerThread {
+public:
+    virtual ~IStopLayerThread();
+    virtual std::uint8_t getBlue() = 0;
+    virtual std::uint8_t getGreen() = 0;
+    virtual std::uint8_t getRed() = 0;
+    virtual std::string getName() = 0;
+    virtual std::string getCode() = 0;
+    // Holds markers such as "<paint", "<punch", "<stone" or "SS10".
+    virtual std::string getDescription() = 0;
+    virtual void setBlue(std::uint8_t value) = 0;
+    virtual void setGreen(std::uint8_t value) = 0;
+    virtual void setRed(std::uint8_t value) = 0;
+};
+
+class IStopLayer {
+public:
+    virtual ~IStopLayer();
+    virtual void reserved1() {}
+    virtual void getBoundingRect(HGD::CRect& rect, std::int32_t flag) = 0;
+    virtual void getStitches(CIteratorAccess<IStitchIterator*>& stitches) = 0;
+    virtual IStopLayerThread* getThread() = 0;
+};
+
+class IDesignIterator : public IRCIterator {
+public:
+    virtual void reserved3() {}
+    // The next design; null at the end.
+    virtual IDesign* next() = 0;
+};
+
+class IStopLayerIterator : public IRCIterator {
+public:
+    // Fills the list (callers pass 1 as value); whether it could.
+    virtual bool fillList(std::vector<IStopLayer*>& list, std::int32_t value) = 0;
+    // The stop layer at the cursor, the first one for a new iterator.
+    virtual IStopLayer* getCurrent() = 0;
+    // The next stop layer; null at the end.
+    virtual IStopLayer* next() = 0;
+};
+
+}  // namespace UEPI

@@ -1,0 +1,64 @@
+// qel --headless on a copy of the shipped data, listening on a free port of its own (set in a
+// registry file of its own), with a PC tool's client connected to it: the start of the tests
+// that drive the running program over the link.
+#pragma once
+
+#include "support/BuildPaths.h"
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "messaging/SpdTesting.h"
+#include "messaging/UCSWin32/CUCSWin32MGR.h"
+#include "platform/Registry.h"
+#include "support/FileAccessTesting.h"
+#include "support/QelProcess.h"
+
+namespace spd_testing {
+
+struct ShippedQel {
+    // Starts qel with the further arguments and connects the client; a failure otherwise.
+    void start(const std::vector<std::string>& arguments = {})
+    {
+        std::filesystem::copy(QEL_SHIPPED_DATA_DIR, folder.root,
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        const std::uint16_t port = freePort();
+        ASSERT_NE(port, 0);
+        ASSERT_TRUE(host::Registry(registryFile).writeValue32(UCSWin32::CUCSWin32MGR::settingsKey, "Port", port));
+        std::vector<std::string> all{"--headless", "--data", folder.root.string(), "--registry", registryFile.string()};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        qel = std::make_unique<testing_support::QelProcess>(all, std::map<std::string, std::string>{});
+        ASSERT_TRUE(client.connectWithin(port, std::chrono::seconds(60))) << qel->output() << qel->errors();
+    }
+
+    // The value of an emulator expression as the emulator stores it (on its own thread, after
+    // a CMsgPFESaveItemValues) in the registry file; none when it is not there within 5 s.
+    std::optional<double> storedValue(const std::string& expression) const
+    {
+        const std::string key = "Software\\Halvorn\\Qel\\PFE\\Expressions\\" + expression;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::optional<std::vector<std::uint8_t>> stored = host::Registry(registryFile).readBinary(key, "Value");
+            if (stored && stored->size() == sizeof(double)) {
+                double value = 0.0;
+                std::memcpy(&value, stored->data(), sizeof value);
+                return value;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return std::nullopt;
+    }
+
+    testing_support::TemporaryDataRoot folder;
+    const std::filesystem::path registryFile = folder.root / "registry";
+    std::unique_ptr<testing_support::QelProcess> qel;
+    SpdClient client;
+};
+
+}  // namespace spd_testing
