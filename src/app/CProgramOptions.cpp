@@ -3,8 +3,8 @@
 #include <charconv>
 #include <string_view>
 
-#include "framework/OSSI/CMutex.h"
 #include "framework/TCSI/CTraceChannel.h"
+#include "framework/TCSI/TraceStartLevels.h"
 
 namespace MAIN {
 
@@ -76,17 +76,8 @@ const char* CProgramOptions::usage()
 std::vector<std::string> applyTraceLevels(const std::vector<std::pair<std::string, std::int32_t>>& levels)
 {
     std::vector<std::string> unknown;
-    OSSI::CMutexGuard guard(TCSI::CTraceChannel::getChannelListLock());
-    TCSI::CTraceChannel::CChannelList& channels = TCSI::CTraceChannel::getChannelList();
     for (const auto& [name, level] : levels) {
-        bool found = false;
-        for (TCSI::CTraceChannel* channel : channels) {
-            if (name == channel->getName()) {
-                channel->setDefaultLevel(level);
-                found = true;
-            }
-        }
-        if (!found) unknown.push_back(name);
+        if (!TCSI::setStartLevel(name, level)) unknown.push_back(name);
     }
     return unknown;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/CDataFolder.h"
+#include "app/CDataFolderLock.h"
 #include "app/CProgramOptions.h"
 #include "app/DisplayItems.h"
 #include "app/RunSystem.h"
@@ -40,26 +41,38 @@ int programMain(int argc, const char* const* argv, const char* shippedData)
     if (options.holdCtrl) host::setCtrlKeyHeld(true);
 
     CSystemSettings settings;
-    if (options.dataFolder) {
-        settings.dataFolder = *options.dataFolder;
-    } else {
-        settings.dataFolder = CDataFolder::defaultCopy();
-        if (!CDataFolder::prepareCopy(shippedData ? shippedData : "", settings.dataFolder, error)) {
-            std::fprintf(stderr, "qel: %s\n", error.c_str());
-            return 2;
-        }
-    }
     std::error_code ec;
+    settings.dataFolder = options.dataFolder ? *options.dataFolder : CDataFolder::defaultCopy();
+    if (!options.dataFolder) std::filesystem::create_directories(settings.dataFolder, ec);
     if (!std::filesystem::is_directory(settings.dataFolder, ec)) {
         std::fprintf(stderr, "qel: the data folder %s does not exist\n", settings.dataFolder.string().c_str());
         return 2;
     }
+    // Before the copy is brought up to date: a second qel leaves the folder as it is.
+    CDataFolderLock lock;
+    if (!lock.acquire(settings.dataFolder, error)) {
+        std::fprintf(stderr, "qel: %s\n", error.c_str());
+        return exitDataFolderInUse;
+    }
+    if (!options.dataFolder && !CDataFolder::prepareCopy(shippedData ? shippedData : "", settings.dataFolder, error)) {
+        std::fprintf(stderr, "qel: %s\n", error.c_str());
+        return 2;
+    }
     for (const std::string& name : applyTraceLevels(options.traceLevels)) {
-        std::fprintf(stderr, "qel: no trace channel '%s'\n", name.c_str());
+        std::fprintf(stderr,
+                     "qel: no trace channel '%s' yet: it takes its level when it is made (a script's channel, "
+                     "named like its path, when the script loads)\n",
+                     name.c_str());
     }
     const int result = runSystem(settings);
     signals.stop();
-    if (result == exitAfterFatalError) std::fprintf(stderr, "qel: the system ended after a fatal error\n");
+    if (result == exitAfterFatalError) {
+        std::fprintf(stderr,
+                     "qel: the system ended after a fatal error: the lines above name the cause, as a rule a file of "
+                     "the data folder %s; mend or remove that file, or start on a fresh copy of the shipped data "
+                     "(--data with a new folder)\n",
+                     settings.dataFolder.string().c_str());
+    }
     return result;
 }
 

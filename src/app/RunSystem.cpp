@@ -6,6 +6,7 @@
 #include "emulator/PFE/CPlatformEmulatorMGR.h"
 #include "app/CConsoleTraceController.h"
 #include "app/ClassRegistrations.h"
+#include "app/TraceChannel.h"
 #include "framework/MMU/CContainerPoolCollection.h"
 #include "framework/OSSI/IOSServiceMGR.h"
 #include "framework/OSSWin32/COSServiceMGR.h"
@@ -31,6 +32,7 @@
 #include "messaging/MSGI/CTimerCBMgr.h"
 #include "messaging/MGC/CMessageControllerMGR.h"
 #include "messaging/SPDS/CSerialProtokollMGR.h"
+#include "messaging/UCSWin32/CCommunicationChannelTcpIp.h"
 #include "messaging/UCSWin32/CUCSWin32MGR.h"
 #include "parameters/PAC/CParameterControllerMGR.h"
 #include "parameters/PARI/CParameterEEPromArchive.h"
@@ -41,6 +43,7 @@
 #include "persistence/SDD/CDeviceMGR.h"
 #include "persistence/SDD/CEepromDevice.h"
 #include "persistence/SDDWin32/CWin32FsDevice.h"
+#include "platform/Registry.h"
 #include "system/EXM/CExmMGR.h"
 #include "system/PDOKZ2/CPowerDownObserverMGR.h"
 #include "system/SYM/CSystemMGR.h"
@@ -98,6 +101,22 @@ void createSubSystemManagers()
     /* 29 */ addSubSystem<UUIWin32::CUUIWin32MGR, UUII::IUUIMGR>(&UUII::IUUIMGR::setThreadOwner);
 }
 
+// The console's word that the system runs, with the address PC tools connect to.
+void sayStarted()
+{
+    using namespace TCSI;
+    UCSWin32::CUCSWin32MGR* tcp = UCSWin32::CUCSWin32MGR::getInstance();
+    const std::uint16_t port = tcp != nullptr ? tcp->getChannel().getPort() : 0;
+    if (port != 0) {
+        QEL_TRACE(MAIN::traceChannel(), Level::Info, Category::Default, "qel is up: PC tools connect to ",
+                  tcp->getChannel().getAddress(), ":", static_cast<std::int32_t>(port), "; SIGINT (Ctrl+C) or SIGTERM ends it");
+    } else {
+        QEL_TRACE(MAIN::traceChannel(), Level::Info, Category::Default,
+                  "qel is up, but no PC tool can connect: the TCP port is not open (the UCSWin32 lines say why); "
+                  "SIGINT (Ctrl+C) or SIGTERM ends it");
+    }
+}
+
 }  // namespace
 
 // Each step names its place in the whole order; steps of objects not built yet are marked so.
@@ -111,6 +130,10 @@ int runSystem(const CSystemSettings& settings)
     OSSI::IOSServiceMGR::setInstance(new OSSWin32::COSServiceMGR);
     const bool consoleTrace = TCSI::getTraceController() == nullptr;
     if (consoleTrace) TCSI::setTraceController(&CConsoleTraceController::instance());
+    QEL_TRACE(MAIN::traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "data folder ",
+              settings.dataFolder.string());
+    QEL_TRACE(MAIN::traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "registry file ",
+              host::currentUserRegistry().file().string());
     // 3. The window-thread holder. 4 (and every later group of registrations): the classes
     // created by name.
     THMI::IWinThread::setInstance(new UUII::CUUIWinThreadHolder);
@@ -144,10 +167,12 @@ int runSystem(const CSystemSettings& settings)
     SYM::CSystemMGR::create();
     // 15. The subsystem managers.
     createSubSystemManagers();
+    SYM::CSystemMGR::setStartedHook(&sayStarted);
     // 16. The framework main thread: from here on the system manager runs.
     OXF::start(true, 0);
     // 17. Until the system manager has ended the system.
     SYM::CSystemMGR::runUntilTerminated();
+    SYM::CSystemMGR::setStartedHook(nullptr);
 
     // Tear-down. 1. The TCP channel manager (the serial protocol gave its channel back when it
     // ended). 2. The I/O-point loader.

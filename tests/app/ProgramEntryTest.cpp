@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "app/CDataFolder.h"
+#include "app/CDataFolderLock.h"
+#include "app/ProgramEntry.h"
 #include "app/CProgramOptions.h"
 #include "app/DisplayItems.h"
 #include "app/RunSystem.h"
@@ -247,6 +249,53 @@ TEST_F(QelProgramTest, ABadCommandLineOrDataFolderEndsWithTheReason)
         EXPECT_EQ(qel.waitForExit(10s), 2);
         EXPECT_NE(qel.errors().find(c.reason), std::string::npos) << qel.errors();
     }
+}
+
+// One qel per data folder: a second one is refused with the first one's process id, before it
+// touches the folder; once the first has ended, by a signal or killed, the folder is free.
+TEST_F(QelProgramTest, ASecondQelOnTheSameDataFolderIsRefusedUntilTheFirstHasEnded)
+{
+    for (const int end : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(end);
+        QelProcess first(arguments(), environment());
+        ASSERT_TRUE(first.waitForOutput("**** Initialization done ***")) << first.output() << first.errors();
+        const fs::path log = data.path() / "logData.log";
+        const auto logSize = fs::exists(log) ? fs::file_size(log) : 0;
+        QelProcess second(arguments(), environment());
+        EXPECT_EQ(second.waitForExit(10s), MAIN::exitDataFolderInUse);
+        EXPECT_NE(second.errors().find("qel: the data folder " + data.path().string() + " is in use by another qel (process " +
+                                       std::to_string(first.pid()) + "): end that one first"),
+                  std::string::npos)
+            << second.errors();
+        EXPECT_EQ(second.output(), "");
+        EXPECT_EQ(fs::exists(log) ? fs::file_size(log) : 0, logSize);
+        first.signal(end);
+        ASSERT_TRUE(first.waitForExit(10s).has_value());
+        QelProcess third(arguments(), environment());
+        ASSERT_TRUE(third.waitForOutput("**** Initialization done ***")) << third.output() << third.errors();
+        third.signal(SIGTERM);
+        EXPECT_EQ(third.waitForExit(10s), 0);
+    }
+}
+
+TEST(CDataFolderLockTest, OneHolderAtATimeAndAFolderThatCannotHoldTheLock)
+{
+    TemporaryFolder folder{"qel-lock"};
+    std::string error;
+    {
+        MAIN::CDataFolderLock lock;
+        ASSERT_TRUE(lock.acquire(folder.path(), error)) << error;
+        MAIN::CDataFolderLock other;
+        EXPECT_FALSE(other.acquire(folder.path(), error));
+        EXPECT_NE(error.find("is in use by another qel (process " + std::to_string(::getpid()) + ")"), std::string::npos) << error;
+        lock.release();
+        EXPECT_TRUE(other.acquire(folder.path(), error)) << error;
+    }
+    MAIN::CDataFolderLock again;
+    EXPECT_TRUE(again.acquire(folder.path(), error)) << error;
+    MAIN::CDataFolderLock nowhere;
+    EXPECT_FALSE(nowhere.acquire(folder.path() / "missing", error));
+    EXPECT_NE(error.find("cannot make the lock file"), std::string::npos) << error;
 }
 
 // A start that fails names the file to blame. Without a window nobody would see the failed

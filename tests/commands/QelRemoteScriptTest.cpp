@@ -16,6 +16,7 @@
 #include <optional>
 #include <thread>
 
+#include "commands/CSI/CCommandScriptInterpreter.h"
 #include "commands/CommandTesting.h"
 #include "messaging/SpdTesting.h"
 #include "messaging/UCSWin32/CUCSWin32MGR.h"
@@ -247,24 +248,29 @@ TEST_F(QelRemoteScriptTest, RequestsUpToTheLinkLimitAreServedOrRefusedAndLeaveTh
         const char* what;
         std::string request;
         const char* refusal;
+        bool loads;  // a frame the interpreter takes, whose script then does not load
     } refused[] = {
         {"a list of 500000 values", frameOf(writeFile("big.bin", 500000), writeFile("big.bin", 500000).size()),
-         "SERI/Error/Default> CXMLENV2ObjStreamer: more than 65536 values in simple collections: refused"},
+         "SERI/Error/Default> CXMLENV2ObjStreamer: more than 65536 values in simple collections: refused", true},
         {"100000 commands", frameOf(setVariables(100000), setVariables(100000).size()),
-         "CSI/Error/In> request refused: script of "},
+         "CSI/Error/In> request refused: script of ", false},
         {"one command past the element limit", frameOf(setVariables(4999), setVariables(4999).size()),
-         "SERI/Error/Default> CXMLENVParser: more than 20000 elements and attributes: the document is refused"},
+         "SERI/Error/Default> CXMLENVParser: more than 20000 elements and attributes: the document is refused", true},
         {"a 16 MiB request", [] {
              std::string body(16u * 1024u * 1024u - 37u, ' ');
              return frameOf(body, body.size());
          }(),
-         "CSI/Error/In> request refused: script of 16777179 bytes, above the limit of 1048576"},
+         "CSI/Error/In> request refused: script of 16777179 bytes, above the limit of 1048576", false},
     };
     for (const auto& r : refused) {
         SCOPED_TRACE(r.what);
         ASSERT_LE(r.request.size(), 16u * 1024u * 1024u);
         ASSERT_TRUE(tool.sendMessage(2, r.request));
         EXPECT_TRUE(qel->waitForOutput(r.refusal, std::chrono::seconds(30))) << qel->output();
+        // A script that does not load is answered as failed; a refused frame is not answered.
+        if (r.loads) {
+            EXPECT_EQ(tool.readMessageOf(2, std::chrono::seconds(30)), CSI::CCommandScriptInterpreter::answerFrame(false, {}));
+        }
         EXPECT_NE(run(small).find("onCmdExecuterSuccessful"), std::string::npos) << "the next script runs";
     }
 

@@ -204,9 +204,18 @@ TEST_F(ScriptInterpreterTest, MalformedFramesAreRefusedAndTheNextFrameStillRuns)
         ASSERT_TRUE(tool.sendMessage(kScripts, c.message)) << c.what;
         EXPECT_TRUE(lines.waitFor("CSI", std::string("request refused: ") + c.reason)) << c.what;
     }
-    // A script that does not load gets no answer.
-    ASSERT_TRUE(tool.sendMessage(kScripts, frame("<OBJECT><CCmdComposite ID=\"0\" VERSION=\"0\"></OBJECT>")));
-    EXPECT_FALSE(nextAnswer(300ms).has_value());
+    // A script that does not load is answered as failed, without variables, and nothing runs.
+    const std::string failed = CSI::CCommandScriptInterpreter::answerFrame(false, {});
+    for (const std::string& unloadable : {
+             std::string("<OBJECT><CCmdComposite ID=\"0\" VERSION=\"0\"></OBJECT>"),
+             script({set("x", 1), "<Element TYPE=\"CCmdNoSuchCommand\"></Element>"}),
+             std::string("<OBJECT><CCmdWait ID=\"0\" VERSION=\"0\"><TimeoutMs>0</TimeoutMs></CCmdWait></OBJECT>"),
+             script({"<Element TYPE=\"CCmdWait\"></Element>"}),
+         }) {
+        ASSERT_TRUE(tool.sendMessage(kScripts, frame(unloadable)));
+        EXPECT_EQ(nextAnswer().value_or("(no answer)"), failed) << unloadable;
+    }
+    EXPECT_NE(failed.find("<Successful>\"onCmdExecuterFailed\"</Successful>"), std::string::npos) << failed;
     // Bytes after "</OBJECT>" and from a zero byte on are not part of the script.
     ASSERT_TRUE(tool.sendMessage(kScripts, frame(command + "trailing")));
     EXPECT_NE(nextAnswer().value_or("").find("onCmdExecuterSuccessful"), std::string::npos);

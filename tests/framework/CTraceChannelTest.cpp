@@ -8,6 +8,7 @@
 #include "support/TraceTestSupport.h"
 #include "framework/OSSI/CMutex.h"
 #include "framework/TCSI/CTraceChannel.h"
+#include "framework/TCSI/TraceStartLevels.h"
 
 using TCSI::CTraceChannel;
 using namespace testing_support;
@@ -106,6 +107,29 @@ TEST(CTraceChannelTest, ANewDefaultLevelIsWhereAResetComesBack)
     channel.resetLevel();
     EXPECT_EQ(channel.getLevel(), Level::Info);
     EXPECT_EQ(channel.getDefaultLevel(), Level::Info);
+}
+
+// A start level reaches the channels of its name that exist and those made later, each
+// time one is made; other names keep their own defaults.
+TEST(CTraceChannelTest, AStartLevelReachesChannelsOfItsNameNowAndLater)
+{
+    CTraceChannel existing("scripts.zip|a.xml", Level::Error);
+    EXPECT_TRUE(TCSI::setStartLevel("scripts.zip|a.xml", Level::Info));
+    EXPECT_EQ(existing.getLevel(), Level::Info);
+    EXPECT_FALSE(TCSI::setStartLevel("scripts.zip|later.xml", Level::Warning));
+    for (int round = 0; round < 2; ++round) {
+        CTraceChannel later("scripts.zip|later.xml", Level::Error);
+        EXPECT_EQ(later.getLevel(), Level::Warning);
+        later.setLevel(Level::FatalError);
+        later.resetLevel();
+        EXPECT_EQ(later.getLevel(), Level::Warning);
+    }
+    CTraceChannel other("scripts.zip|LATER.xml", Level::Error);
+    EXPECT_EQ(other.getLevel(), Level::Error);
+    TCSI::clearStartLevels();
+    CTraceChannel afterClear("scripts.zip|later.xml", Level::Error);
+    EXPECT_EQ(afterClear.getLevel(), Level::Error);
+    EXPECT_EQ(existing.getLevel(), Level::Info);
 }
 
 TEST(CTraceChannelTest, WithoutControllerNothingIsPrintedAndNothingIsLogged)

@@ -188,6 +188,31 @@ TEST_F(CMessageGatewayTest, SubscriptionsEndWhenThePeerLeaves)
     EXPECT_EQ(request(valueText).substr(0, 3), "OK ");
 }
 
+// A tool that leaves loses nothing of the gateway's; one that stops reading while its
+// subscription streams on fills the link, and that loss is said once.
+TEST_F(CMessageGatewayTest, ALossIsTracedOnlyWhenAMessageWasLost)
+{
+    const auto lossLines = [&] {
+        std::size_t count = 0;
+        for (const std::string& text : lines.texts("MGC")) count += text.find("messages to the peer lost") != std::string::npos;
+        return count;
+    };
+    EXPECT_EQ(request("SUBSCRIBE CMsgValue"), "OK");
+    tool.close();
+    ASSERT_TRUE(eventually([&] { return subscriptions() == 0; }));
+    connect(tool);
+    EXPECT_EQ(request("SUBSCRIBE CMsgValue"), "OK");
+    EXPECT_EQ(lossLines(), 0u);
+
+    // The tool reads no more: 40 MiB of subscribed messages cannot all be queued.
+    const std::string name(64 * 1024, 'n');
+    ASSERT_TRUE(testRunner->run([&] {
+        for (int i = 0; i < 640; ++i) sender->send(name, 1.0);
+    }));
+    ASSERT_TRUE(eventually([&] { return lossLines() != 0; }));
+    EXPECT_EQ(lossLines(), 1u);
+}
+
 // Over 64 MiB of requests as fast as the socket takes them, while the tool reads: every one
 // is answered, in order, and the link stays.
 TEST_F(CMessageGatewayTest, ALoadAboveSixtyFourMebibytesIsAnsweredInOrderWithoutADrop)

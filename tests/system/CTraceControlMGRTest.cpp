@@ -8,6 +8,7 @@
 #include "app/CProgramOptions.h"
 #include "app/RunSystem.h"
 #include "framework/TCSI/CTraceWriter.h"
+#include "framework/TCSI/TraceStartLevels.h"
 #include "system/SYM/CSystemMGR.h"
 #include "system/SYM/TraceChannel.h"
 #include "system/SYMI/CConfirmationToken.h"
@@ -144,6 +145,7 @@ TEST(CTraceControlMGRSystemTest, TheProgramRunsWithTheTraceSubsystemAndKeepsItsL
     program.join();
     const std::string out = testing::internal::GetCapturedStdout();
     SYM::traceChannel().setDefaultLevel(3);
+    TCSI::clearStartLevels();
     EXPECT_NE(out.find("SYM/Info/Slave> TCS->doTerminate()"), std::string::npos) << out;
     EXPECT_NE(out.find("SYM/Info/Master> *********** Bye ************"), std::string::npos) << out;
     EXPECT_EQ(TCSI::getTraceControlMgr(), nullptr);

@@ -232,11 +232,20 @@ void CCommandScriptInterpreter::run(const std::string& command, std::uint32_t li
     if (!executer->loadScriptString(command, {kMaxElements, kMaxValues})) {
         QEL_TRACE(CSI::traceChannel(), Level::Error, Category::In, "script not loaded: ", traced(command));
         executer->terminate();
+        // The tool would wait for ever: it hears the failure, without variables.
+        sendAnswer(answerFrame(false, {}), link);
         return;
     }
     m_executer.store(executer);
     m_link = link;
     executer->execute(this, true);
+}
+
+void CCommandScriptInterpreter::sendAnswer(const std::string& frame, std::uint32_t link)
+{
+    if (SPDI::IProtokollPort* port = m_port->get()) port->sendOnLink(link, frame);
+    QEL_TRACE(CSI::traceChannel(), Level::Info, Category::Out, "CommandExecution Result:");
+    QEL_TRACE(CSI::traceChannel(), Level::Info, Category::Out, frame);
 }
 
 void CCommandScriptInterpreter::abortRunning()
@@ -253,9 +262,7 @@ void CCommandScriptInterpreter::answer(bool successful)
     const std::string frame = answerFrame(successful, variables != nullptr ? variables->getVariables() : none);
     // The executer deletes itself once its script has ended.
     m_executer.store(nullptr);
-    if (SPDI::IProtokollPort* port = m_port->get()) port->sendOnLink(m_link, frame);
-    QEL_TRACE(CSI::traceChannel(), Level::Info, Category::Out, "CommandExecution Result:");
-    QEL_TRACE(CSI::traceChannel(), Level::Info, Category::Out, frame);
+    sendAnswer(frame, m_link);
     if (m_deferred) postEvent<evCSIOnStreamReceived>(*this, &m_receivedPending);
 }
 

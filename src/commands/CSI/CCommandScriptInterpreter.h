@@ -13,8 +13,8 @@
 // "onCmdExecuterFailed") and the map "Variable" from each variable's name to a "CVariable"
 // with its "VariableValue". Bytes before the start tag are skipped; a frame that is cut short,
 // has no number in its length field or lacks its end tag is dropped with an Error on "CSI". A
-// script that does not load gets no answer. A request that arrives while a script runs is
-// not run: it aborts the running script, whose failed answer follows. A lost link aborts it
+// script that does not load is answered as failed, without variables. A request that
+// arrives while a script runs is not run: it aborts the running script, whose failed answer follows. A lost link aborts it
 // too; the request of the tool that connects next runs as soon as that script has ended. Each script runs in a new executer (new session and variables) on the interpreter's
 // thread, which also serves protocol id 22 (CScriptVariableHandler): the tool lists, reads
 // and sets the running script's variables there, and "$abort" ends it.
@@ -109,6 +109,8 @@ public:
 private:
     friend class CCommandScriptInterpreter_ROOT;
     friend class CCommandScriptInterpreter_working;
+    // Sends the answer frame on the link and traces it.
+    void sendAnswer(const std::string& frame, std::uint32_t link);
 
     void handleRequests();
     void run(const std::string& command, std::uint32_t link);

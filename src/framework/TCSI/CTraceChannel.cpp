@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <string>
 
 #include "framework/OSSI/CMutex.h"
 #include "framework/TCSI/CNullWriter.h"
 #include "framework/TCSI/CStdOutWriter.h"
 #include "framework/TCSI/CTraceWriter.h"
 #include "framework/TCSI/ITraceController.h"
+#include "framework/TCSI/TraceStartLevels.h"
 
 namespace TCSI {
 
@@ -16,7 +19,10 @@ namespace {
 struct ChannelRegistry {
     OSSI::CMutex lock;
     CTraceChannel::CChannelList* list = nullptr;
+    // Made by the first start level; kept for the process's life, as the lock.
+    std::map<std::string, std::int32_t>* startLevels = nullptr;
 };
+
 
 // Made before the first channel registers. It is never destroyed, so that a thread still
 // tracing while the process exits finds its lock.
@@ -91,6 +97,32 @@ CTraceChannel::CTraceChannel(const char* name, std::int32_t defaultLevel)
     OSSI::CMutexGuard guard(r.lock);
     if (r.list == nullptr) r.list = new CChannelList;
     r.list->push_back(this);
+    if (r.startLevels == nullptr) return;
+    const auto start = r.startLevels->find(name);
+    if (start != r.startLevels->end()) setDefaultLevel(start->second);
+}
+
+bool setStartLevel(const std::string& name, std::int32_t level)
+{
+    ChannelRegistry& r = registry();
+    OSSI::CMutexGuard guard(r.lock);
+    if (r.startLevels == nullptr) r.startLevels = new std::map<std::string, std::int32_t>;
+    (*r.startLevels)[name] = level;
+    bool found = false;
+    if (r.list == nullptr) return found;
+    for (CTraceChannel* channel : *r.list) {
+        if (name != channel->getName()) continue;
+        channel->setDefaultLevel(level);
+        found = true;
+    }
+    return found;
+}
+
+void clearStartLevels()
+{
+    ChannelRegistry& r = registry();
+    OSSI::CMutexGuard guard(r.lock);
+    if (r.startLevels != nullptr) r.startLevels->clear();
 }
 
 CTraceChannel::~CTraceChannel()

@@ -205,7 +205,15 @@ void CMessageGateway::forward(const MSGI::IMessage& message, std::uint32_t link)
     // Writing reads the message's fields only.
     streamer.streamComplexType(const_cast<MSGI::IMessage&>(message));
     writer.flush();
-    port->sendOnLink(link, text);
+    sendOnLink(*port, link, text);
+}
+
+void CMessageGateway::sendOnLink(SPDI::IProtokollPort& port, std::uint32_t link, const std::string& text)
+{
+    // A send the link refuses is reported at once, on this thread, inside the call.
+    m_sending.store(true);
+    port.sendOnLink(link, text);
+    m_sending.store(false);
 }
 
 void CMessageGateway::handleRequests()
@@ -222,7 +230,7 @@ void CMessageGateway::handleRequests()
             ++stale;  // its tool has gone
             continue;
         }
-        port->sendOnLink(link, handleRequest(SPDI::readMessageBytes(*request.get()), link));
+        sendOnLink(*port, link, handleRequest(SPDI::readMessageBytes(*request.get()), link));
     }
     if (stale != 0) {
         QEL_TRACE(MGC::traceChannel(), Level::Info, Category::In, stale, " requests of a tool that has gone dropped");
@@ -254,7 +262,8 @@ void CMessageGateway::onDisconnected()
 
 void CMessageGateway::onConnectionFailed()
 {
-    if (m_lossTraced.exchange(true)) return;
+    // A tool that leaves makes the link fail too; only a refused send of ours loses a message.
+    if (!m_sending.load() || m_lossTraced.exchange(true)) return;
     QEL_TRACE(MGC::traceChannel(), Level::Warning, Category::Out,
               "messages to the peer lost: the link is down or full");
 }

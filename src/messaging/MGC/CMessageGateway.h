@@ -80,6 +80,8 @@ private:
     MSGI::IMessage* createMessage(const std::string& className);
     MSGI::IMsgChannel* findChannel(const std::string& className);
     void handleRequests();
+    // Sends on the link, noting meanwhile that a failure reported is a message of ours lost.
+    void sendOnLink(SPDI::IProtokollPort& port, std::uint32_t link, const std::string& text);
     // Posts the event unless one of its kind already waits (the flag says so).
     template <class Event>
     void nudge(std::atomic<bool>& nudged);
@@ -91,6 +93,7 @@ private:
     std::atomic<bool> m_requestsNudged{false};
     std::atomic<bool> m_leftNudged{false};
     std::atomic<bool> m_lossTraced{false};
+    std::atomic<bool> m_sending{false};
 };
 
 }  // namespace MGC

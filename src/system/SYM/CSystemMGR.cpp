@@ -29,6 +29,7 @@ constinit std::atomic<CSystemMGR*> g_instance{nullptr};
 OXF::OMOSEventFlag* g_endOfSystem = nullptr;
 // A termination request made while no system manager existed.
 bool g_terminationRequested = false;
+std::atomic<void (*)()> g_startedHook{nullptr};
 // Whether the system of this process went into its fatal-error state, and whether a system
 // whose start-up fails ends by itself.
 std::atomic<bool> g_fatalError{false};
@@ -133,6 +134,11 @@ void CSystemMGR::runUntilTerminated()
     g_terminationRequested = false;
     delete g_endOfSystem;
     g_endOfSystem = nullptr;
+}
+
+void CSystemMGR::setStartedHook(void (*hook)())
+{
+    g_startedHook = hook;
 }
 
 bool CSystemMGR::hasFatalErrorOccurred()
@@ -691,6 +697,7 @@ int CSystemMGR::takeInBooting(int state)
                 m_list.broadcastSystemCalibrated();
                 info("**** Initialization done ***");
                 checkModeMaster();
+                if (void (*hook)() = g_startedHook.load()) hook();
             },
             Started);
     case Started:

@@ -97,6 +97,9 @@ public:
     static void raiseFatalError();
     // isSubSystemRegistered of the system manager; false when none exists.
     static bool isRegistered(const std::string& name);
+    // Called on the system manager's thread once the start-up steps are complete and the mode
+    // master has been told (null: nobody).
+    static void setStartedHook(void (*hook)());
     // Whether the system of this process went into its fatal-error state (also after its end).
     static bool hasFatalErrorOccurred();
     // With true, a fatal error before the start-up is done (the state Started) ends the system
