@@ -366,6 +366,12 @@ int CMachineObserver::takeEventIn(int state)
         return 0;
     case state_storeCounters:
         if (ownTimeout) return transition(state_storeCounters, [] {}, m_running ? running : stopped);
+        // A start or stop while the counters are stored is kept for the state that follows.
+        if (event->isTypeOf(evMACMotorStart::eventId) || event->isTypeOf(evMACMotorStop::eventId)) {
+            m_running = event->isTypeOf(evMACMotorStart::eventId);
+            return OXF::IOxfReactive::eventConsumed;
+        }
+        if (event->isTypeOf(evMACPowerDown::eventId)) return transition(state_storeCounters, [] {}, state_powerdown);
         return 0;
     default: return 0;
     }

@@ -44,8 +44,8 @@ std::int32_t CBasePCSStrategy::takeElapsedUs(OSSI::TimeStamp stamp)
 
 bool CBasePCSStrategy::isTraceStep()
 {
-    --m_traceCountdown;
-    if (m_traceCountdown > 0 || m_tracePeriod <= 0) return false;
+    if (m_tracePeriod <= 0) return false;
+    if (--m_traceCountdown > 0) return false;
     m_traceCountdown = m_tracePeriod;
     return true;
 }

@@ -21,18 +21,24 @@ void trace(std::int32_t level, const Items&... items)
     QEL_TRACE(traceChannel(), level, TCSI::Category::Default, items...);
 }
 
+// In 64 bits, so that a speed or time from a message cannot wrap the divisor; held to the range.
+std::int32_t limitedTime(std::uint64_t value)
+{
+    return static_cast<std::int32_t>(std::min<std::uint64_t>(value, CManager2Encoder::kUnlimited));
+}
+
 }  // namespace
 
 std::int32_t CManager2Encoder::windowTimeUs(std::uint32_t size, std::uint32_t encoderSize, std::uint32_t speed)
 {
     if (speed == 0) return kUnlimited;
-    return static_cast<std::int32_t>(size * kMinutePerUs / (speed * encoderSize) * 10u);
+    return limitedTime(std::uint64_t(size) * kMinutePerUs / (std::uint64_t(speed) * encoderSize) * 10u);
 }
 
 std::int32_t CManager2Encoder::maxSpeedFor(std::uint32_t size, std::uint32_t encoderSize, std::uint32_t minTimeUs)
 {
     if (minTimeUs < 10) return kUnlimited;
-    return static_cast<std::int32_t>(size * kMinutePerUs / (encoderSize * minTimeUs) * 10u);
+    return limitedTime(std::uint64_t(size) * kMinutePerUs / (std::uint64_t(encoderSize) * minTimeUs) * 10u);
 }
 
 std::uint32_t CManager2Encoder::encoderSize() const
@@ -192,7 +198,10 @@ void CWindow2Encoder::onEdge(std::int32_t edge, bool forward)
 
 void CWindow2Encoder::setMinWindowTime(std::uint32_t timeUs, bool useBrake, bool absolute)
 {
-    if (!absolute && timeUs != 0) timeUs += m_manager != nullptr ? m_manager->getReactionTimeUs() : 0;
+    if (!absolute && timeUs != 0) {
+        const std::uint64_t sum = std::uint64_t(timeUs) + (m_manager != nullptr ? m_manager->getReactionTimeUs() : 0);
+        timeUs = static_cast<std::uint32_t>(std::min<std::uint64_t>(sum, UINT32_MAX));
+    }
     m_useBrake = useBrake;
     if (!m_active) return;
     m_minTimeUs = timeUs;

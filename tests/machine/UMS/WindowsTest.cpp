@@ -138,6 +138,10 @@ TEST_F(WindowsTest, WindowTimesAndMaximumSpeedsFollowTheFormulas)
     EXPECT_EQ(CManager2Encoder::maxSpeedFor(10, 144, 4160), 1000);
     EXPECT_EQ(CManager2Encoder::windowTimeUs(10, 144, 0), 2147483647);
     EXPECT_EQ(CManager2Encoder::maxSpeedFor(10, 144, 9), 2147483647);
+    // Speeds and times from a message that would wrap 32 bits: no division by zero, no wrap.
+    EXPECT_EQ(CManager2Encoder::windowTimeUs(10, 512, 8388608), 0);
+    EXPECT_EQ(CManager2Encoder::maxSpeedFor(10, 512, 8388608), 0);
+    EXPECT_EQ(CManager2Encoder::maxSpeedFor(512, 1, 10), 2147483647);
     start();
     WindowRecorder recorder;
     onUms([&] {
