@@ -81,7 +81,6 @@ public:
 
 private:
     bool read(BTI::ITypedReader& reader);
-    // The first cycle of inputs, reported; false when there is none.
     // Reports and answers true for a cycle of inputs or a chain longer than maxChain.
     bool findCycleOrLongChain();
 

@@ -141,6 +141,12 @@ protected:
     // An id item: Taken, or for another length than 4 the error code 5, the flag set and Stop.
     EItem readIdItem(std::uint32_t length, std::int32_t& id, bool& stopped);
     void buildStatusReply(bool ok) { m_reply = statusReply(ok, m_errorCode); }
+    // The status reply built, or a failed one when none was.
+    std::string builtStatusReply()
+    {
+        if (m_reply.empty()) buildStatusReply(false);
+        return m_reply;
+    }
     CADXRequestReader& request() const { return *m_request; }
     const CReaderPtr& requestHolder() const { return m_reader; }
 

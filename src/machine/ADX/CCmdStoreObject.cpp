@@ -54,8 +54,7 @@ bool CCmdStoreObject::execute()
 
 std::string CCmdStoreObject::getReply()
 {
-    if (m_reply.empty()) buildStatusReply(false);
-    return m_reply;
+    return builtStatusReply();
 }
 
 void CCmdStoreObject::onDevice(SDDI::ILogicDevice* device)

@@ -29,8 +29,7 @@ CDeleteCommand::CDeleteCommand(const CReaderPtr& reader, std::uint32_t bodyLengt
 
 std::string CDeleteCommand::getReply()
 {
-    if (m_reply.empty()) buildStatusReply(false);
-    return m_reply;
+    return builtStatusReply();
 }
 
 CDeviceCommand::CFolderPtr CDeleteCommand::targetParent(const CFolderPtr& root)

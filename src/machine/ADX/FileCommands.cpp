@@ -141,8 +141,7 @@ void CCmdRenameFile::onCatalogChanged(const CFolderPtr& folder)
 
 std::string CCmdRenameFile::getReply()
 {
-    if (m_reply.empty()) buildStatusReply(false);
-    return m_reply;
+    return builtStatusReply();
 }
 
 }  // namespace ADX

@@ -9,6 +9,7 @@
 #include "persistence/SDD/CCatalogDevice.h"
 #include "persistence/SDDI/CDeviceCatalogReader.h"
 #include "persistence/SDDI/CEntryProperties.h"
+#include "serialisation/SERI/IStreamer.h"
 #include "serialisation/BTI/CByteArray.h"
 #include "serialisation/SERI/CTextFileFormat.h"
 #include "serialisation/SERI/CTextFileInput.h"
@@ -42,8 +43,7 @@ CStoreCommand::CStoreCommand(const CReaderPtr& reader, const char* traceName, CA
 
 std::string CStoreCommand::getReply()
 {
-    if (m_reply.empty()) buildStatusReply(false);
-    return m_reply;
+    return builtStatusReply();
 }
 
 bool CStoreCommand::checkTarget()
@@ -241,8 +241,7 @@ void CCmdStoreFile::onCancel()
 
 bool CCmdStoreFile::enoughSpace(std::int64_t size)
 {
-    m_freeSpace = static_cast<float>(device()->getFreeSpace());
-    if (m_freeSpace >= static_cast<float>(size)) return true;
+    if (static_cast<float>(device()->getFreeSpace()) >= static_cast<float>(size)) return true;
     error("CCmdStoreFile:: not enough space to store File <", m_fileName, ">");
     return false;
 }
@@ -316,10 +315,10 @@ void CCmdStoreFile::onWriter(const MMU::CRcPtr<SDDI::CDeviceCatalogWriter>& writ
         takeBack(ErrorCode::kNotStored);
         return;
     }
-    if (state == 2) {
+    if (state == SERI::IStreamer::kStateReadWriteError) {
         error("Error writing object instance of <", m_fileName, ">");
         takeBack(ErrorCode::kNotStored);
-    } else if (state == 3) {
+    } else if (state == SERI::IStreamer::kStateBadFormat) {
         error("XML parse error on object instance of <", m_fileName, ">");
         takeBack(ErrorCode::kUnparsable);
     } else {

@@ -96,7 +96,6 @@ private:
     bool m_created = false;
     bool m_takingBack = false;
     std::int32_t m_failure = ErrorCode::kNone;
-    float m_freeSpace = -1.0f;
 };
 
 }  // namespace ADX

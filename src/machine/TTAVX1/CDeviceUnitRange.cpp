@@ -1,4 +1,5 @@
 #include "machine/TTAVX1/CDeviceUnitRange.h"
+#include "machine/TTAVX1/ITension2StepperPosition.h"
 
 #include <algorithm>
 
@@ -46,7 +47,7 @@ std::int32_t CDeviceUnitRange::getMin()
 
 std::int32_t CDeviceUnitRange::getWidth() const
 {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t(m_max) - m_min, INT32_MIN, INT32_MAX));
+    return ITension2StepperPosition::saturate(std::int64_t(m_max) - m_min);
 }
 
 bool CDeviceUnitRange::clamp(std::int32_t& steps)

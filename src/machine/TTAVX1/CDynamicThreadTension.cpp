@@ -1,4 +1,5 @@
 #include "machine/TTAVX1/CDynamicThreadTension.h"
+#include "machine/TTAVX1/ITension2StepperPosition.h"
 
 #include <algorithm>
 #include <cmath>
@@ -203,7 +204,7 @@ std::int32_t CDynamicThreadTension::getPositionDifference(std::int32_t last, std
     }
     lower = std::min(a, b);
     upper = std::max(a, b);
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(difference, INT32_MIN, INT32_MAX));
+    return ITension2StepperPosition::saturate(difference);
 }
 
 std::int32_t CDynamicThreadTension::calculatePatternOffset(double& offset, std::int32_t last, std::int32_t actual,

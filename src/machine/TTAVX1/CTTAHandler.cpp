@@ -296,9 +296,9 @@ bool CTTAHandler::applyTension()
     return true;
 }
 
+// The mapping is prepared by the caller.
 bool CTTAHandler::setTensionWithOffset(double tension, double offset)
 {
-    if (m_mapping == nullptr || !m_mapping->prepare()) return false;
     std::int32_t steps = 0;
     std::int32_t offsetSteps = 0;
     if (!m_mapping->getSteps(tension * 10.0, steps) || !m_mapping->getRelativeSteps(offset * 10.0, offsetSteps)) {
