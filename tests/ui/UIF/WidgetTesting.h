@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/peg/PegTesting.h"
+#include "support/ScopedOSService.h"
 #include "ui/UIF/CUIFPendingArea.h"
 #include "ui/UIF/CUIFSimpleBitmapProvider.h"
 #include "ui/UIF/CUIFSimpleTextProvider.h"
@@ -134,6 +135,8 @@ protected:
 
     void SetUp() override
     {
+        // Pools (popup panels) need the OS service.
+        osService = std::make_unique<ScopedOSService>();
         screen = std::make_unique<CountingScreen>(PegRect(0, 0, kWidth - 1, kHeight - 1));
         queue = std::make_unique<PegMessageQueue>();
         presentation = std::make_unique<PegPresentationManager>(PegRect(0, 0, kWidth - 1, kHeight - 1));
@@ -155,6 +158,7 @@ protected:
         screen.reset();
         PegThing::DeleteDestroyed();
         UIF::CUIFPendingArea::flushInvalidArea();
+        osService.reset();
     }
 
     // Shows the thing on the presentation manager; it is deleted after the test.
@@ -209,6 +213,7 @@ protected:
                                               testing_support::goldenFile("ui/UIF", name));
     }
 
+    std::unique_ptr<ScopedOSService> osService;
     std::unique_ptr<CountingScreen> screen;
     std::unique_ptr<PegMessageQueue> queue;
     std::unique_ptr<PegPresentationManager> presentation;
