@@ -99,6 +99,8 @@ CUIFFader::CUIFFader(std::int32_t direction, std::int32_t baseX, std::int32_t ba
 
 CUIFFader::~CUIFFader()
 {
+    // A widget must not keep showing the capture that goes with the path.
+    if (m_widget && m_capture && m_widget->getFixedBitmap() == m_capture->Bitmap()) m_widget->setFixedBitmap(nullptr);
     clearPath();
 }
 

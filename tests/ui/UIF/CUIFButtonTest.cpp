@@ -316,3 +316,18 @@ TEST(CUIFDefaultPresentationModelTest, NotifiesOnlyWhenAFlagChanges)
     EXPECT_EQ(counter.calls, 1);
     model->detach(&counter);
 }
+
+TEST(CUIFButtonPoolDeathTest, ButtonsAndPanelsOfAnotherSizeAreRefused)
+{
+    // A subclass that adds fields does not fit its base's pool.
+    struct WiderButton : CUIFActionButton {
+        WiderButton() : CUIFActionButton(0, 0, 1, 1, 0, 0) {}
+        double extra[4] = {};
+    };
+    struct WiderPanel : UIF::CUIFPanel {
+        WiderPanel() : UIF::CUIFPanel(0, 0, 1, 1, 0, 0) {}
+        double extra[4] = {};
+    };
+    EXPECT_DEATH(delete new WiderButton, "Assertion failed! \\(.*CUIFActionButton.cpp");
+    EXPECT_DEATH(delete new WiderPanel, "Assertion failed! \\(.*CUIFPanel.cpp");
+}

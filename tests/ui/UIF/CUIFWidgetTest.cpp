@@ -263,3 +263,40 @@ TEST_F(CUIFWidgetTest, CopySharesAspectsAndClickActionsAndClonesWidgetChildren)
     copy->runClickActions();
     EXPECT_EQ(click->runs, 1);
 }
+
+TEST_F(CUIFWidgetTest, FlashShowsTheActiveLookForItsTimeAfterAChange)
+{
+    CUIFPanel* p = show(panel(0, 0, 20, 20));
+    p->setAspect(aspect(0, 0x808080));
+    p->setAspect(aspect(4, 0xFF0000));
+    p->setFlashTime(500);
+    redraw();
+    EXPECT_EQ(pixel(10, 10), PegRGB(128, 128, 128));
+    model(p)->setSelected(true);
+    settle();
+    EXPECT_TRUE(p->isActive());
+    EXPECT_EQ(pixel(10, 10), PegRGB(255, 0, 0));
+    ticks(9);
+    EXPECT_EQ(pixel(10, 10), PegRGB(255, 0, 0));
+    ticks(1);
+    EXPECT_FALSE(p->isActive());
+    EXPECT_EQ(pixel(10, 10), PegRGB(128, 128, 128));
+}
+
+TEST_F(CUIFWidgetTest, ProgrammaticClickPressesAtOnceAndReleasesFromTheQueue)
+{
+    auto* b = show(new UIF::CUIFActionButton(30, 40, 20, 20, 0, 0));
+    b->clearStyleFlag8();
+    MMU::CRcPtr<CountingAction> clicks(new CountingAction);
+    b->addClickAction(clicks.get());
+    b->click();
+    EXPECT_TRUE(b->isPressed());
+    EXPECT_EQ(clicks->runs, 0);
+    settle();
+    EXPECT_FALSE(b->isPressed());
+    EXPECT_EQ(clicks->runs, 1);
+    b->getModel()->setEnabled(false);
+    b->click();
+    settle();
+    EXPECT_EQ(clicks->runs, 1) << "a disabled widget is not clicked";
+}
