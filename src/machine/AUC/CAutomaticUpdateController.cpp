@@ -120,9 +120,9 @@ bool CAutomaticUpdateController::readConfiguration()
 void CAutomaticUpdateController::initialize(const SYMI::CConfirmationTokenPtr& token)
 {
     m_messages = std::make_unique<CUpdateMessages>();
-    m_restore = std::make_unique<CAUCRestoreUserSettings>(m_configuration.maxRestoreItems, getThread());
-    m_save = std::make_unique<CAUCSaveUserSettings>(m_configuration.maxRestoreItems, getThread());
-    subscribe(1);
+    m_restore = std::make_unique<CAUCRestoreUserSettings>(m_configuration.maxRestoreItems, OMReactive::getThread());
+    m_save = std::make_unique<CAUCSaveUserSettings>(m_configuration.maxRestoreItems, OMReactive::getThread());
+    MSBI::CMsgHandler::subscribe(1);
     if (!startBehavior()) token->fail();
 }
 
@@ -179,6 +179,11 @@ void CAutomaticUpdateController::onStatus(std::int32_t status)
 void CAutomaticUpdateController::onMsgSrcCommand(const MSBI::CMsgSrcCommand& message)
 {
     if (message.getCommand() == MSBI::CMsgSrcCommand::eStart) postTaskStart();
+}
+
+void CAutomaticUpdateController::receive(const SRCI::CMsgSRCTestCommand& message)
+{
+    if (isIn(modeActivated) && message.getCommand() == SRCI::CMsgSRCTestCommand::eStart) postTaskStart();
 }
 
 void CAutomaticUpdateController::onMsgUIMessageBoxResult(const MSBI::CMsgUIMessageBoxResult& message)

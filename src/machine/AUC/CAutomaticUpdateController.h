@@ -1,6 +1,6 @@
 // The update controller: carries the user's settings across a software update. In the four
 // update sub-modes it makes a task (CUserSettingsTasks.h) that says what a start over the bus
-// (CMsgSrcCommand eStart) runs, what a failure shows and what the user's answer does; the work
+// (CMsgSrcCommand eStart, or its typed twin CMsgSRCTestCommand from a PC tool) runs, what a failure shows and what the user's answer does; the work
 // is done by the save and restore statecharts it owns. The update status lives in EEPROM field
 // 1 (0 up to date ... 6 restore failed): the machine controller's start-up asks for the
 // preferred mode, which is Setup::AutomaticUpdateRestoreUserSettings while an update is due,
@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "interfaces/AUCI/IAutomaticUpdateControllerMGR.h"
+#include "interfaces/SRCI/ServiceTestInterface.h"
 #include "machine/AUC/CUpdateMessages.h"
 #include "machine/AUC/IAUCTaskResult.h"
 #include "messaging/MSBI/CMsgBusClient.h"
@@ -42,7 +43,8 @@ class CAUCSaveUserSettings;
 class CAutomaticUpdateController : public MSBI::CMsgBusClient,
                                    public IAUCTaskResult,
                                    public AUCI::IAutomaticUpdateController,
-                                   public PLAI::IReceiveDataCB {
+                                   public PLAI::IReceiveDataCB,
+                                   public SRCI::CMsgSRCTestCommand::CMsgSRCTestCommandReceiver {
 public:
     enum EUpdateStatus : std::int32_t {
         eUS_UpToDate = 0,
@@ -128,6 +130,9 @@ public:
 
     void onMsgSrcCommand(const MSBI::CMsgSrcCommand& message) override;
     void onMsgUIMessageBoxResult(const MSBI::CMsgUIMessageBoxResult& message) override;
+    // The remote test link's start (the typed twin of CMsgSrcCommand), taken like the bus's
+    // while an update sub-mode is active.
+    void receive(const SRCI::CMsgSRCTestCommand& message) override;
 
     // What the tasks use.
     static std::int32_t getUpdateStatus();

@@ -52,7 +52,7 @@ void CAutomaticUpdateControllerMGR::doStart()
 
 void CAutomaticUpdateControllerMGR::doTerminate()
 {
-    if (m_controller) m_controller->unsubscribe();
+    if (m_controller) m_controller->MSBI::CMsgHandler::unsubscribe();
     m_controller.reset();
 }
 

@@ -15,7 +15,8 @@ void sendBox(MSBI::CMsgUIMessageBox* box)
 {
     MSBI::IMsgBusMGR* manager = MSBI::IMsgBusMGR::getInstance();
     MSBI::IMsgBus* bus = manager != nullptr ? manager->getMsgBus() : nullptr;
-    QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "message box ", box->getCaption(), box->getText());
+    QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "message box ", box->getId(), " (type ",
+              box->getType(), "): ", box->getCaption(), box->getText());
     if (bus == nullptr) {
         delete box;
         return;
