@@ -83,6 +83,8 @@ public:
     const std::string& getDeviceName() const { return m_deviceName; }
     const std::vector<CAUCEntry*>& getEntries() const { return m_entries; }
     std::uint32_t getMaxEntries() const { return m_maxEntries; }
+    // Takes the entry into the catalogue.
+    void addEntry(CAUCEntry* entry) { m_entries.push_back(entry); }
     // Deletes the entries held.
     void clearEntries();
     // A new entry of the record class of this device's data (not added to the entries).
