@@ -70,6 +70,12 @@ void CAUCDeviceBackup::visitEntry(const MMU::CRcPtrConst<PCC::CCatalogEntry>& en
     }
     backupEntry->setEntryName(name);
     backupEntry->setProperties(entry->getProperties());
+    // Decision: an entry named after its content file keeps its own name in property 76, so a
+    // restore gives it back under the name it had.
+    if (name != entry->getName()) {
+        backupEntry->addProperty(MMU::CRcPtr<PARI::CParameter>(
+            new PARI::CParameter(CAUCEntry::kNodeName, new PARI::CVariant(entry->getName()))));
+    }
     m_device->openReader(entry.get(), this);
 }
 

@@ -166,7 +166,7 @@ void CAUCDeviceRestore::restoreNext()
         const SDDI::ILogicDevice::CPropertiesPtr properties(new SDDI::CEntryProperties(entry->getProperties()));
         if (m_isMyCombination) {
             if (!entry->hasData()) continue;
-            const PCC::CCatalogFolder::CNodePtr existing = m_currentFolder->findChild(entry->getEntryName());
+            const PCC::CCatalogFolder::CNodePtr existing = m_currentFolder->findChild(entry->getDeviceEntryName());
             if (!existing.isNull() && existing->isFolder()) {
                 QEL_TRACE(traceChannel(), TCSI::Level::Warning, Default, "a folder has the name of the backup entry ",
                           entry->getEntryName(), "; the entry is not restored");
@@ -179,7 +179,7 @@ void CAUCDeviceRestore::restoreNext()
             }
         }
         m_inHand = entry;
-        m_device->createEntry(entry->getEntryName(), properties, m_currentFolder.get(), this);
+        m_device->createEntry(entry->getDeviceEntryName(), properties, m_currentFolder.get(), this);
         return;
     }
     folderDone();

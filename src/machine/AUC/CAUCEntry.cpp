@@ -162,9 +162,28 @@ bool CAUCEntry::writeData(SDDI::CDeviceCatalogWriter& writer)
     return m_record->writeData(writer);
 }
 
+namespace {
+
+// The text of the entry's property 76, or empty.
+std::string nodeNameOf(const PARI::CReadParamSet& properties)
+{
+    const MMU::CRcPtrConst<PARI::CParameter> name = properties.getById(CAUCEntry::kNodeName);
+    const PARI::CVariant* value = name.isNull() ? nullptr : name->getValue(PARI::CParameter::Temp, true);
+    return value != nullptr && value->isString() ? value->getString() : std::string();
+}
+
+}  // namespace
+
+std::string CAUCEntry::getDeviceEntryName() const
+{
+    const std::string kept = nodeNameOf(m_properties);
+    return kept.empty() ? m_name : kept;
+}
+
 bool CAUCEntry::isValid() const
 {
-    return isSingleName(m_name) && m_record->isIntact();
+    const std::string kept = nodeNameOf(m_properties);
+    return isSingleName(m_name) && (kept.empty() || isSingleName(kept)) && m_record->isIntact();
 }
 
 }  // namespace AUC

@@ -27,6 +27,7 @@ public:
     static constexpr const char* kClassName = "AUCEntry";
     static constexpr std::int32_t kColourInformation = 79;  // EBY_DESIGN_COLOR_INFORMATION
     static constexpr std::int32_t kThumbnail = 44;          // QEL_THUMBNAIL
+    static constexpr std::int32_t kNodeName = 76;           // QEL_CATALOG_NODE_NAME
 
     // Takes the record (null is a failed check).
     explicit CAUCEntry(CAUCEntryData* record);
@@ -52,7 +53,10 @@ public:
     bool writeData(SDDI::CDeviceCatalogWriter& writer);
     CAUCEntryData& getRecord() { return *m_record; }
 
-    // Read from a stick: a single name (no path) and a record of known blocks.
+    // The name the entry takes on the device: an entry named after its content file keeps
+    // the name it had in its property 76, else the entry name.
+    std::string getDeviceEntryName() const;
+    // Read from a stick: single names (no path) and a record of known blocks.
     bool isValid() const;
 
     // Whether the name ends in ".exp", in any letter case.

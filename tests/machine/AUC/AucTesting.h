@@ -78,6 +78,7 @@ protected:
     {
         MessagingTest::SetUp();
         TCSI::setTraceController(&lines);
+        MSGI::IMsgChannel::startMessaging();
         std::filesystem::create_directories(root / "PC_CARD");
         SDDI::IDeviceMGR::setInstance(new SDD::CDeviceMGR);
         SDDWin32::CWin32FsDevice::createDevices();
@@ -203,7 +204,8 @@ private:
         }
         text += "\n";
         const auto& folderNode = static_cast<const PCC::CCatalogFolder&>(node);
-        PCC::CCatalogFolder::CIterator it = folderNode.getIterator(-1);
+        // By name: a restore puts entries back behind the folders that stayed.
+        PCC::CCatalogFolder::CIterator it = folderNode.getIterator(PCC::kNodeName);
         while (it.hasNext()) text += describeNode(found, *folderNode.nextChild(it).get(), indent + "  ");
         return text;
     }
