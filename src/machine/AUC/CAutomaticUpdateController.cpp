@@ -130,6 +130,7 @@ void CAutomaticUpdateController::enterRunMode(std::int32_t, std::int32_t subMode
 {
     std::unique_ptr<ITask> task = makeUserSettingsTask(subMode, *this);
     if (!task) return;
+    QEL_TRACE(traceChannel(), TCSI::Level::Info, Default, "the update task of the sub-mode ", subMode, " is ready");
     m_task = std::move(task);
     sendOrFail(new evAUCEnterMode(token));
 }
@@ -252,6 +253,7 @@ void CAutomaticUpdateController::configurationStored(std::int32_t status)
 
 void CAutomaticUpdateController::postTaskStart()
 {
+    QEL_TRACE(traceChannel(), TCSI::Level::Info, Default, "start of the update task");
     sendOrFail(new evAUCTaskStart);
 }
 
