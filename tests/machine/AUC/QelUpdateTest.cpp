@@ -88,6 +88,13 @@ protected:
         EXPECT_EQ(qel.waitForExit(30s), 0) << qel.output() << qel.errors();
         EXPECT_EQ(qel.output().find("Assertion failed"), std::string::npos);
     }
+    void setUpdateStatus(std::int32_t status)
+    {
+        std::string image = testing_support::readFile(root / "EEPROM");
+        ASSERT_GE(image.size(), 16u);
+        for (int i = 0; i < 4; ++i) image[12 + i] = static_cast<char>((static_cast<std::uint32_t>(status) >> (8 * i)) & 0xFF);
+        testing_support::writeFile(root / "EEPROM", image);
+    }
     static std::size_t count(const std::string& text, const std::string& what)
     {
         std::size_t found = 0;
@@ -192,6 +199,30 @@ TEST_F(QelUpdateTest, ABackupThatFailsThreeRestoresIsGivenUpAndTheUserIsToldOnce
     // Nothing of the user's was erased by the refused restores.
     reopenDevices();
     EXPECT_EQ(describe("Personal"), personal);
+}
+
+TEST_F(QelUpdateTest, TheStartShowsAFailedUpdateOnceAndAnUnknownStatusChangesNothing)
+{
+    {
+        auto qel = launch();
+        ASSERT_TRUE(qel->waitForOutput("SYM/Info/Master> ********** Start ***********", 60s)) << qel->output();
+        endsCleanly(*qel);
+    }
+    const struct {
+        std::int32_t stored;
+        const char* shown;
+        std::int32_t after;
+    } cases[] = {{3, "QEL_UPD_SWUPDATE_FAILED", 0}, {7, "Unknown UpdateStatus: 7 read from EEProm!", 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        setUpdateStatus(c.stored);
+        auto qel = launch();
+        ASSERT_TRUE(qel->waitForOutput(c.shown, 60s)) << qel->output();
+        ASSERT_TRUE(qel->waitForOutput("SYM/Info/Master> ******** Entering Sewing *********")) << qel->output();
+        ASSERT_TRUE(qel->waitForOutput("SYM/Info/Master> ********** Start ***********")) << qel->output();
+        endsCleanly(*qel);
+        EXPECT_EQ(updateStatus(), c.after);
+    }
 }
 
 }  // namespace
