@@ -174,18 +174,22 @@ bool CAUCDevice::isCatalogIntact() const
 
 // Reports.
 
+// A run that reports holds the device no longer: the device may go before the task does.
 void CAUCDevice::reportSucceeded()
 {
+    m_device = nullptr;
     m_result->taskSucceeded();
 }
 
 void CAUCDevice::reportSucceededWithValue(float value)
 {
+    m_device = nullptr;
     m_result->taskSucceededWithValue(value);
 }
 
 void CAUCDevice::reportFailed(std::int32_t reason)
 {
+    m_device = nullptr;
     m_result->taskFailed(reason);
 }
 
