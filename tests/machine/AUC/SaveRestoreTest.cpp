@@ -320,7 +320,14 @@ TEST_F(SaveRestoreTest, AStickRemovedDuringTheWorkEndsItOnceAndTheLateDeviceAnsw
     for (auto* chart : {static_cast<AUC::CAUCUserSettingsChart*>(restore), static_cast<AUC::CAUCUserSettingsChart*>(save)}) {
         std::mutex gate;
         gate.lock();
-        std::thread holder([&] { deviceThread.run([&] { std::lock_guard wait(gate); }); });
+        std::atomic<bool> holding{false};
+        std::thread holder([&] {
+            deviceThread.run([&] {
+                holding = true;
+                std::lock_guard wait(gate);
+            });
+        });
+        ASSERT_TRUE(testing_support::eventually([&] { return holding.load(); }));
         ReportRecorder reports;
         auc.run([&] { chart->start(&reports); });
         ASSERT_TRUE(testing_support::eventually([&] {
