@@ -225,7 +225,8 @@ void CAutomaticUpdateController::setEEPROMUpdateStatus(std::int32_t status)
     QEL_TRACE(traceChannel(), TCSI::Level::Info, Default, "setEEPROMUpdateStatus( ", kStatusNames[status], ")");
     const bool written = eeprom->write(kStatusField, status);
     if (status == eUS_RestoreUserdataSucceeded) eeprom->write(kResumeField, -1);
-    QEL_ASSERT(written);
+    // Decision: an EEPROM file that cannot be written is reported, not a reason to stop.
+    if (!written) QEL_TRACE(traceChannel(), TCSI::Level::Error, Default, "Failed to write UpdateStatus to EEProm");
 }
 
 void CAutomaticUpdateController::storeConfiguration(bool showInvalidFiles)
@@ -296,9 +297,9 @@ void CAutomaticUpdateController::processStart()
 {
     switch (getUpdateStatus()) {
     case eUS_UpdateSoftwareRequested:
-        // The preferred-mode question turns 1 into 2 before any start step.
+        // The preferred-mode question turns 1 into 2 before any start step. Decision: the
+        // status comes from a file, so a 1 here is reported and left for the next start.
         QEL_TRACE(traceChannel(), TCSI::Level::Error, Default, "update status 1 at the start");
-        QEL_ASSERT(false);
         break;
     case eUS_UpdateSoftwareFailed:
         m_messages->showSoftwareUpdateFailed();

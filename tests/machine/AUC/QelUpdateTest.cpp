@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "AucTesting.h"
 #include "machine/AUC/CAutomaticUpdateController.h"
@@ -42,12 +43,14 @@ protected:
         PLA::CPersistenceDevice::destroyDevices();
         PLA::CPersistenceDevice::createDevices();
     }
+    std::vector<std::string> arguments() const
+    {
+        return {"--headless", "--data", root.string(), "--registry", registry.string(), "--trace", "AUC=4", "--trace", "SYM=4"};
+    }
     std::unique_ptr<testing_support::QelProcess> launch()
     {
-        return std::make_unique<testing_support::QelProcess>(
-            std::vector<std::string>{"--headless", "--data", root.string(), "--registry", registry.string(), "--trace",
-                                     "AUC=4", "--trace", "SYM=4"},
-            std::map<std::string, std::string>{{"HOME", base.string()}});
+        return std::make_unique<testing_support::QelProcess>(arguments(),
+                                                             std::map<std::string, std::string>{{"HOME", base.string()}});
     }
     // EEPROM field 1: the update status.
     std::int32_t updateStatus()
@@ -65,14 +68,26 @@ protected:
         tool = std::make_unique<SpdClient>();
         ASSERT_TRUE(tool->connectWithin(port, 30s)) << qel.output();
         ASSERT_TRUE(tool->awaitAnnounced({kGateway}));
-        ASSERT_TRUE(tool->sendMessage(kGateway, "SUBSCRIBE CMsgMACSystemModeChanged"));
-        ASSERT_TRUE(tool->sendMessage(kGateway, "<CMsgMACChangeSystemMode ID=\"0 \"  VERSION=\"0 \"><RunMode>3</RunMode>"
-                                               "<SubMode>139</SubMode></CMsgMACChangeSystemMode>"));
-        // The task takes starts once every package has entered the mode.
-        for (;;) {
+        for (const char* subscription : {"SUBSCRIBE CMsgMACSystemModeChanged", "SUBSCRIBE CMsgMACRequestedSystemModeNotSet"}) {
+            ASSERT_TRUE(tool->sendMessage(kGateway, subscription));
+        }
+        const std::string request = "<CMsgMACChangeSystemMode ID=\"0 \"  VERSION=\"0 \"><RunMode>3</RunMode>"
+                                    "<SubMode>139</SubMode></CMsgMACChangeSystemMode>";
+        ASSERT_TRUE(tool->sendMessage(kGateway, request));
+        // The task takes starts once every package has entered the mode; a request that came
+        // while the start-up still chose its first mode is refused and asked again.
+        for (int refusals = 0;;) {
             const std::optional<std::string> message = tool->readMessageOf(kGateway, 30s);
             ASSERT_TRUE(message.has_value()) << qel.output();
-            if (message->find("<SubMode>139 </SubMode>") != std::string::npos) break;
+            if (message->rfind("<CMsgMACSystemModeChanged ", 0) == 0 &&
+                message->find("<SubMode>139 </SubMode>") != std::string::npos) {
+                break;
+            }
+            if (message->rfind("<CMsgMACRequestedSystemModeNotSet ", 0) == 0) {
+                ASSERT_LT(++refusals, 50) << qel.output();
+                std::this_thread::sleep_for(200ms);
+                ASSERT_TRUE(tool->sendMessage(kGateway, request));
+            }
         }
         for (int i = 0; i < starts; ++i) {
             ASSERT_TRUE(tool->sendMessage(kGateway, "<CMsgSRCTestCommand ID=\"0 \"  VERSION=\"0 \"><Command>0</Command>"
@@ -223,6 +238,31 @@ TEST_F(QelUpdateTest, TheStartShowsAFailedUpdateOnceAndAnUnknownStatusChangesNot
         endsCleanly(*qel);
         EXPECT_EQ(updateStatus(), c.after);
     }
+}
+
+TEST_F(QelUpdateTest, TheRunScriptStartsQelAgainAfterEachRestartOfTheUpdate)
+{
+    PLA::CPersistenceDevice::createDevices();
+    fillDevices();
+    const std::string personal = describe("Personal");
+    PLA::CPersistenceDevice::destroyDevices();
+    // The program as it is built: building it here would relink it under the other tests.
+    testing_support::QelProcess run(arguments(),
+                                    {{"HOME", base.string()},
+                                     {"QEL_BUILD_DIR", fs::path(QEL_BINARY).parent_path().string()},
+                                     {"QEL_SKIP_BUILD", "1"}},
+                                    {"/bin/bash", std::string(QEL_SOURCE_DIR) + "/scripts/run"});
+    startUpload(run);
+    // Save, restart, restore, restart, and the outcome at the third start of the one script.
+    ASSERT_TRUE(run.waitForOutput("QEL_UPD_UPDATE_SUCCEEDED", 120s)) << run.output() << run.errors();
+    ASSERT_TRUE(run.waitForOutput("setEEPROMUpdateStatus( eUS_UpToDate)")) << run.output();
+    EXPECT_EQ(count(run.errors(), "qel restarts (exit code 75)"), 2u) << run.errors();
+    tool.reset();
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.waitForExit(30s), 0) << run.output() << run.errors();
+    EXPECT_EQ(updateStatus(), 0);
+    reopenDevices();
+    EXPECT_EQ(describe("Personal"), personal);
 }
 
 }  // namespace
