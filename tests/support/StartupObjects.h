@@ -22,7 +22,7 @@ inline void copyStartupObjects(const std::filesystem::path& folder)
                              "MACHistory1.xml", "UMS_CDrive1.xml", "UMS_WindowEncoderManager1.xml",
                              "SRC_CALIBRATION_SPEED1.xml", "UMS_CPositionController1.xml", "UMS1.xml",
                              "USS_CUpperShaftSecurity1.xml", "LTO1.xml", "ExpressionNamespace1.xml",
-                             "SRC_CALIBRATION_PFP1.xml", "TTA1.xml"}) {
+                             "SRC_CALIBRATION_PFP1.xml", "TTA1.xml", "UMS_CCurrentObserverConfig1.xml"}) {
         std::filesystem::copy_file(data / file, folder / file);
     }
     for (const char* subfolder : {"ASL", "PFP", "PCS", "TTA"}) std::filesystem::copy(data / subfolder, folder / subfolder);
