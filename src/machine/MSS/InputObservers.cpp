@@ -226,17 +226,17 @@ std::uint32_t CManualSpeedSensor::CFootControlSensorObserver::scaleForward(std::
     const std::uint32_t min = std::min(getMinimum(), max);
     const std::uint32_t v = std::max(raw, m_range4ForwardMin);
     const std::int64_t span = static_cast<std::int64_t>(m_range5ForwardPercentage) - m_range4ForwardMin;
-    if (span <= 0) return max;
+    if (span <= 0) return max - min;
     const std::int64_t scaled = (static_cast<std::int64_t>(v) - m_range4ForwardMin) * (max - min) / span;
-    return std::min(narrow(scaled), max);
+    return std::min(narrow(scaled), max - min);
 }
 
 CManualSpeedSensor::CFootControlSensorObserver::CReading CManualSpeedSensor::CFootControlSensorObserver::classify(std::uint32_t raw)
 {
     if (raw >= m_range3Undefined) {
         const std::uint32_t value = scaleForward(raw);
-        const std::uint32_t max = getMaximum();
-        publish(max != 0 ? static_cast<std::int32_t>(static_cast<std::uint64_t>(value) * 100 / max) : 0);
+        const std::uint32_t span = getMaximum() - std::min(getMinimum(), getMaximum());
+        publish(span != 0 ? static_cast<std::int32_t>(static_cast<std::uint64_t>(value) * 100 / span) : 0);
         return {value, kForward};
     }
     if (raw < m_range0Inactive) {

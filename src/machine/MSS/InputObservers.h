@@ -8,7 +8,8 @@
 // less and publishes QEL_SSU_SLIDER_POS (156). The foot-control observer's ranges are stored
 // as "MSS_FootControlSensorObserver".
 //
-// An input minimum other than 0 is subtracted once, so no unsigned value wraps.
+// An input minimum other than 0 is subtracted once, so no unsigned value wraps: the forward
+// scale runs from 0 to the input's maximum less its minimum.
 #pragma once
 
 #include <cstdint>

@@ -310,6 +310,9 @@ inline std::string catalogueText()
                                 {"UMS_CMinTimeManager", "UMS\\UMS_CMinTimeManager"},
                                 {"UMS_CCurrentObserverConfig", "UMS\\UMS_CCurrentObserverConfig"},
                                 {"USS_CUpperShaftSecurity", "USS\\USS_CUpperShaftSecurity"},
+                                {"MSS_ManualSpeedSensor", "MSS\\MSS_ManualSpeedSensor"},
+                                {"MSS_FootControlSensorObserver", "MSS\\MSS_FootControlSensorObserver"},
+                                {"SRC_CALIBRATION_SSU", "PAC\\SRC_CALIBRATION_SSU"},
                                 {"LTO", "PAC\\LTO"}};
     for (const auto& [name, file] : classes) {
         text += "<Element v=\"PLA_CClassClass\">\r\n<ClassName>" + std::string(name) + "</ClassName>\r\n<ImportFileName>" + file +
