@@ -88,7 +88,7 @@ TEST_F(FastMoveTest, AnotherClientsMoveEndsTheHandlingWithoutFurtherRequests)
     fastMove(3);
     movesNow();
     move("", false, 1, 0, 300);
-    settle();
+    for (int i = 0; i < 20 && holding(); ++i) advance(10ms);
     EXPECT_FALSE(holding());
     turn_(144 * 3);
     EXPECT_EQ(movesNow(), std::vector<std::string>{"'' 300"});

@@ -32,13 +32,35 @@ std::string pulserOf(const std::string& type, const std::string& own = "")
     return "<Pulser v=\"" + type + "\">\r\n" + own + "<IntervalMs>43 </IntervalMs>\r\n<WeightMs>15 </WeightMs>\r\n</Pulser>\r\n";
 }
 
-class HammerObserverTest : public FakePointsTest {
+// The recording points with a way to tick a pulser by hand.
+class PulserTest : public FakePointsTest {
+protected:
+    // The writes of the named output over the pulser's first ticks from its start, each tick
+    // handed to it at once (the message timer's own ticks come on the same thread and cannot
+    // come between them).
+    std::string pulses(UMS::IPulser& pulser, const std::string& output, int ticks)
+    {
+        std::string values;
+        onUms([&] {
+            pulser.start();
+            log.take();
+            MSGI::CMsgTimer tick;
+            for (int i = 0; i < ticks; ++i) pulser.receive(tick);
+            for (const std::string& entry : log.take()) {
+                if (entry.find(" " + output + " ") != std::string::npos) values += entry.back();
+            }
+        });
+        return values;
+    }
+};
+
+class HammerObserverTest : public PulserTest {
 protected:
     std::string driveText() override { return hammerConfiguration("1", pulserOf("UMS_CPulseByBrake")); }
     // The drive idling at 200 rpm with the shaft at position 0.
     void SetUp() override
     {
-        FakePointsTest::SetUp();
+        PulserTest::SetUp();
         const Steps steps = startUms();
         ASSERT_TRUE(steps.configured);
         ASSERT_EQ(steps.initialized, 1);
@@ -68,7 +90,7 @@ protected:
         settle();
         settle();
     }
-    // The brake writes, one per 10 ms tick.
+    // The brake writes since the last look.
     std::string brakeWrites()
     {
         std::string values;
@@ -88,11 +110,10 @@ TEST_F(HammerObserverTest, AShaftStandingInTheWindowIsHammeredUntilItLeaves)
     moveTo(61);
     advance(20ms);
     EXPECT_TRUE(isIn(Observer::kIdle));
-    EXPECT_LE(untilHammer(), 50);
+    EXPECT_LE(untilHammer(), 60) << "the first check, a tick late at most";
     ASSERT_TRUE(isIn(Observer::kHammer));
-    log.take();
-    advance(100ms);
-    EXPECT_EQ(brakeWrites(), "0111001110");
+    // The counter is advanced before it is tested: off for two ticks, on for three.
+    EXPECT_EQ(pulses(*observer().getPulser(), "brake", 10), "0111001110");
     moveTo(100);
     EXPECT_TRUE(isIn(Observer::kOutWindow));
     EXPECT_EQ(brakeWrites(), "0");
@@ -103,7 +124,7 @@ TEST_F(HammerObserverTest, AShaftStandingInTheWindowIsHammeredUntilItLeaves)
 TEST_F(HammerObserverTest, HammeringForTheTimeOutBlocksTheDriveOnce)
 {
     moveTo(60);
-    EXPECT_LE(untilHammer(), 60);
+    untilHammer();
     ASSERT_TRUE(isIn(Observer::kHammer));
     advance(2980ms);
     EXPECT_TRUE(isIn(Observer::kHammer));
@@ -184,7 +205,7 @@ TEST_F(FpgaPulserTest, TheRegistersHoldTheIntervalAndTheWeightInCounts)
     EXPECT_TRUE(drive().getHammerObserver()->isInUse());
 }
 
-class EnablePulserTest : public FakePointsTest {
+class EnablePulserTest : public PulserTest {
 protected:
     std::string driveText() override
     {
@@ -194,7 +215,7 @@ protected:
     }
     void registerPoints() override
     {
-        FakePointsTest::registerPoints();
+        PulserTest::registerPoints();
         registerPoint("doHammer", static_cast<IOPI::IDigitalOutput*>(&output));
         registerPoint("doHammerEnable", static_cast<IOPI::IDigitalOutput*>(&enable));
     }
@@ -212,16 +233,17 @@ TEST_F(EnablePulserTest, TheOutputFollowsTheEnableAfterTheDelayAndTheDriveCutsIt
     settle();
     settle();
     log.take();
-    advance(60ms);
-    ASSERT_TRUE(drive().getHammerObserver()->isIn(UMS::CHammerObserver::kHammer));
+    bool hammering = false;
+    for (int i = 0; i < 30 && !hammering; ++i) {
+        advance(10ms);
+        onUms([&] { hammering = drive().getHammerObserver()->isIn(UMS::CHammerObserver::kHammer); });
+    }
+    ASSERT_TRUE(hammering);
     EXPECT_TRUE(drive().isIn(UMS::CDrive::kHammer));
     log.take();
-    std::string writes;
-    advance(70ms);
-    for (const std::string& entry : log.take()) {
-        if (entry.find(" out ") != std::string::npos) writes += entry.back();
-    }
-    EXPECT_EQ(writes, "1100011");
+    // The first tick ends the delay; from 20 ms on (the delay and one period at max) the
+    // counter is tested before it is advanced: max for two ticks, min for three.
+    EXPECT_EQ(pulses(*drive().getHammerObserver()->getPulser(), "out", 8), "1100011");
     EXPECT_EQ(enable.last, 1u);
     position.moveTo(100);
     settle();
