@@ -24,6 +24,7 @@
 #include "machine/BCP/CBCPMGR.h"
 #include "machine/LTOZorva/CLowerThreadObserverMGR.h"
 #include "machine/MAC/CMachineControllerMGR.h"
+#include "machine/MSS/CManualSpeedSensorMGR.h"
 #include "machine/PFPVX1/CPresserFootPressureMGR.h"
 #include "machine/TTAVX1/CThreadingRegulationMGR.h"
 #include "machine/UMS/CUpperMainShaftMGR.h"
@@ -90,7 +91,7 @@ void createSubSystemManagers()
     /* 17 */ addSubSystem<UMS::CUpperMainShaftMGR>(&UMS::CUpperMainShaftMGR::setInstance);
     /* 18 */ addSubSystem<PFPVX1::CPresserFootPressureMGR, PFPI::IPresserFootPressureMGR>(&PFPI::IPresserFootPressureMGR::setInstance);
     /* 19 */ addSubSystem<TTAVX1::CThreadingRegulationMGR, TTAI::IThreadTensionAdjustmentMGR>(&TTAI::IThreadTensionAdjustmentMGR::setInstance);
-    /* 20 */ // MSSKZ2::CManualSpeedSensorMGR, not built yet
+    /* 20 */ addSubSystem<MSSKZ2::CManualSpeedSensorMGR>(&MSSKZ2::CManualSpeedSensorMGR::setInstance);
     /* 21 */ addSubSystem<PDOKZ2::CPowerDownObserverMGR>(&PDOI::IPowerDownObserverMGR::setInstance);
     /* 22 */ addSubSystem<USSKZ2::CUpperShaftSecurityMGR>(&USSKZ2::CUpperShaftSecurityMGR::setInstance);
     /* 23 */ addSubSystem<KICS::CKeyInputControlMGR, KICI::IKeyInputControlMGR>(&KICI::IKeyInputControlMGR::setInstance);
