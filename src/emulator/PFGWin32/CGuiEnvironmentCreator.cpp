@@ -1,0 +1,73 @@
+#include "emulator/PFGWin32/CGuiEnvironmentCreator.h"
+
+#include "emulator/PFGWin32/CGuiEnvironment.h"
+#include "emulator/PFGWin32/PFGWin32Events.h"
+#include "framework/OXF/OMOSEventFlag.h"
+#include "framework/OXF/OMOSFactory.h"
+#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OXF.h"
+#include "framework/TCSI/Assertion.h"
+
+namespace PFGWin32 {
+
+QEL_DEFINE_POOL(evPFGWin32Startup, 8);
+
+namespace {
+
+enum : int { kRoot, kRunning };
+
+}  // namespace
+
+class CGuiEnvironmentCreator_ROOT final : public OXF::OMComponentStateOf<CGuiEnvironmentCreator> {
+    using OMComponentStateOf::OMComponentStateOf;
+};
+
+class CGuiEnvironmentCreator_running final : public OXF::OMLeafStateOf<CGuiEnvironmentCreator> {
+    using OMLeafStateOf::OMLeafStateOf;
+};
+
+struct CGuiEnvironmentCreator::CStates {
+    explicit CStates(CGuiEnvironmentCreator& owner) : root(owner, kRoot), running(owner, kRunning, &root, &root) {}
+    CGuiEnvironmentCreator_ROOT root;
+    CGuiEnvironmentCreator_running running;
+};
+
+CGuiEnvironmentCreator::CGuiEnvironmentCreator(OXF::OMThread* thread)
+    : OMReactive(thread), m_states(std::make_unique<CStates>(*this)), m_created(OXF::getOSFactory()->createEventFlag())
+{
+    setRootState(&m_states->root);
+}
+
+CGuiEnvironmentCreator::~CGuiEnvironmentCreator()
+{
+    delete m_environment;
+}
+
+void CGuiEnvironmentCreator::startup(std::uint32_t itemsThreadId)
+{
+    QEL_ASSERT(send(new evPFGWin32Startup(itemsThreadId)));
+    m_created->wait(OXF::OMOSEventFlag::waitForever);
+}
+
+void CGuiEnvironmentCreator::createEnvironment(std::uint32_t itemsThreadId)
+{
+    QEL_ASSERT(m_environment == nullptr);
+    m_environment = new CGuiEnvironment(itemsThreadId);
+    m_created->signal();
+}
+
+int CGuiEnvironmentCreator::defaultTransition(int)
+{
+    return m_states->running.enterDefault();
+}
+
+int CGuiEnvironmentCreator::takeEventIn(int state)
+{
+    if (state != kRunning) return eventNotConsumed;
+    OXF::IOxfEvent* event = getCurrentEvent();
+    if (!event->isTypeOf(evPFGWin32Startup::eventId)) return eventNotConsumed;
+    createEnvironment(static_cast<evPFGWin32Startup*>(event)->threadId);
+    return eventConsumed;
+}
+
+}  // namespace PFGWin32
