@@ -6,6 +6,7 @@
 #include "framework/OXF/OMOSFactory.h"
 #include "framework/OXF/OMStateOf.h"
 #include "framework/OXF/OXF.h"
+#include "framework/OXF/OMThread.h"
 #include "framework/TCSI/Assertion.h"
 
 namespace PFGWin32 {
@@ -41,6 +42,24 @@ CGuiEnvironmentCreator::CGuiEnvironmentCreator(OXF::OMThread* thread)
 CGuiEnvironmentCreator::~CGuiEnvironmentCreator()
 {
     delete m_environment;
+    if (m_deleted) m_deleted->signal();
+}
+
+bool CGuiEnvironmentCreator::end(CGuiEnvironmentCreator* creator)
+{
+    OXF::OMThread* thread = creator->getThread();
+    if (!thread || thread->hasEnded() || creator->isOnOwnThread()) {
+        delete creator;
+        return true;
+    }
+    // The thread may still be finishing the start-up event: the framework deletes the object
+    // once its termination has come round the queue.
+    auto* deleted = OXF::getOSFactory()->createEventFlag();
+    creator->m_deleted = deleted;
+    creator->terminate();
+    if (deleted->wait(10000) != OXF::OMOSEventFlag::waitSignalled) return false;  // the flag stays for a late signal
+    delete deleted;
+    return true;
 }
 
 void CGuiEnvironmentCreator::startup(std::uint32_t itemsThreadId)

@@ -19,8 +19,12 @@ class CGuiEnvironment;
 class CGuiEnvironmentCreator : public OXF::OMReactive {
 public:
     explicit CGuiEnvironmentCreator(OXF::OMThread* thread);
-    // Also deletes the environment.
+    // Also deletes the environment; signals the flag given to end.
     ~CGuiEnvironmentCreator() override;
+
+    // Deletes the creator (and the environment) on its own thread, after what is queued for
+    // it, at once when that thread has ended; true once it is gone (within ten seconds).
+    static bool end(CGuiEnvironmentCreator* creator);
 
     // Returns once the environment exists.
     void startup(std::uint32_t itemsThreadId);
@@ -39,6 +43,7 @@ private:
     std::unique_ptr<CStates> m_states;
     std::unique_ptr<OXF::OMOSEventFlag> m_created;
     CGuiEnvironment* m_environment = nullptr;
+    OXF::OMOSEventFlag* m_deleted = nullptr;
 };
 
 }  // namespace PFGWin32

@@ -3,6 +3,7 @@
 #include "emulator/PFGWin32/CGuiEnvironmentCreator.h"
 #include "emulator/PFGWin32/COperatingItemControl.h"
 #include "emulator/PFGWin32/COperatingItemsThread.h"
+#include "emulator/PFGWin32/TraceChannel.h"
 #include "framework/TCSI/Assertion.h"
 #include "framework/THM/CThreadMgr.h"
 #include "platform/Registry.h"
@@ -58,9 +59,13 @@ CPlatformEmulatorStandardGuiMGR::CPlatformEmulatorStandardGuiMGR()
 
 CPlatformEmulatorStandardGuiMGR::~CPlatformEmulatorStandardGuiMGR()
 {
-    // No more work for the thread, then the thread, then what it used.
-    m_creator.reset();
+    // The thread with the windows first, so that no control asks through a sender that is
+    // gone; then the environment on the window thread; then the controls both used.
     m_itemsThread.reset();
+    if (!CGuiEnvironmentCreator::end(m_creator.release())) {
+        QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
+                  "the window thread did not end the operating-items environment within ten seconds");
+    }
     COperatingItemControl::destroyAll();
     THM::CThreadMgr::instance().unregisterThreadOwner(m_configuration.get());
 }

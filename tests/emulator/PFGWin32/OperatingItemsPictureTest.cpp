@@ -51,11 +51,13 @@ TEST_F(OperatingItemsTest, TheItemWindowAndTheListLookAsDrawn)
     hover.x = r.x + 10;
     hover.y = r.y + 30;
     input(hover);
-    onItems([] {});
-    const std::vector<host::ToolFrameImage> images = desktop().published();
-    ASSERT_FALSE(images.empty());
-    const host::ToolFrameImage& top = images.back();
-    EXPECT_TRUE(top.popup && top.visible);
+    // Published once the thread has nothing more to do.
+    host::ToolFrameImage top;
+    EXPECT_TRUE(eventually([&] {
+        const std::vector<host::ToolFrameImage> images = desktop().published();
+        if (!images.empty()) top = images.back();
+        return top.popup && top.visible;
+    }));
     EXPECT_EQ(top.title, "foot control pedal travel");
     EXPECT_EQ(top.rect.x, r.x + 22);
 }

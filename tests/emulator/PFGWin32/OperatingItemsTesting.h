@@ -116,15 +116,20 @@ protected:
     COperatingItemControl* control(const std::string& id, bool input = true)
     {
         COperatingItemControl* found = nullptr;
+        bool ready = false;
         eventually([&] {
-            bool ready = false;
-            onItems([&] {
-                found = COperatingItemControl::find(id);
-                ready = found && found->getItemWindow() && (!input || found->getEditBox()->isVisible());
-            });
+            // The id table belongs to the window thread, the windows to the operating-items thread.
+            onWindowThread([&] { found = COperatingItemControl::find(id); });
+            if (found) onItems([&] { ready = found->getItemWindow() && (!input || found->getEditBox()->isVisible()); });
             return ready;
         });
-        return found && found->getItemWindow() ? found : nullptr;
+        return ready ? found : nullptr;
+    }
+    COperatingItemControl* find(const std::string& id)
+    {
+        COperatingItemControl* found = nullptr;
+        onWindowThread([&] { found = COperatingItemControl::find(id); });
+        return found;
     }
     // What a property of the item's windows is, read on their thread.
     template <class T>

@@ -3,7 +3,10 @@
 // controls shows and stores, and descriptions that do not fit.
 #include "emulator/PFGWin32/OperatingItemsTesting.h"
 
+#include <atomic>
 #include <cmath>
+#include <future>
+#include <thread>
 
 #include "emulator/PFGWin32/CGuiEnvironment.h"
 #include "messaging/MSGI/IMsgChannel.h"
@@ -92,6 +95,7 @@ TEST_F(OperatingItemsTest, SetAsksLikeEnterAndEnterElsewhereAsksNothing)
     press(r.x + 145, r.y + 60);
     type("\r");
     onItems([] {});
+    spyThread->run([] {});
     EXPECT_EQ(requests().size(), 2u) << ::testing::PrintToString(requests());
 }
 
@@ -270,10 +274,17 @@ TEST_F(OperatingItemsTest, DescriptionsThatDoNotFitAreTracedAndIgnored)
         {[&] { senders->describer.send(std::string("Lonely"), 1u, false, std::string(), 0.0, 0.0, 0.0, 0.0, std::string()); },
          "the input side of the operating item \"Lonely\" is described before its output side, or the item has no control; it "
          "cannot be set"},
-        // Observed from the description on; the description turns out unusable.
+        // Observed from the description on; the description turns out unusable while the
+        // change waits behind it.
         {[&] {
+             std::promise<void> release;
+             std::atomic<bool> held{false};
+             std::thread blocker([&] { runner->run([&] { held = true; release.get_future().wait(); }); });
+             EXPECT_TRUE(eventually([&] { return held.load(); }));
              describe(Item{"Odder", 7, 0.0, 1.0, 0.0, 1.0, false});
              report("Odder", 1.0);
+             release.set_value();
+             blocker.join();
          },
          "a value of the operating item \"Odder\", which has no control, is not shown"},
     };
@@ -283,7 +294,7 @@ TEST_F(OperatingItemsTest, DescriptionsThatDoNotFitAreTracedAndIgnored)
     }
     COperatingItemControl* twice = control("Twice", false);
     EXPECT_EQ(read<double>([&] { return twice->getValue(); }), 0.5);
-    EXPECT_EQ(COperatingItemControl::find("Odd"), nullptr);
+    EXPECT_EQ(find("Odd"), nullptr);
     EXPECT_EQ(read<std::size_t>([&] { return list().getListBox()->entries().size(); }), 1u);
 }
 
