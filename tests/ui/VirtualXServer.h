@@ -1,5 +1,6 @@
-// A virtual X server for the tests of the real window: Xvfb on a free display (1024 x 768),
-// ended with the object; findOnPath finds the server's program.
+// A virtual X server for the tests of the real windows: Xvfb on a free display (1024 x 768),
+// ended with the object; findOnPath finds the server's program; with the X11 client libraries,
+// shownWindowOf finds a window of a process.
 #pragma once
 
 #include <fcntl.h>
@@ -15,6 +16,12 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#if QEL_HAVE_X11TEST
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#endif
 
 extern char** environ;
 
@@ -81,5 +88,40 @@ private:
     pid_t m_pid = -1;
     std::string m_display;
 };
+
+#if QEL_HAVE_X11TEST
+// The first shown top-level window of the process for which fits(window, attributes) holds, or
+// 0.
+template <class Fits>
+Window shownWindowOf(Display* display, pid_t pid, Fits fits)
+{
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
+    if (pidAtom == None) return 0;
+    Window root = DefaultRootWindow(display);
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (!XQueryTree(display, root, &root, &parent, &children, &count)) return 0;
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data) == Success &&
+            data && items == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
+                fits(children[i], attributes)) {
+                found = children[i];
+            }
+        }
+        if (data) XFree(data);
+    }
+    if (children) XFree(children);
+    return found;
+}
+#endif
 
 }  // namespace ui_testing

@@ -39,33 +39,12 @@ using PFGWin32::COperatingItemControl;
 // The shown top-level window of the process with that title, or 0.
 Window windowNamed(Display* display, pid_t pid, const std::string& title)
 {
-    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
-    if (pidAtom == None) return 0;
-    Window root = DefaultRootWindow(display);
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (!XQueryTree(display, root, &root, &parent, &children, &count)) return 0;
-    for (unsigned i = 0; i < count && found == 0; ++i) {
-        Atom type = None;
-        int format = 0;
-        unsigned long items = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
+    return ui_testing::shownWindowOf(display, pid, [&](Window window, const XWindowAttributes&) {
         char* name = nullptr;
-        XWindowAttributes attributes;
-        if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data) == Success &&
-            data && items == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid &&
-            XFetchName(display, children[i], &name) && name && title == name &&
-            XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable) {
-            found = children[i];
-        }
+        const bool named = XFetchName(display, window, &name) && name && title == name;
         if (name) XFree(name);
-        if (data) XFree(data);
-    }
-    if (children) XFree(children);
-    return found;
+        return named;
+    });
 }
 
 // Pixels of the window's area (x, y, width, height) that differ from the drawing.

@@ -49,32 +49,9 @@ using ui_testing::VirtualServer;
 // windows of its own for a moment while it starts).
 Window windowOf(Display* display, pid_t pid)
 {
-    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
-    if (pidAtom == None) return 0;
-    Window root = DefaultRootWindow(display);
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (!XQueryTree(display, root, &root, &parent, &children, &count)) return 0;
-    for (unsigned i = 0; i < count && found == 0; ++i) {
-        Atom type = None;
-        int format = 0;
-        unsigned long items = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data) == Success &&
-            data && items == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid) {
-            XWindowAttributes attributes;
-            if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
-                attributes.width == 480 && attributes.height == 272) {
-                found = children[i];
-            }
-        }
-        if (data) XFree(data);
-    }
-    if (children) XFree(children);
-    return found;
+    return ui_testing::shownWindowOf(display, pid, [](Window, const XWindowAttributes& attributes) {
+        return attributes.width == 480 && attributes.height == 272;
+    });
 }
 #endif
 
