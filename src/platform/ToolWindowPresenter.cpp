@@ -241,6 +241,12 @@ bool ToolWindowPresenter::handleEvent(const SDL_Event& event)
         screenPoint(event.motion.x, event.motion.y);
         desktop->postInput(input);
         break;
+    case SDL_MOUSEWHEEL:
+        input.kind = ToolInput::Wheel;
+        input.turn = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        screenPoint(event.wheel.mouseX, event.wheel.mouseY);
+        if (input.turn != 0) desktop->postInput(input);
+        break;
     case SDL_TEXTINPUT:
         input.kind = ToolInput::Char;
         for (const char* c = event.text.text; *c; ++c) {

@@ -4,7 +4,7 @@
 // SDL window of its own (a utility window; a tool tip as a tooltip window), at the frame's
 // screen position, and posts the user's input on them back to the desktop: presses, typed
 // characters (Enter as 13, Backspace as 8), moves by the window manager, focus, pointer moves
-// for the tool tips. Without video the pictures wait until video starts.
+// for the tool tips, the wheel. Without video the pictures wait until video starts.
 #pragma once
 
 #include <cstdint>

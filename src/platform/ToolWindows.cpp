@@ -387,7 +387,7 @@ void ToolDesktop::press(int x, int y, unsigned modifiers)
 void ToolDesktop::pressList(ToolWindow& list, int localY, unsigned modifiers)
 {
     if (localY < 1) return;
-    const auto index = static_cast<std::size_t>((localY - 1) / rowHeight);
+    const auto index = list.m_top + static_cast<std::size_t>((localY - 1) / rowHeight);
     std::vector<ToolWindow::Entry>& entries = list.m_entries;
     if (index >= entries.size()) return;
     if (modifiers & ToolInput::control) {
@@ -472,6 +472,21 @@ void ToolDesktop::hover(int x, int y)
     changed(*m_toolTip);
 }
 
+void ToolDesktop::wheel(int x, int y, int turn)
+{
+    ToolWindow* frame = frameAt(x, y);
+    if (!frame) return;
+    ToolWindow* list = childAt(*frame, x - frame->m_rect.x, y - frame->m_rect.y);
+    if (!list || list->m_class != ToolClass::ListBox) return;
+    const auto rows = static_cast<std::ptrdiff_t>(std::max((list->m_rect.height - 2) / rowHeight, 1));
+    const auto count = static_cast<std::ptrdiff_t>(list->m_entries.size());
+    const std::ptrdiff_t last = std::max<std::ptrdiff_t>(count - rows, 0);
+    const std::ptrdiff_t top = std::clamp<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(list->m_top) - turn * wheelRows, 0, last);
+    if (top == static_cast<std::ptrdiff_t>(list->m_top)) return;
+    list->m_top = static_cast<std::size_t>(top);
+    changed(*list);
+}
+
 void ToolDesktop::postInput(const ToolInput& input)
 {
     {
@@ -515,6 +530,9 @@ void ToolDesktop::dispatch(const ToolInput& input)
     case ToolInput::Leave:
         hover(-1, -1);
         break;
+    case ToolInput::Wheel:
+        wheel(input.x, input.y, input.turn);
+        break;
     }
 }
 
@@ -557,7 +575,8 @@ std::vector<std::uint32_t> ToolDesktop::render(const ToolWindow& frame) const
         case ToolClass::ListBox: {
             canvas.fill(r, kWindow);
             int y = r.y + 1;
-            for (const ToolWindow::Entry& entry : c.m_entries) {
+            for (std::size_t i = c.m_top; i < c.m_entries.size(); ++i) {
+                const ToolWindow::Entry& entry = c.m_entries[i];
                 if (y >= r.y + r.height) break;
                 const ToolRect row{r.x + 1, y, r.width - 2, rowHeight};
                 if (entry.selected) canvas.fill(row, kFocus);

@@ -1,16 +1,16 @@
 // Small floating tool windows owned by one thread, in place of the host's windows and common
 // controls: top-level frames at screen positions, each with child controls (static texts,
-// edit boxes, buttons, sorted multi-select list boxes) and tool tips. A frame's procedure
-// hears what a window procedure would: shown or hidden, a character, a command of one of its
-// children (a button click, an edit box that takes the focus, a changed list selection), a
-// move, the focus.
+// edit boxes, buttons, sorted multi-select list boxes that scroll with the wheel) and tool
+// tips. A frame's procedure hears what a window procedure would: shown or hidden, a
+// character, a command of one of its children (a button click, an edit box that takes the
+// focus, a changed list selection), a move, the focus.
 //
 // The desktop draws every frame into pixels of its own (the kit's 13-pixel font) and publishes
 // them; the thread that runs the host's video shows them (ToolWindowPresenter) and posts the
 // user's input back (postInput), which the owning thread takes and dispatches. Tests call the
 // input operations directly and read the drawn pixels.
 //
-// Everything except postInput, published and screenSize belongs to the owning thread.
+// Everything except postInput, published and the screen size belongs to the owning thread.
 #pragma once
 
 #include <cstdint>
@@ -96,19 +96,21 @@ private:
     std::uint64_t m_version = 0;
     std::vector<Entry> m_entries;
     std::size_t m_anchor = 0;
+    std::size_t m_top = 0;  // the first entry shown
 };
 
 // A user's action on a shown frame, as the presenter reports it.
 struct ToolInput {
-    enum Kind { Press, Char, Moved, Activated, Hover, Leave };
+    enum Kind { Press, Char, Moved, Activated, Hover, Leave, Wheel };
     // Modifier bits of Press.
     static constexpr unsigned shift = 1;
     static constexpr unsigned control = 2;
 
     Kind kind = Press;
     std::uint64_t frame = 0;  // the frame's id
-    int x = 0;                // Press, Hover: screen point; Moved: the frame's new top-left corner
+    int x = 0;                // Press, Hover, Wheel: screen point; Moved: the frame's new top-left corner
     int y = 0;
+    int turn = 0;             // Wheel: notches away from the user
     char character = 0;       // Char
     unsigned modifiers = 0;   // Press
 };
@@ -130,6 +132,7 @@ public:
     static constexpr int defaultScreenWidth = 1024;
     static constexpr int defaultScreenHeight = 768;
     static constexpr int rowHeight = 16;          // of a list box entry
+    static constexpr int wheelRows = 3;           // entries per notch of the wheel
     static constexpr int toolTipDelayMs = 30000;  // a tool tip hides after this
 
     // Input is announced to the owner by posting this thread message to the queue.
@@ -179,6 +182,8 @@ public:
     void activate(ToolWindow& frame);
     // Shows the tool tip of the window under the point, or hides the one shown.
     void hover(int x, int y);
+    // A list box under the point shows earlier entries (turn > 0) or later ones, three per notch.
+    void wheel(int x, int y, int turn);
     ToolWindow* focus() const { return m_focus; }
     ToolWindow* activeFrame() const { return m_active; }
     ToolWindow* findFrame(std::uint64_t id) const;
@@ -188,7 +193,7 @@ public:
     void postInput(const ToolInput& input);
     // The owner: the next queued input.
     bool takeInput(ToolInput& input);
-    // Press, Char (to the focus), Moved, Activated, Hover, Leave.
+    // Press, Char (to the focus), Moved, Activated, Hover, Leave, Wheel.
     void dispatch(const ToolInput& input);
 
     // The frame's client area drawn, row by row, 0xAARRGGBB.

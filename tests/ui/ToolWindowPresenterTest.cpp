@@ -146,10 +146,16 @@ TEST_F(ToolWindowPresenterTest, InputOnAWindowGoesToTheDesktopsOwner)
     moved.window.data2 = 140;
     SDL_Event focus = windowEvent(window, SDL_WINDOWEVENT);
     focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-    for (const SDL_Event& event : {press, text, enter, moved, focus}) EXPECT_TRUE(ToolWindowPresenter::handleEvent(event));
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.windowID = SDL_GetWindowID(window);
+    wheel.wheel.y = -2;
+    wheel.wheel.mouseX = 7;
+    wheel.wheel.mouseY = 8;
+    for (const SDL_Event& event : {press, text, enter, moved, focus, wheel}) EXPECT_TRUE(ToolWindowPresenter::handleEvent(event));
 
     const std::vector<ToolInput> in = posted();
-    ASSERT_EQ(in.size(), 7u);
+    ASSERT_EQ(in.size(), 8u);
     EXPECT_EQ(in[0].kind, ToolInput::Press);
     EXPECT_EQ(in[0].x, 205);
     EXPECT_EQ(in[0].y, 125);
@@ -158,6 +164,10 @@ TEST_F(ToolWindowPresenterTest, InputOnAWindowGoesToTheDesktopsOwner)
     EXPECT_EQ(in[5].x, 260);
     EXPECT_EQ(in[5].y, 140);
     EXPECT_EQ(in[6].kind, ToolInput::Activated);
+    EXPECT_EQ(in[7].kind, ToolInput::Wheel);
+    EXPECT_EQ(in[7].turn, -2);
+    EXPECT_EQ(in[7].x, 207);
+    EXPECT_EQ(in[7].y, 108);
     for (const ToolInput& i : in) EXPECT_EQ(i.frame, frame->id());
 
     // Events of other windows, and events of no window, are not taken.

@@ -1,5 +1,7 @@
 #include "emulator/PFGWin32/CGuiEnvironmentCreator.h"
 
+#include <chrono>
+
 #include "emulator/PFGWin32/CGuiEnvironment.h"
 #include "emulator/PFGWin32/PFGWin32Events.h"
 #include "framework/OXF/OMOSEventFlag.h"
@@ -42,7 +44,7 @@ CGuiEnvironmentCreator::CGuiEnvironmentCreator(OXF::OMThread* thread)
 CGuiEnvironmentCreator::~CGuiEnvironmentCreator()
 {
     delete m_environment;
-    if (m_deleted) m_deleted->signal();
+    m_deleted.set_value();
 }
 
 bool CGuiEnvironmentCreator::end(CGuiEnvironmentCreator* creator)
@@ -54,12 +56,9 @@ bool CGuiEnvironmentCreator::end(CGuiEnvironmentCreator* creator)
     }
     // The thread may still be finishing the start-up event: the framework deletes the object
     // once its termination has come round the queue.
-    auto* deleted = OXF::getOSFactory()->createEventFlag();
-    creator->m_deleted = deleted;
+    std::future<void> deleted = creator->m_deleted.get_future();
     creator->terminate();
-    if (deleted->wait(10000) != OXF::OMOSEventFlag::waitSignalled) return false;  // the flag stays for a late signal
-    delete deleted;
-    return true;
+    return deleted.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
 }
 
 void CGuiEnvironmentCreator::startup(std::uint32_t itemsThreadId)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <memory>
 
 #include "framework/OXF/OMReactive.h"
@@ -19,7 +20,7 @@ class CGuiEnvironment;
 class CGuiEnvironmentCreator : public OXF::OMReactive {
 public:
     explicit CGuiEnvironmentCreator(OXF::OMThread* thread);
-    // Also deletes the environment; signals the flag given to end.
+    // Also deletes the environment.
     ~CGuiEnvironmentCreator() override;
 
     // Deletes the creator (and the environment) on its own thread, after what is queued for
@@ -43,7 +44,7 @@ private:
     std::unique_ptr<CStates> m_states;
     std::unique_ptr<OXF::OMOSEventFlag> m_created;
     CGuiEnvironment* m_environment = nullptr;
-    OXF::OMOSEventFlag* m_deleted = nullptr;
+    std::promise<void> m_deleted;  // set by the destructor
 };
 
 }  // namespace PFGWin32

@@ -227,6 +227,36 @@ TEST_F(OperatingItemsTest, TheListSelectsWhatIsShownAndKeepsItForEveryEntry)
     EXPECT_EQ(registry().readValue32(key("gamma"), "Visible"), 1u);
 }
 
+TEST_F(OperatingItemsTest, ALongListScrollsWithTheWheel)
+{
+    // The list box shows 5 entries; the item windows (one column each) stay left of the list.
+    host::ToolDesktop::setScreenSize(1600, 100);
+    ASSERT_TRUE(start());
+    const std::string ids = "abcdefgh";
+    for (char id : ids) describe(Item{std::string(1, id), 1, 0.0, 1.0, 0.0, 1.0, false});
+    for (char id : ids) ASSERT_NE(control(std::string(1, id), false), nullptr) << id;
+    const host::ToolRect box = read<host::ToolRect>([&] { return desktop().windowRect(*list().getListBox()); });
+    auto firstRowAfter = [&](int turn) {
+        host::ToolInput wheel;
+        wheel.kind = host::ToolInput::Wheel;
+        wheel.x = box.x + 20;
+        wheel.y = box.y + 20;
+        wheel.turn = turn;
+        input(wheel);
+        press(box.x + 20, box.y + 5);
+        return read<std::string>([&] {
+            std::string selected;
+            for (const auto& e : list().getListBox()->entries()) selected += e.selected ? e.text : "";
+            return selected;
+        });
+    };
+    // Three entries per notch, never past the last page or before the first entry.
+    EXPECT_EQ(firstRowAfter(-1), "d");
+    EXPECT_EQ(firstRowAfter(-5), "d");
+    EXPECT_EQ(firstRowAfter(1), "a");
+    EXPECT_EQ(firstRowAfter(4), "a");
+}
+
 TEST_F(OperatingItemsTest, MovesAndCommandsWriteTheWindowsPosition)
 {
     ASSERT_TRUE(start());
