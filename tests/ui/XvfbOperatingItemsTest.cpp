@@ -148,7 +148,9 @@ TEST(XvfbOperatingItemsTest, ThePedalsControlSetsTheEmulatedPedal)
     ASSERT_TRUE(qel.waitForOutput("item 'FootControlSensor' set to 0.5", 20s)) << qel.output() << qel.errors();
     EXPECT_TRUE(testing_support::eventually([&] { return differingPixels(x, pedal, drawnValue("  50.000"), 150, 100, 20) == 0; }))
         << "the window shows what the emulator reports";
-    EXPECT_EQ(qel.output().find("/Error/"), std::string::npos) << qel.output();
+    // The window's and the emulator's own lines (the TCP port may be taken on a shared host).
+    EXPECT_EQ(qel.output().find("PFGWin32/Error/"), std::string::npos) << qel.output();
+    EXPECT_EQ(qel.output().find("PFE/Error/"), std::string::npos) << qel.output();
 
     XCloseDisplay(x);
     qel.signal(SIGTERM);
