@@ -133,19 +133,30 @@ TEST(XvfbOperatingItemsTest, ThePedalsControlSetsTheEmulatedPedal)
     ASSERT_TRUE(XTranslateCoordinates(x, pedal, DefaultRootWindow(x), 0, 0, &left, &top, &child));
     EXPECT_EQ(left, 300);
     EXPECT_EQ(top, 200);
-    // The pedal stands still: its window shows 0 % (factor 100).
+    // The pedal stands still: its window shows 0 % (factor 100), and its input part once the
+    // input side is described.
     EXPECT_TRUE(testing_support::eventually([&] { return differingPixels(x, pedal, drawnValue("   0.000"), 150, 100, 20) == 0; }));
+    EXPECT_TRUE(testing_support::eventually([&] { return XGetWindowAttributes(x, pedal, &attributes) && attributes.height == 65; }));
 
-    // Half way down, 50 %: typed into the edit box, Enter.
+    // Half way down, 50 %: typed into the edit box, Enter. SDL takes the keyboard focus a moment
+    // after the window got it, at a later pass of its pump (a pointer move makes one); keys
+    // typed before that are typed again, after Backspaces that empty the edit box.
     XTestFakeMotionEvent(x, -1, left + 10, top + 30, CurrentTime);
     XTestFakeButtonEvent(x, 1, True, CurrentTime);
     XTestFakeButtonEvent(x, 1, False, CurrentTime);
-    XSetInputFocus(x, pedal, RevertToParent, CurrentTime);
-    XSync(x, False);
-    std::this_thread::sleep_for(200ms);
-    for (KeySym key : {XK_5, XK_0, XK_Return}) typeKey(x, key);
-    XSync(x, False);
-    ASSERT_TRUE(qel.waitForOutput("item 'FootControlSensor' set to 0.5", 20s)) << qel.output() << qel.errors();
+    bool set = false;
+    for (int attempt = 0; attempt < 8 && !set; ++attempt) {
+        XSetInputFocus(x, pedal, RevertToParent, CurrentTime);
+        XSync(x, False);
+        std::this_thread::sleep_for(300ms);
+        XTestFakeMotionEvent(x, -1, left + 11 + attempt % 2, top + 30, CurrentTime);
+        XSync(x, False);
+        std::this_thread::sleep_for(200ms);
+        for (KeySym key : {XK_BackSpace, XK_BackSpace, XK_BackSpace, XK_5, XK_0, XK_Return}) typeKey(x, key);
+        XSync(x, False);
+        set = qel.waitForOutput("item 'FootControlSensor' set to 0.5", 3s);
+    }
+    ASSERT_TRUE(set) << qel.output() << qel.errors();
     EXPECT_TRUE(testing_support::eventually([&] { return differingPixels(x, pedal, drawnValue("  50.000"), 150, 100, 20) == 0; }))
         << "the window shows what the emulator reports";
     // The window's and the emulator's own lines (the TCP port may be taken on a shared host).
