@@ -16,7 +16,7 @@ CKmtFoot::CKmtFoot(OXF::OMThread* thread)
       command(&reader, &writer), getPageSize(&reader, &writer), stopMeasurement(&reader, &writer, thread),
       startMeasurement(&reader, &writer), startApplication(&reader, &writer), getResolutionX(&reader, &writer),
       getResolutionY(&reader, &writer), getChassisNumber(&reader, &writer), getProductionDate(&reader, &writer),
-      getSerialNumber(&reader, &writer), getVersion(&reader, &writer), download(&versions),
+      getSerialNumber(&reader, &writer), getVersion(&reader, &writer), download(&reader, &writer, &versions, thread),
       init(&reader, &writer, thread)
 {
     reader.setConfiguration(&configuration);
@@ -37,6 +37,18 @@ CKmtFoot::CKmtFoot(OXF::OMThread* thread)
     init.setGetResolutionY(&getResolutionY);
     init.setGetVersion(&getVersion);
     init.setStartApplication(&startApplication);
+    download.setConfigurations(&configuration);
+    download.setVersions(&versions);
+    download.setEraseCommand(&command);
+    download.setCommandRunner(&runner2);
+    download.setFillBuffer(&fillBuffer);
+    download.setGetPageSize(&getPageSize);
+    download.setGetVersion(&getVersion);
+    download.setPageWrite(&pageWrite);
+    download.setReadProgrammMemory(&readProgrammMemory);
+    download.setSetAddress(&setAddress);
+    download.setStartApplication(&startApplication);
+    download.setStartBootloaderMode(&startBootloaderMode);
 }
 
 CKmtFoot::~CKmtFoot()
@@ -69,6 +81,7 @@ bool CKmtFoot::openLink(IOPI::IUartDevice* first, IOPI::IUartDevice* second)
     writer.setDevice(m_device.get());
     getMode = std::make_unique<CGetMode>(&reader, &writer, &versions);
     init.setGetMode(getMode.get());
+    download.setGetMode(getMode.get());
     m_device->disable();
     IOPI::IUartDevice::CUartSettings settings;
     settings.setBaudrate(kBaudrate);
@@ -91,10 +104,12 @@ void CKmtFoot::start(SYMI::CConfirmationTokenPtr token)
     writer.doStart(token);
     stopMeasurement.doStart(token);
     init.doStart(token);
+    download.start(token);
 }
 
 void CKmtFoot::prepareTerminate(SYMI::CConfirmationTokenPtr token)
 {
+    download.prepareTerminate(token);
     stopMeasurement.doPrepareTerminate(token);
     init.doPrepareTerminate(token);
     writer.doPrepareTerminate(token);
