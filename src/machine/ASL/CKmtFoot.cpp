@@ -17,7 +17,8 @@ CKmtFoot::CKmtFoot(OXF::OMThread* thread)
       startMeasurement(&reader, &writer), startApplication(&reader, &writer), getResolutionX(&reader, &writer),
       getResolutionY(&reader, &writer), getChassisNumber(&reader, &writer), getProductionDate(&reader, &writer),
       getSerialNumber(&reader, &writer), getVersion(&reader, &writer), download(&reader, &writer, &versions, thread),
-      init(&reader, &writer, thread)
+      init(&reader, &writer, thread), sensorData(&reader, &writer),
+      positionNotification(&sensorData, 1, CPositionNotification::kNeedleUpWindow)
 {
     reader.setConfiguration(&configuration);
     configuration.setResolutionXQuery(&getResolutionX);
@@ -37,6 +38,9 @@ CKmtFoot::CKmtFoot(OXF::OMThread* thread)
     init.setGetResolutionY(&getResolutionY);
     init.setGetVersion(&getVersion);
     init.setStartApplication(&startApplication);
+    sensorData.setConfiguration(&configuration);
+    sensorData.setVersions(&versions);
+    configuration.setSensorData(&sensorData);
     download.setConfigurations(&configuration);
     download.setVersions(&versions);
     download.setEraseCommand(&command);
