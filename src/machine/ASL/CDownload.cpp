@@ -270,7 +270,7 @@ bool CDownload::readFirmware()
     }
     SERI::CTextFileInput input(name, SERI::kFormatText);
     std::size_t bytes = 0;
-    while (fault.empty() && input.isOK() && CPage::expect(":", input)) {
+    while (fault.empty() && input.getState() == SERI::IStreamer::kStateGood && CPage::expect(":", input)) {
         auto* page = new CPage;
         page->readFrom(input);
         bytes += static_cast<std::size_t>(page->getSize());
@@ -280,7 +280,7 @@ bool CDownload::readFirmware()
         if (page->getSize() > 0 || page->isDamaged()) m_pages.push_back(page);
         else delete page;
     }
-    if (fault.empty() && input.isOK()) {
+    if (fault.empty() && input.getState() == SERI::IStreamer::kStateGood) {
         trace(TCSI::Level::Info, "Firmware was read.");
         return true;
     }
@@ -441,7 +441,8 @@ int CDownload::go(int source, int target)
     std::vector<int> path;
     for (int state = parentOf(target); state != common; state = parentOf(state)) path.insert(path.begin(), state);
     for (int state : path) m_states->of(state).enterState();
-    return m_states->of(target).enterDefault();
+    m_states->of(target).enterDefault();
+    return eventConsumed;
 }
 
 // --- transitions ------------------------------------------------------------------------------
@@ -546,7 +547,8 @@ int CDownload::takeInRunning(int state, const OXF::IOxfEvent& event)
             m_states->of(kDownloadRunning).exitState();
             downloadDone();
             m_states->of(kDownloadIdle).enterState();
-            return m_states->of(kIdle).enterDefault();
+            m_states->of(kIdle).enterDefault();
+            return eventConsumed;
         }
         if (is(evASLCommandFailed::eventId)) return go(kDownloadRunning, kTm2);
         return is(evASLCommandTimeout::eventId) ? go(kDownloadRunning, kTm3) : 0;
