@@ -33,6 +33,9 @@ const PARI::CVariant* scalarOf(const MMU::CRcPtrConst<PARI::CParameter>& paramet
 
 CGetSensorData::CGetSensorData(CKMTReader* reader, CKMTWriter* writer) : CKmtCommand(reader, writer)
 {
+    // The class-wide state starts afresh with the one instance.
+    s_currentRpm.store(0);
+    s_changeTaken.store(false);
     PARI::CMsgPARParameterChanged::CMsgPARParameterChangedReceiver::subscribe(kIdleSpeedId, true);
     PARI::CMsgPARParameterChanged::CMsgPARParameterChangedReceiver::subscribe(kFilterSetIdxId, true);
     PARI::CMsgPARChangeParameter::CMsgPARChangeParameterReceiver::subscribe(kSpiId, true);
