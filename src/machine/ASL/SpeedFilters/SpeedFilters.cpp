@@ -53,8 +53,9 @@ void CKMTCalculateRPM::reset(float resolutionX, float resolutionY)
 bool CKMTHistoryFilter::push(std::int32_t rpm)
 {
     if (m_history.empty()) return false;
-    m_history.pop_back();
-    m_history.push_front(rpm);
+    // The oldest entry drops out and takes the newest speed.
+    m_newest = (m_newest + m_history.size() - 1) % m_history.size();
+    m_history[m_newest] = rpm;
     return true;
 }
 
@@ -116,7 +117,7 @@ void CKMTRPMFIR::calculate(CSpeedCalculationData& data)
 {
     if (!push(data.rpm)) return;
     double sum = 0.0;
-    for (std::size_t i = 0; i < m_coeffs.size(); ++i) sum += static_cast<double>(m_history[i]) * m_coeffs[i];
+    for (std::size_t i = 0; i < m_coeffs.size(); ++i) sum += static_cast<double>(at(i)) * m_coeffs[i];
     data.rpm = speed::toInt32(sum);
     data.calculation = this;
     data.singleShot = false;

@@ -19,7 +19,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 #include "machine/ASL/SpeedFilters/IKMTSpeedCalculation.h"
@@ -51,19 +50,26 @@ private:
     float m_resolutionY = 0.0F;
 };
 
-// The history of a smoothing filter.
+// The history of a smoothing filter: a ring whose newest entry is at m_newest.
 class CKMTHistoryFilter : public IKMTSpeedCalculation {
 public:
-    void reset(float, float) override { m_history.assign(historyLength(), 0); }
+    void reset(float, float) override
+    {
+        m_history.assign(historyLength(), 0);
+        m_newest = 0;
+    }
 
 protected:
     virtual std::size_t historyLength() const = 0;
     // Moves the history on with the newest speed; false when it is empty.
     bool push(std::int32_t rpm);
+    // The entry age places before the newest (0: the newest).
+    std::int32_t at(std::size_t age) const { return m_history[(m_newest + age) % m_history.size()]; }
     // The configured length, cut to kMaxHistory.
     static void limit(std::uint32_t& size, const char* className);
 
-    std::deque<std::int32_t> m_history;
+    std::vector<std::int32_t> m_history;
+    std::size_t m_newest = 0;
 };
 
 class CKMTRPMAverage : public CKMTHistoryFilter {
