@@ -68,6 +68,8 @@ void CGetSensorData::clearFilterSets()
 
 SERI::IInputStreamer& CGetSensorData::readFrom(SERI::IInputStreamer& streamer)
 {
+    // Logged samples name the calculations that are about to go.
+    m_logger.clear();
     clearFilterSets();
     return IComplexType::readFrom(streamer);
 }
