@@ -88,7 +88,8 @@ TEST_F(ShippedNamespaceTest, LoadsWithoutAReportAndOffersItsItems)
         {"LCDRearSense", true},            {"MainDriveSpeed", false},       {"MainMotorCurrent", true},
         {"NeedleBar", false},              {"PowerDownDetection", true},    {"SCKeySenseActive", true},
         {"ShaftBlocked", true},            {"doMainMotorBrake", false},     {"SensorFootConnected", true},
-        {"FabricThickness", true},         {"PresserFootLifted", true},     {"ThreadTension", false}};
+        {"FabricThickness", true},         {"PresserFootLifted", true},     {"ThreadTension", false},
+        {"TensionGaugeAttached", true},    {"TensionGauge", false}};
     std::map<std::string, bool> items;
     std::map<std::string, int> outputs;
     for (const auto& [key, expression] : space().getExpressions()) {

@@ -17,6 +17,7 @@ CPresserFootLoader::~CPresserFootLoader()
 {
     disconnect();
     deleteFamilies();
+    CId2PresserFootFamily::releaseDefaultSet();
 }
 
 void CPresserFootLoader::deleteFamilies()

@@ -15,7 +15,7 @@ namespace PFRPelmo2 {
 
 namespace {
 
-// Kept to the end of the process (never destroyed at exit).
+// Released with the loader that owns the rows (its pools outlive it only so long).
 PARI::CParamSetPacker*& defaultSet()
 {
     static PARI::CParamSetPacker* set = nullptr;
@@ -169,7 +169,7 @@ PARI::CParamSetPacker* CId2PresserFootFamily::getDefaultSet()
     return set;
 }
 
-void CId2PresserFootFamily::resetDefaultSet()
+void CId2PresserFootFamily::releaseDefaultSet()
 {
     delete defaultSet();
     defaultSet() = nullptr;

@@ -89,8 +89,8 @@ public:
 
     // The default set of every row; loaded until that succeeds. Null when it cannot be.
     static PARI::CParamSetPacker* getDefaultSet();
-    // For tests: forgets the default set.
-    static void resetDefaultSet();
+    // Deletes the default set (the loader's end); the next use loads it again.
+    static void releaseDefaultSet();
 
 private:
     std::int32_t m_id = 0;
