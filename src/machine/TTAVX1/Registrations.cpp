@@ -1,7 +1,5 @@
 #include "machine/TTAVX1/Registrations.h"
 
-#include <mutex>
-
 #include "machine/TTAVX1/CCalibrationPoint.h"
 #include "machine/TTAVX1/CKpLine.h"
 #include "machine/TTAVX1/CRegulation.h"
@@ -9,21 +7,9 @@
 
 namespace TTAVX1 {
 
-namespace {
-
-template <class... Classes>
-void registerAll()
-{
-    SERI::CGlobalFactory& factory = SERI::CGlobalFactory::getInstance();
-    (factory.registerCreator(Classes::kClassName, &SERI::createComplexType<Classes>), ...);
-}
-
-}  // namespace
-
 void registerTTAVX1Classes()
 {
-    static std::once_flag once;
-    std::call_once(once, registerAll<CKpLineCollection, CRegulation, CKpLine, CCalibrationPointCollection, CCalibrationPoint>);
+    SERI::registerClassesOnce<CKpLineCollection, CRegulation, CKpLine, CCalibrationPointCollection, CCalibrationPoint>();
 }
 
 }  // namespace TTAVX1
