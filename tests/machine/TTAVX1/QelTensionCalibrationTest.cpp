@@ -54,7 +54,7 @@ TEST(QelTensionCalibrationTest, TheGaugeCalibrationRunsThroughTheShippedPointsAn
          sendMessage("CMsgSRCTestCommand", attribute("Command", "0")),
          element("CCmdSRCCheckTestResponse", attribute("TimeoutMs", "5000") + attribute("Response", "1")), wait(200),
          sendMessage("CMsgSRCTestResponse", attribute("Response", "1")),
-         element("CCmdSRCCheckTestResponse", attribute("TimeoutMs", "40000") + attribute("Response", "3")),
+         element("CCmdSRCCheckTestResponse", attribute("TimeoutMs", "40000") + attribute("Response", "3")), wait(300),
          parameterToVariable("SRC_VALUE_LONG", "result"), parameterToVariable("SRC_TTA_LOWER_TENSION_MEASURED", "low"),
          parameterToVariable("SRC_TTA_HIGHEST_TENSION_MEASURED", "highest"),
          parameterToVariable("SRC_TTA_HIGHEST_TENSION_STEPS", "highestSteps")});
@@ -63,7 +63,8 @@ TEST(QelTensionCalibrationTest, TheGaugeCalibrationRunsThroughTheShippedPointsAn
     ASSERT_TRUE(succeeded(answer)) << answer << qel.output();
 
     EXPECT_EQ(variableOf(answer, "result"), 1.0) << answer;
-    // The shipped gauge reads the discs exactly: the shipped steps give the points' grams.
+    // Measured (the shipped set holds 0.0 until a run): the gauge reads the discs exactly, so the
+    // shipped steps give the points' grams.
     EXPECT_NEAR(variableOf(answer, "low").value_or(0), 50.0, 1.0) << answer;
     EXPECT_NEAR(variableOf(answer, "highest").value_or(0), 200.0, 1.0) << answer;
     EXPECT_NEAR(variableOf(answer, "highestSteps").value_or(0), 2400.0, 16.0) << answer;
