@@ -26,6 +26,7 @@
 #include "machine/MAC/CMachineControllerMGR.h"
 #include "machine/MSS/CManualSpeedSensorMGR.h"
 #include "machine/PFPVX1/CPresserFootPressureMGR.h"
+#include "machine/PFRPelmo2/CPFRecognitionMGR.h"
 #include "machine/TTAVX1/CThreadingRegulationMGR.h"
 #include "machine/UMS/CUpperMainShaftMGR.h"
 #include "machine/USSKZ2/CUpperShaftSecurityMGR.h"
@@ -97,7 +98,7 @@ void createSubSystemManagers()
     /* 23 */ addSubSystem<KICS::CKeyInputControlMGR, KICI::IKeyInputControlMGR>(&KICI::IKeyInputControlMGR::setInstance);
     /* 24 */ addSubSystem<MIES::CManualIncrementEncoderMGR, MIEI::IManualIncrementEncoderMGR>(&MIEI::IManualIncrementEncoderMGR::setInstance);
     /* 25 */ addSubSystem<LTOZorva::CLowerThreadObserverMGR, LTOI::ILowerThreadObserverMGR>(&LTOI::ILowerThreadObserverMGR::setInstance);
-    /* 26 */ // PFRPelmo2::CPFRecognitionMGR, not built yet
+    /* 26 */ addSubSystem<PFRPelmo2::CPFRecognitionMGR>(&PFRPelmo2::CPFRecognitionMGR::setInstance);
     /* 27 */ // CUICSimZorvaMGR, not built yet
     /* 28 */ UICZorva::setMainDisplaySize();  // until CUICZorvaMGR exists, the display size its main application sets
     /* 29 */ addSubSystem<UUIWin32::CUUIWin32MGR, UUII::IUUIMGR>(&UUII::IUUIMGR::setThreadOwner);
