@@ -25,7 +25,9 @@
 #include "machine/BCP/CBCPMGR.h"
 #include "machine/LTOZorva/CLowerThreadObserverMGR.h"
 #include "machine/MAC/CMachineControllerMGR.h"
+#include "machine/MSS/CManualSpeedSensorMGR.h"
 #include "machine/PFPVX1/CPresserFootPressureMGR.h"
+#include "machine/PFRPelmo2/CPFRecognitionMGR.h"
 #include "machine/TTAVX1/CThreadingRegulationMGR.h"
 #include "machine/UMS/CUpperMainShaftMGR.h"
 #include "machine/USSKZ2/CUpperShaftSecurityMGR.h"
@@ -91,13 +93,13 @@ void createSubSystemManagers()
     /* 17 */ addSubSystem<UMS::CUpperMainShaftMGR>(&UMS::CUpperMainShaftMGR::setInstance);
     /* 18 */ addSubSystem<PFPVX1::CPresserFootPressureMGR, PFPI::IPresserFootPressureMGR>(&PFPI::IPresserFootPressureMGR::setInstance);
     /* 19 */ addSubSystem<TTAVX1::CThreadingRegulationMGR, TTAI::IThreadTensionAdjustmentMGR>(&TTAI::IThreadTensionAdjustmentMGR::setInstance);
-    /* 20 */ // MSSKZ2::CManualSpeedSensorMGR, not built yet
+    /* 20 */ addSubSystem<MSSKZ2::CManualSpeedSensorMGR>(&MSSKZ2::CManualSpeedSensorMGR::setInstance);
     /* 21 */ addSubSystem<PDOKZ2::CPowerDownObserverMGR>(&PDOI::IPowerDownObserverMGR::setInstance);
     /* 22 */ addSubSystem<USSKZ2::CUpperShaftSecurityMGR>(&USSKZ2::CUpperShaftSecurityMGR::setInstance);
     /* 23 */ addSubSystem<KICS::CKeyInputControlMGR, KICI::IKeyInputControlMGR>(&KICI::IKeyInputControlMGR::setInstance);
     /* 24 */ addSubSystem<MIES::CManualIncrementEncoderMGR, MIEI::IManualIncrementEncoderMGR>(&MIEI::IManualIncrementEncoderMGR::setInstance);
     /* 25 */ addSubSystem<LTOZorva::CLowerThreadObserverMGR, LTOI::ILowerThreadObserverMGR>(&LTOI::ILowerThreadObserverMGR::setInstance);
-    /* 26 */ // PFRPelmo2::CPFRecognitionMGR, not built yet
+    /* 26 */ addSubSystem<PFRPelmo2::CPFRecognitionMGR>(&PFRPelmo2::CPFRecognitionMGR::setInstance);
     /* 27 */ // CUICSimZorvaMGR, not built yet
     /* 28 */ UICZorva::setMainDisplaySize();  // until CUICZorvaMGR exists, the display size its main application sets
     /* 29 */ addSubSystem<UUIWin32::CUUIWin32MGR, UUII::IUUIMGR>(&UUII::IUUIMGR::setThreadOwner);
