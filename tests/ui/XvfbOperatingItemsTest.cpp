@@ -133,12 +133,12 @@ TEST(XvfbOperatingItemsTest, ThePedalsControlSetsTheEmulatedPedal)
     ASSERT_TRUE(XTranslateCoordinates(x, pedal, DefaultRootWindow(x), 0, 0, &left, &top, &child));
     EXPECT_EQ(left, 300);
     EXPECT_EQ(top, 200);
-    // The pedal stands still: its window shows 0 % (factor 100), and its input part once the
+    // The pedal stands still: its window shows 0, and its input part once the
     // input side is described.
     EXPECT_TRUE(testing_support::eventually([&] { return differingPixels(x, pedal, drawnValue("   0.000"), 150, 100, 20) == 0; }));
     EXPECT_TRUE(testing_support::eventually([&] { return XGetWindowAttributes(x, pedal, &attributes) && attributes.height == 65; }));
 
-    // Half way down, 50 %: typed into the edit box, Enter. SDL takes the keyboard focus a moment
+    // Half way down, raw 128 of 255: typed into the edit box, Enter. SDL takes the keyboard focus a moment
     // after the window got it, at a later pass of its pump (a pointer move makes one); keys
     // typed before that are typed again, after Backspaces that empty the edit box.
     XTestFakeMotionEvent(x, -1, left + 10, top + 30, CurrentTime);
@@ -152,12 +152,12 @@ TEST(XvfbOperatingItemsTest, ThePedalsControlSetsTheEmulatedPedal)
         XTestFakeMotionEvent(x, -1, left + 11 + attempt % 2, top + 30, CurrentTime);
         XSync(x, False);
         std::this_thread::sleep_for(200ms);
-        for (KeySym key : {XK_BackSpace, XK_BackSpace, XK_BackSpace, XK_5, XK_0, XK_Return}) typeKey(x, key);
+        for (KeySym key : {XK_BackSpace, XK_BackSpace, XK_BackSpace, XK_1, XK_2, XK_8, XK_Return}) typeKey(x, key);
         XSync(x, False);
-        set = qel.waitForOutput("item 'FootControlSensor' set to 0.5", 3s);
+        set = qel.waitForOutput("item 'FootControlSensor' set to 128", 3s);
     }
     ASSERT_TRUE(set) << qel.output() << qel.errors();
-    EXPECT_TRUE(testing_support::eventually([&] { return differingPixels(x, pedal, drawnValue("  50.000"), 150, 100, 20) == 0; }))
+    EXPECT_TRUE(testing_support::eventually([&] { return differingPixels(x, pedal, drawnValue(" 128.000"), 150, 100, 20) == 0; }))
         << "the window shows what the emulator reports";
     // The window's and the emulator's own lines (the TCP port may be taken on a shared host).
     EXPECT_EQ(qel.output().find("PFGWin32/Error/"), std::string::npos) << qel.output();
