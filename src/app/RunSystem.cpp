@@ -4,6 +4,7 @@
 #include "commands/CSI/CCommandScriptInterpreterMGR.h"
 #include "emulator/PFE/CListenerMGR.h"
 #include "emulator/PFE/CPlatformEmulatorMGR.h"
+#include "emulator/PFGWin32/CPlatformEmulatorStandardGuiMGR.h"
 #include "app/CConsoleTraceController.h"
 #include "app/ClassRegistrations.h"
 #include "app/TraceChannel.h"
@@ -153,10 +154,11 @@ int runSystem(const CSystemSettings& settings)
     SDDI::IEepromDevice::setInstance(new SDD::CEepromDevice);
     // The keeper of the EEPROM parameters, made when parameter values are first streamed.
     PARI::CParameterEEPromArchive::install();
-    // 13. Class registrations and the emulator's item display (not built yet); the
-    // observables; the emulator's manager, which returns once every point of the namespace is
-    // registered; the message timers; the strategies (not built yet); the folder devices of the
+    // 13. Class registrations and the emulator's item display (only with "DisplayItems" on);
+    // the observables; the emulator's manager, which returns once every point of the
+    // namespace is registered; the message timers; the strategies (not built yet); the folder devices of the
     // memory card and the persistence devices; the container pools.
+    PFGWin32::CPlatformEmulatorStandardGuiMGR::create();
     TCSI::CObservablesAdmin::create();
     PFE::CPlatformEmulatorMGR::create();
     MSGI::CTimerCBMgr::initialize();
@@ -189,8 +191,9 @@ int runSystem(const CSystemSettings& settings)
     SDDWin32::CWin32FsDevice::destroyDevices();
     PFE::CPlatformEmulatorMGR::destroy();
     VFM::CKeyCodeMap::destroyInstance();
-    // 7. The observables. 8: the emulator item display (not built yet).
+    // 7. The observables. 8: the emulator item display.
     TCSI::CObservablesAdmin::destroy();
+    PFGWin32::CPlatformEmulatorStandardGuiMGR::destroy();
     // 9. The EEPROM parameter keeper, the EEPROM device, then the device manager.
     PARI::CParameterEEPromArchive::uninstall();
     SDDI::IEepromDevice::deleteInstance();
