@@ -6,6 +6,7 @@
 
 #include "framework/OSSI/IOSServiceMGR.h"
 #include "framework/TCSI/Assertion.h"
+#include "messaging/MSGI/CDeliveryScope.h"
 #include "messaging/MSGI/IMessage.h"
 #include "messaging/MSGI/IMsgReceiver.h"
 
@@ -82,15 +83,21 @@ bool IMsgChannel::deliverNow(IMessage& message, IMsgReceiver* addressee)
     // the delivery takes.
     OSSI::TimeStamp now = 0;
     OSSI::IOSServiceMGR::getTimeStamp(now);
-    OXF::OMResourceGuard guard(m_lock);
-    message.setDispatchTime(now);
-    if (message.isSticky()) {
-        message.addRef();
-        const IMessage* previous = m_last;
-        m_last = &message;
-        if (previous != nullptr) previous->release();
+    CDeliveryScope scope;
+    bool taken = false;
+    {
+        OXF::OMResourceGuard guard(m_lock);
+        message.setDispatchTime(now);
+        if (message.isSticky()) {
+            message.addRef();
+            const IMessage* previous = m_last;
+            m_last = &message;
+            if (previous != nullptr) previous->release();
+        }
+        taken = message.deliver(m_receivers, addressee);
     }
-    const bool taken = message.deliver(m_receivers, addressee);
+    // The receivers' queues are filled after the lock is let go.
+    taken = scope.finish(taken);
     if (!taken) QEL_TRACE(m_trace, TCSI::Level::Info, TCSI::Category::Default, message.getSession(), " No receiver!");
     return taken;
 }

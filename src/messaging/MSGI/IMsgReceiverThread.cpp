@@ -1,5 +1,6 @@
 #include "messaging/MSGI/IMsgReceiverThread.h"
 
+#include <thread>
 #include <typeinfo>
 
 #include "framework/OXF/OMEvent.h"
@@ -8,6 +9,7 @@
 #include "framework/OXF/OXF.h"
 #include "framework/TCSI/Assertion.h"
 #include "framework/TCSI/TypeName.h"
+#include "messaging/MSGI/CDeliveryScope.h"
 #include "messaging/MSGI/IMessage.h"
 #include "messaging/MSGI/IMsgReceiver.h"
 #include "messaging/MSGI/evMSGIReceive.h"
@@ -40,6 +42,10 @@ IMsgReceiverThread::IMsgReceiverThread()
 
 IMsgReceiverThread::~IMsgReceiverThread()
 {
+    // The receivers have left their channels: a post held for them is this thread's own (a
+    // direct handler destroys the object) or about to be made by its sender.
+    CDeliveryScope::drop(*this);
+    while (m_posting.load(std::memory_order_acquire) != 0) std::this_thread::yield();
     // Drops what is still queued for this object's receivers.
     delete m_automaton;
 }
@@ -62,8 +68,13 @@ bool IMsgReceiverThread::postMessage(IMsgReceiver& receiver, const IMessage& mes
     evMSGIReceive* event = message.claimReceiveEvent();
     if (event == nullptr) event = new evMSGIReceive;
     event->hold(receiver, message);
-    if (m_automaton->send(event)) return true;
-    event->disposeIfDynamic();
+    return CDeliveryScope::hold(*this, *event) || queue(*event);
+}
+
+bool IMsgReceiverThread::queue(evMSGIReceive& event)
+{
+    if (m_automaton->send(&event)) return true;
+    event.disposeIfDynamic();
     return false;
 }
 
