@@ -1,8 +1,8 @@
 #include "messaging/MSGI/CDeliveryScope.h"
 
+#include <thread>
 #include <vector>
 
-#include "messaging/MSGI/IMsgReceiverThread.h"
 #include "messaging/MSGI/evMSGIReceive.h"
 
 namespace MSGI {
@@ -10,7 +10,7 @@ namespace MSGI {
 namespace {
 
 struct HeldPost {
-    IMsgReceiverThread* target;  // null once dropped
+    CDeliveryScope::CTarget* target;  // null once dropped
     evMSGIReceive* event;
 };
 
@@ -56,11 +56,11 @@ bool CDeliveryScope::finish(bool taken)
     return taken && (d.direct || d.heldCount == 0 || d.madeCount > 0);
 }
 
-bool CDeliveryScope::hold(IMsgReceiverThread& target, evMSGIReceive& event)
+bool CDeliveryScope::hold(CTarget& target, evMSGIReceive& event)
 {
     Deliveries& d = t_deliveries;
     if (d.depth != 1 || d.posting) return false;
-    target.m_posting.fetch_add(1, std::memory_order_relaxed);
+    target.m_held.fetch_add(1, std::memory_order_relaxed);
     d.held.push_back({&target, &event});
     ++d.heldCount;
     return true;
@@ -72,14 +72,15 @@ void CDeliveryScope::noteDirect()
     if (d.depth == 1) d.direct = true;
 }
 
-void CDeliveryScope::drop(IMsgReceiverThread& target)
+void CDeliveryScope::CTarget::leave()
 {
     for (HeldPost& post : t_deliveries.held) {
-        if (post.target != &target) continue;
+        if (post.target != this) continue;
         post.target = nullptr;
         post.event->disposeIfDynamic();
-        target.m_posting.fetch_sub(1, std::memory_order_release);
+        m_held.fetch_sub(1, std::memory_order_release);
     }
+    while (m_held.load(std::memory_order_acquire) != 0) std::this_thread::yield();
 }
 
 void CDeliveryScope::post()
@@ -89,8 +90,8 @@ void CDeliveryScope::post()
     for (std::size_t i = 0; i < d.held.size(); ++i) {
         const HeldPost post = d.held[i];
         if (post.target == nullptr) continue;
-        if (post.target->queue(*post.event)) ++d.madeCount;
-        post.target->m_posting.fetch_sub(1, std::memory_order_release);
+        if (post.target->postHeld(*post.event)) ++d.madeCount;
+        post.target->m_held.fetch_sub(1, std::memory_order_release);
     }
     d.held.clear();
     d.posting = false;

@@ -5,18 +5,36 @@
 // the posts the outer one holds and then posts at once, so each receiver's thread still gets the
 // messages of one sending thread in the order they were sent. The object whose receivers a held
 // post is for cannot go before the post is made: its receivers leave their channels under the
-// channel lock, and it waits for the posts still on their way (IMsgReceiverThread).
+// channel lock, and its target then waits for the posts still on their way (leave).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace MSGI {
 
-class IMsgReceiverThread;
 class evMSGIReceive;
 
 class CDeliveryScope {
 public:
+    // Where held posts go: the message automaton of a receiving object.
+    class CTarget {
+    public:
+        // Makes the post; false (the event let go) when the thread refused it.
+        virtual bool postHeld(evMSGIReceive& event) = 0;
+        // Once no post can be held for it any more (its receivers left their channels): drops
+        // the calling thread's held posts for it and waits for those of other threads.
+        void leave();
+
+    protected:
+        CTarget() = default;
+        ~CTarget() = default;
+
+    private:
+        friend class CDeliveryScope;
+        std::atomic<std::int32_t> m_held{0};
+    };
+
     CDeliveryScope();
     // Makes what is still held (a handler that threw).
     ~CDeliveryScope();
@@ -28,13 +46,11 @@ public:
     // the receivers' threads refused).
     bool finish(bool taken);
 
-    // For IMsgReceiverThread::postMessage: holds the post when the calling thread is in the
-    // outermost delivery; false when it must post at once.
-    static bool hold(IMsgReceiverThread& target, evMSGIReceive& event);
+    // Holds the post when the calling thread is in the outermost delivery; false when it must
+    // post at once.
+    static bool hold(CTarget& target, evMSGIReceive& event);
     // A receiver took the message by direct delivery.
     static void noteDirect();
-    // The target goes: its posts held by the calling thread are dropped (their events let go).
-    static void drop(IMsgReceiverThread& target);
 
 private:
     static void post();

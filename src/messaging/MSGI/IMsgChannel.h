@@ -38,8 +38,7 @@ public:
 
     // Under the lock: the message's deliver with the receivers and the addressee (only that
     // receiver when not null); a sticky class keeps the message (with a reference) in place of
-    // the one before. The receivers' queues are filled once the lock is let go (CDeliveryScope.h).
-    // When nobody took it, "<serial> No receiver!" at level 4. Before messaging
+    // the one before. When nobody took it, "<serial> No receiver!" at level 4. Before messaging
     // has started the message is held instead, and the answer is whether the class has
     // receivers.
     bool dispatch(IMessage& message, IMsgReceiver* addressee = nullptr);

@@ -1,6 +1,5 @@
 #include "messaging/MSGI/IMsgReceiverThread.h"
 
-#include <thread>
 #include <typeinfo>
 
 #include "framework/OXF/OMEvent.h"
@@ -17,10 +16,18 @@
 
 namespace MSGI {
 
-// Lives on the bound thread and hands each queued message to its receiver.
-class IMsgReceiverThread::CMessageAutomaton : public OXF::OMReactive {
+// Lives on the bound thread and hands each queued message to its receiver; takes the posts that
+// senders held until they let go of a channel lock (CDeliveryScope.h).
+class IMsgReceiverThread::CMessageAutomaton : public OXF::OMReactive, public CDeliveryScope::CTarget {
 public:
     explicit CMessageAutomaton(OXF::OMThread* thread) : OMReactive(thread) {}
+
+    bool postHeld(evMSGIReceive& event) override
+    {
+        if (send(&event)) return true;
+        event.disposeIfDynamic();
+        return false;
+    }
 
     int rootTakeEvent() override
     {
@@ -42,11 +49,9 @@ IMsgReceiverThread::IMsgReceiverThread()
 
 IMsgReceiverThread::~IMsgReceiverThread()
 {
-    // The receivers have left their channels: a post held for them is this thread's own (a
-    // direct handler destroys the object) or about to be made by its sender.
-    CDeliveryScope::drop(*this);
-    while (m_posting.load(std::memory_order_acquire) != 0) std::this_thread::yield();
-    // Drops what is still queued for this object's receivers.
+    // The receivers have left their channels: no post is held for them any more once those on
+    // their way are made. Then drops what is still queued for them.
+    m_automaton->leave();
     delete m_automaton;
 }
 
@@ -68,14 +73,7 @@ bool IMsgReceiverThread::postMessage(IMsgReceiver& receiver, const IMessage& mes
     evMSGIReceive* event = message.claimReceiveEvent();
     if (event == nullptr) event = new evMSGIReceive;
     event->hold(receiver, message);
-    return CDeliveryScope::hold(*this, *event) || queue(*event);
-}
-
-bool IMsgReceiverThread::queue(evMSGIReceive& event)
-{
-    if (m_automaton->send(&event)) return true;
-    event.disposeIfDynamic();
-    return false;
+    return CDeliveryScope::hold(*m_automaton, *event) || m_automaton->postHeld(*event);
 }
 
 void IMsgReceiverThread::leaveAll()

@@ -7,8 +7,7 @@
 // at a time between the thread's other events.
 //
 // Destroy a receiving object on its own thread (or after that thread has ended): messages still
-// queued for it are dropped then; posts that senders made just before its receivers left are
-// waited for (CDeliveryScope.h). Its receivers leave their channels in their own destructors,
+// queued for it are dropped then. Its receivers leave their channels in their own destructors,
 // which run after those of the parts derived from them; an object that others may send to while
 // it is being destroyed is made whole (makeWhole in IMsgReceiver.h), so that every receiver of
 // it leaves first.
@@ -25,10 +24,8 @@ class OMThread;
 
 namespace MSGI {
 
-class CDeliveryScope;
 class IMessage;
 class IMsgReceiver;
-class evMSGIReceive;
 
 class IMsgReceiverThread {
 public:
@@ -44,9 +41,7 @@ public:
     // The OS priority of the bound thread, as the thread manager gives it.
     std::int32_t getPriority() const { return m_priority.load(std::memory_order_relaxed); }
     // Queues the message for the receiver (one of this object's) on the bound thread, holding a
-    // reference while it waits; false when the thread refused it. Inside a channel's delivery
-    // the post is made once the channel lock is let go (CDeliveryScope.h) and the answer is
-    // true; the delivery's own answer then counts what the thread refused.
+    // reference while it waits; false when the thread refused it.
     bool postMessage(IMsgReceiver& receiver, const IMessage& message);
     // The class name of the receiving object.
     std::string getReceiverName() const;
@@ -58,16 +53,10 @@ protected:
     IMsgReceiverThread();
 
 private:
-    friend class CDeliveryScope;
     friend class IMsgReceiver;
     class CMessageAutomaton;
 
-    // Queues the event to the automaton; false (the event let go) when the thread refused it.
-    bool queue(evMSGIReceive& event);
-
     CMessageAutomaton* m_automaton;
-    // Posts held by sending threads (CDeliveryScope) that are not made yet.
-    std::atomic<std::int32_t> m_posting{0};
     // The object's receivers, changed only while they are built and destroyed.
     std::vector<IMsgReceiver*> m_receivers;
     std::atomic<std::int32_t> m_priority{0};
