@@ -1,8 +1,7 @@
 // Senders and receivers on many threads, with receivers joining, leaving, made and destroyed
 // all the time: every message reaches each receiver that was subscribed when it was
-// dispatched, exactly once and in the order its sender sent it, and no other. Meant to run
-// under ThreadSanitizer and AddressSanitizer as well.
-#include <algorithm>
+// dispatched, exactly once and in dispatch order, and no other. Meant to run under
+// ThreadSanitizer and AddressSanitizer as well.
 #include <array>
 #include <map>
 #include <memory>
@@ -27,7 +26,6 @@ class CMsgTSTLoad : public MSGI::TMessage<CMsgTSTLoad> {
 
     CMsgTSTLoad() = default;
     explicit CMsgTSTLoad(std::int32_t number) : m_number(number) {}
-    std::int32_t getNumber() const { return m_number; }
     void serialize(SERI::ISerContext& c) override { SERI::stream(c, "Number", m_number); }
     // Runs under the channel lock, as the list it is given is.
     bool deliver(MSGI::IMsgReceiverList& receivers, MSGI::IMsgReceiver* addressee) override
@@ -49,13 +47,11 @@ public:
         {
             std::lock_guard lock(mutex);
             serials.push_back(message.getSession());
-            numbers[message.getSender()].push_back(message.getNumber());
         }
         ++received;
     }
     std::mutex mutex;
     std::vector<std::uint32_t> serials;
-    std::map<const MSGI::IMsgSender*, std::vector<std::int32_t>> numbers;
     static inline std::atomic<std::size_t> received{0};
 };
 
@@ -140,17 +136,9 @@ TEST_F(MessagingStressTest, EveryMessageReachesEachSubscribedReceiverExactlyOnce
 
     OXF::OMResourceGuard guard(CMsgTSTLoad::getClassChannel().getMutex());
     EXPECT_EQ(m_ledger.expected[probes[0]].size(), std::size_t(senderCount * messagesPerSender));
-    // Senders of one class do not queue to the receivers' threads under the class's lock, so
-    // messages sent at the same time by different senders may arrive in either order; each
-    // sender's arrive in its order.
     for (LoadProbe* probe : probes) {
         std::lock_guard lock(probe->mutex);
-        std::vector<std::uint32_t> got = probe->serials;
-        std::vector<std::uint32_t> expected = m_ledger.expected[probe];
-        std::sort(got.begin(), got.end());
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(got, expected);
-        for (const auto& [sender, numbers] : probe->numbers) EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
+        EXPECT_EQ(probe->serials, m_ledger.expected[probe]);
     }
 }
 

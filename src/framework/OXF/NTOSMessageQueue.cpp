@@ -3,6 +3,7 @@
 #include <mutex>
 #include <thread>
 
+#include "framework/OXF/OMDeferredWakeUps.h"
 #include "platform/Thread.h"
 
 namespace OXF {
@@ -11,7 +12,9 @@ NTOSMessageQueue::NTOSMessageQueue(bool dynamic, std::int32_t initialSize) : que
 
 NTOSMessageQueue::~NTOSMessageQueue()
 {
-    // A put signals after it has let go of the lock; the flag must outlive that signal.
+    // A put signals after it has let go of the lock, or later (OMDeferredWakeUps); the flag
+    // must outlive that signal.
+    OMDeferredWakeUps::giveNow(this);
     while (signalling_.load() != 0) std::this_thread::yield();
 }
 
@@ -25,6 +28,13 @@ OMOSThreadId callingThread()
 }
 
 }  // namespace
+
+void NTOSMessageQueue::wake(void* queue)
+{
+    auto* self = static_cast<NTOSMessageQueue*>(queue);
+    self->flag_.signal();
+    self->signalling_.fetch_sub(1);
+}
 
 void NTOSMessageQueue::setOwnerThreadId(OMOSThreadId id)
 {
@@ -50,10 +60,7 @@ bool NTOSMessageQueue::put(void* item, bool)
     // Signalled outside the lock, so that the woken reader does not run into it. A get that
     // empties the queue in between resets the flag first; the late signal then only makes the
     // reader look once more.
-    if (signal) {
-        flag_.signal();
-        signalling_.fetch_sub(1);
-    }
+    if (signal && !OMDeferredWakeUps::hold(this, &wake)) wake(this);
     return added;
 }
 

@@ -2,7 +2,8 @@
 // flag that is signalled when the queue goes from empty to non-empty and reset when a get
 // empties it, so a reader that drains the queue before it pends never misses an item. The
 // reader's own puts (an object sending to one on its own thread) signal nothing: the reader
-// is running and looks again before it pends.
+// is running and looks again before it pends. A put inside an OMDeferredWakeUps scope signals
+// when the scope ends.
 #pragma once
 
 #include <atomic>
@@ -35,6 +36,9 @@ public:
     OMOSEventFlag& getEventFlag() { return flag_; }
 
 private:
+    // Signals the reader (now or when a held wake-up is given).
+    static void wake(void* queue);
+
     OMQueue<void*> queue_;
     mutable std::mutex mutex_;
     NTOSEventFlag flag_;

@@ -5,8 +5,8 @@
 #include <mutex>
 
 #include "framework/OSSI/IOSServiceMGR.h"
+#include "framework/OXF/OMDeferredWakeUps.h"
 #include "framework/TCSI/Assertion.h"
-#include "messaging/MSGI/CDeliveryScope.h"
 #include "messaging/MSGI/IMessage.h"
 #include "messaging/MSGI/IMsgReceiver.h"
 
@@ -83,21 +83,18 @@ bool IMsgChannel::deliverNow(IMessage& message, IMsgReceiver* addressee)
     // the delivery takes.
     OSSI::TimeStamp now = 0;
     OSSI::IOSServiceMGR::getTimeStamp(now);
-    CDeliveryScope scope;
-    bool taken = false;
-    {
-        OXF::OMResourceGuard guard(m_lock);
-        message.setDispatchTime(now);
-        if (message.isSticky()) {
-            message.addRef();
-            const IMessage* previous = m_last;
-            m_last = &message;
-            if (previous != nullptr) previous->release();
-        }
-        taken = message.deliver(m_receivers, addressee);
+    // The receivers' threads are woken once the lock is let go: the messages are in their
+    // queues, in the order of the lock, before another sender of the class gets it.
+    const OXF::OMDeferredWakeUps wakeUps;
+    OXF::OMResourceGuard guard(m_lock);
+    message.setDispatchTime(now);
+    if (message.isSticky()) {
+        message.addRef();
+        const IMessage* previous = m_last;
+        m_last = &message;
+        if (previous != nullptr) previous->release();
     }
-    // The receivers' queues are filled after the lock is let go.
-    taken = scope.finish(taken);
+    const bool taken = message.deliver(m_receivers, addressee);
     if (!taken) QEL_TRACE(m_trace, TCSI::Level::Info, TCSI::Category::Default, message.getSession(), " No receiver!");
     return taken;
 }

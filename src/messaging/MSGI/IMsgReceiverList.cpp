@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "framework/TCSI/Assertion.h"
-#include "messaging/MSGI/CDeliveryScope.h"
 #include "messaging/MSGI/IMsgReceiver.h"
 
 namespace MSGI {
@@ -15,7 +14,6 @@ bool offer(IMsgReceiver& receiver, const IMessage& message)
 {
     if (!receiver.accept(message)) return false;
     if (receiver.isDirectDelivery()) {
-        CDeliveryScope::noteDirect();
         receiver.receive(message);
         return true;
     }

@@ -8,7 +8,6 @@
 #include "framework/OXF/OXF.h"
 #include "framework/TCSI/Assertion.h"
 #include "framework/TCSI/TypeName.h"
-#include "messaging/MSGI/CDeliveryScope.h"
 #include "messaging/MSGI/IMessage.h"
 #include "messaging/MSGI/IMsgReceiver.h"
 #include "messaging/MSGI/evMSGIReceive.h"
@@ -16,18 +15,10 @@
 
 namespace MSGI {
 
-// Lives on the bound thread and hands each queued message to its receiver; takes the posts that
-// senders held until they let go of a channel lock (CDeliveryScope.h).
-class IMsgReceiverThread::CMessageAutomaton : public OXF::OMReactive, public CDeliveryScope::CTarget {
+// Lives on the bound thread and hands each queued message to its receiver.
+class IMsgReceiverThread::CMessageAutomaton : public OXF::OMReactive {
 public:
     explicit CMessageAutomaton(OXF::OMThread* thread) : OMReactive(thread) {}
-
-    bool postHeld(evMSGIReceive& event) override
-    {
-        if (send(&event)) return true;
-        event.disposeIfDynamic();
-        return false;
-    }
 
     int rootTakeEvent() override
     {
@@ -49,9 +40,7 @@ IMsgReceiverThread::IMsgReceiverThread()
 
 IMsgReceiverThread::~IMsgReceiverThread()
 {
-    // The receivers have left their channels: no post is held for them any more once those on
-    // their way are made. Then drops what is still queued for them.
-    m_automaton->leave();
+    // Drops what is still queued for this object's receivers.
     delete m_automaton;
 }
 
@@ -73,7 +62,9 @@ bool IMsgReceiverThread::postMessage(IMsgReceiver& receiver, const IMessage& mes
     evMSGIReceive* event = message.claimReceiveEvent();
     if (event == nullptr) event = new evMSGIReceive;
     event->hold(receiver, message);
-    return CDeliveryScope::hold(*m_automaton, *event) || m_automaton->postHeld(*event);
+    if (m_automaton->send(event)) return true;
+    event->disposeIfDynamic();
+    return false;
 }
 
 void IMsgReceiverThread::leaveAll()
