@@ -36,7 +36,6 @@ class CAsyncRunner_checkTimeout final : public OXF::OMLeafStateOf<CRunner> {
 
 CRunner::CAsyncRunner(ICmd& command, OXF::OMThread* thread) : OMReactive(thread), m_command(command)
 {
-    m_execute.setDeleteAfterConsume(false);
     auto* root = new CAsyncRunner_ROOT(*this, ROOT);
     m_states[ROOT] = root;
     m_states[running] = new CAsyncRunner_running(*this, running, root, root);
@@ -48,22 +47,8 @@ CRunner::CAsyncRunner(ICmd& command, OXF::OMThread* thread) : OMReactive(thread)
 
 CRunner::~CAsyncRunner()
 {
-    // The queue must let go of the member event before it is destroyed.
-    cancelEvents();
     delete m_timer;
     for (int state = stateCount - 1; state >= 0; --state) delete m_states[state];
-}
-
-void CRunner::execute(std::uint32_t run)
-{
-    if (m_executeQueued.exchange(true, std::memory_order_acquire)) {
-        sendOrFail(new evCMDIDoExecute(run));
-        return;
-    }
-    m_execute.run = run;
-    m_execute.setId(evCMDIDoExecute::eventId);
-    const bool sent = send(&m_execute);
-    QEL_ASSERT(sent);
 }
 
 void CRunner::cancel()
@@ -93,10 +78,7 @@ int CRunner::takeEventIn(int state)
     const OXF::IOxfEvent* event = getCurrentEvent();
     if (state == running) {
         if (event->isTypeOf(evCMDIDoExecute::eventId)) {
-            const std::uint32_t run = static_cast<const evCMDIDoExecute*>(event)->run;
-            // Free for the next start, which the run may make.
-            if (event == &m_execute) m_executeQueued.store(false, std::memory_order_release);
-            m_command.runIfCurrent(run);
+            m_command.runIfCurrent(static_cast<const evCMDIDoExecute*>(event)->run);
             return eventConsumed;
         }
         if (event->isTypeOf(evCMDIWaitForTimeout::eventId) && m_command.isRunning()) {

@@ -5,15 +5,11 @@
 //           checkTimeout ──evCMDICancelTimeout──▶ running (timer stopped)
 //
 // An execute event in running executes the command (after its bindings) unless that run was
-// terminated. A time-out longer than the message timer can count runs in several laps. The
-// runner keeps one execute event of its own for the common start, one at a time; a start while
-// it is still queued takes one from the pool.
+// terminated. A time-out longer than the message timer can count runs in several laps.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
-#include "commands/CMDI/CMDIEvents.h"
 #include "commands/CMDI/ICmd.h"
 #include "framework/OXF/OMReactive.h"
 
@@ -34,8 +30,6 @@ public:
     CAsyncRunner(ICmd& command, OXF::OMThread* thread);
     ~CAsyncRunner() override;
 
-    // Queues the execute event of the run (a failed check when the thread refuses it).
-    void execute(std::uint32_t run);
     // Queues the cancel event while a time-out is pending.
     void cancel();
     bool isIn(State state) const;
@@ -53,8 +47,6 @@ private:
     void onExpired();
 
     ICmd& m_command;
-    evCMDIDoExecute m_execute{0};
-    std::atomic<bool> m_executeQueued{false};
     CTimeout* m_timer = nullptr;
     std::int32_t m_leftMs = 0;
     OXF::OMState* m_states[stateCount] = {};
