@@ -109,7 +109,11 @@ void IUIMainApp::checkLanguage()
     const PARI::CVariant* value = language.isNull() ? nullptr : language->getValue(PARI::CParameter::Temp, true);
     if (value == nullptr || value->isEmpty()) return;
     std::string text;
-    PARI::CVariant::toString(value, text);
+    if (value->isString()) {
+        text = value->getString();
+    } else {
+        PARI::CVariant::toString(value, text);
+    }
     s_languageChecked = true;
     if (text == "UNDEFINED" || text == "Undefined" || text == "undefined") onLanguageUndefined();
 }

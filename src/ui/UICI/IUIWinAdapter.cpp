@@ -28,6 +28,7 @@ bool IUIWinAdapter::CUIModelCheatVisible::isVisible()
     if (last.isNull()) return false;
     const PARI::CVariant* value = last->getValue(PARI::CParameter::Temp, true);
     if (value == nullptr || value->isEmpty()) return false;
+    if (value->isString()) return value->getString() == m_text;
     std::string text;
     return PARI::CVariant::toString(value, text) == m_text;
 }
