@@ -388,6 +388,40 @@ TEST_F(CSerialProtokollMGRTest, ASlowReaderMakesSendsFailInsteadOfGrowingTheQueu
     EXPECT_TRUE(client.readMonitorMessageOf(80).has_value());
 }
 
+// What the link holds of the peer's stays within one message's limit, counting a message
+// still being joined: two big messages for ports that have not taken them wait in the socket
+// rather than both in memory, and arrive whole once the first is taken.
+TEST_F(CSerialProtokollMGRTest, MessagesWaitingAndInTheMakingStayWithinTheLimitTogether)
+{
+    RecordingCB& first = makeCB();
+    RecordingCB& second = makeCB();
+    first.drain = false;
+    SPDI::IProtokollPort* firstPort = registerCB(200, first);
+    registerCB(201, second);
+    SpdClient client;
+    connect(client);
+    const std::string a = testing_support::randomBytes(12u << 20, 5);
+    const std::string b = testing_support::randomBytes(12u << 20, 6);
+    std::thread sender([&] { EXPECT_TRUE(client.sendMessage(200, a) && client.sendMessage(201, b)); });
+    ASSERT_TRUE(first.waitFor(first.received, 1));
+    auto* context = manager->getMainContext();
+    // The link reads on until the limit, then waits: nothing changes for half a second.
+    for (int still = 0; still < 5;) {
+        const std::size_t held = context->getHeldBytes();
+        std::this_thread::sleep_for(100ms);
+        still = held == context->getHeldBytes() ? still + 1 : 0;
+    }
+    EXPECT_LE(context->getHeldBytes(), SPDS::CSpdCommunicationChannelContext::waitingLimit + SPDS::CSpdCommunicationChannelContext::receiveChunk);
+    EXPECT_EQ(second.received.load(), 0);
+    SPDI::CReaderPtr taken = firstPort->getReader();
+    ASSERT_NE(taken.get(), nullptr);
+    EXPECT_EQ(crcOf(SPDI::readMessageBytes(*taken.get())), crcOf(a));
+    ASSERT_TRUE(second.waitFor(second.received, 1));
+    sender.join();
+    ASSERT_EQ(second.messages().size(), 1u);
+    EXPECT_EQ(crcOf(second.messages()[0]), crcOf(b));
+}
+
 TEST_F(CSerialProtokollMGRTest, ListensOnTheLoopbackAddressOnly)
 {
     EXPECT_EQ(channel->getAddress(), "127.0.0.1");

@@ -76,6 +76,7 @@ void CSpdCommunicationChannelContext::dropWaitingLocked()
 {
     for (const auto& [id, port] : m_ports) port->m_received.clear();
     m_waitingBytes = 0;
+    m_assemblingBytes = 0;
 }
 
 std::vector<std::shared_ptr<CSpdPortCore>> CSpdCommunicationChannelContext::portsSnapshot()
@@ -111,6 +112,12 @@ std::size_t CSpdCommunicationChannelContext::getWaitingBytes()
 {
     CMutexGuard guard(m_lock);
     return m_waitingBytes;
+}
+
+std::size_t CSpdCommunicationChannelContext::getHeldBytes()
+{
+    CMutexGuard guard(m_lock);
+    return m_waitingBytes + m_assemblingBytes;
 }
 
 // --- sending --------------------------------------------------------------------------------
@@ -262,7 +269,7 @@ bool CSpdCommunicationChannelContext::takeReceived(CSpdPortCore& port, std::stri
     message = std::move(port.m_received.front().bytes);
     port.m_received.pop_front();
     m_waitingBytes -= message.size() + waitingShare;
-    if (m_receivePaused && m_waitingBytes <= waitingLimit && !m_resumeNudged) {
+    if (m_receivePaused && m_waitingBytes + m_assemblingBytes <= waitingLimit && !m_resumeNudged) {
         m_resumeNudged = true;
         post(new evSPDResumeReceive);
     }
@@ -274,7 +281,7 @@ void CSpdCommunicationChannelContext::startReceive()
     if (m_state != ELink::Connected || m_receiving) return;
     {
         CMutexGuard guard(m_lock);
-        m_receivePaused = m_waitingBytes > waitingLimit;
+        m_receivePaused = m_waitingBytes + m_assemblingBytes > waitingLimit;
         if (m_receivePaused) return;
     }
     // Refused only when the link has just gone: its loss is on the way.
@@ -286,6 +293,10 @@ void CSpdCommunicationChannelContext::handleReceived(std::int32_t length)
     if (m_state != ELink::Connected || !m_receiving) return;
     m_receiving = false;
     const CSpdPacketReader::EResult result = m_reader.feed(m_receiveBuffer.data(), static_cast<std::size_t>(length), *this);
+    {
+        CMutexGuard guard(m_lock);
+        m_assemblingBytes = m_reader.getPartialBytes();
+    }
     if (result != CSpdPacketReader::Ok) {
         handleProtocolError(CSpdPacketReader::describe(result));
         return;
@@ -408,6 +419,7 @@ void CSpdCommunicationChannelContext::handleConnected()
     {
         CMutexGuard guard(m_lock);
         m_connected = true;
+        m_assemblingBytes = 0;
         if (++m_link == 0) m_link = 1;
         m_sending = false;
         std::string records;

@@ -107,6 +107,8 @@ public:
     std::uint32_t getLink();
     // What the received messages waiting in the ports count against the limit.
     std::size_t getWaitingBytes();
+    // The waiting bytes and those of unfinished messages: what the link holds of the peer's.
+    std::size_t getHeldBytes();
     // The ids registered now, ascending.
     std::vector<std::uint8_t> getRegisteredIds();
 
@@ -180,6 +182,8 @@ private:
     std::uint32_t m_lastFraming = 0;
     std::deque<COutgoing> m_behindFraming;
     std::size_t m_waitingBytes = 0;
+    // The bytes of unfinished messages in the reader: they count against the same limit.
+    std::size_t m_assemblingBytes = 0;
     bool m_receivePaused = false;
     bool m_resumeNudged = false;
 
