@@ -184,3 +184,41 @@ TEST_F(IUIMainAppTest, AChosenLanguageSetsTheCheckWithoutACall)
     ASSERT_TRUE(enter(0));
     for (const std::string& call : log.take()) EXPECT_NE(call, "app:onLanguageUndefined");
 }
+
+namespace {
+
+class PlainSubApp : public UICI::IUISubApp {
+public:
+    explicit PlainSubApp(OXF::OMThread* thread) : IUISubApp(thread) {}
+    void onInitialize(CUIConfirmationTokenPtr) override {}
+    void onDeinitialize(CUIConfirmationTokenPtr) override {}
+    void onEnterSetup() override { ++entered; }
+    std::string getName() const override { return "UISubAppPlain"; }
+    std::atomic<int> entered{0};
+};
+
+class IUISubAppTest : public UIFrameTest {};
+
+}  // namespace
+
+TEST_F(IUISubAppTest, TheBaseStartsAtModeZeroPreparesAtOnceAndTakesSetupInAnyState)
+{
+    PlainSubApp* sub = nullptr;
+    ui.run([&] {
+        sub = new PlainSubApp(nullptr);
+        EXPECT_TRUE(sub->startOnThread(ui.thread));
+    });
+    EXPECT_EQ(sub->getRunMode(), 0);
+    EXPECT_EQ(sub->getSubMode(), 0);
+    EXPECT_NE(sub->getParameters(), nullptr);
+    ui_testing::StepDone prepare;
+    sub->prepareModeChange(stepToken(prepare));
+    EXPECT_TRUE(prepare.done);
+    sub->enterSetup();
+    ui.flush();
+    EXPECT_EQ(sub->entered.load(), 1) << "also while uninitialized";
+    EXPECT_TRUE(sub->isIn(IUIReactive::kUninitialized));
+    sub->terminate();
+    ui.flush();
+    ui.flush();
+}
