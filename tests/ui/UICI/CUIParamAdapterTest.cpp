@@ -5,6 +5,7 @@
 
 #include "ui/UICI/CUIParamAdapter.h"
 #include "ui/UICI/CUIParameters.h"
+#include "support/ScopedOSService.h"
 
 using namespace uici_testing;
 using UICI::CUIParamAdapter;
@@ -44,6 +45,11 @@ struct Counter : UIF::CUIFModelCB {
     int count = 0;
 };
 
+// Values are counted through the OS service.
+class CUIParamAdapterTextTest : public ::testing::Test {
+    ScopedOSService m_service;
+};
+
 class CUIParamAdapterTest : public UIFrameTest {
 protected:
     void SetUp() override
@@ -80,7 +86,7 @@ protected:
 
 }  // namespace
 
-TEST(CUIParamAdapterTextTest, ValuesAreShownByTheRulesOfTheirNumbers)
+TEST_F(CUIParamAdapterTextTest, ValuesAreShownByTheRulesOfTheirNumbers)
 {
     struct Case {
         std::int32_t id;
@@ -119,7 +125,7 @@ TEST(CUIParamAdapterTextTest, ValuesAreShownByTheRulesOfTheirNumbers)
     EXPECT_EQ(textOf(MMU::CRcPtrConst<CParameter>()), "") << "no parameter";
 }
 
-TEST(CUIParamAdapterTextTest, RangeAndFlagsWithoutOwner)
+TEST_F(CUIParamAdapterTextTest, RangeAndFlagsWithoutOwner)
 {
     MMU::CRcPtr<CUIParamAdapter> none(new CUIParamAdapter(14));
     EXPECT_EQ(none->getMax(), 1.0f);

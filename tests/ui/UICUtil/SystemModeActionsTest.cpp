@@ -5,6 +5,7 @@
 
 #include "interfaces/MACI/ModeRequestMessages.h"
 #include "messaging/MSBI/RunModeMessages.h"
+#include "support/ScopedOSService.h"
 #include "support/TraceLineCollector.h"
 #include "ui/UICUtil/CUIActionInvokeSYMModeFactory.h"
 #include "ui/UICUtil/CUIModelSYMMode.h"
@@ -98,6 +99,7 @@ TEST(SystemModeModelsTest, TheSubModeIsSelectedOutsideDefaultAndIdleAndModelsNot
 
 TEST(SystemModeFactoryTest, WithoutTheBusTheFactoryCannotConnect)
 {
+    ScopedOSService service;  // trace lines are written through it
     testing_support::TraceLineCollector lines;
     TCSI::setTraceController(&lines);
     Factory* factory = new Factory;
