@@ -57,9 +57,10 @@ protected:
     {
         if (app != nullptr) {
             ui.run([&] {
-                for (FakeSubApp* sub : {app->sewing, app->setup, app->service}) delete sub;
-                app->getChildren()->terminate();
+                // The application goes first: its children are still there when it lets them go.
+                std::vector<FakeSubApp*> subs{app->sewing, app->setup, app->service};
                 delete app;
+                for (FakeSubApp* sub : subs) delete sub;
             });
         }
         UIFrameTest::TearDown();
