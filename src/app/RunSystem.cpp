@@ -20,9 +20,11 @@
 #include "io/MIES/CManualIncrementEncoder.h"
 #include "machine/ADX/CDataExchangeMGR.h"
 #include "machine/ASL/CAutomaticStitchLengthMGR.h"
+#include "machine/AUC/CAutomaticUpdateControllerMGR.h"
 #include "machine/BCP/CBCPMGR.h"
 #include "machine/LTOZorva/CLowerThreadObserverMGR.h"
 #include "machine/MAC/CMachineControllerMGR.h"
+#include "machine/MSS/CManualSpeedSensorMGR.h"
 #include "machine/PFPVX1/CPresserFootPressureMGR.h"
 #include "machine/TTAVX1/CThreadingRegulationMGR.h"
 #include "machine/UMS/CUpperMainShaftMGR.h"
@@ -81,7 +83,7 @@ void createSubSystemManagers()
     /*  9 */ addSubSystem<TCS::CTraceControlMGR, TCSI::ITraceControlMgr>(&TCSI::ITraceControlMgr::setInstance);
     /* 10 */ addSubSystem<SPDS::CSerialProtokollMGR, SPDI::ISerialProtokollMGR>(&SPDI::ISerialProtokollMGR::setInstance);
     /* 11 */ addSubSystem<ADX::CDataExchangeMGR, ADXI::IDataExchangeMGR>(&ADXI::IDataExchangeMGR::setInstance);
-    /* 12 */ // AUC::CAutomaticUpdateControllerMGR, not built yet
+    /* 12 */ addSubSystem<AUC::CAutomaticUpdateControllerMGR, AUCI::IAutomaticUpdateControllerMGR>(&AUCI::IAutomaticUpdateControllerMGR::setInstance);
     /* 13 */ addSubSystem<CCV::CCCVMGR, CCVI::ICCVMGR>(&CCVI::ICCVMGR::setInstance);
     /* 14 */ addSubSystem<MAC::CMachineControllerMGR, MACI::IMachineControllerMGR>(&MACI::IMachineControllerMGR::setInstance);
     /* 15 */ addSubSystem<PLA::CPersistenceMGR>(&PLAI::IPersistenceMGR::registerSubSystem);
@@ -89,7 +91,7 @@ void createSubSystemManagers()
     /* 17 */ addSubSystem<UMS::CUpperMainShaftMGR>(&UMS::CUpperMainShaftMGR::setInstance);
     /* 18 */ addSubSystem<PFPVX1::CPresserFootPressureMGR, PFPI::IPresserFootPressureMGR>(&PFPI::IPresserFootPressureMGR::setInstance);
     /* 19 */ addSubSystem<TTAVX1::CThreadingRegulationMGR, TTAI::IThreadTensionAdjustmentMGR>(&TTAI::IThreadTensionAdjustmentMGR::setInstance);
-    /* 20 */ // MSSKZ2::CManualSpeedSensorMGR, not built yet
+    /* 20 */ addSubSystem<MSSKZ2::CManualSpeedSensorMGR>(&MSSKZ2::CManualSpeedSensorMGR::setInstance);
     /* 21 */ addSubSystem<PDOKZ2::CPowerDownObserverMGR>(&PDOI::IPowerDownObserverMGR::setInstance);
     /* 22 */ addSubSystem<USSKZ2::CUpperShaftSecurityMGR>(&USSKZ2::CUpperShaftSecurityMGR::setInstance);
     /* 23 */ addSubSystem<KICS::CKeyInputControlMGR, KICI::IKeyInputControlMGR>(&KICI::IKeyInputControlMGR::setInstance);

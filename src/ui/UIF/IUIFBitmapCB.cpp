@@ -55,6 +55,18 @@ void IUIFBitmapCB::togglePlay(IUIFBitmapProvider* provider)
     for (IUIFBitmapProvider* p : providers) p->toggleAnimation(this);
 }
 
+bool IUIFBitmapCB::offerMove(bool pressed, std::int32_t dx)
+{
+    if (!m_watching) return false;
+    std::vector<IUIFBitmapProvider*> providers;
+    for (const Pair& p : pairs()) {
+        if (p.first == this) providers.push_back(p.second);
+    }
+    bool taken = false;
+    for (IUIFBitmapProvider* p : providers) taken = p->onPointer(this, pressed, dx) || taken;
+    return taken;
+}
+
 void IUIFBitmapCB::unwatch(IUIFBitmapProvider* provider)
 {
     if (!m_watching) return;

@@ -6,6 +6,8 @@
 // Window thread only.
 #pragma once
 
+#include <cstdint>
+
 namespace UIF {
 
 class IUIFBitmapProvider;
@@ -27,6 +29,8 @@ public:
     void watch(IUIFBitmapProvider* provider);
     // Toggles every provider this watcher watches (null), or that one.
     void togglePlay(IUIFBitmapProvider* provider);
+    // Offers a pointer movement to every provider this watcher watches; whether one took it.
+    bool offerMove(bool pressed, std::int32_t dx);
     // Drops this watcher's pairs (null: all of them) with that provider.
     void unwatch(IUIFBitmapProvider* provider);
     bool isWatching() const { return m_watching; }

@@ -1,0 +1,32 @@
+// A button bound to a presentation model (its own default model when made without one): the
+// buttons that switch pages, send machine functions or open windows. Action buttons come from
+// a pool of their own, which takes exactly their size.
+#pragma once
+
+#include <cstddef>
+
+#include "ui/UIF/CUIFButton.h"
+
+namespace UIF {
+
+class CUIFActionButton : public CUIFButton {
+public:
+    CUIFActionButton(int x, int y, int width, int height, std::uint16_t id, std::uint16_t style);
+    CUIFActionButton(int x, int y, int width, int height, CUIFPresentationModel* model, std::uint16_t id, std::uint16_t style);
+    CUIFActionButton(const CUIFActionButton& source);
+    ~CUIFActionButton() override;
+
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block);
+
+    void setModel(CUIFPresentationModel* model) { bind(m_model, model); }
+    CUIFPresentationModel* getModel() const { return m_model.get(); }
+    CUIFPresentationModel* getPresentationModel() override { return m_model.get(); }
+    std::int32_t getKind() override { return kActionButton; }
+    CUIFWidget* clone() override { return new CUIFActionButton(*this); }
+
+private:
+    MMU::CRcPtr<CUIFPresentationModel> m_model;
+};
+
+}  // namespace UIF
