@@ -52,7 +52,7 @@
 #include "system/PDOKZ2/CPowerDownObserverMGR.h"
 #include "system/SYM/CSystemMGR.h"
 #include "system/TCS/CTraceControlMGR.h"
-#include "ui/UICZorva/MainDisplaySize.h"
+#include "ui/UICZorva/CUICZorvaMGR.h"
 #include "ui/UUII/CUUIWinThreadHolder.h"
 #include "ui/UUIWin32/CUUIWin32MGR.h"
 
@@ -101,7 +101,7 @@ void createSubSystemManagers()
     /* 25 */ addSubSystem<LTOZorva::CLowerThreadObserverMGR, LTOI::ILowerThreadObserverMGR>(&LTOI::ILowerThreadObserverMGR::setInstance);
     /* 26 */ addSubSystem<PFRPelmo2::CPFRecognitionMGR>(&PFRPelmo2::CPFRecognitionMGR::setInstance);
     /* 27 */ // CUICSimZorvaMGR, not built yet
-    /* 28 */ UICZorva::setMainDisplaySize();  // until CUICZorvaMGR exists, the display size its main application sets
+    /* 28 */ addSubSystem<UICZorva::CUICZorvaMGR, UICI::IUICMGR>(&UICI::IUICMGR::setThreadOwner);
     /* 29 */ addSubSystem<UUIWin32::CUUIWin32MGR, UUII::IUUIMGR>(&UUII::IUUIMGR::setThreadOwner);
 }
 
