@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -44,7 +45,13 @@ struct CWakeUp {
         if (type == 0 || pending.exchange(true)) return;
         SDL_Event event{};
         event.type = type;
-        if (SDL_PushEvent(&event) != 1) pending.store(false);
+        if (SDL_PushEvent(&event) != 1) {
+            pending.store(false);
+            return;
+        }
+        // SDL tells its watchers before the event is in its queue: a pump woken by the watcher
+        // may have looked too early, so it is woken again now that the event is there.
+        signal();
     }
     void signal()
     {
@@ -279,8 +286,10 @@ void CWinMsgAdapter::waitForEvents(OXF::OMEventQueue&)
     CWakeUp& w = wake();
     SDL_Event event;
     if (m_ownWait) {
+        // An event pushed by another thread wakes the pump only through the watcher, which SDL
+        // calls before the event is queued; the tick's period bounds what such a wake-up costs.
         std::unique_lock lock(w.lock);
-        w.changed.wait(lock, [&] { return w.signalled; });
+        w.changed.wait_for(lock, std::chrono::milliseconds(kTickMs), [&] { return w.signalled; });
         w.signalled = false;
     } else if (SDL_WaitEvent(&event) == 1) {
         if (event.type == w.wakeType.load()) {
