@@ -232,10 +232,14 @@ void CDisplaySnapShot::onReceived()
 
 // --- statechart -----------------------------------------------------------------------------
 
+// Requests that came while the behaviour had not started yet are answered on entry: their
+// event found no state to take it.
 int CDisplaySnapShot_ROOT::enterDefault()
 {
     enterState();
-    return m_owner.m_initialized->enterDefault();
+    const int result = m_owner.m_initialized->enterDefault();
+    m_owner.processReceived();
+    return result;
 }
 
 int CDisplaySnapShot_initialized::takeEvent()
