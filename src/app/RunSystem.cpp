@@ -20,6 +20,7 @@
 #include "io/MIES/CManualIncrementEncoder.h"
 #include "machine/ADX/CDataExchangeMGR.h"
 #include "machine/ASL/CAutomaticStitchLengthMGR.h"
+#include "machine/AUC/CAutomaticUpdateControllerMGR.h"
 #include "machine/BCP/CBCPMGR.h"
 #include "machine/DSS/CDisplaySnapShotMGR.h"
 #include "machine/LTOZorva/CLowerThreadObserverMGR.h"
@@ -82,7 +83,7 @@ void createSubSystemManagers()
     /*  9 */ addSubSystem<TCS::CTraceControlMGR, TCSI::ITraceControlMgr>(&TCSI::ITraceControlMgr::setInstance);
     /* 10 */ addSubSystem<SPDS::CSerialProtokollMGR, SPDI::ISerialProtokollMGR>(&SPDI::ISerialProtokollMGR::setInstance);
     /* 11 */ addSubSystem<ADX::CDataExchangeMGR, ADXI::IDataExchangeMGR>(&ADXI::IDataExchangeMGR::setInstance);
-    /* 12 */ // AUC::CAutomaticUpdateControllerMGR, not built yet
+    /* 12 */ addSubSystem<AUC::CAutomaticUpdateControllerMGR, AUCI::IAutomaticUpdateControllerMGR>(&AUCI::IAutomaticUpdateControllerMGR::setInstance);
     /* 13 */ addSubSystem<CCV::CCCVMGR, CCVI::ICCVMGR>(&CCVI::ICCVMGR::setInstance);
     /* 14 */ addSubSystem<MAC::CMachineControllerMGR, MACI::IMachineControllerMGR>(&MACI::IMachineControllerMGR::setInstance);
     /* 15 */ addSubSystem<PLA::CPersistenceMGR>(&PLAI::IPersistenceMGR::registerSubSystem);

@@ -75,7 +75,7 @@ protected:
     }
 
     PARI::CPublicParamSetPacker* set = nullptr;
-    CountingCB counting;
+    CountingCB& counting = countingCB();
     SpdClient tool;
 };
 

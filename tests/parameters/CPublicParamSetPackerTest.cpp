@@ -97,8 +97,8 @@ TEST_F(CPublicParamSetPackerTest, AChangeIsClampedAndAnnouncedOnlyToTheReceivers
     EXPECT_EQ(speed.seen().size(), 3u) << "nothing for other ids";
 
     // A veto suppresses the change and its announcement; later callbacks are still asked.
-    CountingCB veto;
-    CountingCB after;
+    CountingCB& veto = countingCB();
+    CountingCB& after = countingCB();
     veto.veto = 307;
     tst.run([&] {
         set.addCallback(&veto);
@@ -148,7 +148,7 @@ TEST_F(CPublicParamSetPackerTest, ClearAndResetRequestsReachEverySetAndAreAnnoun
     ASSERT_TRUE(probed.waitFor(3));
     EXPECT_EQ(probed.last(), "684=\"10.0.0.1\"");
     // The scope 0x08 holds SEW_SPEED_LIMIT (0x4B) but not QEL_SOC_RT_IP; the reset is stored.
-    CountingCB counting;
+    CountingCB& counting = countingCB();
     tst.run([&] { set.addCallback(&counting); });
     request([](Requester& r) { r.reset(8); });
     ASSERT_TRUE(probed.waitFor(4));
@@ -162,7 +162,7 @@ TEST_F(CPublicParamSetPackerTest, ClearAndResetRequestsReachEverySetAndAreAnnoun
 TEST_F(CPublicParamSetPackerTest, SavingTwiceStoresOnceAndTheArchiveHoldsThePackerAndItsSet)
 {
     PARI::CPublicParamSetPacker& set = loadedSet();
-    CountingCB counting;
+    CountingCB& counting = countingCB();
     tst.run([&] { set.addCallback(&counting); });
     request([](Requester& r) {
         r.sendLong(307, 900);
@@ -243,7 +243,7 @@ TEST_F(CPublicParamSetPackerTest, ASetBuiltFromASetIsServedAtOnceAndNeverStored)
     given.addParameter(new CParameter(42, new CVariant(false)));
     PARI::CPublicParamSetPacker& set = makeOn<PARI::CPublicParamSetPacker>(tst, given);
     ASSERT_TRUE(probed.waitFor(1));
-    CountingCB counting;
+    CountingCB& counting = countingCB();
     tst.run([&] {
         set.addCallback(&counting);
         set.setAutoSave(1);

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -197,6 +198,9 @@ protected:
         setter(manager);
     }
 
+    // A callback that outlives the test body: a set may still call it while the system ends.
+    CountingCB& countingCB() { return m_callbacks.emplace_back(); }
+
     testing_support::TraceLineCollector lines;
     Worker tst;
     bool loaded = false;
@@ -206,6 +210,7 @@ private:
     std::unique_ptr<SDDWin32::CFileIicDevice> iic;
     std::thread m_entry;
     std::atomic<bool> m_ended{false};
+    std::deque<CountingCB> m_callbacks;
 };
 
 }  // namespace param_system_testing

@@ -5,7 +5,7 @@
 // configuration, the lower-thread observer's parameter set, the emulated machine whose points
 // the drive and the sensor foot's UART need, the stitch regulation's update table, the
 // presser-foot pressure's objects, strategies and calibration set, and the thread tension's
-// handler, set and dynamic tension), copied into the data folder of a test that runs the whole
+// handler, set and dynamic tension, the update controller's configuration), copied into the data folder of a test that runs the whole
 // program.
 #pragma once
 
@@ -22,7 +22,7 @@ inline void copyStartupObjects(const std::filesystem::path& folder)
                              "MACHistory1.xml", "UMS_CDrive1.xml", "UMS_WindowEncoderManager1.xml",
                              "SRC_CALIBRATION_SPEED1.xml", "UMS_CPositionController1.xml", "UMS1.xml",
                              "USS_CUpperShaftSecurity1.xml", "LTO1.xml", "ExpressionNamespace1.xml",
-                             "SRC_CALIBRATION_PFP1.xml", "TTA1.xml"}) {
+                             "SRC_CALIBRATION_PFP1.xml", "TTA1.xml", "AutomaticUpdateController1.xml"}) {
         std::filesystem::copy_file(data / file, folder / file);
     }
     for (const char* subfolder : {"ASL", "PFP", "PCS", "TTA"}) std::filesystem::copy(data / subfolder, folder / subfolder);

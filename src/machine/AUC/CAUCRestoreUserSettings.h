@@ -1,0 +1,101 @@
+// The restore of the user's data from the update backup on the memory stick: it waits for the
+// stick (21 checks, 1 s apart), looks for "UserSettings.oba" and "AUCVersion.xml" in
+// "PC_CARD/Backup" (or at the root of the stick), reads the version file and checks every
+// catalogue the restore needs; only then it empties "Personal" (and "MyDesign" with the
+// embroidery module "EBY"), restores "Personal", "MyCombination" and "MyDesign" entry by entry
+// and copies the setting files back to the data root. Reports: 1 no stick (or it was
+// removed), 2 the backup is missing or damaged, 3 a device error or "UserSettings.oba" not
+// copied back.
+//
+//   ROOT ── initialized ─┬─ idle ──evAUCTaskStart──▶ restoring
+//                        └─ restoring ─ checkUSBStick ⇄ retryCheck ▶ checkForFilesOnMemoryStick ▶
+//                           verifyBackup ▶ erasePersonalStitches ▶ erasePersonalDesigns ▶
+//                           getFreeUserSpace ▶ restorePersonalStitches ▶
+//                           restoreCombinationStitches ▶ restorePersonalDesigns ▶ cleaningUp ──▶ idle
+//
+// Decision: verifyBackup (not in the original order) reads the version file (unreadable: 2)
+// and every catalogue of the three devices before anything is erased, so a damaged backup
+// leaves the user's data as it was.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "machine/AUC/CAUCUserSettingsChart.h"
+
+namespace OXF {
+class IOxfTimeout;
+class OMState;
+}  // namespace OXF
+
+namespace AUC {
+
+class CAUCDeviceCheckForFiles;
+class CAUCDeviceErase;
+class CAUCDeviceGetFreeUserSpace;
+class CAUCDeviceRestore;
+class CAUCVersion;
+
+class CAUCRestoreUserSettings : public CAUCUserSettingsChart {
+public:
+    enum State {
+        ROOT,
+        initialized,
+        idle,
+        restoring,
+        checkUSBStick,
+        retryCheck,
+        checkForFilesOnMemoryStick,
+        verifyBackup,
+        erasePersonalStitches,
+        erasePersonalDesigns,
+        getFreeUserSpace,
+        restorePersonalStitches,
+        restoreCombinationStitches,
+        restorePersonalDesigns,
+        cleaningUp,
+        stateCount
+    };
+    static constexpr std::uint32_t kMaxRetries = 20;
+    static constexpr std::int32_t kRetryMs = 1000;
+
+    CAUCRestoreUserSettings(std::uint32_t maxEntries, OXF::OMThread* thread);
+    ~CAUCRestoreUserSettings() override;
+
+    // The backup's copy of the file into the data root, through a temporary file that takes
+    // the file's place only after a complete read; a file missing from the backup leaves the
+    // one of the data root as it was (false).
+    static bool copyBackupFile(const std::string& name);
+
+    std::uint32_t getRetryCount() const { return m_retries; }
+    CAUCDeviceRestore& getRestoreTask() { return *m_restore; }
+    bool isIn(State state) const;
+
+    void entryAction(int state);
+    void exitAction(int state);
+    int defaultTransition(int state);
+    int takeEventIn(int state);
+    bool onTimeoutDestroyed(OXF::IOxfTimeout* timeout) override;
+
+private:
+    int go(State from, State to);
+    int finish(bool succeeded, std::int32_t reason);
+    void checkStick();
+    void checkForFiles();
+    // The next device of verifyBackup; false when all are checked.
+    bool verifyNext();
+    void cleanUp();
+
+    std::unique_ptr<CAUCDeviceCheckForFiles> m_checkForFiles;
+    std::unique_ptr<CAUCDeviceErase> m_erase;
+    std::unique_ptr<CAUCDeviceGetFreeUserSpace> m_freeUserSpace;
+    std::unique_ptr<CAUCDeviceRestore> m_restore;
+    std::unique_ptr<CAUCVersion> m_version;
+    std::uint32_t m_retries = 0;
+    std::size_t m_verified = 0;
+    OXF::IOxfTimeout* m_retryTimeout = nullptr;
+    OXF::OMState* m_states[stateCount] = {};
+};
+
+}  // namespace AUC

@@ -1,0 +1,145 @@
+// The update controller in a manual sub-mode on the real bus: starts and answers of the user
+// reach the task only while the sub-mode is active, a box's answer 0 runs the work again, and
+// only the answer to the box shown last counts.
+#include <gtest/gtest.h>
+
+#include "AucTesting.h"
+#include "machine/AUC/CAutomaticUpdateController.h"
+#include "messaging/BusTesting.h"
+#include "messaging/MSBI/ServiceTestMessages.h"
+#include "persistence/SDD/CDeviceMGR.h"
+#include "system/SYMI/IManagerCB.h"
+
+namespace fs = std::filesystem;
+using Controller = AUC::CAutomaticUpdateController;
+
+namespace {
+
+class StepDone : public SYMI::IManagerCB {
+public:
+    void stepDone() override {}
+    void fatalError() override { failed = true; }
+    SYMI::CConfirmationTokenPtr token() { return SYMI::CConfirmationTokenPtr(new SYMI::CConfirmationToken(this)); }
+    std::atomic<bool> failed{false};
+};
+
+class UpdateControllerTest : public bus_testing::BusTest {
+protected:
+    void SetUp() override
+    {
+        BusTest::SetUp();
+        SDDI::IDeviceMGR::setInstance(new SDD::CDeviceMGR);
+        SDDWin32::CWin32FsDevice::createDevices();
+        PLA::CPersistenceDevice::createDevices();
+        auc = worker("AUC");
+        controller = &makeOn<Controller>(auc, auc.thread);
+        controller->configuration().maxRestoreItems = 128;
+        auc.run([&] { controller->initialize(steps.token()); });
+        auto& watch = handler("watch");
+        watch.setAccepting(MSBI::kMsgSrcResponse, true);
+        watch.setAccepting(MSBI::kMsgUIMessageBox, true);
+        watch.onVisit = [this](const MSBI::IMsg& message) {
+            std::lock_guard lock(m_mutex);
+            if (message.getKind() == MSBI::kMsgSrcResponse) {
+                m_seen.push_back("response " + std::to_string(static_cast<const MSBI::CMsgSrcResponse&>(message).getResponse()));
+            } else {
+                const auto& box = static_cast<const MSBI::CMsgUIMessageBox&>(message);
+                m_seen.push_back("box " + std::to_string(box.getType()) + " " + box.getCaption());
+                m_lastBox = box.getId();
+            }
+        };
+        ASSERT_TRUE(watch.subscribe(5));
+    }
+    void TearDown() override
+    {
+        auc.run([&] { controller->MSBI::CMsgHandler::unsubscribe(); });
+        PLA::CPersistenceDevice::destroyDevices();
+        SDDWin32::CWin32FsDevice::destroyDevices();
+        SDDI::IDeviceMGR::deleteInstance();
+        EXPECT_FALSE(steps.failed);
+        BusTest::TearDown();
+    }
+    bool inMode()
+    {
+        bool in = false;
+        auc.run([&] { in = controller->isIn(Controller::modeActivated_idle); });
+        return in;
+    }
+    // Waits until the count of things seen reaches count; what was seen.
+    std::vector<std::string> seen(std::size_t count)
+    {
+        testing_support::eventually([&] {
+            std::lock_guard lock(m_mutex);
+            return m_seen.size() >= count;
+        });
+        flushBus();
+        auc.flush();
+        flushBus();
+        std::lock_guard lock(m_mutex);
+        return m_seen;
+    }
+    std::int32_t lastBox()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_lastBox;
+    }
+
+    messaging_testing::Worker auc;
+    Controller* controller = nullptr;
+    StepDone steps;
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_seen;
+    std::int32_t m_lastBox = 0;
+};
+
+TEST_F(UpdateControllerTest, InTheSaveSubModeAnAnswerZeroRunsTheSaveAgainAndOnlyTheShownBoxCounts)
+{
+    fs::remove_all(root / "PC_CARD");
+    // Outside an update sub-mode nothing is taken.
+    bus->send(new MSBI::CMsgSrcCommand(MSBI::CMsgSrcCommand::eStart));
+    EXPECT_TRUE(seen(0).empty());
+
+    auc.run([&] { controller->enterRunMode(3, 20, steps.token()); });
+    ASSERT_TRUE(testing_support::eventually([&] { return inMode(); }));
+    bus->send(new MSBI::CMsgSrcCommand(MSBI::CMsgSrcCommand::eStep));
+    bus->send(new MSBI::CMsgSrcCommand(MSBI::CMsgSrcCommand::eStart));
+    EXPECT_EQ(seen(2), (std::vector<std::string>{"response 1", "box 1 QEL_UPD_NO_MEMORYSTICK"}));
+
+    bus->send(new MSBI::CMsgUIMessageBoxResult(lastBox() + 100, 0));
+    EXPECT_EQ(seen(2).size(), 2u) << "another box's answer changes nothing";
+    bus->send(new MSBI::CMsgUIMessageBoxResult(lastBox(), 0));
+    EXPECT_EQ(seen(4), (std::vector<std::string>{"response 1", "box 1 QEL_UPD_NO_MEMORYSTICK", "response 1",
+                                                 "box 1 QEL_UPD_NO_MEMORYSTICK"}));
+    bus->send(new MSBI::CMsgUIMessageBoxResult(lastBox(), 1));
+    EXPECT_EQ(seen(5).back(), "response 4");
+
+    // The stick is back: the save passes.
+    fs::create_directories(root / "PC_CARD");
+    bus->send(new MSBI::CMsgSrcCommand(MSBI::CMsgSrcCommand::eStart));
+    EXPECT_EQ(seen(7).back(), "response 3");
+
+    // After the mode change the task is gone and starts are not taken.
+    auc.run([&] { controller->prepareModeChange(steps.token()); });
+    ASSERT_TRUE(testing_support::eventually([&] {
+        bool idle = false;
+        auc.run([&] { idle = controller->isIn(Controller::idle) && controller->getCurrentTask() == nullptr; });
+        return idle;
+    }));
+    bus->send(new MSBI::CMsgSrcCommand(MSBI::CMsgSrcCommand::eStart));
+    EXPECT_EQ(seen(7).size(), 7u);
+}
+
+TEST_F(UpdateControllerTest, ARestoreWithoutBackupShowsTheInvalidFilesBoxAndASecondStartIsRefused)
+{
+    auc.run([&] { controller->enterRunMode(3, 21, steps.token()); });
+    ASSERT_TRUE(testing_support::eventually([&] { return inMode(); }));
+    // The restore checks the empty stick once and refuses it; a second start in between is refused.
+    bus->send(new MSBI::CMsgSrcCommand(MSBI::CMsgSrcCommand::eStart));
+    bus->send(new MSBI::CMsgSrcCommand(MSBI::CMsgSrcCommand::eStart));
+    EXPECT_EQ(seen(2), (std::vector<std::string>{"response 1", "box 1 QEL_UPD_INVALID_FILES"}));
+    EXPECT_TRUE(inMode());
+}
+
+}  // namespace
