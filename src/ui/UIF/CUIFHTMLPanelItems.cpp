@@ -8,6 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/peg/PegScreen.h"
+#include "ui/UIF/CUIFTextWrap.h"
+#include "ui/UIF/IUIFFontProvider.h"
+
 namespace UIF {
 
 namespace {
@@ -238,6 +242,162 @@ COLORVAL CUIFHTMLPanelItems::colorOf(const std::string& name, COLORVAL fallback)
         if (name == colorName) return color;
     }
     return fallback;
+}
+
+// --- layout -----------------------------------------------------------------------------------
+
+namespace {
+
+PegPoint at(std::int32_t x, std::int32_t y)
+{
+    return PegPoint{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)};
+}
+
+// The next line below the item.
+PegPoint below(const CUIFHTMLItem& item)
+{
+    return at(0, item.getPosition().y + item.getHeight());
+}
+
+}  // namespace
+
+PegPoint CUIFHTMLPanelItems::CItemDefault::layout(PegPoint position, std::int32_t maxWidth)
+{
+    setWidth(0);
+    setHeight(0);
+    return CUIFHTMLItem::layout(position, maxWidth);
+}
+
+bool CUIFHTMLPanelItems::CItemDefault::layoutOnNewLine(std::int32_t gap, std::int32_t maxWidth)
+{
+    const std::int32_t top = parentHeight();
+    if (top < 0) return false;
+    CItemDefault::layout(at(0, top + gap), maxWidth);
+    return true;
+}
+
+PegPoint CUIFHTMLPanelItems::CItemBR::layout(PegPoint position, std::int32_t)
+{
+    const std::int32_t top = parentHeight();
+    if (top < 0) return position;
+    setPosition(at(0, top));
+    setWidth(0);
+    setHeight(0);
+    return at(0, top);
+}
+
+PegPoint CUIFHTMLPanelItems::CItemP::layout(PegPoint position, std::int32_t maxWidth)
+{
+    if (!layoutOnNewLine(10, maxWidth)) return position;
+    setHeight(getHeight() + 10);
+    return below(*this);
+}
+
+PegPoint CUIFHTMLPanelItems::CItemUL::layout(PegPoint position, std::int32_t maxWidth)
+{
+    const std::int32_t top = parentHeight();
+    return CItemDefault::layout(top < 0 ? position : at(0, top), maxWidth);
+}
+
+PegPoint CUIFHTMLPanelItems::CItemTable::layout(PegPoint position, std::int32_t maxWidth)
+{
+    if (!layoutOnNewLine(0, maxWidth)) CItemDefault::layout(position, maxWidth);
+    return below(*this);
+}
+
+PegPoint CUIFHTMLPanelItems::CItemTR::layout(PegPoint position, std::int32_t maxWidth)
+{
+    if (!layoutOnNewLine(0, maxWidth)) CItemDefault::layout(position, maxWidth);
+    for (CUIFHTMLItem* cell : *this) cell->setHeight(getHeight());
+    return below(*this);
+}
+
+PegPoint CUIFHTMLPanelItems::CItemLI::layout(PegPoint position, std::int32_t maxWidth)
+{
+    COLORVAL color = BLACK;
+    m_indent = PegScreen::TextWidth("ooooo", getTextStyle(color, false));
+    const std::int32_t top = parentHeight();
+    const PegPoint start = top < 0 ? position : at(0, top);
+    if (children().empty()) {
+        setPosition(start);
+        setWidth(m_indent);
+        setHeight(0);
+        return at(start.x + m_indent, start.y);
+    }
+    CItemDefault::layout(start, maxWidth - m_indent);
+    setWidth(getWidth() + m_indent);
+    return below(*this);
+}
+
+PegPoint CUIFHTMLPanelItems::CItemImg::layout(PegPoint position, std::int32_t)
+{
+    setPosition(position);
+    const PegBitmap* bitmap = m_bitmap.get() != nullptr ? m_bitmap->getBitmap() : nullptr;
+    setWidth(bitmap != nullptr ? bitmap->wWidth : 0);
+    setHeight(bitmap != nullptr ? bitmap->wHeight : 0);
+    return at(position.x + getWidth(), position.y);
+}
+
+PegPoint CUIFHTMLPanelItems::CItemMap::getPosition() const
+{
+    return m_image != nullptr ? m_image->getPosition() : CItemDefault::getPosition();
+}
+
+std::int32_t CUIFHTMLPanelItems::CItemMap::getWidth() const
+{
+    return m_image != nullptr ? m_image->getWidth() : CItemDefault::getWidth();
+}
+
+std::int32_t CUIFHTMLPanelItems::CItemMap::getHeight() const
+{
+    return m_image != nullptr ? m_image->getHeight() : CItemDefault::getHeight();
+}
+
+PegPoint CUIFHTMLPanelItems::CItemText::layout(PegPoint position, std::int32_t maxWidth)
+{
+    COLORVAL color = BLACK;
+    const PegFont* font = getTextStyle(color, false);
+    std::int32_t width = maxWidth - position.x;
+    std::int32_t height = 0;
+    m_lines.clear();
+    if (!wrapText(m_text.c_str(), font, width, height, m_lines)) {
+        m_lines = {m_text};
+        width = PegScreen::TextWidth(m_text.c_str(), font);
+        height = PegScreen::TextHeight(m_text.c_str(), font);
+    }
+    setPosition(position);
+    setWidth(width);
+    setHeight(height);
+    return at(position.x + width, position.y);
+}
+
+// --- style ------------------------------------------------------------------------------------
+
+const PegFont* CUIFHTMLPanelItems::CItemB::getTextStyle(COLORVAL& color, bool)
+{
+    return CItemDefault::getTextStyle(color, true);
+}
+
+const PegFont* CUIFHTMLPanelItems::CItemA::getTextStyle(COLORVAL& color, bool bold)
+{
+    const PegFont* font = CItemDefault::getTextStyle(color, bold);
+    color = PegRGB(0, 0, 255);
+    return font;
+}
+
+const PegFont* CUIFHTMLPanelItems::CItemFont::getTextStyle(COLORVAL& color, bool bold)
+{
+    const std::string name = getAttribute("color");
+    if (!name.empty()) color = colorOf(name, BLACK);
+    std::int32_t size = 0;
+    if (!parseLong(getAttribute("size"), size)) return IUIFFontProvider::getFont(4);
+    if (bold) size = 3;
+    int index = 4;
+    if (size == 3) index = bold ? 5 : 4;
+    else if (size == 4 || size == 5) index = 6;
+    else if (size == 6 || size == 7) index = 7;
+    else if (size >= 0 && size <= 2) index = 1;
+    return IUIFFontProvider::getFont(index);
 }
 
 void CUIFHTMLPanelItems::registerItemKinds()

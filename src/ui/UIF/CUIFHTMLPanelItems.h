@@ -17,6 +17,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "framework/MMU/CRcPtr.h"
 #include "ui/UIF/CUIFHTMLItem.h"
@@ -35,12 +36,18 @@ struct CUIFHTMLPanelItems {
         CUIFHTMLItem* clone() const override { return new CItemDefault(m_anyName ? std::string() : m_tag, m_anyName); }
         std::int32_t parse(const char* text, std::int32_t length) override;
         const char* getAttributes() const override { return m_attributes.c_str(); }
+        // The base flow, from a fresh size: a page lays out the same way every time.
+        PegPoint layout(PegPoint position, std::int32_t maxWidth) override;
         const std::string& getTag() const { return m_tag; }
         std::string getAttribute(const char* name) const { return CUIFHTMLItem::getAttribute(m_attributes.c_str(), name); }
 
     protected:
         // After the element has been accepted.
         virtual void onParsed() {}
+        // The height of the parent so far (the bottom of what it already holds); -1 without one.
+        std::int32_t parentHeight() const { return getParent() != nullptr ? getParent()->getHeight() : -1; }
+        // Placed at the start of a new line below what the parent holds; false without a parent.
+        bool layoutOnNewLine(std::int32_t gap, std::int32_t maxWidth);
         template <class Kind>
         CUIFHTMLItem* cloneAs() const
         {
@@ -57,6 +64,8 @@ struct CUIFHTMLPanelItems {
     public:
         CItemImg() : CItemDefault("img") {}
         CUIFHTMLItem* clone() const override { return cloneAs<CItemImg>(); }
+        // The bitmap's size when it can be had, else 0 x 0.
+        PegPoint layout(PegPoint position, std::int32_t maxWidth) override;
         CUIFLoadableBitmapProvider* getBitmap() const { return m_bitmap.get(); }
         // "language::" and the file name of a source, without folder and extension.
         static std::string bitmapName(const std::string& source);
@@ -72,6 +81,11 @@ struct CUIFHTMLPanelItems {
     public:
         CItemMap() : CItemDefault("map") {}
         CUIFHTMLItem* clone() const override { return cloneAs<CItemMap>(); }
+        PegPoint layout(PegPoint position, std::int32_t) override { return position; }
+        // The image's place.
+        PegPoint getPosition() const override;
+        std::int32_t getWidth() const override;
+        std::int32_t getHeight() const override;
         void resolve() override;
         CItemImg* getImage() const { return m_image; }
 
@@ -83,31 +97,40 @@ struct CUIFHTMLPanelItems {
     public:
         CItemArea() : CItemDefault("area") {}
         CUIFHTMLItem* clone() const override { return cloneAs<CItemArea>(); }
+        PegPoint layout(PegPoint position, std::int32_t) override { return position; }
 
     protected:
         void onParsed() override;
     };
 
-#define QEL_HTML_ELEMENT(Kind, tag)                                            \
+    // The elements that only lay out or style their content, in one shape each.
+#define QEL_HTML_ELEMENT(Kind, tag, ...)                                       \
     class Kind : public CItemDefault {                                         \
     public:                                                                    \
         Kind() : CItemDefault(tag) {}                                          \
         CUIFHTMLItem* clone() const override { return cloneAs<Kind>(); }       \
+        __VA_ARGS__                                                            \
     }
-    QEL_HTML_ELEMENT(CItemBR, "br");
-    QEL_HTML_ELEMENT(CItemUL, "ul");
-    QEL_HTML_ELEMENT(CItemTable, "table");
-    QEL_HTML_ELEMENT(CItemTR, "tr");
-    QEL_HTML_ELEMENT(CItemFont, "font");
-    QEL_HTML_ELEMENT(CItemP, "p");
-    QEL_HTML_ELEMENT(CItemB, "b");
-    QEL_HTML_ELEMENT(CItemA, "a");
+#define QEL_HTML_LAYOUT PegPoint layout(PegPoint position, std::int32_t maxWidth) override;
+#define QEL_HTML_STYLE const PegFont* getTextStyle(COLORVAL& color, bool bold) override;
+    QEL_HTML_ELEMENT(CItemBR, "br", QEL_HTML_LAYOUT);
+    QEL_HTML_ELEMENT(CItemUL, "ul", QEL_HTML_LAYOUT);
+    QEL_HTML_ELEMENT(CItemTable, "table", QEL_HTML_LAYOUT);
+    QEL_HTML_ELEMENT(CItemTR, "tr", QEL_HTML_LAYOUT);
+    QEL_HTML_ELEMENT(CItemFont, "font", QEL_HTML_STYLE);
+    QEL_HTML_ELEMENT(CItemP, "p", QEL_HTML_LAYOUT);
+    QEL_HTML_ELEMENT(CItemB, "b", QEL_HTML_STYLE);
+    QEL_HTML_ELEMENT(CItemA, "a", QEL_HTML_STYLE);
+#undef QEL_HTML_STYLE
+#undef QEL_HTML_LAYOUT
 #undef QEL_HTML_ELEMENT
 
     class CItemLI : public CItemDefault {
     public:
         CItemLI() : CItemDefault("li") {}
         CUIFHTMLItem* clone() const override { return cloneAs<CItemLI>(); }
+        // The indent is the width of "ooooo" in the style's font.
+        PegPoint layout(PegPoint position, std::int32_t maxWidth) override;
         std::int32_t getIndent() const { return m_indent; }
 
     private:
@@ -118,10 +141,14 @@ struct CUIFHTMLPanelItems {
     public:
         CUIFHTMLItem* clone() const override { return new CItemText; }
         std::int32_t parse(const char* text, std::int32_t length) override;
+        // Wrapped in the style's font to the room from the position to the limit.
+        PegPoint layout(PegPoint position, std::int32_t maxWidth) override;
         const std::string& getText() const { return m_text; }
+        const std::vector<std::string>& getLines() const { return m_lines; }
 
     private:
         std::string m_text;
+        std::vector<std::string> m_lines;
     };
 
     // The item kinds as prototypes, once per run.

@@ -2,10 +2,10 @@
 // inflates to the frame taken on the window thread, the reply without a display, a click
 // mapped through the display thing, and requests it does not answer.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <array>
 
+#include "DssTesting.h"
 #include "interfaces/PDCI/PointingMessages.h"
 #include "machine/DSS/CDisplayCapture.h"
 #include "machine/DSS/CDisplaySnapShot.h"
@@ -21,27 +21,6 @@ using PDCI::CMsgPDCPointingStateChanged;
 using trace_testing::Bytes;
 
 constexpr std::uint8_t kId = CDisplaySnapShot::protocolId;
-
-std::string inflated(const std::string& stream)
-{
-    z_stream z{};
-    EXPECT_EQ(inflateInit(&z), Z_OK);
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.data()));
-    z.avail_in = static_cast<uInt>(stream.size());
-    std::string out;
-    char buffer[4096];
-    int result = Z_OK;
-    while (result == Z_OK) {
-        z.next_out = reinterpret_cast<Bytef*>(buffer);
-        z.avail_out = sizeof buffer;
-        result = inflate(&z, Z_NO_FLUSH);
-        out.append(buffer, sizeof buffer - z.avail_out);
-    }
-    EXPECT_EQ(result, Z_STREAM_END);
-    EXPECT_EQ(z.avail_in, 0u) << "the stream runs to the end of the message";
-    inflateEnd(&z);
-    return out;
-}
 
 class WindowManager : public UUII::IUUIWindowManager {
 public:
@@ -60,22 +39,6 @@ public:
     bool doReadConfiguration() override { return true; }
     bool doResolveRelations() override { return true; }
     void doTerminate() override {}
-};
-
-class Pointer : public CMsgPDCPointingStateChanged::CMsgPDCPointingStateChangedReceiver {
-public:
-    void receive(const CMsgPDCPointingStateChanged& m) override
-    {
-        std::lock_guard lock(mutex);
-        seen.push_back({m.getAction(), m.getButton(), m.getPositionX(), m.getPositionY()});
-    }
-    std::vector<std::array<std::int32_t, 4>> all()
-    {
-        std::lock_guard lock(mutex);
-        return seen;
-    }
-    std::mutex mutex;
-    std::vector<std::array<std::int32_t, 4>> seen;
 };
 
 class DisplaySnapShotTest : public ui_testing::WindowThreadTest {
@@ -127,7 +90,7 @@ protected:
     PegThing thing{PegRect(100, 50, 299, 149)};
     thread_manager_testing::OnThread* dss = nullptr;
     CDisplaySnapShot* service = nullptr;
-    std::unique_ptr<Pointer> pointer;
+    std::unique_ptr<ui_testing::Pointer> pointer;
 };
 
 TEST_F(DisplaySnapShotTest, TheProbeAndAnswersWithoutADisplay)
@@ -165,14 +128,15 @@ TEST_F(DisplaySnapShotTest, ASnapshotInflatesToTheFrameOfTheDisplayThing)
         screen.Capture(&capture, thing.mClient);
         frame.assign(reinterpret_cast<const char*>(capture.Bitmap()->pStart), capture.Bitmap()->ByteSize());
     });
-    const std::string pixels = inflated(reply.substr(10));
-    EXPECT_EQ(pixels.size(), 200u * 100u * 4u);
-    EXPECT_TRUE(pixels == frame);
+    const std::optional<std::string> pixels = dss_testing::inflated(reply.substr(10));
+    ASSERT_TRUE(pixels.has_value());
+    EXPECT_EQ(pixels->size(), 200u * 100u * 4u);
+    EXPECT_TRUE(*pixels == frame);
 }
 
 TEST_F(DisplaySnapShotTest, AClickIsPressAndReleaseThroughTheDisplayThing)
 {
-    onDss([&] { pointer = std::make_unique<Pointer>(); });
+    onDss([&] { pointer = std::make_unique<ui_testing::Pointer>(); });
     windows.display = &thing;
     EXPECT_EQ(ask(Bytes().ul(1).l(1).l(10).l(20)), (std::vector<std::string>{std::string(4, '\0')}));
     ASSERT_TRUE(ui_testing::eventually([&] { return pointer->all().size() == 2; }));

@@ -3,10 +3,10 @@
 // display through the Monitor tunnel.
 #include "support/BuildPaths.h"
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <filesystem>
 
+#include "DssTesting.h"
 #include "messaging/SpdTesting.h"
 #include "messaging/UCSWin32/CUCSWin32MGR.h"
 #include "platform/Registry.h"
@@ -48,25 +48,6 @@ std::string packet(std::uint8_t id, const std::string& payload)
     return bytes({0xA5, id, 0x01, int(payload.size() & 0xFF), int(payload.size() >> 8)}) + payload;
 }
 
-std::size_t inflatedSize(const std::string& stream)
-{
-    z_stream z{};
-    inflateInit(&z);
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.data()));
-    z.avail_in = static_cast<uInt>(stream.size());
-    std::size_t size = 0;
-    char buffer[65536];
-    int result = Z_OK;
-    while (result == Z_OK) {
-        z.next_out = reinterpret_cast<Bytef*>(buffer);
-        z.avail_out = sizeof buffer;
-        result = inflate(&z, Z_NO_FLUSH);
-        size += sizeof buffer - z.avail_out;
-    }
-    inflateEnd(&z);
-    return result == Z_STREAM_END ? size : 0;
-}
-
 TEST(QelDisplaySnapShotTest, AToolReplaysTheExampleSessionAndTakesASnapshotOfTheHeadlessDisplay)
 {
     testing_support::TemporaryDataRoot folder;
@@ -99,7 +80,7 @@ TEST(QelDisplaySnapShotTest, AToolReplaysTheExampleSessionAndTakesASnapshotOfThe
     ASSERT_GT(snapshot->size(), 12u);
     EXPECT_EQ(snapshot->substr(0, 10), bytes({0x02, 0x20, 0xE0, 0x01, 0x11, 0x01, 0x00, 0x00, 0x00, 0x00}));
     EXPECT_EQ(snapshot->substr(10, 2), bytes({0x78, 0x9C}));
-    EXPECT_EQ(inflatedSize(snapshot->substr(10)), 480u * 273u * 4u);
+    EXPECT_EQ(dss_testing::inflated(snapshot->substr(10)).value_or("").size(), 480u * 273u * 4u);
 
     qel.signal(SIGTERM);
     EXPECT_EQ(qel.waitForExit(std::chrono::seconds(20)), 0) << qel.output() << qel.errors();

@@ -3,10 +3,15 @@
 // outside that are deep, unclosed or large.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
+#include <utility>
 
 #include "ui/UIF/CUIFHTMLItem.h"
+#include "platform/peg/PegScreen.h"
 #include "ui/UIF/CUIFHTMLPanelItems.h"
+#include "ui/UIF/IUIFFontProvider.h"
 
 namespace {
 
@@ -210,6 +215,88 @@ TEST(CUIFHTMLItemTest, ImagesNameTheirBitmapsAndAreasAndMapsFindTheirPlaces)
     EXPECT_EQ(area->getHeight(), 20);
     EXPECT_EQ(Items::colorOf("red", WHITE), RED);
     EXPECT_EQ(Items::colorOf("Red", WHITE), WHITE);
+}
+
+// The place and size of every item of the laid-out page, in page order: "x,y wxh".
+std::vector<std::string> places(const std::string& page, std::int32_t width = 480)
+{
+    std::unique_ptr<CUIFHTMLItem> root(Items::parsePage(page));
+    std::vector<std::string> out;
+    if (root == nullptr) return out;
+    root->layout(PegPoint{}, width);
+    std::vector<std::string> first;
+    std::function<void(const CUIFHTMLItem&)> walk = [&](const CUIFHTMLItem& item) {
+        out.push_back(std::to_string(item.getPosition().x) + "," + std::to_string(item.getPosition().y) + " " +
+                      std::to_string(item.getWidth()) + "x" + std::to_string(item.getHeight()));
+        for (const CUIFHTMLItem* child : item) walk(*child);
+    };
+    walk(*root);
+    // A second layout gives the same places.
+    first = std::exchange(out, {});
+    root->layout(PegPoint{}, width);
+    walk(*root);
+    EXPECT_EQ(out, first) << page;
+    return out;
+}
+
+std::string place(int x, int y, int w, int h)
+{
+    return std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(w) + "x" + std::to_string(h);
+}
+
+TEST(CUIFHTMLItemTest, LinesParagraphsListsAndRowsArePlacedBelowWhatTheParentHolds)
+{
+    const PegFont* font = UIF::IUIFFontProvider::getFont(4);
+    const int h = PegScreen::TextHeight("a", font);
+    const auto w = [&](const char* text) { return int(PegScreen::TextWidth(text, font)); };
+    const int indent = w("ooooo");
+    struct Case {
+        std::string page;
+        std::vector<std::string> places;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"<body>Hello<br>World</body>",
+              {place(0, 0, std::max(w("Hello"), w("World")), 2 * h), place(0, 0, w("Hello"), h), place(0, h, 0, 0),
+               place(0, h, w("World"), h)}},
+             {"<body>a<p>b</p>c</body>",
+              {place(0, 0, std::max({w("a"), w("b"), w("c")}), 2 * h + 20 + h), place(0, 0, w("a"), h),
+               place(0, h + 10, w("b"), h + 10), place(0, 0, w("b"), h), place(0, 2 * h + 20, w("c"), h)}},
+             {"<body><ul><li>a</li><li>b</li></ul></body>",
+              {place(0, 0, indent + std::max(w("a"), w("b")), 2 * h), place(0, 0, indent + std::max(w("a"), w("b")), 2 * h),
+               place(0, 0, indent + w("a"), h), place(0, 0, w("a"), h), place(0, h, indent + w("b"), h),
+               place(0, 0, w("b"), h)}},
+             {"<body>x<table><tr><td>ab</td><td><b>c</b></td></tr></table></body>",
+              {place(0, 0, std::max(w("x"), w("ab") + int(PegScreen::TextWidth("c", UIF::IUIFFontProvider::getFont(5)))),
+                     h + std::max(h, PegScreen::TextHeight("c", UIF::IUIFFontProvider::getFont(5)))),
+               place(0, 0, w("x"), h)}},
+         }) {
+        SCOPED_TRACE(c.page);
+        const std::vector<std::string> got = places(c.page);
+        ASSERT_GE(got.size(), c.places.size());
+        EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + c.places.size()), c.places);
+    }
+    // A root p or br lays out nothing.
+    EXPECT_EQ(places("<p>x</p>"), (std::vector<std::string>{place(0, 0, 0, 0), place(0, 0, 0, 0)}));
+}
+
+TEST(CUIFHTMLItemTest, BoldLinksAndFontsStyleTheirText)
+{
+    std::unique_ptr<CUIFHTMLItem> root(Items::parsePage(
+        "<body><b>x</b><a href=w1>y</a><font color=red size=4>z</font><font size=2><b>q</b></font><font>r</font></body>"));
+    ASSERT_NE(root, nullptr);
+    const auto styleOf = [](const CUIFHTMLItem* item) {
+        COLORVAL color = PegRGB(1, 2, 3);
+        const PegFont* font = const_cast<CUIFHTMLItem*>(item)->getTextStyle(color, false);
+        return std::pair<const PegFont*, COLORVAL>(font, color);
+    };
+    using UIF::IUIFFontProvider;
+    const auto text = [&](int i) { return root->children().at(i)->children().at(0); };
+    EXPECT_EQ(styleOf(text(0)), std::make_pair(IUIFFontProvider::getFont(5), BLACK));
+    EXPECT_EQ(styleOf(text(1)), std::make_pair(IUIFFontProvider::getFont(4), PegRGB(0, 0, 255)));
+    EXPECT_EQ(styleOf(text(2)), std::make_pair(IUIFFontProvider::getFont(6), RED));
+    // Bold inside a sized font forces size 3.
+    EXPECT_EQ(styleOf(text(3)->children().at(0)).first, IUIFFontProvider::getFont(5));
+    EXPECT_EQ(styleOf(text(4)), std::make_pair(IUIFFontProvider::getFont(4), PegRGB(1, 2, 3)));
 }
 
 TEST(CUIFHTMLItemTest, DeepUnclosedAndLargePagesParseInBoundedTime)
