@@ -4,6 +4,7 @@
 #include "commands/CSI/CCommandScriptInterpreterMGR.h"
 #include "emulator/PFE/CListenerMGR.h"
 #include "emulator/PFE/CPlatformEmulatorMGR.h"
+#include "emulator/PFGWin32/CPlatformEmulatorStandardGuiMGR.h"
 #include "app/CConsoleTraceController.h"
 #include "app/ClassRegistrations.h"
 #include "app/TraceChannel.h"
@@ -25,7 +26,9 @@
 #include "machine/DSS/CDisplaySnapShotMGR.h"
 #include "machine/LTOZorva/CLowerThreadObserverMGR.h"
 #include "machine/MAC/CMachineControllerMGR.h"
+#include "machine/MSS/CManualSpeedSensorMGR.h"
 #include "machine/PFPVX1/CPresserFootPressureMGR.h"
+#include "machine/PFRPelmo2/CPFRecognitionMGR.h"
 #include "machine/TTAVX1/CThreadingRegulationMGR.h"
 #include "machine/UMS/CUpperMainShaftMGR.h"
 #include "machine/USSKZ2/CUpperShaftSecurityMGR.h"
@@ -91,13 +94,13 @@ void createSubSystemManagers()
     /* 17 */ addSubSystem<UMS::CUpperMainShaftMGR>(&UMS::CUpperMainShaftMGR::setInstance);
     /* 18 */ addSubSystem<PFPVX1::CPresserFootPressureMGR, PFPI::IPresserFootPressureMGR>(&PFPI::IPresserFootPressureMGR::setInstance);
     /* 19 */ addSubSystem<TTAVX1::CThreadingRegulationMGR, TTAI::IThreadTensionAdjustmentMGR>(&TTAI::IThreadTensionAdjustmentMGR::setInstance);
-    /* 20 */ // MSSKZ2::CManualSpeedSensorMGR, not built yet
+    /* 20 */ addSubSystem<MSSKZ2::CManualSpeedSensorMGR>(&MSSKZ2::CManualSpeedSensorMGR::setInstance);
     /* 21 */ addSubSystem<PDOKZ2::CPowerDownObserverMGR>(&PDOI::IPowerDownObserverMGR::setInstance);
     /* 22 */ addSubSystem<USSKZ2::CUpperShaftSecurityMGR>(&USSKZ2::CUpperShaftSecurityMGR::setInstance);
     /* 23 */ addSubSystem<KICS::CKeyInputControlMGR, KICI::IKeyInputControlMGR>(&KICI::IKeyInputControlMGR::setInstance);
     /* 24 */ addSubSystem<MIES::CManualIncrementEncoderMGR, MIEI::IManualIncrementEncoderMGR>(&MIEI::IManualIncrementEncoderMGR::setInstance);
     /* 25 */ addSubSystem<LTOZorva::CLowerThreadObserverMGR, LTOI::ILowerThreadObserverMGR>(&LTOI::ILowerThreadObserverMGR::setInstance);
-    /* 26 */ // PFRPelmo2::CPFRecognitionMGR, not built yet
+    /* 26 */ addSubSystem<PFRPelmo2::CPFRecognitionMGR>(&PFRPelmo2::CPFRecognitionMGR::setInstance);
     /* 27 */ // CUICSimZorvaMGR, not built yet
     /* 28 */ UICZorva::setMainDisplaySize();  // until CUICZorvaMGR exists, the display size its main application sets
     /* 29 */ addSubSystem<UUIWin32::CUUIWin32MGR, UUII::IUUIMGR>(&UUII::IUUIMGR::setThreadOwner);
@@ -152,10 +155,11 @@ int runSystem(const CSystemSettings& settings)
     SDDI::IEepromDevice::setInstance(new SDD::CEepromDevice);
     // The keeper of the EEPROM parameters, made when parameter values are first streamed.
     PARI::CParameterEEPromArchive::install();
-    // 13. Class registrations and the emulator's item display (not built yet); the
-    // observables; the emulator's manager, which returns once every point of the namespace is
-    // registered; the message timers; the strategies (not built yet); the folder devices of the
+    // 13. Class registrations and the emulator's item display (only with "DisplayItems" on);
+    // the observables; the emulator's manager, which returns once every point of the
+    // namespace is registered; the message timers; the strategies (not built yet); the folder devices of the
     // memory card and the persistence devices; the container pools.
+    PFGWin32::CPlatformEmulatorStandardGuiMGR::create();
     TCSI::CObservablesAdmin::create();
     PFE::CPlatformEmulatorMGR::create();
     MSGI::CTimerCBMgr::initialize();
@@ -188,8 +192,9 @@ int runSystem(const CSystemSettings& settings)
     SDDWin32::CWin32FsDevice::destroyDevices();
     PFE::CPlatformEmulatorMGR::destroy();
     VFM::CKeyCodeMap::destroyInstance();
-    // 7. The observables. 8: the emulator item display (not built yet).
+    // 7. The observables. 8: the emulator item display.
     TCSI::CObservablesAdmin::destroy();
+    PFGWin32::CPlatformEmulatorStandardGuiMGR::destroy();
     // 9. The EEPROM parameter keeper, the EEPROM device, then the device manager.
     PARI::CParameterEEPromArchive::uninstall();
     SDDI::IEepromDevice::deleteInstance();

@@ -88,7 +88,8 @@ TEST_F(ShippedNamespaceTest, LoadsWithoutAReportAndOffersItsItems)
         {"LCDRearSense", true},            {"MainDriveSpeed", false},       {"MainMotorCurrent", true},
         {"NeedleBar", false},              {"PowerDownDetection", true},    {"SCKeySenseActive", true},
         {"ShaftBlocked", true},            {"doMainMotorBrake", false},     {"SensorFootConnected", true},
-        {"FabricThickness", true},         {"PresserFootLifted", true},     {"ThreadTension", false}};
+        {"FabricThickness", true},         {"PresserFootLifted", true},     {"ThreadTension", false},
+        {"SpeedSlider", true},             {"TensionGaugeAttached", true},  {"TensionGauge", false}};
     std::map<std::string, bool> items;
     std::map<std::string, int> outputs;
     for (const auto& [key, expression] : space().getExpressions()) {
@@ -120,7 +121,8 @@ TEST_F(ShippedNamespaceTest, RegistersThePointsTheMachinePackagesLookUp)
         {"diFootControlConnected", DI},   {"diPfpOverlift", DI},         {"diPfpAbCounter", DI},
         {"doLmsCdSignalSelect", DO},      {"doLmsLed2Select", DO},       {"diLmsAbSignal", DI},
         {"doRotaryHookSelect", DO},       {"doLomvaraUsbSupplyOn", DO},  {"stThreadTension", Stepper},
-        {"stPresserFoot", Stepper},       {"uartKmt", Uart},             {"uartPS2", Uart}};
+        {"stPresserFoot", Stepper},       {"uartKmt", Uart},             {"uartPS2", Uart},
+        {"aiSsuSlider", AI}};
     for (const auto& [pointId, kind] : points) {
         IOPI::IIOPoint* point = pointNamed(pointId);
         ASSERT_NE(point, nullptr) << pointId;
@@ -241,8 +243,11 @@ TEST_F(ShippedNamespaceTest, ThePedalAndTheKeyDriveTheSafetyCircuitInputs)
     EXPECT_EQ(read("aiFootControl"), 0);
     EXPECT_EQ(read("diScActivationFootControl"), 0);
     EXPECT_EQ(read("diFootControlConnected"), 1);
-    set("FootControlSensorInput", 0.5);
+    set("FootControlSensorInput", 127);
     EXPECT_EQ(read("aiFootControl"), 127);
+    EXPECT_EQ(read("aiSsuSlider"), 255);
+    set("SpeedSliderInput", 140);
+    EXPECT_EQ(read("aiSsuSlider"), 140);
     EXPECT_EQ(read("diScActivationFootControl"), 1);
     set("FootControlSensorConnectedInput", 0);
     EXPECT_EQ(read("aiFootControl"), 0);

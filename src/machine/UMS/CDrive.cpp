@@ -8,6 +8,7 @@
 #include "io/IOPI/IIOPointMGR.h"
 #include "machine/UMS/CBrakeObserver.h"
 #include "machine/UMS/CBrakePWM.h"
+#include "machine/UMS/CHammerObserver.h"
 #include "machine/UMS/CSpeedRamp.h"
 #include "machine/UMS/TraceChannel.h"
 #include "machine/UMS/UMSEvents.h"
@@ -99,6 +100,7 @@ CDrive::~CDrive()
     stop();
     cancelTimeout(m_timeout);
     cancelEvents();
+    m_hammerObserver.reset();
     m_brakePWM.reset();
     m_brakeObserver.reset();
     m_ramp.reset();
@@ -107,6 +109,7 @@ CDrive::~CDrive()
 bool CDrive::createComponents()
 {
     m_ramp = std::make_unique<CSpeedRamp>(this, getThread());
+    m_hammerObserver = std::make_unique<CHammerObserver>(this, getThread());
     m_brakeObserver = std::make_unique<CBrakeObserver>();
     m_brakePWM = std::make_unique<CBrakePWM>(getThread());
     return true;
@@ -129,6 +132,7 @@ void CDrive::serialize(SERI::ISerContext& context)
     SERI::stream(context, "SpeedDivisor", m_speedDivisor);
     SERI::stream(context, "SpeedOffset", m_speedOffset);
     SERI::stream(context, "SpeedDac55rpm", m_speedDac55rpm);
+    if (m_hammerObserver) SERI::stream(context, "HammerObserver", *m_hammerObserver);
     if (m_brakeObserver) SERI::stream(context, "BrakeObserver", *m_brakeObserver);
 }
 
@@ -177,6 +181,7 @@ void CDrive::initialize(SYMI::CConfirmationTokenPtr token)
 {
     if (!preparePoints()) token->fail();
     m_ramp->startBehavior();
+    m_hammerObserver->initialize();
     m_brakePWM->setBrakeOutput(m_brakeAvailable ? m_brake : nullptr);
     m_brakePWM->setBrakeObserver(m_brakeObserver.get());
     m_brakePWM->startBehavior();
@@ -460,6 +465,7 @@ bool CDrive::isIn(State state) const
 
 void CDrive::entryAction(int state)
 {
+    observeHammer(state, true);
     switch (state) {
     case kHammer: setReferenceSpeed(0); break;
     case kPostHammer: startPeriodic(kPostHammerMs); break;
@@ -495,6 +501,7 @@ void CDrive::entryAction(int state)
 
 void CDrive::exitAction(int state)
 {
+    observeHammer(state, false);
     switch (state) {
     case kPostHammer:
         stop();
@@ -511,6 +518,13 @@ void CDrive::exitAction(int state)
     case kEndChangeDir: decNullConfig(); break;
     default: break;
     }
+}
+
+void CDrive::observeHammer(int state, bool entry)
+{
+    if (!m_hammerObserver || (state != kRunning && state != kIdle)) return;
+    if (state == kIdle && entry && m_highSpeed) m_hammerObserver->startObservation();
+    else if (!m_highSpeed || (state == kRunning && !entry)) m_hammerObserver->stopObservation();
 }
 
 int CDrive::defaultTransition(int state)

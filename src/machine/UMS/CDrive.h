@@ -5,8 +5,8 @@
 // once and never brakes, 2 or more ramps in steps of that many rpm every 20 ms. Braking holds
 // the brake on until "diSpeed2" has come down; a change of direction runs 100 ms with the
 // output at 0, 150 ms with the new direction and the brake on, 50 ms with the brake off, then
-// applies the speed. It owns the speed ramp, the brake pulse control, the brake observer and
-// the calibration set "SRC_CALIBRATION_SPEED", whose parameters it reads at every conversion.
+// applies the speed. It owns the speed ramp, the hammer observer (which it lets observe while it
+// idles at 100 rpm or more), the brake pulse control, the brake observer and the calibration set "SRC_CALIBRATION_SPEED", whose parameters it reads at every conversion.
 //
 // Configuration errors are refused without stopping the process: the configuration step
 // fails for a bad "BrakeRateMs", "RpmPerBit" 0, a bad brake observer or a calibration set
@@ -43,6 +43,7 @@ namespace UMS {
 
 class CBrakeObserver;
 class CBrakePWM;
+class CHammerObserver;
 class CPositionController;
 class CSpeedRamp;
 
@@ -107,6 +108,7 @@ public:
     CSpeedRamp* getRamp() const { return m_ramp.get(); }
     CBrakePWM* getBrakePWM() const { return m_brakePWM.get(); }
     CBrakeObserver* getBrakeObserver() const { return m_brakeObserver.get(); }
+    CHammerObserver* getHammerObserver() const { return m_hammerObserver.get(); }
     PARI::CPublicParamSetPacker& getCalibrationSet() const { return *m_calibration; }
 
     // Writes 0 to "aoMainMotor" (the statechart is not told).
@@ -153,6 +155,8 @@ private:
     void writeDacDirectly(std::uint32_t value);
     void switchLowSpeedOutput(bool on);
     void scheduleChangeDirTimeout(std::int32_t ms);
+    // Starts or stops the hammer observation on the entry or exit of running and idle.
+    void observeHammer(int state, bool entry);
     // Leaves the state, runs the action and enters the target's default.
     int transition(OXF::OMState& from, OXF::OMState& to, void (CDrive::*action)() = nullptr);
 
@@ -199,6 +203,7 @@ private:
     TCSI::CObservableLong m_referenceObservable;
     std::unique_ptr<PARI::CPublicParamSetPacker> m_calibration;
     std::unique_ptr<CSpeedRamp> m_ramp;
+    std::unique_ptr<CHammerObserver> m_hammerObserver;
     std::unique_ptr<CBrakeObserver> m_brakeObserver;
     std::unique_ptr<CBrakePWM> m_brakePWM;
     CPositionController* m_positionController = nullptr;

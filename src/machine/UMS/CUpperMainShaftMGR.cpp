@@ -1,8 +1,10 @@
 #include "machine/UMS/CUpperMainShaftMGR.h"
 
 #include "framework/TCSI/Assertion.h"
+#include "machine/UMS/CCurrentObserver.h"
 #include "machine/UMS/CDrive.h"
 #include "machine/UMS/CMinTimeManager.h"
+#include "machine/UMS/CMoveToWindowFastHandler.h"
 #include "machine/UMS/CPositionController.h"
 #include "machine/UMS/CSpeedMeasuring.h"
 #include "machine/UMS/CWindowEncoderManager.h"
@@ -42,6 +44,8 @@ void CUpperMainShaftMGR::doCreateSubSystem()
     m_drive = std::make_unique<CDrive>(thread);
     m_minTimeManager = std::make_unique<CMinTimeManager>(thread);
     m_speedMsgHandler = std::make_unique<CSpeedMsgHandler>(thread);
+    m_currentObserver = std::make_unique<CCurrentObserver>(m_drive.get(), thread);
+    m_fastHandler = MSGI::makeSubscribed<CMoveToWindowFastHandler>();
 }
 
 bool CUpperMainShaftMGR::doResolveRelations()
@@ -54,6 +58,7 @@ bool CUpperMainShaftMGR::doResolveRelations()
     m_windowEncoderManager->setMinTimeCB(m_minTimeManager.get());
     m_windowEncoderManager->resolveRelations();
     m_drive->createComponents();
+    m_currentObserver->createPowerEvaluator();
     EXMI::IExmMGR::getInstance();
     return true;
 }
@@ -64,7 +69,8 @@ bool CUpperMainShaftMGR::doReadConfiguration()
     const bool windows = m_windowEncoderManager->readConfiguration();
     const bool controller = m_positionController->readConfiguration();
     const bool minTime = m_minTimeManager->readConfiguration();
-    return drive && windows && controller && minTime;
+    const bool current = m_currentObserver->readConfiguration();
+    return drive && windows && controller && minTime && current;
 }
 
 void CUpperMainShaftMGR::doInitialize(TokenPtr token)
@@ -72,6 +78,7 @@ void CUpperMainShaftMGR::doInitialize(TokenPtr token)
     m_drive->initialize(token);
     m_windowEncoderManager->initialize(token);
     m_positionController->initialize(token);
+    m_currentObserver->initialize(token);
     const bool driveStarted = m_drive->startBehavior();
     QEL_ASSERT(driveStarted);
     const bool controllerStarted = m_positionController->startBehavior();
@@ -83,6 +90,8 @@ void CUpperMainShaftMGR::doInitialize(TokenPtr token)
 
 void CUpperMainShaftMGR::doTerminate()
 {
+    m_fastHandler.reset();
+    m_currentObserver.reset();
     m_positionController.reset();
     m_drive.reset();
     m_speedMsgHandler.reset();

@@ -10,7 +10,9 @@
 
 namespace UMS {
 
+class CCurrentObserver;
 class CDrive;
+class CMoveToWindowFastHandler;
 class CMinTimeManager;
 class CPositionController;
 class CSpeedMsgHandler;
@@ -45,6 +47,8 @@ public:
     CPositionController* getPositionController() const { return m_positionController.get(); }
     CSpeedMsgHandler* getSpeedMsgHandler() const { return m_speedMsgHandler.get(); }
     CWindowEncoderManager* getWindowEncoderManager() const { return m_windowEncoderManager.get(); }
+    CCurrentObserver* getCurrentObserver() const { return m_currentObserver.get(); }
+    CMoveToWindowFastHandler* getFastHandler() const { return m_fastHandler.get(); }
 
 private:
     std::unique_ptr<CDrive> m_drive;
@@ -52,6 +56,8 @@ private:
     std::unique_ptr<CPositionController> m_positionController;
     std::unique_ptr<CSpeedMsgHandler> m_speedMsgHandler;
     std::unique_ptr<CWindowEncoderManager> m_windowEncoderManager;
+    std::unique_ptr<CCurrentObserver> m_currentObserver;
+    std::unique_ptr<CMoveToWindowFastHandler> m_fastHandler;
 };
 
 }  // namespace UMS

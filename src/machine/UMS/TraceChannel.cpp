@@ -25,5 +25,6 @@ QEL_UMS_CLASS_CHANNEL(minTimeChannel, "UMS_CMinTimeManager")
 QEL_UMS_CLASS_CHANNEL(tempStopChannel, "UMS_CTempStopControl")
 QEL_UMS_CLASS_CHANNEL(blockingChannel, "UMS_CBlockingControl")
 QEL_UMS_CLASS_CHANNEL(exceptionConsumerChannel, "UMS_CExceptionConsumer")
+QEL_UMS_CLASS_CHANNEL(hammerObserverChannel, "UMS_CHammerobserver")
 
 }  // namespace UMS

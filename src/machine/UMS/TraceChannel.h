@@ -19,5 +19,6 @@ TCSI::CTraceChannel& minTimeChannel();
 TCSI::CTraceChannel& tempStopChannel();
 TCSI::CTraceChannel& blockingChannel();
 TCSI::CTraceChannel& exceptionConsumerChannel();
+TCSI::CTraceChannel& hammerObserverChannel();
 
 }  // namespace UMS

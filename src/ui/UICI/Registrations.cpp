@@ -1,5 +1,6 @@
 #include "ui/UICI/Registrations.h"
 
+#include "ui/UICI/CMsgUICMessageBoxClose.h"
 #include "ui/UICI/CMsgUICMessageBoxShow.h"
 
 namespace UICI {
@@ -7,6 +8,7 @@ namespace UICI {
 void registerUICIClasses()
 {
     CMsgUICMessageBoxShow::registerClass();
+    CMsgUICMessageBoxClose::registerClass();
 }
 
 }  // namespace UICI

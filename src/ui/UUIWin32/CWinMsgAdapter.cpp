@@ -11,6 +11,7 @@
 #include "framework/OXF/OMEventQueue.h"
 #include "messaging/MSGI/IMsgChannel.h"
 #include "platform/Keyboard.h"
+#include "platform/ToolWindowPresenter.h"
 #include "platform/peg/PegCharacters.h"
 #include "platform/peg/PegPresentationManager.h"
 #include "system/SYM/CSystemMGR.h"
@@ -161,6 +162,7 @@ CWinMsgAdapter::~CWinMsgAdapter()
     if (m_arrow) SDL_FreeCursor(m_arrow);
     if (m_hand) SDL_FreeCursor(m_hand);
     if (m_videoStarted) {
+        host::ToolWindowPresenter::videoStopping();
         wake().wakeType.store(0);
         SDL_DelEventWatch(onEventAdded, nullptr);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS);
@@ -206,6 +208,8 @@ bool CWinMsgAdapter::startVideo()
     wake().tickPending.store(false);
     wake().wakeType.store(types == std::uint32_t(-1) ? 0 : types);
     SDL_AddEventWatch(onEventAdded, nullptr);
+    // The tool windows of other threads are shown through this pump.
+    host::ToolWindowPresenter::videoStarted([this] { wakeUp(); });
     return true;
 }
 
@@ -281,11 +285,13 @@ void CWinMsgAdapter::waitForEvents(OXF::OMEventQueue&)
     } else if (SDL_WaitEvent(&event) == 1) {
         if (event.type == w.wakeType.load()) {
             w.wakePending.store(false);
+            host::ToolWindowPresenter::present();
             return;
         }
         handleEvent(event);
     }
     while (SDL_PollEvent(&event) == 1) handleEvent(event);
+    host::ToolWindowPresenter::present();
 }
 
 void CWinMsgAdapter::handleEvent(const SDL_Event& event)
@@ -301,6 +307,7 @@ void CWinMsgAdapter::handleEvent(const SDL_Event& event)
         if (PegThing::MessageQueue() == m_queue && m_queue) m_queue->TimerTick();
         return;
     }
+    if (host::ToolWindowPresenter::handleEvent(event)) return;
     const bool messaging = MSGI::IMsgChannel::isMessagingStarted();
     switch (event.type) {
     case SDL_WINDOWEVENT:

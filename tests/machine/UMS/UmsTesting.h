@@ -308,7 +308,11 @@ inline std::string catalogueText()
                                 {"UMS_WindowEncoderManager", "UMS\\UMS_WindowEncoderManager"},
                                 {"UMS_CPositionController", "UMS\\UMS_CPositionController"},
                                 {"UMS_CMinTimeManager", "UMS\\UMS_CMinTimeManager"},
+                                {"UMS_CCurrentObserverConfig", "UMS\\UMS_CCurrentObserverConfig"},
                                 {"USS_CUpperShaftSecurity", "USS\\USS_CUpperShaftSecurity"},
+                                {"MSS_ManualSpeedSensor", "MSS\\MSS_ManualSpeedSensor"},
+                                {"MSS_FootControlSensorObserver", "MSS\\MSS_FootControlSensorObserver"},
+                                {"SRC_CALIBRATION_SSU", "PAC\\SRC_CALIBRATION_SSU"},
                                 {"LTO", "PAC\\LTO"}};
     for (const auto& [name, file] : classes) {
         text += "<Element v=\"PLA_CClassClass\">\r\n<ClassName>" + std::string(name) + "</ClassName>\r\n<ImportFileName>" + file +
@@ -364,6 +368,7 @@ protected:
     virtual std::string driveText() { return driveConfiguration(); }
     virtual std::string windowText() { return shipped("UMS_WindowEncoderManager1.xml"); }
     virtual std::string controllerText() { return shipped("UMS_CPositionController1.xml"); }
+    virtual std::string currentText() { return shipped("UMS_CCurrentObserverConfig1.xml"); }
     static std::string shipped(const std::string& file)
     {
         return testing_support::readFile(std::string(QEL_SOURCE_DIR) + "/data/" + file);
@@ -382,6 +387,7 @@ protected:
         testing_support::writeFile(root / "UMS_WindowEncoderManager1.xml", windowText());
         testing_support::writeFile(root / "UMS_CPositionController1.xml", controllerText());
         testing_support::writeFile(root / "UMS_CMinTimeManager1.xml", shipped("UMS_CMinTimeManager1.xml"));
+        testing_support::writeFile(root / "UMS_CCurrentObserverConfig1.xml", currentText());
         testing_support::writeFile(root / "UMS1.xml", shipped("UMS1.xml"));
         testing_support::writeFile(root / "CCV_ConditionSets1.xml", shipped("CCV_ConditionSets1.xml"));
         registerPoints();
