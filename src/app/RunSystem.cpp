@@ -23,6 +23,7 @@
 #include "machine/ASL/CAutomaticStitchLengthMGR.h"
 #include "machine/AUC/CAutomaticUpdateControllerMGR.h"
 #include "machine/BCP/CBCPMGR.h"
+#include "machine/DSS/CDisplaySnapShotMGR.h"
 #include "machine/LTOZorva/CLowerThreadObserverMGR.h"
 #include "machine/MAC/CMachineControllerMGR.h"
 #include "machine/MSS/CManualSpeedSensorMGR.h"
@@ -76,7 +77,7 @@ void createSubSystemManagers()
 {
     /*  1 */ addSubSystem<BCP::CBCPMGR>(&BCP::CBCPMGR::setInstance);
     /*  2 */ addSubSystem<CSI::CCommandScriptInterpreterMGR>(&CSI::CCommandScriptInterpreterMGR::setThreadOwner);
-    /*  3 */ // DSS::CDisplaySnapShotMGR, not built yet
+    /*  3 */ addSubSystem<DSS::CDisplaySnapShotMGR>(&DSS::CDisplaySnapShotMGR::setInstance);
     /*  4 */ addSubSystem<EXM::CExmMGR>(&EXMI::IExmMGR::setInstance);
     /*  5 */ addSubSystem<MGC::CMessageControllerMGR>(&MGC::CMessageControllerMGR::setInstance);
     /*  6 */ addSubSystem<MSB::CMsgBusMGR>(&MSBI::IMsgBusMGR::setInstance);
