@@ -91,7 +91,7 @@ public:
     {
         return dynamic_cast<PFE::CInputExpression&>(*space->getExpressions().at(std::string(prefix) + "0"));
     }
-    double last(const char* prefix) { return space->getExpressions().at(std::string(prefix) + "End")->peekValue(); }
+    PFE::CExpression& last(const char* prefix) { return *space->getExpressions().at(std::string(prefix) + "End"); }
 
     Owner owner;
     std::unique_ptr<OnThread> onEmulator;
@@ -112,12 +112,14 @@ void BM_NetworkWrite(benchmark::State& state)
         state.SkipWithError("the network was refused");
         return;
     }
-    PFE::CInputExpression& input = s.input(state.thread_index() == 0 ? "a" : "b");
     const char* prefix = state.thread_index() == 0 ? "a" : "b";
+    PFE::CInputExpression& input = s.input(prefix);
+    // Found before the loop, as a machine package holds its point.
+    const PFE::CExpression& last = s.last(prefix);
     double x = 0.0;
     for (auto _ : state) {
         input.setValue(x += 1.0);
-        benchmark::DoNotOptimize(s.last(prefix));
+        benchmark::DoNotOptimize(last.peekValue());
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["expressions"] = benchmark::Counter(kExpressions, benchmark::Counter::kAvgThreads);

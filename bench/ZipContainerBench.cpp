@@ -1,9 +1,11 @@
-// Reading every member of a 50 MB zip archive through the "zip" container beside
-// `unzip -p` of the same archive. The archive is made at start in a temporary folder
+// Reading every member of a 50 MB zip archive through the "zip" container beside the same
+// reading through the zip library in the same process (and beside `unzip -p` of the archive,
+// which adds a process start and a pipe). The archive is made at start in a temporary folder
 // with the zip tool: incompressible members (stored) and text members (deflated).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
+#include <unzip.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -127,6 +129,31 @@ void BM_ContainerReadAll(benchmark::State& state)
     reportSizes(state, bytes);
 }
 BENCHMARK(BM_ContainerReadAll)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same archive through the zip library: opened afresh, every member read whole.
+void BM_MinizipReadAll(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    std::vector<char> buffer(kMemberSize);
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        unzFile zip = unzOpen64(f.archive.c_str());
+        if (zip == nullptr) {
+            state.SkipWithError("archive not opened");
+            return;
+        }
+        bytes = 0;
+        for (int at = unzGoToFirstFile(zip); at == UNZ_OK; at = unzGoToNextFile(zip)) {
+            if (unzOpenCurrentFile(zip) != UNZ_OK) break;
+            for (int n; (n = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0;) bytes += n;
+            unzCloseCurrentFile(zip);
+        }
+        unzClose(zip);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    reportSizes(state, bytes);
+}
+BENCHMARK(BM_MinizipReadAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same archive through the unzip tool, its output read from a pipe.
 void BM_UnzipPipe(benchmark::State& state)

@@ -31,6 +31,7 @@
 #include "io/IOPI/Registrations.h"
 #include "machine/PCS/Registrations.h"
 #include "machine/PDU/Registrations.h"
+#include "machine/TTAVX1/Registrations.h"
 #include "machine/UMS/Registrations.h"
 #include "machine/VFM/Registrations.h"
 #include "messaging/MSGI/Registrations.h"
@@ -88,7 +89,7 @@ void registerClasses()
     EMFI::registerEMFIClasses();
     VFM::registerVFMClasses();
     PDU::registerPDUClasses();
-    // TTAVX1 (no classes created by name yet)
+    TTAVX1::registerTTAVX1Classes();
     UMS::registerUMSClasses();
     PCS::registerPCSClasses();
 }

@@ -4,6 +4,7 @@
 #include "commands/CSI/CCommandScriptInterpreterMGR.h"
 #include "emulator/PFE/CListenerMGR.h"
 #include "emulator/PFE/CPlatformEmulatorMGR.h"
+#include "emulator/PFGWin32/CPlatformEmulatorStandardGuiMGR.h"
 #include "app/CConsoleTraceController.h"
 #include "app/ClassRegistrations.h"
 #include "app/TraceChannel.h"
@@ -22,10 +23,12 @@
 #include "machine/ASL/CAutomaticStitchLengthMGR.h"
 #include "machine/AUC/CAutomaticUpdateControllerMGR.h"
 #include "machine/BCP/CBCPMGR.h"
+#include "machine/DSS/CDisplaySnapShotMGR.h"
 #include "machine/LTOZorva/CLowerThreadObserverMGR.h"
 #include "machine/MAC/CMachineControllerMGR.h"
 #include "machine/MSS/CManualSpeedSensorMGR.h"
 #include "machine/PFPVX1/CPresserFootPressureMGR.h"
+#include "machine/PFRPelmo2/CPFRecognitionMGR.h"
 #include "machine/TTAVX1/CThreadingRegulationMGR.h"
 #include "machine/UMS/CUpperMainShaftMGR.h"
 #include "machine/USC/CUpperShaftControlMGR.h"
@@ -51,7 +54,7 @@
 #include "system/PDOKZ2/CPowerDownObserverMGR.h"
 #include "system/SYM/CSystemMGR.h"
 #include "system/TCS/CTraceControlMGR.h"
-#include "ui/UICZorva/MainDisplaySize.h"
+#include "ui/UICZorva/CUICZorvaMGR.h"
 #include "ui/UUII/CUUIWinThreadHolder.h"
 #include "ui/UUIWin32/CUUIWin32MGR.h"
 
@@ -75,7 +78,7 @@ void createSubSystemManagers()
 {
     /*  1 */ addSubSystem<BCP::CBCPMGR>(&BCP::CBCPMGR::setInstance);
     /*  2 */ addSubSystem<CSI::CCommandScriptInterpreterMGR>(&CSI::CCommandScriptInterpreterMGR::setThreadOwner);
-    /*  3 */ // DSS::CDisplaySnapShotMGR, not built yet
+    /*  3 */ addSubSystem<DSS::CDisplaySnapShotMGR>(&DSS::CDisplaySnapShotMGR::setInstance);
     /*  4 */ addSubSystem<EXM::CExmMGR>(&EXMI::IExmMGR::setInstance);
     /*  5 */ addSubSystem<MGC::CMessageControllerMGR>(&MGC::CMessageControllerMGR::setInstance);
     /*  6 */ addSubSystem<MSB::CMsgBusMGR>(&MSBI::IMsgBusMGR::setInstance);
@@ -98,9 +101,9 @@ void createSubSystemManagers()
     /* 23 */ addSubSystem<KICS::CKeyInputControlMGR, KICI::IKeyInputControlMGR>(&KICI::IKeyInputControlMGR::setInstance);
     /* 24 */ addSubSystem<MIES::CManualIncrementEncoderMGR, MIEI::IManualIncrementEncoderMGR>(&MIEI::IManualIncrementEncoderMGR::setInstance);
     /* 25 */ addSubSystem<LTOZorva::CLowerThreadObserverMGR, LTOI::ILowerThreadObserverMGR>(&LTOI::ILowerThreadObserverMGR::setInstance);
-    /* 26 */ // PFRPelmo2::CPFRecognitionMGR, not built yet
+    /* 26 */ addSubSystem<PFRPelmo2::CPFRecognitionMGR>(&PFRPelmo2::CPFRecognitionMGR::setInstance);
     /* 27 */ // CUICSimZorvaMGR, not built yet
-    /* 28 */ UICZorva::setMainDisplaySize();  // until CUICZorvaMGR exists, the display size its main application sets
+    /* 28 */ addSubSystem<UICZorva::CUICZorvaMGR, UICI::IUICMGR>(&UICI::IUICMGR::setThreadOwner);
     /* 29 */ addSubSystem<UUIWin32::CUUIWin32MGR, UUII::IUUIMGR>(&UUII::IUUIMGR::setThreadOwner);
 }
 
@@ -154,10 +157,11 @@ int runSystem(const CSystemSettings& settings)
     SDDI::IEepromDevice::setInstance(new SDD::CEepromDevice);
     // The keeper of the EEPROM parameters, made when parameter values are first streamed.
     PARI::CParameterEEPromArchive::install();
-    // 13. Class registrations and the emulator's item display (not built yet); the
-    // observables; the emulator's manager, which returns once every point of the namespace is
-    // registered; the message timers; the strategies (not built yet); the folder devices of the
+    // 13. Class registrations and the emulator's item display (only with "DisplayItems" on);
+    // the observables; the emulator's manager, which returns once every point of the
+    // namespace is registered; the message timers; the strategies (not built yet); the folder devices of the
     // memory card and the persistence devices; the container pools.
+    PFGWin32::CPlatformEmulatorStandardGuiMGR::create();
     TCSI::CObservablesAdmin::create();
     PFE::CPlatformEmulatorMGR::create();
     MSGI::CTimerCBMgr::initialize();
@@ -193,8 +197,9 @@ int runSystem(const CSystemSettings& settings)
     SDDWin32::CWin32FsDevice::destroyDevices();
     PFE::CPlatformEmulatorMGR::destroy();
     VFM::CKeyCodeMap::destroyInstance();
-    // 7. The observables. 8: the emulator item display (not built yet).
+    // 7. The observables. 8: the emulator item display.
     TCSI::CObservablesAdmin::destroy();
+    PFGWin32::CPlatformEmulatorStandardGuiMGR::destroy();
     // 9. The EEPROM parameter keeper, the EEPROM device, then the device manager.
     PARI::CParameterEEPromArchive::uninstall();
     SDDI::IEepromDevice::deleteInstance();

@@ -12,6 +12,7 @@
 #include "emulator/PFE/CInputExpression.h"
 #include "emulator/PFE/CMsgPFETick.h"
 #include "emulator/PFE/ExpressionLock.h"
+#include "parameters/PARI/CMsgPARChangeParameter.h"
 
 using namespace emulator_testing;
 
@@ -191,4 +192,54 @@ TEST_F(ExpressionBlocksTest, TheMonoflopMeasuresLongPulsesIn64Bits)
     s_now += 2'000'000;
     set("notA", 0.6);
     EXPECT_EQ(value("pulse"), 0);
+}
+
+namespace {
+
+// The readings of QEL_THREAD_TENSION_MEASURED that reach the machine.
+class MeasuredRequests : public PARI::CMsgPARChangeParameter::CMsgPARChangeParameterReceiver {
+public:
+    MeasuredRequests() { subscribe(633, true); }
+    void receive(const PARI::CMsgPARChangeParameter& m) override
+    {
+        readings.push_back(m.getParameter()->getValue(PARI::CParameter::Temp, true)->getFloat());
+    }
+    std::vector<float> readings;
+};
+
+}  // namespace
+
+TEST_F(ExpressionBlocksTest, TheGaugeReportsItsReadingOnEveryTickWhileAttached)
+{
+    const std::string entries =
+        expression("gauge", "ParameterGauge", attribute("ParameterId", "UnsignedInteger", "633"),
+                   reference("Attached", "attached") + reference("Value", "grams")) +
+        floatingInput("attached", "Attached", "0") + floatingInput("grams", "Grams", "50");
+    ASSERT_TRUE(load(document(entries)));
+    MSGI::IMsgChannel::startMessaging();
+    auto* ticks = &makeOn<PFE::CMsgPFETick::CMsgPFETickSender>(*emulator);
+    auto* measured = &makeOn<MeasuredRequests>(*emulator);
+    auto tick = [&] {
+        emulator->run([&] { ticks->send(); });
+        emulator->flush();
+        emulator->flush();
+    };
+    tick();
+    set("grams", 60);
+    EXPECT_EQ(value("gauge"), 60) << "it shows its reading";
+    set("attached", 1);
+    tick();
+    tick();
+    set("grams", 75.5);
+    tick();
+    set("attached", 0);
+    tick();
+    emulator->run([&] { EXPECT_EQ(measured->readings, (std::vector<float>{60.0F, 60.0F, 75.5F})); });
+}
+
+TEST_F(ExpressionBlocksTest, AGaugeOfAParameterOutsideTheCatalogueIsRefused)
+{
+    EXPECT_FALSE(load(document(expression("gauge", "ParameterGauge", attribute("ParameterId", "UnsignedInteger", "707"),
+                                          constant("Attached", "1") + constant("Value", "1")))));
+    EXPECT_FALSE(traced().empty());
 }

@@ -89,7 +89,7 @@ TEST_F(ShippedNamespaceTest, LoadsWithoutAReportAndOffersItsItems)
         {"NeedleBar", false},              {"PowerDownDetection", true},    {"SCKeySenseActive", true},
         {"ShaftBlocked", true},            {"doMainMotorBrake", false},     {"SensorFootConnected", true},
         {"FabricThickness", true},         {"PresserFootLifted", true},     {"ThreadTension", false},
-        {"SpeedSlider", true}};
+        {"SpeedSlider", true},             {"TensionGaugeAttached", true},  {"TensionGauge", false}};
     std::map<std::string, bool> items;
     std::map<std::string, int> outputs;
     for (const auto& [key, expression] : space().getExpressions()) {

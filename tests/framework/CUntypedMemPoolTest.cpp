@@ -5,6 +5,9 @@
 #include <set>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "framework/MMU/CUntypedMemPool.h"
 #include "framework/MMU/ClassPool.h"
 #include "framework/PoolHooks.h"
@@ -116,6 +119,39 @@ TEST_F(CUntypedMemPoolTest, PoolBlocksAreNotClearedWhenHandedOutAgain)
     pool.free(other);
     pool.free(again);
 }
+
+#if !defined(QEL_SANITIZED)
+// Resident pages of [begin, begin + size) (whole pages inside it).
+std::size_t residentPages(const void* begin, std::size_t size)
+{
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const auto from = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) / page * page;
+    const std::size_t pages = (reinterpret_cast<std::uintptr_t>(begin) + size - from) / page;
+    std::vector<unsigned char> marks(pages);
+    if (::mincore(reinterpret_cast<void*>(from), pages * page, marks.data()) != 0) return pages;
+    return static_cast<std::size_t>(std::count_if(marks.begin(), marks.end(), [](unsigned char m) { return m & 1; }));
+}
+
+// A large pool costs address space, not memory, until its blocks are used; all of them are
+// there and cleared.
+TEST_F(CUntypedMemPoolTest, StorageBecomesResidentAsBlocksAreUsed)
+{
+    constexpr std::uint32_t kCount = 4000;
+    constexpr std::uint32_t kSize = 2048;
+    CUntypedMemPool pool(kCount, kSize, "large");
+    void* first = pool.getBlock(0);
+    EXPECT_LE(residentPages(first, std::size_t{kCount} * kSize), 16u);
+    std::vector<void*> blocks = take(pool, kCount);
+    EXPECT_EQ(pool.getFreeCount(), 0u);
+    for (void* block : blocks) {
+        EXPECT_NE(pool.indexOf(block), CUntypedMemPool::kNoIndex);
+        EXPECT_EQ(static_cast<unsigned char*>(block)[kSize - 1], 0);
+        std::memset(block, 1, kSize);
+    }
+    EXPECT_GE(residentPages(first, std::size_t{kCount} * kSize), std::size_t{kCount} * kSize / 4096 - 1);
+    giveBack(pool, blocks);
+}
+#endif
 
 TEST_F(CUntypedMemPoolTest, EmptyPoolWithoutHookFallsBackAndReportsOnceAHookIsInstalled)
 {

@@ -58,6 +58,13 @@ inline std::string startStopKey(bool pressed)
                                       attribute("itemId", text("SCKeySenseActive")) + attribute("value", pressed ? "1" : "0")));
 }
 
+// An operating item of the emulated machine changed.
+inline std::string changeItem(const std::string& item, double value)
+{
+    return element("CCmdMsg", nested("Message", "CMsgPFEChangeItemValue",
+                                      attribute("itemId", text(item)) + attribute("value", std::to_string(value))));
+}
+
 // The upper-shaft security armed with the start/stop key, then the commands beside the key
 // pressed again every 400 ms for that many times, so that the security stays armed between
 // moves (it retriggers the safety circuit's monoflop itself).

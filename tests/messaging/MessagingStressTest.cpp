@@ -1,7 +1,10 @@
-// Four senders and receivers on three threads, with receivers joining and leaving all the time:
-// every message reaches each receiver that was subscribed when it was dispatched, exactly once
-// and in dispatch order, and no other. Meant to run under ThreadSanitizer as well.
+// Senders and receivers on many threads, with receivers joining, leaving, made and destroyed
+// all the time: every message reaches each receiver that was subscribed when it was
+// dispatched, exactly once and in dispatch order, and no other. Meant to run under
+// ThreadSanitizer and AddressSanitizer as well.
+#include <array>
 #include <map>
+#include <memory>
 #include <thread>
 
 #include "MessagingTesting.h"
@@ -137,4 +140,105 @@ TEST_F(MessagingStressTest, EveryMessageReachesEachSubscribedReceiverExactlyOnce
         std::lock_guard lock(probe->mutex);
         EXPECT_EQ(probe->serials, m_ledger.expected[probe]);
     }
+}
+
+namespace {
+
+// A number from one of the senders of the test below, with the sender's count.
+class CMsgTSTSequence : public MSGI::TMessage<CMsgTSTSequence> {
+    QEL_MESSAGE(CMsgTSTSequence);
+
+    CMsgTSTSequence() = default;
+    CMsgTSTSequence(std::int32_t sender, std::int32_t number) : m_sender(sender), m_number(number) {}
+    void serialize(SERI::ISerContext& c) override
+    {
+        SERI::stream(c, "Sender", m_sender);
+        SERI::stream(c, "Number", m_number);
+    }
+    std::int32_t m_sender = 0;
+    std::int32_t m_number = 0;
+};
+
+QEL_DEFINE_MESSAGE_POOL(CMsgTSTSequence, 256);
+
+constexpr int kSequenceSenders = 8;
+
+// Checks that each sender's numbers come in order; a steady one also that none is missing.
+class SequenceProbe : public CMsgTSTSequence::CMsgTSTSequenceReceiver {
+public:
+    explicit SequenceProbe(bool steady) : CMsgTSTSequence::CMsgTSTSequenceReceiver(NotSubscribed{}), m_steady(steady) { m_next.fill(0); }
+    void receive(const CMsgTSTSequence& message) override
+    {
+        std::int32_t& next = m_next[static_cast<std::size_t>(message.m_sender)];
+        if (m_steady ? message.m_number != next : message.m_number < next) ++faults;
+        next = message.m_number + 1;
+        ++received;
+    }
+    std::atomic<int> faults{0};
+    std::atomic<int> received{0};
+
+private:
+    const bool m_steady;
+    std::array<std::int32_t, kSequenceSenders> m_next{};
+};
+
+}  // namespace
+
+// Eight senders of one class to three receiving threads, while one receiving object after the
+// other is made and destroyed on a fourth: nothing lost, nothing out of its sender's order,
+// and no message reaches a receiver that is gone.
+TEST_F(MessagingStressTest, EightSendersKeepTheirOrderWhileReceiversComeAndGo)
+{
+    constexpr int perSender = 5000;
+    std::vector<Worker> senders;
+    std::vector<CMsgTSTSequence::CMsgTSTSequenceSender*> senderObjects;
+    for (int i = 0; i < kSequenceSenders; ++i) {
+        senders.push_back(worker("Sender" + std::to_string(i)));
+        senderObjects.push_back(&makeOn<CMsgTSTSequence::CMsgTSTSequenceSender>(senders.back()));
+    }
+    std::vector<Worker> receivers;
+    std::vector<SequenceProbe*> steady;
+    for (int t = 0; t < 3; ++t) {
+        receivers.push_back(worker("Receiver" + std::to_string(t), 10 + 5 * t));
+        steady.push_back(&makeOn<SequenceProbe>(receivers.back(), true));
+        receivers.back().run([probe = steady.back()] { probe->subscribe(); });
+    }
+    Worker churn = worker("Churn");
+
+    std::atomic<int> sendersDone{0};
+    std::vector<std::thread> drivers;
+    for (int i = 0; i < kSequenceSenders; ++i) {
+        drivers.emplace_back([&, i] {
+            senders[i].run([&, i] {
+                for (std::int32_t n = 0; n < perSender; ++n) senderObjects[i]->send(i, n);
+            });
+            ++sendersDone;
+        });
+    }
+    int made = 0;
+    int churnFaults = 0;
+    // Each one lives for a while on its thread, taking messages, and is destroyed while the
+    // senders go on.
+    while (sendersDone.load() < kSequenceSenders) {
+        std::unique_ptr<SequenceProbe> probe;
+        churn.run([&] { probe = MSGI::makeSubscribed<SequenceProbe>(false); });
+        std::this_thread::yield();
+        churn.run([&] {
+            churnFaults += probe->faults.load();
+            probe.reset();
+        });
+        ++made;
+    }
+    for (std::thread& driver : drivers) driver.join();
+
+    for (SequenceProbe* probe : steady) {
+        EXPECT_TRUE(eventually([&] { return probe->received.load() >= kSequenceSenders * perSender; }));
+    }
+    for (Worker& thread : receivers) thread.flush();
+    for (SequenceProbe* probe : steady) {
+        EXPECT_EQ(probe->received.load(), kSequenceSenders * perSender);
+        EXPECT_EQ(probe->faults.load(), 0);
+    }
+    EXPECT_EQ(churnFaults, 0);
+    EXPECT_GT(made, 0);
 }

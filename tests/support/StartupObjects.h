@@ -5,9 +5,10 @@
 // configuration, the lower-thread observer's parameter set, the emulated machine whose points
 // the drive, the speed sensor and the sensor foot's UART need, the drive's current observer, the
 // speed sensor's configurations and slider calibration set, the stitch regulation's update table, the
-// presser-foot pressure's objects, strategies and calibration set, and the thread tension's
-// handler, set and dynamic tension, the update controller's configuration), copied into the data folder of a test that runs the whole
-// program.
+// presser-foot pressure's objects, strategies and calibration set, the thread tension's
+// handler, set and dynamic tension, the update controller's configuration, and the presser-foot
+// recognition's objects and set "PFR"), copied into the data folder of a test that runs the
+// whole program.
 #pragma once
 
 #include "support/BuildPaths.h"
@@ -25,11 +26,11 @@ inline void copyStartupObjects(const std::filesystem::path& folder)
                              "USS_CUpperShaftSecurity1.xml", "LTO1.xml", "ExpressionNamespace1.xml",
                              "SRC_CALIBRATION_PFP1.xml", "TTA1.xml", "AutomaticUpdateController1.xml",
                              "UMS_CCurrentObserverConfig1.xml", "MSS_ManualSpeedSensor1.xml",
-                             "MSS_FootControlSensorObserver1.xml", "SRC_CALIBRATION_SSU1.xml",
+                             "MSS_FootControlSensorObserver1.xml", "SRC_CALIBRATION_SSU1.xml", "PFR1.xml",
                              "USC_UpperShaftControl1.xml"}) {
         std::filesystem::copy_file(data / file, folder / file);
     }
-    for (const char* subfolder : {"ASL", "PFP", "PCS", "TTA"}) std::filesystem::copy(data / subfolder, folder / subfolder);
+    for (const char* subfolder : {"ASL", "PFP", "PCS", "TTA", "PFRPelmo2"}) std::filesystem::copy(data / subfolder, folder / subfolder);
 }
 
 }  // namespace testing_support

@@ -81,22 +81,7 @@ public:
     std::vector<Pen> seen;
 };
 
-// A receiver of the pointing messages on a thread of its own.
-class Pointer : public CMsgPDCPointingStateChanged::CMsgPDCPointingStateChangedReceiver {
-public:
-    void receive(const CMsgPDCPointingStateChanged& m) override
-    {
-        std::lock_guard lock(mutex);
-        seen.push_back({m.getAction(), m.getButton(), m.getPositionX(), m.getPositionY()});
-    }
-    std::vector<std::array<std::int32_t, 4>> all()
-    {
-        std::lock_guard lock(mutex);
-        return seen;
-    }
-    std::mutex mutex;
-    std::vector<std::array<std::int32_t, 4>> seen;
-};
+using ui_testing::Pointer;
 
 class HostWindowTest : public WindowThreadTest {
 protected:

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -16,6 +17,7 @@
 
 #include "framework/ThreadManagerTesting.h"
 #include "framework/THMI/IWinThread.h"
+#include "interfaces/PDCI/PointingMessages.h"
 #include "messaging/MSGI/IMsgChannel.h"
 #include "platform/peg/PegPresentationManager.h"
 #include "support/TraceLineCollector.h"
@@ -38,6 +40,23 @@ public:
     SYMI::CConfirmationTokenPtr token() { return SYMI::CConfirmationTokenPtr(new SYMI::CConfirmationToken(this)); }
     std::atomic<bool> done{false};
     std::atomic<bool> failed{false};
+};
+
+// A receiver of the pointing messages that records {action, button, x, y} of each.
+class Pointer : public PDCI::CMsgPDCPointingStateChanged::CMsgPDCPointingStateChangedReceiver {
+public:
+    void receive(const PDCI::CMsgPDCPointingStateChanged& m) override
+    {
+        std::lock_guard lock(mutex);
+        seen.push_back({m.getAction(), m.getButton(), m.getPositionX(), m.getPositionY()});
+    }
+    std::vector<std::array<std::int32_t, 4>> all()
+    {
+        std::lock_guard lock(mutex);
+        return seen;
+    }
+    std::mutex mutex;
+    std::vector<std::array<std::int32_t, 4>> seen;
 };
 
 // A host without a window: run installs the kit's queue and a presentation manager, releases

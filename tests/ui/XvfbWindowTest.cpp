@@ -24,6 +24,7 @@
 #include "support/StartupObjects.h"
 #include "support/TemporaryFolder.h"
 #include "support/ThreadTesting.h"
+#include "ui/VirtualXServer.h"
 #include "ui/UUIWin32/CWindowPosition.h"
 
 #if QEL_HAVE_X11TEST
@@ -40,99 +41,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::optional<std::filesystem::path> findOnPath(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    std::string folders = path ? path : "/usr/bin:/bin";
-    std::size_t start = 0;
-    while (start <= folders.size()) {
-        const std::size_t end = folders.find(':', start);
-        const std::filesystem::path candidate = std::filesystem::path(folders.substr(start, end - start)) / name;
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return std::nullopt;
-}
-
-// A virtual X server on a free display, ended with the object.
-class VirtualServer {
-public:
-    explicit VirtualServer(const std::filesystem::path& binary)
-    {
-        int pipeFds[2];
-        if (::pipe(pipeFds) != 0) return;
-        const std::string fd = std::to_string(pipeFds[1]);
-        std::vector<std::string> args = {binary.string(), "-displayfd", fd, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"};
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn(&m_pid, binary.c_str(), &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(pipeFds[1]);
-        // The server writes its display number once it accepts clients.
-        std::string number;
-        pollfd wait{pipeFds[0], POLLIN, 0};
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (m_pid > 0 && std::chrono::steady_clock::now() < deadline && number.find('\n') == std::string::npos) {
-            if (::poll(&wait, 1, 200) <= 0) continue;
-            char buffer[32];
-            const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
-            if (n <= 0) break;
-            number.append(buffer, static_cast<std::size_t>(n));
-        }
-        ::close(pipeFds[0]);
-        if (number.find('\n') != std::string::npos) m_display = ":" + number.substr(0, number.find('\n'));
-    }
-    ~VirtualServer()
-    {
-        if (m_pid <= 0) return;
-        ::kill(m_pid, SIGTERM);
-        int status = 0;
-        ::waitpid(m_pid, &status, 0);
-    }
-    const std::string& display() const { return m_display; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_display;
-};
+using ui_testing::findOnPath;
+using ui_testing::VirtualServer;
 
 #if QEL_HAVE_X11TEST
 // The shown top-level window of the process with the display's size, or 0 (SDL makes
 // windows of its own for a moment while it starts).
 Window windowOf(Display* display, pid_t pid)
 {
-    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
-    if (pidAtom == None) return 0;
-    Window root = DefaultRootWindow(display);
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (!XQueryTree(display, root, &root, &parent, &children, &count)) return 0;
-    for (unsigned i = 0; i < count && found == 0; ++i) {
-        Atom type = None;
-        int format = 0;
-        unsigned long items = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data) == Success &&
-            data && items == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid) {
-            XWindowAttributes attributes;
-            if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
-                attributes.width == 480 && attributes.height == 272) {
-                found = children[i];
-            }
-        }
-        if (data) XFree(data);
-    }
-    if (children) XFree(children);
-    return found;
+    return ui_testing::shownWindowOf(display, pid, [](Window, const XWindowAttributes& attributes) {
+        return attributes.width == 480 && attributes.height == 272;
+    });
 }
 #endif
 

@@ -1,5 +1,7 @@
 #include "emulator/PFE/CExpression.h"
 
+#include <cmath>
+
 #include "emulator/PFE/CAttribute.h"
 #include "emulator/PFE/CExpressionNamespace.h"
 #include "emulator/PFE/CNamespaceReader.h"
@@ -7,16 +9,22 @@
 #include "emulator/PFE/ExpressionLock.h"
 #include "framework/TCSI/Assertion.h"
 #include "framework/TCSI/TraceLevels.h"
-#include "serialisation/BTI/NumericFunctions.h"
 
 namespace PFE {
 
 namespace {
 
-// Counts the rounds of markDirty and markClean; changed only under the expression lock.
+// Hands out the numbers of propagation rounds and of the walks of markDirty and markClean;
+// all of this is changed only under the expression lock.
 std::uint64_t s_round = 0;
 // Set while the pass of first values runs (under the expression lock).
 bool s_firstValues = false;
+
+// Nearly equal in the sense of kTolerance; a NaN never is.
+inline bool same(double a, double b)
+{
+    return std::fabs(a - b) < CExpression::kTolerance;
+}
 
 template <class Map>
 void deleteEntries(Map& map)
@@ -26,6 +34,22 @@ void deleteEntries(Map& map)
 }
 
 }  // namespace
+
+std::uint64_t CExpression::s_running = 0;
+
+// A propagation round from construction to destruction; the one it interrupted (a propagation
+// started inside it on the same thread) runs again after it.
+class CPropagationRound {
+public:
+    CPropagationRound() : m_outer(CExpression::s_running) { CExpression::s_running = ++s_round; }
+    ~CPropagationRound() { CExpression::s_running = m_outer; }
+    CPropagationRound(const CPropagationRound&) = delete;
+    CPropagationRound& operator=(const CPropagationRound&) = delete;
+    std::uint64_t number() const { return CExpression::s_running; }
+
+private:
+    const std::uint64_t m_outer;
+};
 
 CExpression::~CExpression()
 {
@@ -109,11 +133,11 @@ void CExpression::addDependant(CExpression* dependant)
 
 double CExpression::getValue()
 {
-    if (!m_dirty || s_firstValues) return peekValue();
+    if (s_firstValues || !isDirty()) return peekValue();
     m_dirty = false;
     const double value = evaluate();
     // A NaN never equals: it is stored, and counts as a change.
-    if (!BTI::isNearlyEqualDouble(value, peekValue(), kTolerance)) {
+    if (!same(value, peekValue())) {
         m_cached.store(value, std::memory_order_relaxed);
         m_changed = true;
     }
@@ -123,14 +147,26 @@ double CExpression::getValue()
 void CExpression::notifyChanged()
 {
     OSSI::CMutexGuard guard(expressionLock());
-    markDirty();
+    const CPropagationRound round;
+    if (!m_inputs.empty()) {
+        markDirty(round.number(), round.number());
+        update();
+        return;
+    }
+    // The own compute reads nothing of the cone: the new value comes first, and only a change
+    // marks the dependants.
+    m_dirty = true;
+    m_dirtyRound = round.number();
+    getValue();
+    if (!m_changed) return;
+    m_walk = round.number();
+    for (CExpression* dependant : m_dependants) dependant->markDirty(round.number(), round.number());
     update();
-    markClean();
 }
 
 void CExpression::markDirty()
 {
-    markDirty(++s_round);
+    markDirty(++s_round, s_running);
 }
 
 void CExpression::markClean()
@@ -138,21 +174,21 @@ void CExpression::markClean()
     markClean(++s_round);
 }
 
-// Each expression is passed once per round, however many paths lead to it.
-void CExpression::markDirty(std::uint64_t round)
+void CExpression::markDirty(std::uint64_t walk, std::uint64_t dirty)
 {
-    if (m_dirtyRound == round) return;
-    m_dirtyRound = round;
+    if (m_walk == walk) return;
+    m_walk = walk;
     m_dirty = true;
-    for (CExpression* dependant : m_dependants) dependant->markDirty(round);
+    m_dirtyRound = dirty;
+    for (CExpression* dependant : m_dependants) dependant->markDirty(walk, dirty);
 }
 
-void CExpression::markClean(std::uint64_t round)
+void CExpression::markClean(std::uint64_t walk)
 {
-    if (m_cleanRound == round) return;
-    m_cleanRound = round;
+    if (m_walk == walk) return;
+    m_walk = walk;
     m_dirty = false;
-    for (CExpression* dependant : m_dependants) dependant->markClean(round);
+    for (CExpression* dependant : m_dependants) dependant->markClean(walk);
 }
 
 const CAttribute* CExpression::getAttribute(const std::string& key)

@@ -10,7 +10,9 @@
 // change travels depth-first along the dependants, each expression recomputed at most once
 // and only while values change by 1e-13 or more, each changed expression's onValueChanged
 // running after all the expressions that read it are up to date; at the end every
-// expression of the cone is clean.
+// expression of the cone is clean. The marks of a propagation carry its round number and
+// count only while that round runs, so ending it cleans the cone without a second walk; an
+// expression without inputs whose value did not change marks nothing at all.
 //
 // A type declares its name with QEL_EXPRESSION_TYPE and provides resolve and compute:
 //
@@ -100,7 +102,7 @@ public:
     // This expression and every one that depends on it, directly or through others.
     void markDirty();
     void markClean();
-    bool isDirty() const { return m_dirty; }
+    bool isDirty() const { return m_dirty && (m_dirtyRound == 0 || m_dirtyRound == s_running); }
 
     // Lookups for resolve. A missing attribute or nested expression is reported ("unknown
     // attribute '<key>' requested!", "unknown expression '<key>' requested!") and gives null.
@@ -152,25 +154,34 @@ protected:
     double cachedValue() const { return peekValue(); }
 
 private:
-    void markDirty(std::uint64_t round);
-    void markClean(std::uint64_t round);
+    friend class CPropagationRound;
+    // The round of the innermost propagation running, 0 outside one (under the lock).
+    static std::uint64_t s_running;
+
+    // Marks this and its dependants dirty for the round `dirty` (0: until recomputed); each
+    // expression is passed once per walk.
+    void markDirty(std::uint64_t walk, std::uint64_t dirty);
+    void markClean(std::uint64_t walk);
+
+    // What a propagation touches, together at the front.
+    // Written only under the lock; read without it by machine packages.
+    std::atomic<double> m_cached{0.0};
+    // Dirty while m_dirty is set and m_dirtyRound is 0 or the running round.
+    std::uint64_t m_dirtyRound = 0;
+    // The walk of markDirty or markClean that last passed here.
+    std::uint64_t m_walk = 0;
+    bool m_dirty = true;
+    bool m_changed = false;
+    bool m_initialized = false;
+    std::vector<CExpression*> m_dependants;
 
     std::string m_name;
     CExpressionNamespace* m_namespace = nullptr;
     std::uint16_t m_objectId = 1;
     std::int32_t m_line = 0;
-    // Written only under the lock; read without it by machine packages.
-    std::atomic<double> m_cached{0.0};
-    bool m_dirty = true;
-    bool m_changed = false;
-    bool m_initialized = false;
-    // The propagation rounds in which markDirty and markClean last passed here.
-    std::uint64_t m_dirtyRound = 0;
-    std::uint64_t m_cleanRound = 0;
     Attributes m_attributes;
     Expressions m_expressions;
     std::vector<CExpression*> m_inputs;
-    std::vector<CExpression*> m_dependants;
 };
 
 }  // namespace PFE

@@ -11,6 +11,7 @@
 #include "emulator/PFE/CMainShaft.h"
 #include "emulator/PFE/CMemoryBlocks.h"
 #include "emulator/PFE/COutputPoints.h"
+#include "emulator/PFE/CParameterGauge.h"
 #include "emulator/PFE/CSignalBlocks.h"
 #include "emulator/PFE/CStepperOutputPoint.h"
 #include "emulator/PFE/CVxAtmelOutputPoint.h"
@@ -77,6 +78,7 @@ constexpr CExpressionFactory::CType kTypes[] = {
     type<CVxAtmelOutputPoint>(),
     type<CDigitalInputPointThreadPreload>(),
     type<CAccessoryOutputPoint>(),
+    type<CParameterGauge>(),
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "emulator/PFE/ExpressionLock.h"
+#include "serialisation/BTI/NumericFunctions.h"
 #include "framework/TCSI/Assertion.h"
 #include "framework/TCSI/TraceLevels.h"
 #include "io/IOPI/IInterruptCB.h"
@@ -36,9 +37,12 @@ void CRotor::receive(const CMsgPFETick&)
         m_firstTick = false;
         return;
     }
-    const double angle = getValue() + m_input->getValue() * kTickSeconds;
+    const double before = getValue();
+    const double angle = before + m_input->getValue() * kTickSeconds;
     // Whole turns come off however fast the rotor turns, so the angle stays in [0, 1).
     m_angle = angle - std::floor(angle);
+    // A shaft that stands (or moves by less than the network sees) changes nothing.
+    if (BTI::isNearlyEqualDouble(m_angle, before, kTolerance)) return;
     notifyChanged();
 }
 

@@ -11,8 +11,11 @@ bool CMsgPFEItemInitialized::deliver(MSGI::IMsgReceiverList& receivers, MSGI::IM
     bool taken = false;
     for (MSGI::IMsgReceiver* receiver : receivers.getReceivers()) {
         if (addressee != nullptr && receiver != addressee) continue;
-        const std::string& filter = static_cast<CMsgPFEItemInitializedReceiver*>(receiver)->m_itemId;
-        if ((filter.empty() || filter == m_itemId) && receiver->postMessage(*receiver, *this)) taken = true;
+        auto* described = static_cast<CMsgPFEItemInitializedReceiver*>(receiver);
+        if (described->m_itemId.empty() || described->m_itemId == m_itemId) {
+            described->offered(*this);
+            if (receiver->postMessage(*receiver, *this)) taken = true;
+        }
         if (addressee != nullptr) break;
     }
     return taken;

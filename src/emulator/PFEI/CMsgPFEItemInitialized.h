@@ -78,6 +78,12 @@ public:
     void setItemId(const std::string& itemId);
     std::string getItemId() const;
 
+protected:
+    // Called on the sender's thread, under the channel lock, when the receiver takes a
+    // description, before it is queued; does nothing by default. A viewer subscribes to the
+    // item's value changes here, so that none sent after the description is lost.
+    virtual void offered(const CMsgPFEItemInitialized&) {}
+
 private:
     friend class CMsgPFEItemInitialized;
     // Read by deliver, under the channel lock.

@@ -23,6 +23,18 @@ std::uint16_t load(const std::uint16_t& value)
         .load(std::memory_order_acquire);
 }
 
+// Cleared storage whose pages become resident only as blocks are first used: the program's
+// global allocator takes large blocks from calloc, whose fresh pages stay untouched until
+// written (and clears small ones); the plain allocator of a sanitizer build is cleared here.
+std::uint8_t* clearedStorage(std::size_t size)
+{
+    void* storage = ::operator new(size, std::nothrow);
+#if defined(QEL_SANITIZED)
+    if (storage != nullptr) std::memset(storage, 0, size);
+#endif
+    return static_cast<std::uint8_t*>(storage);
+}
+
 }  // namespace
 
 CUntypedMemPool::CUntypedMemPool(std::uint32_t count, std::uint32_t blockSize, const char* name)
@@ -39,7 +51,7 @@ CUntypedMemPool::CUntypedMemPool(std::uint32_t count, std::uint32_t blockSize, c
     QEL_ASSERT(count < kMaxCount);
     QEL_ASSERT(blockSize > 0);
     m_ring = new (std::nothrow) std::uint16_t[count + 1];
-    m_storage = new (std::nothrow) std::uint8_t[std::size_t{count} * blockSize]();
+    m_storage = clearedStorage(std::size_t{count} * blockSize);
     m_inUse = new (std::nothrow) std::atomic<std::uint8_t>[count]();
     QEL_ASSERT(m_ring != nullptr && m_storage != nullptr && m_inUse != nullptr);
     m_ring[0] = kNoIndex;
@@ -49,7 +61,7 @@ CUntypedMemPool::CUntypedMemPool(std::uint32_t count, std::uint32_t blockSize, c
 CUntypedMemPool::~CUntypedMemPool()
 {
     delete[] m_inUse;
-    delete[] m_storage;
+    ::operator delete(m_storage);
     delete[] m_ring;
 }
 

@@ -3,36 +3,64 @@
 #include <mutex>
 #include <thread>
 
+#include "framework/OXF/OMDeferredWakeUps.h"
+#include "platform/Thread.h"
+
 namespace OXF {
 
 NTOSMessageQueue::NTOSMessageQueue(bool dynamic, std::int32_t initialSize) : queue_(dynamic, initialSize) {}
 
 NTOSMessageQueue::~NTOSMessageQueue()
 {
-    // A put signals after it has let go of the lock; the flag must outlive that signal.
+    // A put signals after it has let go of the lock, or later (OMDeferredWakeUps); the flag
+    // must outlive that signal.
+    OMDeferredWakeUps::giveNow(this);
     while (signalling_.load() != 0) std::this_thread::yield();
+}
+
+namespace {
+
+// The calling thread's id, asked of the system once per thread.
+OMOSThreadId callingThread()
+{
+    static thread_local const OMOSThreadId self = host::currentThreadId();
+    return self;
+}
+
+}  // namespace
+
+void NTOSMessageQueue::wake(void* queue)
+{
+    auto* self = static_cast<NTOSMessageQueue*>(queue);
+    self->flag_.signal();
+    self->signalling_.fetch_sub(1);
+}
+
+void NTOSMessageQueue::setOwnerThreadId(OMOSThreadId id)
+{
+    owner_.store(id, std::memory_order_relaxed);
 }
 
 bool NTOSMessageQueue::put(void* item, bool)
 {
-    bool wasEmpty = false;
+    const OMOSThreadId owner = owner_.load(std::memory_order_relaxed);
+    const bool fromReader = owner != 0 && owner == callingThread();
+    bool signal = false;
     bool added = false;
     {
         std::lock_guard lock(mutex_);
-        wasEmpty = queue_.isEmpty();
+        const bool wasEmpty = queue_.isEmpty();
         added = queue_.put(item);
         if (added && wasEmpty) {
             empty_.store(false);
-            signalling_.fetch_add(1);
+            signal = !fromReader;
+            if (signal) signalling_.fetch_add(1);
         }
     }
     // Signalled outside the lock, so that the woken reader does not run into it. A get that
     // empties the queue in between resets the flag first; the late signal then only makes the
     // reader look once more.
-    if (added && wasEmpty) {
-        flag_.signal();
-        signalling_.fetch_sub(1);
-    }
+    if (signal && !OMDeferredWakeUps::hold(this, &wake)) wake(this);
     return added;
 }
 

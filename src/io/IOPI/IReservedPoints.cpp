@@ -27,6 +27,14 @@ bool IGraphicScreen::reserved3(std::int32_t)
     return false;
 }
 
+bool IGraphicScreen::getFrameBuffer(const std::uint8_t*& pixels, std::int32_t& width, std::int32_t& height)
+{
+    pixels = nullptr;
+    width = 0;
+    height = 0;
+    return false;
+}
+
 IGraphicScreen* IGraphicScreen::fromIOPoint(IIOPoint* point)
 {
     return dynamic_cast<IGraphicScreen*>(point);

@@ -55,6 +55,9 @@ public:
     virtual bool reserved2() = 0;
     // False unless a screen supports it.
     virtual bool reserved3(std::int32_t argument);
+    // The frame buffer, one byte a pixel, width x height bytes; true while the display is
+    // active. None by default.
+    virtual bool getFrameBuffer(const std::uint8_t*& pixels, std::int32_t& width, std::int32_t& height);
 
     static IGraphicScreen* fromIOPoint(IIOPoint* point);
 };

@@ -72,12 +72,28 @@ void CAutomaticStitchLengthMGR::applicationStarted()
 
 void CAutomaticStitchLengthMGR::commandFailed()
 {
+    if (m_downloading) {
+        m_downloading = false;
+        trace(TCSI::Level::Warning, "CAutomaticStitchLengthMGR: the sensor foot's firmware could not be written");
+        return;
+    }
     trace(TCSI::Level::Warning, "CAutomaticStitchLengthMGR: the sensor foot could not be initialised");
 }
 
 void CAutomaticStitchLengthMGR::downloadIsNecessary()
 {
     trace(TCSI::Level::Warning, "CAutomaticStitchLengthMGR: the sensor foot needs new firmware");
+    if (m_downloaded) return;
+    m_downloaded = true;
+    m_downloading = true;
+    m_foot->runner1.addCommand(&m_foot->download, this);
+}
+
+void CAutomaticStitchLengthMGR::commandDone()
+{
+    m_downloading = false;
+    trace(TCSI::Level::Info, "CAutomaticStitchLengthMGR: the sensor foot's firmware was written");
+    m_foot->initialise(this);
 }
 
 }  // namespace ASL

@@ -2,8 +2,10 @@
 // alone: it opens the link to the foot's UARTs ("uartKmt", without which the system cannot
 // start, and "uartKmt2" when it exists), loads the foot's update table, starts the link and,
 // as soon as the system is initialised, initialises the foot, so that the foot runs its
-// application and its versions and resolutions are published. Regulation, the working modes,
-// sewing and the sensor test come with the package's main statechart.
+// application and its versions and resolutions are published. When the update table names
+// newer firmware for the foot, the manager downloads it once per run and initialises the foot
+// again. Regulation, the working modes, sewing and the sensor test come with the package's
+// main statechart.
 #pragma once
 
 #include <memory>
@@ -45,8 +47,13 @@ private:
     void applicationStarted() override;
     void commandFailed() override;
     void downloadIsNecessary() override;
+    // The download's answers.
+    void commandDone() override;
+    void commandTimeout() override { commandFailed(); }
 
     std::unique_ptr<CKmtFoot> m_foot;
+    bool m_downloading = false;
+    bool m_downloaded = false;
 };
 
 }  // namespace ASL

@@ -16,8 +16,9 @@ CKmtFoot::CKmtFoot(OXF::OMThread* thread)
       command(&reader, &writer), getPageSize(&reader, &writer), stopMeasurement(&reader, &writer, thread),
       startMeasurement(&reader, &writer), startApplication(&reader, &writer), getResolutionX(&reader, &writer),
       getResolutionY(&reader, &writer), getChassisNumber(&reader, &writer), getProductionDate(&reader, &writer),
-      getSerialNumber(&reader, &writer), getVersion(&reader, &writer), download(&versions),
-      init(&reader, &writer, thread)
+      getSerialNumber(&reader, &writer), getVersion(&reader, &writer), download(&reader, &writer, &versions, thread),
+      init(&reader, &writer, thread), sensorData(&reader, &writer),
+      positionNotification(&sensorData, 1, CPositionNotification::kNeedleUpWindow)
 {
     reader.setConfiguration(&configuration);
     configuration.setResolutionXQuery(&getResolutionX);
@@ -37,6 +38,21 @@ CKmtFoot::CKmtFoot(OXF::OMThread* thread)
     init.setGetResolutionY(&getResolutionY);
     init.setGetVersion(&getVersion);
     init.setStartApplication(&startApplication);
+    sensorData.setConfiguration(&configuration);
+    sensorData.setVersions(&versions);
+    configuration.setSensorData(&sensorData);
+    download.setConfigurations(&configuration);
+    download.setVersions(&versions);
+    download.setEraseCommand(&command);
+    download.setCommandRunner(&runner2);
+    download.setFillBuffer(&fillBuffer);
+    download.setGetPageSize(&getPageSize);
+    download.setGetVersion(&getVersion);
+    download.setPageWrite(&pageWrite);
+    download.setReadProgrammMemory(&readProgrammMemory);
+    download.setSetAddress(&setAddress);
+    download.setStartApplication(&startApplication);
+    download.setStartBootloaderMode(&startBootloaderMode);
 }
 
 CKmtFoot::~CKmtFoot()
@@ -69,6 +85,7 @@ bool CKmtFoot::openLink(IOPI::IUartDevice* first, IOPI::IUartDevice* second)
     writer.setDevice(m_device.get());
     getMode = std::make_unique<CGetMode>(&reader, &writer, &versions);
     init.setGetMode(getMode.get());
+    download.setGetMode(getMode.get());
     m_device->disable();
     IOPI::IUartDevice::CUartSettings settings;
     settings.setBaudrate(kBaudrate);
@@ -91,10 +108,12 @@ void CKmtFoot::start(SYMI::CConfirmationTokenPtr token)
     writer.doStart(token);
     stopMeasurement.doStart(token);
     init.doStart(token);
+    download.start(token);
 }
 
 void CKmtFoot::prepareTerminate(SYMI::CConfirmationTokenPtr token)
 {
+    download.prepareTerminate(token);
     stopMeasurement.doPrepareTerminate(token);
     init.doPrepareTerminate(token);
     writer.doPrepareTerminate(token);

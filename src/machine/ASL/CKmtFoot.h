@@ -1,7 +1,7 @@
 // The sensor foot as the stitch regulation holds it, on the stitch regulation's thread: the
 // link over its one or two sensor UARTs (device, reader, writer, device callback), two command
 // runners, one object of every command, the version record, the foot initialisation and the
-// firmware download, wired together. The initialisation runs on the first runner and its single
+// firmware download and the speed regulation, wired together. The initialisation runs on the first runner and its single
 // commands on the second.
 //
 //     CKmtFoot foot(thread);               // on that thread
@@ -18,11 +18,13 @@
 #include "machine/ASL/CCommandRunner.h"
 #include "machine/ASL/CDownload.h"
 #include "machine/ASL/CGetMode.h"
+#include "machine/ASL/CGetSensorData.h"
 #include "machine/ASL/CInitKmtFoot.h"
 #include "machine/ASL/CKMT2UartDevice.h"
 #include "machine/ASL/CKMTReader.h"
 #include "machine/ASL/CKMTWriter.h"
 #include "machine/ASL/CKmtVersions.h"
+#include "machine/ASL/CPositionNotification.h"
 #include "machine/ASL/CUartDeviceCB.h"
 #include "machine/ASL/KmtCommands.h"
 #include "machine/ASL/KmtQueries.h"
@@ -88,6 +90,9 @@ public:
     CGetVersion getVersion;
     CDownload download;
     CInitKmtFoot init;
+    // The speed regulation from the fabric movement and its needle-up notice.
+    CGetSensorData sensorData;
+    CPositionNotification positionNotification;
     // Made with the link, since it asks the link for the sensors.
     std::unique_ptr<CGetMode> getMode;
 

@@ -1,8 +1,9 @@
-// The thread-tension subsystem manager ("TTA", priority 1). For now with the duties that the
-// stepper and the dynamic tension need: it makes the tension handler and the dynamic thread
-// tension on its thread, has them read their configuration, and calibrates the stepper in the
-// calibrate step, which is confirmed once the calibration command has finished. The thread
-// handler and the tension calibration come with their own issue.
+// The thread-tension subsystem manager ("TTA", priority 1): it makes the tension handler, the
+// dynamic thread tension, the thread handler and the tension calibration on its thread, has
+// them read their configuration (a calibration whose configuration does not load is dropped:
+// the calibration sub-mode then has no regulator), calibrates the stepper and loads the current
+// thread in the calibrate step, which is confirmed once the calibration command has finished,
+// and prepares the calibration's regulator in the start step.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,8 @@ namespace TTAVX1 {
 
 class CDynamicThreadTension;
 class CTTAHandler;
+class CTensionCalibration;
+class CThreadHandler;
 
 class CThreadingRegulationMGR : public TTAI::IThreadTensionAdjustmentMGR {
 public:
@@ -29,17 +32,23 @@ public:
     bool doReadConfiguration() override;
     void doInitialize(TokenPtr) override {}
     void doCalibrate(TokenPtr token) override;
-    // The dynamic tension goes with the handler it sets, both on the manager's thread.
+    void doStart() override;
+    // The handler with the dynamic tension that sets it, and the thread handler; the
+    // calibration stays.
     void doTerminate() override;
 
     CTTAHandler* getHandler() const { return m_handler; }
     CDynamicThreadTension* getDynamicThreadTension() const { return m_dynamic; }
+    CThreadHandler* getThreadHandler() const { return m_threadHandler; }
+    CTensionCalibration* getTensionCalibration() const { return m_calibration; }
 
 private:
-    void deleteMembers();
+    void deleteHandlers();
 
     CDynamicThreadTension* m_dynamic = nullptr;
     CTTAHandler* m_handler = nullptr;
+    CTensionCalibration* m_calibration = nullptr;
+    CThreadHandler* m_threadHandler = nullptr;
 };
 
 }  // namespace TTAVX1

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "framework/OSSI/IOSServiceMGR.h"
+#include "framework/OXF/OMDeferredWakeUps.h"
 #include "framework/TCSI/Assertion.h"
 #include "messaging/MSGI/IMessage.h"
 #include "messaging/MSGI/IMsgReceiver.h"
@@ -82,6 +83,9 @@ bool IMsgChannel::deliverNow(IMessage& message, IMsgReceiver* addressee)
     // the delivery takes.
     OSSI::TimeStamp now = 0;
     OSSI::IOSServiceMGR::getTimeStamp(now);
+    // The receivers' threads are woken once the lock is let go: the messages are in their
+    // queues, in the order of the lock, before another sender of the class gets it.
+    const OXF::OMDeferredWakeUps wakeUps;
     OXF::OMResourceGuard guard(m_lock);
     message.setDispatchTime(now);
     if (message.isSticky()) {

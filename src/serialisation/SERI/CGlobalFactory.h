@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "serialisation/SERI/IComplexTypeFactory.h"
@@ -44,6 +45,18 @@ template <class T>
 IComplexType* createComplexType()
 {
     return new T();
+}
+
+// Registers the creator of each class under its kClassName, once in the process (later calls
+// do nothing): the body of a package's registration function.
+template <class... Classes>
+void registerClassesOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        CGlobalFactory& factory = CGlobalFactory::getInstance();
+        (factory.registerCreator(Classes::kClassName, &createComplexType<Classes>), ...);
+    });
 }
 
 }  // namespace SERI

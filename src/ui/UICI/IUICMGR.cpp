@@ -71,7 +71,7 @@ void IUICMGR::onRunModeEntered(SYMI::ERunModes runMode, SYMI::ESYMISubModes subM
         token->fail();
         return;
     }
-    app->onRunModeEntered(runMode, subMode, wrap(token));
+    app->onRunModeEntered(static_cast<std::int32_t>(runMode), static_cast<std::int32_t>(subMode), wrap(token));
 }
 
 }  // namespace UICI

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "ui/UIF/IUIFBitmapProvider.h"
 
@@ -63,6 +64,18 @@ public:
     bool initFromStream(const std::uint8_t* data, std::int32_t length);
     // Takes the reader over.
     bool loadFromReader(IStreamReader* reader);
+
+    // The encoders (CUIFStreamedBitmapEncoders.cpp). "bmp" and an uncompressed bottom-up
+    // Windows BMP file: depths 1, 4 and 8 with a palette from the 3-3-2 table (2-bit pixels
+    // widened to 4 bits), 16 and 24 as they are, 32 as 24 (the fourth byte dropped); null for
+    // other depths. length = file size + 3.
+    static std::unique_ptr<std::uint8_t[]> toBmpStream(const PegBitmap* bitmap, std::int32_t& length);
+    // "peg" and the raw format; the pixels as the bitmap holds them (none for depths other than
+    // 8, 16, 24 and 32). length = 13 + pixel bytes.
+    static std::unique_ptr<std::uint8_t[]> toRawStream(const PegBitmap* bitmap, std::int32_t& length);
+    // The fixed 3-3-2 colour table: 256 red, green, blue triples; entry i takes red from bits
+    // 7-5, green from bits 4-2 and blue from bits 1-0 of i. Built once.
+    static const std::uint8_t* colorTable332();
 
 protected:
     // The picture held now (the delegate's or the decoded one), without decoding.

@@ -114,6 +114,14 @@ void CUUIWinThread::copyScreenToClipboard()
     if (m_adapter) m_adapter->copyScreenToClipboard();
 }
 
+bool CUUIWinThread::post(std::function<void()> work)
+{
+    auto* event = new evUUIRun(std::move(work));
+    if (send(event)) return true;
+    delete event;
+    return false;
+}
+
 bool CUUIWinThread::queueEvent(OXF::IOxfEvent* event, const OXF::IOxfEventGenerationParams& params)
 {
     // Held from the put on: the event may end the thread, whose destructor waits for the lock.
@@ -297,6 +305,10 @@ int CUUIWinThread::takeEventIn(int state)
         return eventConsumed;
     }
     if (event->isTypeOf(evUUIPegMessage::eventId)) return eventConsumed;
+    if (event->isTypeOf(evUUIRun::eventId)) {
+        static_cast<evUUIRun*>(event)->work();
+        return eventConsumed;
+    }
     return eventNotConsumed;
 }
 

@@ -11,6 +11,7 @@
 // operations (push, fold, purge) and runEventLoop are for the window thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -57,6 +58,9 @@ public:
     // as it took one PEG message (or, once the thread ends, the exit message).
     void runEventLoop(PegMessage* out);
     void copyScreenToClipboard();
+    // Has the window thread run the work in its turn (any thread); false when it could not be
+    // queued.
+    bool post(std::function<void()> work);
     IUUIWinMsgAdapter* getAdapter() const { return m_adapter; }
     // The exit message (21) to the presentation manager.
     static PegMessage exitMessage();

@@ -1,6 +1,8 @@
 // The events of the window thread and the node that carries one PEG message through its queue.
 #pragma once
 
+#include <functional>
+
 #include "framework/MMU/ClassPool.h"
 #include "framework/OXF/OMEvent.h"
 #include "platform/peg/PegMessage.h"
@@ -46,6 +48,13 @@ struct evUUIPrepareTerminateWinLoop : OXF::OMEventOf<28405> {
     QEL_DECLARE_POOL(evUUIPrepareTerminateWinLoop);
     explicit evUUIPrepareTerminateWinLoop(SYMI::CConfirmationTokenPtr token) : token(std::move(token)) {}
     SYMI::CConfirmationTokenPtr token;
+};
+
+// Work that another thread has the window thread do in its turn.
+struct evUUIRun : OXF::OMEventOf<28406> {
+    QEL_DECLARE_POOL(evUUIRun);
+    explicit evUUIRun(std::function<void()> work) : work(std::move(work)) {}
+    std::function<void()> work;
 };
 
 }  // namespace UUII

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include "framework/OXF/OMEventQueue.h"
 #include "messaging/MSGI/IMsgChannel.h"
 #include "platform/Keyboard.h"
+#include "platform/ToolWindowPresenter.h"
 #include "platform/peg/PegCharacters.h"
 #include "platform/peg/PegPresentationManager.h"
 #include "system/SYM/CSystemMGR.h"
@@ -43,7 +45,13 @@ struct CWakeUp {
         if (type == 0 || pending.exchange(true)) return;
         SDL_Event event{};
         event.type = type;
-        if (SDL_PushEvent(&event) != 1) pending.store(false);
+        if (SDL_PushEvent(&event) != 1) {
+            pending.store(false);
+            return;
+        }
+        // SDL tells its watchers before the event is in its queue: a pump woken by the watcher
+        // may have looked too early, so it is woken again now that the event is there.
+        signal();
     }
     void signal()
     {
@@ -161,6 +169,7 @@ CWinMsgAdapter::~CWinMsgAdapter()
     if (m_arrow) SDL_FreeCursor(m_arrow);
     if (m_hand) SDL_FreeCursor(m_hand);
     if (m_videoStarted) {
+        host::ToolWindowPresenter::videoStopping();
         wake().wakeType.store(0);
         SDL_DelEventWatch(onEventAdded, nullptr);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS);
@@ -206,6 +215,8 @@ bool CWinMsgAdapter::startVideo()
     wake().tickPending.store(false);
     wake().wakeType.store(types == std::uint32_t(-1) ? 0 : types);
     SDL_AddEventWatch(onEventAdded, nullptr);
+    // The tool windows of other threads are shown through this pump.
+    host::ToolWindowPresenter::videoStarted([this] { wakeUp(); });
     return true;
 }
 
@@ -275,17 +286,21 @@ void CWinMsgAdapter::waitForEvents(OXF::OMEventQueue&)
     CWakeUp& w = wake();
     SDL_Event event;
     if (m_ownWait) {
+        // An event pushed by another thread wakes the pump only through the watcher, which SDL
+        // calls before the event is queued; the tick's period bounds what such a wake-up costs.
         std::unique_lock lock(w.lock);
-        w.changed.wait(lock, [&] { return w.signalled; });
+        w.changed.wait_for(lock, std::chrono::milliseconds(kTickMs), [&] { return w.signalled; });
         w.signalled = false;
     } else if (SDL_WaitEvent(&event) == 1) {
         if (event.type == w.wakeType.load()) {
             w.wakePending.store(false);
+            host::ToolWindowPresenter::present();
             return;
         }
         handleEvent(event);
     }
     while (SDL_PollEvent(&event) == 1) handleEvent(event);
+    host::ToolWindowPresenter::present();
 }
 
 void CWinMsgAdapter::handleEvent(const SDL_Event& event)
@@ -301,6 +316,7 @@ void CWinMsgAdapter::handleEvent(const SDL_Event& event)
         if (PegThing::MessageQueue() == m_queue && m_queue) m_queue->TimerTick();
         return;
     }
+    if (host::ToolWindowPresenter::handleEvent(event)) return;
     const bool messaging = MSGI::IMsgChannel::isMessagingStarted();
     switch (event.type) {
     case SDL_WINDOWEVENT:

@@ -112,7 +112,23 @@ TEST_F(CBCPUARTTest, ACrowdedQueueIsAnErrorFromSixPackagesOn)
     const std::size_t mark = uart.mark();
     std::vector<Bytes> seven;
     for (std::uint8_t i = 0; i < 7; ++i) seven.push_back({0xAA, 0x21, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, i});
-    sendToAccessory(seven);
+    // The link's thread is held until all seven wait in its queue.
+    std::promise<void> held;
+    std::promise<void> release;
+    std::thread holder([&] {
+        onBcp([&] {
+            held.set_value();
+            release.get_future().wait();
+        });
+    });
+    held.get_future().wait();
+    tst.run([&] {
+        BCPI::CMsgBCPPackage::CMsgBCPPackageSender sender;
+        for (const Bytes& bytes : seven) sender.send(new BCPI::CBCPPackage(bytes));
+    });
+    release.set_value();
+    holder.join();
+    settle();
     ASSERT_EQ(uart.wire(mark).size(), 7u);
     for (std::uint8_t i = 0; i < 7; ++i) EXPECT_EQ(uart.wire(mark)[i], (Bytes{0xAA, 0x01, 0x00, 0x01, i}));
     // The second is sent with six in the queue, itself included.

@@ -5,7 +5,12 @@
 
 #include "TensionTesting.h"
 #include "io/IOPI/CStepperRampStrategyWithChildren.h"
+#include "machine/TTAVX1/CCalibrationPoint.h"
+#include "machine/TTAVX1/CRegulation.h"
+#include "machine/TTAVX1/CTensionCalibration.h"
+#include "machine/TTAVX1/CTensionCalibrationApp.h"
 #include "machine/TTAVX1/Parameters.h"
+#include "machine/TTAVX1/Registrations.h"
 #include "support/XmlenvTesting.h"
 
 using namespace tension_testing;
@@ -50,4 +55,19 @@ TEST_F(ShippedThreadTensionDataTest, TheHandlersRampStrategiesAreThoseOfTheRampF
     std::string embedded;
     tta.run([&] { embedded = testing_support::toXmlenvDocument(handler->getStrategies()); });
     EXPECT_EQ(embedded, testing_support::toXmlenvDocument(*file.get()));
+}
+
+TEST_F(ShippedThreadTensionDataTest, TheTensionCalibrationLoadsItsThreePointsOnTheMappingsParameters)
+{
+    TTAVX1::registerTTAVX1Classes();
+    tta.run([&] {
+        TTAVX1::CTensionCalibration calibration(tta.thread);
+        calibration.create();
+        ASSERT_TRUE(calibration.readConfiguration());
+        TTAVX1::CCalibrationPointCollection& points = *calibration.getConfiguration()->getCalibrationPoints();
+        ASSERT_EQ(points.size(), 3);
+        const std::int32_t steps[] = {427, 428, 631};
+        for (std::int32_t i = 0; i < points.size(); ++i) EXPECT_EQ(points.at(i)->getParamStepsId(), steps[i]);
+        EXPECT_EQ(calibration.getConfiguration()->getRegulation()->settings().stableTimeoutCounter, 60);
+    });
 }

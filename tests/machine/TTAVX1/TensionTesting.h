@@ -188,7 +188,10 @@ inline std::string catalogueText()
         {"ParameterSet", "PAC\\ParameterSet"},
         {"TTA", "PAC\\TTA"},
         {"TTAVX1_CTTAHandler", "TTA\\TTAVX1_CTTAHandler"},
-        {"CDynamicThreadTension", "TTA\\CDynamicThreadTension"}};
+        {"CDynamicThreadTension", "TTA\\CDynamicThreadTension"},
+        {"TensionCalibration", "TTA\\TensionCalibration"},
+        {"TTA_THREAD_SILK", "PAC\\TTA_THREAD_SILK"},
+        {"TTA_THREAD_COTTON", "PAC\\TTA_THREAD_COTTON"}};
     for (const auto& [name, file] : records) {
         text += "<Element v=\"PLA_CClassClass\">\n<ClassName>" + name + "</ClassName>\n<ImportFileName>" + file +
                 "</ImportFileName>\n" + (name == "TTA" ? "<Flags>1 </Flags>\n" : "") + "</Element>\n";

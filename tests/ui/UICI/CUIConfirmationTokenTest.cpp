@@ -80,12 +80,11 @@ TEST_F(CUIConfirmationTokenTest, AFailedTokenFailsTheStepAndIsNeverDone)
 namespace {
 
 struct FakeApp : UICI::IUIMainApp {
+    FakeApp() : IUIMainApp(nullptr) {}
     bool startOnThread(OXF::OMThread*) override { return startAnswer; }
-    void start() override {}
-    bool loadParameters() override { return true; }
     void initialize(CUIConfirmationTokenPtr) override { ++initialized; }
-    void onRunModeEntered(SYMI::ERunModes, SYMI::ESYMISubModes, CUIConfirmationTokenPtr) override {}
-    void onPrepareModeChange(CUIConfirmationTokenPtr) override {}
+    void onInitialize(CUIConfirmationTokenPtr) override {}
+    UICI::IUISubApp* selectSubApp(std::int32_t, std::int32_t) override { return nullptr; }
     bool startAnswer = false;
     int initialized = 0;
 };

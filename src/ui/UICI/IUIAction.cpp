@@ -1,0 +1,10 @@
+#include "ui/UICI/IUIAction.h"
+
+namespace UICI {
+
+void IUIAction::execute(PegThing*)
+{
+    execute(0.0f);
+}
+
+}  // namespace UICI

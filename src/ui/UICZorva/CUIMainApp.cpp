@@ -1,0 +1,46 @@
+#include "ui/UICZorva/CUIMainApp.h"
+
+#include "ui/UICUtil/CUIModelBobbinWinderSpeed.h"
+#include "ui/UICUtil/CUIModelMaintenance.h"
+#include "ui/UICZorva/MainDisplaySize.h"
+
+namespace UICZorva {
+
+CUIMainApp::CUIMainApp() : IUIMainApp(nullptr)
+{
+    setMainDisplaySize();
+}
+
+bool CUIMainApp::create()
+{
+    m_maintenance = new UICUtil::CUIModelMaintenance;
+    m_bobbinWinder = new UICUtil::CUIModelBobbinWinderSpeed(nullptr);
+    getChildren()->addThing(m_maintenance);
+    getChildren()->addThing(m_bobbinWinder);
+    return getChildren()->create();
+}
+
+void CUIMainApp::onInitialize(UICI::CUIConfirmationTokenPtr token)
+{
+    getChildren()->initialize(std::move(token));
+}
+
+void CUIMainApp::onDeinitialize(UICI::CUIConfirmationTokenPtr token)
+{
+    IUIMainApp::onDeinitialize(token);
+    getChildren()->deinitialize(std::move(token));
+}
+
+UICI::IUISubApp* CUIMainApp::selectSubApp(std::int32_t, std::int32_t)
+{
+    return nullptr;
+}
+
+void CUIMainApp::enterRunMode(std::int32_t runMode, std::int32_t subMode, UICI::CUIConfirmationTokenPtr token)
+{
+    IUIMainApp::enterRunMode(runMode, subMode, std::move(token));
+    if (m_maintenance != nullptr) m_maintenance->setEnabled(true);
+    if (m_bobbinWinder != nullptr) m_bobbinWinder->setEnabled(true);
+}
+
+}  // namespace UICZorva

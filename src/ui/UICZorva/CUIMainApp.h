@@ -1,0 +1,37 @@
+// The machine's main application, in the least form the program needs until the main UI
+// application exists: it gives the host window the display's size when it is made, owns the
+// maintenance and bobbin-winder models as its children (enabled in every run mode), and has no
+// sub-applications yet, so every run mode runs without one.
+#pragma once
+
+#include "ui/UICI/IUIMainApp.h"
+
+namespace UICUtil {
+class CUIModelBobbinWinderSpeed;
+class CUIModelMaintenance;
+}  // namespace UICUtil
+
+namespace UICZorva {
+
+class CUIMainApp : public UICI::IUIMainApp {
+public:
+    // Made with new; sets the display size (480 x 272).
+    CUIMainApp();
+
+    // Makes the two models, adds them as children and creates them.
+    bool create() override;
+    void onInitialize(UICI::CUIConfirmationTokenPtr token) override;
+    void onDeinitialize(UICI::CUIConfirmationTokenPtr token) override;
+    UICI::IUISubApp* selectSubApp(std::int32_t runMode, std::int32_t subMode) override;
+    void enterRunMode(std::int32_t runMode, std::int32_t subMode, UICI::CUIConfirmationTokenPtr token) override;
+
+    UICUtil::CUIModelMaintenance* getMaintenanceModel() const { return m_maintenance; }
+    UICUtil::CUIModelBobbinWinderSpeed* getBobbinWinderModel() const { return m_bobbinWinder; }
+
+private:
+    // Both hold themselves from create to terminate.
+    UICUtil::CUIModelMaintenance* m_maintenance = nullptr;
+    UICUtil::CUIModelBobbinWinderSpeed* m_bobbinWinder = nullptr;
+};
+
+}  // namespace UICZorva

@@ -1,0 +1,162 @@
+// The display snapshot service on a protocol double: the probe, a snapshot whose stream
+// inflates to the frame taken on the window thread, the reply without a display, a click
+// mapped through the display thing, and requests it does not answer.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "DssTesting.h"
+#include "interfaces/PDCI/PointingMessages.h"
+#include "machine/DSS/CDisplayCapture.h"
+#include "machine/DSS/CDisplaySnapShot.h"
+#include "platform/peg/L32Screen.h"
+#include "system/TraceTesting.h"
+#include "ui/UITesting.h"
+#include "ui/UUII/IUUIMGR.h"
+
+namespace {
+
+using DSS::CDisplaySnapShot;
+using PDCI::CMsgPDCPointingStateChanged;
+using trace_testing::Bytes;
+
+constexpr std::uint8_t kId = CDisplaySnapShot::protocolId;
+
+class WindowManager : public UUII::IUUIWindowManager {
+public:
+    const char* getTitle() override { return "test"; }
+    PegThing* getDisplayThing() override { return display; }
+    PegThing* getRootThing() override { return display; }
+    PegThing* display = nullptr;
+};
+
+class UIManager : public UUII::IUUIMGR {
+public:
+    OXF::OMThread* getWinThread() override { return nullptr; }
+    std::uint32_t getPriority() const override { return 29; }
+    void doCreateSubSystem() override {}
+    void doInitialize(TokenPtr) override {}
+    bool doReadConfiguration() override { return true; }
+    bool doResolveRelations() override { return true; }
+    void doTerminate() override {}
+};
+
+class DisplaySnapShotTest : public ui_testing::WindowThreadTest {
+protected:
+    void SetUp() override
+    {
+        WindowThreadTest::SetUp();
+        CMsgPDCPointingStateChanged::resetState();
+        thread_manager_testing::Owner& owner = registered("DSS", 24);
+        dss = &make<thread_manager_testing::OnThread>(owner.getThread());
+        ui = std::make_unique<UIManager>();
+        ui->setWindowManager(&windows);
+        onDss([&] {
+            service = new CDisplaySnapShot(owner.getThread());
+            ASSERT_TRUE(service->open(ui.get(), protocol));
+            ASSERT_TRUE(service->startBehavior());
+        });
+        // A screen with a pattern, and the display thing at (100, 50) on it.
+        for (int y = 0; y <= screen.Bounds().wBottom; ++y) {
+            for (int x = 0; x <= screen.Bounds().wRight; ++x) screen.GetDrawingRow(y)[x] = COLORVAL(x * 7919u + y * 104729u);
+        }
+        onWindowThread([&] { PegThing::SetScreenPtr(&screen); });
+    }
+    void TearDown() override
+    {
+        onDss([&] {
+            delete service;
+            pointer.reset();
+        });
+        onWindowThread([&] { PegThing::SetScreenPtr(nullptr); });
+        ui.reset();
+        CMsgPDCPointingStateChanged::resetState();
+        WindowThreadTest::TearDown();
+    }
+    void onDss(std::function<void()> code) { ASSERT_TRUE(dss->run(std::move(code))); }
+    // The replies to one request (waits for at least `count` of them).
+    std::vector<std::string> ask(const std::string& request, std::size_t count = 1)
+    {
+        protocol.deliver(kId, request);
+        EXPECT_TRUE(protocol.waitForSent(kId, count));
+        onDss([] {});  // the service has finished with the request
+        return protocol.takeSent(kId);
+    }
+
+    trace_testing::SerialProtocolDouble protocol;
+    std::unique_ptr<UIManager> ui;
+    WindowManager windows;
+    L32Screen screen{PegRect(0, 0, 479, 271)};
+    PegThing thing{PegRect(100, 50, 299, 149)};
+    thread_manager_testing::OnThread* dss = nullptr;
+    CDisplaySnapShot* service = nullptr;
+    std::unique_ptr<ui_testing::Pointer> pointer;
+};
+
+TEST_F(DisplaySnapShotTest, TheProbeAndAnswersWithoutADisplay)
+{
+    EXPECT_EQ(ask(Bytes().ul(2)), (std::vector<std::string>{std::string("\x00\x01\x00\x00", 4)}));
+    // No display thing, no graphic screen: width 0, height 0 and 1.
+    EXPECT_EQ(ask(Bytes().ul(0)), (std::vector<std::string>{std::string("\0\0\0\0\0\0\0\0\x01\0\0\0", 12)}));
+}
+
+TEST_F(DisplaySnapShotTest, UnknownAndTruncatedRequestsGetNoReply)
+{
+    for (const std::string& request : {std::string(Bytes().ul(7)), std::string("\x01\x00", 2),
+                                       std::string(Bytes().ul(1).l(1).l(10))}) {
+        protocol.deliver(kId, request);
+        onDss([] {});
+        EXPECT_TRUE(protocol.takeSent(kId).empty());
+    }
+    EXPECT_TRUE(lines.waitFor("DSS", "unknown command 7"));
+    // The port still answers.
+    EXPECT_EQ(ask(Bytes().ul(2)).size(), 1u);
+}
+
+TEST_F(DisplaySnapShotTest, ASnapshotInflatesToTheFrameOfTheDisplayThing)
+{
+    windows.display = &thing;
+    const std::vector<std::string> replies = ask(Bytes().ul(0));
+    ASSERT_EQ(replies.size(), 1u) << "one message";
+    const std::string& reply = replies[0];
+    ASSERT_GT(reply.size(), 10u);
+    // Flags 0x02, 32 bits, 200 x 100, transparent colour 0.
+    EXPECT_EQ(reply.substr(0, 10), std::string("\x02\x20\xC8\x00\x64\x00\x00\x00\x00\x00", 10));
+    std::string frame;
+    onWindowThread([&] {
+        PegCapture capture;
+        screen.Capture(&capture, thing.mClient);
+        frame.assign(reinterpret_cast<const char*>(capture.Bitmap()->pStart), capture.Bitmap()->ByteSize());
+    });
+    const std::optional<std::string> pixels = dss_testing::inflated(reply.substr(10));
+    ASSERT_TRUE(pixels.has_value());
+    EXPECT_EQ(pixels->size(), 200u * 100u * 4u);
+    EXPECT_TRUE(*pixels == frame);
+}
+
+TEST_F(DisplaySnapShotTest, AClickIsPressAndReleaseThroughTheDisplayThing)
+{
+    onDss([&] { pointer = std::make_unique<ui_testing::Pointer>(); });
+    windows.display = &thing;
+    EXPECT_EQ(ask(Bytes().ul(1).l(1).l(10).l(20)), (std::vector<std::string>{std::string(4, '\0')}));
+    ASSERT_TRUE(ui_testing::eventually([&] { return pointer->all().size() == 2; }));
+    EXPECT_EQ(pointer->all(), (std::vector<std::array<std::int32_t, 4>>{{1, 1, 110, 70}, {0, 1, 110, 70}}));
+    // Without a display thing the position stays as sent.
+    windows.display = nullptr;
+    ask(Bytes().ul(1).l(1).l(10).l(20));
+    ASSERT_TRUE(ui_testing::eventually([&] { return pointer->all().size() == 4; }));
+    EXPECT_EQ(pointer->all()[2], (std::array<std::int32_t, 4>{1, 1, 10, 20}));
+}
+
+TEST_F(DisplaySnapShotTest, AWindowThreadThatDoesNotAnswerCountsAsNoDisplay)
+{
+    windows.display = &thing;
+    std::mutex hold;
+    std::unique_lock held(hold);
+    ASSERT_TRUE(window->post([&] { std::lock_guard wait(hold); }));
+    EXPECT_FALSE(DSS::CDisplayCapture::capture(ui.get(), std::chrono::milliseconds(50)).has_value());
+    held.unlock();
+    EXPECT_TRUE(DSS::CDisplayCapture::capture(ui.get()).has_value());
+}
+
+}  // namespace
