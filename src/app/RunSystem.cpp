@@ -31,6 +31,7 @@
 #include "machine/PFRPelmo2/CPFRecognitionMGR.h"
 #include "machine/TTAVX1/CThreadingRegulationMGR.h"
 #include "machine/UMS/CUpperMainShaftMGR.h"
+#include "machine/USC/CUpperShaftControlMGR.h"
 #include "machine/USSKZ2/CUpperShaftSecurityMGR.h"
 #include "machine/VFM/CKeyCodeMap.h"
 #include "messaging/MSB/CMsgBusMGR.h"
@@ -147,8 +148,9 @@ int runSystem(const CSystemSettings& settings)
     FSAI::IAbstractFactory::setInstance(new FSAWin32::CFileAccessFactory(settings.dataFolder));
     // 6. The thread manager: names this thread "Main" and reads the thread configuration.
     THM::CThreadMgr::create();
-    // 8. The I/O-point manager. 10: the run-control manager (not built yet).
+    // 8. The I/O-point manager. 10: the run-control manager (never deleted).
     IOPMgr::CIOPointMGR::create();
+    USCI::IUpperShaftControlMGR::setInstance(new USC::CUpperShaftControlMGR);
     // 12. The device manager and the EEPROM device (which finds its IIC point when the
     // emulator has registered it).
     SDDI::IDeviceMGR::setInstance(new SDD::CDeviceMGR);
@@ -179,6 +181,9 @@ int runSystem(const CSystemSettings& settings)
     // 17. Until the system manager has ended the system.
     SYM::CSystemMGR::runUntilTerminated();
     SYM::CSystemMGR::setStartedHook(nullptr);
+    if (auto* runControl = dynamic_cast<USC::CUpperShaftControlMGR*>(USCI::IUpperShaftControlMGR::getInstance())) {
+        runControl->endOfProcess();
+    }
 
     // Tear-down. 1. The TCP channel manager (the serial protocol gave its channel back when it
     // ended). 2. The I/O-point loader.

@@ -21,19 +21,19 @@ class Control : public IUpperShaftControl {
 public:
     void disableStart() override {}
     void enableStart() override {}
-    void setStartedCB(IUpperShaftControlCB* cb) override { started = cb; }
-    void setStoppedCB(IUpperShaftControlCB* cb) override { stopped = cb; }
-    void clearStartedCB(IUpperShaftControlCB* cb) override
+    void setStartedCallback(IUpperShaftControlCB* cb) override { started = cb; }
+    void setStoppedCallback(IUpperShaftControlCB* cb) override { stopped = cb; }
+    void clearStartedCallback(IUpperShaftControlCB* cb) override
     {
         if (started == cb) started = nullptr;
     }
-    void clearStoppedCB(IUpperShaftControlCB* cb) override
+    void clearStoppedCallback(IUpperShaftControlCB* cb) override
     {
         if (stopped == cb) stopped = nullptr;
     }
     void resume() override { calls += "resume;"; }
-    void setRunCondition(const std::string& name) override { calls += "run=" + name + ";"; }
-    void setStartCondition(const std::string& name) override { calls += "start=" + name + ";"; }
+    void setRunConditionSet(const std::string& name) override { calls += "run=" + name + ";"; }
+    void setStartConditionSet(const std::string& name) override { calls += "start=" + name + ";"; }
     void startFading() override { calls += "fading;"; }
     void startKickback() override { calls += "kickback;"; }
     void stopNeedleUp(bool soft) override { calls += soft ? "stop soft;" : "stop hard;"; }
@@ -41,12 +41,12 @@ public:
     // The run started or stopped: the callback, then the report.
     void runStarted()
     {
-        if (started) started->onStarted();
+        if (started) started->machineStarted();
         report.send(true, false);
     }
     void runStopped(bool soft)
     {
-        if (stopped) stopped->onStopped(soft);
+        if (stopped) stopped->machineStopped(soft);
         report.send(false, soft);
     }
 

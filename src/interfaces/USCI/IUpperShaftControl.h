@@ -17,39 +17,40 @@ namespace USCI {
 class IUpperShaftControlCB {
 public:
     virtual ~IUpperShaftControlCB() = default;
-    virtual void onStarted() = 0;
-    virtual void onStopped(bool soft) = 0;
+    virtual void machineStarted() = 0;
+    virtual void machineStopped(bool soft) = 0;
 };
 
 class IUpperShaftControl {
 public:
     virtual ~IUpperShaftControl() = default;
 
-    // Hooks of the run-control variants: the stitch-pattern variant recomputes its stop data
-    // from the value of setStopValue.
-    virtual void prepareStopData() {}
+    // Ends fading: the requested maximum speed holds again.
+    virtual void stopFading() {}
     // Disables the start of the main motor (the run control as a disabling source).
     virtual void disableStart() = 0;
     // Withdraws that disabling.
     virtual void enableStart() = 0;
     // The one started (stopped) callback, replacing any earlier one.
-    virtual void setStartedCB(IUpperShaftControlCB*) {}
-    virtual void setStoppedCB(IUpperShaftControlCB*) {}
+    virtual void setStartedCallback(IUpperShaftControlCB*) {}
+    virtual void setStoppedCallback(IUpperShaftControlCB*) {}
     // Clears the callback when it is the one given.
-    virtual void clearStartedCB(IUpperShaftControlCB*) {}
-    virtual void clearStoppedCB(IUpperShaftControlCB*) {}
+    virtual void clearStartedCallback(IUpperShaftControlCB*) {}
+    virtual void clearStoppedCallback(IUpperShaftControlCB*) {}
     // Resumes a softly stopped run.
     virtual void resume() {}
-    virtual void setStopValue(std::int32_t) {}
+    // The requested maximum speed in rpm.
+    virtual void setMaxSpeed(std::uint32_t) {}
     // The condition set checked while running, and before a start.
-    virtual void setRunCondition(const std::string&) {}
-    virtual void setStartCondition(const std::string&) {}
+    virtual void setRunConditionSet(const std::string&) {}
+    virtual void setStartConditionSet(const std::string&) {}
+    // Bounds the speed by the fading speed; startFading also starts a stopped machine.
     virtual void startFading() {}
-    virtual void updateStopData() {}
+    virtual void fadeMaxSpeed() {}
     virtual void startKickback() {}
     virtual void stopNeedleDown(bool) {}
     // Stops at the needle position a machine parameter selects.
-    virtual void stopNeedleByParameter(bool) {}
+    virtual void stopAtNeedleStopPosition(bool) {}
     virtual void stopNeedleUp(bool) {}
 };
 

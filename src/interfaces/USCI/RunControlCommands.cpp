@@ -73,23 +73,23 @@ void CRunControlWaitCmd::finish(bool successful)
 void CRunControlWaitCmd::deregister()
 {
     if (IUpperShaftControl* control = findSessionControl(*this)) {
-        control->clearStartedCB(this);
-        control->clearStoppedCB(this);
+        control->clearStartedCallback(this);
+        control->clearStoppedCallback(this);
     }
 }
 
 void CCmdUSCStartFading::act(IUpperShaftControl& control)
 {
-    control.setStartedCB(this);
+    control.setStartedCallback(this);
     control.startFading();
 }
 
-void CCmdUSCStartFading::onStarted()
+void CCmdUSCStartFading::machineStarted()
 {
     if (isRunning()) finish(true);
 }
 
-void CCmdUSCStartFading::onStopped(bool)
+void CCmdUSCStartFading::machineStopped(bool)
 {
     if (isRunning()) finish(false);
 }
@@ -97,20 +97,20 @@ void CCmdUSCStartFading::onStopped(bool)
 void CCmdUSCStopResume::act(IUpperShaftControl& control)
 {
     if (m_softStop < 0) {
-        control.setStartedCB(this);
+        control.setStartedCallback(this);
         control.resume();
     } else {
-        control.setStoppedCB(this);
+        control.setStoppedCallback(this);
         control.stopNeedleUp(m_softStop == 1);
     }
 }
 
-void CCmdUSCStopResume::onStarted()
+void CCmdUSCStopResume::machineStarted()
 {
     if (isRunning() && m_softStop == -1) finish(true);
 }
 
-void CCmdUSCStopResume::onStopped(bool soft)
+void CCmdUSCStopResume::machineStopped(bool soft)
 {
     if (!isRunning()) return;
     if (m_softStop == 1) {

@@ -48,8 +48,8 @@ class CCmdUSCSetStartRunConditions : public CMDI::TCmd<CCmdUSCSetStartRunConditi
 protected:
     void act(IUpperShaftControl& control) override
     {
-        control.setStartCondition(m_startCondition);
-        control.setRunCondition(m_runCondition);
+        control.setStartConditionSet(m_startCondition);
+        control.setRunConditionSet(m_runCondition);
     }
 
 private:
@@ -90,8 +90,8 @@ class CCmdUSCStartFading : public CMDI::TCmd<CCmdUSCStartFading, CRunControlWait
     QEL_COMMAND(CCmdUSCStartFading);
 
     void serialize(SERI::ISerContext& c) override { SERI::stream(c, "TimeoutMs", m_timeoutMs); }
-    void onStarted() override;
-    void onStopped(bool soft) override;
+    void machineStarted() override;
+    void machineStopped(bool soft) override;
 
 protected:
     void act(IUpperShaftControl& control) override;
@@ -108,8 +108,8 @@ class CCmdUSCStopResume : public CMDI::TCmd<CCmdUSCStopResume, CRunControlWaitCm
         SERI::stream(c, "SoftStop", m_softStop);
         SERI::stream(c, "TimeoutMs", m_timeoutMs);
     }
-    void onStarted() override;
-    void onStopped(bool soft) override;
+    void machineStarted() override;
+    void machineStopped(bool soft) override;
 
 protected:
     void act(IUpperShaftControl& control) override;

@@ -1,6 +1,6 @@
 // The speed sensor in the running program: a PC tool, subscribed to the sensor's requests
-// through the message gateway of qel --headless on the shipped data, starts the sensor as the
-// run control does (result 4), and presses the emulated pedal to raw 140. The pedal arms the
+// through the message gateway of qel --headless on the shipped data (where the sewing run
+// control has started the sensor), presses the emulated pedal to raw 140. The pedal arms the
 // upper-shaft security, and the sensor asks for a pedal start at 49 %: (140 − 105) of 70
 // raw steps is half the pedal, 127 of 255, at the full slider.
 #include <gtest/gtest.h>
@@ -73,9 +73,9 @@ protected:
 TEST_F(QelSpeedSensorTest, ThePedalAtRaw140AsksForAPedalStartAt49Percent)
 {
     ASSERT_EQ(request("SUBSCRIBE CMsgMSSSet"), "OK");
-    // Activated, the sensor finds the foot control plugged in and asks for a stop.
-    ASSERT_EQ(request("<CMsgMSSResult ID=\"0 \" VERSION=\"0 \"><Id>0</Id><State>4</State></CMsgMSSResult>").rfind("OK ", 0), 0u);
-    EXPECT_EQ(nextRequest(), "0 0") << qel->output();
+    // The sewing run control, made at start-up, has activated the sensor (result 7); it found
+    // the foot control plugged in and asked for a stop.
+    ASSERT_TRUE(qel->waitForOutput("FootControlSensor Inactive", 30s)) << qel->output();
     // The pedal rests longer than the 500 ms it must, then it is pressed.
     std::this_thread::sleep_for(1500ms);
     ASSERT_TRUE(setItem("FootControlSensor", 140)) << qel->output();

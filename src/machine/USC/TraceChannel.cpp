@@ -1,0 +1,3 @@
+#include "machine/USC/TraceChannel.h"
+
+QEL_DEFINE_TRACE_CHANNEL(USC, "USC", TCSI::Level::Warning)
