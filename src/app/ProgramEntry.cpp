@@ -7,7 +7,6 @@
 #include "app/CDataFolder.h"
 #include "app/CDataFolderLock.h"
 #include "app/CProgramOptions.h"
-#include "app/DisplayItems.h"
 #include "app/RunSystem.h"
 #include "platform/Keyboard.h"
 #include "platform/Registry.h"
@@ -34,9 +33,6 @@ int programMain(int argc, const char* const* argv, const char* shippedData)
     SYM::CSystemMGR::setEndAfterStartFailure(options.headless);
 
     if (options.registryFile) host::setRegistryFile(*options.registryFile);
-    // With the setting off the process's own windows would be hidden; at this point the
-    // process has no window on this host.
-    [[maybe_unused]] const bool displayItems = readDisplayItemsSetting();
     if (options.headless) ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (options.holdCtrl) host::setCtrlKeyHeld(true);
 

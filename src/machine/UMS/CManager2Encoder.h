@@ -61,6 +61,8 @@ public:
     virtual void setMinWindowTime(std::uint32_t timeUs, bool useBrake, bool absolute);
     // Removes the first registration of the callback; false when it had none.
     virtual bool unregisterCB(CWindowCB* callback);
+    // The minimum-time manager is about to go: the window no longer tells it anything.
+    virtual void forgetMinTimeCB() {}
     // Removes every registration of the callback.
     void unregisterAll(CWindowCB* callback);
 
@@ -126,6 +128,7 @@ public:
     void setMaxSpeed(std::uint32_t speed, bool useBrake) override;
     void setMinWindowTime(std::uint32_t timeUs, bool useBrake, bool absolute) override;
     bool unregisterCB(CWindowCB* callback) override;
+    void forgetMinTimeCB() override { m_minTimeCB = nullptr; }
 
     bool coversRevolution() const { return m_size == encoderSize(); }
 

@@ -95,6 +95,8 @@ void CUpperMainShaftMGR::doTerminate()
     m_positionController.reset();
     m_drive.reset();
     m_speedMsgHandler.reset();
+    // The windows outlive the minimum-time manager, whose stops still unregister from them.
+    if (m_windowEncoderManager) m_windowEncoderManager->forgetMinTimeCB();
     m_minTimeManager.reset();
     m_windowEncoderManager.reset();
 }

@@ -306,4 +306,10 @@ void CWindowEncoderManager::sendEdge(std::int32_t edge, bool forward)
     node.sendEvent(forward);
 }
 
+void CWindowEncoderManager::forgetMinTimeCB()
+{
+    m_minTimeCB = nullptr;
+    for (const auto& [name, window] : m_windows) window->forgetMinTimeCB();
+}
+
 }  // namespace UMS

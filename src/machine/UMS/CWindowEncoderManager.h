@@ -65,6 +65,8 @@ public:
 
     bool resolveRelations() { return true; }
     void setMinTimeCB(CMinTimeCB* callback) { m_minTimeCB = callback; }
+    // Before the minimum-time manager goes: no window, made or to be made, refers to it.
+    void forgetMinTimeCB();
     bool readConfiguration();
     void initialize(SYMI::CConfirmationTokenPtr token);
 

@@ -104,10 +104,10 @@ CSpdPacketReader::EResult CSpdPacketReader::feed(const char* data, std::size_t s
         const std::size_t take = std::min(m_payloadLeft, size - pos);
         if (!m_skipping && take != 0) {
             std::string& partial = m_partial[m_id];
-            // Past the hint a message grows once to the limit: doubling would hold the old and
-            // the new buffer together, half again the size of the message.
+            // Past the hint a message grows once to the room the limit leaves: doubling would
+            // hold the old and the new buffer together, half again the size of the message.
             if (partial.size() + take > partial.capacity() && partial.capacity() >= hintLimit) {
-                partial.reserve(std::max(m_limit, partial.size() + take));
+                partial.reserve(partial.size() + std::max(m_limit - m_partialBytes, take));
             }
             partial.append(data + pos, take);
             m_partialBytes += take;
