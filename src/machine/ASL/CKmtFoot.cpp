@@ -18,7 +18,8 @@ CKmtFoot::CKmtFoot(OXF::OMThread* thread)
       getResolutionY(&reader, &writer), getChassisNumber(&reader, &writer), getProductionDate(&reader, &writer),
       getSerialNumber(&reader, &writer), getVersion(&reader, &writer), download(&reader, &writer, &versions, thread),
       init(&reader, &writer, thread), sensorData(&reader, &writer),
-      positionNotification(&sensorData, 1, CPositionNotification::kNeedleUpWindow)
+      positionNotification(&sensorData, 1, CPositionNotification::kNeedleUpWindow), sewWithKmt(&reader, &writer, thread),
+      testKmtSensor(&reader, &writer, thread)
 {
     reader.setConfiguration(&configuration);
     configuration.setResolutionXQuery(&getResolutionX);
@@ -53,6 +54,17 @@ CKmtFoot::CKmtFoot(OXF::OMThread* thread)
     download.setSetAddress(&setAddress);
     download.setStartApplication(&startApplication);
     download.setStartBootloaderMode(&startBootloaderMode);
+    sewWithKmt.setCommandRunner(&runner2);
+    sewWithKmt.setSensorData(&sensorData);
+    sewWithKmt.setStartMeasurement(&startMeasurement);
+    sewWithKmt.setStopMeasurement(&stopMeasurement);
+    configuration.setSewWithKmt(&sewWithKmt);
+    testKmtSensor.setCommandRunner(&runner2);
+    testKmtSensor.setVersions(&versions);
+    testKmtSensor.setGetLed(&getLed);
+    testKmtSensor.setGetXYData(&getXYData);
+    testKmtSensor.setSetLed(&setLed);
+    configuration.setTestKmtSensor(&testKmtSensor);
 }
 
 CKmtFoot::~CKmtFoot()
@@ -109,10 +121,14 @@ void CKmtFoot::start(SYMI::CConfirmationTokenPtr token)
     stopMeasurement.doStart(token);
     init.doStart(token);
     download.start(token);
+    sewWithKmt.doStart(token);
+    testKmtSensor.doStart(token);
 }
 
 void CKmtFoot::prepareTerminate(SYMI::CConfirmationTokenPtr token)
 {
+    testKmtSensor.doPrepareTerminate(token);
+    sewWithKmt.doPrepareTerminate(token);
     download.prepareTerminate(token);
     stopMeasurement.doPrepareTerminate(token);
     init.doPrepareTerminate(token);

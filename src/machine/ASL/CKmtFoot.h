@@ -25,6 +25,8 @@
 #include "machine/ASL/CKMTWriter.h"
 #include "machine/ASL/CKmtVersions.h"
 #include "machine/ASL/CPositionNotification.h"
+#include "machine/ASL/CSewWithKmt.h"
+#include "machine/ASL/CTestKmtSensor.h"
 #include "machine/ASL/CUartDeviceCB.h"
 #include "machine/ASL/KmtCommands.h"
 #include "machine/ASL/KmtQueries.h"
@@ -93,6 +95,9 @@ public:
     // The speed regulation from the fabric movement and its needle-up notice.
     CGetSensorData sensorData;
     CPositionNotification positionNotification;
+    // Stitch-regulated sewing and the sensor test, each run on the first runner.
+    CSewWithKmt sewWithKmt;
+    CTestKmtSensor testKmtSensor;
     // Made with the link, since it asks the link for the sensors.
     std::unique_ptr<CGetMode> getMode;
 
