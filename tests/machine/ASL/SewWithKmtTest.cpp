@@ -128,11 +128,16 @@ protected:
         destroyOn(*ums, *drive);
         KmtTest::TearDown();
     }
+    // Until the drive and the foot have taken everything and nothing more follows.
     void sync()
     {
-        for (int i = 0; i < 3; ++i) {
+        std::size_t seen = SIZE_MAX;
+        for (int quiet = 0; quiet < 2;) {
             ums->flush();
             settle();
+            const std::size_t now = drive->moves().size() + left.writes().size() + client.reports().size();
+            quiet = now == seen ? quiet + 1 : 0;
+            seen = now;
         }
     }
     CSewWithKmt& sewing() { return kmt->sewWithKmt; }
