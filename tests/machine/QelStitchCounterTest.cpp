@@ -13,6 +13,7 @@
 #include "messaging/SpdTesting.h"
 #include "messaging/UCSWin32/CUCSWin32MGR.h"
 #include "platform/Registry.h"
+#include "support/EmulatorValues.h"
 #include "support/FileAccessTesting.h"
 #include "support/QelProcess.h"
 
@@ -35,6 +36,8 @@ protected:
         port = spd_testing::freePort();
         ASSERT_NE(port, 0);
         ASSERT_TRUE(host::Registry(registry).writeValue32(UCSWin32::CUCSWin32MGR::settingsKey, "Port", port));
+        // Without the sensor foot the machine starts in Sewing.
+        ASSERT_TRUE(testing_support::storeEmulatorValue(registry, "SensorFootConnectedInput", 0));
     }
     testing_support::QelProcess run(std::vector<std::string> more = {})
     {

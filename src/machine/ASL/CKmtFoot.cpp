@@ -86,10 +86,11 @@ bool CKmtFoot::createUartDevice()
         trace(TCSI::Level::Error, "CKmtFoot: ", kFirstSensor, " is no UART");
         return false;
     }
-    return openLink(first, second);
+    attach(first, second);
+    return true;
 }
 
-bool CKmtFoot::openLink(IOPI::IUartDevice* first, IOPI::IUartDevice* second)
+void CKmtFoot::attach(IOPI::IUartDevice* first, IOPI::IUartDevice* second)
 {
     QEL_ASSERT(m_device == nullptr && first != nullptr);
     m_device = std::make_unique<CKMT2UartDevice>(first, second);
@@ -98,13 +99,29 @@ bool CKmtFoot::openLink(IOPI::IUartDevice* first, IOPI::IUartDevice* second)
     getMode = std::make_unique<CGetMode>(&reader, &writer, &versions);
     init.setGetMode(getMode.get());
     download.setGetMode(getMode.get());
+}
+
+bool CKmtFoot::open()
+{
+    QEL_ASSERT(m_device != nullptr);
     m_device->disable();
+    if (!m_prepared) {
+        if (!m_device->startup()) return false;
+        m_prepared = true;
+    }
     IOPI::IUartDevice::CUartSettings settings;
     settings.setBaudrate(kBaudrate);
-    const bool open = m_device->startup() && m_device->setSettings(&settings) && m_device->setCallback(&uartCallback) &&
-                      m_device->enable() && reader.isStreamReady() && writer.isStreamReady();
+    const bool open = m_device->setSettings(&settings) && m_device->setCallback(&uartCallback) && m_device->enable() &&
+                      reader.isStreamReady() && writer.isStreamReady();
     if (!open) trace(TCSI::Level::Error, "CKmtFoot: the sensor-foot UART could not be opened");
     return open;
+}
+
+void CKmtFoot::close()
+{
+    if (m_device == nullptr) return;
+    m_device->setCallback(nullptr);
+    m_device->disable();
 }
 
 bool CKmtFoot::readConfiguration()

@@ -1,6 +1,7 @@
 #include "ui/UICI/Registrations.h"
 
 #include "ui/UICI/CMsgUICMessageBoxClose.h"
+#include "ui/UICI/CMsgUICMessageBoxResult.h"
 #include "ui/UICI/CMsgUICMessageBoxShow.h"
 
 namespace UICI {
@@ -9,6 +10,7 @@ void registerUICIClasses()
 {
     CMsgUICMessageBoxShow::registerClass();
     CMsgUICMessageBoxClose::registerClass();
+    CMsgUICMessageBoxResult::registerClass();
 }
 
 }  // namespace UICI

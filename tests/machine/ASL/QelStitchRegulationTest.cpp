@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 // qel --headless on a copy of the shipped data, with a port of its own (other programs on the
 // machine may hold the default one).
 struct HeadlessQel {
-    HeadlessQel(const std::function<void(const fs::path& root)>& prepare)
+    HeadlessQel(const std::function<void(const fs::path& root)>& prepare, const std::string& traces)
     {
         fs::copy(QEL_SHIPPED_DATA_DIR, folder.root, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         prepare(folder.root);
@@ -33,7 +33,7 @@ struct HeadlessQel {
         EXPECT_TRUE(host::Registry(registryFile).writeValue32(UCSWin32::CUCSWin32MGR::settingsKey, "Port", port));
         qel = std::make_unique<testing_support::QelProcess>(
             std::vector<std::string>{"--headless", "--data", folder.root.string(), "--registry", registryFile.string(),
-                                     "--trace", "ASL=4,CMsgPARParameterChanged=4"},
+                                     "--trace", traces},
             std::map<std::string, std::string>{});
     }
     testing_support::TemporaryDataRoot folder;
@@ -52,10 +52,13 @@ TEST(QelStitchRegulationTest, TheHeadlessProgramStartsTheEmulatedFootAndPublishe
     testing_support::QelProcess qel({"--headless", "--data", folder.root.string(), "--registry", registryFile.string(),
                                      "--trace", "ASL=4,CMsgPARParameterChanged=4"},
                                     {});
-    ASSERT_TRUE(qel.waitForOutput("the sensor foot runs its application", std::chrono::seconds(60)))
-        << qel.output() << qel.errors();
+    ASSERT_TRUE(qel.waitForOutput("KMT_PRODUCTIONDATE=", std::chrono::seconds(60))) << qel.output() << qel.errors();
+    ASSERT_TRUE(qel.waitForOutput("ASL/Info/Default> applicationIsStarted", std::chrono::seconds(20))) << qel.output();
     const std::string& out = qel.output();
+    EXPECT_LT(out.find("CASL is working"), out.find("ASL::CASL: KMT_PRESSER_FOOT_INSTALLED=1"));
+    EXPECT_LT(out.find("ASL::CASL: KMT_PRESSER_FOOT_INSTALLED=1"), out.find(" KmtFootIsAvailable "));
     for (const char* published : {"KMT_SENSOR_1_INSTALLED=1", "KMT_APPLICATIONVERSION=\"0033 / \"",
+                                  "KMT_SERIALNUMBER=\"0314317100 / \"", "KMT_CHASSISNUMBER=\"",
                                   "KMT_BOOTLOADERVERSION=\"0027 / \"", "KMT_HARDWAREREVISION=\"0030 / \"",
                                   "KMT_SENSORRESOLUTION_X=\"0.90 / \"", "KMT_SENSORRESOLUTION_Y=\"0.90 / \""}) {
         EXPECT_NE(out.find(published), std::string::npos) << published;
@@ -67,35 +70,36 @@ TEST(QelStitchRegulationTest, TheHeadlessProgramStartsTheEmulatedFootAndPublishe
     EXPECT_EQ(qel.waitForExit(std::chrono::seconds(30)), 0) << qel.output() << qel.errors();
 }
 
-TEST(QelStitchRegulationTest, NewerFirmwareInTheUpdateTableIsWrittenIntoTheEmulatedFootOnce)
+TEST(QelStitchRegulationTest, NewerFirmwareInTheUpdateTableIsWrittenInTheUpdateSubModeUnderALock)
 {
-    HeadlessQel run([](const fs::path& root) {
-        // The table names 00.34 for the emulated foot's revisions, and the file is there.
-        const fs::path table = root / "ASL" / "KmtUpdateTable1.xml";
-        std::string text = testing_support::readFile(table);
-        const std::string from = "<KMTApplicationrevision>00.33";
-        text.replace(text.find(from), from.size(), "<KMTApplicationrevision>00.34");
-        testing_support::writeFile(table, text);
-        fs::copy_file(root / "KMTApplication0033.hex", root / "KMTApplication0034.hex");
-    });
+    HeadlessQel run(
+        [](const fs::path& root) {
+            // The table names 00.34 for the emulated foot's revisions, and the file is there.
+            const fs::path table = root / "ASL" / "KmtUpdateTable1.xml";
+            std::string text = testing_support::readFile(table);
+            const std::string from = "<KMTApplicationrevision>00.33";
+            text.replace(text.find(from), from.size(), "<KMTApplicationrevision>00.34");
+            testing_support::writeFile(table, text);
+            fs::copy_file(root / "KMTApplication0033.hex", root / "KMTApplication0034.hex");
+        },
+        "ASL=4,MAC=4,CMsgMACLockSystemMode=4,CMsgMACUnlockAndChangeToPreviousSystemMode=4");
     testing_support::QelProcess& qel = *run.qel;
-    ASSERT_TRUE(qel.waitForOutput("the sensor foot's firmware was written", std::chrono::seconds(90)))
+    // The foot needs newer firmware, so the start finds it present and enters the stitch
+    // regulator, from which the update sub-mode is asked for.
+    ASSERT_TRUE(qel.waitForOutput("CMsgMACUnlockAndChangeToPreviousSystemMode/Info/Out>", std::chrono::seconds(120)))
         << qel.output() << qel.errors();
-    // The foot is initialised again; the emulated one goes on reporting 00.33, which is not
-    // downloaded a second time.
-    const auto needs = [&qel] {
-        const std::string out = qel.output();
-        std::size_t count = 0;
-        for (std::size_t at = out.find("needs new firmware"); at != std::string::npos; at = out.find("needs new firmware", at + 1)) ++count;
-        return count;
-    };
-    EXPECT_TRUE(testing_support::eventually([&] { return needs() >= 2; }));
+    ASSERT_TRUE(qel.waitForOutput("CASL is working", std::chrono::seconds(1)));
     const std::string out = qel.output();
-    EXPECT_EQ(needs(), 2U);
-    const std::size_t written = out.find("the sensor foot's firmware was written");
-    EXPECT_LT(out.find("Update is necessary. Update-File Name= KMTApplication0034.hex"), written);
-    EXPECT_LT(out.find("Firmware was read."), out.find("erasingChip"));
-    EXPECT_LT(out.find("verifying"), written);
+    const std::size_t update = out.find("Switching to mode 'StitchRegulator::KMTFirmwareAutoUpdate'");
+    const std::size_t lock = out.find("CMsgMACLockSystemMode/Info/Out>", update);
+    const std::size_t unlock = out.find("CMsgMACUnlockAndChangeToPreviousSystemMode/Info/Out>");
+    EXPECT_LT(out.find("ASL/Info/Default> UpdatMode"), out.find("Switching to mode 'StitchRegulator::StitchRegulatorKMTSewing'"));
+    EXPECT_LT(out.find("Switching to mode 'StitchRegulator::StitchRegulatorKMTSewing'"), update);
+    EXPECT_NE(out.find("ASL::CASL: Lock=1", lock), std::string::npos) << out.substr(lock, 200);
+    EXPECT_LT(lock, out.find("Update is necessary. Update-File Name= KMTApplication0034.hex", lock));
+    EXPECT_LT(out.find("Firmware was read.", lock), out.find("erasingChip", lock));
+    EXPECT_LT(out.find("erasingChip", lock), out.find("verifying", lock));
+    EXPECT_LT(out.find("verifying", lock), unlock);
     EXPECT_EQ(out.find("/Error/"), std::string::npos) << out;
     qel.signal(SIGINT);
     EXPECT_EQ(qel.waitForExit(std::chrono::seconds(30)), 0) << qel.output() << qel.errors();

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "messaging/ShippedQel.h"
+#include "support/EmulatorValues.h"
 
 namespace {
 
@@ -18,6 +19,8 @@ class QelSewingTest : public testing::Test, protected spd_testing::ShippedQel {
 protected:
     void SetUp() override
     {
+        // Without the sensor foot the machine starts in Sewing/Default.
+        ASSERT_TRUE(testing_support::storeEmulatorValue(registryFile, "SensorFootConnectedInput", 0));
         ASSERT_NO_FATAL_FAILURE(start({"--trace", "SYM=4,USC=4"}));
         ASSERT_TRUE(qel->waitForOutput("**** Initialization done ***", 60s)) << qel->output();
         ASSERT_TRUE(client.awaitAnnounced({3}, false, 60s)) << qel->output();
