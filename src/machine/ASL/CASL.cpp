@@ -22,15 +22,11 @@ bool isHelper(int state)
 
 CASL::CASL(CMode* mode, OXF::OMThread* thread)
     : OMReactive(thread), m_mode(mode), m_foot(thread),
-      m_sewingConfiguration("ASL_CSewWithKmt", {"KMT_SWITCH_OFF_TIME", "KMT_NUMBER_OF_SECURING_STITCHES",
-                                                "KMT_SEW_SECURING_STITCH_SPEED", "START_STITCH_SPEED"}),
-      m_testConfiguration("ASL_CTestKmtSensor", {"KMT_GETXYDATA_TIME", "KMT_ANGLE", "SIGN_X", "SIGN_Y"}),
       m_busClient(thread), m_serviceInfo(&m_foot.reader, &m_foot.writer, thread), m_states(std::make_unique<CStates>(*this))
 {
     QEL_ASSERT(mode != nullptr && thread != nullptr && thread != OXF::getMainThread());
-    m_foot.configuration.setSewWithKmt(&m_sewingConfiguration);
-    m_foot.configuration.setTestKmtSensor(&m_testConfiguration);
     m_busClient.setMainStatechart(this);
+    m_busClient.setSewing(&m_foot.sewWithKmt);
     m_mode->setBusClient(&m_busClient);
     m_serviceInfo.setCommandRunner(&m_foot.runner2);
     m_serviceInfo.setVersionQuery(&m_foot.getVersion);
@@ -89,6 +85,7 @@ void CASL::stop()
 void CASL::start()
 {
     if (m_kmtSewingMode) m_busClient.announceShotMode();
+    m_foot.testKmtSensor.setResultsEnabled(true);
     sendOrFail(new evASLDoStart);
     if (m_serviceMode || m_kmtSewingMode) m_startRequested = true;
 }
@@ -109,6 +106,7 @@ void CASL::prepareModeChange(SYMI::CConfirmationTokenPtr token)
     if (m_kmtSewingMode) m_foot.positionNotification.stop();
     sendOrFail(new evASLDoPrepareModeChange(token));
     m_busClient.stopListening(token);
+    m_foot.testKmtSensor.setResultsEnabled(false);
     m_startRequested = false;
 }
 

@@ -24,13 +24,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/TCSI/CObservableReactive.h"
 #include "interfaces/ASLI/StitchRegulatorMessages.h"
 #include "interfaces/MACI/CMsgMACSystemModeChanged.h"
 #include "interfaces/MACI/ModeRequestMessages.h"
 #include "machine/ASL/CASLMsgBusClient.h"
-#include "machine/ASL/CConfigurationPart.h"
 #include "machine/ASL/CGetServiceInfo.h"
 #include "machine/ASL/CKmtFoot.h"
 #include "machine/ASL/IKMTFootCB.h"
@@ -46,6 +46,8 @@ class CMode;
 
 class CASL : public IKMTFootCB,
              public IModeCB,
+             public ASLI::CMsgASLSew::CMsgASLSewReceiver,
+             public ASLI::CMsgASLSewResult::CMsgASLSewResultSender,
              public CASLMsgBusClient::IMainStatechart,
              public TCSI::CObservableReactive,
              public PARI::CMsgPARParameterChanged::CMsgPARParameterChangedSender,
@@ -130,6 +132,10 @@ public:
     void setAutoUpdateSubMode(bool on) { m_autoUpdateSubMode = on; }
     void startDownload();
     void startKmtTest() override;
+    // How the run was started, for the sensor-data reader.
+    void setSensorDataFlag(bool flag);
+    // The run control let go of the speed: the sewing run stops.
+    void speedControlDeviceReleased();
 
     bool isIn(State state) const;
     bool isFootAvailable() const { return m_footAvailable; }
@@ -154,6 +160,7 @@ public:
     void modeIsSensorTest() override;
 
     void receive(const MSGI::CMsgTimer& tick) override;
+    void receive(const ASLI::CMsgASLSew& request) override;
     void receive(const MACI::CMsgMACSystemModeChanged& message) override;
     void receive(const MACI::CMsgMACRequestedSystemModeNotSet& message) override;
     void receive(const UICI::CMsgUICMessageBoxResult& message) override;
@@ -187,14 +194,17 @@ private:
     int takeAvailabilityIn(int state);
     // The sewing and sensor-test requests.
     int takeRequestIn(int state);
+    void answerSewRequest(std::uint32_t serial);
+    // Answers every request of the run or wait that ends.
+    void sendSewResult();
+    void startSewingRun();
+    void startSensorTest(const SYMI::CConfirmationTokenPtr& token);
+    void stopSensorTest(const SYMI::CConfirmationTokenPtr& token);
     // The firmware-update mode.
     int takeUpdateIn(int state);
 
     CMode* const m_mode;
     CKmtFoot m_foot;
-    // The configuration parts of the sewing statechart and the sensor test.
-    CConfigurationPart m_sewingConfiguration;
-    CConfigurationPart m_testConfiguration;
     CASLMsgBusClient m_busClient;
     CGetServiceInfo m_serviceInfo;
     std::unique_ptr<CStates> m_states;
@@ -206,6 +216,8 @@ private:
     bool m_calibrated = false;
     bool m_startRequested = false;
     bool m_systemModeLocked = false;
+    // The serial numbers of the CMsgASLSew requests the current run or wait answers.
+    std::vector<std::uint32_t> m_sewRequests;
     bool m_awaitingSystemModeChange = false;
     std::int32_t m_runMode = 0;
     std::int32_t m_messageBoxId = 0;
