@@ -188,6 +188,11 @@ TEST_F(MainStatechartTest, TheFoundFootIsInitialisedAtOnceReadOutPublishedOnceAn
     EXPECT_TRUE(logged({})) << testing::PrintToString(log->seen());
 }
 
+TEST_F(MainStatechartTest, WithoutTheFootsUartTheStitchRegulationCannotWork)
+{
+    asl->run([&] { EXPECT_FALSE(asl_->createUartDevice()); });
+}
+
 TEST_F(MainStatechartTest, AnAbsentFootIsPublishedOnceAndPolledAbout2SecondsApartAndRequestsShowTheCheckFootBox)
 {
     left.setAnswer([](const Bytes&) { return Bytes{}; });

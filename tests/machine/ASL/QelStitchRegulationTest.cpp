@@ -95,7 +95,7 @@ TEST(QelStitchRegulationTest, NewerFirmwareInTheUpdateTableIsWrittenInTheUpdateS
     const std::size_t unlock = out.find("CMsgMACUnlockAndChangeToPreviousSystemMode/Info/Out>");
     EXPECT_LT(out.find("ASL/Info/Default> UpdatMode"), out.find("Switching to mode 'StitchRegulator::StitchRegulatorKMTSewing'"));
     EXPECT_LT(out.find("Switching to mode 'StitchRegulator::StitchRegulatorKMTSewing'"), update);
-    EXPECT_NE(out.find("ASL::CASL: Lock=1", lock), std::string::npos) << out.substr(lock, 200);
+    EXPECT_NE(out.find(">>> ASL::CASL: CMsgMACLockSystemMode 0 Lock=1", lock), std::string::npos) << out.substr(lock, 200);
     EXPECT_LT(lock, out.find("Update is necessary. Update-File Name= KMTApplication0034.hex", lock));
     EXPECT_LT(out.find("Firmware was read.", lock), out.find("erasingChip", lock));
     EXPECT_LT(out.find("erasingChip", lock), out.find("verifying", lock));

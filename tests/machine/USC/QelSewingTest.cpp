@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "messaging/ShippedQel.h"
-#include "support/EmulatorValues.h"
+#include "support/SensorFootTesting.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         // Without the sensor foot the machine starts in Sewing/Default.
-        ASSERT_TRUE(testing_support::storeEmulatorValue(registryFile, "SensorFootConnectedInput", 0));
+        ASSERT_TRUE(testing_support::withoutSensorFoot(registryFile));
         ASSERT_NO_FATAL_FAILURE(start({"--trace", "SYM=4,USC=4"}));
         ASSERT_TRUE(qel->waitForOutput("**** Initialization done ***", 60s)) << qel->output();
         ASSERT_TRUE(client.awaitAnnounced({3}, false, 60s)) << qel->output();
@@ -130,5 +130,5 @@ TEST_F(QelSewingTest, ThePedalRunsTheShaftAndLettingGoStopsItWithTheNeedleUp)
 
     qel->signal(SIGTERM);
     EXPECT_EQ(qel->waitForExit(30s), 0) << qel->output() << qel->errors();
-    EXPECT_EQ(qel->output().find("/Error/"), std::string::npos) << qel->output();
+    EXPECT_EQ(testing_support::errorsBesidesTheSensorFoot(qel->output()), "") << qel->output();
 }
