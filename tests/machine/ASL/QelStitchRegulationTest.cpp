@@ -9,11 +9,13 @@
 #include <map>
 #include <memory>
 
+#include "messaging/ShippedQel.h"
 #include "messaging/SpdTesting.h"
 #include "messaging/UCSWin32/CUCSWin32MGR.h"
 #include "platform/Registry.h"
 #include "support/FileAccessTesting.h"
 #include "support/QelProcess.h"
+#include "support/SensorFootTesting.h"
 #include "support/ThreadTesting.h"
 
 namespace {
@@ -103,6 +105,46 @@ TEST(QelStitchRegulationTest, NewerFirmwareInTheUpdateTableIsWrittenInTheUpdateS
     EXPECT_EQ(out.find("/Error/"), std::string::npos) << out;
     qel.signal(SIGINT);
     EXPECT_EQ(qel.waitForExit(std::chrono::seconds(30)), 0) << qel.output() << qel.errors();
+}
+
+// A PC tool asks for the sensor test of the service mode while the foot is not plugged in:
+// the stitch regulation shows the check-foot box, and the machine started in Sewing.
+TEST(QelStitchRegulationTest, TheSensorTestWithoutTheFootShowsTheCheckFootBox)
+{
+    spd_testing::ShippedQel run;
+    ASSERT_TRUE(testing_support::withoutSensorFoot(run.registryFile));
+    ASSERT_NO_FATAL_FAILURE(run.start({"--trace", "ASL=4,MAC=4"}));
+    testing_support::QelProcess& qel = *run.qel;
+    ASSERT_TRUE(qel.waitForOutput("MAC/Info/Default> Switching to mode 'Sewing'", std::chrono::seconds(60))) << qel.output();
+    ASSERT_TRUE(qel.waitForOutput(" KmtFootIsNotAvailable ", std::chrono::seconds(30))) << qel.output();
+    ASSERT_TRUE(run.client.awaitAnnounced({3}, false, std::chrono::seconds(60)));
+    ASSERT_TRUE(run.client.sendMessage(3, "SUBSCRIBE CMsgUICMessageBoxShow"));
+    ASSERT_EQ(run.client.readMessageOf(3, std::chrono::seconds(20)), std::optional<std::string>("OK"));
+    const auto change = [&](int runMode, int subMode) {
+        return run.client.sendMessage(3, "<CMsgMACChangeSystemMode ID=\"0 \"  VERSION=\"0 \"><RunMode>" + std::to_string(runMode) +
+                                             "</RunMode><SubMode>" + std::to_string(subMode) + "</SubMode></CMsgMACChangeSystemMode>");
+    };
+    // A request that comes while the absent foot is being initialised again is dropped, so the
+    // tool enters the sensor test anew until the box comes.
+    std::optional<std::string> box;
+    for (int attempt = 0; attempt < 10 && !box; ++attempt) {
+        ASSERT_TRUE(change(2, 49));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (!box && std::chrono::steady_clock::now() < until) {
+            std::optional<std::string> text = run.client.readMessageOf(3, std::chrono::milliseconds(500));
+            if (text && text->rfind("<CMsgUICMessageBoxShow ", 0) == 0 && text->find("sensor foot") != std::string::npos) box = text;
+        }
+        if (!box) {
+            ASSERT_TRUE(change(2, 1));
+        }
+    }
+    ASSERT_TRUE(box.has_value()) << qel.output();
+    EXPECT_NE(box->find("<BoxType>1 </BoxType>"), std::string::npos) << *box;
+    EXPECT_NE(box->find("<Text>\"Please check the sensor foot.\"</Text>"), std::string::npos) << *box;
+    EXPECT_TRUE(qel.waitForOutput("ASL/Error/Default> Display Message CheckFoot", std::chrono::seconds(10)));
+    qel.signal(SIGINT);
+    EXPECT_EQ(qel.waitForExit(std::chrono::seconds(30)), 0) << qel.output() << qel.errors();
+    EXPECT_EQ(qel.output().find("MemoryPoolLow"), std::string::npos) << qel.output();
 }
 
 }  // namespace
