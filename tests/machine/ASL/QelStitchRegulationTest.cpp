@@ -6,7 +6,9 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
+#include <thread>
 #include <memory>
 
 #include "messaging/ShippedQel.h"
@@ -84,7 +86,7 @@ TEST(QelStitchRegulationTest, NewerFirmwareInTheUpdateTableIsWrittenInTheUpdateS
             testing_support::writeFile(table, text);
             fs::copy_file(root / "KMTApplication0033.hex", root / "KMTApplication0034.hex");
         },
-        "ASL=4,MAC=4,CMsgMACLockSystemMode=4,CMsgMACUnlockAndChangeToPreviousSystemMode=4");
+        "ASL=4,MAC=4,CMsgMACLockSystemMode=4,CMsgASLSewResult=4,CMsgMACUnlockAndChangeToPreviousSystemMode=4");
     testing_support::QelProcess& qel = *run.qel;
     // The foot needs newer firmware, so the start finds it present and enters the stitch
     // regulator, from which the update sub-mode is asked for.
@@ -115,7 +117,7 @@ TEST(QelStitchRegulationTest, TheSensorTestWithoutTheFootShowsTheCheckFootBox)
     ASSERT_TRUE(testing_support::withoutSensorFoot(run.registryFile));
     ASSERT_NO_FATAL_FAILURE(run.start({"--trace", "ASL=4,MAC=4"}));
     testing_support::QelProcess& qel = *run.qel;
-    ASSERT_TRUE(qel.waitForOutput("MAC/Info/Default> Switching to mode 'Sewing'", std::chrono::seconds(60))) << qel.output();
+    ASSERT_TRUE(qel.waitForOutput("Switching to mode 'Sewing'", std::chrono::seconds(60))) << qel.output();
     ASSERT_TRUE(qel.waitForOutput(" KmtFootIsNotAvailable ", std::chrono::seconds(30))) << qel.output();
     ASSERT_TRUE(run.client.awaitAnnounced({3}, false, std::chrono::seconds(60)));
     ASSERT_TRUE(run.client.sendMessage(3, "SUBSCRIBE CMsgUICMessageBoxShow"));
@@ -145,6 +147,64 @@ TEST(QelStitchRegulationTest, TheSensorTestWithoutTheFootShowsTheCheckFootBox)
     qel.signal(SIGINT);
     EXPECT_EQ(qel.waitForExit(std::chrono::seconds(30)), 0) << qel.output() << qel.errors();
     EXPECT_EQ(qel.output().find("MemoryPoolLow"), std::string::npos) << qel.output();
+}
+
+}  // namespace
+
+namespace {
+
+// A regulated seam on the emulated foot and drive, asked for as the run control asks: a tool
+// sends the start and the stop through the gateway in the stitch-regulator sub-mode.
+TEST(QelStitchRegulationTest, ASeamStartedAndStoppedThroughTheGatewayIsSewnOnTheEmulatedFootAndDrive)
+{
+    spd_testing::ShippedQel run;
+    ASSERT_NO_FATAL_FAILURE(run.start({"--trace", "ASL=4,MAC=4,CMsgMACLockSystemMode=4,CMsgASLSewResult=4,CMsgUMSMoveToWindow=4,CMsgUMSMoveToWindowFast=4,CMsgUMSResult=4"}));
+    testing_support::QelProcess& qel = *run.qel;
+    ASSERT_TRUE(qel.waitForOutput("Switching to mode 'StitchRegulator::StitchRegulatorKMTSewing'", std::chrono::seconds(60))) << qel.output();
+    ASSERT_TRUE(qel.waitForOutput(" KmtFootIsAvailable ", std::chrono::seconds(30))) << qel.output();
+    ASSERT_TRUE(run.client.awaitAnnounced({3}, false, std::chrono::seconds(60)));
+    const auto sew = [&](int command) {
+        return run.client.sendMessage(3, "<CMsgASLSew ID=\"0 \"  VERSION=\"0 \"><Command>" + std::to_string(command) +
+                                             "</Command></CMsgASLSew>");
+    };
+    const auto setItem = [&](const std::string& item, double value) {
+        return run.client.sendMessage(3, "<CMsgPFEChangeItemValue ID=\"0 \" VERSION=\"0 \"><itemId>\"" + item + "\"</itemId><value>" +
+                                             std::to_string(value) + "</value></CMsgPFEChangeItemValue>");
+    };
+    // The pedal wakes the shaft security, which the drive needs to move; then the start. A start
+    // that comes while the foot is read out is refused: the tool asks again until the seam runs.
+    ASSERT_TRUE(setItem("FootControlSensor", 140));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    bool running = false;
+    for (int attempt = 0; attempt < 10 && !running; ++attempt) {
+        ASSERT_TRUE(sew(1));
+        running = qel.waitForOutput("kmtSewing::startingMeasurement", std::chrono::seconds(3));
+    }
+    // The fabric moves under the foot.
+    for (int i = 1; running && i <= 20; ++i) {
+        ASSERT_TRUE(setItem("FabricPositionX", 0.5 * i));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(running) << qel.output();
+    ASSERT_TRUE(qel.waitForOutput("kmtSewing::sewingActive", std::chrono::seconds(10))) << qel.output();
+    ASSERT_TRUE(setItem("FootControlSensor", 0));
+    const std::size_t seamFrom = qel.output().rfind("ApplicationStarted::Idle evASLStartSewing");
+    ASSERT_TRUE(sew(0));
+    ASSERT_TRUE(qel.waitForOutput("stoppedSewingWithKmt CommandDone", std::chrono::seconds(20))) << qel.output();
+    // The stop's answer, with the serial number the gateway gave the request.
+    ASSERT_TRUE(qel.waitForOutput("CMsgASLSewResult 0 Result=1", std::chrono::seconds(10))) << qel.output();
+    ASSERT_TRUE(qel.waitForOutput("Lock=0", std::chrono::seconds(10))) << qel.output();
+    const std::string out = qel.output();
+    const std::string seam = out.substr(seamFrom);
+    for (const char* step : {"sewingStartStitch::sewingStartStitches", "kmtSewing::startingMeasurement", "Speed-control-device released",
+                             ">>> doStop: needleStopPositionIsDown", "disablingSecurityCircuit", "stoppedSewingWithKmt CommandDone"}) {
+        EXPECT_NE(seam.find(step), std::string::npos) << step;
+    }
+    EXPECT_EQ(testing_support::errorsBesidesTheSensorFoot(out), "");
+    EXPECT_EQ(seam.find("ASL/Error/"), std::string::npos) << seam;
+    std::cout << "--- one seam ---\n" << seam.substr(0, seam.find("Lock=0") + 6) << "\n";
+    qel.signal(SIGINT);
+    EXPECT_EQ(qel.waitForExit(std::chrono::seconds(30)), 0) << qel.output() << qel.errors();
 }
 
 }  // namespace
