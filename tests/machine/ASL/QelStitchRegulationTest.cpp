@@ -149,6 +149,30 @@ TEST(QelStitchRegulationTest, TheSensorTestWithoutTheFootShowsTheCheckFootBox)
     EXPECT_EQ(qel.output().find("MemoryPoolLow"), std::string::npos) << qel.output();
 }
 
+// The foot found at the start brings the machine into the stitch regulator; unplugged, it is
+// published as absent, and the machine controller returns to Sewing.
+TEST(QelStitchRegulationTest, UnpluggingTheFoundFootPublishesItAbsentAndTheMachineReturnsToSewing)
+{
+    spd_testing::ShippedQel run;
+    ASSERT_NO_FATAL_FAILURE(run.start({"--trace", "ASL=4,MAC=4,CMsgPARParameterChanged=4"}));
+    testing_support::QelProcess& qel = *run.qel;
+    ASSERT_TRUE(qel.waitForOutput("Switching to mode 'StitchRegulator::StitchRegulatorKMTSewing'", std::chrono::seconds(60)))
+        << qel.output();
+    ASSERT_TRUE(qel.waitForOutput("ASL::CASL: KMT_PRESSER_FOOT_INSTALLED=1", std::chrono::seconds(1)));
+    ASSERT_TRUE(run.client.awaitAnnounced({3}, false, std::chrono::seconds(60)));
+    const std::string unplug = "<CMsgPFEChangeItemValue ID=\"0 \" VERSION=\"0 \"><itemId>\"SensorFootConnected\"</itemId>"
+                               "<value>0</value></CMsgPFEChangeItemValue>";
+    ASSERT_TRUE(run.client.sendMessage(3, unplug));
+    ASSERT_TRUE(qel.waitForOutput("ASL::CASL: KMT_PRESSER_FOOT_INSTALLED=0", std::chrono::seconds(30))) << qel.output();
+    ASSERT_TRUE(qel.waitForOutput("MAC/Info/Default> Switching to mode 'Sewing'", std::chrono::seconds(30))) << qel.output();
+    const std::string out = qel.output();
+    EXPECT_EQ(out.find("ASL::CASL: KMT_PRESSER_FOOT_INSTALLED=1", out.find("ASL::CASL: KMT_PRESSER_FOOT_INSTALLED=1") + 1),
+              std::string::npos);
+    EXPECT_LT(out.find("ASL::CASL: KMT_PRESSER_FOOT_INSTALLED=0"), out.find("MAC/Info/Default> Switching to mode 'Sewing'"));
+    qel.signal(SIGINT);
+    EXPECT_EQ(qel.waitForExit(std::chrono::seconds(30)), 0) << qel.output() << qel.errors();
+}
+
 }  // namespace
 
 namespace {
