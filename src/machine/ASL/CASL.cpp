@@ -329,7 +329,10 @@ void CASL::exitAction(int state)
         decNullConfig();
         stopTimer();
         break;
-    case kUpdatMode: m_awaitingSystemModeChange = false; break;
+    case kUpdatMode:
+        m_awaitingSystemModeChange = false;
+        m_updateRequestRefused = false;
+        break;
     default: break;
     }
 }

@@ -224,6 +224,7 @@ private:
     bool m_updateAllowed = true;
     bool m_updateSystemModeRequested = false;
     bool m_autoUpdateSubMode = false;
+    bool m_updateRequestRefused = false;
     std::uint32_t m_checkPeriodMs = 1000;
     std::uint32_t m_idlePollPeriodMs = 200;
 };

@@ -57,8 +57,16 @@ void CASL::receive(const MACI::CMsgMACSystemModeChanged&)
     startDownload();
 }
 
-void CASL::receive(const MACI::CMsgMACRequestedSystemModeNotSet&)
+void CASL::receive(const MACI::CMsgMACRequestedSystemModeNotSet& message)
 {
+    // Refused before the update sub-mode was entered (the machine was still changing its
+    // mode): asked again once the machine reports its mode.
+    if (m_awaitingSystemModeChange && !m_autoUpdateSubMode && m_updateSystemModeRequested &&
+        message.getSubMode() == kUpdateSubMode) {
+        trace(TCSI::Level::Info, "onMsgMACRequestedSystemModeNotSet: asked again at the next mode change");
+        m_updateRequestRefused = true;
+        return;
+    }
     if (!m_awaitingSystemModeChange || !m_autoUpdateSubMode) return;
     m_awaitingSystemModeChange = false;
     if (!m_updateSystemModeRequested) return;
@@ -110,6 +118,11 @@ int CASL::takeUpdateIn(int state)
         return 0;
     case kState187:
         if (is(evASLdoStartDownload::eventId)) return m_states->transit(kState187, kInit, [this] { runInitKmtFoot(); });
+        if (is(evASLSystemModeChanged::eventId) && m_updateRequestRefused) {
+            m_updateRequestRefused = false;
+            requestUpdateSystemMode();
+            return eventConsumed;
+        }
         return 0;
     case kInit:
         if (is(evASLDownloadIsNecessary::eventId)) {

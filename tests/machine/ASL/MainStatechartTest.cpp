@@ -229,6 +229,12 @@ TEST_F(MainStatechartTest, AFailedUpdateShowsItsBoxAndAfterTheAnswer0TheNextNece
     settle();
     EXPECT_TRUE(in(CASL::kState187));
     EXPECT_TRUE(logged({"change 6,104"})) << testing::PrintToString(log->seen());
+    // Refused while the machine still changes its mode: asked again once it reports the mode.
+    ui->run([] { MACI::CMsgMACRequestedSystemModeNotSet::CMsgMACRequestedSystemModeNotSetSender().send(6, 104); });
+    settle();
+    ui->run([] { MACI::CMsgMACSystemModeChanged::CMsgMACSystemModeChangedSender().send(6, 6); });
+    settle();
+    EXPECT_TRUE(logged({"change 6,104", "change 6,104"})) << testing::PrintToString(log->seen());
 
     // In the update sub-mode: locked, then the initialisation and the download run; without a
     // firmware file the download fails.
@@ -236,7 +242,7 @@ TEST_F(MainStatechartTest, AFailedUpdateShowsItsBoxAndAfterTheAnswer0TheNextNece
     asl->run([&] { asl_->setAutoUpdateSubMode(true); });
     ui->run([] { MACI::CMsgMACSystemModeChanged::CMsgMACSystemModeChangedSender().send(6, 104); });
     ASSERT_TRUE(tickUntil([&] { return in(CASL::kStartMode2); })) << testing::PrintToString(log->seen());
-    EXPECT_TRUE(logged({"change 6,104", "lock", "box 3 The firmware update of the sensor foot failed.", "unlock and previous"}))
+    EXPECT_TRUE(logged({"change 6,104", "change 6,104", "lock", "box 3 The firmware update of the sensor foot failed.", "unlock and previous"}))
         << testing::PrintToString(log->seen());
     asl->run([&] {
         EXPECT_FALSE(asl_->isUpdateAllowed());

@@ -32,7 +32,7 @@ struct HeadlessQel {
         fs::copy(QEL_SHIPPED_DATA_DIR, folder.root, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         prepare(folder.root);
         const fs::path registryFile = folder.root / "registry";
-        const std::uint16_t port = spd_testing::freePort();
+        port = spd_testing::freePort();
         EXPECT_NE(port, 0);
         EXPECT_TRUE(host::Registry(registryFile).writeValue32(UCSWin32::CUCSWin32MGR::settingsKey, "Port", port));
         qel = std::make_unique<testing_support::QelProcess>(
@@ -41,6 +41,7 @@ struct HeadlessQel {
             std::map<std::string, std::string>{});
     }
     testing_support::TemporaryDataRoot folder;
+    std::uint16_t port = 0;
     std::unique_ptr<testing_support::QelProcess> qel;
 };
 
@@ -88,8 +89,14 @@ TEST(QelStitchRegulationTest, NewerFirmwareInTheUpdateTableIsWrittenInTheUpdateS
         },
         "ASL=4,MAC=4,CMsgMACLockSystemMode=4,CMsgASLSewResult=4,CMsgMACUnlockAndChangeToPreviousSystemMode=4");
     testing_support::QelProcess& qel = *run.qel;
-    // The foot needs newer firmware, so the start finds it present and enters the stitch
-    // regulator, from which the update sub-mode is asked for.
+    // The foot needs newer firmware: found present, it waits in the update mode for a
+    // stitch-regulation sub-mode, which the tool enters (the start may have chosen it already).
+    ASSERT_TRUE(qel.waitForOutput("ASL/Info/Default> UpdatMode", std::chrono::seconds(60))) << qel.output();
+    spd_testing::SpdClient tool;
+    ASSERT_TRUE(tool.connectWithin(run.port, std::chrono::seconds(60))) << qel.output();
+    ASSERT_TRUE(tool.awaitAnnounced({3}, false, std::chrono::seconds(60)));
+    ASSERT_TRUE(tool.sendMessage(
+        3, "<CMsgMACChangeSystemMode ID=\"0 \"  VERSION=\"0 \"><RunMode>6</RunMode><SubMode>6</SubMode></CMsgMACChangeSystemMode>"));
     ASSERT_TRUE(qel.waitForOutput("CMsgMACUnlockAndChangeToPreviousSystemMode/Info/Out>", std::chrono::seconds(120)))
         << qel.output() << qel.errors();
     ASSERT_TRUE(qel.waitForOutput("CASL is working", std::chrono::seconds(1)));
@@ -97,7 +104,6 @@ TEST(QelStitchRegulationTest, NewerFirmwareInTheUpdateTableIsWrittenInTheUpdateS
     const std::size_t update = out.find("Switching to mode 'StitchRegulator::KMTFirmwareAutoUpdate'");
     const std::size_t lock = out.find("CMsgMACLockSystemMode/Info/Out>", update);
     const std::size_t unlock = out.find("CMsgMACUnlockAndChangeToPreviousSystemMode/Info/Out>");
-    EXPECT_LT(out.find("ASL/Info/Default> UpdatMode"), out.find("Switching to mode 'StitchRegulator::StitchRegulatorKMTSewing'"));
     EXPECT_LT(out.find("Switching to mode 'StitchRegulator::StitchRegulatorKMTSewing'"), update);
     EXPECT_NE(out.find(">>> ASL::CASL: CMsgMACLockSystemMode 0 Lock=1", lock), std::string::npos) << out.substr(lock, 200);
     EXPECT_LT(lock, out.find("Update is necessary. Update-File Name= KMTApplication0034.hex", lock));
