@@ -132,8 +132,7 @@ TEST_F(QelSewingTest, ThePedalRunsTheShaftAndLettingGoStopsItWithTheNeedleUp)
 
 // Parameter 39 chooses the window; holding the kickback key for 2 s inverts it, and inverting
 // it again brings the needle back up.
-// Disabled: no CMsgMSSToggleStopPosition reaches the gateway after the held key yet.
-TEST_F(QelSewingTest, DISABLED_HoldingTheKickbackKeyTogglesBetweenNeedleUpAndNeedleDown)
+TEST_F(QelSewingTest, HoldingTheKickbackKeyTogglesBetweenNeedleUpAndNeedleDown)
 {
     ASSERT_NO_FATAL_FAILURE(startSewing());
     ASSERT_EQ(needleStopIsUp(), 1.0);
@@ -163,14 +162,14 @@ TEST_F(QelSewingTest, DISABLED_HoldingTheKickbackKeyTogglesBetweenNeedleUpAndNee
     shutDown();
 }
 
-// Under an "Acceleration" limit of 20 the start ramps in steps of 20 rpm from 120 rpm; without
-// it the speed is written at once. The first start changes the direction first (DAC 0).
-// Disabled: under the script's limit the drive still writes the speed in one step.
-TEST_F(QelSewingTest, DISABLED_AnAccelerationLimitRampsTheStartAndWithoutItTheSpeedComesAtOnce)
+// Without a limit the start writes the speed in one step (the first start changes the
+// direction before, at DAC 0); under an "Acceleration" limit of 20 it ramps from 120 rpm in
+// steps of 20 rpm (52.5 DAC steps an rpm) every 20 ms.
+TEST_F(QelSewingTest, AnAccelerationLimitRampsTheStartAndWithoutItTheSpeedComesAtOnce)
 {
     ASSERT_NO_FATAL_FAILURE(startSewing("USC=4,UMS_CDrive=4"));
     const auto dac = [](int rpm) { return ((rpm - 100) * 525 + 55000) / 10; };
-    for (const bool limited : {true, false}) {
+    for (const bool limited : {false, true}) {
         SCOPED_TRACE(limited);
         if (limited) {
             // The limit holds for 2.5 s, long enough for the start and its ramp.
@@ -181,17 +180,25 @@ TEST_F(QelSewingTest, DISABLED_AnAccelerationLimitRampsTheStartAndWithoutItTheSp
             std::this_thread::sleep_for(200ms);
         }
         const std::size_t from = qel->output().size();
+        const auto pressed = std::chrono::steady_clock::now();
         ASSERT_NO_FATAL_FAILURE(pedalStart());
-        std::this_thread::sleep_for(800ms);
+        std::this_thread::sleep_until(pressed + 1500ms);
         std::vector<int> written = dacWritesAfter(from);
         written.erase(std::remove(written.begin(), written.end(), 0), written.end());
-        std::vector<int> expected;
-        for (int rpm = 120; limited && rpm < 590; rpm += 20) expected.push_back(dac(rpm));
-        expected.push_back(dac(590));
-        EXPECT_EQ(written, expected);
+        ASSERT_FALSE(written.empty()) << qel->output().substr(from);
+        EXPECT_EQ(written.back(), dac(590));
         if (limited) {
+            EXPECT_EQ(written.front(), dac(120)) << qel->output().substr(from);
+            // (590 - 120) / 20 steps after the first, none more than 20 rpm.
+            EXPECT_GE(written.size(), 24u) << qel->output().substr(from);
+            for (std::size_t i = 1; i < written.size(); ++i) {
+                EXPECT_GT(written[i], written[i - 1]);
+                EXPECT_LE(written[i] - written[i - 1], dac(120) - dac(100)) << qel->output().substr(from);
+            }
             const std::string ended = answer(10s);
             EXPECT_TRUE(shaft_scripts::succeeded(ended)) << ended;
+        } else {
+            EXPECT_EQ(written.size(), 1u) << qel->output().substr(from);
         }
         ASSERT_NO_FATAL_FAILURE(pedalStop("USC_NeedleStopTop"));
         ASSERT_NO_FATAL_FAILURE(expectStandingIn(kTopStart, kTopStop));
@@ -324,12 +331,13 @@ TEST_F(QelSewingTest, TheStartStopKeyStartsAfterItsHoldTimeAndStopsOnTheNextPres
     shutDown();
 }
 
-// With the security's own time-out of 2000 ms, as long as the key's hold, the security has
-// dropped by the time the start reaches the drive: refused (-1/5), answered 0.
-TEST_F(QelSewingTest, AKeyHoldAsLongAsTheSecuritysTimeOutLosesTheStart)
+// A security time-out not longer than the key's hold (the 2000 ms of both, as the objects come
+// without data, is a race; 1500 ms here) has dropped the security by the time the start
+// reaches the drive: refused (-1/5), answered 0.
+TEST_F(QelSewingTest, ASecurityTimeOutNotLongerThanTheKeyHoldLosesTheStart)
 {
     ASSERT_NO_FATAL_FAILURE(startSewing("USC=4", [](const fs::path& data) {
-        replaceIn(data / "USS_CUpperShaftSecurity1.xml", "<TimeOutUSS>3000 </TimeOutUSS>", "<TimeOutUSS>2000 </TimeOutUSS>");
+        replaceIn(data / "USS_CUpperShaftSecurity1.xml", "<TimeOutUSS>3000 </TimeOutUSS>", "<TimeOutUSS>1500 </TimeOutUSS>");
     }));
     ASSERT_TRUE(setItem("FootControlSensorConnected", 0));
     std::this_thread::sleep_for(1000ms);

@@ -156,8 +156,9 @@ protected:
         return shaft_scripts::variableOf(answer, name).value_or(-1.0);
     }
 
-    // The fields ("Name=value", space-separated) of the next message of the class that has
-    // those values (any, with want empty); the others wait for later calls. "" when none came.
+    // The fields ("Name=value", space-separated; the class name without fields) of the next
+    // message of the class that has those values (any, with want empty); the others wait for
+    // later calls. "" when none came.
     std::string next(const std::string& name, const std::vector<std::string>& fields, const std::string& want = "",
                      std::chrono::milliseconds limit = 15s)
     {
@@ -218,7 +219,8 @@ private:
         if (message.rfind("<" + name + " ", 0) != 0) return "";
         std::string line;
         for (const std::string& f : fields) line += (line.empty() ? "" : " ") + f + "=" + field(message, f);
-        return want.empty() || line == want ? line : "";
+        if (!want.empty() && line != want) return "";
+        return fields.empty() ? name : line;
     }
     // Reads until a message of the id comes (for the gateway: a reply, with reply set; other
     // gateway messages go to the backlog), or the limit has passed.
