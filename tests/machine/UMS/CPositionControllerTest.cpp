@@ -131,8 +131,8 @@ TEST_F(CPositionControllerTest, AWindowTheShaftHasAlreadyLeftIsNoStop)
     turn(43, 20);
     speed.value = 20;
     forward.value = 1;
-    // Into the window [0, 7] and out of it before the drive sees the entry.
-    position.turnBy(10);
+    // Into the window [0, 7] and out of it before the drive, busy meanwhile, sees the entry.
+    onUms([&] { position.turnBy(10); });
     settle();
     EXPECT_TRUE(resultsNow().empty());
     turn(143, 20);
