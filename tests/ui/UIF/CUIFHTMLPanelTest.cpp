@@ -256,6 +256,26 @@ TEST_F(CUIFHTMLPanelTest, TapsFollowTheNearestLinkAndRunOnlyPlainScriptNames)
     EXPECT_EQ(panel->getHistory(), (std::vector<std::string>{"links.htm", "w4724.htm"}));
 }
 
+TEST_F(CUIFHTMLPanelTest, ImagesInLinksAndAreasOfAMapBeforeItsImageFollowTheirLinks)
+{
+    factory.pictures["language::foot"] = {"png", uif_testing::plainPng(16, 12, PegRGB(200, 120, 0))};
+    factory.pages["pictures.htm"] =
+        "<body><map name=m><area shape=rect coords=0,0,8,12 href=c></map><img src=foot.png usemap=#m>"
+        "<a href=b><img src=foot.png></a><img src=foot.png></body>";
+    struct Case {
+        int x;
+        const char* page;
+    };
+    // The root sits at the viewport's corner (10, 10); the images are 16 px wide side by side.
+    for (const Case c : {Case{12, "c.htm"}, Case{22, "pictures.htm"}, Case{30, "b.htm"}, Case{46, "pictures.htm"}}) {
+        CUIFHTMLPanel* panel = shownPanel();
+        panel->loadPage("pictures", true);
+        redraw();
+        tap(PegPoint{std::int16_t(c.x), 15});
+        EXPECT_EQ(panel->getPageName(), c.page) << c.x;
+    }
+}
+
 TEST_F(CUIFHTMLPanelTest, DragsScrollTheTallPageAndNeverFollowALink)
 {
     factory.pages["tall.htm"] = "<body><a href=b>Top</a>" + tallPage(20).substr(6);
