@@ -47,6 +47,12 @@ class Tap : public MSSI::CMsgMSSResult::CMsgMSSResultReceiver,
             public ASLI::CMsgASLSew::CMsgASLSewReceiver,
             public PARI::CMsgPARChangeParameter::CMsgPARChangeParameterReceiver {
 public:
+    // The change requests of the needle-stop toggles.
+    Tap()
+    {
+        PARI::CMsgPARChangeParameter::CMsgPARChangeParameterReceiver::subscribe(39, true);
+        PARI::CMsgPARChangeParameter::CMsgPARChangeParameterReceiver::subscribe(260, true);
+    }
     void receive(const MSSI::CMsgMSSResult& m) override
     {
         add("answer " + std::to_string(m.getId()) + " " + std::to_string(m.getState()));
