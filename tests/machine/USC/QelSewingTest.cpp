@@ -18,14 +18,17 @@ class QelSewingTest : public testing::Test, protected spd_testing::ShippedQel {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(start({"--trace", "SYM=4,USC=4"}));
+        ASSERT_NO_FATAL_FAILURE(start({"--trace", "SYM=4,USC=4"}, prepare()));
         ASSERT_TRUE(qel->waitForOutput("**** Initialization done ***", 60s)) << qel->output();
         ASSERT_TRUE(client.awaitAnnounced({3}, false, 60s)) << qel->output();
-        ASSERT_TRUE(qel->waitForOutput("Start USC", 60s)) << qel->output();
+        ASSERT_TRUE(qel->waitForOutput(readyLine(), 60s)) << qel->output();
         for (const char* name : {"CMsgUMSMoveToWindow", "CMsgUMSResult", "CMsgMSSResult", "CMsgUSCState", "CMsgMSSSet"}) {
             ASSERT_EQ(request(std::string("SUBSCRIBE ") + name), "OK");
         }
     }
+    // A change of the copied data, and the line that shows the run control made.
+    virtual std::function<void(const std::filesystem::path&)> prepare() { return {}; }
+    virtual const char* readyLine() { return "Start USC"; }
     std::string request(const std::string& text)
     {
         EXPECT_TRUE(client.sendMessage(3, text));
@@ -123,6 +126,74 @@ TEST_F(QelSewingTest, ThePedalRunsTheShaftAndLettingGoStopsItWithTheNeedleUp)
         EXPECT_NE(next("CMsgUMSResult", {"State", "Reason"}, "State=0 Reason=0"), "") << qel->output();
         EXPECT_NE(next("CMsgMSSResult", {"State"}, "State=8"), "") << qel->output();
         EXPECT_NE(next("CMsgUSCState", {"Started"}, "Started=0"), "") << qel->output();
+    }
+
+    qel->signal(SIGTERM);
+    EXPECT_EQ(qel->waitForExit(30s), 0) << qel->output() << qel->errors();
+    EXPECT_EQ(qel->output().find("/Error/"), std::string::npos) << qel->output();
+}
+
+namespace {
+
+// The start-up script makes the paint-accessory control instead, and the module's condition
+// sets hold on the emulated machine, which has no embroidery module.
+class QelPaintAccessoryTest : public QelSewingTest {
+protected:
+    std::function<void(const std::filesystem::path&)> prepare() override
+    {
+        return [](const std::filesystem::path& root) {
+            const std::filesystem::path members = root / "members";
+            std::filesystem::create_directories(members);
+            testing_support::writeFile(members / "usc_sewingcontrol.xml",
+                                       "<OBJECT><CCmdComposite ID=\"0\" VERSION=\"0\"><Commands SIZE=\"1\"><Element "
+                                       "TYPE=\"CCmdUSCGetControl\"><ControlType>3</ControlType></Element></Commands>"
+                                       "</CCmdComposite></OBJECT>");
+            ASSERT_TRUE(testing_support::runIn(members, "zip -q ../startupscripts.zip usc_sewingcontrol.xml"));
+            std::string sets = testing_support::readFile(root / "CCV_ConditionSets1.xml");
+            for (const char* item : {"AttachEmbroideryModule", "ModuleConnectionOk", "EmbroideryModuleReady",
+                                     "EmbroideryModuleCalibrated"}) {
+                const std::string line = std::string("<e>") + item + "</e>";
+                const std::size_t at = sets.find(line);
+                ASSERT_NE(at, std::string::npos) << item;
+                sets.replace(at, line.size(), "<e>MainDriveUnblocked</e>");
+            }
+            // One MainDriveUnblocked per set.
+            for (const char* twice : {"<e>MainDriveUnblocked</e>\n<e>MainDriveUnblocked</e>",
+                                      "<e>MainDriveUnblocked</e>\r\n<e>MainDriveUnblocked</e>"}) {
+                for (std::size_t at; (at = sets.find(twice)) != std::string::npos;) {
+                    sets.replace(at, std::string(twice).size(), "<e>MainDriveUnblocked</e>");
+                }
+            }
+            testing_support::writeFile(root / "CCV_ConditionSets1.xml", sets);
+        };
+    }
+    const char* readyLine() override { return "qel is up"; }
+};
+
+}  // namespace
+
+TEST_F(QelPaintAccessoryTest, ThePedalMovesTheNeedleDownAndLettingGoMovesItUp)
+{
+    const std::vector<std::string> move = {"WindowName", "SoftStop", "Direction", "Rotations", "Speed"};
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        std::this_thread::sleep_for(1500ms);
+        drop();
+        ASSERT_TRUE(setItem("FootControlSensor", 140)) << qel->output();
+        EXPECT_NE(next("CMsgMSSResult", {"State"}, "State=1"), "") << qel->output();
+        EXPECT_EQ(next("CMsgUMSMoveToWindow", move),
+                  "WindowName=Pennaro_NeedleDown SoftStop=1 Direction=1 Rotations=0 Speed=100")
+            << qel->output();
+        // Reaching the needle-down window is the start.
+        EXPECT_NE(next("CMsgUSCState", {"Started"}, "Started=1"), "") << qel->output();
+
+        ASSERT_TRUE(setItem("FootControlSensor", 0));
+        EXPECT_EQ(next("CMsgUMSMoveToWindow", move),
+                  "WindowName=Pennaro_NeedleUp SoftStop=0 Direction=1 Rotations=0 Speed=100")
+            << qel->output();
+        EXPECT_NE(next("CMsgMSSResult", {"State"}, "State=0"), "") << qel->output();
+        EXPECT_NE(next("CMsgUSCState", {"Started"}, "Started=0"), "") << qel->output();
+        EXPECT_NE(next("CMsgUMSResult", {"State", "Reason"}, "State=0 Reason=0"), "") << qel->output();
     }
 
     qel->signal(SIGTERM);
