@@ -192,6 +192,21 @@ TEST_F(EmbroideryTest, ASoftStopDuringTheStartCheckWaitsForItsResult)
     }
 }
 
+TEST_F(EmbroideryTest, ASoftStopWhileTheStartScriptRunsAbortsItAndStops)
+{
+    shipScript("_action_startusc.xml", false);
+    stopped();
+    sensor(MSSI::eStartFC, 50);
+    condition("EBY_ModuleAttached", true);
+    condition("EBY_ModuleReady", true);
+    ASSERT_TRUE(isIn(EMC::kRunScript));
+    tap->take();
+    with([](EMC& c) { c.stopNeedleUp(true); });
+    // The aborted script fails before its 50 ms are over.
+    EXPECT_TRUE(isIn(EMC::kStop));
+    EXPECT_EQ(tap->take({"answer", "move", "check"}), (Journal{answer(0)}));
+}
+
 TEST_F(EmbroideryTest, KickbackAndStopWithoutZeroAreAnsweredWithStopped)
 {
     stopped();
