@@ -93,8 +93,9 @@ inline bool inWindow(int position, int start, int stop)
 class SewingRoad : public testing::Test, protected spd_testing::ShippedQel {
 protected:
     // Starts qel with the traces given, on the data copy after the edit; waits until the
-    // sewing run control has started and subscribes to the messages of the road.
-    void startSewing(const std::string& traces = "USC=4", const std::function<void(const fs::path&)>& edit = {})
+    // run control has started (its ready line) and subscribes to the messages of the road.
+    void startSewing(const std::string& traces = "USC=4", const std::function<void(const fs::path&)>& edit = {},
+                     const std::string& readyLine = "Start USC")
     {
         ASSERT_NO_FATAL_FAILURE(start({"--trace", traces}, [&](const fs::path& data) {
             // A host under load must not stop the safety circuit's monoflop in the middle of a test.
@@ -103,7 +104,7 @@ protected:
         }));
         ASSERT_TRUE(qel->waitForOutput("qel is up", 60s)) << qel->output();
         ASSERT_TRUE(client.awaitAnnounced({kScripts, kGateway}, false, 60s)) << qel->output();
-        ASSERT_TRUE(qel->waitForOutput("Start USC", 60s)) << qel->output();
+        ASSERT_TRUE(qel->waitForOutput(readyLine, 60s)) << qel->output();
         for (const char* name : {"CMsgUMSMoveToWindow", "CMsgUMSResult", "CMsgUMSDriveState", "CMsgMSSResult", "CMsgUSCState",
                                  "CMsgMSSSet", "CMsgUSSState", "CMsgUSSSet", "CMsgMSSToggleStopPosition"}) {
             ASSERT_EQ(request(std::string("SUBSCRIBE ") + name), "OK");
