@@ -1,0 +1,173 @@
+#include "ui/UICUtil/CUIMsgBusMsgBox.h"
+
+#include <algorithm>
+
+#include "messaging/MSBI/IMsgBus.h"
+#include "messaging/MSBI/IMsgBusMGR.h"
+#include "ui/UICUtil/IUIWinMsgBox.h"
+#include "ui/UICUtil/TraceChannel.h"
+#include "ui/UICUtil/UICUtilEvents.h"
+
+namespace UICUtil {
+
+namespace {
+
+// The box's result; without a registered factory (before the UI runs or after it ended) the
+// request is traced and answered as not confirmed.
+std::int32_t runBox(std::int32_t kind, const char* text, IUIWinMsgBox** openBox)
+{
+    if (IUIWinMsgBox::IFactory::getInstance() == nullptr) {
+        QEL_TRACE(traceChannel(), TCSI::Level::Warning, TCSI::Category::Default,
+                  "CUIMsgBusMsgBox: no message box window, not shown: ", text);
+        return IUIWinMsgBox::kNotConfirmed;
+    }
+    return IUIWinMsgBox::execute(kind, text, nullptr, openBox);
+}
+
+}  // namespace
+
+std::int32_t CUIMsgBusMsgBox::boxKindOf(std::int32_t boxType)
+{
+    switch (boxType) {
+    case 0: return 8;
+    case 2: return 1;
+    case 3: return 2;
+    case 4: return 9;
+    default: return 0;
+    }
+}
+
+CUIMsgBusMsgBox::CUIMsgBusMsgBox(OXF::OMThread* thread) : IUIReactiveAndMsgHandler(thread) {}
+
+CUIMsgBusMsgBox::~CUIMsgBusMsgBox()
+{
+    leaveAll();
+    for (const CBoxRequest& request : m_requests) request.show->release();
+}
+
+bool CUIMsgBusMsgBox::startOnThread(OXF::OMThread* thread)
+{
+    if (thread != nullptr) IMsgReceiverThread::setThread(thread);
+    return IUIReactiveAndMsgHandler::startOnThread(thread);
+}
+
+void CUIMsgBusMsgBox::onInitialize(UICI::CUIConfirmationTokenPtr token)
+{
+    setAccepting(MSBI::kMsgUIMessageBox, true);
+    token = nullptr;
+}
+
+void CUIMsgBusMsgBox::onDeinitialize(UICI::CUIConfirmationTokenPtr token)
+{
+    token = nullptr;
+}
+
+int CUIMsgBusMsgBox::takeEventIn(int state)
+{
+    if (state == kStarted && getCurrentEvent()->isTypeOf(evUICUtilMessageBoxShow::eventId)) {
+        const UICI::CMsgUICMessageBoxShow* show = static_cast<evUICUtilMessageBoxShow*>(getCurrentEvent())->show;
+        if (m_open >= kMaxOpenBoxes) {
+            m_waiting.push_front(show);
+        } else {
+            showBox(show);
+        }
+        return eventConsumed;
+    }
+    return IUIReactiveAndMsgHandler::takeEventIn(state);
+}
+
+void CUIMsgBusMsgBox::receive(const UICI::CMsgUICMessageBoxShow& message)
+{
+    message.addRef();
+    m_requests.push_back(CBoxRequest{false, message.getSession(), nullptr, &message});
+    if (m_closedCount == 0 && m_open < kMaxOpenBoxes) {
+        showBox(&message);
+    } else {
+        defer(&message);
+    }
+}
+
+void CUIMsgBusMsgBox::defer(const UICI::CMsgUICMessageBoxShow* message)
+{
+    if (m_open >= kMaxOpenBoxes) {
+        m_waiting.push_back(message);
+        return;
+    }
+    queue(new evUICUtilMessageBoxShow(message));
+}
+
+void CUIMsgBusMsgBox::showNextWaiting()
+{
+    if (m_open >= kMaxOpenBoxes || m_waiting.empty()) return;
+    const UICI::CMsgUICMessageBoxShow* next = m_waiting.front();
+    m_waiting.pop_front();
+    queue(new evUICUtilMessageBoxShow(next));
+}
+
+void CUIMsgBusMsgBox::showBox(const UICI::CMsgUICMessageBoxShow* message)
+{
+    const std::int32_t kind = boxKindOf(message->getBoxType());
+    const std::uint32_t id = message->getSession();
+    auto request = std::find_if(m_requests.begin(), m_requests.end(), [id](const CBoxRequest& r) { return r.boxId == id; });
+    if (request != m_requests.end()) {
+        if (!request->closed) {
+            ++m_open;
+            const std::int32_t result = runBox(kind, message->getText().c_str(), &request->openBox);
+            --m_open;
+            request->openBox = nullptr;
+            if (!request->closed) UICI::CMsgUICMessageBoxResult::CMsgUICMessageBoxResultSender::send(static_cast<std::int32_t>(id), result == IUIWinMsgBox::kConfirmed ? 1 : 0);
+        }
+        if (request->closed) --m_closedCount;
+        m_requests.erase(request);
+    }
+    message->release();
+    showNextWaiting();
+}
+
+void CUIMsgBusMsgBox::receive(const UICI::CMsgUICMessageBoxClose& message)
+{
+    const std::int32_t b = message.getBoxId();
+    for (CBoxRequest& request : m_requests) {
+        if (b != 0 && request.boxId != static_cast<std::uint32_t>(b)) continue;
+        if (!request.closed) {
+            request.closed = true;
+            ++m_closedCount;
+        }
+        if (IUIWinMsgBox* box = request.openBox) {
+            request.openBox = nullptr;
+            box->endModal(IUIWinMsgBox::kNotConfirmed);
+            UICI::CMsgUICMessageBoxResult::CMsgUICMessageBoxResultSender::send(static_cast<std::int32_t>(request.boxId), 0);
+        }
+        if (b != 0) break;
+    }
+    // A waiting request that is closed now is never shown.
+    std::erase_if(m_waiting, [this](const UICI::CMsgUICMessageBoxShow* show) {
+        auto request = std::find_if(m_requests.begin(), m_requests.end(),
+                                    [show](const CBoxRequest& r) { return r.show == show; });
+        if (request == m_requests.end() || !request->closed) return false;
+        --m_closedCount;
+        m_requests.erase(request);
+        show->release();
+        return true;
+    });
+}
+
+void CUIMsgBusMsgBox::onMsgUIMessageBox(const MSBI::CMsgUIMessageBox& message)
+{
+    std::int32_t kind = 0;
+    std::int32_t result = IUIWinMsgBox::kNotConfirmed;
+    if (message.getType() == 0 || message.getType() == 1) {
+        kind = message.getType() == 0 ? 0 : 2;
+        const std::string text =
+            message.getCaption().empty() ? message.getText() : "htm://" + message.getCaption() + ".htm";
+        result = runBox(kind, text.c_str(), nullptr);
+    } else {
+        QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
+                  "CUIMsgBusMsgBox: box type ", message.getType(), " refused (box ", message.getId(), ")");
+    }
+    MSBI::IMsgBusMGR* manager = MSBI::IMsgBusMGR::getInstance();
+    MSBI::IMsgBus* bus = manager == nullptr ? nullptr : manager->getMsgBus();
+    if (bus != nullptr) bus->send(new MSBI::CMsgUIMessageBoxResult(message.getId(), result == IUIWinMsgBox::kConfirmed ? 0 : 1));
+}
+
+}  // namespace UICUtil

@@ -1,0 +1,77 @@
+// The display's message-box service: it shows the boxes that packages, scripts and PC tools ask
+// for with CMsgUICMessageBoxShow and answers each with one CMsgUICMessageBoxResult under the
+// box's id (Result 1 confirmed, 0 declined or closed); CMsgUICMessageBoxClose takes one box
+// (or, with BoxId 0, every box) away. Bus requests (CMsgUIMessageBox, kind 36) are answered on
+// the bus (CMsgUIMessageBoxResult, 0 confirmed, 1 not); a caption names the page shown.
+//
+// Boxes run modally on the window thread and nest: a request that arrives while a box is open
+// opens on top of it. At most kMaxOpenBoxes typed boxes are open at a time; later requests
+// wait in arrival order until one closes, so a flood of requests cannot exhaust the thread's
+// stack. While a box ended by a close request has not yet returned, new requests are deferred
+// through the object's own queue.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <list>
+
+#include "messaging/MSBI/CMsgUIMessageBox.h"
+#include "ui/UICI/CMsgUICMessageBoxClose.h"
+#include "ui/UICI/CMsgUICMessageBoxResult.h"
+#include "ui/UICI/CMsgUICMessageBoxShow.h"
+#include "ui/UICI/IUIReactive.h"
+
+namespace UICUtil {
+
+class IUIWinMsgBox;
+
+class CUIMsgBusMsgBox : public UICI::IUIReactiveAndMsgHandler,
+                        public UICI::CMsgUICMessageBoxShow::CMsgUICMessageBoxShowReceiver,
+                        public UICI::CMsgUICMessageBoxClose::CMsgUICMessageBoxCloseReceiver,
+                        public UICI::CMsgUICMessageBoxResult::CMsgUICMessageBoxResultSender {
+public:
+    static constexpr std::int32_t kMaxOpenBoxes = 8;
+
+    struct CBoxRequest {
+        bool closed = false;
+        std::uint32_t boxId = 0;
+        IUIWinMsgBox* openBox = nullptr;
+        const UICI::CMsgUICMessageBoxShow* show = nullptr;
+    };
+
+    // The box kind of a BoxType.
+    static std::int32_t boxKindOf(std::int32_t boxType);
+
+    explicit CUIMsgBusMsgBox(OXF::OMThread* thread);
+    ~CUIMsgBusMsgBox() override;
+
+    std::string getName() const override { return "CUIMsgBusMsgBox"; }
+    bool startOnThread(OXF::OMThread* thread) override;
+    void onInitialize(UICI::CUIConfirmationTokenPtr token) override;
+    void onDeinitialize(UICI::CUIConfirmationTokenPtr token) override;
+    int takeEventIn(int state) override;
+
+    void receive(const UICI::CMsgUICMessageBoxShow& message) override;
+    void receive(const UICI::CMsgUICMessageBoxClose& message) override;
+    void onMsgUIMessageBox(const MSBI::CMsgUIMessageBox& message) override;
+
+    // Shows the box of one typed request and answers it.
+    virtual void showBox(const UICI::CMsgUICMessageBoxShow* message);
+
+    std::size_t getRequestCount() const { return m_requests.size(); }
+    std::int32_t getClosedCount() const { return m_closedCount; }
+    std::int32_t getOpenCount() const { return m_open; }
+    std::size_t getWaitingCount() const { return m_waiting.size(); }
+
+private:
+    void defer(const UICI::CMsgUICMessageBoxShow* message);
+    void showNextWaiting();
+
+    std::list<CBoxRequest> m_requests;
+    std::int32_t m_closedCount = 0;
+    // Typed boxes running now, and requests held back by the cap.
+    std::int32_t m_open = 0;
+    std::deque<const UICI::CMsgUICMessageBoxShow*> m_waiting;
+};
+
+}  // namespace UICUtil
