@@ -1,6 +1,7 @@
 #include "ui/UICUtil/CUIMsgBusMsgBox.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "messaging/MSBI/IMsgBus.h"
 #include "messaging/MSBI/IMsgBusMGR.h"
@@ -59,7 +60,17 @@ void CUIMsgBusMsgBox::onInitialize(UICI::CUIConfirmationTokenPtr token)
 
 void CUIMsgBusMsgBox::onDeinitialize(UICI::CUIConfirmationTokenPtr token)
 {
-    token = nullptr;
+    m_deinitializeToken = std::move(token);
+    closeBoxes(0);
+    for (IUIWinMsgBox*& box : m_busBoxes) {
+        if (IUIWinMsgBox* open = std::exchange(box, nullptr)) open->endModal(IUIWinMsgBox::kNotConfirmed);
+    }
+    boxReturned();
+}
+
+void CUIMsgBusMsgBox::boxReturned()
+{
+    if (m_open == 0 && m_busBoxes.empty()) m_deinitializeToken = nullptr;
 }
 
 int CUIMsgBusMsgBox::takeEventIn(int state)
@@ -121,12 +132,17 @@ void CUIMsgBusMsgBox::showBox(const UICI::CMsgUICMessageBoxShow* message)
         m_requests.erase(request);
     }
     message->release();
+    boxReturned();
     showNextWaiting();
 }
 
 void CUIMsgBusMsgBox::receive(const UICI::CMsgUICMessageBoxClose& message)
 {
-    const std::int32_t b = message.getBoxId();
+    closeBoxes(message.getBoxId());
+}
+
+void CUIMsgBusMsgBox::closeBoxes(std::int32_t b)
+{
     for (CBoxRequest& request : m_requests) {
         if (b != 0 && request.boxId != static_cast<std::uint32_t>(b)) continue;
         if (!request.closed) {
@@ -160,7 +176,10 @@ void CUIMsgBusMsgBox::onMsgUIMessageBox(const MSBI::CMsgUIMessageBox& message)
         kind = message.getType() == 0 ? 0 : 2;
         const std::string text =
             message.getCaption().empty() ? message.getText() : "htm://" + message.getCaption() + ".htm";
-        result = runBox(kind, text.c_str(), nullptr);
+        auto open = m_busBoxes.insert(m_busBoxes.end(), nullptr);
+        result = runBox(kind, text.c_str(), &*open);
+        m_busBoxes.erase(open);
+        boxReturned();
     } else {
         QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
                   "CUIMsgBusMsgBox: box type ", message.getType(), " refused (box ", message.getId(), ")");

@@ -8,7 +8,8 @@
 // opens on top of it. At most kMaxOpenBoxes typed boxes are open at a time; later requests
 // wait in arrival order until one closes, so a flood of requests cannot exhaust the thread's
 // stack. While a box ended by a close request has not yet returned, new requests are deferred
-// through the object's own queue.
+// through the object's own queue. Deinitialising ends every open box (typed ones answered 0)
+// and completes once they have all returned, so no box outlives the service.
 #pragma once
 
 #include <cstdint>
@@ -65,6 +66,10 @@ public:
 
 private:
     void defer(const UICI::CMsgUICMessageBoxShow* message);
+    // Ends the boxes of BoxId b (0: all) as a close request does.
+    void closeBoxes(std::int32_t b);
+    // Lets a held deinitialisation complete once no box runs.
+    void boxReturned();
     void showNextWaiting();
 
     std::list<CBoxRequest> m_requests;
@@ -72,6 +77,9 @@ private:
     // Typed boxes running now, and requests held back by the cap.
     std::int32_t m_open = 0;
     std::deque<const UICI::CMsgUICMessageBoxShow*> m_waiting;
+    // The bus boxes running now (their open-box fields).
+    std::list<IUIWinMsgBox*> m_busBoxes;
+    UICI::CUIConfirmationTokenPtr m_deinitializeToken;
 };
 
 }  // namespace UICUtil
