@@ -1,10 +1,13 @@
 #include "ui/UICUtil/CUIMsgBusMsgBox.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "messaging/MSBI/IMsgBus.h"
 #include "messaging/MSBI/IMsgBusMGR.h"
+#include "framework/OXF/OMReactive.h"
+#include "framework/TCSI/Assertion.h"
 #include "ui/UICUtil/IUIWinMsgBox.h"
 #include "ui/UICUtil/TraceChannel.h"
 #include "ui/UICUtil/UICUtilEvents.h"
@@ -25,7 +28,37 @@ std::int32_t runBox(std::int32_t kind, const char* text, IUIWinMsgBox** openBox)
     return IUIWinMsgBox::execute(kind, text, nullptr, openBox);
 }
 
+// Runs one box in a handler of its own and then ends: a reactive object takes no event while
+// its handler runs, so the service and its receivers stay free to take closes, bus requests
+// and further boxes while the box is open.
+class CBoxRunner : public OXF::OMReactive {
+public:
+    CBoxRunner(OXF::OMThread* thread, std::function<void()> work) : OMReactive(thread), m_work(std::move(work)) {}
+    int rootTakeEvent() override
+    {
+        if (!getCurrentEvent()->isTypeOf(evUICUtilMessageBoxShow::eventId)) return eventNotConsumed;
+        m_work();
+        setShouldTerminate();
+        return eventConsumed;
+    }
+
+private:
+    std::function<void()> m_work;
+};
+
 }  // namespace
+
+void CUIMsgBusMsgBox::runLater(std::function<void()> work)
+{
+    auto* runner = new CBoxRunner(OXF::OMReactive::getThread(), std::move(work));
+    QEL_ASSERT(runner->send(new evUICUtilMessageBoxShow(nullptr)));
+}
+
+void CUIMsgBusMsgBox::runShow(const UICI::CMsgUICMessageBoxShow* message)
+{
+    ++m_open;
+    runLater([this, message] { showBox(message); });
+}
 
 std::int32_t CUIMsgBusMsgBox::boxKindOf(std::int32_t boxType)
 {
@@ -80,7 +113,7 @@ int CUIMsgBusMsgBox::takeEventIn(int state)
         if (m_open >= kMaxOpenBoxes) {
             m_waiting.push_front(show);
         } else {
-            showBox(show);
+            runShow(show);
         }
         return eventConsumed;
     }
@@ -92,7 +125,7 @@ void CUIMsgBusMsgBox::receive(const UICI::CMsgUICMessageBoxShow& message)
     message.addRef();
     m_requests.push_back(CBoxRequest{false, message.getSession(), nullptr, &message});
     if (m_closedCount == 0 && m_open < kMaxOpenBoxes) {
-        showBox(&message);
+        runShow(&message);
     } else {
         defer(&message);
     }
@@ -122,9 +155,7 @@ void CUIMsgBusMsgBox::showBox(const UICI::CMsgUICMessageBoxShow* message)
     auto request = std::find_if(m_requests.begin(), m_requests.end(), [id](const CBoxRequest& r) { return r.boxId == id; });
     if (request != m_requests.end()) {
         if (!request->closed) {
-            ++m_open;
             const std::int32_t result = runBox(kind, message->getText().c_str(), &request->openBox);
-            --m_open;
             request->openBox = nullptr;
             if (!request->closed) UICI::CMsgUICMessageBoxResult::CMsgUICMessageBoxResultSender::send(static_cast<std::int32_t>(id), result == IUIWinMsgBox::kConfirmed ? 1 : 0);
         }
@@ -132,6 +163,7 @@ void CUIMsgBusMsgBox::showBox(const UICI::CMsgUICMessageBoxShow* message)
         m_requests.erase(request);
     }
     message->release();
+    --m_open;
     boxReturned();
     showNextWaiting();
 }
@@ -170,23 +202,40 @@ void CUIMsgBusMsgBox::closeBoxes(std::int32_t b)
 
 void CUIMsgBusMsgBox::onMsgUIMessageBox(const MSBI::CMsgUIMessageBox& message)
 {
-    std::int32_t kind = 0;
+    message.addRef();
+    auto open = m_busBoxes.insert(m_busBoxes.end(), nullptr);
+    runLater([this, &message, open] {
+        runBusBox(message, &*open);
+        m_busBoxes.erase(open);
+        message.release();
+        boxReturned();
+    });
+}
+
+void CUIMsgBusMsgBox::runBusBox(const MSBI::CMsgUIMessageBox& message, IUIWinMsgBox** openBox)
+{
     std::int32_t result = IUIWinMsgBox::kNotConfirmed;
     if (message.getType() == 0 || message.getType() == 1) {
-        kind = message.getType() == 0 ? 0 : 2;
+        const std::int32_t kind = message.getType() == 0 ? 0 : 2;
         const std::string text =
             message.getCaption().empty() ? message.getText() : "htm://" + message.getCaption() + ".htm";
-        auto open = m_busBoxes.insert(m_busBoxes.end(), nullptr);
-        result = runBox(kind, text.c_str(), &*open);
-        m_busBoxes.erase(open);
-        boxReturned();
+        result = runBox(kind, text.c_str(), openBox);
     } else {
         QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
                   "CUIMsgBusMsgBox: box type ", message.getType(), " refused (box ", message.getId(), ")");
     }
+    postBusResult(new MSBI::CMsgUIMessageBoxResult(message.getId(), result == IUIWinMsgBox::kConfirmed ? 0 : 1));
+}
+
+void CUIMsgBusMsgBox::postBusResult(MSBI::CMsgUIMessageBoxResult* result)
+{
     MSBI::IMsgBusMGR* manager = MSBI::IMsgBusMGR::getInstance();
     MSBI::IMsgBus* bus = manager == nullptr ? nullptr : manager->getMsgBus();
-    if (bus != nullptr) bus->send(new MSBI::CMsgUIMessageBoxResult(message.getId(), result == IUIWinMsgBox::kConfirmed ? 0 : 1));
+    if (bus != nullptr) {
+        bus->send(result);
+    } else {
+        delete result;
+    }
 }
 
 }  // namespace UICUtil

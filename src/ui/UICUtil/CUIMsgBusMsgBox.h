@@ -5,7 +5,9 @@
 // the bus (CMsgUIMessageBoxResult, 0 confirmed, 1 not); a caption names the page shown.
 //
 // Boxes run modally on the window thread and nest: a request that arrives while a box is open
-// opens on top of it. At most kMaxOpenBoxes typed boxes are open at a time; later requests
+// opens on top of it. Each box runs in a handler of its own, queued behind what the thread has
+// to do now (a reactive object takes no event while its handler runs, so the service stays
+// free to take closes and further requests while boxes are open). At most kMaxOpenBoxes typed boxes are open at a time; later requests
 // wait in arrival order until one closes, so a flood of requests cannot exhaust the thread's
 // stack. While a box ended by a close request has not yet returned, new requests are deferred
 // through the object's own queue. Deinitialising ends every open box (typed ones answered 0)
@@ -14,6 +16,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <list>
 
 #include "messaging/MSBI/CMsgUIMessageBox.h"
@@ -64,8 +67,17 @@ public:
     std::int32_t getOpenCount() const { return m_open; }
     std::size_t getWaitingCount() const { return m_waiting.size(); }
 
+protected:
+    // Posts the answer to a bus request on the bus of the installed bus manager.
+    virtual void postBusResult(MSBI::CMsgUIMessageBoxResult* result);
+
 private:
     void defer(const UICI::CMsgUICMessageBoxShow* message);
+    // Runs the work in a handler of its own on the service's thread, after what is queued now.
+    void runLater(std::function<void()> work);
+    // Reserves a place among the open boxes and shows the request's box.
+    void runShow(const UICI::CMsgUICMessageBoxShow* message);
+    void runBusBox(const MSBI::CMsgUIMessageBox& message, IUIWinMsgBox** openBox);
     // Ends the boxes of BoxId b (0: all) as a close request does.
     void closeBoxes(std::int32_t b);
     // Lets a held deinitialisation complete once no box runs.
@@ -74,7 +86,7 @@ private:
 
     std::list<CBoxRequest> m_requests;
     std::int32_t m_closedCount = 0;
-    // Typed boxes running now, and requests held back by the cap.
+    // Typed boxes running or about to run, and requests held back by the cap.
     std::int32_t m_open = 0;
     std::deque<const UICI::CMsgUICMessageBoxShow*> m_waiting;
     // The bus boxes running now (their open-box fields).
