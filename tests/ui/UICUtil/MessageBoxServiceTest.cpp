@@ -37,7 +37,6 @@ TEST_F(MessageBoxTest, EachBoxIsAnsweredOnceConfirmedDeclinedOrClosed)
     close(std::int32_t(closed));
     ASSERT_TRUE(openBoxes(0));
     ASSERT_TRUE(eventually([&] { return tool->taken().size() == 3; }));
-    onWindowThread([] {});
     EXPECT_EQ(tool->taken(), (Results{{confirmed, 1}, {declined, 0}, {closed, 0}}));
     EXPECT_EQ(service->getRequestCount(), 0u);
     EXPECT_EQ(service->getClosedCount(), 0);
@@ -52,7 +51,7 @@ TEST_F(MessageBoxTest, CloseAllAnswersNestedBoxesInListOrder)
     }
     close(0);
     ASSERT_TRUE(openBoxes(0));
-    ASSERT_TRUE(eventually([&] { return service->getRequestCount() == 0; }));
+    ASSERT_TRUE(eventually([&] { return service->getRequestCount() == 0 && tool->taken().size() == 3; }));
     EXPECT_EQ(tool->taken(), (Results{{ids[0], 0}, {ids[1], 0}, {ids[2], 0}}));
     EXPECT_EQ(service->getClosedCount(), 0);
 }
@@ -61,24 +60,29 @@ TEST_F(MessageBoxTest, AShowWhileAClosedBoxIsStillOpenIsDeferredAndAClosedOneIsN
 {
     const std::uint32_t a = show(1, "A");
     ASSERT_TRUE(openBoxes(1));
-    show(1, "B");
+    const std::uint32_t b = show(1, "B");
     ASSERT_TRUE(openBoxes(2));
     // A is ended but cannot return while B runs on top of it.
     close(std::int32_t(a));
     ASSERT_TRUE(eventually([&] { return service->getClosedCount() == 1; }));
-    const std::uint32_t c = show(1, "C");
-    close(std::int32_t(c));
+    // C's close arrives before its deferred show is taken: both are queued while the window
+    // thread waits.
+    std::uint32_t c = 0;
+    onWindowThread([&] {
+        ASSERT_TRUE(toolRunner->run([&] {
+            c = tool->UICI::CMsgUICMessageBoxShow::CMsgUICMessageBoxShowSender::send(1, std::string("C"));
+            tool->UICI::CMsgUICMessageBoxClose::CMsgUICMessageBoxCloseSender::send(std::int32_t(c));
+        }));
+    });
     const std::uint32_t d = show(1, "D");
-    answerTop(IUIWinMsgBox::kConfirmed);  // B
-    ASSERT_TRUE(eventually([&] { return factory->shownNow().size() == 3; }));
-    EXPECT_EQ(factory->shownNow().back().second, "D");
-    answerTop(IUIWinMsgBox::kConfirmed);
+    ASSERT_TRUE(eventually([&] { return factory->shownNow().size() == 3 && factory->openCount() == 3; }));
+    EXPECT_EQ(factory->shownNow().back().second, "D") << "C is never shown";
+    answerTop(IUIWinMsgBox::kConfirmed);  // D
+    ASSERT_TRUE(openBoxes(2));
+    answerTop(IUIWinMsgBox::kNotConfirmed);  // B, then A returns
     ASSERT_TRUE(openBoxes(0));
-    ASSERT_TRUE(eventually([&] { return service->getRequestCount() == 0; }));
-    const Results taken = tool->taken();
-    EXPECT_EQ(std::count_if(taken.begin(), taken.end(), [&](auto& r) { return r.first == std::int32_t(c); }), 0);
-    EXPECT_EQ(std::count_if(taken.begin(), taken.end(), [&](auto& r) { return r.first == std::int32_t(a); }), 1);
-    EXPECT_EQ(taken.back(), std::make_pair(std::int32_t(d), 1));
+    ASSERT_TRUE(eventually([&] { return service->getRequestCount() == 0 && tool->taken().size() == 3; }));
+    EXPECT_EQ(tool->taken(), (Results{{a, 0}, {d, 1}, {b, 0}}));
     EXPECT_EQ(service->getClosedCount(), 0);
 }
 
@@ -86,9 +90,11 @@ TEST_F(MessageBoxTest, TwoHundredRequestsOpenAtMostTheCapAndAllAreAnswered)
 {
     for (int i = 0; i < 200; ++i) show(1, "flood " + std::to_string(i));
     ASSERT_TRUE(openBoxes(std::size_t(UICUtil::CUIMsgBusMsgBox::kMaxOpenBoxes)));
-    EXPECT_EQ(service->getWaitingCount(), 200u - UICUtil::CUIMsgBusMsgBox::kMaxOpenBoxes);
+    EXPECT_TRUE(eventually([&] { return service->getWaitingCount() == 200u - UICUtil::CUIMsgBusMsgBox::kMaxOpenBoxes; }));
     for (std::size_t answered = 0; answered < 200; ++answered) {
-        ASSERT_TRUE(eventually([&] { return tool->taken().size() == answered && factory->openCount() > 0; })) << answered;
+        // The innermost box is the last one opened once every place is taken.
+        const std::size_t places = std::min<std::size_t>(UICUtil::CUIMsgBusMsgBox::kMaxOpenBoxes, 200 - answered);
+        ASSERT_TRUE(eventually([&] { return tool->taken().size() == answered && factory->openCount() == places; })) << answered;
         answerTop(IUIWinMsgBox::kConfirmed);
     }
     ASSERT_TRUE(eventually([&] { return tool->taken().size() == 200; }));
