@@ -60,8 +60,12 @@ PegThing* CUIWinMsgBox::createContent()
     frame->setAspect(filled(0xFFFFFF, 0x4060A0, 3));
     screen->Add(frame, false);
 
-    auto* message = new UIF::CUIFPanel(kBoxLeft + 10, kBoxTop + 10, kBoxWidth - 20, kButtonTop - kBoxTop - 20,
-                                       getModelContent(), 0, 0);
+    // The help pages come with the main UI's pages; until then a page box shows its name.
+    UIF::CUIFPresentationModel* content = getModelContent();
+    if (content == getModelInput() && getText().rfind("htm://", 0) == 0) {
+        content = new UIF::CUIFSimpleTextPresentationModel(getText().c_str() + 6, true);
+    }
+    auto* message = new UIF::CUIFPanel(kBoxLeft + 10, kBoxTop + 10, kBoxWidth - 20, kButtonTop - kBoxTop - 20, content, 0, 0);
     UIF::CUIFVisualAspect* text = filled(0xFFFFFF, 0xFFFFFF, 0);
     text->valueText()->textColor().setRGBValue(0x000000);
     text->valueText()->font() = &PegFont16;
