@@ -87,14 +87,23 @@ bool CUIMsgBusMsgBox::startOnThread(OXF::OMThread* thread)
 
 void CUIMsgBusMsgBox::onInitialize(UICI::CUIConfirmationTokenPtr token)
 {
+    m_ending = false;
     setAccepting(MSBI::kMsgUIMessageBox, true);
     token = nullptr;
 }
 
 void CUIMsgBusMsgBox::onDeinitialize(UICI::CUIConfirmationTokenPtr token)
 {
+    // The display goes away: the open boxes end unanswered, since nobody answered them.
     m_deinitializeToken = std::move(token);
-    closeBoxes(0);
+    m_ending = true;
+    for (CBoxRequest& request : m_requests) {
+        if (!request.closed) {
+            request.closed = true;
+            ++m_closedCount;
+        }
+        if (IUIWinMsgBox* open = std::exchange(request.openBox, nullptr)) open->endModal(IUIWinMsgBox::kNotConfirmed);
+    }
     for (IUIWinMsgBox*& box : m_busBoxes) {
         if (IUIWinMsgBox* open = std::exchange(box, nullptr)) open->endModal(IUIWinMsgBox::kNotConfirmed);
     }
@@ -224,7 +233,7 @@ void CUIMsgBusMsgBox::runBusBox(const MSBI::CMsgUIMessageBox& message, IUIWinMsg
         QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
                   "CUIMsgBusMsgBox: box type ", message.getType(), " refused (box ", message.getId(), ")");
     }
-    postBusResult(new MSBI::CMsgUIMessageBoxResult(message.getId(), result == IUIWinMsgBox::kConfirmed ? 0 : 1));
+    if (!m_ending) postBusResult(new MSBI::CMsgUIMessageBoxResult(message.getId(), result == IUIWinMsgBox::kConfirmed ? 0 : 1));
 }
 
 void CUIMsgBusMsgBox::postBusResult(MSBI::CMsgUIMessageBoxResult* result)

@@ -10,8 +10,8 @@
 // free to take closes and further requests while boxes are open). At most kMaxOpenBoxes typed boxes are open at a time; later requests
 // wait in arrival order until one closes, so a flood of requests cannot exhaust the thread's
 // stack. While a box ended by a close request has not yet returned, new requests are deferred
-// through the object's own queue. Deinitialising ends every open box (typed ones answered 0)
-// and completes once they have all returned, so no box outlives the service.
+// through the object's own queue. Deinitialising ends every open box without an answer (nobody
+// answered it) and completes once they have all returned, so no box outlives the service.
 #pragma once
 
 #include <cstdint>
@@ -92,6 +92,8 @@ private:
     // The bus boxes running now (their open-box fields).
     std::list<IUIWinMsgBox*> m_busBoxes;
     UICI::CUIConfirmationTokenPtr m_deinitializeToken;
+    // Deinitialised: boxes that end now are not answered.
+    bool m_ending = false;
 };
 
 }  // namespace UICUtil

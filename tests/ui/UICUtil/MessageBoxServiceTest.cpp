@@ -177,3 +177,25 @@ TEST_F(MessageBoxTest, AScriptOnTheWindowThreadEndsByItsOwnBoxsAnswer)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MessageBoxTest, DeinitialisingEndsTheOpenBoxesUnansweredAndWaitsForThem)
+{
+    show(1, "typed");
+    ASSERT_TRUE(openBoxes(1));
+    std::int32_t id = 0;
+    MMU::CRcPtrConst<MSBI::IMsg> request(new MSBI::CMsgUIMessageBox(1, "bus", "", id));
+    service->dispatchMsg(*request.get());
+    ASSERT_TRUE(openBoxes(2));
+    ui_testing::StepDone down;
+    service->deinitialize(uici_testing::stepToken(down));
+    ASSERT_TRUE(eventually([&] { return down.done.load(); }));
+    EXPECT_EQ(factory->openCount(), 0u);
+    EXPECT_EQ(service->getRequestCount(), 0u);
+    toolRunner->run([] {});
+    EXPECT_TRUE(tool->taken().empty());
+    EXPECT_TRUE(service->busResults().empty());
+}
+
+}  // namespace

@@ -5,13 +5,19 @@
 #include <memory>
 #include <vector>
 
+#include "support/ScopedOSService.h"
 #include "ui/UICUtil/UICUtilEvents.h"
 
 using namespace UICUtil;
 
 namespace {
 
-TEST(UICUtilEventsTest, EachEventIsOfItsOwnIdOnly)
+// Events come from the framework's allocator.
+class UICUtilEventsTest : public testing::Test {
+    ScopedOSService m_os;
+};
+
+TEST_F(UICUtilEventsTest, EachEventIsOfItsOwnIdOnly)
 {
     std::vector<std::unique_ptr<OXF::OMEvent>> events;
     events.emplace_back(new evUICUtilInitialize(nullptr));
@@ -59,7 +65,7 @@ struct Tracked : SDDI::CEntryProperties {
     bool& gone;
 };
 
-TEST(UICUtilEventsTest, ACountedPayloadLivesAsLongAsTheEvent)
+TEST_F(UICUtilEventsTest, ACountedPayloadLivesAsLongAsTheEvent)
 {
     bool gone = false;
     MMU::CRcPtr<SDDI::CEntryProperties> properties(new Tracked(gone));
@@ -70,7 +76,7 @@ TEST(UICUtilEventsTest, ACountedPayloadLivesAsLongAsTheEvent)
     EXPECT_TRUE(gone);
 }
 
-TEST(UICUtilEventsTest, TheKnobEventsPoolFallsBackToTheHeap)
+TEST_F(UICUtilEventsTest, TheKnobEventsPoolFallsBackToTheHeap)
 {
     const std::uint32_t free = evUICUtilMIEValueChanged::getFreeCount();
     std::vector<std::unique_ptr<evUICUtilMIEValueChanged>> events;
