@@ -71,7 +71,9 @@ TEST_F(IUIWinMsgBoxTest, AConfirmedEntryGoesIntoTheCallersTempLayerACancelledOne
             box.endModal(code);
             EXPECT_EQ(box.getResult(), code);
             EXPECT_EQ(parameter->hasLayer(CParameter::Temp), code == IUIWinMsgBox::kConfirmed) << code;
-            if (code == IUIWinMsgBox::kConfirmed) EXPECT_EQ(parameter->getValue(CParameter::Temp, false)->getFloat(), 12.5f);
+            if (code == IUIWinMsgBox::kConfirmed) {
+                EXPECT_EQ(parameter->getValue(CParameter::Temp, false)->getFloat(), 12.5f);
+            }
         }
     });
 }
