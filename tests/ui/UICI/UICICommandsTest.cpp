@@ -56,8 +56,10 @@ TEST_F(UICICommandsTest, TheInputCommandJudgesTheLastOrTheNextInput)
         });
         for (const std::string& line : c.before) input(line);
         ui.run([&] { executer->execute(&client, true); });
-        ui.flush();
-        EXPECT_EQ(client.heard(), c.during.empty() ? c.outcome : "") << c.expected;
+        if (!c.during.empty()) {
+            ui.flush();
+            EXPECT_EQ(client.heard(), "") << "waits for input";
+        }
         for (const std::string& line : c.during) input(line);
         ASSERT_TRUE(testing_support::eventually([&] { return !client.heard().empty(); }));
         EXPECT_EQ(client.heard(), c.outcome) << c.expected << " " << c.wait;

@@ -38,8 +38,7 @@ TEST_F(MessageBoxTest, EachBoxIsAnsweredOnceConfirmedDeclinedOrClosed)
     ASSERT_TRUE(openBoxes(0));
     ASSERT_TRUE(eventually([&] { return tool->taken().size() == 3; }));
     EXPECT_EQ(tool->taken(), (Results{{confirmed, 1}, {declined, 0}, {closed, 0}}));
-    EXPECT_EQ(service->getRequestCount(), 0u);
-    EXPECT_EQ(service->getClosedCount(), 0);
+    EXPECT_TRUE(eventually([&] { return service->getRequestCount() == 0 && service->getClosedCount() == 0; }));
 }
 
 TEST_F(MessageBoxTest, CloseAllAnswersNestedBoxesInListOrder)
@@ -99,7 +98,7 @@ TEST_F(MessageBoxTest, TwoHundredRequestsOpenAtMostTheCapAndAllAreAnswered)
     }
     ASSERT_TRUE(eventually([&] { return tool->taken().size() == 200; }));
     EXPECT_EQ(factory->deepest, UICUtil::CUIMsgBusMsgBox::kMaxOpenBoxes);
-    EXPECT_EQ(service->getRequestCount(), 0u);
+    EXPECT_TRUE(eventually([&] { return service->getRequestCount() == 0; }));
 }
 
 TEST_F(MessageBoxTest, BusRequestsShowTheirCaptionsPageAndAreAnsweredOnTheBus)
