@@ -8,7 +8,6 @@
 #include "framework/TCSI/Assertion.h"
 #include "parameters/PARI/CParamInfo.h"
 #include "parameters/PARI/CVariant.h"
-#include "ui/UICUtil/TraceChannel.h"
 #include "ui/UIF/CUIFLoadableBitmapProvider.h"
 #include "ui/UIF/CUIFPanel.h"
 #include "ui/UIF/CUIFVisualAspect.h"
@@ -349,9 +348,7 @@ void CUIModelText::customizeWidget(UIF::CUIFWidget* widget)
     if (widget == nullptr || widget->getKind() != UIF::CUIFWidget::kPanel) return;
     if (!isPage(m_text) || widget->getStep() != 0.0f) return;
     widget->setStepInt(1);
-    // The page loader of the panels comes with the help pages; until then the name is traced.
-    QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "CUIModelText: page ",
-              m_text + std::strlen(kPagePrefix));
+    widget->showHtml(m_text + std::strlen(kPagePrefix));
     m_text[0] = '\0';
     UIF::CUIFValueModel* scroll = static_cast<UIF::CUIFPanel*>(widget)->getScrollModel();
     if (scroll != nullptr) scroll->addRef();

@@ -189,17 +189,19 @@ TEST_F(CUIModelTextTest, BoundParametersAreShownAndFinishedInTheirType)
 TEST_F(CUIModelTextTest, TheKnobScrollsAShownPageWithinThePanel)
 {
     CUIModelText& page = model(CUIModelText::kTextMode);
-    MMU::CRcPtr<UIF::CUIFDefaultValueModel> scroll(new UIF::CUIFDefaultValueModel(0));
-    scroll->setMax(300);
     UIF::CUIFPanel* panel = nullptr;
+    UIF::CUIFValueModel* scroll = nullptr;
     ui.run([&] {
         panel = new UIF::CUIFPanel(0, 0, 100, 100, 0, 0);
-        panel->setScrollModel(scroll.get());
         page.setText("htm://m2.htm");
         page.customizeWidget(panel);
         EXPECT_STREQ(page.getText(), "");
         EXPECT_EQ(panel->getStep(), 1.0f);
-        EXPECT_EQ(page.getScrollModel(), scroll.get());
+        scroll = panel->getScrollModel();
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_EQ(page.getScrollModel(), scroll);
+        scroll->setMax(300);
+        scroll->setValue(0);
     });
     // {delta, ticks per rotation, value after}
     const std::array<std::int32_t, 3> turns[] = {{10, 20, 100}, {5, 20, 150}, {0, 0, 150}, {7, -1, 150}, {40, 20, 300}, {-100, 20, 0}};
