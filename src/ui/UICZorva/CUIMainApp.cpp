@@ -2,6 +2,8 @@
 
 #include "ui/UICUtil/CUIModelBobbinWinderSpeed.h"
 #include "ui/UICUtil/CUIModelMaintenance.h"
+#include "ui/UICUtil/CUIMsgBusMsgBox.h"
+#include "ui/UICZorva/CUIWinMsgBox.h"
 #include "ui/UICZorva/MainDisplaySize.h"
 
 namespace UICZorva {
@@ -17,7 +19,16 @@ bool CUIMainApp::create()
     m_bobbinWinder = new UICUtil::CUIModelBobbinWinderSpeed(nullptr);
     getChildren()->addThing(m_maintenance);
     getChildren()->addThing(m_bobbinWinder);
+    m_messageBoxes = new UICUtil::CUIMsgBusMsgBox(nullptr);
+    getChildren()->addThing(m_messageBoxes);
+    UICUtil::IUIWinMsgBox::IFactory::setInstance(new CUIWinMsgBox::CFactory);
     return getChildren()->create();
+}
+
+void CUIMainApp::onStart()
+{
+    IUIMainApp::onStart();
+    if (m_messageBoxes != nullptr) m_messageBoxes->start();
 }
 
 void CUIMainApp::onInitialize(UICI::CUIConfirmationTokenPtr token)
@@ -29,6 +40,7 @@ void CUIMainApp::onDeinitialize(UICI::CUIConfirmationTokenPtr token)
 {
     IUIMainApp::onDeinitialize(token);
     getChildren()->deinitialize(std::move(token));
+    UICUtil::IUIWinMsgBox::IFactory::deleteInstance();
 }
 
 UICI::IUISubApp* CUIMainApp::selectSubApp(std::int32_t, std::int32_t)
