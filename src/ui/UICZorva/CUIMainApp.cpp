@@ -1,7 +1,9 @@
 #include "ui/UICZorva/CUIMainApp.h"
 
+#include "ui/UICUtil/CUIBitmapStreamFactory.h"
 #include "ui/UICUtil/CUIModelBobbinWinderSpeed.h"
 #include "ui/UICUtil/CUIModelMaintenance.h"
+#include "ui/UICUtil/CUIVisualStyleFactory.h"
 #include "ui/UICZorva/MainDisplaySize.h"
 
 namespace UICZorva {
@@ -20,8 +22,21 @@ bool CUIMainApp::create()
     return getChildren()->create();
 }
 
+CUIMainApp::~CUIMainApp()
+{
+    if (hasChildren()) getChildren()->terminate();
+    delete m_bitmapFactory;
+    delete m_styleFactory;
+}
+
 void CUIMainApp::onInitialize(UICI::CUIConfirmationTokenPtr token)
 {
+    if (m_bitmapFactory == nullptr) {
+        m_styleFactory = new UICUtil::CUIVisualStyleFactory;
+        m_bitmapFactory = new UICUtil::CUIBitmapStreamFactory;
+        getChildren()->addThing(m_bitmapFactory);
+        m_bitmapFactory->create();
+    }
     getChildren()->initialize(std::move(token));
 }
 

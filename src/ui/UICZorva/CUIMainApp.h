@@ -7,6 +7,8 @@
 #include "ui/UICI/IUIMainApp.h"
 
 namespace UICUtil {
+class CUIBitmapStreamFactory;
+class CUIVisualStyleFactory;
 class CUIModelBobbinWinderSpeed;
 class CUIModelMaintenance;
 }  // namespace UICUtil
@@ -17,6 +19,8 @@ class CUIMainApp : public UICI::IUIMainApp {
 public:
     // Made with new; sets the display size (480 x 272).
     CUIMainApp();
+    // Lets the children go, then the two resource factories.
+    ~CUIMainApp() override;
 
     // Makes the two models, adds them as children and creates them.
     bool create() override;
@@ -32,6 +36,9 @@ private:
     // Both hold themselves from create to terminate.
     UICUtil::CUIModelMaintenance* m_maintenance = nullptr;
     UICUtil::CUIModelBobbinWinderSpeed* m_bobbinWinder = nullptr;
+    // Made on the window thread at the first initialisation (their receivers belong to it).
+    UICUtil::CUIVisualStyleFactory* m_styleFactory = nullptr;
+    UICUtil::CUIBitmapStreamFactory* m_bitmapFactory = nullptr;
 };
 
 }  // namespace UICZorva
