@@ -99,8 +99,7 @@ float CUIBitmapStreamFactory::CModelLanguages::getValue()
         const MMU::CRcPtrConst<PARI::CParameter> last = PARI::CMsgPARParameterChanged::getLastParameter(kLanguageParameter);
         const PARI::CVariant* value = last.isNull() ? nullptr : last->getValue(PARI::CParameter::Temp, true);
         if (value != nullptr) {
-            std::string text;
-            PARI::CVariant::toString(value, text);
+            const std::string text = valueText(value);
             for (std::size_t i = 0; i < m_languages.size(); ++i) {
                 if (m_languages[i]->getDisplayName() == text) {
                     m_currentIndex = static_cast<std::int32_t>(i);

@@ -36,8 +36,7 @@ UIF::IUIFTextProvider* CUIBitmapStreamFactory::CModelParamToBitmap::getValueText
         const MMU::CRcPtrConst<PARI::CParameter> last = PARI::CMsgPARParameterChanged::getLastParameter(m_parameterId);
         const PARI::CVariant* value = last.isNull() ? nullptr : last->getValue(PARI::CParameter::Temp, true);
         if (value != nullptr) {
-            std::string text;
-            PARI::CVariant::toString(value, text);
+            const std::string text = valueText(value);
             m_text = new UIF::CUIFSimpleTextProvider(text.c_str(), true);
         }
     }

@@ -114,6 +114,16 @@ CUIBitmapStreamFactory::~CUIBitmapStreamFactory()
     pageParameters() = nullptr;
 }
 
+std::string CUIBitmapStreamFactory::valueText(const PARI::CVariant* value)
+{
+    if (value == nullptr) return {};
+    if (value->isString()) return value->getString();
+    std::string text;
+    PARI::CVariant::toString(value, text);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
 bool CUIBitmapStreamFactory::isSafeName(const std::string& name)
 {
     return name.find_first_of("/\\:") == std::string::npos && name.find("..") == std::string::npos;
@@ -318,9 +328,7 @@ void CUIBitmapStreamFactory::receive(const PARI::CMsgPARParameterChanged& messag
     const PARI::CVariant* value = parameter->getValue(PARI::CParameter::Temp, true);
     if (parameter->getId() == kLanguageParameter) {
         if (value == nullptr) return;
-        std::string text;
-        PARI::CVariant::toString(value, text);
-        setLanguage(text.c_str());
+        setLanguage(valueText(value).c_str());
     } else if (parameter->getId() == kSkinParameter) {
         if (value == nullptr || !value->isScalar()) return;
         applySkin(value->getLong());

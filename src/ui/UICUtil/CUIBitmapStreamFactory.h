@@ -97,6 +97,8 @@ public:
     static std::int32_t skinArchiveNumber(std::int32_t value);
     // Marks the next delivery of 335 as the first since start (for tests).
     static void resetFirstSkinDelivery();
+    // A text value as it is; any other value in its text form without the trailing space.
+    static std::string valueText(const PARI::CVariant* value);
     // Whether the name is safe to put into a file name (no separators, ':' or "..").
     static bool isSafeName(const std::string& name);
 
