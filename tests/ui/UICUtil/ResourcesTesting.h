@@ -37,7 +37,7 @@ protected:
         FSAI::IAbstractFactory::deleteInstance();
         UIFrameTest::TearDown();
     }
-    // An archive of the data root (or of another folder) with the members.
+    // An archive of the data root (or of another folder) with the members, made anew.
     void zip(const std::string& archive, const Members& members, const std::filesystem::path& folder = {})
     {
         const std::filesystem::path stage = base / ("stage-" + archive);
@@ -48,6 +48,7 @@ protected:
             names += " '" + name + "'";
         }
         const std::filesystem::path target = (folder.empty() ? root : folder) / archive;
+        std::filesystem::remove(target);
         ASSERT_TRUE(testing_support::runIn(stage, "zip -q '" + target.string() + "'" + names));
         SERI::IFileContainer::CFactory::getInstance().releaseContainer("");
     }
