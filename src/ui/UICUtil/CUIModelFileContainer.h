@@ -43,6 +43,7 @@ public:
         const std::string& getPath() const { return m_path; }
         const std::string& getStatus() const { return m_status; }
         const char* getLabel() const { return m_label; }
+        std::uint32_t getSessionId() const { return m_sessionId; }
 
     private:
         void ended();

@@ -10,6 +10,7 @@
 #include "ui/UICUtil/CUIBitmapStreamFactory.h"
 #include "ui/UIF/CUIFLoadableBitmapProvider.h"
 #include "ui/UIF/IUIFTextProvider.h"
+#include "ui/UIF/UIFTesting.h"
 
 using namespace resources_testing;
 using UICUtil::CUIBitmapStreamFactory;
@@ -251,4 +252,31 @@ TEST_F(BitmapStreamFactoryTest, LanguagesAreListedAndSelectingOneSwitchesOnce)
     EXPECT_EQ(probe->requests().size(), 1u);
     ui.run([&] { model->release(); });
     worker("PAR").run([&] { probe.reset(); });
+}
+
+TEST_F(BitmapStreamFactoryTest, AParameterNamesItsPictureAndHelpTopic)
+{
+    zip("ui_graphics.zip", {{"needle_type_2.png", bytesOf(image_streams::pngRGBA(3, 3, std::vector<std::uint8_t>(36, 50)))}});
+    announce(101, new CVariant(std::int32_t{2}));
+    CUIBitmapStreamFactory::CModelParamToBitmap* model = nullptr;
+    uif_testing::Observer observer;
+    ui.run([&] {
+        model = new CUIBitmapStreamFactory::CModelParamToBitmap(101, "needle_type_", "help_needle_");
+        model->addRef();
+        model->attach(&observer);
+        EXPECT_STREQ(model->getValueTextProvider()->getText(), "2");
+        EXPECT_NE(model->getBitmapProvider(), nullptr);
+        EXPECT_FALSE(model->isActive());
+        EXPECT_STREQ(model->getHelpTopic(), "help_needle_2");
+    });
+    announce(101, new CVariant(std::int32_t{3}));
+    ui.run([&] {
+        EXPECT_EQ(observer.calls, 1);
+        EXPECT_STREQ(model->getValueTextProvider()->getText(), "3");
+        EXPECT_EQ(model->getBitmapProvider(), nullptr);  // no picture of 3
+        EXPECT_TRUE(model->isActive());
+        EXPECT_STREQ(model->getHelpTopic(), "help_needle_3");
+        model->detach(&observer);
+        model->release();
+    });
 }
