@@ -205,7 +205,8 @@ TEST_F(BitmapStreamFactoryTest, LanguagesAreListedAndSelectingOneSwitchesOnce)
     testing_support::writeFile(root / "ui_language_.zip", "too short");
     initialize();
     std::unique_ptr<ChangeProbe> probe;
-    worker("PAR").run([&] { probe = std::make_unique<ChangeProbe>(std::initializer_list<std::int32_t>{138}); });
+    messaging_testing::Worker par = worker("PAR");
+    par.run([&] { probe = std::make_unique<ChangeProbe>(std::initializer_list<std::int32_t>{138}); });
     UIF::CUIFValueModel* model = nullptr;
     std::vector<std::string> names;
     ui.run([&] {
@@ -244,14 +245,13 @@ TEST_F(BitmapStreamFactoryTest, LanguagesAreListedAndSelectingOneSwitchesOnce)
         EXPECT_EQ(factory->getLanguage(), c.language ? c.language : before) << c.value;
     }
     // One change request; its announcement comes back and stops there.
-    worker("PAR").flush();
-    ASSERT_EQ(probe->requests().size(), 1u);
+    ASSERT_TRUE(testing_support::eventually([&] { return probe->requests().size() == 1u; }));
     EXPECT_EQ(probe->requests()[0]->getValue(uici_testing::CParameter::Temp, true)->getString(), "Francais");
     language("Francais");
-    worker("PAR").flush();
+    par.flush();
     EXPECT_EQ(probe->requests().size(), 1u);
     ui.run([&] { model->release(); });
-    worker("PAR").run([&] { probe.reset(); });
+    par.run([&] { probe.reset(); });
 }
 
 TEST_F(BitmapStreamFactoryTest, AParameterNamesItsPictureAndHelpTopic)

@@ -38,8 +38,10 @@ protected:
         });
         return result;
     }
-    std::vector<std::int32_t> requested()
+    // The values of the change requests, once as many as expected arrived.
+    std::vector<std::int32_t> requested(std::size_t count)
     {
+        EXPECT_TRUE(testing_support::eventually([&] { return probe->requests().size() >= count; }));
         par.flush();
         std::vector<std::int32_t> values;
         for (const auto& p : probe->requests()) values.push_back(p->getValue(uici_testing::CParameter::Temp, true)->getLong());
@@ -86,7 +88,7 @@ TEST_F(SkinsTest, SkinsAreListedByNumberAndPickingOneKeepsTheTexture)
         themes->setValue(7.0f);  // beyond the list: nothing
         themes->release();
     });
-    EXPECT_EQ(requested(), (std::vector<std::int32_t>{1, 205}));
+    EXPECT_EQ(requested(2), (std::vector<std::int32_t>{1, 205}));
 }
 
 TEST_F(SkinsTest, TexturesOfTheCurrentSkinAndItsWallpaper)
@@ -114,5 +116,5 @@ TEST_F(SkinsTest, TexturesOfTheCurrentSkinAndItsWallpaper)
         textures->release();
         CUISkins::CBackgroundImagePresentationModel::destroyInstance();
     });
-    EXPECT_EQ(requested(), (std::vector<std::int32_t>{307}));
+    EXPECT_EQ(requested(1), (std::vector<std::int32_t>{307}));
 }
