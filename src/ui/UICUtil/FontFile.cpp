@@ -109,7 +109,9 @@ PegFont* loadFontFile(const std::string& path)
                 auto data = std::make_unique<std::uint8_t[]>(kept);
                 std::memset(data.get(), 0, kept);
                 in.read(data.get(), static_cast<std::int32_t>(kept));
-                page->wOffsetCount = entries;
+                // An entry count of 0 would leave the kit's lookup unbounded: one empty entry
+                // bounds it (no glyph of such a page is drawn).
+                page->wOffsetCount = entries ? entries : 1;
                 page->dDataLength = kept;
                 page->pOffsets = offsets.release();
                 page->pData = data.release();

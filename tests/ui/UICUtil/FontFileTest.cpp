@@ -132,4 +132,13 @@ TEST_F(FontFileTest, GlyphsOfAPageWhoseFieldsDisagreeAreNotDrawn)
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(PegFindGlyph(font, 65).page, nullptr);
     UICUtil::freeFontFile(font);
+    // A page without an offset table.
+    Bytes bare = page(65, 70, 4);
+    bare[24] = bare[25] = 0;
+    bare.erase(26, 2 * 7);
+    testing_support::writeFile(root / "f.bin", header() + bare);
+    font = UICUtil::loadFontFile("f.bin");
+    ASSERT_NE(font, nullptr);
+    for (std::uint16_t code = 65; code <= 70; ++code) EXPECT_EQ(PegFindGlyph(font, code).page, nullptr) << code;
+    UICUtil::freeFontFile(font);
 }
