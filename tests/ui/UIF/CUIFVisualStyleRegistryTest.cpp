@@ -104,7 +104,9 @@ TEST_F(CUIFVisualStyleRegistryTest, DuplicatesAreRefusedAndTheFirstStays)
     delete second;
     auto* style = fillStyle("outer", kRed);
     EXPECT_FALSE(registry.getStyleSets().at(UIF::CUIFWidget::kActionButton)->addStyle(style));
-    EXPECT_FALSE(style->addAspect(aspect(0, kBlue)));
+    MMU::CRcPtr<UIF::CUIFVisualAspect> refused(aspect(0, kBlue));
+    EXPECT_FALSE(style->addAspect(refused.get()));
+    EXPECT_EQ(refused->getRefCount(), 1);  // taken by nobody else
     delete style;
     EXPECT_EQ(registry.getStyleSets().at(UIF::CUIFWidget::kActionButton)->getStyles().at("outer")->getAspects().at(0)->fillColor().getValue(),
               kGrey);
