@@ -1,8 +1,10 @@
 #include "ui/UICZorva/CUIMainApp.h"
 
+#include "ui/UICUtil/CUIBitmapStreamFactory.h"
 #include "ui/UICUtil/CUIModelBobbinWinderSpeed.h"
 #include "ui/UICUtil/CUIModelMaintenance.h"
 #include "ui/UICUtil/CUIMsgBusMsgBox.h"
+#include "ui/UICUtil/CUIVisualStyleFactory.h"
 #include "ui/UICZorva/CUIWinMsgBox.h"
 #include "ui/UICZorva/MainDisplaySize.h"
 
@@ -31,8 +33,21 @@ void CUIMainApp::onStart()
     if (m_messageBoxes != nullptr) m_messageBoxes->start();
 }
 
+CUIMainApp::~CUIMainApp()
+{
+    if (hasChildren()) getChildren()->terminate();
+    delete m_bitmapFactory;
+    delete m_styleFactory;
+}
+
 void CUIMainApp::onInitialize(UICI::CUIConfirmationTokenPtr token)
 {
+    if (m_bitmapFactory == nullptr) {
+        m_styleFactory = new UICUtil::CUIVisualStyleFactory;
+        m_bitmapFactory = new UICUtil::CUIBitmapStreamFactory;
+        getChildren()->addThing(m_bitmapFactory);
+        m_bitmapFactory->create();
+    }
     getChildren()->initialize(std::move(token));
 }
 

@@ -8,6 +8,8 @@
 #include "ui/UICI/IUIMainApp.h"
 
 namespace UICUtil {
+class CUIBitmapStreamFactory;
+class CUIVisualStyleFactory;
 class CUIModelBobbinWinderSpeed;
 class CUIModelMaintenance;
 class CUIMsgBusMsgBox;
@@ -19,6 +21,8 @@ class CUIMainApp : public UICI::IUIMainApp {
 public:
     // Made with new; sets the display size (480 x 272).
     CUIMainApp();
+    // Lets the children go, then the two resource factories.
+    ~CUIMainApp() override;
 
     // Makes the two models and the message-box service, adds them as children and creates
     // them; registers the message-box factory.
@@ -39,6 +43,9 @@ private:
     UICUtil::CUIModelBobbinWinderSpeed* m_bobbinWinder = nullptr;
     // Ends itself when terminated.
     UICUtil::CUIMsgBusMsgBox* m_messageBoxes = nullptr;
+    // Made on the window thread at the first initialisation (their receivers belong to it).
+    UICUtil::CUIVisualStyleFactory* m_styleFactory = nullptr;
+    UICUtil::CUIBitmapStreamFactory* m_bitmapFactory = nullptr;
 };
 
 }  // namespace UICZorva
