@@ -1,7 +1,10 @@
-// Renders the kit's two built-in fonts from a TrueType file at build time and writes them as a
-// C++ source: make_fonts FONT.ttf OUTPUT.cpp. Each font covers the codes 0 to 255 (Latin-1,
-// with the Windows-1252 characters at 128 to 159) in one page of 4 bits per pixel; the cell
-// heights are 13 and 16 pixels.
+// Renders fonts from a TrueType file at build time, 4 bits per pixel.
+//   make_fonts FONT.ttf OUTPUT.cpp: the kit's two built-in fonts as a C++ source, each covering
+//     the codes 0 to 255 (Latin-1, with the Windows-1252 characters at 128 to 159) in one page;
+//     the cell heights are 13 and 16 pixels.
+//   make_fonts --file FONT.ttf HEIGHT OUTPUT.bin: a font file of the display (the format of
+//     ui/UICUtil/FontFile.h) of that cell height with two pages: the codes 0 to 255 as above,
+//     then 256 to 383 (Unicode Latin Extended-A). Header and unread page bytes are zero.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -27,10 +30,11 @@ struct Font {
     int height = 0;
     int ascent = 0;
     int descent = 0;
+    int first = 0;
     std::vector<Glyph> glyphs;
 };
 
-bool render(FT_Face face, int height, Font& font)
+bool render(FT_Face face, int height, Font& font, int first = 0, int last = 255)
 {
     // The largest size whose ascent and descent fit the cell.
     int ppem = height;
@@ -45,16 +49,17 @@ bool render(FT_Face face, int height, Font& font)
         }
     }
     font.height = height;
-    font.glyphs.resize(256);
-    for (int code = 0; code < 256; ++code) {
-        const std::uint32_t unicode = PegUnicodeOf(code);
+    font.first = first;
+    font.glyphs.resize(std::size_t(last - first + 1));
+    for (int code = first; code <= last; ++code) {
+        const std::uint32_t unicode = code < 256 ? PegUnicodeOf(static_cast<std::uint8_t>(code)) : std::uint32_t(code);
         if (unicode == 0) continue;
         const FT_UInt index = FT_Get_Char_Index(face, unicode);
         if (index == 0) continue;
         if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_LIGHT) != 0) return false;
         if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_LIGHT) != 0) return false;
         const FT_GlyphSlot slot = face->glyph;
-        Glyph& g = font.glyphs[code];
+        Glyph& g = font.glyphs[std::size_t(code - first)];
         g.width = int((slot->advance.x + 32) >> 6);
         g.pixels.assign(std::size_t(g.width) * height, 0);
         const FT_Bitmap& b = slot->bitmap;
@@ -72,9 +77,16 @@ bool render(FT_Face face, int height, Font& font)
     return true;
 }
 
-void write(std::ofstream& out, const Font& font, const std::string& name)
-{
+struct Strike {
     std::vector<std::uint16_t> offsets;
+    std::uint32_t bytesPerLine = 0;
+    std::vector<std::uint8_t> data;
+};
+
+Strike strike(const Font& font, const std::string& name)
+{
+    Strike s;
+    std::vector<std::uint16_t>& offsets = s.offsets;
     std::uint32_t bits = 0;
     for (const Glyph& g : font.glyphs) {
         offsets.push_back(static_cast<std::uint16_t>(bits));
@@ -86,7 +98,9 @@ void write(std::ofstream& out, const Font& font, const std::string& name)
         std::exit(1);
     }
     const std::uint32_t bytesPerLine = (bits + 7) / 8;
-    std::vector<std::uint8_t> data(std::size_t(bytesPerLine) * font.height, 0);
+    s.bytesPerLine = bytesPerLine;
+    std::vector<std::uint8_t>& data = s.data;
+    data.assign(std::size_t(bytesPerLine) * font.height, 0);
     for (std::size_t code = 0; code < font.glyphs.size(); ++code) {
         const Glyph& g = font.glyphs[code];
         for (int y = 0; y < font.height; ++y) {
@@ -97,6 +111,15 @@ void write(std::ofstream& out, const Font& font, const std::string& name)
             }
         }
     }
+    return s;
+}
+
+void write(std::ofstream& out, const Font& font, const std::string& name)
+{
+    const Strike s = strike(font, name);
+    const std::vector<std::uint16_t>& offsets = s.offsets;
+    const std::vector<std::uint8_t>& data = s.data;
+    const std::uint32_t bytesPerLine = s.bytesPerLine;
     out << "const std::uint16_t " << name << "Offsets[" << offsets.size() << "] = {";
     for (std::size_t i = 0; i < offsets.size(); ++i) out << (i % 16 == 0 ? "\n    " : " ") << offsets[i] << ",";
     out << "\n};\nconst std::uint8_t " << name << "Data[" << data.size() << "] = {";
@@ -107,12 +130,74 @@ void write(std::ofstream& out, const Font& font, const std::string& name)
         << offsets.size() << ", " << data.size() << "};\n\nnamespace {\n";
 }
 
+void put16(std::ofstream& out, std::uint32_t value)
+{
+    out.put(char(value & 0xFF));
+    out.put(char((value >> 8) & 0xFF));
+}
+
+void put32(std::ofstream& out, std::uint32_t value)
+{
+    put16(out, value & 0xFFFF);
+    put16(out, value >> 16);
+}
+
+// One page of a font file.
+void writePage(std::ofstream& out, const Font& font)
+{
+    const Strike s = strike(font, "a page");
+    out.put(char(kBits));
+    out.put(char(font.ascent));
+    out.put(char(font.descent));
+    out.put(char(font.height));
+    put16(out, s.bytesPerLine);
+    put16(out, std::uint32_t(font.first));
+    put16(out, std::uint32_t(font.first) + std::uint32_t(font.glyphs.size()) - 1);
+    for (int i = 0; i < 14; ++i) out.put(0);
+    put16(out, std::uint32_t(s.offsets.size()));
+    for (std::uint16_t offset : s.offsets) put16(out, offset);
+    put32(out, std::uint32_t(s.data.size()));
+    out.write(reinterpret_cast<const char*>(s.data.data()), std::streamsize(s.data.size()));
+}
+
+int writeFontFile(FT_Face face, int height, const std::string& path)
+{
+    Font latin;
+    Font extended;
+    if (!render(face, height, latin) || !render(face, height, extended, 256, 383)) return 1;
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary);
+        out.put(char(0x34));
+        out.put(char(0x12));
+        for (int i = 0; i < 144; ++i) out.put(0);
+        writePage(out, latin);
+        writePage(out, extended);
+        if (!out) return 1;
+    }
+    return std::rename(temporary.c_str(), path.c_str()) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 5 && std::string(argv[1]) == "--file") {
+        FT_Library library;
+        FT_Face face;
+        const int height = std::atoi(argv[3]);
+        if (height < 6 || height > 64 || FT_Init_FreeType(&library) != 0 || FT_New_Face(library, argv[2], 0, &face) != 0) {
+            std::fprintf(stderr, "make_fonts: cannot open %s at height %s\n", argv[2], argv[3]);
+            return 1;
+        }
+        const int result = writeFontFile(face, height, argv[4]);
+        if (result != 0) std::fprintf(stderr, "make_fonts: cannot write %s\n", argv[4]);
+        FT_Done_Face(face);
+        FT_Done_FreeType(library);
+        return result;
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: make_fonts FONT.ttf OUTPUT.cpp\n");
+        std::fprintf(stderr, "usage: make_fonts FONT.ttf OUTPUT.cpp | make_fonts --file FONT.ttf HEIGHT OUTPUT.bin\n");
         return 2;
     }
     FT_Library library;

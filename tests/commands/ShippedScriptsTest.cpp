@@ -18,7 +18,8 @@ protected:
         CommandTest::SetUp();
         SDDI::IEepromDevice::setInstance(new SDD::CEepromDevice);
         for (const auto& entry : std::filesystem::directory_iterator(QEL_SHIPPED_DATA_DIR)) {
-            if (entry.path().extension() == ".zip") {
+            // The display's resource archives ("ui_...") hold no scripts.
+            if (entry.path().extension() == ".zip" && !entry.path().filename().string().starts_with("ui_")) {
                 archives.push_back(entry.path().filename().string());
                 std::filesystem::copy_file(entry.path(), root / entry.path().filename());
             }

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,11 +25,14 @@
 namespace spd_testing {
 
 struct ShippedQel {
-    // Starts qel with the further arguments and connects the client; a failure otherwise.
-    void start(const std::vector<std::string>& arguments = {})
+    // Starts qel with the further arguments (on the data copy after the edit, if any) and
+    // connects the client; a failure otherwise.
+    void start(const std::vector<std::string>& arguments = {},
+               const std::function<void(const std::filesystem::path&)>& edit = {})
     {
         std::filesystem::copy(QEL_SHIPPED_DATA_DIR, folder.root,
                               std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        if (edit) edit(folder.root);
         const std::uint16_t port = freePort();
         ASSERT_NE(port, 0);
         ASSERT_TRUE(host::Registry(registryFile).writeValue32(UCSWin32::CUCSWin32MGR::settingsKey, "Port", port));

@@ -1,7 +1,7 @@
 #include "commands/CMDI/ICmdCB.h"
 
-#include <deque>
 #include <mutex>
+#include <vector>
 
 #include "commands/CMDI/CMDIEvents.h"
 #include "framework/OXF/OMReactive.h"
@@ -42,23 +42,25 @@ public:
     {
         const OXF::IOxfEvent* event = getCurrentEvent();
         if (event != &m_successful && event != &m_failed) return eventNotConsumed;
-        {
-            std::lock_guard lock(m_mutex);
-            m_queued = false;
-        }
+        // The outcomes are taken a batch at a time, in order; those posted by the callbacks
+        // follow in the next batch.
+        bool first = true;
         for (;;) {
-            bool successful = false;
             {
                 std::lock_guard lock(m_mutex);
+                if (first) m_queued = false;
+                first = false;
                 if (m_pending.empty()) break;
-                successful = m_pending.front();
-                m_pending.pop_front();
+                m_batch.swap(m_pending);
             }
-            if (successful) {
-                m_callback.onCmdSuccessful();
-            } else {
-                m_callback.onCmdFailed();
+            for (const bool successful : m_batch) {
+                if (successful) {
+                    m_callback.onCmdSuccessful();
+                } else {
+                    m_callback.onCmdFailed();
+                }
             }
+            m_batch.clear();
         }
         return eventConsumed;
     }
@@ -68,7 +70,8 @@ private:
     evCMDINotifySuccessful m_successful;
     evCMDINotifyFailed m_failed;
     std::mutex m_mutex;
-    std::deque<bool> m_pending;
+    std::vector<bool> m_pending;
+    std::vector<bool> m_batch;  // only on the notifier's thread
     bool m_queued = false;
 };
 

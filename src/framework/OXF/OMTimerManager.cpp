@@ -8,6 +8,7 @@
 
 #include "framework/OXF/IOxfReactive.h"
 #include "framework/OXF/IOxfTickTimerFactory.h"
+#include "framework/OXF/OMDeferredWakeUps.h"
 #include "framework/OXF/OMOSEventFlag.h"
 #include "framework/OXF/OMOSEventGenerationParams.h"
 #include "framework/OXF/OMOSFactory.h"
@@ -197,6 +198,8 @@ OMTimerManager::HeapLock::~HeapLock()
 void OMTimerManager::tick(void* raw)
 {
     auto* manager = static_cast<OMTimerManager*>(raw);
+    // The destinations' threads are woken once the heap is let go, not while it is held.
+    const OMDeferredWakeUps wakeUps;
     manager->lockHeap();
     if (manager->realTime_) {
         manager->now_ += manager->tick_;

@@ -176,7 +176,8 @@ void CPositionController::onWindow(const std::string& windowName, bool inWindow,
             info("stop because rotations-1");
             raise(toUMSwindowReached);
         } else if (m_current.rotations == 0) {
-            if (testPositionSpeed()) {
+            // A shaft that has already left the window by now cannot stop in it on this pass.
+            if (testPositionSpeed() && isShaftInTarget()) {
                 raise(toUMSwindowReached);
             } else {
                 applySpeed();
@@ -314,6 +315,16 @@ bool CPositionController::testPositionSpeed()
     info("testPositionSpeed: start=", start, " stop=", stop, " Position =", position, " dir =", direction);
     info("testPositionSpeed: distance=", distance, " Speed=", speed, " ret=", slowEnough);
     return slowEnough;
+}
+
+bool CPositionController::isShaftInTarget()
+{
+    std::int32_t value = 0;
+    if (m_target == nullptr || getManager() == nullptr || !getManager()->getPosition(value)) return true;
+    const auto position = static_cast<std::uint32_t>(value);
+    const std::uint32_t start = m_target->getStart();
+    const std::uint32_t stop = m_target->getStop();
+    return start <= stop ? position >= start && position <= stop : position >= start || position <= stop;
 }
 
 void CPositionController::setMaxSpeedFromWindowControl(std::int32_t speed, bool useBrake)

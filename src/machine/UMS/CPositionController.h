@@ -114,6 +114,8 @@ public:
     void setMaxSpeedFromWindowControl(std::int32_t speed, bool useBrake);
     // Whether the shaft turns slowly enough to stop in the target window.
     bool testPositionSpeed();
+    // Whether the shaft stands in the target window now (true without a target or position).
+    bool isShaftInTarget();
 
     bool isIn(State state) const;
     const CCommand& getCommand() const { return m_current; }

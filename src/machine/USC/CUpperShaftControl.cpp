@@ -179,7 +179,9 @@ void CUpperShaftControl::setMaxSpeed(std::uint32_t rpm)
 
 std::uint32_t CUpperShaftControl::getMSSSpeed()
 {
-    return (getSpeedLimit() - m_minMSSSpeed) * m_mssValue / 100u + m_minMSSSpeed;
+    const std::uint32_t limit = getSpeedLimit();
+    if (limit <= m_minMSSSpeed) return limit;
+    return (limit - m_minMSSSpeed) * m_mssValue / 100u + m_minMSSSpeed;
 }
 
 void CUpperShaftControl::applyMaxSpeed(std::uint32_t max)
@@ -217,8 +219,22 @@ bool CUpperShaftControl::isNeedleStopUp() const
 void CUpperShaftControl::move(const std::string& window, bool softStop, std::int32_t direction, std::uint32_t rotations,
                               std::uint32_t speed)
 {
-    m_moveNumber = static_cast<std::int32_t>(
-        UMSI::CMsgUMSMoveToWindow::CMsgUMSMoveToWindowSender::send(window, softStop, direction, rotations, speed));
+    m_moveNumber = static_cast<std::int32_t>(sendMove(window, softStop, direction, rotations, speed));
+}
+
+std::uint32_t CUpperShaftControl::sendMove(const std::string& window, bool softStop, std::int32_t direction,
+                                           std::uint32_t rotations, std::uint32_t speed)
+{
+    return UMSI::CMsgUMSMoveToWindow::CMsgUMSMoveToWindowSender::send(window, softStop, direction, rotations, speed);
+}
+
+void CUpperShaftControl::toggleParameter(std::int32_t id)
+{
+    const MMU::CRcPtrConst<PARI::CParameter> last = PARI::CMsgPARParameterChanged::getLastParameter(id);
+    if (!PARI::CParameter::hasValueConst(last, PARI::CParameter::Temp, true)) return;
+    MMU::CRcPtr<PARI::CParameter> request(last->clone());
+    request->setTempBool(!last->getValue(PARI::CParameter::Temp, true)->getBool());
+    PARI::CMsgPARChangeParameter::CMsgPARChangeParameterSender::send(request);
 }
 
 void CUpperShaftControl::runAtSpeed(std::uint32_t rotations)
@@ -330,6 +346,11 @@ bool CUpperShaftControl::run(CMDI::CCmdExecuter* executer)
     return true;
 }
 
+void CUpperShaftControl::abortStartScript()
+{
+    if (m_startScript != nullptr) m_startScript->setSessionVariable("$abort", 1);
+}
+
 void CUpperShaftControl::terminate(CMDI::CCmdExecuter*& slot)
 {
     if (slot != nullptr) slot->terminate();
@@ -362,11 +383,16 @@ bool CUpperShaftControl::isLastMSSRequest(std::int32_t state, std::uint32_t valu
 
 // Inputs.
 
-void CUpperShaftControl::receive(const MSSI::CMsgMSSSet& request)
+void CUpperShaftControl::keepRequest(const MSSI::CMsgMSSSet& request)
 {
     m_mssRequest = static_cast<std::int32_t>(request.getSession());
     m_mssState = request.getState();
     m_mssValue = request.getValue();
+}
+
+void CUpperShaftControl::receive(const MSSI::CMsgMSSSet& request)
+{
+    keepRequest(request);
     switch (m_mssState) {
     case MSSI::eAbort: raiseMSSAbort(); break;
     case MSSI::eStop: raiseMSSStop(); break;

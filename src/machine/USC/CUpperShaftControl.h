@@ -42,6 +42,9 @@ inline constexpr const char* kNeedleStopBottom = "USC_NeedleStopBottom";
 inline constexpr const char* kBigWindow = "USCT_BigWindow";
 inline constexpr const char* kEmbroideryNeedleStopTop = "EMC_NeedleStopTop";
 inline constexpr const char* kKickbackWindow = "USC_Kickback";
+// The embroidery module's condition sets, checked before the start set.
+inline constexpr const char* kModuleAttachedSet = "EBY_ModuleAttached";
+inline constexpr const char* kModuleReadySet = "EBY_ModuleReady";
 
 // Watches the kickback window for a control and tells it each report.
 class CCheckKickbackPosition : public UMSI::CMsgUMSPositionWindowReached::CMsgUMSPositionWindowReachedReceiver {
@@ -103,6 +106,8 @@ public:
     static constexpr const char* kResumeScript = "startupscripts.zip|_action_resumeusc.xml";
     static constexpr std::uint32_t kNoLimit = 2147483647u;
     static constexpr std::uint32_t kSlowSpeed = 55;
+    // A variant's speed limit when none of the parameters it follows has a value.
+    static constexpr std::uint32_t kDefaultSpeedLimit = 1000;
     // The parameters the speed follows, in the order subscribed.
     static constexpr std::int32_t kSewMaxSpeed = 1, kNeedleStopIsUp = 39, kQelSpeedLimit = 49, kSewSpeedLimit = 307,
                                   kEbySpeedLimit = 308, kPresserFootSpeedMax = 352;
@@ -152,7 +157,8 @@ public:
     virtual void raiseUMSResultSoftStop() {}
     virtual void raiseUMSResultStart() {}
     virtual void raiseUMSResultStop() {}
-    // (limit - MinMSSSpeed) × demand / 100 + MinMSSSpeed, in 32-bit unsigned arithmetic.
+    // (limit - MinMSSSpeed) × demand / 100 + MinMSSSpeed, in 32-bit unsigned arithmetic; a limit
+    // not above MinMSSSpeed gives the limit (the formula would wrap).
     virtual std::uint32_t getMSSSpeed();
     // Without a variant's own limit: kNoLimit.
     virtual std::uint32_t getSpeedLimit() { return kNoLimit; }
@@ -191,6 +197,8 @@ public:
     bool runStopScript() { return run(m_stopScript); }
     bool runKickbackScript() { return run(m_kickbackScript); }
     bool runResumeScript() { return run(m_resumeScript); }
+    // Ends a start script that still runs as failed (its "$abort" := 1).
+    void abortStartScript();
 
     void notifyStarted();
     void notifyStopped(bool soft);
@@ -241,6 +249,7 @@ public:
     std::uint32_t getRequestedMaxSpeed() const { return m_requestedMaxSpeed; }
     std::uint32_t getEffectiveMaxSpeed() const { return m_effectiveMaxSpeed; }
     void setEffectiveMaxSpeed(std::uint32_t speed) { m_effectiveMaxSpeed = speed; }
+    void setCommandedSpeed(std::uint32_t speed) { m_commandedSpeed = speed; }
     bool isStartDisabled() const { return m_startDisabled; }
     CMachineStateObserver* getMachineStateObserver() const { return m_observer.get(); }
     CCheckKickbackPosition* getKickbackCheck() const { return m_kickbackCheck.get(); }
@@ -253,6 +262,13 @@ protected:
     void unsubscribeReceivers();
     // One move command; its number is kept as the move number.
     void move(const std::string& window, bool softStop, std::int32_t direction, std::uint32_t rotations, std::uint32_t speed);
+    // One move command that leaves the move number as it was; its number.
+    std::uint32_t sendMove(const std::string& window, bool softStop, std::int32_t direction, std::uint32_t rotations,
+                  std::uint32_t speed);
+    // Keeps the request's number, State and Value (every handler of CMsgMSSSet does first).
+    void keepRequest(const MSSI::CMsgMSSSet& request);
+    // Asks for the inverse of the boolean parameter's last delivered value, as a TEMP value.
+    void toggleParameter(std::int32_t id);
 
 private:
     void showLeds(std::int32_t a, bool onA, std::int32_t b, bool onB, std::int32_t c, bool onC);

@@ -4,6 +4,9 @@
 
 #include "framework/OXF/OMMainThread.h"
 #include "framework/TCSI/Assertion.h"
+#include "machine/USC/CUpperShaftControlEMC.h"
+#include "machine/USC/CUpperShaftControlKMT.h"
+#include "machine/USC/CUpperShaftControlPennaro.h"
 #include "machine/USC/CUpperShaftControlSWC.h"
 
 namespace USC {
@@ -30,6 +33,9 @@ USCI::IUpperShaftControl* CUpperShaftControlMGR::getControl(std::int32_t type, O
     if (m_control) return nullptr;
     switch (type) {
     case USCI::eStitchPattern: m_control = std::make_unique<CUpperShaftControlSWC>(thread); break;
+    case USCI::eEmbroidery: m_control = std::make_unique<CUpperShaftControlEMC>(thread); break;
+    case USCI::eStitchRegulator: m_control = std::make_unique<CUpperShaftControlKMT>(thread); break;
+    case USCI::ePaintAccessory: m_control = std::make_unique<CUpperShaftControlPennaro>(thread); break;
     default: return nullptr;
     }
     m_thread = thread;

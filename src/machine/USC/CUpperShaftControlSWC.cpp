@@ -131,11 +131,7 @@ void CUpperShaftControlSWC::stopAt(const char* window, bool soft)
 
 void CUpperShaftControlSWC::onToggleStopPosition()
 {
-    const MMU::CRcPtrConst<PARI::CParameter> last = PARI::CMsgPARParameterChanged::getLastParameter(kNeedleStopIsUp);
-    if (!PARI::CParameter::hasValueConst(last, PARI::CParameter::Temp, true)) return;
-    MMU::CRcPtr<PARI::CParameter> request(last->clone());
-    request->setTempBool(!last->getValue(PARI::CParameter::Temp, true)->getBool());
-    PARI::CMsgPARChangeParameter::CMsgPARChangeParameterSender::send(request);
+    toggleParameter(kNeedleStopIsUp);
 }
 
 // The speed.

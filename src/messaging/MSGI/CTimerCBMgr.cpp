@@ -1,5 +1,6 @@
 #include "messaging/MSGI/CTimerCBMgr.h"
 
+#include "framework/OXF/OMDeferredWakeUps.h"
 #include "framework/TCSI/Assertion.h"
 #include "messaging/MSGI/IMsgChannel.h"
 
@@ -60,6 +61,8 @@ void CTimerCBMgr::freeSlot(Receiver& receiver)
 void CTimerCBMgr::advance()
 {
     if (!IMsgChannel::isMessagingStarted()) return;
+    // The receivers' threads are woken once the table is let go, not while it is held.
+    const OXF::OMDeferredWakeUps wakeUps;
     std::lock_guard lock(m_mutex);
     m_tickCount.fetch_add(1, std::memory_order_acq_rel);
     for (Slot& slot : m_slots) {

@@ -1,5 +1,6 @@
-// The answer to a message box shown with CMsgUICMessageBoxShow: BoxId is the serial number
-// that the show message's send returned, Result the button chosen.
+// The display's answer to a message box: BoxId is the id of the box (the serial number of its
+// CMsgUICMessageBoxShow), Result 1 when the user confirmed it, 0 when the user declined it or
+// it was closed without an answer.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 #include "ui/UICI/CUIConfirmationToken.h"
 
+#include <atomic>
+
 #include "framework/OSSI/IOSServiceMGR.h"
 #include "framework/TCSI/Assertion.h"
 #include "ui/UICI/IUIConfirmationCB.h"
@@ -35,7 +37,8 @@ void CUIConfirmationToken::addRef()
 
 void CUIConfirmationToken::release()
 {
-    QEL_ASSERT(m_count != 0);
+    // Other threads change the count at the same time: read as they write it.
+    QEL_ASSERT(std::atomic_ref<std::uint16_t>(m_count).load() != 0);
     if (OSSI::IOSServiceMGR::decrementCounter(&m_count) == 0) delete this;
 }
 

@@ -1,7 +1,11 @@
 #include "ui/UICZorva/CUIMainApp.h"
 
+#include "ui/UICUtil/CUIBitmapStreamFactory.h"
 #include "ui/UICUtil/CUIModelBobbinWinderSpeed.h"
 #include "ui/UICUtil/CUIModelMaintenance.h"
+#include "ui/UICUtil/CUIMsgBusMsgBox.h"
+#include "ui/UICUtil/CUIVisualStyleFactory.h"
+#include "ui/UICZorva/CUIWinMsgBox.h"
 #include "ui/UICZorva/MainDisplaySize.h"
 
 namespace UICZorva {
@@ -17,11 +21,33 @@ bool CUIMainApp::create()
     m_bobbinWinder = new UICUtil::CUIModelBobbinWinderSpeed(nullptr);
     getChildren()->addThing(m_maintenance);
     getChildren()->addThing(m_bobbinWinder);
+    m_messageBoxes = new UICUtil::CUIMsgBusMsgBox(nullptr);
+    getChildren()->addThing(m_messageBoxes);
+    UICUtil::IUIWinMsgBox::IFactory::setInstance(new CUIWinMsgBox::CFactory);
     return getChildren()->create();
+}
+
+void CUIMainApp::onStart()
+{
+    IUIMainApp::onStart();
+    if (m_messageBoxes != nullptr) m_messageBoxes->start();
+}
+
+CUIMainApp::~CUIMainApp()
+{
+    if (hasChildren()) getChildren()->terminate();
+    delete m_bitmapFactory;
+    delete m_styleFactory;
 }
 
 void CUIMainApp::onInitialize(UICI::CUIConfirmationTokenPtr token)
 {
+    if (m_bitmapFactory == nullptr) {
+        m_styleFactory = new UICUtil::CUIVisualStyleFactory;
+        m_bitmapFactory = new UICUtil::CUIBitmapStreamFactory;
+        getChildren()->addThing(m_bitmapFactory);
+        m_bitmapFactory->create();
+    }
     getChildren()->initialize(std::move(token));
 }
 
@@ -29,6 +55,7 @@ void CUIMainApp::onDeinitialize(UICI::CUIConfirmationTokenPtr token)
 {
     IUIMainApp::onDeinitialize(token);
     getChildren()->deinitialize(std::move(token));
+    UICUtil::IUIWinMsgBox::IFactory::deleteInstance();
 }
 
 UICI::IUISubApp* CUIMainApp::selectSubApp(std::int32_t, std::int32_t)

@@ -22,6 +22,9 @@ public:
     PegThing* getContent() const { return m_content; }
     bool isModal() const { return m_modal; }
 
+protected:
+    void setModal(bool modal) { m_modal = modal; }
+
 private:
     bool m_modal = false;
     PegThing* m_content;

@@ -64,10 +64,20 @@ PegPoint CUIFHTMLItem::layout(PegPoint position, std::int32_t maxWidth)
 
 void CUIFHTMLItem::draw(PegPoint origin, PegThing* thing)
 {
-    const PegPoint at{static_cast<std::int16_t>(origin.x + getPosition().x),
-                      static_cast<std::int16_t>(origin.y + getPosition().y)};
-    const PegRect rect(at.x, at.y, at.x + getWidth() - 1, at.y + getHeight() - 1);
-    if (thing == nullptr || !rect.Overlap(thing->mClip)) return;
+    PegRect rect;
+    if (meets(origin, thing, rect)) drawChildren(PegPoint{rect.wLeft, rect.wTop}, thing);
+}
+
+bool CUIFHTMLItem::meets(PegPoint origin, const PegThing* thing, PegRect& rect) const
+{
+    const int x = origin.x + getPosition().x;
+    const int y = origin.y + getPosition().y;
+    rect = PegRect(x, y, x + getWidth() - 1, y + getHeight() - 1);
+    return thing != nullptr && rect.Overlap(thing->mClip);
+}
+
+void CUIFHTMLItem::drawChildren(PegPoint at, PegThing* thing)
+{
     for (CUIFHTMLItem* child : m_children) child->draw(at, thing);
 }
 

@@ -89,6 +89,11 @@ public:
     static const char* skipWhiteSpace(const char* text);
     static bool isWhiteSpace(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 
+protected:
+    // The item's rectangle at origin + position; false when the thing's clip rectangle misses it.
+    bool meets(PegPoint origin, const PegThing* thing, PegRect& rect) const;
+    void drawChildren(PegPoint at, PegThing* thing);
+
 private:
     std::int32_t m_height = 0;
     PegPoint m_position;

@@ -9,8 +9,14 @@
 #include <vector>
 
 #include "platform/peg/PegScreen.h"
+#include "platform/peg/PegThing.h"
+#include "ui/UIF/CUIFAlignment.h"
 #include "ui/UIF/CUIFTextWrap.h"
+#include "ui/UIF/CUIFValueModel.h"
+#include "ui/UIF/CUIFWidget.h"
+#include "ui/UIF/IUIFBitmapStreamFactory.h"
 #include "ui/UIF/IUIFFontProvider.h"
+#include "ui/UIF/IUIFTextProvider.h"
 
 namespace UIF {
 
@@ -398,6 +404,144 @@ const PegFont* CUIFHTMLPanelItems::CItemFont::getTextStyle(COLORVAL& color, bool
     else if (size == 6 || size == 7) index = 7;
     else if (size >= 0 && size <= 2) index = 1;
     return IUIFFontProvider::getFont(index);
+}
+
+// --- drawing ----------------------------------------------------------------------------------
+
+void CUIFHTMLPanelItems::CItemDefault::draw(PegPoint origin, PegThing* thing)
+{
+    PegRect rect;
+    if (!meets(origin, thing, rect)) return;
+    const std::string background = getAttribute("bgcolor");
+    if (!background.empty()) {
+        const COLORVAL colour = colorOf(background, WHITE);
+        thing->Rectangle(rect, PegColor(colour, colour, CF_FILL), 1);
+    }
+    drawChildren(PegPoint{rect.wLeft, rect.wTop}, thing);
+}
+
+void CUIFHTMLPanelItems::CItemLI::draw(PegPoint origin, PegThing* thing)
+{
+    PegRect rect;
+    if (!meets(origin, thing, rect)) return;
+    const int side = m_indent / 6 + 1;
+    const PegRect box = PegRect::Sized(rect.wLeft + m_indent / 2, rect.wTop + m_indent / 6, side, side);
+    const std::string type = getAttribute("type");
+    if (type == "square") {
+        thing->Rectangle(box, PegColor(BLACK, BLACK, CF_FILL), 1);
+    } else {
+        thing->Ellipse(box, PegColor(BLACK, BLACK, type == "circle" ? CF_NONE : CF_FILL), 1);
+    }
+    CItemDefault::draw(at(origin.x + m_indent, origin.y), thing);
+}
+
+void CUIFHTMLPanelItems::CItemImg::draw(PegPoint origin, PegThing* thing)
+{
+    PegRect rect;
+    if (!meets(origin, thing, rect)) return;
+    if (!m_bitmap.isNull()) {
+        m_bitmap->draw(thing, CUIFAlignment(), 0, rect, nullptr);
+        m_drawn = rect;
+        watch(m_bitmap.get());
+    }
+    drawChildren(PegPoint{rect.wLeft, rect.wTop}, thing);
+}
+
+bool CUIFHTMLPanelItems::CItemImg::onPointerClick(PegPoint)
+{
+    if (linkOf(this) != nullptr) return false;
+    togglePlay(m_bitmap.get());
+    return true;
+}
+
+bool CUIFHTMLPanelItems::CItemImg::onPointerDrag(bool pressed, PegPoint, std::int16_t dx, std::int16_t)
+{
+    return offerMove(pressed, dx);
+}
+
+void CUIFHTMLPanelItems::CItemImg::onBitmapChanged(IUIFBitmapProvider*)
+{
+    if (!m_drawn.IsEmpty()) CUIFWidget::invalidateRect(m_drawn);
+}
+
+CUIFHTMLPanelItems::CItemText::~CItemText()
+{
+    for (auto& [name, model] : m_models) {
+        if (!model.isNull()) model->detach(this);
+    }
+}
+
+void CUIFHTMLPanelItems::CItemText::draw(PegPoint origin, PegThing* thing)
+{
+    PegRect rect;
+    if (!meets(origin, thing, rect) || m_lines.empty()) return;
+    m_thing = thing;
+    COLORVAL colour = BLACK;
+    const PegFont* font = getTextStyle(colour, false);
+    const bool link = getParent() != nullptr && !hrefOf(getParent()).empty();
+    const int step = getHeight() / static_cast<int>(m_lines.size());
+    PegPoint point{rect.wLeft, rect.wTop};
+    for (const std::string& line : m_lines) {
+        thing->DrawText(point, resolveReferences(line).c_str(), PegColor(colour, colour, CF_NONE), font);
+        point.y = static_cast<std::int16_t>(point.y + step);
+        if (link) thing->Line(point.x, point.y - 2, point.x + getWidth(), point.y - 2, colour, 1);
+    }
+}
+
+void CUIFHTMLPanelItems::CItemText::onModelChanged()
+{
+    if (CUIFWidget::isWidget(m_thing)) static_cast<CUIFWidget*>(m_thing)->invalidate(false);
+}
+
+CUIFModel* CUIFHTMLPanelItems::CItemText::modelOf(const std::string& name)
+{
+    const auto known = m_models.find(name);
+    if (known != m_models.end()) return known->second.get();
+    IUIFBitmapStreamFactory* factory = IUIFBitmapStreamFactory::getInstance();
+    CUIFModel* model = factory != nullptr ? factory->getParameterCB(name.c_str()) : nullptr;
+    m_models[name] = model;
+    if (model != nullptr) model->attach(this);
+    return model;
+}
+
+std::string CUIFHTMLPanelItems::CItemText::resolveReferences(const std::string& line)
+{
+    std::string out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        const std::size_t open = line.find("$$", i);
+        // The closing pair starts before the line's last character.
+        const std::size_t close = open == std::string::npos ? open : line.find("$$", open + 2);
+        if (open == std::string::npos || close == std::string::npos || close + 1 >= line.size()) {
+            out.append(line, i, std::string::npos);
+            break;
+        }
+        out.append(line, i, open - i);
+        const std::string name = line.substr(open + 2, close - open - 2);
+        if (name.empty()) {
+            out.append("$$$$");
+        } else if (CUIFModel* model = modelOf(name)) {
+            MMU::CRcPtr<IUIFTextProvider> text(model->getValueTextProvider());
+            if (!text.isNull() && text->getText() != nullptr) out.append(text->getText());
+        } else {
+            out.append("$" + name + "$");
+        }
+        i = close + 2;
+    }
+    return out;
+}
+
+CUIFHTMLItem* CUIFHTMLPanelItems::linkOf(CUIFHTMLItem* item)
+{
+    for (; item != nullptr; item = item->getParent()) {
+        if (!hrefOf(item).empty()) return item;
+    }
+    return nullptr;
+}
+
+std::string CUIFHTMLPanelItems::hrefOf(const CUIFHTMLItem* item)
+{
+    return CUIFHTMLItem::getAttribute(item->getAttributes(), "href");
 }
 
 void CUIFHTMLPanelItems::registerItemKinds()

@@ -16,12 +16,15 @@
 // The HTML panel reaches these kinds as its own nested classes (CUIFHTMLPanel::CItemText).
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "framework/MMU/CRcPtr.h"
 #include "ui/UIF/CUIFHTMLItem.h"
 #include "ui/UIF/CUIFLoadableBitmapProvider.h"
+#include "ui/UIF/CUIFModel.h"
+#include "ui/UIF/IUIFBitmapCB.h"
 
 namespace UIF {
 
@@ -38,6 +41,8 @@ struct CUIFHTMLPanelItems {
         const char* getAttributes() const override { return m_attributes.c_str(); }
         // The base flow, from a fresh size: a page lays out the same way every time.
         PegPoint layout(PegPoint position, std::int32_t maxWidth) override;
+        // A "bgcolor" fills the item's rectangle, then the children.
+        void draw(PegPoint origin, PegThing* thing) override;
         const std::string& getTag() const { return m_tag; }
         std::string getAttribute(const char* name) const { return CUIFHTMLItem::getAttribute(m_attributes.c_str(), name); }
 
@@ -60,12 +65,18 @@ struct CUIFHTMLPanelItems {
         std::string m_attributes;
     };
 
-    class CItemImg : public CItemDefault {
+    // Watches its bitmap: a changed picture (an animation) marks its screen rectangle invalid.
+    class CItemImg : public CItemDefault, public IUIFBitmapCB {
     public:
         CItemImg() : CItemDefault("img") {}
         CUIFHTMLItem* clone() const override { return cloneAs<CItemImg>(); }
         // The bitmap's size when it can be had, else 0 x 0.
         PegPoint layout(PegPoint position, std::int32_t maxWidth) override;
+        void draw(PegPoint origin, PegThing* thing) override;
+        // Outside a link a tap toggles an animation (and is taken); a move is offered to it.
+        bool onPointerClick(PegPoint point) override;
+        bool onPointerDrag(bool pressed, PegPoint point, std::int16_t dx, std::int16_t dy) override;
+        void onBitmapChanged(IUIFBitmapProvider* provider) override;
         CUIFLoadableBitmapProvider* getBitmap() const { return m_bitmap.get(); }
         // "language::" and the file name of a source, without folder and extension.
         static std::string bitmapName(const std::string& source);
@@ -75,6 +86,7 @@ struct CUIFHTMLPanelItems {
 
     private:
         MMU::CRcPtr<CUIFLoadableBitmapProvider> m_bitmap;
+        PegRect m_drawn;
     };
 
     class CItemMap : public CItemDefault {
@@ -82,6 +94,7 @@ struct CUIFHTMLPanelItems {
         CItemMap() : CItemDefault("map") {}
         CUIFHTMLItem* clone() const override { return cloneAs<CItemMap>(); }
         PegPoint layout(PegPoint position, std::int32_t) override { return position; }
+        void draw(PegPoint, PegThing*) override {}
         // The image's place.
         PegPoint getPosition() const override;
         std::int32_t getWidth() const override;
@@ -98,6 +111,7 @@ struct CUIFHTMLPanelItems {
         CItemArea() : CItemDefault("area") {}
         CUIFHTMLItem* clone() const override { return cloneAs<CItemArea>(); }
         PegPoint layout(PegPoint position, std::int32_t) override { return position; }
+        void draw(PegPoint, PegThing*) override {}
 
     protected:
         void onParsed() override;
@@ -131,26 +145,43 @@ struct CUIFHTMLPanelItems {
         CUIFHTMLItem* clone() const override { return cloneAs<CItemLI>(); }
         // The indent is the width of "ooooo" in the style's font.
         PegPoint layout(PegPoint position, std::int32_t maxWidth) override;
+        // A black bullet ("square", "circle" or a dot by "type"), the content right of the indent.
+        void draw(PegPoint origin, PegThing* thing) override;
         std::int32_t getIndent() const { return m_indent; }
 
     private:
         std::int32_t m_indent = 20;
     };
 
-    class CItemText : public CUIFHTMLItem {
+    // A text run. "$$NAME$$" draws as the value text of the model the bitmap stream factory
+    // gives for the name (the text observes it and redraws its thing when it changes); without
+    // a model it draws as "$NAME$". Lines of a text inside a link are underlined.
+    class CItemText : public CUIFHTMLItem, public CUIFModelCB {
     public:
+        ~CItemText() override;
         CUIFHTMLItem* clone() const override { return new CItemText; }
         std::int32_t parse(const char* text, std::int32_t length) override;
         // Wrapped in the style's font to the room from the position to the limit.
         PegPoint layout(PegPoint position, std::int32_t maxWidth) override;
+        void draw(PegPoint origin, PegThing* thing) override;
+        void onModelChanged() override;
         const std::string& getText() const { return m_text; }
         const std::vector<std::string>& getLines() const { return m_lines; }
+        // The line with its model references replaced.
+        std::string resolveReferences(const std::string& line);
 
     private:
+        CUIFModel* modelOf(const std::string& name);
+
         std::string m_text;
         std::vector<std::string> m_lines;
+        std::map<std::string, MMU::CRcPtr<CUIFModel>> m_models;
+        PegThing* m_thing = nullptr;
     };
 
+    // The item itself or its nearest ancestor with a non-empty "href"; null when none has one.
+    static CUIFHTMLItem* linkOf(CUIFHTMLItem* item);
+    static std::string hrefOf(const CUIFHTMLItem* item);
     // The item kinds as prototypes, once per run.
     static void registerItemKinds();
     // The root item of the page (null when nothing accepts its start); the kinds registered.

@@ -5,6 +5,7 @@
 #include "framework/MMU/CPagedPool.h"
 #include "framework/TCSI/Assertion.h"
 #include "ui/UIF/CUIFDefaultPresentationModel.h"
+#include "ui/UIF/CUIFHTMLPanel.h"
 #include "ui/UIF/IUIFBitmapProvider.h"
 
 namespace UIF {
@@ -81,6 +82,8 @@ CUIFValueModel* CUIFPanel::getBitmapScrollModel()
 
 CUIFValueModel* CUIFPanel::getScrollModel()
 {
+    // A panel showing a page scrolls the page.
+    if (auto* page = dynamic_cast<CUIFHTMLPanel*>(First())) return page->getScrollModel();
     if (m_scroll.isNull()) {
         m_scroll = new CUIFDefaultValueModel;
         if (overhang() > 0) resetScroll();

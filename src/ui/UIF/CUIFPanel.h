@@ -3,7 +3,8 @@
 // scrolls vertically inside the parent: the model's range becomes 0 to the height difference
 // whenever the panel is placed (it starts at its top), and the panel slides up by the value.
 // With a bitmap scroll model its pictures scroll instead: the range becomes 0 to the picture's
-// height less the area's, and the picture is drawn shifted up by the value. Panels come from a
+// height less the area's, and the picture is drawn shifted up by the value. A panel whose first
+// child is an HTML panel hands out that panel's scroll model. Panels come from a
 // pool of their own, which takes exactly their size.
 #pragma once
 

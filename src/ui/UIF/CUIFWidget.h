@@ -198,6 +198,9 @@ public:
     IUIFActionCB* newActionFreeResources(int level);
     // A press and release at the client's top-left corner, when shown, visible and enabled.
     void click();
+    // Fills the widget with an HTML panel (3 pixels inside a frame style other than 0 and 1)
+    // showing the page; marks the widget a screen (CUIFHTMLPanel.cpp).
+    void showHtml(const char* page);
 
 protected:
     // Collapses the widget to an empty rectangle at its top-left corner.

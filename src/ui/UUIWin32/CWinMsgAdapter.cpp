@@ -32,6 +32,10 @@ std::atomic<CWinMsgAdapter*> s_current{nullptr};
 
 // What other threads (the senders of events, SDL's timer thread) use to wake the pump. It
 // never goes away, so that a late timer call finds it.
+// Set while this thread pushes one of the pump's own events: push wakes the pump itself once
+// the event is queued, so the watcher need not wake it before.
+thread_local bool t_pushingOwnEvent = false;
+
 struct CWakeUp {
     std::atomic<std::uint32_t> wakeType{0};  // the tick is wakeType + 1
     std::atomic<bool> wakePending{false};
@@ -40,18 +44,24 @@ struct CWakeUp {
     std::condition_variable changed;
     bool signalled = false;
 
-    void push(std::uint32_t type, std::atomic<bool>& pending)
+    // False when no such event waits for the pump (none could be pushed).
+    bool push(std::uint32_t type, std::atomic<bool>& pending)
     {
-        if (type == 0 || pending.exchange(true)) return;
+        if (type == 0) return false;
+        if (pending.exchange(true)) return true;
         SDL_Event event{};
         event.type = type;
-        if (SDL_PushEvent(&event) != 1) {
+        t_pushingOwnEvent = true;
+        const bool pushed = SDL_PushEvent(&event) == 1;
+        t_pushingOwnEvent = false;
+        if (!pushed) {
             pending.store(false);
-            return;
+            return false;
         }
-        // SDL tells its watchers before the event is in its queue: a pump woken by the watcher
-        // may have looked too early, so it is woken again now that the event is there.
+        // SDL tells its watchers before the event is in its queue: the pump is woken only now
+        // that the event is there, so that it finds it on the first look.
         signal();
+        return true;
     }
     void signal()
     {
@@ -70,10 +80,11 @@ CWakeUp& wake()
 }
 
 // Every event that enters SDL's queue wakes a pump that does not wait in SDL itself, except the
-// marker SDL puts at the end of each poll: that would wake the pump for ever.
+// marker SDL puts at the end of each poll (that would wake the pump for ever) and the pump's own
+// events, whose push wakes it.
 int onEventAdded(void*, SDL_Event* event)
 {
-    if (event && event->type == SDL_POLLSENTINEL) return 1;
+    if (t_pushingOwnEvent || (event && event->type == SDL_POLLSENTINEL)) return 1;
     wake().signal();
     return 1;
 }
@@ -276,9 +287,8 @@ void CWinMsgAdapter::run(SYMI::CConfirmationTokenPtr token)
 void CWinMsgAdapter::wakeUp()
 {
     CWakeUp& w = wake();
-    w.push(w.wakeType.load(), w.wakePending);
     // Also when SDL's queue is full: a pump that waits on its own wakes in any case.
-    if (m_ownWait) w.signal();
+    if (!w.push(w.wakeType.load(), w.wakePending) && m_ownWait) w.signal();
 }
 
 void CWinMsgAdapter::waitForEvents(OXF::OMEventQueue&)
@@ -286,10 +296,12 @@ void CWinMsgAdapter::waitForEvents(OXF::OMEventQueue&)
     CWakeUp& w = wake();
     SDL_Event event;
     if (m_ownWait) {
-        // An event pushed by another thread wakes the pump only through the watcher, which SDL
-        // calls before the event is queued; the tick's period bounds what such a wake-up costs.
+        // An event pushed by another thread wakes the pump through the watcher, which SDL calls
+        // before the event is queued (the pump's own events once they are queued); the limit
+        // bounds what a wake-up that looked too early costs. It is a few ticks long, so that it
+        // does not run out just before each tick.
         std::unique_lock lock(w.lock);
-        w.changed.wait_for(lock, std::chrono::milliseconds(kTickMs), [&] { return w.signalled; });
+        w.changed.wait_for(lock, std::chrono::milliseconds(4 * kTickMs), [&] { return w.signalled; });
         w.signalled = false;
     } else if (SDL_WaitEvent(&event) == 1) {
         if (event.type == w.wakeType.load()) {

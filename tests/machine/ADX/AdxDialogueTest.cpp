@@ -183,6 +183,7 @@ TEST_F(AdxDialogueTest, ARequestInPlaceOfTheAcknowledgementIsAnsweredWith28AndTh
     EXPECT_EQ(ask(request("GetMachineMode")), statusFrame(false, 28));
     EXPECT_TRUE(lines.waitFor("ADX", "Error receiving acknowledge: GetMachineMode received instead of acknowledge."));
     ASSERT_TRUE(testing_support::eventually([&] { return service().isInState(ADX::CService::kOffline); }));
+    settle();  // the offline state has armed its timer
     step(ADX::CService::kOfflineMs / 10);
     awaitAccepting();
     // An acknowledgement that comes as a request gets no answer.

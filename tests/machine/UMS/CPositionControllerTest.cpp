@@ -120,6 +120,25 @@ TEST_F(CPositionControllerTest, TheShaftStopsAfterTheAskedWindowPasses)
     }
 }
 
+// An entry the drive takes only after the shaft has passed the window (a fast shaft, a busy
+// thread) is no stop there: the shaft goes round once more and stops at the next entry.
+TEST_F(CPositionControllerTest, AWindowTheShaftHasAlreadyLeftIsNoStop)
+{
+    start();
+    position.moveTo(100);
+    const std::string id = move("USC_NeedleStopTop", false, 1, 1, 300);
+    ASSERT_EQ(resultsNow(), std::vector<std::string>{id + " 1 0 0"});
+    turn(43, 20);
+    speed.value = 20;
+    forward.value = 1;
+    // Into the window [0, 7] and out of it before the drive, busy meanwhile, sees the entry.
+    onUms([&] { position.turnBy(10); });
+    settle();
+    EXPECT_TRUE(resultsNow().empty());
+    turn(143, 20);
+    EXPECT_EQ(resultsNow(), std::vector<std::string>{id + " 0 4294967295 0"});
+}
+
 TEST_F(CPositionControllerTest, AContinuousRunRampsByItsRotationsAndAStopEndsIt)
 {
     start();

@@ -60,13 +60,15 @@ protected:
         settle();
     }
     // Turns the shaft by hand as the motor would at that speed (the sign of counts is the
-    // direction); the drive takes the edges before this returns.
+    // direction), one count at a time; the drive takes each edge before the shaft moves on.
     void turn(std::int32_t counts, std::int32_t rpm)
     {
         speed.value = rpm;
         forward.value = counts > 0 ? 1 : 0;
-        position.turnBy(counts);
-        settle();
+        for (std::int32_t left = counts; left != 0; left -= counts > 0 ? 1 : -1) {
+            position.turnBy(counts > 0 ? 1 : -1);
+            settle();
+        }
     }
     UMS::CPositionController& controller() { return *ums->getPositionController(); }
     std::uint32_t driveSpeed()

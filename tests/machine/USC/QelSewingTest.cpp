@@ -1,134 +1,366 @@
 // Sewing in the running program: qel --headless on the shipped data makes the sewing run
-// control at start-up; a PC tool presses the emulated pedal, the shaft runs at the pedal's
-// speed, and letting go stops it with the needle up. The tool follows the run control's
-// moves, the drive's results, the answers to the speed sensor and the run reports.
+// control at start-up; a PC tool presses the emulated pedal or the start/stop key, the shaft runs
+// at the asked speed, and the stop leaves the needle in the needle-stop window. The tool
+// follows the road's messages through the gateway and reads the shaft back with scripts.
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <optional>
-#include <thread>
+#include <random>
+#include <sstream>
 
-#include "messaging/ShippedQel.h"
-#include "support/SensorFootTesting.h"
+#include "SewingRoad.h"
 
 namespace {
 
-using namespace std::chrono_literals;
+using namespace sewing_road;
 
-class QelSewingTest : public testing::Test, protected spd_testing::ShippedQel {
+constexpr int kTopStart = 0, kTopStop = 7;
+constexpr int kBottomStart = 72, kBottomStop = 79;
+
+class QelSewingTest : public SewingRoad {
 protected:
-    void SetUp() override
+    // Presses the pedal to raw 140 after it has rested: the whole start up to the run report.
+    void pedalStart()
     {
-        // Without the sensor foot the machine starts in Sewing/Default.
-        ASSERT_TRUE(testing_support::withoutSensorFoot(registryFile));
-        ASSERT_NO_FATAL_FAILURE(start({"--trace", "SYM=4,USC=4"}));
-        ASSERT_TRUE(qel->waitForOutput("**** Initialization done ***", 60s)) << qel->output();
-        ASSERT_TRUE(client.awaitAnnounced({3}, false, 60s)) << qel->output();
-        ASSERT_TRUE(qel->waitForOutput("Start USC", 60s)) << qel->output();
-        for (const char* name : {"CMsgUMSMoveToWindow", "CMsgUMSResult", "CMsgMSSResult", "CMsgUSCState", "CMsgMSSSet"}) {
-            ASSERT_EQ(request(std::string("SUBSCRIBE ") + name), "OK");
-        }
-    }
-    std::string request(const std::string& text)
-    {
-        EXPECT_TRUE(client.sendMessage(3, text));
-        for (int i = 0; i < 200; ++i) {
-            const std::optional<std::string> reply = client.readMessageOf(3, 10s);
-            if (!reply) return "";
-            if (reply->rfind("OK", 0) == 0 || reply->rfind("ERROR", 0) == 0) return *reply;
-        }
-        return "";
-    }
-    bool setItem(const std::string& item, double value)
-    {
-        const std::string text = "<CMsgPFEChangeItemValue ID=\"0 \" VERSION=\"0 \"><itemId>\"" + item + "\"</itemId><value>" +
-                                 std::to_string(value) + "</value></CMsgPFEChangeItemValue>";
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const std::string reply = request(text);
-            if (reply.size() >= 2 && reply.compare(reply.size() - 2, 2, " 1") == 0) return true;
-            std::this_thread::sleep_for(100ms);
-        }
-        return false;
-    }
-    // The fields ("Name=value", space-separated) of the first message of the class, in the
-    // order received, that has those values (any, with want empty); messages of other classes
-    // or values wait for later calls, since the link does not keep the order between classes.
-    // "" when none came within the limit.
-    std::string next(const std::string& name, const std::vector<std::string>& fields, const std::string& want = "",
-                     std::chrono::seconds limit = 10s)
-    {
-        const auto match = [&](const std::string& text) -> std::string {
-            if (text.rfind("<" + name + " ", 0) != 0) return "";
-            std::string line;
-            for (const std::string& f : fields) line += (line.empty() ? "" : " ") + f + "=" + field(text, f);
-            return want.empty() || line == want ? line : "";
-        };
-        for (auto it = backlog.begin(); it != backlog.end(); ++it) {
-            const std::string line = match(*it);
-            if (line.empty()) continue;
-            backlog.erase(it);
-            return line;
-        }
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            const std::optional<std::string> text = client.readMessageOf(3, 1s);
-            if (!text) continue;
-            const std::string line = match(*text);
-            if (!line.empty()) return line;
-            backlog.push_back(*text);
-        }
-        return "";
-    }
-    // Forgets what came so far.
-    void drop()
-    {
-        backlog.clear();
-        while (client.readMessageOf(3, 200ms)) {
-        }
-    }
-    static std::string field(const std::string& text, const std::string& name)
-    {
-        const std::size_t open = text.find("<" + name + ">");
-        const std::size_t close = text.find("</" + name + ">");
-        if (open == std::string::npos || close == std::string::npos) return "?";
-        std::string value = text.substr(open + name.size() + 2, close - open - name.size() - 2);
-        while (!value.empty() && (value.back() == ' ' || value.back() == '"')) value.pop_back();
-        while (!value.empty() && value.front() == '"') value.erase(0, 1);
-        return value;
-    }
-
-    std::deque<std::string> backlog;
-};
-
-}  // namespace
-
-TEST_F(QelSewingTest, ThePedalRunsTheShaftAndLettingGoStopsItWithTheNeedleUp)
-{
-    const std::vector<std::string> move = {"WindowName", "SoftStop", "Direction", "Rotations", "Speed"};
-    for (int run = 0; run < 3; ++run) {
-        SCOPED_TRACE(run);
-        // The pedal has rested longer than the 500 ms it must.
-        std::this_thread::sleep_for(1500ms);
-        drop();
         ASSERT_TRUE(setItem("FootControlSensor", 140)) << qel->output();
+        EXPECT_NE(next("CMsgUSSState", {"Active"}, "Active=1"), "") << qel->output();
         EXPECT_NE(next("CMsgMSSSet", {"State", "Value"}, "State=1 Value=49"), "") << qel->output();
         EXPECT_NE(next("CMsgMSSResult", {"State"}, "State=1"), "") << qel->output();
-        // (1200 - 5) × 49 / 100 + 5 rpm, at the shipped speed limit of 1200.
-        EXPECT_EQ(next("CMsgUMSMoveToWindow", move), "WindowName= SoftStop=0 Direction=1 Rotations=1 Speed=590")
+        // (1200 - 5) x 49 / 100 + 5 rpm, at the shipped speed limit of 1200.
+        EXPECT_EQ(next("CMsgUMSMoveToWindow", kMove), "WindowName= SoftStop=0 Direction=1 Rotations=1 Speed=590")
             << qel->output();
-        EXPECT_NE(next("CMsgUMSResult", {"State"}, "State=1"), "") << qel->output();
+        EXPECT_NE(next("CMsgUSSSet", {"Activate"}, "Activate=1"), "") << qel->output();
+        EXPECT_NE(next("CMsgUMSResult", {"State", "Left"}, "State=1 Left=2147483647"), "") << qel->output();
+        EXPECT_NE(next("CMsgUMSDriveState", {"State"}, "State=1"), "") << qel->output();
         EXPECT_NE(next("CMsgUSCState", {"Started"}, "Started=1"), "") << qel->output();
-        std::this_thread::sleep_for(500ms);
-
+    }
+    // Lets the pedal go: the stop in the window, the answer, the run report, the security let go.
+    void pedalStop(const std::string& window)
+    {
         ASSERT_TRUE(setItem("FootControlSensor", 0));
-        EXPECT_EQ(next("CMsgUMSMoveToWindow", move), "WindowName=USC_NeedleStopTop SoftStop=0 Direction=1 Rotations=1 Speed=25")
+        EXPECT_NE(next("CMsgMSSSet", {"State", "Value"}, "State=0 Value=0"), "") << qel->output();
+        EXPECT_EQ(next("CMsgUMSMoveToWindow", kMove), "WindowName=" + window + " SoftStop=0 Direction=1 Rotations=1 Speed=25")
             << qel->output();
         EXPECT_NE(next("CMsgUMSResult", {"State", "Reason"}, "State=0 Reason=0"), "") << qel->output();
         EXPECT_NE(next("CMsgMSSResult", {"State"}, "State=8"), "") << qel->output();
         EXPECT_NE(next("CMsgUSCState", {"Started"}, "Started=0"), "") << qel->output();
+        EXPECT_NE(next("CMsgUSSSet", {"Activate"}, "Activate=0"), "") << qel->output();
     }
+    // The shaft stands in the window now and 1 s later, the position parameter agreeing (2.5
+    // degrees a count).
+    void expectStandingIn(int start, int stop)
+    {
+        // The shaft's coasting ends within a few emulator ticks of the drive's result.
+        std::vector<std::string> commands = {shaft_scripts::wait(300)};
+        for (const std::string& c : readShaft("0")) commands.push_back(c);
+        commands.push_back(shaft_scripts::wait(1000));
+        for (const std::string& c : readShaft("1")) commands.push_back(c);
+        const std::string answer = run(commands);
+        ASSERT_TRUE(shaft_scripts::succeeded(answer)) << answer;
+        const int at = static_cast<int>(valueOf(answer, "at0"));
+        EXPECT_TRUE(inWindow(at, start, stop)) << at;
+        EXPECT_EQ(valueOf(answer, "at1"), at);
+        EXPECT_EQ(valueOf(answer, "speed0"), 0.0);
+        EXPECT_EQ(valueOf(answer, "speed1"), 0.0);
+        EXPECT_NEAR(valueOf(answer, "degrees1"), at * 2.5, 2.5) << answer;
+    }
+    // The parameter 39 as a script reads it: 1 needle up, 0 down.
+    double needleStopIsUp()
+    {
+        const std::string answer = run({shaft_scripts::parameterToVariable("SEW_NEEDLE_STOP_POSITION_IS_UP", "up")});
+        EXPECT_TRUE(shaft_scripts::succeeded(answer)) << answer;
+        return valueOf(answer, "up");
+    }
+    // The DAC values the drive wrote since the text last appeared in the output.
+    std::vector<int> dacWritesAfter(std::size_t from) const
+    {
+        std::vector<int> values;
+        std::istringstream lines(qel->output().substr(from));
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t at = line.find("AusgangsSpannung: ");
+            if (at != std::string::npos) values.push_back(std::stoi(line.substr(at + 18)));
+        }
+        return values;
+    }
+    // Sets the item while the shaft runs: the block with its cause stops the run, and the next
+    // start is refused.
+    void blockAndRefuse(const std::string& item, double value, const std::string& cause)
+    {
+        ASSERT_NO_FATAL_FAILURE(startSewing());
+        drop();
+        ASSERT_NO_FATAL_FAILURE(pedalStart());
+        ASSERT_TRUE(setItem(item, value));
+        EXPECT_TRUE(qel->waitForOutput("Main Motor Blocked: " + cause, 10s)) << qel->output();
+        EXPECT_NE(next("CMsgUSCState", {"Started"}, "Started=0", 10s), "") << qel->output();
+        ASSERT_TRUE(setItem("FootControlSensor", 0));
+        std::this_thread::sleep_for(1000ms);
+        drop();
+        ASSERT_TRUE(setItem("FootControlSensor", 140));
+        EXPECT_NE(next("CMsgMSSSet", {"State", "Value"}, "State=1 Value=49"), "") << qel->output();
+        EXPECT_NE(next("CMsgMSSResult", {"State"}, "State=0"), "") << qel->output();
+        EXPECT_TRUE(none("CMsgUSCState", {"Started"}, "Started=1", 1s));
+        ASSERT_TRUE(setItem("FootControlSensor", 0));
+        shutDown({"Main Motor Blocked"});
+    }
+};
 
-    qel->signal(SIGTERM);
-    EXPECT_EQ(qel->waitForExit(30s), 0) << qel->output() << qel->errors();
-    EXPECT_EQ(testing_support::errorsBesidesTheSensorFoot(qel->output()), "") << qel->output();
+}  // namespace
+
+// The guide's steps, 20 times: each start at 49 %, every other run at full pedal, each stop
+// from wherever the shaft happens to be after a random run time, each in the needle-up window.
+TEST_F(QelSewingTest, ThePedalRunsTheShaftAndLettingGoStopsItWithTheNeedleUp)
+{
+    ASSERT_NO_FATAL_FAILURE(startSewing());
+    std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<int> runMs(100, 700);
+    for (int run = 0; run < 20; ++run) {
+        SCOPED_TRACE(run);
+        drop();
+        ASSERT_NO_FATAL_FAILURE(pedalStart());
+        if (run % 2 == 1) {
+            ASSERT_TRUE(setItem("FootControlSensor", 175));
+            EXPECT_NE(next("CMsgMSSSet", {"State", "Value"}, "State=3 Value=100"), "") << qel->output();
+            EXPECT_NE(next("CMsgUMSMoveToWindow", {"WindowName", "Speed"}, "WindowName= Speed=1200"), "") << qel->output();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(runMs(random)));
+        ASSERT_NO_FATAL_FAILURE(pedalStop("USC_NeedleStopTop"));
+        // The stand of one second also lets the pedal rest the 500 ms it must before the next start.
+        ASSERT_NO_FATAL_FAILURE(expectStandingIn(kTopStart, kTopStop));
+    }
+    EXPECT_NE(next("CMsgUSSState", {"Active"}, "Active=0"), "") << qel->output();
+    shutDown();
+}
+
+// Parameter 39 chooses the window; holding the kickback key for 2 s inverts it, and inverting
+// it again brings the needle back up.
+TEST_F(QelSewingTest, HoldingTheKickbackKeyTogglesBetweenNeedleUpAndNeedleDown)
+{
+    ASSERT_NO_FATAL_FAILURE(startSewing());
+    ASSERT_EQ(needleStopIsUp(), 1.0);
+    const struct {
+        double up;
+        const char* window;
+        int start, stop;
+    } turns[] = {{0.0, "USC_NeedleStopBottom", kBottomStart, kBottomStop}, {1.0, "USC_NeedleStopTop", kTopStart, kTopStop}};
+    for (const auto& turn : turns) {
+        SCOPED_TRACE(turn.window);
+        // The key waits for an armed security, which the key's own sense line arms.
+        ASSERT_TRUE(setItem("SCKeySenseActive", 1));
+        ASSERT_TRUE(virtualFunction(30));
+        EXPECT_NE(next("CMsgMSSToggleStopPosition", {}, "", 6s), "") << qel->output();
+        ASSERT_TRUE(virtualFunction(31));
+        ASSERT_TRUE(setItem("SCKeySenseActive", 0));
+        for (int i = 0; i < 50 && needleStopIsUp() != turn.up; ++i) std::this_thread::sleep_for(100ms);
+        ASSERT_EQ(needleStopIsUp(), turn.up);
+        // The key's kickback has ended and the security has let go.
+        EXPECT_NE(next("CMsgUSSState", {"Active"}, "Active=0", 10s), "") << qel->output();
+        std::this_thread::sleep_for(700ms);
+        drop();
+        ASSERT_NO_FATAL_FAILURE(pedalStart());
+        ASSERT_NO_FATAL_FAILURE(pedalStop(turn.window));
+        ASSERT_NO_FATAL_FAILURE(expectStandingIn(turn.start, turn.stop));
+    }
+    shutDown();
+}
+
+// Without a limit the start writes the speed in one step (the first start changes the
+// direction before, at DAC 0); under an "Acceleration" limit of 20 it ramps from 120 rpm in
+// steps of 20 rpm (52.5 DAC steps an rpm) every 20 ms.
+TEST_F(QelSewingTest, AnAccelerationLimitRampsTheStartAndWithoutItTheSpeedComesAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(startSewing("USC=4,UMS_CDrive=4"));
+    const auto dac = [](int rpm) { return ((rpm - 100) * 525 + 55000) / 10; };
+    for (const bool limited : {false, true}) {
+        SCOPED_TRACE(limited);
+        if (limited) {
+            // The limit holds for 2.5 s, long enough for the start and its ramp.
+            const std::string limit = element(
+                "CCmdCCVLimit", attribute("Name", text("Acceleration")) + attribute("Value", "20") + attribute("Max", "1") +
+                                    shaft_scripts::composite("CommandLimit", {shaft_scripts::wait(2500)}));
+            ASSERT_TRUE(client.sendMessage(kScripts, shaft_scripts::request(shaft_scripts::script({limit}))));
+            std::this_thread::sleep_for(200ms);
+        }
+        const std::size_t from = qel->output().size();
+        const auto pressed = std::chrono::steady_clock::now();
+        ASSERT_NO_FATAL_FAILURE(pedalStart());
+        std::this_thread::sleep_until(pressed + 1500ms);
+        std::vector<int> written = dacWritesAfter(from);
+        written.erase(std::remove(written.begin(), written.end(), 0), written.end());
+        ASSERT_FALSE(written.empty()) << qel->output().substr(from);
+        EXPECT_EQ(written.back(), dac(590));
+        if (limited) {
+            EXPECT_EQ(written.front(), dac(120)) << qel->output().substr(from);
+            // (590 - 120) / 20 steps after the first, none more than 20 rpm.
+            EXPECT_GE(written.size(), 24u) << qel->output().substr(from);
+            for (std::size_t i = 1; i < written.size(); ++i) {
+                EXPECT_GT(written[i], written[i - 1]);
+                EXPECT_LE(written[i] - written[i - 1], dac(120) - dac(100)) << qel->output().substr(from);
+            }
+            const std::string ended = answer(10s);
+            EXPECT_TRUE(shaft_scripts::succeeded(ended)) << ended;
+        } else {
+            EXPECT_EQ(written.size(), 1u) << qel->output().substr(from);
+        }
+        ASSERT_NO_FATAL_FAILURE(pedalStop("USC_NeedleStopTop"));
+        ASSERT_NO_FATAL_FAILURE(expectStandingIn(kTopStart, kTopStop));
+    }
+    shutDown();
+}
+
+// A start set that is not fulfilled answers 1 and then 0, and the motor gets no speed.
+TEST_F(QelSewingTest, AStartSetThatFailsRefusesTheStart)
+{
+    ASSERT_NO_FATAL_FAILURE(startSewing("USC=4,UMS_CDrive=4", [](const fs::path& data) {
+        addCondition(data, "SWC_KMTMode", "False");
+    }));
+    const std::size_t from = qel->output().size();
+    ASSERT_TRUE(setItem("FootControlSensor", 140));
+    EXPECT_NE(next("CMsgMSSSet", {"State", "Value"}, "State=1 Value=49"), "") << qel->output();
+    EXPECT_NE(next("CMsgMSSResult", {"State"}, "State=1"), "") << qel->output();
+    EXPECT_NE(next("CMsgMSSResult", {"State"}, "State=0"), "") << qel->output();
+    EXPECT_TRUE(none("CMsgUMSMoveToWindow", {"WindowName"}, "WindowName=", 1s));
+    for (const int value : dacWritesAfter(from)) EXPECT_EQ(value, 0);
+    ASSERT_TRUE(setItem("FootControlSensor", 0));
+    shutDown();
+}
+
+// A start the drive refuses (a tool has disabled it) is answered with 0.
+TEST_F(QelSewingTest, ADisabledDriveRefusesTheStart)
+{
+    ASSERT_NO_FATAL_FAILURE(startSewing());
+    const auto disable = [&](bool on) {
+        return request(std::string("<CMsgUMSDisableStart ID=\"0 \" VERSION=\"0 \"><Set>") + (on ? "1" : "0") +
+                       "</Set></CMsgUMSDisableStart>");
+    };
+    const std::string reply = disable(true);
+    ASSERT_EQ(reply.rfind("OK", 0), 0u) << reply;
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(setItem("FootControlSensor", 140));
+    EXPECT_NE(next("CMsgMSSResult", {"State"}, "State=1"), "") << qel->output();
+    EXPECT_NE(next("CMsgUMSResult", {"State", "Reason"}, "State=-1 Reason=4"), "") << qel->output();
+    EXPECT_NE(next("CMsgMSSResult", {"State"}, "State=0"), "") << qel->output();
+    EXPECT_TRUE(none("CMsgUSCState", {"Started"}, "Started=1", 1s));
+    ASSERT_TRUE(setItem("FootControlSensor", 0));
+    ASSERT_EQ(disable(false).rfind("OK", 0), 0u);
+    shutDown();
+}
+
+// Without the pedal's sense line the security never arms, and the sensor holds the press back.
+TEST_F(QelSewingTest, APedalWithoutItsSenseLineAsksForNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(startSewing("USC=4", [](const fs::path& data) {
+        const fs::path file = data / "ExpressionNamespace1.xml";
+        std::string content = testing_support::readFile(file);
+        const std::size_t point = content.find("<e><Key>diScActivationFootControl</Key>");
+        ASSERT_NE(point, std::string::npos);
+        const std::string from = "<Value>aiFootControl</Value>";
+        const std::size_t at = content.find(from, point);
+        ASSERT_NE(at, std::string::npos);
+        content.replace(at, from.size(), "<Value>LCDRearSense</Value>");
+        testing_support::writeFile(file, content);
+    }));
+    ASSERT_TRUE(setItem("FootControlSensor", 140));
+    EXPECT_TRUE(none("CMsgMSSSet", {"State"}, "", 2s)) << qel->output();
+    EXPECT_TRUE(none("CMsgUSSState", {"Active"}, "Active=1", 1s));
+    ASSERT_TRUE(setItem("FootControlSensor", 0));
+    shutDown();
+}
+
+// A run condition violated while sewing stops at once in the wide window as a soft stop, then,
+// after 500 ms, the shaft moves on slowly to the needle-up window. The run set is the start
+// set here, so its later results are told apart from the start check's.
+TEST_F(QelSewingTest, AViolatedRunConditionStopsInTheWideWindowAndPositionsSlowly)
+{
+    ASSERT_NO_FATAL_FAILURE(startSewing("USC=4", [](const fs::path& data) {
+        addCondition(data, "SWC_KMTMode", "UpperFeedDeactivated");
+    }));
+    ASSERT_TRUE(shaft_scripts::succeeded(run({announceBool("QEL_UPPER_FEED_IS_ACTIVATED", false)})));
+    std::this_thread::sleep_for(700ms);
+    drop();
+    ASSERT_NO_FATAL_FAILURE(pedalStart());
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(shaft_scripts::succeeded(run({announceBool("QEL_UPPER_FEED_IS_ACTIVATED", true)})));
+    EXPECT_EQ(next("CMsgUMSMoveToWindow", kMove), "WindowName=USCT_BigWindow SoftStop=1 Direction=0 Rotations=0 Speed=25")
+        << qel->output();
+    EXPECT_NE(next("CMsgUMSResult", {"State", "Reason"}, "State=0 Reason=5"), "") << qel->output();
+    const auto softStop = std::chrono::steady_clock::now();
+    EXPECT_EQ(next("CMsgUMSMoveToWindow", kMove), "WindowName=USC_NeedleStopTop SoftStop=0 Direction=0 Rotations=0 Speed=55")
+        << qel->output();
+    EXPECT_GE(std::chrono::steady_clock::now() - softStop, 400ms);
+    EXPECT_NE(next("CMsgUMSResult", {"State", "Reason"}, "State=0 Reason=0"), "") << qel->output();
+    EXPECT_NE(next("CMsgMSSResult", {"State"}, "State=0"), "") << qel->output();
+    EXPECT_NE(next("CMsgUSCState", {"Started"}, "Started=0"), "") << qel->output();
+    ASSERT_NO_FATAL_FAILURE(expectStandingIn(kTopStart, kTopStop));
+    ASSERT_TRUE(setItem("FootControlSensor", 0));
+    shutDown();
+}
+
+// With the foot control unplugged, the start/stop key: its sense line arms the security (the
+// display's function alone does not), held 2 s it starts at the slider's speed, pressed again
+// it stops with the needle up.
+TEST_F(QelSewingTest, TheStartStopKeyStartsAfterItsHoldTimeAndStopsOnTheNextPress)
+{
+    ASSERT_NO_FATAL_FAILURE(startSewing());
+    ASSERT_TRUE(setItem("FootControlSensorConnected", 0));
+    std::this_thread::sleep_for(1000ms);
+    drop();
+    // The display's key alone: held back, nothing asked.
+    ASSERT_TRUE(virtualFunction(32));
+    EXPECT_TRUE(none("CMsgMSSSet", {"State"}, "", 3s)) << qel->output();
+    ASSERT_TRUE(virtualFunction(33));
+
+    ASSERT_TRUE(setItem("SCKeySenseActive", 1));
+    ASSERT_TRUE(virtualFunction(32));
+    EXPECT_NE(next("CMsgUSSState", {"Active"}, "Active=1"), "") << qel->output();
+    const auto active = std::chrono::steady_clock::now();
+    // The full slider: 100 %, the speed limit.
+    EXPECT_EQ(next("CMsgMSSSet", {"State", "Value"}), "State=2 Value=100") << qel->output();
+    EXPECT_GE(std::chrono::steady_clock::now() - active, 1900ms);
+    EXPECT_EQ(next("CMsgUMSMoveToWindow", kMove), "WindowName= SoftStop=0 Direction=1 Rotations=1 Speed=1200") << qel->output();
+    EXPECT_NE(next("CMsgUSCState", {"Started"}, "Started=1"), "") << qel->output();
+    ASSERT_TRUE(virtualFunction(33));
+    ASSERT_TRUE(setItem("SCKeySenseActive", 0));
+    std::this_thread::sleep_for(500ms);
+
+    ASSERT_TRUE(virtualFunction(32));
+    EXPECT_NE(next("CMsgMSSSet", {"State", "Value"}, "State=0 Value=0"), "") << qel->output();
+    EXPECT_EQ(next("CMsgUMSMoveToWindow", kMove), "WindowName=USC_NeedleStopTop SoftStop=0 Direction=1 Rotations=1 Speed=25")
+        << qel->output();
+    EXPECT_NE(next("CMsgUSCState", {"Started"}, "Started=0"), "") << qel->output();
+    ASSERT_TRUE(virtualFunction(33));
+    ASSERT_NO_FATAL_FAILURE(expectStandingIn(kTopStart, kTopStop));
+    shutDown();
+}
+
+// A security time-out not longer than the key's hold (the 2000 ms of both, as the objects come
+// without data, is a race; 1500 ms here) has dropped the security by the time the start
+// reaches the drive: refused (-1/5), answered 0.
+TEST_F(QelSewingTest, ASecurityTimeOutNotLongerThanTheKeyHoldLosesTheStart)
+{
+    ASSERT_NO_FATAL_FAILURE(startSewing("USC=4", [](const fs::path& data) {
+        replaceIn(data / "USS_CUpperShaftSecurity1.xml", "<TimeOutUSS>3000 </TimeOutUSS>", "<TimeOutUSS>1500 </TimeOutUSS>");
+    }));
+    ASSERT_TRUE(setItem("FootControlSensorConnected", 0));
+    std::this_thread::sleep_for(1000ms);
+    drop();
+    ASSERT_TRUE(setItem("SCKeySenseActive", 1));
+    ASSERT_TRUE(virtualFunction(32));
+    EXPECT_NE(next("CMsgMSSSet", {"State", "Value"}, "State=2 Value=100"), "") << qel->output();
+    EXPECT_NE(next("CMsgUMSResult", {"State", "Reason"}, "State=-1 Reason=5"), "") << qel->output();
+    EXPECT_NE(next("CMsgMSSResult", {"State"}, "State=0"), "") << qel->output();
+    EXPECT_TRUE(none("CMsgUSCState", {"Started"}, "Started=1", 1s));
+    ASSERT_TRUE(virtualFunction(33));
+    ASSERT_TRUE(setItem("SCKeySenseActive", 0));
+    shutDown();
+}
+
+// A blocked shaft and an over-current each block the drive while it runs (the exception
+// stop follows); the next start is refused.
+TEST_F(QelSewingTest, ABlockedShaftBlocksTheDriveAndTheNextStartIsRefused)
+{
+    blockAndRefuse("ShaftBlocked", 1, "No Position Change");
+}
+
+TEST_F(QelSewingTest, AnOverCurrentBlocksTheDriveAndTheNextStartIsRefused)
+{
+    blockAndRefuse("MainMotorCurrent", 1192, "Current overflow or Overheat");
 }

@@ -36,7 +36,12 @@ protected:
     void addManagers() override
     {
         UmsTest::addManagers();
-        testing_support::writeFile(root / "USS_CUpperShaftSecurity1.xml", shipped("USS_CUpperShaftSecurity1.xml"));
+        // The shipped object with the security's own time-out of 2000 ms (3000 ships).
+        std::string text = shipped("USS_CUpperShaftSecurity1.xml");
+        const std::string timeOut = "<TimeOutUSS>3000 </TimeOutUSS>";
+        ASSERT_NE(text.find(timeOut), std::string::npos);
+        text.replace(text.find(timeOut), timeOut.size(), "<TimeOutUSS>2000 </TimeOutUSS>");
+        testing_support::writeFile(root / "USS_CUpperShaftSecurity1.xml", text);
     }
 
     // The manager on its own thread, through the steps up to initialise; the states it

@@ -1,0 +1,7 @@
+#include "ui/UICUtil/UICUtilEvents.h"
+
+namespace UICUtil {
+
+QEL_DEFINE_POOL(evUICUtilMIEValueChanged, 30);
+
+}  // namespace UICUtil

@@ -1,0 +1,33 @@
+// The look of the display's message box until the main UI's box pages exist: a framed panel
+// in the middle of the screen with the box's text (the name of a help page, or the entry line) and
+// an OK button; the kinds that ask a question (2, 5, 6, 9, 12 and the ones above 2 but 8) also
+// get a Cancel button. OK confirms (0), Cancel declines (1).
+//
+// CFactory is the box factory the main application registers: it builds the box, shows it
+// modally and answers its result.
+#pragma once
+
+#include "ui/UICUtil/IUIWinMsgBox.h"
+
+namespace UICZorva {
+
+class CUIWinMsgBox : public UICUtil::IUIWinMsgBox {
+public:
+    // Where the buttons lie on the 480 x 272 display.
+    static constexpr int kBoxLeft = 60, kBoxTop = 56, kBoxWidth = 360, kBoxHeight = 160;
+    static constexpr int kButtonWidth = 100, kButtonHeight = 36, kButtonTop = kBoxTop + kBoxHeight - kButtonHeight - 10;
+    static constexpr int kOkLeft = kBoxLeft + kBoxWidth - kButtonWidth - 20;
+    static constexpr int kCancelLeft = kBoxLeft + 20;
+
+    class CFactory : public IFactory {
+    public:
+        std::int32_t execute(std::int32_t kind, const char* text, PARI::CParameter* parameter, IUIWinMsgBox** openBox) override;
+    };
+
+    using IUIWinMsgBox::IUIWinMsgBox;
+
+    static bool hasCancel(std::int32_t kind);
+    PegThing* createContent() override;
+};
+
+}  // namespace UICZorva

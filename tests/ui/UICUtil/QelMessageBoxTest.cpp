@@ -1,0 +1,103 @@
+// The running program: a PC tool runs a script in qel --headless on the shipped data that asks
+// the user to confirm a box, sees the box in a snapshot of the display, touches its OK button
+// through the touch injection, and the script ends successfully.
+#include "support/BuildPaths.h"
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "commands/CSI/CCommandScriptInterpreter.h"
+#include "commands/CommandTesting.h"
+#include "machine/DSS/DssTesting.h"
+#include "messaging/SpdTesting.h"
+#include "messaging/UCSWin32/CUCSWin32MGR.h"
+#include "platform/Registry.h"
+#include "support/FileAccessTesting.h"
+#include "support/QelProcess.h"
+#include "ui/UICZorva/CUIWinMsgBox.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace command_testing;
+using UICZorva::CUIWinMsgBox;
+
+std::string le32(std::int32_t value)
+{
+    std::string out(4, '\0');
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((std::uint32_t(value) >> (8 * i)) & 0xFF);
+    return out;
+}
+
+// The pixels of one snapshot (0x00RRGGBB), 480 wide.
+std::optional<std::string> snapshot(spd_testing::SpdClient& tool)
+{
+    if (!tool.sendMonitorMessage(85, le32(0))) return std::nullopt;
+    const std::optional<std::string> reply = tool.readMonitorMessageOf(85);
+    if (!reply || reply->size() <= 10) return std::nullopt;
+    return dss_testing::inflated(reply->substr(10));
+}
+
+std::uint32_t pixel(const std::string& pixels, int x, int y)
+{
+    const std::size_t at = (std::size_t(y) * 480 + std::size_t(x)) * 4;
+    if (at + 3 >= pixels.size()) return 0xFFFFFFFF;
+    return std::uint8_t(pixels[at]) | std::uint32_t(std::uint8_t(pixels[at + 1])) << 8 |
+           std::uint32_t(std::uint8_t(pixels[at + 2])) << 16;
+}
+
+TEST(QelMessageBoxTest, AScriptsConfirmBoxIsSeenAndConfirmedThroughTheDisplay)
+{
+    testing_support::TemporaryDataRoot folder;
+    fs::copy(QEL_SHIPPED_DATA_DIR, folder.root, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const fs::path registryFile = folder.root / "registry";
+    const std::uint16_t port = spd_testing::freePort();
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(host::Registry(registryFile).writeValue32(UCSWin32::CUCSWin32MGR::settingsKey, "Port", port));
+    testing_support::QelProcess qel({"--headless", "--data", folder.root.string(), "--registry", registryFile.string()}, {});
+    spd_testing::SpdClient tool;
+    ASSERT_TRUE(tool.connectWithin(port, std::chrono::seconds(60))) << qel.output() << qel.errors();
+    ASSERT_TRUE(tool.awaitAnnounced({2}, false, std::chrono::seconds(60))) << qel.output();
+    ASSERT_TRUE(tool.awaitAnnounced({85}, true, std::chrono::seconds(60))) << qel.output();
+    ASSERT_TRUE(qel.waitForOutput("qel is up", std::chrono::seconds(60))) << qel.output();
+
+    const std::string command = script({element("CCmdUICMessageBox", attribute("BoxType", "3") +
+                                                                         attribute("Text", text("Is the bobbin full?")) +
+                                                                         attribute("RequestedResult", "1"))});
+    char length[16];
+    std::snprintf(length, sizeof length, "%10d", static_cast<int>(command.size()));
+    ASSERT_TRUE(tool.sendMessage(2, "<CSI_Command>" + std::string(length) + command + "</CSI_Command>"));
+
+    // The box: the backdrop over the display and the OK button's face.
+    const int okX = CUIWinMsgBox::kOkLeft + CUIWinMsgBox::kButtonWidth / 2;
+    const int okY = CUIWinMsgBox::kButtonTop + CUIWinMsgBox::kButtonHeight / 2;
+    bool shown = false;
+    for (int attempt = 0; attempt < 100 && !shown; ++attempt) {
+        const std::optional<std::string> pixels = snapshot(tool);
+        ASSERT_TRUE(pixels.has_value()) << qel.output();
+        shown = pixel(*pixels, 5, 5) == 0xE8ECF0 &&
+                pixel(*pixels, CUIWinMsgBox::kOkLeft + 8, CUIWinMsgBox::kButtonTop + 8) == 0xD8D8D8 &&
+                pixel(*pixels, CUIWinMsgBox::kCancelLeft + 8, CUIWinMsgBox::kButtonTop + 8) == 0xD8D8D8;
+        if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(shown) << qel.output();
+
+    ASSERT_TRUE(tool.sendMonitorMessage(85, le32(1) + le32(1) + le32(okX) + le32(okY)));
+    EXPECT_EQ(tool.readMonitorMessageOf(85), le32(0));
+    const std::optional<std::string> answer = tool.readMessageOf(2, std::chrono::seconds(30));
+    ASSERT_TRUE(answer.has_value()) << qel.output();
+    EXPECT_NE(answer->find(CSI::CCommandScriptInterpreter::kSucceeded), std::string::npos) << *answer;
+
+    // The box is gone.
+    const std::optional<std::string> after = snapshot(tool);
+    ASSERT_TRUE(after.has_value());
+    EXPECT_NE(pixel(*after, 5, 5), 0xE8ECF0u);
+
+    qel.signal(SIGTERM);
+    EXPECT_EQ(qel.waitForExit(std::chrono::seconds(20)), 0) << qel.output() << qel.errors();
+}
+
+}  // namespace
