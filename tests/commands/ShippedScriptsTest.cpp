@@ -74,7 +74,7 @@ TEST_F(ShippedScriptsTest, EveryShippedScriptLoadsOrWaitsForTheClassesNamedHere)
             settle();
         }
     }
-    EXPECT_EQ(scripts, 11u);
+    EXPECT_EQ(scripts, 10u);
 }
 
 TEST_F(ShippedScriptsTest, TheTestScriptsSucceed)

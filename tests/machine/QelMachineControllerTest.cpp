@@ -1,6 +1,7 @@
 // The running program on its shipped data: qel --headless goes through every system step into
 // its first mode, and a PC tool changes the mode through the message gateway; mode numbers the
 // system has no mode for are refused and the program runs on.
+#include "support/SensorFootTesting.h"
 #include "support/BuildPaths.h"
 #include <gtest/gtest.h>
 
@@ -50,6 +51,8 @@ TEST(QelMachineControllerTest, TheProgramEntersSewingAndAToolChangesTheModeThrou
     const std::uint16_t port = freePort();
     ASSERT_NE(port, 0);
     ASSERT_TRUE(host::Registry(registry).writeValue32(UCSWin32::CUCSWin32MGR::settingsKey, "Port", port));
+    // Without the sensor foot the machine starts in Sewing.
+    ASSERT_TRUE(testing_support::withoutSensorFoot(registry));
 
     testing_support::QelProcess qel({"--headless", "--data", data.string(), "--registry", registry.string(), "--trace",
                                      "SYM=4", "--trace", "MAC=4"},

@@ -13,6 +13,7 @@
 #include "messaging/SpdTesting.h"
 #include "messaging/UCSWin32/CUCSWin32MGR.h"
 #include "platform/Registry.h"
+#include "support/SensorFootTesting.h"
 #include "support/FileAccessTesting.h"
 #include "support/QelProcess.h"
 
@@ -35,6 +36,8 @@ protected:
         port = spd_testing::freePort();
         ASSERT_NE(port, 0);
         ASSERT_TRUE(host::Registry(registry).writeValue32(UCSWin32::CUCSWin32MGR::settingsKey, "Port", port));
+        // Without the sensor foot the machine starts in Sewing.
+        ASSERT_TRUE(testing_support::withoutSensorFoot(registry));
     }
     testing_support::QelProcess run(std::vector<std::string> more = {})
     {
@@ -93,7 +96,7 @@ TEST_F(QelStitchCounterTest, AHundredTurnsCountAHundredStitchesThatOutliveAResta
 
         qel.signal(SIGTERM);
         ASSERT_EQ(qel.waitForExit(30s), 0) << qel.output() << qel.errors();
-        EXPECT_EQ(qel.output().find("/Error/"), std::string::npos) << qel.output();
+        EXPECT_EQ(testing_support::errorsBesidesTheSensorFoot(qel.output()), "") << qel.output();
     }
     testing_support::QelProcess again = run();
     ASSERT_TRUE(again.waitForOutput("MAC/Info/Default> Switching to mode 'Sewing'", 60s)) << again.output() << again.errors();

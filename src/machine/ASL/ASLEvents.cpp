@@ -12,7 +12,8 @@ QEL_DEFINE_POOL(evASLWrite, 8);
 QEL_DEFINE_POOL(evASLOnCommandExecuted, 8);
 QEL_DEFINE_POOL(evASLExecuteCommand, 8);
 QEL_DEFINE_POOL(evASLAddToCmdList, 8);
-QEL_DEFINE_POOL(evASLDoPrepareTerminate, 8);
+// Every statechart of the package takes one at once at the end: room for them all.
+QEL_DEFINE_POOL(evASLDoPrepareTerminate, 32);
 QEL_DEFINE_POOL(evASLCommandDone, 8);
 QEL_DEFINE_POOL(evASLCommandFailed, 8);
 QEL_DEFINE_POOL(evASLModeIs, 8);

@@ -48,11 +48,18 @@ class IModeCB;
 
 struct evASLStartSewing : OXF::OMEventOf<14001> {
     QEL_DECLARE_POOL(evASLStartSewing);
-    // True for command 1, false for command 2 of CMsgASLSew.
-    explicit evASLStartSewing(bool flag) : flag(flag) {}
+    // True for command 1, false for command 2 of CMsgASLSew, whose serial number it carries.
+    explicit evASLStartSewing(bool flag, std::uint32_t request = 0) : flag(flag), request(request) {}
     bool flag;
+    std::uint32_t request;
 };
-QEL_ASL_PLAIN_EVENT(evASLStopSewing, 14002)
+
+struct evASLStopSewing : OXF::OMEventOf<14002> {
+    QEL_DECLARE_POOL(evASLStopSewing);
+    // The serial number of the CMsgASLSew it comes from; 0 when it comes from no request.
+    explicit evASLStopSewing(std::uint32_t request = 0) : request(request) {}
+    std::uint32_t request;
+};
 QEL_ASL_REUSED_EVENT(evASLOnStreamReceived, 14003)
 QEL_ASL_REUSED_EVENT(evASLOnStreamSent, 14004)
 

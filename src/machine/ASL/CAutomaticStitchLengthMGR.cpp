@@ -1,7 +1,11 @@
 #include "machine/ASL/CAutomaticStitchLengthMGR.h"
 
-#include "machine/ASL/CKmtFoot.h"
+#include "framework/TCSI/Assertion.h"
+#include "machine/ASL/CASL.h"
+#include "machine/ASL/CASLUSC.h"
+#include "machine/ASL/CMode.h"
 #include "machine/ASL/TraceChannel.h"
+#include "system/SYM/CSystemMGR.h"
 #include "system/SYMI/CSubSystemInstance.h"
 
 namespace ASL {
@@ -32,68 +36,90 @@ CAutomaticStitchLengthMGR* CAutomaticStitchLengthMGR::getInstance()
 
 void CAutomaticStitchLengthMGR::doCreateSubSystem()
 {
-    m_foot = std::make_unique<CKmtFoot>(getThread());
+    m_mode = std::make_unique<CMode>(getThread());
+    m_asl = std::make_unique<CASL>(m_mode.get(), getThread());
+    QEL_ASSERT(m_asl != nullptr);
+    if (!SYM::CSystemMGR::isRegistered("SWC")) m_usc = std::make_unique<CASLUSC>(getThread());
 }
 
 bool CAutomaticStitchLengthMGR::doResolveRelations()
 {
-    return m_foot->createUartDevice();
+    return m_asl->createUartDevice();
 }
 
 bool CAutomaticStitchLengthMGR::doReadConfiguration()
 {
-    return m_foot->readConfiguration();
+    return m_asl->readConfiguration();
 }
 
 void CAutomaticStitchLengthMGR::doInitialize(TokenPtr token)
 {
-    m_foot->start(std::move(token));
+    m_mode->start(token);
+    m_asl->initialize(std::move(token));
 }
 
-void CAutomaticStitchLengthMGR::onSystemInitialized()
+void CAutomaticStitchLengthMGR::doCalibrate(TokenPtr)
 {
-    m_foot->initialise(this);
+    m_asl->calibrate();
+}
+
+void CAutomaticStitchLengthMGR::doStart()
+{
+    m_asl->start();
+}
+
+void CAutomaticStitchLengthMGR::doPrepareModeChange(TokenPtr token)
+{
+    m_asl->prepareModeChange(token);
+    m_mode->prepareModeChange(std::move(token));
 }
 
 void CAutomaticStitchLengthMGR::doPrepareTerminate(TokenPtr token)
 {
-    m_foot->prepareTerminate(std::move(token));
+    m_asl->prepareTerminate(token);
+    m_mode->prepareModeChange(token);
+    m_mode->prepareTerminate(std::move(token));
 }
 
 void CAutomaticStitchLengthMGR::doTerminate()
 {
-    m_foot.reset();
+    m_mode.reset();
+    m_asl.reset();
 }
 
-void CAutomaticStitchLengthMGR::applicationStarted()
+void CAutomaticStitchLengthMGR::doEnterProductionTest(SYMI::ESYMISubModes, TokenPtr)
 {
-    trace(TCSI::Level::Info, "CAutomaticStitchLengthMGR: the sensor foot runs its application");
+    m_asl->stopTimer();
 }
 
-void CAutomaticStitchLengthMGR::commandFailed()
+void CAutomaticStitchLengthMGR::onRunModeEntered(SYMI::ERunModes runMode, SYMI::ESYMISubModes subMode, TokenPtr token)
 {
-    if (m_downloading) {
-        m_downloading = false;
-        trace(TCSI::Level::Warning, "CAutomaticStitchLengthMGR: the sensor foot's firmware could not be written");
-        return;
+    if (subMode == SYMI::CalibrateThreadTension || subMode == SYMI::DifferenceWeightMeasurement) {
+        m_asl->stop();
+    } else {
+        m_asl->calibrate();
+        m_asl->setRunMode(runMode);
+        m_asl->setServiceMode(false);
+        m_asl->setKmtSewingMode(false);
+        switch (subMode) {
+        case SYMI::SensorKMT:
+            m_asl->setServiceMode(true);
+            m_asl->testKmtSensor(token);
+            m_mode->testKmtSensor(token);
+            break;
+        case SYMI::StitchRegulatorKMTSewing:
+        case SYMI::StitchRegulatorFreeHand:
+        case SYMI::TestStartStopUnit:
+            m_asl->setServiceMode(runMode == SYMI::Service);
+            m_asl->setKmtSewingMode(subMode == SYMI::StitchRegulatorKMTSewing);
+            m_asl->enterStitchRegulatorMode(token);
+            m_mode->enterStitchRegulatorMode(token);
+            break;
+        case SYMI::KMTFirmwareAutoUpdate: m_asl->setAutoUpdateSubMode(true); break;
+        default: m_asl->setAutoUpdateSubMode(false); break;
+        }
     }
-    trace(TCSI::Level::Warning, "CAutomaticStitchLengthMGR: the sensor foot could not be initialised");
-}
-
-void CAutomaticStitchLengthMGR::downloadIsNecessary()
-{
-    trace(TCSI::Level::Warning, "CAutomaticStitchLengthMGR: the sensor foot needs new firmware");
-    if (m_downloaded) return;
-    m_downloaded = true;
-    m_downloading = true;
-    m_foot->runner1.addCommand(&m_foot->download, this);
-}
-
-void CAutomaticStitchLengthMGR::commandDone()
-{
-    m_downloading = false;
-    trace(TCSI::Level::Info, "CAutomaticStitchLengthMGR: the sensor foot's firmware was written");
-    m_foot->initialise(this);
+    if (m_usc) m_usc->switchUpperShaftControl(runMode, subMode);
 }
 
 }  // namespace ASL

@@ -1,25 +1,28 @@
-// The stitch regulation's subsystem manager ("ASL", priority 9), so far with the sensor foot
-// alone: it opens the link to the foot's UARTs ("uartKmt", without which the system cannot
-// start, and "uartKmt2" when it exists), loads the foot's update table, starts the link and,
-// as soon as the system is initialised, initialises the foot, so that the foot runs its
-// application and its versions and resolutions are published. When the update table names
-// newer firmware for the foot, the manager downloads it once per run and initialises the foot
-// again. Regulation, the working modes, sewing and the sensor test come with the package's
-// main statechart.
+// The stitch regulation's subsystem manager ("ASL", priority 9). It makes and owns the
+// package's three active objects on its thread: the main statechart CASL (the sensor foot's
+// link, its availability and firmware update, sewing and the sensor test), the mode statechart
+// CMode and, when no sewing-pattern control "SWC" is registered, the run-control link CASLUSC.
+// It hands every step to them and turns each run-mode entry into their requests: the sensor
+// sub-mode (49) starts the sensor test, the stitch-regulation sub-modes (5, 6, 82) enter the
+// stitch regulator, the update sub-mode (104) is flagged, the thread-tension measurements (110,
+// 111) stop the foot's link; the link then chooses the run control of the new sub-mode.
+// The production-test run mode only stops the foot's polling.
 #pragma once
 
 #include <memory>
 
-#include "machine/ASL/IKMTFootCB.h"
 #include "system/SYMI/ISubSystemMGR.h"
 
 namespace ASL {
 
-class CKmtFoot;
+class CASL;
+class CMode;
 
-class CAutomaticStitchLengthMGR : public SYMI::ISubSystemMGR, private IKMTFootCB {
+class CAutomaticStitchLengthMGR : public SYMI::ISubSystemMGR {
 public:
     static constexpr std::uint32_t defaultPriority = 9;
+
+    class CASLUSC;
 
     CAutomaticStitchLengthMGR();
     ~CAutomaticStitchLengthMGR() override;
@@ -36,24 +39,25 @@ public:
     bool doResolveRelations() override;
     bool doReadConfiguration() override;
     void doInitialize(TokenPtr token) override;
-    void onSystemInitialized() override;
+    void doCalibrate(TokenPtr token) override;
+    void doStart() override;
+    void doPrepareModeChange(TokenPtr token) override;
     void doPrepareTerminate(TokenPtr token) override;
     void doTerminate() override;
+    void doEnterProductionTest(SYMI::ESYMISubModes subMode, TokenPtr token) override;
+    void onRunModeEntered(SYMI::ERunModes runMode, SYMI::ESYMISubModes subMode, TokenPtr token) override;
 
-    CKmtFoot* getFoot() const { return m_foot.get(); }
+    CASL* getMainStatechart() const { return m_asl.get(); }
+    CMode* getMode() const { return m_mode.get(); }
+    CASLUSC* getRunControlLink() const { return m_usc.get(); }
 
 private:
-    // The initialisation's answer, on the manager's thread.
-    void applicationStarted() override;
-    void commandFailed() override;
-    void downloadIsNecessary() override;
-    // The download's answers.
-    void commandDone() override;
-    void commandTimeout() override { commandFailed(); }
+    using ISubSystemMGR::doEnterProductionTest;
+    using ISubSystemMGR::doPrepareModeChange;
 
-    std::unique_ptr<CKmtFoot> m_foot;
-    bool m_downloading = false;
-    bool m_downloaded = false;
+    std::unique_ptr<CMode> m_mode;
+    std::unique_ptr<CASL> m_asl;
+    std::unique_ptr<CASLUSC> m_usc;
 };
 
 }  // namespace ASL

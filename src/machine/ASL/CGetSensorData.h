@@ -78,6 +78,9 @@ public:
     void startMeasurement();
     void stopMeasurement();
     void setShotMode(bool on);
+    // How the run was started: true by the foot control, false by the start/stop unit.
+    void setStartSewing(bool byFootControl) { m_startSewing = byFootControl; }
+    bool getStartSewing() const { return m_startSewing; }
     void setSpi(std::int32_t spi);
     void setStitchLength(std::uint32_t micrometres);
     void selectFilterSet(bool force);
@@ -125,6 +128,7 @@ private:
     std::int32_t m_idleSpeed = 100;
     bool m_measuring = false;
     bool m_shotMode = false;
+    bool m_startSewing = false;
     bool m_running = false;
     std::int32_t m_logging = 0;
     std::int32_t m_tooFastCountdown = 0;

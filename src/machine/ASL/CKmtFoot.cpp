@@ -18,7 +18,8 @@ CKmtFoot::CKmtFoot(OXF::OMThread* thread)
       getResolutionY(&reader, &writer), getChassisNumber(&reader, &writer), getProductionDate(&reader, &writer),
       getSerialNumber(&reader, &writer), getVersion(&reader, &writer), download(&reader, &writer, &versions, thread),
       init(&reader, &writer, thread), sensorData(&reader, &writer),
-      positionNotification(&sensorData, 1, CPositionNotification::kNeedleUpWindow)
+      positionNotification(&sensorData, 1, CPositionNotification::kNeedleUpWindow), sewWithKmt(&reader, &writer, thread),
+      testKmtSensor(&reader, &writer, thread)
 {
     reader.setConfiguration(&configuration);
     configuration.setResolutionXQuery(&getResolutionX);
@@ -53,6 +54,17 @@ CKmtFoot::CKmtFoot(OXF::OMThread* thread)
     download.setSetAddress(&setAddress);
     download.setStartApplication(&startApplication);
     download.setStartBootloaderMode(&startBootloaderMode);
+    sewWithKmt.setCommandRunner(&runner2);
+    sewWithKmt.setSensorData(&sensorData);
+    sewWithKmt.setStartMeasurement(&startMeasurement);
+    sewWithKmt.setStopMeasurement(&stopMeasurement);
+    configuration.setSewWithKmt(&sewWithKmt);
+    testKmtSensor.setCommandRunner(&runner2);
+    testKmtSensor.setVersions(&versions);
+    testKmtSensor.setGetLed(&getLed);
+    testKmtSensor.setGetXYData(&getXYData);
+    testKmtSensor.setSetLed(&setLed);
+    configuration.setTestKmtSensor(&testKmtSensor);
 }
 
 CKmtFoot::~CKmtFoot()
@@ -74,10 +86,11 @@ bool CKmtFoot::createUartDevice()
         trace(TCSI::Level::Error, "CKmtFoot: ", kFirstSensor, " is no UART");
         return false;
     }
-    return openLink(first, second);
+    attach(first, second);
+    return true;
 }
 
-bool CKmtFoot::openLink(IOPI::IUartDevice* first, IOPI::IUartDevice* second)
+void CKmtFoot::attach(IOPI::IUartDevice* first, IOPI::IUartDevice* second)
 {
     QEL_ASSERT(m_device == nullptr && first != nullptr);
     m_device = std::make_unique<CKMT2UartDevice>(first, second);
@@ -86,13 +99,29 @@ bool CKmtFoot::openLink(IOPI::IUartDevice* first, IOPI::IUartDevice* second)
     getMode = std::make_unique<CGetMode>(&reader, &writer, &versions);
     init.setGetMode(getMode.get());
     download.setGetMode(getMode.get());
+}
+
+bool CKmtFoot::open()
+{
+    QEL_ASSERT(m_device != nullptr);
     m_device->disable();
+    if (!m_prepared) {
+        if (!m_device->startup()) return false;
+        m_prepared = true;
+    }
     IOPI::IUartDevice::CUartSettings settings;
     settings.setBaudrate(kBaudrate);
-    const bool open = m_device->startup() && m_device->setSettings(&settings) && m_device->setCallback(&uartCallback) &&
-                      m_device->enable() && reader.isStreamReady() && writer.isStreamReady();
+    const bool open = m_device->setSettings(&settings) && m_device->setCallback(&uartCallback) && m_device->enable() &&
+                      reader.isStreamReady() && writer.isStreamReady();
     if (!open) trace(TCSI::Level::Error, "CKmtFoot: the sensor-foot UART could not be opened");
     return open;
+}
+
+void CKmtFoot::close()
+{
+    if (m_device == nullptr) return;
+    m_device->setCallback(nullptr);
+    m_device->disable();
 }
 
 bool CKmtFoot::readConfiguration()
@@ -109,10 +138,14 @@ void CKmtFoot::start(SYMI::CConfirmationTokenPtr token)
     stopMeasurement.doStart(token);
     init.doStart(token);
     download.start(token);
+    sewWithKmt.doStart(token);
+    testKmtSensor.doStart(token);
 }
 
 void CKmtFoot::prepareTerminate(SYMI::CConfirmationTokenPtr token)
 {
+    testKmtSensor.doPrepareTerminate(token);
+    sewWithKmt.doPrepareTerminate(token);
     download.prepareTerminate(token);
     stopMeasurement.doPrepareTerminate(token);
     init.doPrepareTerminate(token);

@@ -25,6 +25,8 @@
 #include "machine/ASL/CKMTWriter.h"
 #include "machine/ASL/CKmtVersions.h"
 #include "machine/ASL/CPositionNotification.h"
+#include "machine/ASL/CSewWithKmt.h"
+#include "machine/ASL/CTestKmtSensor.h"
 #include "machine/ASL/CUartDeviceCB.h"
 #include "machine/ASL/KmtCommands.h"
 #include "machine/ASL/KmtQueries.h"
@@ -44,11 +46,20 @@ public:
     CKmtFoot(const CKmtFoot&) = delete;
     CKmtFoot& operator=(const CKmtFoot&) = delete;
 
-    // Looks the sensor UARTs up and opens the link over them; false without "uartKmt".
+    // Looks the sensor UARTs up and builds the link over them; false without "uartKmt".
     bool createUartDevice();
-    // The link over the sensors (the second may be null): prepared, at 19200 baud, with the
-    // reader and writer as its callback, started; false when a step fails. Once.
-    bool openLink(IOPI::IUartDevice* first, IOPI::IUartDevice* second);
+    // Builds the link over the sensors (the second may be null), once.
+    void attach(IOPI::IUartDevice* first, IOPI::IUartDevice* second);
+    // Closes the link and opens it again: prepared (the first time only), at 19200 baud, with
+    // the reader and writer as its callback, started; false when a step fails.
+    bool open();
+    // Detaches the callback and closes the link.
+    void close();
+    bool openLink(IOPI::IUartDevice* first, IOPI::IUartDevice* second)
+    {
+        attach(first, second);
+        return open();
+    }
     // Loads the download's update table.
     bool readConfiguration();
     // Starts the runners, the reader, the writer, the stop-measurement command and the
@@ -93,11 +104,15 @@ public:
     // The speed regulation from the fabric movement and its needle-up notice.
     CGetSensorData sensorData;
     CPositionNotification positionNotification;
+    // Stitch-regulated sewing and the sensor test, each run on the first runner.
+    CSewWithKmt sewWithKmt;
+    CTestKmtSensor testKmtSensor;
     // Made with the link, since it asks the link for the sensors.
     std::unique_ptr<CGetMode> getMode;
 
 private:
     std::unique_ptr<CKMT2UartDevice> m_device;
+    bool m_prepared = false;
 };
 
 }  // namespace ASL

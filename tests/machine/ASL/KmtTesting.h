@@ -347,12 +347,14 @@ struct KmtLink : ASL::CKmtFoot {
 using KmtCommandSet = KmtLink;
 
 // The framework on stepped 10 ms ticks, messaging started, the "ASL" trace lines collected at
-// Info, the observables and an "ASL" worker thread.
-class KmtTest : public messaging_testing::MessagingTest {
+// Info, the observables and an "ASL" worker thread; on a messaging fixture of choice (the bus
+// fixture gives the system a message bus).
+template <class Base = messaging_testing::MessagingTest>
+class KmtTestOn : public Base {
 protected:
     void SetUp() override
     {
-        MessagingTest::SetUp();
+        Base::SetUp();
         TCSI::setTraceController(&lines);
         ASL::traceChannel().setLevel(TCSI::Level::Info);
         TCSI::CObservablesAdmin::create();
@@ -360,13 +362,13 @@ protected:
         MACI::CMsgMACSystemModeChanged::resetCurrentSystemMode();
         ASL::CGetMode::resetClassCounters();
         MSGI::IMsgChannel::startMessaging();
-        asl = std::make_unique<messaging_testing::Worker>(worker("ASL", 9));
+        asl = std::make_unique<messaging_testing::Worker>(this->worker("ASL", 9));
     }
     void TearDown() override
     {
         left.shutdown();
         right.shutdown();
-        MessagingTest::TearDown();
+        Base::TearDown();
         TCSI::CObservablesAdmin::destroy();
         ASL::traceChannel().resetLevel();
         TCSI::setTraceController(nullptr);
@@ -375,7 +377,7 @@ protected:
     // The link over the left sensor, or over both.
     KmtLink& link(bool twoSensors = false)
     {
-        return makeOn<KmtLink>(*asl, asl->thread, static_cast<IOPI::IUartDevice*>(&left),
+        return this->template makeOn<KmtLink>(*asl, asl->thread, static_cast<IOPI::IUartDevice*>(&left),
                                static_cast<IOPI::IUartDevice*>(twoSensors ? &right : nullptr));
     }
     KmtCommandSet& commands(KmtLink& kmt) { return kmt; }
@@ -403,7 +405,7 @@ protected:
         const bool held = eventually([&] {
             settle();
             if (condition()) return true;
-            step(1);
+            this->step(1);
             ++ticks;
             return false;
         });
@@ -433,5 +435,6 @@ protected:
     ScriptedUart right;
     FootClient client;
 };
+using KmtTest = KmtTestOn<>;
 
 }  // namespace kmt_testing

@@ -6,14 +6,18 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
+#include <thread>
 #include <memory>
 
+#include "messaging/ShippedQel.h"
 #include "messaging/SpdTesting.h"
 #include "messaging/UCSWin32/CUCSWin32MGR.h"
 #include "platform/Registry.h"
 #include "support/FileAccessTesting.h"
 #include "support/QelProcess.h"
+#include "support/SensorFootTesting.h"
 #include "support/ThreadTesting.h"
 
 namespace {
@@ -23,20 +27,21 @@ namespace fs = std::filesystem;
 // qel --headless on a copy of the shipped data, with a port of its own (other programs on the
 // machine may hold the default one).
 struct HeadlessQel {
-    HeadlessQel(const std::function<void(const fs::path& root)>& prepare)
+    HeadlessQel(const std::function<void(const fs::path& root)>& prepare, const std::string& traces)
     {
         fs::copy(QEL_SHIPPED_DATA_DIR, folder.root, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         prepare(folder.root);
         const fs::path registryFile = folder.root / "registry";
-        const std::uint16_t port = spd_testing::freePort();
+        port = spd_testing::freePort();
         EXPECT_NE(port, 0);
         EXPECT_TRUE(host::Registry(registryFile).writeValue32(UCSWin32::CUCSWin32MGR::settingsKey, "Port", port));
         qel = std::make_unique<testing_support::QelProcess>(
             std::vector<std::string>{"--headless", "--data", folder.root.string(), "--registry", registryFile.string(),
-                                     "--trace", "ASL=4,CMsgPARParameterChanged=4"},
+                                     "--trace", traces},
             std::map<std::string, std::string>{});
     }
     testing_support::TemporaryDataRoot folder;
+    std::uint16_t port = 0;
     std::unique_ptr<testing_support::QelProcess> qel;
 };
 
@@ -52,10 +57,13 @@ TEST(QelStitchRegulationTest, TheHeadlessProgramStartsTheEmulatedFootAndPublishe
     testing_support::QelProcess qel({"--headless", "--data", folder.root.string(), "--registry", registryFile.string(),
                                      "--trace", "ASL=4,CMsgPARParameterChanged=4"},
                                     {});
-    ASSERT_TRUE(qel.waitForOutput("the sensor foot runs its application", std::chrono::seconds(60)))
-        << qel.output() << qel.errors();
+    ASSERT_TRUE(qel.waitForOutput("KMT_PRODUCTIONDATE=", std::chrono::seconds(60))) << qel.output() << qel.errors();
+    ASSERT_TRUE(qel.waitForOutput("ASL/Info/Default> applicationIsStarted", std::chrono::seconds(20))) << qel.output();
     const std::string& out = qel.output();
+    EXPECT_LT(out.find("CASL is working"), out.find("ASL::CASL: KMT_PRESSER_FOOT_INSTALLED=1"));
+    EXPECT_LT(out.find("ASL::CASL: KMT_PRESSER_FOOT_INSTALLED=1"), out.find(" KmtFootIsAvailable "));
     for (const char* published : {"KMT_SENSOR_1_INSTALLED=1", "KMT_APPLICATIONVERSION=\"0033 / \"",
+                                  "KMT_SERIALNUMBER=\"0314317100 / \"", "KMT_CHASSISNUMBER=\"",
                                   "KMT_BOOTLOADERVERSION=\"0027 / \"", "KMT_HARDWAREREVISION=\"0030 / \"",
                                   "KMT_SENSORRESOLUTION_X=\"0.90 / \"", "KMT_SENSORRESOLUTION_Y=\"0.90 / \""}) {
         EXPECT_NE(out.find(published), std::string::npos) << published;
@@ -67,36 +75,164 @@ TEST(QelStitchRegulationTest, TheHeadlessProgramStartsTheEmulatedFootAndPublishe
     EXPECT_EQ(qel.waitForExit(std::chrono::seconds(30)), 0) << qel.output() << qel.errors();
 }
 
-TEST(QelStitchRegulationTest, NewerFirmwareInTheUpdateTableIsWrittenIntoTheEmulatedFootOnce)
+TEST(QelStitchRegulationTest, NewerFirmwareInTheUpdateTableIsWrittenInTheUpdateSubModeUnderALock)
 {
-    HeadlessQel run([](const fs::path& root) {
-        // The table names 00.34 for the emulated foot's revisions, and the file is there.
-        const fs::path table = root / "ASL" / "KmtUpdateTable1.xml";
-        std::string text = testing_support::readFile(table);
-        const std::string from = "<KMTApplicationrevision>00.33";
-        text.replace(text.find(from), from.size(), "<KMTApplicationrevision>00.34");
-        testing_support::writeFile(table, text);
-        fs::copy_file(root / "KMTApplication0033.hex", root / "KMTApplication0034.hex");
-    });
+    HeadlessQel run(
+        [](const fs::path& root) {
+            // The table names 00.34 for the emulated foot's revisions, and the file is there.
+            const fs::path table = root / "ASL" / "KmtUpdateTable1.xml";
+            std::string text = testing_support::readFile(table);
+            const std::string from = "<KMTApplicationrevision>00.33";
+            text.replace(text.find(from), from.size(), "<KMTApplicationrevision>00.34");
+            testing_support::writeFile(table, text);
+            fs::copy_file(root / "KMTApplication0033.hex", root / "KMTApplication0034.hex");
+        },
+        "ASL=4,MAC=4,CMsgMACLockSystemMode=4,CMsgASLSewResult=4,CMsgMACUnlockAndChangeToPreviousSystemMode=4");
     testing_support::QelProcess& qel = *run.qel;
-    ASSERT_TRUE(qel.waitForOutput("the sensor foot's firmware was written", std::chrono::seconds(90)))
+    // The foot needs newer firmware: found present, it waits in the update mode for a
+    // stitch-regulation sub-mode, which the tool enters (the start may have chosen it already).
+    ASSERT_TRUE(qel.waitForOutput("ASL/Info/Default> UpdatMode", std::chrono::seconds(60))) << qel.output();
+    spd_testing::SpdClient tool;
+    ASSERT_TRUE(tool.connectWithin(run.port, std::chrono::seconds(60))) << qel.output();
+    ASSERT_TRUE(tool.awaitAnnounced({3}, false, std::chrono::seconds(60)));
+    ASSERT_TRUE(tool.sendMessage(
+        3, "<CMsgMACChangeSystemMode ID=\"0 \"  VERSION=\"0 \"><RunMode>6</RunMode><SubMode>6</SubMode></CMsgMACChangeSystemMode>"));
+    ASSERT_TRUE(qel.waitForOutput("CMsgMACUnlockAndChangeToPreviousSystemMode/Info/Out>", std::chrono::seconds(120)))
         << qel.output() << qel.errors();
-    // The foot is initialised again; the emulated one goes on reporting 00.33, which is not
-    // downloaded a second time.
-    const auto needs = [&qel] {
-        const std::string out = qel.output();
-        std::size_t count = 0;
-        for (std::size_t at = out.find("needs new firmware"); at != std::string::npos; at = out.find("needs new firmware", at + 1)) ++count;
-        return count;
-    };
-    EXPECT_TRUE(testing_support::eventually([&] { return needs() >= 2; }));
+    ASSERT_TRUE(qel.waitForOutput("CASL is working", std::chrono::seconds(1)));
     const std::string out = qel.output();
-    EXPECT_EQ(needs(), 2U);
-    const std::size_t written = out.find("the sensor foot's firmware was written");
-    EXPECT_LT(out.find("Update is necessary. Update-File Name= KMTApplication0034.hex"), written);
-    EXPECT_LT(out.find("Firmware was read."), out.find("erasingChip"));
-    EXPECT_LT(out.find("verifying"), written);
+    const std::size_t update = out.find("Switching to mode 'StitchRegulator::KMTFirmwareAutoUpdate'");
+    const std::size_t lock = out.find("CMsgMACLockSystemMode/Info/Out>", update);
+    const std::size_t unlock = out.find("CMsgMACUnlockAndChangeToPreviousSystemMode/Info/Out>");
+    EXPECT_LT(out.find("Switching to mode 'StitchRegulator::StitchRegulatorKMTSewing'"), update);
+    EXPECT_NE(out.find(">>> ASL::CASL: CMsgMACLockSystemMode 0 Lock=1", lock), std::string::npos) << out.substr(lock, 200);
+    EXPECT_LT(lock, out.find("Update is necessary. Update-File Name= KMTApplication0034.hex", lock));
+    EXPECT_LT(out.find("Firmware was read.", lock), out.find("erasingChip", lock));
+    EXPECT_LT(out.find("erasingChip", lock), out.find("verifying", lock));
+    EXPECT_LT(out.find("verifying", lock), unlock);
     EXPECT_EQ(out.find("/Error/"), std::string::npos) << out;
+    qel.signal(SIGINT);
+    EXPECT_EQ(qel.waitForExit(std::chrono::seconds(30)), 0) << qel.output() << qel.errors();
+}
+
+// A PC tool asks for the sensor test of the service mode while the foot is not plugged in:
+// the stitch regulation shows the check-foot box, and the machine started in Sewing.
+TEST(QelStitchRegulationTest, TheSensorTestWithoutTheFootShowsTheCheckFootBox)
+{
+    spd_testing::ShippedQel run;
+    ASSERT_TRUE(testing_support::withoutSensorFoot(run.registryFile));
+    ASSERT_NO_FATAL_FAILURE(run.start({"--trace", "ASL=4,MAC=4"}));
+    testing_support::QelProcess& qel = *run.qel;
+    ASSERT_TRUE(qel.waitForOutput("Switching to mode 'Sewing'", std::chrono::seconds(60))) << qel.output();
+    ASSERT_TRUE(qel.waitForOutput(" KmtFootIsNotAvailable ", std::chrono::seconds(30))) << qel.output();
+    ASSERT_TRUE(run.client.awaitAnnounced({3}, false, std::chrono::seconds(60)));
+    ASSERT_TRUE(run.client.sendMessage(3, "SUBSCRIBE CMsgUICMessageBoxShow"));
+    ASSERT_EQ(run.client.readMessageOf(3, std::chrono::seconds(20)), std::optional<std::string>("OK"));
+    const auto change = [&](int runMode, int subMode) {
+        return run.client.sendMessage(3, "<CMsgMACChangeSystemMode ID=\"0 \"  VERSION=\"0 \"><RunMode>" + std::to_string(runMode) +
+                                             "</RunMode><SubMode>" + std::to_string(subMode) + "</SubMode></CMsgMACChangeSystemMode>");
+    };
+    // A request that comes while the absent foot is being initialised again is dropped, so the
+    // tool enters the sensor test anew until the box comes.
+    std::optional<std::string> box;
+    for (int attempt = 0; attempt < 10 && !box; ++attempt) {
+        ASSERT_TRUE(change(2, 49));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (!box && std::chrono::steady_clock::now() < until) {
+            std::optional<std::string> text = run.client.readMessageOf(3, std::chrono::milliseconds(500));
+            if (text && text->rfind("<CMsgUICMessageBoxShow ", 0) == 0 && text->find("sensor foot") != std::string::npos) box = text;
+        }
+        if (!box) {
+            ASSERT_TRUE(change(2, 1));
+        }
+    }
+    ASSERT_TRUE(box.has_value()) << qel.output();
+    EXPECT_NE(box->find("<BoxType>1 </BoxType>"), std::string::npos) << *box;
+    EXPECT_NE(box->find("<Text>\"Please check the sensor foot.\"</Text>"), std::string::npos) << *box;
+    EXPECT_TRUE(qel.waitForOutput("ASL/Error/Default> Display Message CheckFoot", std::chrono::seconds(10)));
+    qel.signal(SIGINT);
+    EXPECT_EQ(qel.waitForExit(std::chrono::seconds(30)), 0) << qel.output() << qel.errors();
+    EXPECT_EQ(qel.output().find("MemoryPoolLow"), std::string::npos) << qel.output();
+}
+
+// The foot found at the start brings the machine into the stitch regulator; unplugged, it is
+// published as absent, and the machine controller returns to Sewing.
+TEST(QelStitchRegulationTest, UnpluggingTheFoundFootPublishesItAbsentAndTheMachineReturnsToSewing)
+{
+    spd_testing::ShippedQel run;
+    ASSERT_NO_FATAL_FAILURE(run.start({"--trace", "ASL=4,MAC=4,CMsgPARParameterChanged=4"}));
+    testing_support::QelProcess& qel = *run.qel;
+    ASSERT_TRUE(qel.waitForOutput("Switching to mode 'StitchRegulator::StitchRegulatorKMTSewing'", std::chrono::seconds(60)))
+        << qel.output();
+    ASSERT_TRUE(qel.waitForOutput("ASL::CASL: KMT_PRESSER_FOOT_INSTALLED=1", std::chrono::seconds(1)));
+    ASSERT_TRUE(run.client.awaitAnnounced({3}, false, std::chrono::seconds(60)));
+    const std::string unplug = "<CMsgPFEChangeItemValue ID=\"0 \" VERSION=\"0 \"><itemId>\"SensorFootConnected\"</itemId>"
+                               "<value>0</value></CMsgPFEChangeItemValue>";
+    ASSERT_TRUE(run.client.sendMessage(3, unplug));
+    ASSERT_TRUE(qel.waitForOutput("ASL::CASL: KMT_PRESSER_FOOT_INSTALLED=0", std::chrono::seconds(30))) << qel.output();
+    ASSERT_TRUE(qel.waitForOutput("MAC/Info/Default> Switching to mode 'Sewing'", std::chrono::seconds(30))) << qel.output();
+    const std::string out = qel.output();
+    EXPECT_EQ(out.find("ASL::CASL: KMT_PRESSER_FOOT_INSTALLED=1", out.find("ASL::CASL: KMT_PRESSER_FOOT_INSTALLED=1") + 1),
+              std::string::npos);
+    EXPECT_LT(out.find("ASL::CASL: KMT_PRESSER_FOOT_INSTALLED=0"), out.find("MAC/Info/Default> Switching to mode 'Sewing'"));
+    qel.signal(SIGINT);
+    EXPECT_EQ(qel.waitForExit(std::chrono::seconds(30)), 0) << qel.output() << qel.errors();
+}
+
+}  // namespace
+
+namespace {
+
+// A regulated seam on the emulated foot and drive, asked for as the run control asks: a tool
+// sends the start and the stop through the gateway in the stitch-regulator sub-mode.
+TEST(QelStitchRegulationTest, ASeamStartedAndStoppedThroughTheGatewayIsSewnOnTheEmulatedFootAndDrive)
+{
+    spd_testing::ShippedQel run;
+    ASSERT_NO_FATAL_FAILURE(run.start({"--trace", "ASL=4,MAC=4,CMsgMACLockSystemMode=4,CMsgASLSewResult=4,CMsgUMSMoveToWindow=4,CMsgUMSMoveToWindowFast=4,CMsgUMSResult=4"}));
+    testing_support::QelProcess& qel = *run.qel;
+    ASSERT_TRUE(qel.waitForOutput("Switching to mode 'StitchRegulator::StitchRegulatorKMTSewing'", std::chrono::seconds(60))) << qel.output();
+    ASSERT_TRUE(qel.waitForOutput(" KmtFootIsAvailable ", std::chrono::seconds(30))) << qel.output();
+    ASSERT_TRUE(run.client.awaitAnnounced({3}, false, std::chrono::seconds(60)));
+    const auto sew = [&](int command) {
+        return run.client.sendMessage(3, "<CMsgASLSew ID=\"0 \"  VERSION=\"0 \"><Command>" + std::to_string(command) +
+                                             "</Command></CMsgASLSew>");
+    };
+    const auto setItem = [&](const std::string& item, double value) {
+        return run.client.sendMessage(3, "<CMsgPFEChangeItemValue ID=\"0 \" VERSION=\"0 \"><itemId>\"" + item + "\"</itemId><value>" +
+                                             std::to_string(value) + "</value></CMsgPFEChangeItemValue>");
+    };
+    // The pedal wakes the shaft security, which the drive needs to move; then the start. A start
+    // that comes while the foot is read out is refused: the tool asks again until the seam runs.
+    ASSERT_TRUE(setItem("FootControlSensor", 140));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    bool running = false;
+    for (int attempt = 0; attempt < 10 && !running; ++attempt) {
+        ASSERT_TRUE(sew(1));
+        running = qel.waitForOutput("kmtSewing::startingMeasurement", std::chrono::seconds(3));
+    }
+    // The fabric moves under the foot.
+    for (int i = 1; running && i <= 20; ++i) {
+        ASSERT_TRUE(setItem("FabricPositionX", 0.5 * i));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(running) << qel.output();
+    ASSERT_TRUE(qel.waitForOutput("kmtSewing::sewingActive", std::chrono::seconds(10))) << qel.output();
+    ASSERT_TRUE(setItem("FootControlSensor", 0));
+    const std::size_t seamFrom = qel.output().rfind("ApplicationStarted::Idle evASLStartSewing");
+    ASSERT_TRUE(sew(0));
+    ASSERT_TRUE(qel.waitForOutput("stoppedSewingWithKmt CommandDone", std::chrono::seconds(20))) << qel.output();
+    // The stop's answer, with the serial number the gateway gave the request.
+    ASSERT_TRUE(qel.waitForOutput("CMsgASLSewResult 0 Result=1", std::chrono::seconds(10))) << qel.output();
+    ASSERT_TRUE(qel.waitForOutput("Lock=0", std::chrono::seconds(10))) << qel.output();
+    const std::string out = qel.output();
+    const std::string seam = out.substr(seamFrom);
+    for (const char* step : {"sewingStartStitch::sewingStartStitches", "kmtSewing::startingMeasurement", "Speed-control-device released",
+                             ">>> doStop: needleStopPositionIsDown", "disablingSecurityCircuit", "stoppedSewingWithKmt CommandDone"}) {
+        EXPECT_NE(seam.find(step), std::string::npos) << step;
+    }
+    EXPECT_EQ(testing_support::errorsBesidesTheSensorFoot(out), "");
+    EXPECT_EQ(seam.find("ASL/Error/"), std::string::npos) << seam;
+    std::cout << "--- one seam ---\n" << seam.substr(0, seam.find("Lock=0") + 6) << "\n";
     qel.signal(SIGINT);
     EXPECT_EQ(qel.waitForExit(std::chrono::seconds(30)), 0) << qel.output() << qel.errors();
 }

@@ -3,6 +3,7 @@
 // itself into the automatic restore, which brings the user's programs back, ends again, and
 // shows the update's outcome once at the next start. The harness watches the update status in
 // the EEPROM file and the exit codes. A backup that keeps failing is given up after three starts.
+#include "support/SensorFootTesting.h"
 #include "support/BuildPaths.h"
 #include <gtest/gtest.h>
 
@@ -35,6 +36,8 @@ protected:
         port = freePort();
         ASSERT_NE(port, 0);
         ASSERT_TRUE(host::Registry(registry).writeValue32(UCSWin32::CUCSWin32MGR::settingsKey, "Port", port));
+        // Without the sensor foot the machine starts in Sewing.
+        ASSERT_TRUE(testing_support::withoutSensorFoot(registry));
         // The devices are read again from their files after each run of the program.
         PLA::CPersistenceDevice::destroyDevices();
     }

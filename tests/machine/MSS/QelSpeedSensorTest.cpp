@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "messaging/ShippedQel.h"
+#include "support/SensorFootTesting.h"
 
 namespace {
 
@@ -19,6 +20,8 @@ class QelSpeedSensorTest : public testing::Test, protected spd_testing::ShippedQ
 protected:
     void SetUp() override
     {
+        // Without the sensor foot the machine starts in Sewing, with the sewing run control.
+        ASSERT_TRUE(testing_support::withoutSensorFoot(registryFile));
         ASSERT_NO_FATAL_FAILURE(start({"--trace", "SYM=4,MSSKZ2=4"}));
         ASSERT_TRUE(qel->waitForOutput("**** Initialization done ***", 60s)) << qel->output();
         ASSERT_TRUE(client.awaitAnnounced({3}, false, 60s)) << qel->output();
@@ -86,5 +89,5 @@ TEST_F(QelSpeedSensorTest, ThePedalAtRaw140AsksForAPedalStartAt49Percent)
 
     qel->signal(SIGTERM);
     EXPECT_EQ(qel->waitForExit(30s), 0) << qel->output() << qel->errors();
-    EXPECT_EQ(qel->output().find("/Error/"), std::string::npos) << qel->output();
+    EXPECT_EQ(testing_support::errorsBesidesTheSensorFoot(qel->output()), "") << qel->output();
 }

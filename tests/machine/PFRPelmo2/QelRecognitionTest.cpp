@@ -2,6 +2,7 @@
 // the shipped data mounts another foot through the operating item AttachedPresserFootType, whose
 // code the recognition reads and whose family's set it loads, then selects one foot of that
 // family through QEL_PRESSER_FOOT_NAME, whose own set it loads.
+#include "support/SensorFootTesting.h"
 #include "support/BuildPaths.h"
 #include <gtest/gtest.h>
 
@@ -31,6 +32,8 @@ TEST(QelRecognitionTest, AMountedFootsCodeLoadsItsFamilyAndASelectedFootItsOwnSe
     const std::uint16_t port = spd_testing::freePort();
     ASSERT_NE(port, 0);
     ASSERT_TRUE(host::Registry(registryFile).writeValue32(UCSWin32::CUCSWin32MGR::settingsKey, "Port", port));
+    // Without the sensor foot the machine starts in Sewing.
+    ASSERT_TRUE(testing_support::withoutSensorFoot(registryFile));
     testing_support::QelProcess qel({"--headless", "--data", folder.root.string(), "--registry", registryFile.string()}, {});
     spd_testing::SpdClient tool;
     ASSERT_TRUE(tool.connectWithin(port, std::chrono::seconds(60))) << qel.output() << qel.errors();
@@ -66,5 +69,5 @@ TEST(QelRecognitionTest, AMountedFootsCodeLoadsItsFamilyAndASelectedFootItsOwnSe
 
     qel.signal(SIGTERM);
     EXPECT_EQ(qel.waitForExit(std::chrono::seconds(30)), 0) << qel.output() << qel.errors();
-    EXPECT_EQ(qel.output().find("/Error/"), std::string::npos) << qel.output();
+    EXPECT_EQ(testing_support::errorsBesidesTheSensorFoot(qel.output()), "") << qel.output();
 }

@@ -2,6 +2,7 @@
 // shipped data clamps the emulated tension gauge on, brings the machine into the service
 // sub-mode "CalibrateThreadTension" and plays the service screens' dialogue; the regulator
 // works through the shipped points and reports success, with the measured grams stored.
+#include "support/SensorFootTesting.h"
 #include "support/BuildPaths.h"
 #include <gtest/gtest.h>
 
@@ -36,6 +37,8 @@ TEST(QelTensionCalibrationTest, TheGaugeCalibrationRunsThroughTheShippedPointsAn
     const std::uint16_t port = spd_testing::freePort();
     ASSERT_NE(port, 0);
     ASSERT_TRUE(host::Registry(registryFile).writeValue32(UCSWin32::CUCSWin32MGR::settingsKey, "Port", port));
+    // Without the sensor foot the machine starts in Sewing.
+    ASSERT_TRUE(testing_support::withoutSensorFoot(registryFile));
     testing_support::QelProcess qel({"--headless", "--data", folder.root.string(), "--registry", registryFile.string()}, {});
     spd_testing::SpdClient tool;
     ASSERT_TRUE(tool.connectWithin(port, std::chrono::seconds(60))) << qel.output() << qel.errors();
@@ -71,5 +74,5 @@ TEST(QelTensionCalibrationTest, TheGaugeCalibrationRunsThroughTheShippedPointsAn
 
     qel.signal(SIGTERM);
     EXPECT_EQ(qel.waitForExit(std::chrono::seconds(30)), 0) << qel.output() << qel.errors();
-    EXPECT_EQ(qel.output().find("/Error/"), std::string::npos) << qel.output();
+    EXPECT_EQ(testing_support::errorsBesidesTheSensorFoot(qel.output()), "") << qel.output();
 }

@@ -68,5 +68,5 @@ TEST_F(QelPaintAccessoryTest, ThePedalMovesTheNeedleDownAndLettingGoMovesItUp)
 
     qel->signal(SIGTERM);
     EXPECT_EQ(qel->waitForExit(30s), 0) << qel->output() << qel->errors();
-    EXPECT_EQ(qel->output().find("/Error/"), std::string::npos) << qel->output();
+    EXPECT_EQ(testing_support::errorsBesidesTheSensorFoot(qel->output()), "") << qel->output();
 }

@@ -210,7 +210,7 @@ TEST_F(QelSewingTest, AnAccelerationLimitRampsTheStartAndWithoutItTheSpeedComesA
 TEST_F(QelSewingTest, AStartSetThatFailsRefusesTheStart)
 {
     ASSERT_NO_FATAL_FAILURE(startSewing("USC=4,UMS_CDrive=4", [](const fs::path& data) {
-        addCondition(data, "USC_Default", "False");
+        addCondition(data, "SWC_KMTMode", "False");
     }));
     const std::size_t from = qel->output().size();
     ASSERT_TRUE(setItem("FootControlSensor", 140));
@@ -271,7 +271,7 @@ TEST_F(QelSewingTest, APedalWithoutItsSenseLineAsksForNothing)
 TEST_F(QelSewingTest, AViolatedRunConditionStopsInTheWideWindowAndPositionsSlowly)
 {
     ASSERT_NO_FATAL_FAILURE(startSewing("USC=4", [](const fs::path& data) {
-        addCondition(data, "USC_Default", "UpperFeedDeactivated");
+        addCondition(data, "SWC_KMTMode", "UpperFeedDeactivated");
     }));
     ASSERT_TRUE(shaft_scripts::succeeded(run({announceBool("QEL_UPPER_FEED_IS_ACTIVATED", false)})));
     std::this_thread::sleep_for(700ms);

@@ -19,6 +19,7 @@
 #include "../ShaftScripts.h"
 #include "messaging/ShippedQel.h"
 #include "support/FileAccessTesting.h"
+#include "support/SensorFootTesting.h"
 
 namespace sewing_road {
 
@@ -97,6 +98,8 @@ protected:
     void startSewing(const std::string& traces = "USC=4", const std::function<void(const fs::path&)>& edit = {},
                      const std::string& readyLine = "Start USC")
     {
+        // Without the sensor foot the machine starts in Sewing, where the sewing run control is made.
+        ASSERT_TRUE(testing_support::withoutSensorFoot(registryFile));
         ASSERT_NO_FATAL_FAILURE(start({"--trace", traces}, [&](const fs::path& data) {
             // A host under load must not stop the safety circuit's monoflop in the middle of a test.
             shaft_scripts::unwatchThreads(data / "ThreadOwnerData.xml");
@@ -196,6 +199,7 @@ protected:
         std::istringstream lines(qel->output());
         for (std::string line; std::getline(lines, line);) {
             if (line.find("/Error/") == std::string::npos && line.find("/FatalError/") == std::string::npos) continue;
+            if (line.rfind("ASL/Error/", 0) == 0) continue;  // the absent sensor foot
             bool expected = false;
             for (const std::string& e : expectedErrors) expected = expected || line.find(e) != std::string::npos;
             EXPECT_TRUE(expected) << line;
