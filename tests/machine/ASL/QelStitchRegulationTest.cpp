@@ -237,4 +237,47 @@ TEST(QelStitchRegulationTest, ASeamStartedAndStoppedThroughTheGatewayIsSewnOnThe
     EXPECT_EQ(qel.waitForExit(std::chrono::seconds(30)), 0) << qel.output() << qel.errors();
 }
 
+// The same seam sewn with the pedal: the stitch-regulator run control of the sub-mode asks the
+// stitch regulation to sew while the pedal is down and to stop when it is let go.
+TEST(QelStitchRegulationTest, ThePedalSewsARegulatedSeamInTheStitchRegulatorSubMode)
+{
+    spd_testing::ShippedQel run;
+    ASSERT_NO_FATAL_FAILURE(run.start({"--trace", "ASL=4,MAC=4,USC=4,CMsgMACLockSystemMode=4,CMsgASLSew=4,CMsgASLSewResult=4,CMsgUMSMoveToWindow=4"}));
+    testing_support::QelProcess& qel = *run.qel;
+    ASSERT_TRUE(qel.waitForOutput("Switching to mode 'StitchRegulator::StitchRegulatorKMTSewing'", std::chrono::seconds(60))) << qel.output();
+    ASSERT_TRUE(qel.waitForOutput(" KmtFootIsAvailable ", std::chrono::seconds(30))) << qel.output();
+    ASSERT_TRUE(run.client.awaitAnnounced({3}, false, std::chrono::seconds(60)));
+    const auto setItem = [&](const std::string& item, double value) {
+        return run.client.sendMessage(3, "<CMsgPFEChangeItemValue ID=\"0 \" VERSION=\"0 \"><itemId>\"" + item + "\"</itemId><value>" +
+                                             std::to_string(value) + "</value></CMsgPFEChangeItemValue>");
+    };
+    // The pedal rests longer than the speed sensor wants, then is pressed; a start while the
+    // foot is read out is refused, so the pedal is pressed again until the seam runs.
+    bool running = false;
+    for (int attempt = 0; attempt < 5 && !running; ++attempt) {
+        ASSERT_TRUE(setItem("FootControlSensor", 0));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        ASSERT_TRUE(setItem("FootControlSensor", 140));
+        running = qel.waitForOutput("kmtSewing::startingMeasurement", std::chrono::seconds(5));
+    }
+    for (int i = 1; running && i <= 20; ++i) {
+        ASSERT_TRUE(setItem("FabricPositionX", 0.5 * i));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(running) << qel.output();
+    const std::size_t seamFrom = qel.output().rfind("ApplicationStarted::Idle evASLStartSewing");
+    ASSERT_TRUE(setItem("FootControlSensor", 0));
+    ASSERT_TRUE(qel.waitForOutput("stoppedSewingWithKmt CommandDone", std::chrono::seconds(20))) << qel.output();
+    ASSERT_TRUE(qel.waitForOutput("Lock=0", std::chrono::seconds(10))) << qel.output();
+    const std::string seam = qel.output().substr(seamFrom == std::string::npos ? 0 : seamFrom);
+    for (const char* step : {"sewingStartStitch::sewingStartStitches", "kmtSewing::startingMeasurement", "disablingSecurityCircuit",
+                             "stoppedSewingWithKmt CommandDone"}) {
+        EXPECT_NE(seam.find(step), std::string::npos) << step;
+    }
+    EXPECT_EQ(testing_support::errorsBesidesTheSensorFoot(qel.output()), "");
+    std::cout << "--- one pedal seam ---\n" << seam.substr(0, seam.find("Lock=0") + 6) << "\n";
+    qel.signal(SIGINT);
+    EXPECT_EQ(qel.waitForExit(std::chrono::seconds(30)), 0) << qel.output() << qel.errors();
+}
+
 }  // namespace
