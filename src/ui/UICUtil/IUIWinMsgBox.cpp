@@ -11,8 +11,8 @@
 #include "platform/peg/PegThing.h"
 #include "ui/UIF/CUIFDialog.h"
 #include "ui/UIF/CUIFSimpleTextProvider.h"
+#include "ui/UICUtil/CUIWinContent.h"
 #include "ui/UIF/CUIFValueModel.h"
-#include "ui/UUII/IUUIMGR.h"
 
 namespace UICUtil {
 
@@ -24,17 +24,6 @@ std::unique_ptr<IUIWinMsgBox::IFactory>& factorySlot()
 {
     static std::unique_ptr<IUIWinMsgBox::IFactory> factory;
     return factory;
-}
-
-// The display thing of the window manager in use, else the kit's root.
-PegThing* currentWindow()
-{
-    if (UUII::IUUIMGR* manager = UUII::IUUIMGR::getInstance()) {
-        if (UUII::IUUIWindowManager* windows = manager->getWindowManager()) {
-            if (PegThing* display = windows->getDisplayThing()) return display;
-        }
-    }
-    return PegThing::Presentation();
 }
 
 bool isEntryKind(std::int32_t kind)
@@ -97,7 +86,7 @@ std::int32_t IUIWinMsgBox::doModal()
     if (m_shown || m_content != nullptr) return m_result;
     m_shown = true;
     m_content = createContent();
-    PegThing* window = currentWindow();
+    PegThing* window = CUIWinContent::currentWindow();
     if (m_content == nullptr || window == nullptr) {
         m_shown = false;
         return m_result;

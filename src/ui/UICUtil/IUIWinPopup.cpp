@@ -1,0 +1,63 @@
+#include "ui/UICUtil/IUIWinPopup.h"
+
+#include "machine/VFM/CKeyCodeHandler.h"
+#include "ui/UICI/CUIParamAdapter.h"
+#include "ui/UICUtil/CUIWinContent.h"
+
+namespace UICUtil {
+
+IUIWinPopup::IUIWinPopup(bool allowedWhileDriveRuns) : m_allowedWhileDriveRuns(allowedWhileDriveRuns)
+{
+    addRef();
+}
+
+IUIWinPopup::~IUIWinPopup()
+{
+    close();
+}
+
+void IUIWinPopup::show(PegThing* window)
+{
+    if (m_shown || !isShowAllowed()) return;
+    // The key click of the display's keys.
+    VFM::CKeyCodeHandler::playAudioFeedback(1);
+    m_shown = true;
+    m_content = createContent();
+    CUIWinContent::showModeless(m_content, window);
+}
+
+void IUIWinPopup::close()
+{
+    if (!m_shown) return;
+    m_shown = false;
+    CUIWinContent::close(m_content);
+    m_content = nullptr;
+}
+
+UIF::CUIFValueModel* IUIWinPopup::getParameterCB(std::int32_t id)
+{
+    return m_parameters.getParamAdapter(id);
+}
+
+void IUIWinPopup::execute(float)
+{
+    if (m_shown) {
+        close();
+    } else {
+        show(CUIWinContent::currentWindow());
+    }
+}
+
+void IUIWinPopup::hide()
+{
+    close();
+    release();
+}
+
+void IUIWinPopup::receive(const USSI::CMsgUSSSet& message)
+{
+    m_driveRunning = message.getActivate();
+    if (m_driveRunning && !m_allowedWhileDriveRuns) close();
+}
+
+}  // namespace UICUtil
