@@ -289,6 +289,8 @@ bool CUIVFMActionDelegator::connect()
 
 bool CUIVFMActionDelegator::startOnThread(OXF::OMThread* thread)
 {
+    // The timer ticks come to the thread as well.
+    if (thread != nullptr) MSGI::IMsgReceiverThread::setThread(thread);
     if (!IUIReactive::startOnThread(thread)) return false;
     QEL_ASSERT(m_keyCodeHandler != nullptr);
     m_keyCodeHandler->moveToThread(thread);

@@ -2,7 +2,11 @@
 // application exists: it gives the host window the display's size when it is made, owns the
 // maintenance and bobbin-winder models as its children (enabled in every run mode), and has no
 // sub-applications yet, so every run mode runs without one. It registers the message-box
-// factory and owns the message-box service, which it starts with itself.
+// factory and owns the message-box service, which it starts with itself. It owns the action
+// delegator of the machine's virtual functions and the system-mode window, which opens by itself
+// in the sub-modes ThreadRegulator, CutThread, CutThreadAndRaisePresserFoot, MachineLocked,
+// PairingWirelessFootControl and KMTFirmwareAutoUpdate; while the welcome text (parameter 259) is
+// "DEBUG", function 39 toggles its machine-state page.
 #pragma once
 
 #include "ui/UICI/IUIMainApp.h"
@@ -13,9 +17,12 @@ class CUIVisualStyleFactory;
 class CUIModelBobbinWinderSpeed;
 class CUIModelMaintenance;
 class CUIMsgBusMsgBox;
+class CUIVFMActionDelegator;
 }  // namespace UICUtil
 
 namespace UICZorva {
+
+class CUIWinSystemMode;
 
 class CUIMainApp : public UICI::IUIMainApp {
 public:
@@ -36,6 +43,8 @@ public:
     UICUtil::CUIModelMaintenance* getMaintenanceModel() const { return m_maintenance; }
     UICUtil::CUIModelBobbinWinderSpeed* getBobbinWinderModel() const { return m_bobbinWinder; }
     UICUtil::CUIMsgBusMsgBox* getMessageBoxService() const { return m_messageBoxes; }
+    UICUtil::CUIVFMActionDelegator* getVFMActionDelegator() const { return m_actionDelegator; }
+    CUIWinSystemMode* getSystemModeWindow() const { return m_systemMode; }
 
 private:
     // Both hold themselves from create to terminate.
@@ -46,6 +55,12 @@ private:
     // Made on the window thread at the first initialisation (their receivers belong to it).
     UICUtil::CUIVisualStyleFactory* m_styleFactory = nullptr;
     UICUtil::CUIBitmapStreamFactory* m_bitmapFactory = nullptr;
+    // Ends itself when terminated.
+    UICUtil::CUIVFMActionDelegator* m_actionDelegator = nullptr;
+    // Made on the window thread at the first initialisation, with the binding of function 39.
+    CUIWinSystemMode* m_systemMode = nullptr;
+    class CDebugBinding;
+    CDebugBinding* m_debugBinding = nullptr;
 };
 
 }  // namespace UICZorva

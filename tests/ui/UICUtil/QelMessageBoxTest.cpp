@@ -25,29 +25,9 @@ namespace fs = std::filesystem;
 using namespace command_testing;
 using UICZorva::CUIWinMsgBox;
 
-std::string le32(std::int32_t value)
-{
-    std::string out(4, '\0');
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((std::uint32_t(value) >> (8 * i)) & 0xFF);
-    return out;
-}
-
-// The pixels of one snapshot (0x00RRGGBB), 480 wide.
-std::optional<std::string> snapshot(spd_testing::SpdClient& tool)
-{
-    if (!tool.sendMonitorMessage(85, le32(0))) return std::nullopt;
-    const std::optional<std::string> reply = tool.readMonitorMessageOf(85);
-    if (!reply || reply->size() <= 10) return std::nullopt;
-    return dss_testing::inflated(reply->substr(10));
-}
-
-std::uint32_t pixel(const std::string& pixels, int x, int y)
-{
-    const std::size_t at = (std::size_t(y) * 480 + std::size_t(x)) * 4;
-    if (at + 3 >= pixels.size()) return 0xFFFFFFFF;
-    return std::uint8_t(pixels[at]) | std::uint32_t(std::uint8_t(pixels[at + 1])) << 8 |
-           std::uint32_t(std::uint8_t(pixels[at + 2])) << 16;
-}
+using dss_testing::le32;
+using dss_testing::pixel;
+using dss_testing::snapshot;
 
 TEST(QelMessageBoxTest, AScriptsConfirmBoxIsSeenAndConfirmedThroughTheDisplay)
 {
