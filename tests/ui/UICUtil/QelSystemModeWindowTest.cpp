@@ -31,10 +31,11 @@ std::string gatewayMessage(const std::string& className, const std::string& fiel
 
 class QelSystemModeWindowTest : public testing::Test, protected spd_testing::ShippedQel {
 protected:
-    // Whether the display shows the system-mode window (its colour in the corner) within 10 s.
-    bool windowShown(bool shown)
+    // Whether the display shows the system-mode window (its colour in the corner) within the
+    // given tenths of a second.
+    bool windowShown(bool shown, int tenths = 100)
     {
-        for (int attempt = 0; attempt < 100; ++attempt) {
+        for (int attempt = 0; attempt < tenths; ++attempt) {
             const std::optional<std::string> pixels = dss_testing::snapshot(client);
             if (pixels && (dss_testing::pixel(*pixels, 5, 5) == UICZorva::CUIWinSystemMode::kColor) == shown) return true;
             std::this_thread::sleep_for(100ms);
@@ -45,10 +46,16 @@ protected:
     {
         ASSERT_TRUE(client.sendMessage(3, gatewayMessage(className, fields)));
     }
-    void changeMode(int runMode, int subMode)
+    // Asks for the mode until the window is shown or gone as it should be: a request that
+    // comes while the machine still changes its mode is refused.
+    bool changeMode(int runMode, int subMode, bool windowThen)
     {
-        send("CMsgMACChangeSystemMode",
-             "<RunMode>" + std::to_string(runMode) + "</RunMode><SubMode>" + std::to_string(subMode) + "</SubMode>");
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            send("CMsgMACChangeSystemMode",
+                 "<RunMode>" + std::to_string(runMode) + "</RunMode><SubMode>" + std::to_string(subMode) + "</SubMode>");
+            if (windowShown(windowThen, 30)) return true;
+        }
+        return false;
     }
     // The next text of the class on the gateway within 20 s.
     std::optional<std::string> next(const std::string& className)
@@ -77,16 +84,14 @@ TEST_F(QelSystemModeWindowTest, TheWindowOfThePairingModeAcceptsTheNewPedalAndDe
 
     ASSERT_TRUE(client.sendMessage(3, "SUBSCRIBE CMsgWFCAcceptNewFootControl"));
     ASSERT_EQ(client.readMessageOf(3, 20s), std::optional<std::string>("OK"));
-    changeMode(0, 159);
-    ASSERT_TRUE(windowShown(true)) << program.output();
+    ASSERT_TRUE(changeMode(0, 159, true)) << program.output();
     send("CMsgWFCNewFootControlPedalPressed", "<ID>\"FC-42\"</ID>");
     const std::optional<std::string> accepted = next("CMsgWFCAcceptNewFootControl");
     ASSERT_TRUE(accepted.has_value()) << program.output();
     EXPECT_NE(accepted->find("<ID>\"FC-42\"</ID>"), std::string::npos) << *accepted;
     EXPECT_NE(accepted->find("<Accept>1"), std::string::npos) << *accepted;
 
-    changeMode(0, 0);
-    ASSERT_TRUE(windowShown(false)) << program.output();
+    ASSERT_TRUE(changeMode(0, 0, false)) << program.output();
 
     // The welcome text "DEBUG" puts the machine-state page on function 39.
     const std::string debug =
