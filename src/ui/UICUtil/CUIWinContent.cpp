@@ -18,10 +18,14 @@ PegThing* CUIWinContent::currentWindow()
     return PegThing::Presentation();
 }
 
-void CUIWinContent::showModeless(PegThing* content, PegThing* window)
+PegThing* CUIWinContent::showModeless(PegThing* content, PegThing* window)
 {
-    if (content == nullptr || window == nullptr) return;
+    if (content == nullptr || window == nullptr) {
+        delete content;
+        return nullptr;
+    }
     (new UIF::CUIFDialog(content))->showIn(window);
+    return content;
 }
 
 void CUIWinContent::close(PegThing* content)

@@ -12,8 +12,8 @@ class CUIWinContent {
 public:
     // Null when neither is there.
     static PegThing* currentWindow();
-    // Nothing for a null content or window.
-    static void showModeless(PegThing* content, PegThing* window);
+    // The content when it is shown; without a window it is deleted and the answer is null.
+    static PegThing* showModeless(PegThing* content, PegThing* window);
     // A content outside any dialog is destroyed at once.
     static void close(PegThing* content);
 };

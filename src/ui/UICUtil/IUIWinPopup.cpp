@@ -21,9 +21,8 @@ void IUIWinPopup::show(PegThing* window)
     if (m_shown || !isShowAllowed()) return;
     // The key click of the display's keys.
     VFM::CKeyCodeHandler::playAudioFeedback(1);
-    m_shown = true;
-    m_content = createContent();
-    CUIWinContent::showModeless(m_content, window);
+    m_content = CUIWinContent::showModeless(createContent(), window);
+    m_shown = m_content != nullptr;
 }
 
 void IUIWinPopup::close()

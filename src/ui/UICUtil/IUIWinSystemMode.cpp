@@ -72,9 +72,8 @@ void IUIWinSystemMode::showMachineState()
 void IUIWinSystemMode::show(PegThing* window)
 {
     if (m_shown) return;
-    m_shown = true;
-    m_content = createContent();
-    CUIWinContent::showModeless(m_content, window);
+    m_content = CUIWinContent::showModeless(createContent(), window);
+    m_shown = m_content != nullptr;
 }
 
 void IUIWinSystemMode::close()

@@ -206,7 +206,9 @@ TEST_F(SharedWindowsTest, APopupBarredWhileTheDriveRunsClosesAtItsStartAndOpensO
     onWindowThread([&] {
         popup = new TestPopup(false);
         allowed = new TestPopup(true);
-        EXPECT_NE(popup->getParameterCB(138), nullptr);
+        // The popup's own parameter set; the caller holds the model.
+        MMU::CRcPtr<UIF::CUIFValueModel> language(popup->getParameterCB(138));
+        EXPECT_FALSE(language.isNull());
     });
     drive(false);
     const auto toggle = [&](TestPopup* p) { onWindowThread([&] { p->execute(0.0f); }); };
