@@ -9,6 +9,7 @@
 
 namespace UICUtil {
 class CUIBitmapStreamFactory;
+class CUIClock;
 class CUIVisualStyleFactory;
 class CUIModelBobbinWinderSpeed;
 class CUIModelMaintenance;
@@ -46,6 +47,7 @@ private:
     // Made on the window thread at the first initialisation (their receivers belong to it).
     UICUtil::CUIVisualStyleFactory* m_styleFactory = nullptr;
     UICUtil::CUIBitmapStreamFactory* m_bitmapFactory = nullptr;
+    UICUtil::CUIClock* m_clock = nullptr;
 };
 
 }  // namespace UICZorva
