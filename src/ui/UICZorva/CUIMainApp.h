@@ -2,7 +2,8 @@
 // application exists: it gives the host window the display's size when it is made, owns the
 // maintenance and bobbin-winder models as its children (enabled in every run mode), and has no
 // sub-applications yet, so every run mode runs without one. It registers the message-box
-// factory and owns the message-box service, which it starts with itself.
+// factory and owns the message-box service, which it starts with itself, and the display's
+// clock, made on the window thread at the first initialisation.
 #pragma once
 
 #include "ui/UICI/IUIMainApp.h"
