@@ -310,3 +310,13 @@ TEST_F(CUIClockTest, TheTimeModelIsTheWindowsClockTimerAndIsSelectedWhileTheAlar
     EXPECT_EQ(UICI::IUIWinAdapter::getClockTimer(), nullptr);
     EXPECT_EQ(CUIClock::getInstance(), nullptr);
 }
+
+using CUIClockDeathTest = CUIClockTest;
+
+TEST_F(CUIClockDeathTest, ASecondClockIsAFailedCheck)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    makeClock();
+    // The fixture's trace controller keeps the report; the process ends.
+    EXPECT_DEATH(ui.run([] { CUIClock second; }), "");
+}
