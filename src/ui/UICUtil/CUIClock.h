@@ -53,6 +53,8 @@ public:
     class CUIModelTime;
     class CActionSetTime;
     class CActionStartSetTime;
+    // The clock popup's logic half (a popup whose toggle is the window adapters' clock action).
+    class IUIWinClock;
 
     // A failed check while another clock exists.
     CUIClock();
