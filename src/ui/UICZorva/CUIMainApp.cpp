@@ -1,6 +1,7 @@
 #include "ui/UICZorva/CUIMainApp.h"
 
 #include "ui/UICUtil/CUIBitmapStreamFactory.h"
+#include "ui/UICUtil/CUIClock.h"
 #include "ui/UICUtil/CUIModelBobbinWinderSpeed.h"
 #include "ui/UICUtil/CUIModelMaintenance.h"
 #include "ui/UICUtil/CUIMsgBusMsgBox.h"
@@ -73,6 +74,7 @@ CUIMainApp::~CUIMainApp()
     if (hasChildren()) getChildren()->terminate();
     delete m_debugBinding;
     delete m_systemMode;
+    delete m_clock;
     delete m_bitmapFactory;
     delete m_styleFactory;
 }
@@ -86,6 +88,7 @@ void CUIMainApp::onInitialize(UICI::CUIConfirmationTokenPtr token)
         m_bitmapFactory->create();
         m_systemMode = new CUIWinSystemMode;
         for (std::int32_t subMode : kSystemModeWindowSubModes) m_systemMode->setSubModeFlag(subMode, true);
+        m_clock = new UICUtil::CUIClock;
     }
     // The delegator drops its bindings when it is deinitialised.
     if (m_debugBinding == nullptr && m_actionDelegator != nullptr) {

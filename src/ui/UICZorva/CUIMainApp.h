@@ -2,9 +2,10 @@
 // application exists: it gives the host window the display's size when it is made, owns the
 // maintenance and bobbin-winder models as its children (enabled in every run mode), and has no
 // sub-applications yet, so every run mode runs without one. It registers the message-box
-// factory and owns the message-box service, which it starts with itself. It owns the action
-// delegator of the machine's virtual functions and the system-mode window, which opens by itself
-// in the sub-modes ThreadRegulator, CutThread, CutThreadAndRaisePresserFoot, MachineLocked,
+// factory and owns the message-box service, which it starts with itself, and the display's
+// clock, made on the window thread at the first initialisation. It owns the action delegator of
+// the machine's virtual functions and the system-mode window, which opens by itself in the
+// sub-modes ThreadRegulator, CutThread, CutThreadAndRaisePresserFoot, MachineLocked,
 // PairingWirelessFootControl and KMTFirmwareAutoUpdate; while the welcome text (parameter 259) is
 // "DEBUG", function 39 toggles its machine-state page.
 #pragma once
@@ -13,6 +14,7 @@
 
 namespace UICUtil {
 class CUIBitmapStreamFactory;
+class CUIClock;
 class CUIVisualStyleFactory;
 class CUIModelBobbinWinderSpeed;
 class CUIModelMaintenance;
@@ -55,6 +57,7 @@ private:
     // Made on the window thread at the first initialisation (their receivers belong to it).
     UICUtil::CUIVisualStyleFactory* m_styleFactory = nullptr;
     UICUtil::CUIBitmapStreamFactory* m_bitmapFactory = nullptr;
+    UICUtil::CUIClock* m_clock = nullptr;
     // Ends itself when terminated.
     UICUtil::CUIVFMActionDelegator* m_actionDelegator = nullptr;
     // Made on the window thread at the first initialisation, with the binding of function 39.
