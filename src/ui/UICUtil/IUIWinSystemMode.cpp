@@ -1,6 +1,8 @@
 #include "ui/UICUtil/IUIWinSystemMode.h"
 
 #include "framework/TCSI/Assertion.h"
+#include "ui/UICUtil/CUIModelObservables.h"
+#include "ui/UICUtil/CUIParamTracker.h"
 #include "ui/UICUtil/CUIWinContent.h"
 
 namespace UICUtil {
@@ -51,6 +53,17 @@ IUIWinSystemMode::CActionShowMachineState* IUIWinSystemMode::getActionShowMachin
 {
     if (m_machineStateAction.isNull()) m_machineStateAction = new CActionShowMachineState(this);
     return m_machineStateAction.get();
+}
+
+CUIParamTracker* IUIWinSystemMode::getParamTracker()
+{
+    if (m_paramTracker.isNull()) m_paramTracker = new CUIParamTracker;
+    return m_paramTracker.get();
+}
+
+CUIModelObservables* IUIWinSystemMode::createModelObservables()
+{
+    return new CUIModelObservables;
 }
 
 CUIActionInvokeSYMModeFactory::CUIActionInvokeSYMMode* IUIWinSystemMode::createInvokeSYMModeAction(std::int32_t runMode,

@@ -23,6 +23,9 @@ class PegThing;
 
 namespace UICUtil {
 
+class CUIModelObservables;
+class CUIParamTracker;
+
 class IUIWinSystemMode : public UICI::IUIWinAdapter,
                          public MACI::CMsgMACSystemModeChanged::CMsgMACSystemModeChangedReceiver,
                          public KICI::CMsgKICKeyStateChanged::CMsgKICKeyStateChangedReceiver,
@@ -58,6 +61,10 @@ public:
     UIF::CUIFValueModel* getModelSubMode() const { return m_subModeModel.get(); }
     // Made on first use and kept (not counted for the caller).
     CActionShowMachineState* getActionShowMachineState();
+    // The tracks of the machine-state page; made on first use and kept.
+    CUIParamTracker* getParamTracker();
+    // A new observables list without a filter; the caller takes the first reference.
+    CUIModelObservables* createModelObservables();
     // A new action that changes to the mode; the caller takes the first reference.
     CUIActionInvokeSYMModeFactory::CUIActionInvokeSYMMode* createInvokeSYMModeAction(std::int32_t runMode,
                                                                                      std::int32_t subMode);
@@ -88,6 +95,7 @@ private:
     std::string m_detectedFootControlId;
     PegThing* m_content = nullptr;
     MMU::CRcPtr<CActionShowMachineState> m_machineStateAction;
+    MMU::CRcPtr<CUIParamTracker> m_paramTracker;
     MMU::CRcPtr<UIF::CUIFDefaultValueModel> m_runModeModel;
     MMU::CRcPtr<UIF::CUIFDefaultValueModel> m_subModeModel;
 };

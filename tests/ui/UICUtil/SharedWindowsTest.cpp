@@ -7,6 +7,8 @@
 #include "interfaces/MACI/CMsgMACSystemModeChanged.h"
 #include "interfaces/USSI/ShaftSecurityMessages.h"
 #include "interfaces/WFCI/FootControlMessages.h"
+#include "ui/UICUtil/CUIModelObservables.h"
+#include "ui/UICUtil/CUIParamTracker.h"
 #include "ui/UICUtil/IUIWinPopup.h"
 #include "ui/UICUtil/IUIWinSystemMode.h"
 #include "ui/UICUtil/IUIWinWelcome.h"
@@ -197,6 +199,11 @@ TEST_F(SharedWindowsTest, Key600TogglesTheMachineStatePageAndInAFlaggedModeClose
         MMU::CRcPtr<UICUtil::CUIActionInvokeSYMModeFactory::CUIActionInvokeSYMMode> change(
             systemMode->createInvokeSYMModeAction(2, 5));
         EXPECT_EQ(change->getKind(), 2u);
+        // The machine-state page's tracker is kept, every observables list is new.
+        EXPECT_EQ(systemMode->getParamTracker(), systemMode->getParamTracker());
+        MMU::CRcPtr<UICUtil::CUIModelObservables> first(systemMode->createModelObservables());
+        MMU::CRcPtr<UICUtil::CUIModelObservables> second(systemMode->createModelObservables());
+        EXPECT_NE(first.get(), second.get());
     });
 }
 
