@@ -1,6 +1,7 @@
 #include "ui/UICUtil/IUIWinMsgBox.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "framework/TCSI/Assertion.h"
@@ -9,6 +10,7 @@
 #include "platform/peg/PegMessageQueue.h"
 #include "platform/peg/PegPresentationManager.h"
 #include "platform/peg/PegThing.h"
+#include "ui/UICUtil/CurrentWindow.h"
 #include "ui/UIF/CUIFDialog.h"
 #include "ui/UIF/CUIFSimpleTextProvider.h"
 #include "ui/UIF/CUIFValueModel.h"
@@ -24,17 +26,6 @@ std::unique_ptr<IUIWinMsgBox::IFactory>& factorySlot()
 {
     static std::unique_ptr<IUIWinMsgBox::IFactory> factory;
     return factory;
-}
-
-// The display thing of the window manager in use, else the kit's root.
-PegThing* currentWindow()
-{
-    if (UUII::IUUIMGR* manager = UUII::IUUIMGR::getInstance()) {
-        if (UUII::IUUIWindowManager* windows = manager->getWindowManager()) {
-            if (PegThing* display = windows->getDisplayThing()) return display;
-        }
-    }
-    return PegThing::Presentation();
 }
 
 bool isEntryKind(std::int32_t kind)
@@ -120,13 +111,10 @@ void IUIWinMsgBox::close()
 {
     if (!m_shown) return;
     m_shown = false;
-    if (m_content != nullptr) {
-        if (PegThing* parent = m_content->Parent()) {
-            if (PegMessageQueue* queue = PegThing::MessageQueue()) queue->Push(PegMessage(PM_CLOSE, parent));
-        } else {
-            m_content->Destroy(m_content);
-            m_content = nullptr;
-        }
+    if (m_content != nullptr && m_content->Parent() == nullptr) {
+        closeContent(std::exchange(m_content, nullptr));
+    } else {
+        closeContent(m_content);
     }
 }
 

@@ -1,0 +1,103 @@
+#include "ui/UICZorva/CUIWinModelWindows.h"
+
+#include "ui/UICUtil/CUIModelExceptions.h"
+#include "ui/UICUtil/CUIModelMaintenance.h"
+#include "ui/UICUtil/CUIModelViolatedConditions.h"
+#include "platform/peg/PegFont.h"
+#include "ui/UICZorva/WindowLook.h"
+#include "ui/UIF/CUIFActionButton.h"
+#include "ui/UIF/CUIFList.h"
+#include "ui/UIF/CUIFPanel.h"
+#include "ui/UIF/CUIFSimpleTextProvider.h"
+#include "ui/UIF/CUIFVisualAspect.h"
+
+namespace UICZorva {
+
+namespace {
+
+using L = CModelWindowLayout;
+
+UIF::CUIFPresentationModel* fixedText(const char* text)
+{
+    return new UIF::CUIFSimpleTextPresentationModel(text, false);
+}
+
+// The window's frame with its title; the parts go into it.
+UIF::CUIFPanel* window(const char* title, std::uint32_t colour)
+{
+    auto* frame = new UIF::CUIFPanel(L::kLeft, L::kTop, L::kWidth, L::kHeight, 0, 0);
+    frame->setAspect(filledAspect(0xFFFFFF, colour, 3));
+    auto* bar = textPanel(L::kLeft, L::kTop, L::kWidth, L::kTitleHeight, fixedText(title), colour);
+    frame->Add(bar, false);
+    return frame;
+}
+
+// The first rows of a list model, each showing its entry's text.
+UIF::CUIFList* rows(UIF::CUIFValueModel* model)
+{
+    const int width = L::kWidth - 20;
+    auto* list = new UIF::CUIFList(L::kLeft + 10, L::kRowTop, width, L::kRows * (L::kRowHeight + L::kRowGap), model, 0, 0);
+    for (int i = 0; i < L::kRows; ++i) {
+        auto* row = new UIF::CUIFActionButton(L::kLeft + 10, L::kRowTop + i * (L::kRowHeight + L::kRowGap), width, L::kRowHeight, 0, 0);
+        for (std::int32_t index : {0, 2, 6}) {
+            UIF::CUIFVisualAspect* aspect = filledAspect(0xF4F4F4, 0xA0A0A0, 2, index);
+            aspect->valueText()->textColor().setRGBValue(0x000000);
+            aspect->valueText()->font() = &PegFont16;
+            row->setAspect(aspect);
+        }
+        list->addItem(row);
+    }
+    return list;
+}
+
+}  // namespace
+
+PegThing* CUIWinExceptions::createContent()
+{
+    UIF::CUIFPanel* frame = window("Machine exceptions", L::kExceptionsTitle);
+    frame->Add(rows(getModelExceptions()), false);
+    frame->Add(labelledButton(L::kOkLeft, L::kButtonTop, L::kButtonWidth, L::kButtonHeight, "OK",
+                              getModelExceptions()->getActionConfirmOK()),
+               false);
+    return frame;
+}
+
+PegThing* CUIWinViolatedConditions::createContent()
+{
+    UICUtil::CUIModelViolatedConditions* model = getModelViolatedConditions();
+    UIF::CUIFPanel* frame = window("Please check", L::kConditionsTitle);
+    frame->Add(rows(model), false);
+    UIF::CUIFActionButton* ok =
+        labelledButton(L::kOkLeft, L::kButtonTop, L::kButtonWidth, L::kButtonHeight, "OK", model->getActionConfirmOK());
+    ok->setModel(model->getModelNeedsUserConfirmation());
+    frame->Add(ok, false);
+    frame->Add(labelledButton(L::kCancelLeft, L::kButtonTop, L::kButtonWidth, L::kButtonHeight, "Cancel",
+                              model->getActionConfirmCancel()),
+               false);
+    return frame;
+}
+
+PegThing* CUIWinMaintenance::createContent()
+{
+    UICUtil::CUIModelMaintenance* model = getModelMaintenance();
+    UIF::CUIFPanel* frame = window("Service", L::kMaintenanceTitle);
+    const char* due = model->getState() == UICUtil::CUIModelMaintenance::kMaintenanceDue ? "Maintenance is due."
+                                                                                         : "Lubrication is due.";
+    frame->Add(textPanel(L::kLeft + 10, L::kRowTop, L::kWidth - 20, L::kRowHeight, fixedText(due), 0xFFFFFF), false);
+    frame->Add(labelledButton(L::kOkLeft, L::kButtonTop, L::kButtonWidth, L::kButtonHeight, "Confirm",
+                              model->getActionConfirmMaintenance()),
+               false);
+    frame->Add(labelledButton(L::kCancelLeft, L::kButtonTop, L::kButtonWidth, L::kButtonHeight, "Later", getCloseAction()), false);
+    return frame;
+}
+
+PegThing* CUIWinBobbinWinderSpeed::createContent()
+{
+    UIF::CUIFPanel* frame = window("Bobbin winder", L::kBobbinWinderTitle);
+    frame->Add(textPanel(L::kLeft + 10, L::kRowTop, L::kWidth - 20, L::kRowHeight, fixedText("The bobbin winder is on."), 0xFFFFFF),
+               false);
+    frame->Add(labelledButton(L::kOkLeft, L::kButtonTop, L::kButtonWidth, L::kButtonHeight, "Close", getCloseAction()), false);
+    return frame;
+}
+
+}  // namespace UICZorva
