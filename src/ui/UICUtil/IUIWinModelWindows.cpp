@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "framework/THMI/IWinThread.h"
 #include "framework/TCSI/Assertion.h"
 #include "platform/peg/PegThing.h"
 #include "ui/UICI/CUIParamAdapter.h"
@@ -12,6 +13,7 @@
 #include "ui/UICUtil/CUIModelViolatedConditions.h"
 #include "ui/UICUtil/CurrentWindow.h"
 #include "ui/UICUtil/ModelWindowHooks.h"
+#include "ui/UICUtil/RunInOwnHandler.h"
 #include "ui/UIF/CUIFDialog.h"
 
 namespace UICUtil {
@@ -33,7 +35,7 @@ CUIModelFollowingWindow::CUIModelFollowingWindow(UIF::CUIFModel* model, EShow sh
 
 CUIModelFollowingWindow::~CUIModelFollowingWindow()
 {
-    if (m_destroyed != nullptr) *m_destroyed = true;
+    m_alive.reset();
     CUIModelFollowingWindow::close();
     m_model->detach(this);
 }
@@ -54,7 +56,21 @@ void CUIModelFollowingWindow::onModelChanged()
 void CUIModelFollowingWindow::open()
 {
     m_shown = true;
+    ++m_openings;
     playWindowKeyClick();
+    if (m_show == EShow::kModal) {
+        THMI::IWinThread* holder = THMI::IWinThread::findInstance();
+        OXF::OMThread* thread = holder == nullptr ? nullptr : holder->getWindowThread();
+        if (thread == nullptr) {
+            runModal();
+            return;
+        }
+        std::weak_ptr<bool> alive = m_alive;
+        runInOwnHandler(thread, [this, alive, opening = m_openings] {
+            if (!alive.expired() && m_shown && opening == m_openings && m_content == nullptr) runModal();
+        });
+        return;
+    }
     PegThing* content = createContent();
     PegThing* window = currentWindow();
     if (content == nullptr || window == nullptr) {
@@ -63,19 +79,23 @@ void CUIModelFollowingWindow::open()
         return;
     }
     m_content = content;
-    if (m_show != EShow::kModal) {
-        (new UIF::CUIFDialog(content))->showIn(window);
+    (new UIF::CUIFDialog(content))->showIn(window);
+}
+
+void CUIModelFollowingWindow::runModal()
+{
+    PegThing* content = createContent();
+    PegThing* window = currentWindow();
+    if (content == nullptr || window == nullptr) {
+        if (content != nullptr) content->Destroy(content);
+        m_shown = false;
         return;
     }
-    bool destroyed = false;
-    bool* outer = std::exchange(m_destroyed, &destroyed);
+    m_content = content;
+    std::weak_ptr<bool> alive = m_alive;
     auto dialog = std::make_unique<UIF::CUIFDialog>(content);
     dialog->executeFullScreen(window);
-    if (destroyed) {
-        if (outer != nullptr) *outer = true;
-        return;
-    }
-    m_destroyed = outer;
+    if (alive.expired()) return;
     // Closed by someone else while it ran: the content went with the dialog.
     if (m_content == content) {
         m_content = nullptr;

@@ -3,13 +3,17 @@
 // maintenance is due, the exception window while exceptions are listed and the violated-
 // conditions window while condition items wait for the user. Each adapter observes its model
 // (holding a reference) and leaves the window's look to the main UI (createContent). Opening
-// plays the key click, builds a new content and shows it over the current window: modeless (the
-// call returns at once), or, for the maintenance window, modal over the whole screen (the call
-// returns when the window closes; the window thread keeps serving its queue meanwhile, so the
-// model's later notifications close it). Closing lets the content destroy itself through the
+// plays the key click, builds a new content and shows it over the current window: modeless, or,
+// for the maintenance window, modal over the whole screen. The modal loop runs in a handler of
+// its own on the window thread (not inside the model's notification, whose handler would hold
+// back the model's later messages), serves the thread's queue while it runs, and ends when the
+// model's later notification closes the window. Closing lets the content destroy itself through the
 // kit's queue. The bobbin-winder window is shown anew on each notification while the winder
 // stays on. An adapter closes its window when it is destroyed. Window thread only.
 #pragma once
+
+#include <cstdint>
+#include <memory>
 
 #include "framework/MMU/CRcPtr.h"
 #include "ui/UICI/IUIWinAdapter.h"
@@ -46,13 +50,16 @@ protected:
 
 private:
     void open();
+    void runModal();
 
     MMU::CRcPtr<UIF::CUIFModel> m_model;
     EShow m_show;
     bool m_shown = false;
     PegThing* m_content = nullptr;
-    // Set when the adapter goes while its modal window runs.
-    bool* m_destroyed = nullptr;
+    // Counts the openings, so that a modal run meant for an earlier one does nothing.
+    std::uint32_t m_openings = 0;
+    // Gone with the adapter: a modal run started for it checks it.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 class IUIWinBobbinWinderSpeed : public CUIModelFollowingWindow {
