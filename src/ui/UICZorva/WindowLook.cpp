@@ -20,10 +20,11 @@ UIF::CUIFVisualAspect* filledAspect(std::uint32_t fill, std::uint32_t frame, std
 UIF::CUIFActionButton* labelledButton(int left, int top, int width, int height, const char* label, UIF::IUIFActionCB* action)
 {
     auto* b = new UIF::CUIFActionButton(left, top, width, height, 0, 0);
-    for (std::int32_t index : {0, 6}) {
-        UIF::CUIFVisualAspect* aspect = filledAspect(index == 0 ? 0xD8D8D8 : 0x2299FF, 0x000000, 4, index);
+    for (std::int32_t index : {0, 1, 6}) {
+        const std::uint32_t fill = index == 0 ? 0xD8D8D8 : index == 1 ? 0xEEEEEE : 0x2299FF;
+        UIF::CUIFVisualAspect* aspect = filledAspect(fill, index == 1 ? 0xA0A0A0 : 0x000000, 4, index);
         aspect->labelText()->setText(new UIF::CUIFSimpleTextProvider(label, false));
-        aspect->labelText()->textColor().setRGBValue(0x000000);
+        aspect->labelText()->textColor().setRGBValue(index == 1 ? 0x909090 : 0x000000);
         aspect->labelText()->font() = &PegFont16;
         b->setAspect(aspect);
     }

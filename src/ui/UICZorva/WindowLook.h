@@ -15,7 +15,7 @@ class IUIFActionCB;
 namespace UICZorva {
 
 UIF::CUIFVisualAspect* filledAspect(std::uint32_t fill, std::uint32_t frame, std::int32_t style, std::int32_t index = 0);
-// A grey button (blue while pressed) with a label and a click action.
+// A grey button (blue while pressed, pale while disabled) with a label and a click action.
 UIF::CUIFActionButton* labelledButton(int left, int top, int width, int height, const char* label, UIF::IUIFActionCB* action);
 // A panel that shows the model's value text in black on the fill colour.
 UIF::CUIFPanel* textPanel(int left, int top, int width, int height, UIF::CUIFPresentationModel* model, std::uint32_t fill);
