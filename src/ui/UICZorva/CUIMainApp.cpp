@@ -1,6 +1,7 @@
 #include "ui/UICZorva/CUIMainApp.h"
 
 #include "ui/UICUtil/CUIBitmapStreamFactory.h"
+#include "ui/UICUtil/CUIClock.h"
 #include "ui/UICUtil/CUIModelBobbinWinderSpeed.h"
 #include "ui/UICUtil/CUIModelExceptions.h"
 #include "ui/UICUtil/CUIModelMaintenance.h"
@@ -49,6 +50,7 @@ CUIMainApp::~CUIMainApp()
 {
     m_windows.clear();
     if (hasChildren()) getChildren()->terminate();
+    delete m_clock;
     delete m_bitmapFactory;
     delete m_styleFactory;
 }
@@ -60,6 +62,7 @@ void CUIMainApp::onInitialize(UICI::CUIConfirmationTokenPtr token)
         m_bitmapFactory = new UICUtil::CUIBitmapStreamFactory;
         getChildren()->addThing(m_bitmapFactory);
         m_bitmapFactory->create();
+        m_clock = new UICUtil::CUIClock;
     }
     getChildren()->initialize(std::move(token));
 }

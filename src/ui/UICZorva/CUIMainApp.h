@@ -3,7 +3,8 @@
 // maintenance, bobbin-winder, exception and violated-conditions models as its children (the
 // first two enabled in every run mode) with the windows that open on them, and has no
 // sub-applications yet, so every run mode runs without one. It registers the message-box
-// factory and owns the message-box service, which it starts with itself.
+// factory and owns the message-box service, which it starts with itself, and the display's
+// clock, made on the window thread at the first initialisation.
 #pragma once
 
 #include <memory>
@@ -13,6 +14,7 @@
 
 namespace UICUtil {
 class CUIBitmapStreamFactory;
+class CUIClock;
 class CUIVisualStyleFactory;
 class CUIModelBobbinWinderSpeed;
 class CUIModelExceptions;
@@ -59,6 +61,7 @@ private:
     // Made on the window thread at the first initialisation (their receivers belong to it).
     UICUtil::CUIVisualStyleFactory* m_styleFactory = nullptr;
     UICUtil::CUIBitmapStreamFactory* m_bitmapFactory = nullptr;
+    UICUtil::CUIClock* m_clock = nullptr;
 };
 
 }  // namespace UICZorva
