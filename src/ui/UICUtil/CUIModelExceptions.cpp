@@ -5,6 +5,7 @@
 #include "framework/TCSI/Assertion.h"
 #include "messaging/MSBI/CMsgException.h"
 #include "system/EXMI/CQELExceptions.h"
+#include "ui/UICUtil/ListIndex.h"
 #include "ui/UIF/CUIFLoadableBitmapProvider.h"
 
 namespace UICUtil {
@@ -70,9 +71,8 @@ void CUIModelExceptions::clear()
 
 UIF::CUIFPresentationModel* CUIModelExceptions::getItemModel(float value)
 {
-    const auto n = static_cast<std::int64_t>(value);
-    if (value < 1.0f || n > static_cast<std::int64_t>(m_exceptions.size())) return nullptr;
-    return m_exceptions[static_cast<std::size_t>(n - 1)].get();
+    // Counted from 1.
+    return value < 1.0f ? nullptr : entryAt(m_exceptions, value - 1.0f);
 }
 
 bool CUIModelExceptions::create()

@@ -7,6 +7,7 @@
 #include "messaging/MSBI/CMsgException.h"
 #include "parameters/PARI/CMsgPARParameterChanged.h"
 #include "system/EXMI/CQELExceptions.h"
+#include "ui/UICUtil/ListIndex.h"
 
 namespace UICUtil {
 
@@ -168,9 +169,8 @@ void CUIModelViolatedConditions::cancel()
 
 UIF::CUIFPresentationModel* CUIModelViolatedConditions::getItemModel(float value)
 {
-    const auto n = static_cast<std::int64_t>(value);
-    if (value < 1.0f || n > static_cast<std::int64_t>(m_conditions.size())) return nullptr;
-    return m_conditions[static_cast<std::size_t>(n - 1)].get();
+    // Counted from 1.
+    return value < 1.0f ? nullptr : entryAt(m_conditions, value - 1.0f);
 }
 
 bool CUIModelViolatedConditions::create()
