@@ -1,20 +1,16 @@
 #include "ui/UICUtil/IUIWinMsgBox.h"
 
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "framework/TCSI/Assertion.h"
 #include "parameters/PARI/CMsgPARParameterChanged.h"
 #include "parameters/PARI/CVariant.h"
-#include "platform/peg/PegMessageQueue.h"
-#include "platform/peg/PegPresentationManager.h"
 #include "platform/peg/PegThing.h"
 #include "ui/UICUtil/CurrentWindow.h"
 #include "ui/UIF/CUIFDialog.h"
 #include "ui/UIF/CUIFSimpleTextProvider.h"
 #include "ui/UIF/CUIFValueModel.h"
-#include "ui/UUII/IUUIMGR.h"
 
 namespace UICUtil {
 
@@ -111,11 +107,10 @@ void IUIWinMsgBox::close()
 {
     if (!m_shown) return;
     m_shown = false;
-    if (m_content != nullptr && m_content->Parent() == nullptr) {
-        closeContent(std::exchange(m_content, nullptr));
-    } else {
-        closeContent(m_content);
-    }
+    PegThing* content = m_content;
+    // One never placed goes at once.
+    if (content != nullptr && content->Parent() == nullptr) m_content = nullptr;
+    closeContent(content);
 }
 
 void IUIWinMsgBox::onTextFinished(const CUIModelText::ParameterPtr& value)
