@@ -6,9 +6,8 @@
 #include "framework/TCSI/Assertion.h"
 #include "parameters/PARI/CMsgPARParameterChanged.h"
 #include "parameters/PARI/CVariant.h"
-#include "platform/peg/PegMessageQueue.h"
-#include "platform/peg/PegPresentationManager.h"
 #include "platform/peg/PegThing.h"
+#include "ui/UICUtil/CurrentWindow.h"
 #include "ui/UIF/CUIFDialog.h"
 #include "ui/UIF/CUIFSimpleTextProvider.h"
 #include "ui/UICUtil/CUIWinContent.h"
@@ -109,14 +108,10 @@ void IUIWinMsgBox::close()
 {
     if (!m_shown) return;
     m_shown = false;
-    if (m_content != nullptr) {
-        if (PegThing* parent = m_content->Parent()) {
-            if (PegMessageQueue* queue = PegThing::MessageQueue()) queue->Push(PegMessage(PM_CLOSE, parent));
-        } else {
-            m_content->Destroy(m_content);
-            m_content = nullptr;
-        }
-    }
+    PegThing* content = m_content;
+    // One never placed goes at once.
+    if (content != nullptr && content->Parent() == nullptr) m_content = nullptr;
+    closeContent(content);
 }
 
 void IUIWinMsgBox::onTextFinished(const CUIModelText::ParameterPtr& value)

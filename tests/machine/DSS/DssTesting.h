@@ -1,10 +1,8 @@
-// What the display snapshot tests share: the pixels of a snapshot's zlib stream, and a PC
-// tool's snapshot of the running program's display.
+// What the display snapshot tests share: the pixels of a snapshot's zlib stream.
 #pragma once
 
 #include <zlib.h>
 
-#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -29,32 +27,6 @@ inline std::optional<std::string> inflated(const std::string& stream)
     const bool whole = result == Z_STREAM_END && z.avail_in == 0;
     inflateEnd(&z);
     return whole ? std::optional<std::string>(std::move(out)) : std::nullopt;
-}
-
-// The 4 bytes of a 32-bit value, low byte first.
-inline std::string le32(std::int32_t value)
-{
-    std::string out(4, '\0');
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((std::uint32_t(value) >> (8 * i)) & 0xFF);
-    return out;
-}
-
-// The pixels of one snapshot that the tool's client takes (0x00RRGGBB, 480 wide).
-template <class Client>
-std::optional<std::string> snapshot(Client& tool)
-{
-    if (!tool.sendMonitorMessage(85, le32(0))) return std::nullopt;
-    const std::optional<std::string> reply = tool.readMonitorMessageOf(85);
-    if (!reply || reply->size() <= 10) return std::nullopt;
-    return inflated(reply->substr(10));
-}
-
-inline std::uint32_t pixel(const std::string& pixels, int x, int y)
-{
-    const std::size_t at = (std::size_t(y) * 480 + std::size_t(x)) * 4;
-    if (at + 3 >= pixels.size()) return 0xFFFFFFFF;
-    return std::uint8_t(pixels[at]) | std::uint32_t(std::uint8_t(pixels[at + 1])) << 8 |
-           std::uint32_t(std::uint8_t(pixels[at + 2])) << 16;
 }
 
 }  // namespace dss_testing

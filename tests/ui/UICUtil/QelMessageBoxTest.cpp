@@ -4,6 +4,8 @@
 #include "support/BuildPaths.h"
 #include <gtest/gtest.h>
 
+#include "DisplaySnapshot.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -11,7 +13,6 @@
 
 #include "commands/CSI/CCommandScriptInterpreter.h"
 #include "commands/CommandTesting.h"
-#include "machine/DSS/DssTesting.h"
 #include "messaging/SpdTesting.h"
 #include "messaging/UCSWin32/CUCSWin32MGR.h"
 #include "platform/Registry.h"
@@ -25,9 +26,8 @@ namespace fs = std::filesystem;
 using namespace command_testing;
 using UICZorva::CUIWinMsgBox;
 
-using dss_testing::le32;
-using dss_testing::pixel;
-using dss_testing::snapshot;
+using display_snapshot::pixel;
+using display_snapshot::snapshot;
 
 TEST(QelMessageBoxTest, AScriptsConfirmBoxIsSeenAndConfirmedThroughTheDisplay)
 {
@@ -65,8 +65,7 @@ TEST(QelMessageBoxTest, AScriptsConfirmBoxIsSeenAndConfirmedThroughTheDisplay)
     }
     ASSERT_TRUE(shown) << qel.output();
 
-    ASSERT_TRUE(tool.sendMonitorMessage(85, le32(1) + le32(1) + le32(okX) + le32(okY)));
-    EXPECT_EQ(tool.readMonitorMessageOf(85), le32(0));
+    EXPECT_TRUE(display_snapshot::touch(tool, okX, okY));
     const std::optional<std::string> answer = tool.readMessageOf(2, std::chrono::seconds(30));
     ASSERT_TRUE(answer.has_value()) << qel.output();
     EXPECT_NE(answer->find(CSI::CCommandScriptInterpreter::kSucceeded), std::string::npos) << *answer;

@@ -6,6 +6,8 @@
 #include "support/BuildPaths.h"
 #include <gtest/gtest.h>
 
+#include "DisplaySnapshot.h"
+
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -14,7 +16,6 @@
 
 #include "commands/CSI/CCommandScriptInterpreter.h"
 #include "commands/CommandTesting.h"
-#include "machine/DSS/DssTesting.h"
 #include "messaging/ShippedQel.h"
 #include "support/SensorFootTesting.h"
 #include "ui/UICZorva/CUIWinSystemMode.h"
@@ -36,8 +37,8 @@ protected:
     bool windowShown(bool shown, int tenths = 100)
     {
         for (int attempt = 0; attempt < tenths; ++attempt) {
-            const std::optional<std::string> pixels = dss_testing::snapshot(client);
-            if (pixels && (dss_testing::pixel(*pixels, 5, 5) == UICZorva::CUIWinSystemMode::kColor) == shown) return true;
+            const std::optional<std::string> pixels = display_snapshot::snapshot(client);
+            if (pixels && (display_snapshot::pixel(*pixels, 5, 5) == UICZorva::CUIWinSystemMode::kColor) == shown) return true;
             std::this_thread::sleep_for(100ms);
         }
         return false;
