@@ -10,7 +10,6 @@
 #include "ui/UICUtil/CurrentWindow.h"
 #include "ui/UIF/CUIFDialog.h"
 #include "ui/UIF/CUIFSimpleTextProvider.h"
-#include "ui/UICUtil/CUIWinContent.h"
 #include "ui/UIF/CUIFValueModel.h"
 
 namespace UICUtil {
@@ -85,7 +84,7 @@ std::int32_t IUIWinMsgBox::doModal()
     if (m_shown || m_content != nullptr) return m_result;
     m_shown = true;
     m_content = createContent();
-    PegThing* window = CUIWinContent::currentWindow();
+    PegThing* window = currentWindow();
     if (m_content == nullptr || window == nullptr) {
         m_shown = false;
         return m_result;

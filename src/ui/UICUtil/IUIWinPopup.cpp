@@ -2,7 +2,7 @@
 
 #include "machine/VFM/CKeyCodeHandler.h"
 #include "ui/UICI/CUIParamAdapter.h"
-#include "ui/UICUtil/CUIWinContent.h"
+#include "ui/UICUtil/CurrentWindow.h"
 
 namespace UICUtil {
 
@@ -21,7 +21,7 @@ void IUIWinPopup::show(PegThing* window)
     if (m_shown || !isShowAllowed()) return;
     // The key click of the display's keys.
     VFM::CKeyCodeHandler::playAudioFeedback(1);
-    m_content = CUIWinContent::showModeless(createContent(), window);
+    m_content = showModeless(createContent(), window);
     m_shown = m_content != nullptr;
 }
 
@@ -29,7 +29,7 @@ void IUIWinPopup::close()
 {
     if (!m_shown) return;
     m_shown = false;
-    CUIWinContent::close(m_content);
+    closeContent(m_content);
     m_content = nullptr;
 }
 
@@ -43,7 +43,7 @@ void IUIWinPopup::execute(float)
     if (m_shown) {
         close();
     } else {
-        show(CUIWinContent::currentWindow());
+        show(currentWindow());
     }
 }
 

@@ -3,7 +3,7 @@
 #include "framework/TCSI/Assertion.h"
 #include "ui/UICUtil/CUIModelObservables.h"
 #include "ui/UICUtil/CUIParamTracker.h"
-#include "ui/UICUtil/CUIWinContent.h"
+#include "ui/UICUtil/CurrentWindow.h"
 
 namespace UICUtil {
 
@@ -79,13 +79,13 @@ void IUIWinSystemMode::showMachineState()
         return;
     }
     m_subModeModel->setValue(float(kMachineStatePage));
-    show(CUIWinContent::currentWindow());
+    show(currentWindow());
 }
 
 void IUIWinSystemMode::show(PegThing* window)
 {
     if (m_shown) return;
-    m_content = CUIWinContent::showModeless(createContent(), window);
+    m_content = showModeless(createContent(), window);
     m_shown = m_content != nullptr;
 }
 
@@ -97,7 +97,7 @@ void IUIWinSystemMode::close()
         return;
     }
     m_shown = false;
-    CUIWinContent::close(m_content);
+    closeContent(m_content);
     m_content = nullptr;
 }
 
@@ -109,7 +109,7 @@ void IUIWinSystemMode::receive(const MACI::CMsgMACSystemModeChanged& message)
         m_runModeModel->setValue(float(runMode));
         m_subModeModel->setValue(float(subMode));
         m_selectedSubMode = subMode;
-        show(CUIWinContent::currentWindow());
+        show(currentWindow());
         return;
     }
     m_selectedSubMode = kMachineStatePage;
