@@ -2,12 +2,14 @@
 // application exists: it gives the host window the display's size when it is made, owns the
 // maintenance and bobbin-winder models as its children (enabled in every run mode), and has no
 // sub-applications yet, so every run mode runs without one. It registers the message-box
-// factory and owns the message-box service, which it starts with itself.
+// factory and owns the message-box service, which it starts with itself, and the audio output
+// device, started with it too.
 #pragma once
 
 #include "ui/UICI/IUIMainApp.h"
 
 namespace UICUtil {
+class CUIAudioOutputDevice;
 class CUIBitmapStreamFactory;
 class CUIVisualStyleFactory;
 class CUIModelBobbinWinderSpeed;
@@ -36,6 +38,7 @@ public:
     UICUtil::CUIModelMaintenance* getMaintenanceModel() const { return m_maintenance; }
     UICUtil::CUIModelBobbinWinderSpeed* getBobbinWinderModel() const { return m_bobbinWinder; }
     UICUtil::CUIMsgBusMsgBox* getMessageBoxService() const { return m_messageBoxes; }
+    UICUtil::CUIAudioOutputDevice* getAudioOutputDevice() const { return m_audio; }
 
 private:
     // Both hold themselves from create to terminate.
@@ -43,6 +46,7 @@ private:
     UICUtil::CUIModelBobbinWinderSpeed* m_bobbinWinder = nullptr;
     // Ends itself when terminated.
     UICUtil::CUIMsgBusMsgBox* m_messageBoxes = nullptr;
+    UICUtil::CUIAudioOutputDevice* m_audio = nullptr;
     // Made on the window thread at the first initialisation (their receivers belong to it).
     UICUtil::CUIVisualStyleFactory* m_styleFactory = nullptr;
     UICUtil::CUIBitmapStreamFactory* m_bitmapFactory = nullptr;
