@@ -18,6 +18,16 @@ namespace {
 
 std::atomic<CUIAudioOutputDevice*> s_instance{nullptr};
 
+// The UI drops a terminate request that comes while the device cannot take it (a shut-down in the
+// middle of the start-up): such a device is never deleted. Its parameter set goes at the exit of
+// the process, before the pools it came from.
+struct CExitReaper {
+    ~CExitReaper()
+    {
+        if (CUIAudioOutputDevice* device = s_instance.load()) device->dropBeepTypesAtExit();
+    }
+};
+
 // The beep-type parameter of each sound event.
 constexpr std::int32_t kEventParameters[] = {86, 85, 94, 110, 88, 93, 96, 87, 95, 101};
 
@@ -100,16 +110,22 @@ CUIAudioOutputDevice::CUIAudioOutputDevice(OXF::OMThread* thread)
     CUIAudioOutputDevice* none = nullptr;
     QEL_ASSERT(s_instance.compare_exchange_strong(none, this));
     m_beepTypes->addCallback(this);
+    static CExitReaper reaper;
 }
 
 CUIAudioOutputDevice::~CUIAudioOutputDevice()
 {
     CUIAudioOutputDevice* self = this;
     QEL_ASSERT(s_instance.compare_exchange_strong(self, nullptr));
-    m_beepTypes->removeCallback(this);
+    if (m_beepTypes != nullptr) m_beepTypes->removeCallback(this);
     m_beepTypes.reset();
     cancelTimeout(m_testSoundTimeout);
     leaveAll();
+}
+
+void CUIAudioOutputDevice::dropBeepTypesAtExit()
+{
+    m_beepTypes.reset();
 }
 
 CUIAudioOutputDevice* CUIAudioOutputDevice::getInstance()
@@ -121,6 +137,7 @@ bool CUIAudioOutputDevice::isAudioOutputOn()
 {
     CUIAudioOutputDevice* device = getInstance();
     if (device == nullptr) return true;
+    if (device->m_beepTypes == nullptr) return true;
     const MMU::CRcPtr<PARI::CParameter> on = device->m_beepTypes->getParameter(kOutputIsOn);
     if (on.isNull()) return true;
     const PARI::CVariant* value = on->getValue(PARI::CParameter::Temp, true);
@@ -138,7 +155,7 @@ void CUIAudioOutputDevice::playSoundForEvent(std::uint32_t soundEvent)
     CUIAudioOutputDevice* device = getInstance();
     if (device == nullptr || !isAudioOutputOn()) return;
     const std::int32_t id = parameterOfEvent(soundEvent);
-    if (id < 0) return;
+    if (id < 0 || device->m_beepTypes == nullptr) return;
     const std::optional<std::int32_t> value = numberOf(device->m_beepTypes->getParameter(id));
     if (!value) return;
     playSound(soundOf(id, *value));

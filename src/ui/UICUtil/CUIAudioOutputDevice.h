@@ -115,6 +115,8 @@ public:
     CVFMAudioFeedBack* getAudioFeedback() const { return m_audioFeedback.get(); }
     VFM::CKeyCodeHandler* getKeyCodeHandler() const { return m_keyCodeHandler.get(); }
     ETestSound getTestSoundState() const { return m_testSound; }
+    // Deletes the parameter set of a device that outlives the UI (at the exit of the process).
+    void dropBeepTypesAtExit();
 
 private:
     // The play request (repeat 1).
