@@ -2,6 +2,7 @@
 
 #include "ui/UICUtil/CUIAudioOutputDevice.h"
 #include "ui/UICUtil/CUIBitmapStreamFactory.h"
+#include "ui/UICUtil/CUIClock.h"
 #include "ui/UICUtil/CUIModelBobbinWinderSpeed.h"
 #include "ui/UICUtil/CUIModelMaintenance.h"
 #include "ui/UICUtil/CUIMsgBusMsgBox.h"
@@ -40,6 +41,7 @@ void CUIMainApp::onStart()
 CUIMainApp::~CUIMainApp()
 {
     if (hasChildren()) getChildren()->terminate();
+    delete m_clock;
     delete m_bitmapFactory;
     delete m_styleFactory;
 }
@@ -51,6 +53,7 @@ void CUIMainApp::onInitialize(UICI::CUIConfirmationTokenPtr token)
         m_bitmapFactory = new UICUtil::CUIBitmapStreamFactory;
         getChildren()->addThing(m_bitmapFactory);
         m_bitmapFactory->create();
+        m_clock = new UICUtil::CUIClock;
     }
     getChildren()->initialize(std::move(token));
 }
