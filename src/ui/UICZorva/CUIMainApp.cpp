@@ -1,5 +1,6 @@
 #include "ui/UICZorva/CUIMainApp.h"
 
+#include "ui/UICUtil/CUIAudioOutputDevice.h"
 #include "ui/UICUtil/CUIBitmapStreamFactory.h"
 #include "ui/UICUtil/CUIClock.h"
 #include "ui/UICUtil/CUIModelBobbinWinderSpeed.h"
@@ -31,6 +32,8 @@ bool CUIMainApp::create()
     getChildren()->addThing(m_conditions);
     m_messageBoxes = new UICUtil::CUIMsgBusMsgBox(nullptr);
     getChildren()->addThing(m_messageBoxes);
+    m_audio = new UICUtil::CUIAudioOutputDevice(nullptr);
+    getChildren()->addThing(m_audio);
     UICUtil::IUIWinMsgBox::IFactory::setInstance(new CUIWinMsgBox::CFactory);
     const bool created = getChildren()->create();
     m_windows.emplace_back(new CUIWinMaintenance(m_maintenance));
@@ -44,6 +47,7 @@ void CUIMainApp::onStart()
 {
     IUIMainApp::onStart();
     if (m_messageBoxes != nullptr) m_messageBoxes->start();
+    if (m_audio != nullptr) m_audio->start();
 }
 
 CUIMainApp::~CUIMainApp()

@@ -3,8 +3,9 @@
 // maintenance, bobbin-winder, exception and violated-conditions models as its children (the
 // first two enabled in every run mode) with the windows that open on them, and has no
 // sub-applications yet, so every run mode runs without one. It registers the message-box
-// factory and owns the message-box service, which it starts with itself, and the display's
-// clock, made on the window thread at the first initialisation.
+// factory and owns the message-box service, which it starts with itself, the audio output
+// device, started with it too, and the display's clock, made on the window thread at the first
+// initialisation.
 #pragma once
 
 #include <memory>
@@ -13,6 +14,7 @@
 #include "ui/UICI/IUIMainApp.h"
 
 namespace UICUtil {
+class CUIAudioOutputDevice;
 class CUIBitmapStreamFactory;
 class CUIClock;
 class CUIVisualStyleFactory;
@@ -47,6 +49,7 @@ public:
     UICUtil::CUIMsgBusMsgBox* getMessageBoxService() const { return m_messageBoxes; }
     UICUtil::CUIModelExceptions* getExceptionsModel() const { return m_exceptions; }
     UICUtil::CUIModelViolatedConditions* getViolatedConditionsModel() const { return m_conditions; }
+    UICUtil::CUIAudioOutputDevice* getAudioOutputDevice() const { return m_audio; }
 
 private:
     // Both hold themselves from create to terminate.
@@ -58,6 +61,7 @@ private:
     std::vector<std::unique_ptr<UICUtil::CUIModelFollowingWindow>> m_windows;
     // Ends itself when terminated.
     UICUtil::CUIMsgBusMsgBox* m_messageBoxes = nullptr;
+    UICUtil::CUIAudioOutputDevice* m_audio = nullptr;
     // Made on the window thread at the first initialisation (their receivers belong to it).
     UICUtil::CUIVisualStyleFactory* m_styleFactory = nullptr;
     UICUtil::CUIBitmapStreamFactory* m_bitmapFactory = nullptr;
