@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "framework/TCSI/Assertion.h"
 #include "machine/ASL/StateTree.h"
@@ -70,15 +71,7 @@ CUIStorageDeviceCatalog::CUIStorageDeviceCatalog(OXF::OMThread* thread) : CCatal
 CUIStorageDeviceCatalog::~CUIStorageDeviceCatalog()
 {
     cancelTimeout(m_changeTimeout);
-    // The storage layer may still owe answers: cut the callbacks off, they go once answered.
-    if (m_clientCB != nullptr) {
-        if (SDDI::ILogicDevice* device = m_device.get()) {
-            m_clientCB->expectAnswer();
-            device->unregisterObserver(m_clientCB);
-        }
-        m_clientCB->detach();
-    }
-    if (m_notificationCB != nullptr) m_notificationCB->detach(m_deviceManager);
+    cutCallbacks();
     dropDevice();
     delete m_recursiveDeleter;
     releaseItemModels();
@@ -89,7 +82,25 @@ CUIStorageDeviceCatalog::~CUIStorageDeviceCatalog()
 
 void CUIStorageDeviceCatalog::post(OXF::IOxfEvent* event)
 {
+    // Once the statechart has ended nothing is taken any more.
+    if (m_ending) {
+        delete event;
+        return;
+    }
     sendOrFail(event);
+}
+
+void CUIStorageDeviceCatalog::cutCallbacks()
+{
+    // The storage layer may still owe answers: the callbacks go once they have come.
+    if (m_clientCB != nullptr) {
+        if (SDDI::ILogicDevice* device = m_device.get()) {
+            m_clientCB->expectAnswer();
+            device->unregisterObserver(m_clientCB);
+        }
+        std::exchange(m_clientCB, nullptr)->detach();
+    }
+    if (m_notificationCB != nullptr) std::exchange(m_notificationCB, nullptr)->detach(m_deviceManager);
 }
 
 void CUIStorageDeviceCatalog::postOwn(OXF::IOxfEvent* event)
@@ -289,7 +300,7 @@ void CUIStorageDeviceCatalog::setCatalogCB(ICatalogCB* client)
 
 SDDI::ILogicDevice* CUIStorageDeviceCatalog::deviceFor()
 {
-    SDDI::ILogicDevice* device = m_device.get();
+    SDDI::ILogicDevice* device = m_clientCB != nullptr ? m_device.get() : nullptr;
     if (device != nullptr) m_clientCB->expectAnswer();
     return device;
 }
@@ -450,9 +461,11 @@ void CUIStorageDeviceCatalog::actEmptyNext(const CFolderPtr& folder)
 
 void CUIStorageDeviceCatalog::actDeleteNextRecursively()
 {
-    const bool more = m_recursiveDeleter->deleteNext();
-    if (more) {
+    if (m_recursiveDeleter->deleteNext()) {
         postOwn(new evUICUtilSDDeleteAllCatalogEntries());
+    } else if (m_recursiveDeleter->getFailures() > 0) {
+        // Entries that could not be deleted make the request fail, not succeed.
+        post(new evUICUtilSDError());
     } else {
         post(new evUICUtilFinished());
     }
@@ -529,6 +542,7 @@ int CUIStorageDeviceCatalog::takeEventIn(int state)
     switch (state) {
     case kStorageDevice:
         if (event->isTypeOf(evUICUtilTerminate::eventId)) {
+            cutCallbacks();
             m_ending = true;
             endBehavior();
             return 1;

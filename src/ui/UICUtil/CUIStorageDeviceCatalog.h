@@ -282,6 +282,8 @@ private:
     void post(OXF::IOxfEvent* event);
     // One device request, answered through the client callback.
     SDDI::ILogicDevice* deviceFor();
+    // Cuts the device callbacks off the catalogue.
+    void cutCallbacks();
     void dropDevice();
 
     // The actions of the statechart.
