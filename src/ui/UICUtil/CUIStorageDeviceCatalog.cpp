@@ -388,7 +388,8 @@ void CUIStorageDeviceCatalog::actRootReceived(const CFolderPtr& folder)
     if (search == nullptr) {
         setCurrentFolder(folder);
     } else {
-        const PARI::CVariant* value = search->getValue(PARI::CParameter::Temp, true);
+        const PARI::CVariant* value =
+            search->isLayerEmpty(PARI::CParameter::Temp, true) ? nullptr : search->getValue(PARI::CParameter::Temp, true);
         if (value != nullptr && search->getId() == PCC::kNodeIndex) {
             setCurrentFolder(folder);
             setValue(value->isScalar() ? static_cast<float>(value->getLong()) - 1 : -1);

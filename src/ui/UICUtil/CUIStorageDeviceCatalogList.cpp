@@ -20,9 +20,11 @@ namespace {
 
 using Catalog = CUIStorageDeviceCatalog;
 
+// The TEMP value with fall-back; null when there is none or it is empty.
 const PARI::CVariant* valueOf(const PARI::CParameter* parameter)
 {
-    return parameter == nullptr ? nullptr : parameter->getValue(PARI::CParameter::Temp, true);
+    if (parameter == nullptr || parameter->isLayerEmpty(PARI::CParameter::Temp, true)) return nullptr;
+    return parameter->getValue(PARI::CParameter::Temp, true);
 }
 
 // Rule for the thumbnail: both sides hold a value, or neither does.

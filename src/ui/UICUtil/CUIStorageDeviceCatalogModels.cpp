@@ -288,8 +288,8 @@ void CUIStorageDeviceCatalog::CSelectedFolderPresentationModel::changeFolderProp
     if (property.isNull()) return;
     const CParameterPtr edited(property->clone());
     if (IUIWinMsgBox::execute(5, nullptr, edited.get(), nullptr) != IUIWinMsgBox::kConfirmed) return;
+    if (edited->isLayerEmpty(PARI::CParameter::Temp, true)) return;
     const PARI::CVariant* value = edited->getValue(PARI::CParameter::Temp, true);
-    if (value == nullptr) return;
     CParameterPtr stored(new PARI::CParameter(propertyId, value->clone()));
     CPropertiesPtr properties(new SDDI::CEntryProperties);
     properties->add(stored);

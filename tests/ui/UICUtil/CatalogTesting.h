@@ -218,6 +218,22 @@ inline CParameterPtr emptyProperty(std::int32_t id)
     return CParameterPtr(new PARI::CParameter(id));
 }
 
+// A thumbnail property: a picture of one colour as a raw 24-bit image stream.
+inline CParameterPtr thumbnail(int width, int height, std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+{
+    BTI::CByteArray bytes(static_cast<std::uint16_t>(13 + width * height * 3));
+    std::uint8_t* out = bytes.getData();
+    const std::uint8_t header[13] = {'p', 'e', 'g', 0, 24, std::uint8_t(width), std::uint8_t(width >> 8),
+                                     std::uint8_t(height), std::uint8_t(height >> 8), 0, 0, 0, 0};
+    std::copy(header, header + 13, out);
+    for (int i = 0; i < width * height; ++i) {
+        out[13 + 3 * i] = red;
+        out[14 + 3 * i] = green;
+        out[15 + 3 * i] = blue;
+    }
+    return CParameterPtr(new PARI::CParameter(Catalog::kThumbnailProperty, new PARI::CVariant(bytes)));
+}
+
 // Puts a new node into the folder (before the device is in use).
 inline PCC::CCatalogEntry* addEntry(PCC::CCatalogFolder& folder, const std::string& name,
                                     std::vector<CParameterPtr> properties = {})
