@@ -192,7 +192,6 @@ TEST_F(CatalogListTest, PickingAFolderWithoutAClientOpensItAndGoingUpSelectsIt)
 
 TEST_F(CatalogListTest, ASearchPropertySelectsAnEntryWhenTheCatalogueArrives)
 {
-    RecordingClient recorder;
     openWith(
         [](PCC::CCatalogFolder& root) {
             addEntry(root, "a", {property(300, 1)});
@@ -224,7 +223,6 @@ TEST_F(CatalogListTest, ASearchPropertySelectsAnEntryWhenTheCatalogueArrives)
 
 TEST_F(CatalogListTest, AClientCanKeepFoldersOutOfTheList)
 {
-    RecordingClient recorder;
     recorder.foldersAccepted = false;
     openWith(
         [](PCC::CCatalogFolder& root) {

@@ -182,7 +182,6 @@ TEST_F(CatalogModelsTest, AFolderPropertyIsChangedOnTheDeviceOnlyWhenTheBoxIsCon
 
 TEST_F(CatalogModelsTest, TheActionsOpenADeviceFilterAndDeleteAll)
 {
-    RecordingClient recorder;
     onUi([&] { catalog->setCatalogCB(&recorder); });
     client = &recorder;
     show(child(device->tree(), "MyDesign"));

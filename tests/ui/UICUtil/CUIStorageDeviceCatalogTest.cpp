@@ -34,8 +34,6 @@ protected:
     {
         return eventually([&] { return recorder.has(call); }) && inState(Catalog::kIdleCatalog);
     }
-
-    RecordingClient recorder;
 };
 
 }  // namespace

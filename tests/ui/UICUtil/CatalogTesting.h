@@ -254,7 +254,8 @@ inline PCC::CCatalogFolder* addFolder(PCC::CCatalogFolder& folder, const std::st
 // thread of its own, and a catalogue made, connected, initialised and started on a UI thread.
 class CatalogTest : public thread_manager_testing::ThreadManagerTest {
 protected:
-    static constexpr const char* kCard = "Card";
+    // One array, so that every use is the very same text.
+    static constexpr char kCard[] = "Card";
 
     void SetUp() override
     {
@@ -352,6 +353,8 @@ protected:
     OXF::OMThread* uiThread = nullptr;
     thread_manager_testing::OnThread* ui = nullptr;
     Catalog* catalog = nullptr;
+    // The client attached, if any; it outlives the catalogue's use of it.
+    RecordingClient recorder;
     RecordingClient* client = nullptr;
 };
 

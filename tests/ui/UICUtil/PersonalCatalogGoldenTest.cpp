@@ -144,7 +144,6 @@ protected:
 
 TEST_F(PersonalCatalogGoldenTest, AHundredStoredProgramsListWithTheirThumbnails)
 {
-    RecordingClient recorder;
     startCatalog(&recorder);
     onUi([&] {
         catalog->setNameWithoutThumbnail(true);
