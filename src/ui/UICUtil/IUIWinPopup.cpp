@@ -1,7 +1,7 @@
 #include "ui/UICUtil/IUIWinPopup.h"
 
-#include "machine/VFM/CKeyCodeHandler.h"
 #include "ui/UICI/CUIParamAdapter.h"
+#include "ui/UICUtil/CUIAudioOutputDevice.h"
 #include "ui/UICUtil/CurrentWindow.h"
 
 namespace UICUtil {
@@ -19,8 +19,8 @@ IUIWinPopup::~IUIWinPopup()
 void IUIWinPopup::show(PegThing* window)
 {
     if (m_shown || !isShowAllowed()) return;
-    // The key click of the display's keys.
-    VFM::CKeyCodeHandler::playAudioFeedback(1);
+    // The key click.
+    CUIAudioOutputDevice::playSoundForEvent(0);
     m_content = showModeless(createContent(), window);
     m_shown = m_content != nullptr;
 }

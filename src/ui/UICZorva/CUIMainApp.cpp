@@ -1,5 +1,6 @@
 #include "ui/UICZorva/CUIMainApp.h"
 
+#include "ui/UICUtil/CUIAudioOutputDevice.h"
 #include "ui/UICUtil/CUIBitmapStreamFactory.h"
 #include "ui/UICUtil/CUIClock.h"
 #include "ui/UICUtil/CUIModelBobbinWinderSpeed.h"
@@ -64,6 +65,8 @@ bool CUIMainApp::create()
     getChildren()->addThing(m_conditions);
     m_messageBoxes = new UICUtil::CUIMsgBusMsgBox(nullptr);
     getChildren()->addThing(m_messageBoxes);
+    m_audio = new UICUtil::CUIAudioOutputDevice(nullptr);
+    getChildren()->addThing(m_audio);
     m_actionDelegator = new UICUtil::CUIVFMActionDelegator(nullptr);
     getChildren()->addThing(m_actionDelegator);
     UICUtil::IUIWinMsgBox::IFactory::setInstance(new CUIWinMsgBox::CFactory);
@@ -79,6 +82,7 @@ void CUIMainApp::onStart()
 {
     IUIMainApp::onStart();
     if (m_messageBoxes != nullptr) m_messageBoxes->start();
+    if (m_audio != nullptr) m_audio->start();
 }
 
 CUIMainApp::~CUIMainApp()

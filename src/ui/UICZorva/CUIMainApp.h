@@ -3,12 +3,13 @@
 // maintenance, bobbin-winder, exception and violated-conditions models as its children (the
 // first two enabled in every run mode) with the windows that open on them, and has no
 // sub-applications yet, so every run mode runs without one. It registers the message-box
-// factory and owns the message-box service, which it starts with itself, and the display's
-// clock, made on the window thread at the first initialisation. It owns the action delegator of
-// the machine's virtual functions and the system-mode window, which opens by itself in the
-// sub-modes ThreadRegulator, CutThread, CutThreadAndRaisePresserFoot, MachineLocked,
-// PairingWirelessFootControl and KMTFirmwareAutoUpdate; while the welcome text (parameter 259) is
-// "DEBUG", function 39 toggles its machine-state page.
+// factory and owns the message-box service, which it starts with itself, the audio output
+// device, started with it too, and the display's clock, made on the window thread at the first
+// initialisation. It owns the action delegator of the machine's virtual functions and the
+// system-mode window, which opens by itself in the sub-modes ThreadRegulator, CutThread,
+// CutThreadAndRaisePresserFoot, MachineLocked, PairingWirelessFootControl and
+// KMTFirmwareAutoUpdate; while the welcome text (parameter 259) is "DEBUG", function 39 toggles
+// its machine-state page.
 #pragma once
 
 #include <memory>
@@ -17,6 +18,7 @@
 #include "ui/UICI/IUIMainApp.h"
 
 namespace UICUtil {
+class CUIAudioOutputDevice;
 class CUIBitmapStreamFactory;
 class CUIClock;
 class CUIVisualStyleFactory;
@@ -54,6 +56,7 @@ public:
     UICUtil::CUIMsgBusMsgBox* getMessageBoxService() const { return m_messageBoxes; }
     UICUtil::CUIModelExceptions* getExceptionsModel() const { return m_exceptions; }
     UICUtil::CUIModelViolatedConditions* getViolatedConditionsModel() const { return m_conditions; }
+    UICUtil::CUIAudioOutputDevice* getAudioOutputDevice() const { return m_audio; }
     UICUtil::CUIVFMActionDelegator* getVFMActionDelegator() const { return m_actionDelegator; }
     CUIWinSystemMode* getSystemModeWindow() const { return m_systemMode; }
 
@@ -67,6 +70,7 @@ private:
     std::vector<std::unique_ptr<UICUtil::CUIModelFollowingWindow>> m_windows;
     // Ends itself when terminated.
     UICUtil::CUIMsgBusMsgBox* m_messageBoxes = nullptr;
+    UICUtil::CUIAudioOutputDevice* m_audio = nullptr;
     // Made on the window thread at the first initialisation (their receivers belong to it).
     UICUtil::CUIVisualStyleFactory* m_styleFactory = nullptr;
     UICUtil::CUIBitmapStreamFactory* m_bitmapFactory = nullptr;
