@@ -3,6 +3,7 @@
 #include "platform/peg/PegMessageQueue.h"
 #include "platform/peg/PegPresentationManager.h"
 #include "platform/peg/PegThing.h"
+#include "ui/UIF/CUIFDialog.h"
 #include "ui/UUII/IUUIMGR.h"
 
 namespace UICUtil {
@@ -25,6 +26,16 @@ void closeContent(PegThing* content)
     } else {
         content->Destroy(content);
     }
+}
+
+PegThing* showModeless(PegThing* content, PegThing* window)
+{
+    if (content == nullptr || window == nullptr) {
+        if (content != nullptr) content->Destroy(content);
+        return nullptr;
+    }
+    (new UIF::CUIFDialog(content))->showIn(window);
+    return content;
 }
 
 }  // namespace UICUtil

@@ -84,15 +84,8 @@ void CUIModelFollowingWindow::open()
         });
         return;
     }
-    PegThing* content = createContent();
-    PegThing* window = currentWindow();
-    if (content == nullptr || window == nullptr) {
-        if (content != nullptr) content->Destroy(content);
-        m_shown = false;
-        return;
-    }
-    m_content = content;
-    (new UIF::CUIFDialog(content))->showIn(window);
+    m_content = showModeless(createContent(), currentWindow());
+    if (m_content == nullptr) m_shown = false;
 }
 
 void CUIModelFollowingWindow::runModal()

@@ -5,7 +5,11 @@
 // sub-applications yet, so every run mode runs without one. It registers the message-box
 // factory and owns the message-box service, which it starts with itself, the audio output
 // device, started with it too, and the display's clock, made on the window thread at the first
-// initialisation.
+// initialisation. It owns the action delegator of the machine's virtual functions and the
+// system-mode window, which opens by itself in the sub-modes ThreadRegulator, CutThread,
+// CutThreadAndRaisePresserFoot, MachineLocked, PairingWirelessFootControl and
+// KMTFirmwareAutoUpdate; while the welcome text (parameter 259) is "DEBUG", function 39 toggles
+// its machine-state page.
 #pragma once
 
 #include <memory>
@@ -24,9 +28,12 @@ class CUIModelMaintenance;
 class CUIModelViolatedConditions;
 class CUIModelFollowingWindow;
 class CUIMsgBusMsgBox;
+class CUIVFMActionDelegator;
 }  // namespace UICUtil
 
 namespace UICZorva {
+
+class CUIWinSystemMode;
 
 class CUIMainApp : public UICI::IUIMainApp {
 public:
@@ -50,6 +57,8 @@ public:
     UICUtil::CUIModelExceptions* getExceptionsModel() const { return m_exceptions; }
     UICUtil::CUIModelViolatedConditions* getViolatedConditionsModel() const { return m_conditions; }
     UICUtil::CUIAudioOutputDevice* getAudioOutputDevice() const { return m_audio; }
+    UICUtil::CUIVFMActionDelegator* getVFMActionDelegator() const { return m_actionDelegator; }
+    CUIWinSystemMode* getSystemModeWindow() const { return m_systemMode; }
 
 private:
     // Both hold themselves from create to terminate.
@@ -66,6 +75,12 @@ private:
     UICUtil::CUIVisualStyleFactory* m_styleFactory = nullptr;
     UICUtil::CUIBitmapStreamFactory* m_bitmapFactory = nullptr;
     UICUtil::CUIClock* m_clock = nullptr;
+    // Ends itself when terminated.
+    UICUtil::CUIVFMActionDelegator* m_actionDelegator = nullptr;
+    // Made on the window thread at the first initialisation, with the binding of function 39.
+    CUIWinSystemMode* m_systemMode = nullptr;
+    class CDebugBinding;
+    CDebugBinding* m_debugBinding = nullptr;
 };
 
 }  // namespace UICZorva
