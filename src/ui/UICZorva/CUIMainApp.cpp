@@ -1,6 +1,7 @@
 #include "ui/UICZorva/CUIMainApp.h"
 
 #include "ui/UICUtil/CUIBitmapStreamFactory.h"
+#include "ui/UICUtil/CUIModelAutoSaveParams.h"
 #include "ui/UICUtil/CUIModelBobbinWinderSpeed.h"
 #include "ui/UICUtil/CUIModelMaintenance.h"
 #include "ui/UICUtil/CUIMsgBusMsgBox.h"
@@ -48,12 +49,19 @@ void CUIMainApp::onInitialize(UICI::CUIConfirmationTokenPtr token)
         getChildren()->addThing(m_bitmapFactory);
         m_bitmapFactory->create();
     }
+    if (m_autoSave == nullptr) {
+        m_autoSave = new UICUtil::CUIModelAutoSaveParams;
+        m_autoSave->addRef();
+    }
     getChildren()->initialize(std::move(token));
 }
 
 void CUIMainApp::onDeinitialize(UICI::CUIConfirmationTokenPtr token)
 {
     IUIMainApp::onDeinitialize(token);
+    // Saves what is still unsaved.
+    if (m_autoSave != nullptr) m_autoSave->release();
+    m_autoSave = nullptr;
     getChildren()->deinitialize(std::move(token));
     UICUtil::IUIWinMsgBox::IFactory::deleteInstance();
 }

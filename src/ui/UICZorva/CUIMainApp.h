@@ -2,13 +2,16 @@
 // application exists: it gives the host window the display's size when it is made, owns the
 // maintenance and bobbin-winder models as its children (enabled in every run mode), and has no
 // sub-applications yet, so every run mode runs without one. It registers the message-box
-// factory and owns the message-box service, which it starts with itself.
+// factory and owns the message-box service, which it starts with itself. Until the setup
+// application shows it, the main application holds the auto-save model, so that changed
+// settings are stored a second after the last change (and at the end).
 #pragma once
 
 #include "ui/UICI/IUIMainApp.h"
 
 namespace UICUtil {
 class CUIBitmapStreamFactory;
+class CUIModelAutoSaveParams;
 class CUIVisualStyleFactory;
 class CUIModelBobbinWinderSpeed;
 class CUIModelMaintenance;
@@ -36,6 +39,7 @@ public:
     UICUtil::CUIModelMaintenance* getMaintenanceModel() const { return m_maintenance; }
     UICUtil::CUIModelBobbinWinderSpeed* getBobbinWinderModel() const { return m_bobbinWinder; }
     UICUtil::CUIMsgBusMsgBox* getMessageBoxService() const { return m_messageBoxes; }
+    UICUtil::CUIModelAutoSaveParams* getAutoSaveModel() const { return m_autoSave; }
 
 private:
     // Both hold themselves from create to terminate.
@@ -46,6 +50,8 @@ private:
     // Made on the window thread at the first initialisation (their receivers belong to it).
     UICUtil::CUIVisualStyleFactory* m_styleFactory = nullptr;
     UICUtil::CUIBitmapStreamFactory* m_bitmapFactory = nullptr;
+    // Held from the first initialisation to deinitialisation, on the window thread.
+    UICUtil::CUIModelAutoSaveParams* m_autoSave = nullptr;
 };
 
 }  // namespace UICZorva
