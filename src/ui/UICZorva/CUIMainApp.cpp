@@ -1,11 +1,15 @@
 #include "ui/UICZorva/CUIMainApp.h"
 
 #include "ui/UICUtil/CUIBitmapStreamFactory.h"
+#include "ui/UICUtil/CUIClock.h"
 #include "ui/UICUtil/CUIModelAutoSaveParams.h"
 #include "ui/UICUtil/CUIModelBobbinWinderSpeed.h"
+#include "ui/UICUtil/CUIModelExceptions.h"
 #include "ui/UICUtil/CUIModelMaintenance.h"
+#include "ui/UICUtil/CUIModelViolatedConditions.h"
 #include "ui/UICUtil/CUIMsgBusMsgBox.h"
 #include "ui/UICUtil/CUIVisualStyleFactory.h"
+#include "ui/UICZorva/CUIWinModelWindows.h"
 #include "ui/UICZorva/CUIWinMsgBox.h"
 #include "ui/UICZorva/MainDisplaySize.h"
 
@@ -22,10 +26,19 @@ bool CUIMainApp::create()
     m_bobbinWinder = new UICUtil::CUIModelBobbinWinderSpeed(nullptr);
     getChildren()->addThing(m_maintenance);
     getChildren()->addThing(m_bobbinWinder);
+    m_exceptions = new UICUtil::CUIModelExceptions(nullptr);
+    m_conditions = new UICUtil::CUIModelViolatedConditions(nullptr);
+    getChildren()->addThing(m_exceptions);
+    getChildren()->addThing(m_conditions);
     m_messageBoxes = new UICUtil::CUIMsgBusMsgBox(nullptr);
     getChildren()->addThing(m_messageBoxes);
     UICUtil::IUIWinMsgBox::IFactory::setInstance(new CUIWinMsgBox::CFactory);
-    return getChildren()->create();
+    const bool created = getChildren()->create();
+    m_windows.emplace_back(new CUIWinMaintenance(m_maintenance));
+    m_windows.emplace_back(new CUIWinBobbinWinderSpeed(m_bobbinWinder));
+    m_windows.emplace_back(new CUIWinExceptions(m_exceptions));
+    m_windows.emplace_back(new CUIWinViolatedConditions(m_conditions));
+    return created;
 }
 
 void CUIMainApp::onStart()
@@ -36,7 +49,9 @@ void CUIMainApp::onStart()
 
 CUIMainApp::~CUIMainApp()
 {
+    m_windows.clear();
     if (hasChildren()) getChildren()->terminate();
+    delete m_clock;
     delete m_bitmapFactory;
     delete m_styleFactory;
 }
@@ -48,6 +63,7 @@ void CUIMainApp::onInitialize(UICI::CUIConfirmationTokenPtr token)
         m_bitmapFactory = new UICUtil::CUIBitmapStreamFactory;
         getChildren()->addThing(m_bitmapFactory);
         m_bitmapFactory->create();
+        m_clock = new UICUtil::CUIClock;
     }
     if (m_autoSave == nullptr) {
         m_autoSave = new UICUtil::CUIModelAutoSaveParams;
