@@ -7,16 +7,29 @@
 #include "platform/peg/PegThing.h"
 #include "ui/UICI/CUIParamAdapter.h"
 #include "ui/UICI/CUIParameters.h"
+#include "ui/UICUtil/CUIAudioOutputDevice.h"
 #include "ui/UICUtil/CUIModelBobbinWinderSpeed.h"
 #include "ui/UICUtil/CUIModelExceptions.h"
 #include "ui/UICUtil/CUIModelMaintenance.h"
 #include "ui/UICUtil/CUIModelViolatedConditions.h"
+#include "ui/UICUtil/CUITraceLog.h"
 #include "ui/UICUtil/CurrentWindow.h"
-#include "ui/UICUtil/ModelWindowHooks.h"
 #include "ui/UICUtil/RunInOwnHandler.h"
 #include "ui/UIF/CUIFDialog.h"
 
 namespace UICUtil {
+
+namespace {
+
+// The exception window's trace log, made and created with the window.
+CUITraceLog* newTraceLog()
+{
+    auto* log = new CUITraceLog;
+    log->create();
+    return log;
+}
+
+}  // namespace
 
 namespace {
 
@@ -57,7 +70,7 @@ void CUIModelFollowingWindow::open()
 {
     m_shown = true;
     ++m_openings;
-    playWindowKeyClick();
+    CUIAudioOutputDevice::playSoundForEvent(0);
     if (m_show == EShow::kModal) {
         THMI::IWinThread* holder = THMI::IWinThread::findInstance();
         OXF::OMThread* thread = holder == nullptr ? nullptr : holder->getWindowThread();
@@ -135,14 +148,14 @@ bool IUIWinMaintenance::isWanted()
 }
 
 IUIWinExceptions::IUIWinExceptions(CUIModelExceptions* model)
-    : CUIModelFollowingWindow(model, EShow::kModeless), m_model(model), m_traceLog(newWindowTraceLog())
+    : CUIModelFollowingWindow(model, EShow::kModeless), m_model(model), m_traceLog(newTraceLog())
 {
 }
 
 IUIWinExceptions::~IUIWinExceptions()
 {
     close();
-    endWindowTraceLog(m_traceLog);
+    if (m_traceLog != nullptr) m_traceLog->terminate();
 }
 
 bool IUIWinExceptions::isWanted()

@@ -1,5 +1,6 @@
 #include "ui/UICZorva/CUIMainApp.h"
 
+#include "ui/UICUtil/CUIAudioOutputDevice.h"
 #include "ui/UICUtil/CUIBitmapStreamFactory.h"
 #include "ui/UICUtil/CUIClock.h"
 #include "ui/UICUtil/CUIModelAutoSaveParams.h"
@@ -32,6 +33,8 @@ bool CUIMainApp::create()
     getChildren()->addThing(m_conditions);
     m_messageBoxes = new UICUtil::CUIMsgBusMsgBox(nullptr);
     getChildren()->addThing(m_messageBoxes);
+    m_audio = new UICUtil::CUIAudioOutputDevice(nullptr);
+    getChildren()->addThing(m_audio);
     UICUtil::IUIWinMsgBox::IFactory::setInstance(new CUIWinMsgBox::CFactory);
     const bool created = getChildren()->create();
     m_windows.emplace_back(new CUIWinMaintenance(m_maintenance));
@@ -45,6 +48,7 @@ void CUIMainApp::onStart()
 {
     IUIMainApp::onStart();
     if (m_messageBoxes != nullptr) m_messageBoxes->start();
+    if (m_audio != nullptr) m_audio->start();
 }
 
 CUIMainApp::~CUIMainApp()

@@ -3,10 +3,11 @@
 // maintenance, bobbin-winder, exception and violated-conditions models as its children (the
 // first two enabled in every run mode) with the windows that open on them, and has no
 // sub-applications yet, so every run mode runs without one. It registers the message-box
-// factory and owns the message-box service, which it starts with itself, and the display's
-// clock, made on the window thread at the first initialisation. Until the setup application
-// shows it, the main application holds the auto-save model, so that changed settings are
-// stored a second after the last change (and at the end).
+// factory and owns the message-box service, which it starts with itself, the audio output
+// device, started with it too, and the display's clock, made on the window thread at the first
+// initialisation. Until the setup application shows it, the main application holds the
+// auto-save model, so that changed settings are stored a second after the last change (and at
+// the end).
 #pragma once
 
 #include <memory>
@@ -15,6 +16,7 @@
 #include "ui/UICI/IUIMainApp.h"
 
 namespace UICUtil {
+class CUIAudioOutputDevice;
 class CUIBitmapStreamFactory;
 class CUIClock;
 class CUIModelAutoSaveParams;
@@ -50,6 +52,7 @@ public:
     UICUtil::CUIMsgBusMsgBox* getMessageBoxService() const { return m_messageBoxes; }
     UICUtil::CUIModelExceptions* getExceptionsModel() const { return m_exceptions; }
     UICUtil::CUIModelViolatedConditions* getViolatedConditionsModel() const { return m_conditions; }
+    UICUtil::CUIAudioOutputDevice* getAudioOutputDevice() const { return m_audio; }
     UICUtil::CUIModelAutoSaveParams* getAutoSaveModel() const { return m_autoSave; }
 
 private:
@@ -62,6 +65,7 @@ private:
     std::vector<std::unique_ptr<UICUtil::CUIModelFollowingWindow>> m_windows;
     // Ends itself when terminated.
     UICUtil::CUIMsgBusMsgBox* m_messageBoxes = nullptr;
+    UICUtil::CUIAudioOutputDevice* m_audio = nullptr;
     // Made on the window thread at the first initialisation (their receivers belong to it).
     UICUtil::CUIVisualStyleFactory* m_styleFactory = nullptr;
     UICUtil::CUIBitmapStreamFactory* m_bitmapFactory = nullptr;
