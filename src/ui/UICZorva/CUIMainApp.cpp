@@ -3,6 +3,7 @@
 #include "ui/UICUtil/CUIAudioOutputDevice.h"
 #include "ui/UICUtil/CUIBitmapStreamFactory.h"
 #include "ui/UICUtil/CUIClock.h"
+#include "ui/UICUtil/CUIModelAutoSaveParams.h"
 #include "ui/UICUtil/CUIModelBobbinWinderSpeed.h"
 #include "ui/UICUtil/CUIModelExceptions.h"
 #include "ui/UICUtil/CUIModelMaintenance.h"
@@ -112,12 +113,19 @@ void CUIMainApp::onInitialize(UICI::CUIConfirmationTokenPtr token)
         m_debugBinding = new CDebugBinding(*m_actionDelegator, *m_systemMode);
     }
     if (m_debugBinding != nullptr) m_debugBinding->bind();
+    if (m_autoSave == nullptr) {
+        m_autoSave = new UICUtil::CUIModelAutoSaveParams;
+        m_autoSave->addRef();
+    }
     getChildren()->initialize(std::move(token));
 }
 
 void CUIMainApp::onDeinitialize(UICI::CUIConfirmationTokenPtr token)
 {
     IUIMainApp::onDeinitialize(token);
+    // Saves what is still unsaved.
+    if (m_autoSave != nullptr) m_autoSave->release();
+    m_autoSave = nullptr;
     getChildren()->deinitialize(std::move(token));
     UICUtil::IUIWinMsgBox::IFactory::deleteInstance();
 }

@@ -9,7 +9,9 @@
 // system-mode window, which opens by itself in the sub-modes ThreadRegulator, CutThread,
 // CutThreadAndRaisePresserFoot, MachineLocked, PairingWirelessFootControl and
 // KMTFirmwareAutoUpdate; while the welcome text (parameter 259) is "DEBUG", function 39 toggles
-// its machine-state page.
+// its machine-state page. Until the setup application shows it, the main application holds the
+// auto-save model, so that changed settings are stored a second after the last change (and at
+// the end).
 #pragma once
 
 #include <memory>
@@ -21,6 +23,7 @@ namespace UICUtil {
 class CUIAudioOutputDevice;
 class CUIBitmapStreamFactory;
 class CUIClock;
+class CUIModelAutoSaveParams;
 class CUIVisualStyleFactory;
 class CUIModelBobbinWinderSpeed;
 class CUIModelExceptions;
@@ -59,6 +62,7 @@ public:
     UICUtil::CUIAudioOutputDevice* getAudioOutputDevice() const { return m_audio; }
     UICUtil::CUIVFMActionDelegator* getVFMActionDelegator() const { return m_actionDelegator; }
     CUIWinSystemMode* getSystemModeWindow() const { return m_systemMode; }
+    UICUtil::CUIModelAutoSaveParams* getAutoSaveModel() const { return m_autoSave; }
 
 private:
     // Both hold themselves from create to terminate.
@@ -81,6 +85,8 @@ private:
     CUIWinSystemMode* m_systemMode = nullptr;
     class CDebugBinding;
     CDebugBinding* m_debugBinding = nullptr;
+    // Held from the first initialisation to deinitialisation, on the window thread.
+    UICUtil::CUIModelAutoSaveParams* m_autoSave = nullptr;
 };
 
 }  // namespace UICZorva
