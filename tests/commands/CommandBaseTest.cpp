@@ -194,6 +194,24 @@ TEST_F(CommandBaseTest, ACommandTerminatedBeforeItsExecuteEventNeverExecutes)
     EXPECT_EQ(session->getDepth(), 0);
 }
 
+TEST_F(CommandBaseTest, ACommandDeletedWhileItsExecuteEventsWaitLeavesNoneOfThemBehind)
+{
+    const std::size_t before = CCmdTSTProbe::runs().size();
+    onScriptThread([&] {
+        auto* probe = new CCmdTSTProbe;
+        probe->prepare(session.get());
+        probe->start(callback.get());
+        // The second start's event waits behind the first.
+        probe->start(callback.get());
+        probe->terminate();
+        delete probe;
+    });
+    settle();
+    EXPECT_EQ(CCmdTSTProbe::runs().size(), before);
+    EXPECT_EQ(callback->heard(), "");
+    EXPECT_EQ(session->getDepth(), 0);
+}
+
 TEST_F(CommandBaseTest, TimeOutsExpireOnTheTickAndOnTimeoutMayWaitAgain)
 {
     auto& laps = command<CCmdTSTLaps>();
@@ -268,6 +286,30 @@ TEST_F(CommandBaseTest, OutcomesPostedWhileTheNotifiersEventWaitsFollowItInOrder
     }).join();
     settle();
     EXPECT_EQ(callback->heard(), "SFSS" + std::string(100, 'F'));
+}
+
+TEST_F(CommandBaseTest, OutcomesPostedByTheCallbackItselfAreHeardInTheSameOrder)
+{
+    // Each success heard posts the next outcome from within the callback, a failure ends it.
+    class Reposting : public RecordingCB {
+    public:
+        using RecordingCB::RecordingCB;
+        void onCmdSuccessful() override
+        {
+            RecordingCB::onCmdSuccessful();
+            if (++successes < 3) {
+                postSuccessful();
+            } else {
+                postFailed();
+            }
+        }
+        int successes = 0;
+    };
+    auto reposting = std::make_unique<Reposting>(thread);
+    onScriptThread([&] { reposting->postSuccessful(); });
+    settle();
+    EXPECT_EQ(reposting->heard(), "SSSF");
+    onScriptThread([&] { reposting.reset(); });
 }
 
 TEST_F(CommandBaseTest, NestedCommandsAreIndentedThreeBlanksPerLevelWithTheirStartAndEndAlike)

@@ -4,6 +4,8 @@
 
 #include "commands/CMDI/CMDIEvents.h"
 #include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMThread.h"
+#include "framework/OXF/OMThreadManager.h"
 #include "framework/TCSI/Assertion.h"
 #include "messaging/MSGI/CMsgTimer.h"
 
@@ -41,14 +43,37 @@ CRunner::CAsyncRunner(ICmd& command, OXF::OMThread* thread) : OMReactive(thread)
     m_states[running] = new CAsyncRunner_running(*this, running, root, root);
     m_states[checkTimeout] = new CAsyncRunner_checkTimeout(*this, checkTimeout, root, root);
     setRootState(root);
+    m_execute.setDeleteAfterConsume(false);
     const bool started = startBehavior();
     QEL_ASSERT(started);
 }
 
 CRunner::~CAsyncRunner()
 {
+    if (OXF::OMThread* thread = getThread()) {
+        OXF::OMThreadManager::instance().withThread(thread, [this](OXF::OMThread* t) { t->cancelEventsOfDestroyed(this); });
+    }
     delete m_timer;
     for (int state = stateCount - 1; state >= 0; --state) delete m_states[state];
+}
+
+void CRunner::sendExecute(std::uint32_t run)
+{
+    if (m_executeQueued.exchange(true, std::memory_order_acq_rel)) {
+        sendOrFail(new evCMDIDoExecute(run));
+        return;
+    }
+    m_execute.run = run;
+    if (send(&m_execute)) return;
+    m_executeQueued.store(false, std::memory_order_release);
+    QEL_ASSERT(false);
+}
+
+int CRunner::rootTakeEvent()
+{
+    // Free again before the command runs, which may start it anew.
+    if (getCurrentEvent() == &m_execute) m_executeQueued.store(false, std::memory_order_release);
+    return OMReactive::rootTakeEvent();
 }
 
 void CRunner::cancel()

@@ -1,5 +1,7 @@
 #include "commands/CMDI/ICmdCB.h"
 
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -29,6 +31,7 @@ public:
         {
             std::lock_guard lock(m_mutex);
             m_pending.push_back(successful);
+            m_posts.store(m_posts.load(std::memory_order_relaxed) + 1, std::memory_order_release);
             if (m_queued) return;
             m_queued = true;
             if (OXF::OMThread* thread = m_callback.getThread()) setThread(thread, false);
@@ -43,13 +46,16 @@ public:
         const OXF::IOxfEvent* event = getCurrentEvent();
         if (event != &m_successful && event != &m_failed) return eventNotConsumed;
         // The outcomes are taken a batch at a time, in order; those posted by the callbacks
-        // follow in the next batch.
+        // follow in the next batch. The count of posts tells without the lock whether any came.
         bool first = true;
+        std::uint64_t seen = 0;
         for (;;) {
+            if (!first && m_posts.load(std::memory_order_acquire) == seen) break;
             {
                 std::lock_guard lock(m_mutex);
                 if (first) m_queued = false;
                 first = false;
+                seen = m_posts.load(std::memory_order_relaxed);
                 if (m_pending.empty()) break;
                 m_batch.swap(m_pending);
             }
@@ -73,6 +79,8 @@ private:
     std::vector<bool> m_pending;
     std::vector<bool> m_batch;  // only on the notifier's thread
     bool m_queued = false;
+    // Posts so far; changed only under the lock.
+    std::atomic<std::uint64_t> m_posts{0};
 };
 
 ICmdCB::ICmdCB() : m_notifier(new CAsyncNotifier(*this)) {}
