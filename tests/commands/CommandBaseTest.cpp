@@ -2,6 +2,9 @@
 // time-outs, completion through the callback's notifier, and the trace lines.
 #include "CommandTesting.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "commands/CMDI/CAsyncRunner.h"
 #include "commands/CMDI/CCmdComposite.h"
 #include "commands/CMDI/CCmdSimple.h"
@@ -286,6 +289,28 @@ TEST_F(CommandBaseTest, OutcomesPostedWhileTheNotifiersEventWaitsFollowItInOrder
     }).join();
     settle();
     EXPECT_EQ(callback->heard(), "SFSS" + std::string(100, 'F'));
+}
+
+TEST_F(CommandBaseTest, OutcomesPostedFromSeveralThreadsAtOnceAreEachHeardOnce)
+{
+    constexpr int kEach = 3000;
+    std::vector<std::thread> posters;
+    for (int i = 0; i < 4; ++i) {
+        posters.emplace_back([&, i] {
+            for (int n = 0; n < kEach; ++n) {
+                if (i % 2 == 0) {
+                    callback->postSuccessful();
+                } else {
+                    callback->postFailed();
+                }
+            }
+        });
+    }
+    for (std::thread& poster : posters) poster.join();
+    settle();
+    const std::string heard = callback->heard();
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), 'S'), 2 * kEach);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), 'F'), 2 * kEach);
 }
 
 TEST_F(CommandBaseTest, OutcomesPostedByTheCallbackItselfAreHeardInTheSameOrder)
