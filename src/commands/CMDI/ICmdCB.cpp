@@ -45,24 +45,29 @@ public:
     {
         const OXF::IOxfEvent* event = getCurrentEvent();
         if (event != &m_successful && event != &m_failed) return eventNotConsumed;
-        // From here on a post queues an event again; outcomes posted by the callbacks are
-        // still handed on in this round, in order.
-        m_state.fetch_and(~kQueued, std::memory_order_acq_rel);
+        // The first step also clears the queued mark: from here on a post queues an event
+        // again, while outcomes posted by the callbacks are still handed on in this round.
+        bool first = true;
         std::uint32_t state = m_state.load(std::memory_order_acquire);
-        while ((state & kWaiting) != kNone) {
-            if ((state & kWaiting) == kList) {
+        for (;;) {
+            const std::uint32_t waiting = state & kWaiting;
+            if (waiting == kList) {
                 {
                     std::lock_guard lock(m_mutex);
                     m_batch.swap(m_pending);
-                    m_state.fetch_and(~kWaiting, std::memory_order_acq_rel);
+                    m_state.fetch_and(first ? ~(kWaiting | kQueued) : ~kWaiting, std::memory_order_acq_rel);
                 }
+                first = false;
                 for (const bool successful : m_batch) tell(successful);
                 m_batch.clear();
-            } else if (m_state.compare_exchange_weak(state, state & ~kWaiting, std::memory_order_acq_rel,
-                                                     std::memory_order_acquire)) {
-                tell((state & kWaiting) == kSuccess);
             } else {
-                continue;
+                if (waiting == kNone && !first) break;
+                if (!m_state.compare_exchange_weak(state, first ? kNone : state & ~kWaiting, std::memory_order_acq_rel,
+                                                   std::memory_order_acquire)) {
+                    continue;
+                }
+                first = false;
+                if (waiting != kNone) tell(waiting == kSuccess);
             }
             state = m_state.load(std::memory_order_acquire);
         }
