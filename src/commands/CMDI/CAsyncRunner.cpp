@@ -71,8 +71,14 @@ void CRunner::sendExecute(std::uint32_t run)
 
 int CRunner::rootTakeEvent()
 {
-    // Free again before the command runs, which may start it anew.
-    if (getCurrentEvent() == &m_execute) m_executeQueued.store(false, std::memory_order_release);
+    const OXF::IOxfEvent* event = getCurrentEvent();
+    if (event == &m_execute) {
+        // Read before the event is free again for the next start (also from other threads).
+        m_takenRun = m_execute.run;
+        m_executeQueued.store(false, std::memory_order_release);
+    } else if (event->isTypeOf(evCMDIDoExecute::eventId)) {
+        m_takenRun = static_cast<const evCMDIDoExecute*>(event)->run;
+    }
     return OMReactive::rootTakeEvent();
 }
 
@@ -103,7 +109,7 @@ int CRunner::takeEventIn(int state)
     const OXF::IOxfEvent* event = getCurrentEvent();
     if (state == running) {
         if (event->isTypeOf(evCMDIDoExecute::eventId)) {
-            m_command.runIfCurrent(static_cast<const evCMDIDoExecute*>(event)->run);
+            m_command.runIfCurrent(m_takenRun);
             return eventConsumed;
         }
         if (event->isTypeOf(evCMDIWaitForTimeout::eventId) && m_command.isRunning()) {

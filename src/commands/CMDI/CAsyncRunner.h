@@ -62,6 +62,8 @@ private:
     evCMDIDoExecute m_execute{0};
     // While m_execute is queued.
     std::atomic<bool> m_executeQueued{false};
+    // The run of the execute event being taken.
+    std::uint32_t m_takenRun = 0;
 };
 
 }  // namespace CMDI
