@@ -22,6 +22,13 @@ private:
     CRunner& m_runner;
 };
 
+// The runner's own execute event: from the heap, as it lives as long as its runner.
+struct CRunner::COwnExecute : evCMDIDoExecute {
+    COwnExecute() : evCMDIDoExecute(0) { setDeleteAfterConsume(false); }
+    static void* operator new(std::size_t size) { return ::operator new(size); }
+    static void operator delete(void* block) { ::operator delete(block); }
+};
+
 namespace {
 
 class CAsyncRunner_ROOT final : public OXF::OMComponentStateOf<CRunner> {
@@ -36,14 +43,14 @@ class CAsyncRunner_checkTimeout final : public OXF::OMLeafStateOf<CRunner> {
 
 }  // namespace
 
-CRunner::CAsyncRunner(ICmd& command, OXF::OMThread* thread) : OMReactive(thread), m_command(command)
+CRunner::CAsyncRunner(ICmd& command, OXF::OMThread* thread)
+    : OMReactive(thread), m_command(command), m_execute(new COwnExecute)
 {
     auto* root = new CAsyncRunner_ROOT(*this, ROOT);
     m_states[ROOT] = root;
     m_states[running] = new CAsyncRunner_running(*this, running, root, root);
     m_states[checkTimeout] = new CAsyncRunner_checkTimeout(*this, checkTimeout, root, root);
     setRootState(root);
-    m_execute.setDeleteAfterConsume(false);
     const bool started = startBehavior();
     QEL_ASSERT(started);
 }
@@ -52,6 +59,11 @@ CRunner::~CAsyncRunner()
 {
     if (OXF::OMThread* thread = getThread()) {
         OXF::OMThreadManager::instance().withThread(thread, [this](OXF::OMThread* t) { t->cancelEventsOfDestroyed(this); });
+    }
+    if (getCurrentEvent() == m_execute) {
+        m_execute->setDeleteAfterConsume(true);
+    } else {
+        delete m_execute;
     }
     delete m_timer;
     for (int state = stateCount - 1; state >= 0; --state) delete m_states[state];
@@ -63,8 +75,8 @@ void CRunner::sendExecute(std::uint32_t run)
         sendOrFail(new evCMDIDoExecute(run));
         return;
     }
-    m_execute.run = run;
-    if (send(&m_execute)) return;
+    m_execute->run = run;
+    if (send(m_execute)) return;
     m_executeQueued.store(false, std::memory_order_release);
     QEL_ASSERT(false);
 }
@@ -72,9 +84,9 @@ void CRunner::sendExecute(std::uint32_t run)
 int CRunner::rootTakeEvent()
 {
     const OXF::IOxfEvent* event = getCurrentEvent();
-    if (event == &m_execute) {
+    if (event == m_execute) {
         // Read before the event is free again for the next start (also from other threads).
-        m_takenRun = m_execute.run;
+        m_takenRun = m_execute->run;
         m_executeQueued.store(false, std::memory_order_release);
     } else if (event->isTypeOf(evCMDIDoExecute::eventId)) {
         m_takenRun = static_cast<const evCMDIDoExecute*>(event)->run;

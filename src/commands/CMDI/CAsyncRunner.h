@@ -13,7 +13,6 @@
 #include <atomic>
 #include <cstdint>
 
-#include "commands/CMDI/CMDIEvents.h"
 #include "commands/CMDI/ICmd.h"
 #include "framework/OXF/OMReactive.h"
 
@@ -32,7 +31,8 @@ public:
 
     // Starts its statechart (a failed check when it cannot).
     CAsyncRunner(ICmd& command, OXF::OMThread* thread);
-    // Lets the queue go of its own execute event first.
+    // Lets the queue go of its own execute event; deleted while that event is being taken, it
+    // leaves the event to the dispatch to delete.
     ~CAsyncRunner() override;
 
     // Queues the execute event of the run.
@@ -59,7 +59,8 @@ private:
     CTimeout* m_timer = nullptr;
     std::int32_t m_leftMs = 0;
     OXF::OMState* m_states[stateCount] = {};
-    evCMDIDoExecute m_execute{0};
+    struct COwnExecute;
+    COwnExecute* m_execute;
     // While m_execute is queued.
     std::atomic<bool> m_executeQueued{false};
     // The run of the execute event being taken.
