@@ -30,35 +30,20 @@ void CRotor::resolve()
     m_input = takeInput("Input");
 }
 
-double CRotor::compute()
-{
-    if (tickMoves(m_angle)) m_tickDemand.want();
-    return m_angle;
-}
-
 void CRotor::receive(const CMsgPFETick&)
 {
     OSSI::CMutexGuard guard(expressionLock());
     if (m_firstTick) {
         m_firstTick = false;
-    } else {
-        const double before = getValue();
-        const double angle = before + m_input->getValue() * kTickSeconds;
-        // Whole turns come off however fast the rotor turns, so the angle stays in [0, 1).
-        m_angle = angle - std::floor(angle);
-        // A shaft that stands (or moves by less than the network sees) changes nothing.
-        if (!BTI::isNearlyEqualDouble(m_angle, before, kTolerance)) notifyChanged();
+        return;
     }
-    if (tickMoves(getValue())) m_tickDemand.want();
-}
-
-bool CRotor::tickMoves(double value)
-{
-    if (m_firstTick) return true;
-    if (m_input == nullptr) return false;
-    const double angle = value + m_input->getValue() * kTickSeconds;
-    const double next = angle - std::floor(angle);
-    return next != m_angle || !BTI::isNearlyEqualDouble(next, value, kTolerance);
+    const double before = getValue();
+    const double angle = before + m_input->getValue() * kTickSeconds;
+    // Whole turns come off however fast the rotor turns, so the angle stays in [0, 1).
+    m_angle = angle - std::floor(angle);
+    // A shaft that stands (or moves by less than the network sees) changes nothing.
+    if (BTI::isNearlyEqualDouble(m_angle, before, kTolerance)) return;
+    notifyChanged();
 }
 
 void CRotor::receive(const PFEI::CMsgPFESaveItemValues&)

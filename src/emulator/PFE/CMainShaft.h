@@ -26,7 +26,6 @@
 #include "emulator/PFE/CEmulatedPoint.h"
 #include "emulator/PFE/CMsgPFETick.h"
 #include "emulator/PFE/COutputExpression.h"
-#include "emulator/PFE/CTickDemand.h"
 #include "emulator/PFEI/CMsgPFESaveItemValues.h"
 #include "io/IOPI/IMachinePosition.h"
 
@@ -42,15 +41,11 @@ class CRotor : public CExpression, public CMsgPFETick::CMsgPFETickReceiver,
     CRotor();
 
     void resolve() override;
-    double compute() override;
+    double compute() override { return m_angle; }
     void receive(const CMsgPFETick& tick) override;
     void receive(const PFEI::CMsgPFESaveItemValues& message) override;
 
 private:
-    // Whether the next tick would change the angle, the value being what the network sees.
-    bool tickMoves(double value);
-
-    CTickDemand::CMember m_tickDemand;
     CExpression* m_input = nullptr;
     // Changed under the expression lock.
     double m_angle = 0.0;

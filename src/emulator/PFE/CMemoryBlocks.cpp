@@ -40,8 +40,6 @@ double CMonoflop::compute()
         m_start = now;
     }
     m_previousNotA = notA;
-    // Without a pulse a tick recomputes the same 0.
-    if (m_running) m_tickDemand.want();
     return out;
 }
 

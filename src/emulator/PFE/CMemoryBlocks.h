@@ -6,7 +6,6 @@
 
 #include "emulator/PFE/CExpressionBlocks.h"
 #include "emulator/PFE/CMsgPFETick.h"
-#include "emulator/PFE/CTickDemand.h"
 
 namespace PFE {
 
@@ -25,7 +24,7 @@ private:
 // InputNotA while InputB is not 0 and InputNotReset is above 0 (a trigger while it runs
 // starts the time again); InputNotReset at 0 forces 0 at once. It ends at the first
 // computation after Time seconds have passed, measured in 64 bits on the emulator clock;
-// every tick recomputes it (a pulse that runs wants the ticks). The tick comes through the queue of the thread that made the
+// every tick recomputes it. The tick comes through the queue of the thread that made the
 // block (the emulator's, which sends the ticks), not inside the send: the send holds the tick
 // channel's lock, under which a propagation must not start.
 class CMonoflop : public TBlock<3>, public CMsgPFETick::CMsgPFETickReceiver {
@@ -38,7 +37,6 @@ protected:
     void resolveAttributes() override { m_time = readUnsignedInteger("Time"); }
 
 private:
-    CTickDemand::CMember m_tickDemand;
     std::uint32_t m_time = 0;
     bool m_running = false;
     std::int64_t m_start = 0;

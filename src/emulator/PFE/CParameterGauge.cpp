@@ -18,10 +18,8 @@ void CParameterGauge::resolveAttributes()
 double CParameterGauge::compute()
 {
     const double value = input(1);
-    const bool attached = m_parameterId >= 0 && input(0) != 0.0;
-    if (m_tick && attached) sendFloat(m_parameterId, static_cast<float>(value));
+    if (m_tick && m_parameterId >= 0 && input(0) != 0.0) sendFloat(m_parameterId, static_cast<float>(value));
     m_tick = false;
-    if (attached) m_tickDemand.want();
     return value;
 }
 

@@ -12,7 +12,6 @@
 
 #include "emulator/PFE/CExpressionBlocks.h"
 #include "emulator/PFE/CMsgPFETick.h"
-#include "emulator/PFE/CTickDemand.h"
 #include "parameters/PARI/CMsgPARChangeParameter.h"
 
 namespace PFE {
@@ -29,8 +28,6 @@ protected:
     void resolveAttributes() override;
 
 private:
-    // Attached, it wants every tick.
-    CTickDemand::CMember m_tickDemand;
     std::int32_t m_parameterId = -1;
     bool m_tick = false;
 };

@@ -5,7 +5,6 @@
 #include "emulator/PFE/CExpressionNamespace.h"
 #include "emulator/PFE/CMsgPFETick.h"
 #include "emulator/PFE/CSimIIcDevice.h"
-#include "emulator/PFE/CTickDemand.h"
 #include "emulator/PFE/PFEEvents.h"
 #include "emulator/PFE/TraceChannel.h"
 #include "emulator/PFEI/CMsgPFEItemInitialized.h"
@@ -81,31 +80,12 @@ private:
 };
 
 // A periodic timer of 1 ms, which the message timer makes one expiry per 10 ms framework
-// tick; each expiry sends one emulator tick, unless no tick is wanted (the timer then rests
-// until one is).
+// tick; each expiry sends one emulator tick.
 class CPlatformEmulator::CTicker : public MSGI::CMsgTimer::CMsgTimerReceiver, public CMsgPFETick::CMsgPFETickSender {
 public:
-    static constexpr std::uint32_t kPeriodMs = 1;
-
-    CTicker()
-    {
-        CTickDemand::instance().attach(*this, kPeriodMs);
-        startPeriodic(kPeriodMs);
-    }
-    ~CTicker() override
-    {
-        CTickDemand::instance().detach();
-        stop();
-    }
-    void leave() override
-    {
-        CTickDemand::instance().detach();
-        CMsgTimerReceiver::leave();
-    }
-    void receive(const MSGI::CMsgTimer&) override
-    {
-        if (CTickDemand::instance().takeTick()) send();
-    }
+    CTicker() { startPeriodic(1); }
+    ~CTicker() override { stop(); }
+    void receive(const MSGI::CMsgTimer&) override { send(); }
 };
 
 struct CPlatformEmulator::CStates {

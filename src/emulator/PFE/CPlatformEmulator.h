@@ -1,7 +1,7 @@
 // The platform emulator: the reactive object on the emulator's thread that loads the
 // expression namespace, owns it, adds the IIC device "IO_IicDevice" and, once the first
 // operating item has announced itself, sends the emulator tick (CMsgPFETick) on every 10 ms
-// framework tick while a tick is wanted (CTickDemand.h).
+// framework tick.
 //
 // Statechart: ROOT holds the or-state running, which holds idle (the default) and initialized.
 // evPFEStartup, in either leaf, loads the namespace (initialize) without a change of state;

@@ -89,13 +89,6 @@ void CDerivation::resolveAttributes()
 
 double CDerivation::compute()
 {
-    const double result = derive();
-    if (result != 0.0) m_tickDemand.want();
-    return result;
-}
-
-double CDerivation::derive()
-{
     m_ticks = 0;
     const double value = input(0);
     if (m_first) {
@@ -123,7 +116,6 @@ void CDerivation::receive(const CMsgPFETick&)
 {
     OSSI::CMutexGuard guard(expressionLock());
     if (++m_ticks >= m_timeOutTicks) notifyChanged();
-    if (m_result != 0.0) m_tickDemand.want();
 }
 
 double CDigitalInputPointThreadPreload::compute()

@@ -25,7 +25,6 @@
 #include "emulator/PFE/CExpressionBlocks.h"
 #include "emulator/PFE/CInputPoints.h"
 #include "emulator/PFE/CMsgPFETick.h"
-#include "emulator/PFE/CTickDemand.h"
 #include "emulator/PFEI/CMsgPFESaveItemValues.h"
 
 namespace PFE {
@@ -73,10 +72,6 @@ protected:
     void resolveAttributes() override;
 
 private:
-    double derive();
-
-    // A step that is not 0 wants the ticks up to the one that takes it back.
-    CTickDemand::CMember m_tickDemand;
     // All changed under the expression lock.
     std::uint32_t m_timeOutTicks = 0;
     std::uint32_t m_ticks = 0;
