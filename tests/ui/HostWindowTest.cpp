@@ -450,18 +450,17 @@ TEST_F(HostWindowTest, TheTickDrivesTheKitsTimersAndRestsWhileNoneRuns)
         onWindowThread([&] { on = CWinMsgAdapter::getCurrent()->isTicking(); });
         return on;
     };
-    onWindowThread([] {});
-    EXPECT_FALSE(ticking());
+    // The pump sets its tick before it waits.
+    EXPECT_TRUE(eventually([&] { return !ticking(); }));
     // Each time from a resting tick: two ticks are at least one period.
     for (std::size_t round = 1; round <= 2; ++round) {
         const auto set = std::chrono::steady_clock::now();
         onWindowThread([&] { log->SetTimer(5, 2, 0); });
-        EXPECT_TRUE(ticking());
+        EXPECT_TRUE(eventually(ticking));
         ASSERT_TRUE(eventually([&] { return log->input({PM_TIMER}).size() == round; }));
         EXPECT_GE(std::chrono::steady_clock::now() - set, std::chrono::milliseconds(CWinMsgAdapter::kTickMs - 5));
         EXPECT_EQ(log->input({PM_TIMER})[round - 1].data, 5);
-        onWindowThread([] {});
-        EXPECT_FALSE(ticking());
+        EXPECT_TRUE(eventually([&] { return !ticking(); }));
     }
 }
 
