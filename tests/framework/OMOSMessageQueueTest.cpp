@@ -143,3 +143,31 @@ TEST(OMOSMessageQueueTest, ManyWritersOneReaderLosesNothingAndKeepsEachWritersOr
     for (auto& thread : threads) thread.join();
     EXPECT_TRUE(queue->isEmpty());
 }
+
+// A reader that has just taken a stream of items looks for the next one before it sleeps:
+// items that come within that look, and those that come after it, all reach it.
+TEST(OMOSMessageQueueTest, AReaderAfterAStreamTakesItemsThatComeDuringItsLookAndAfterIt)
+{
+    for (const auto gap : {0us, 5us, 3000us}) {
+        constexpr std::uintptr_t rounds = 40;
+        NTOSMessageQueue queue(true, 3);
+        std::atomic<std::uintptr_t> received{0};
+        std::thread reader([&] {
+            std::uintptr_t expected = 1;
+            while (expected <= 2 * rounds) {
+                while (void* next = queue.get()) {
+                    EXPECT_EQ(number(next), expected++);
+                    received = expected - 1;
+                }
+                if (expected <= 2 * rounds) queue.pend();
+            }
+        });
+        for (std::uintptr_t n = 1; n <= rounds; ++n) {
+            queue.put(item(2 * n - 1), false);
+            queue.put(item(2 * n), false);
+            std::this_thread::sleep_for(gap);
+        }
+        testing_support::joinWhen(reader, [&] { return received.load() == 2 * rounds; });
+        EXPECT_TRUE(queue.isEmpty()) << "gap " << gap.count() << " us";
+    }
+}
