@@ -89,7 +89,8 @@ TEST_F(ShippedNamespaceTest, LoadsWithoutAReportAndOffersItsItems)
         {"NeedleBar", false},              {"PowerDownDetection", true},    {"SCKeySenseActive", true},
         {"ShaftBlocked", true},            {"doMainMotorBrake", false},     {"SensorFootConnected", true},
         {"FabricThickness", true},         {"PresserFootLifted", true},     {"ThreadTension", false},
-        {"SpeedSlider", true},             {"TensionGaugeAttached", true},  {"TensionGauge", false}};
+        {"SpeedSlider", true},             {"TensionGaugeAttached", true},  {"TensionGauge", false},
+        {"RtcHour", false},                {"RtcMinute", false}};
     std::map<std::string, bool> items;
     std::map<std::string, int> outputs;
     for (const auto& [key, expression] : space().getExpressions()) {
@@ -122,7 +123,8 @@ TEST_F(ShippedNamespaceTest, RegistersThePointsTheMachinePackagesLookUp)
         {"doLmsCdSignalSelect", DO},      {"doLmsLed2Select", DO},       {"diLmsAbSignal", DI},
         {"doRotaryHookSelect", DO},       {"doLomvaraUsbSupplyOn", DO},  {"stThreadTension", Stepper},
         {"stPresserFoot", Stepper},       {"uartKmt", Uart},             {"uartPS2", Uart},
-        {"aiSsuSlider", AI}};
+        {"aiSsuSlider", AI},              {"doRtcHour", DO},             {"doRtcMinute", DO},
+        {"diRtcHour", DI},                {"diRtcMinute", DI}};
     for (const auto& [pointId, kind] : points) {
         IOPI::IIOPoint* point = pointNamed(pointId);
         ASSERT_NE(point, nullptr) << pointId;
@@ -141,6 +143,20 @@ TEST_F(ShippedNamespaceTest, RegistersThePointsTheMachinePackagesLookUp)
     EXPECT_EQ(IOPI::INumericIOPoint::fromIOPoint(pointNamed("IO_MachinePosition"))->getRangeMax(), 143);
     EXPECT_EQ(read("aiMainMotorCurrent"), 2740);
     EXPECT_EQ(read("diPowerDownDetection"), 0);
+}
+
+// The real-time clock keeps the BCD hour and minute written to it; its items show them plainly.
+TEST_F(ShippedNamespaceTest, TheRealTimeClockReadsBackWhatTheDisplayWrote)
+{
+    EXPECT_EQ(read("diRtcHour"), 0);
+    for (const auto& [hour, minute] : {std::pair{0x07u, 0x45u}, std::pair{0x23u, 0x59u}, std::pair{0x10u, 0x09u}}) {
+        write("doRtcHour", hour);
+        write("doRtcMinute", minute);
+        EXPECT_EQ(read("diRtcHour"), std::int32_t(hour));
+        EXPECT_EQ(read("diRtcMinute"), std::int32_t(minute));
+        EXPECT_EQ(top("RtcHour").getValue(), (hour >> 4) * 10 + (hour & 15));
+        EXPECT_EQ(top("RtcMinute").getValue(), (minute >> 4) * 10 + (minute & 15));
+    }
 }
 
 // The discs give 1.6 tension units a turn up to 2.5 turns, 0.8 a turn (from 2.0) above: the

@@ -285,10 +285,15 @@ protected:
         ASSERT_TRUE(eventually([&] { return currentMode() != std::pair{9, 170}; })) << traceText();
     }
     // Ends the system (unless it has ended) and waits for "Bye" and the pause after it.
-    void endSystem()
+    // Ends the system, stepping the time while it ends; with a condition, the time stands
+    // until the condition holds.
+    void endSystem(const std::function<bool()>& beforeStepping = nullptr)
     {
         stopClock();
         if (!m_ended.load()) SYM::CSystemMGR::requestTermination();
+        if (beforeStepping) {
+            EXPECT_TRUE(eventually(beforeStepping)) << traceText();
+        }
         EXPECT_TRUE(eventually([&] {
             step(10);
             return m_ended.load();

@@ -175,7 +175,12 @@ INSTANTIATE_TEST_SUITE_P(Machines, FinalChoiceTest,
 TEST_F(StartupModeInvestigatorTest, TheEndOfTheSystemDuringTheWelcomeScreenChoosesNoMode)
 {
     startToWelcome();
-    endSystem();
+    // The welcome time does not pass before the controller was asked to end.
+    endSystem([&] {
+        if (!hasLine("SYM", "MAC->doPrepareTerminate()")) return false;
+        mac.flush();
+        return true;
+    });
     EXPECT_TRUE(hasLine("SYM", "*********** Bye ************"));
     EXPECT_EQ(countLines("MAC", "Switching to mode"), 0);
     EXPECT_EQ(currentMode(), kNoMode);

@@ -1,6 +1,7 @@
 #include "ui/UICZorva/CUIMainApp.h"
 
 #include "ui/UICUtil/CUIBitmapStreamFactory.h"
+#include "ui/UICUtil/CUIClock.h"
 #include "ui/UICUtil/CUIModelBobbinWinderSpeed.h"
 #include "ui/UICUtil/CUIModelMaintenance.h"
 #include "ui/UICUtil/CUIMsgBusMsgBox.h"
@@ -36,6 +37,7 @@ void CUIMainApp::onStart()
 CUIMainApp::~CUIMainApp()
 {
     if (hasChildren()) getChildren()->terminate();
+    delete m_clock;
     delete m_bitmapFactory;
     delete m_styleFactory;
 }
@@ -47,6 +49,7 @@ void CUIMainApp::onInitialize(UICI::CUIConfirmationTokenPtr token)
         m_bitmapFactory = new UICUtil::CUIBitmapStreamFactory;
         getChildren()->addThing(m_bitmapFactory);
         m_bitmapFactory->create();
+        m_clock = new UICUtil::CUIClock;
     }
     getChildren()->initialize(std::move(token));
 }

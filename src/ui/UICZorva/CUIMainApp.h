@@ -2,13 +2,15 @@
 // application exists: it gives the host window the display's size when it is made, owns the
 // maintenance and bobbin-winder models as its children (enabled in every run mode), and has no
 // sub-applications yet, so every run mode runs without one. It registers the message-box
-// factory and owns the message-box service, which it starts with itself.
+// factory and owns the message-box service, which it starts with itself, and the display's
+// clock, made on the window thread at the first initialisation.
 #pragma once
 
 #include "ui/UICI/IUIMainApp.h"
 
 namespace UICUtil {
 class CUIBitmapStreamFactory;
+class CUIClock;
 class CUIVisualStyleFactory;
 class CUIModelBobbinWinderSpeed;
 class CUIModelMaintenance;
@@ -46,6 +48,7 @@ private:
     // Made on the window thread at the first initialisation (their receivers belong to it).
     UICUtil::CUIVisualStyleFactory* m_styleFactory = nullptr;
     UICUtil::CUIBitmapStreamFactory* m_bitmapFactory = nullptr;
+    UICUtil::CUIClock* m_clock = nullptr;
 };
 
 }  // namespace UICZorva

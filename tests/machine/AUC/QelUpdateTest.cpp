@@ -166,7 +166,8 @@ TEST_F(QelUpdateTest, TheUpdateSavesRestartsRestoresRestartsAndTellsTheUserOnce)
         ASSERT_TRUE(qel->waitForOutput("QEL_UPD_UPDATE_SUCCEEDED", 60s)) << qel->output();
         ASSERT_TRUE(qel->waitForOutput("setEEPROMUpdateStatus( eUS_UpToDate)")) << qel->output();
         endsCleanly(*qel);
-        EXPECT_EQ(count(qel->output(), "QEL_UPD_"), 1u) << qel->output();
+        // Told once by the update; a box still on its way at the end is traced by the UI too.
+        EXPECT_EQ(count(qel->output(), "(type 0): QEL_UPD_"), 1u) << qel->output();
     }
     EXPECT_EQ(updateStatus(), 0);
     {
