@@ -144,9 +144,9 @@ TEST(OMOSMessageQueueTest, ManyWritersOneReaderLosesNothingAndKeepsEachWritersOr
     EXPECT_TRUE(queue->isEmpty());
 }
 
-// A reader that has just taken a stream of items looks for the next one before it sleeps:
-// items that come within that look, and those that come after it, all reach it.
-TEST(OMOSMessageQueueTest, AReaderAfterAStreamTakesItemsThatComeDuringItsLookAndAfterIt)
+// Pairs of items with gaps from none to longer than a wake-up: the reader, taking and pending
+// in turn, gets every one in order and never sleeps through a put.
+TEST(OMOSMessageQueueTest, AReaderPendingBetweenPairsOfItemsGetsEveryOneWhateverTheGap)
 {
     for (const auto gap : {0us, 5us, 3000us}) {
         constexpr std::uintptr_t rounds = 40;

@@ -1,6 +1,5 @@
 #include "framework/OXF/NTOSMessageQueue.h"
 
-#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -20,10 +19,6 @@ NTOSMessageQueue::~NTOSMessageQueue()
 }
 
 namespace {
-
-// How long a reader in a stream of items looks for the next one before it sleeps: more than a
-// sender's gap between two items, far less than a sleep and a wake-up cost.
-constexpr auto kLookFor = std::chrono::microseconds(20);
 
 // The calling thread's id, asked of the system once per thread.
 OMOSThreadId callingThread()
@@ -57,6 +52,7 @@ bool NTOSMessageQueue::put(void* item, bool)
         const bool wasEmpty = queue_.isEmpty();
         added = queue_.put(item);
         if (added && wasEmpty) {
+            // The lock orders it against the reader's get and the flag.
             empty_.store(false, std::memory_order_release);
             signal = !fromReader;
             if (signal) signalling_.fetch_add(1);
@@ -78,33 +74,13 @@ void* NTOSMessageQueue::get()
         empty_.store(true, std::memory_order_release);
         flag_.reset();
     }
-    taken_.store(taken_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     return item;
-}
-
-bool NTOSMessageQueue::lookForItem()
-{
-    const bool stream = taken_.load(std::memory_order_relaxed) > 1 || streaming_.load(std::memory_order_relaxed);
-    taken_.store(0, std::memory_order_relaxed);
-    bool found = false;
-    if (stream) {
-        const auto until = std::chrono::steady_clock::now() + kLookFor;
-        for (int i = 1; !found; ++i) {
-            host::relax();
-            found = !empty_.load(std::memory_order_acquire);
-            if (i % 32 == 0 && std::chrono::steady_clock::now() > until) break;
-        }
-    }
-    streaming_.store(found, std::memory_order_relaxed);
-    return found;
 }
 
 void NTOSMessageQueue::pend()
 {
-    // Takes no lock: the reader only needs to know whether to wait. A signal left by a put
-    // that the look found is reset by the get that empties the queue again.
-    if (!empty_.load(std::memory_order_acquire) || lookForItem()) return;
-    flag_.wait(OMOSEventFlag::waitForever);
+    // Takes no lock: the reader only needs to know whether to wait.
+    if (empty_.load(std::memory_order_acquire)) flag_.wait(OMOSEventFlag::waitForever);
 }
 
 void NTOSMessageQueue::getMessageList(OMList<void*>& list)

@@ -12,7 +12,6 @@
 #include "framework/OXF/NTOSEventFlag.h"
 #include "framework/OXF/OMOSMessageQueue.h"
 #include "framework/OXF/OMQueue.h"
-#include "platform/Sync.h"
 
 namespace OXF {
 
@@ -39,18 +38,13 @@ public:
 private:
     // Signals the reader (now or when a held wake-up is given).
     static void wake(void* queue);
-    // Looks for a put for a short while when the reader is in a stream of items; true when one came.
-    bool lookForItem();
 
     OMQueue<void*> queue_;
-    mutable host::ShortMutex mutex_;
+    mutable std::mutex mutex_;
     NTOSEventFlag flag_;
     std::atomic<std::int32_t> signalling_{0};
     std::atomic<bool> empty_{true};
     std::atomic<OMOSThreadId> owner_{0};
-    // The reader's own: items taken since it last pended, and whether its last look found one.
-    std::atomic<std::int32_t> taken_{0};
-    std::atomic<bool> streaming_{false};
 };
 
 }  // namespace OXF
