@@ -9,6 +9,7 @@
 #include "framework/OXF/OMReactive.h"
 #include "framework/TCSI/Assertion.h"
 #include "ui/UICUtil/IUIWinMsgBox.h"
+#include "ui/UICUtil/RunInOwnHandler.h"
 #include "ui/UICUtil/TraceChannel.h"
 #include "ui/UICUtil/UICUtilEvents.h"
 
@@ -28,30 +29,11 @@ std::int32_t runBox(std::int32_t kind, const char* text, IUIWinMsgBox** openBox)
     return IUIWinMsgBox::execute(kind, text, nullptr, openBox);
 }
 
-// Runs one box in a handler of its own and then ends: a reactive object takes no event while
-// its handler runs, so the service and its receivers stay free to take closes, bus requests
-// and further boxes while the box is open.
-class CBoxRunner : public OXF::OMReactive {
-public:
-    CBoxRunner(OXF::OMThread* thread, std::function<void()> work) : OMReactive(thread), m_work(std::move(work)) {}
-    int rootTakeEvent() override
-    {
-        if (!getCurrentEvent()->isTypeOf(evUICUtilMessageBoxShow::eventId)) return eventNotConsumed;
-        m_work();
-        setShouldTerminate();
-        return eventConsumed;
-    }
-
-private:
-    std::function<void()> m_work;
-};
-
 }  // namespace
 
 void CUIMsgBusMsgBox::runLater(std::function<void()> work)
 {
-    auto* runner = new CBoxRunner(OXF::OMReactive::getThread(), std::move(work));
-    QEL_ASSERT(runner->send(new evUICUtilMessageBoxShow(nullptr)));
+    runInOwnHandler(OXF::OMReactive::getThread(), std::move(work));
 }
 
 void CUIMsgBusMsgBox::runShow(const UICI::CMsgUICMessageBoxShow* message)

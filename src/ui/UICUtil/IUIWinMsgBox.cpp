@@ -6,13 +6,11 @@
 #include "framework/TCSI/Assertion.h"
 #include "parameters/PARI/CMsgPARParameterChanged.h"
 #include "parameters/PARI/CVariant.h"
-#include "platform/peg/PegMessageQueue.h"
-#include "platform/peg/PegPresentationManager.h"
 #include "platform/peg/PegThing.h"
+#include "ui/UICUtil/CurrentWindow.h"
 #include "ui/UIF/CUIFDialog.h"
 #include "ui/UIF/CUIFSimpleTextProvider.h"
 #include "ui/UIF/CUIFValueModel.h"
-#include "ui/UUII/IUUIMGR.h"
 
 namespace UICUtil {
 
@@ -24,17 +22,6 @@ std::unique_ptr<IUIWinMsgBox::IFactory>& factorySlot()
 {
     static std::unique_ptr<IUIWinMsgBox::IFactory> factory;
     return factory;
-}
-
-// The display thing of the window manager in use, else the kit's root.
-PegThing* currentWindow()
-{
-    if (UUII::IUUIMGR* manager = UUII::IUUIMGR::getInstance()) {
-        if (UUII::IUUIWindowManager* windows = manager->getWindowManager()) {
-            if (PegThing* display = windows->getDisplayThing()) return display;
-        }
-    }
-    return PegThing::Presentation();
 }
 
 bool isEntryKind(std::int32_t kind)
@@ -120,14 +107,10 @@ void IUIWinMsgBox::close()
 {
     if (!m_shown) return;
     m_shown = false;
-    if (m_content != nullptr) {
-        if (PegThing* parent = m_content->Parent()) {
-            if (PegMessageQueue* queue = PegThing::MessageQueue()) queue->Push(PegMessage(PM_CLOSE, parent));
-        } else {
-            m_content->Destroy(m_content);
-            m_content = nullptr;
-        }
-    }
+    PegThing* content = m_content;
+    // One never placed goes at once.
+    if (content != nullptr && content->Parent() == nullptr) m_content = nullptr;
+    closeContent(content);
 }
 
 void IUIWinMsgBox::onTextFinished(const CUIModelText::ParameterPtr& value)

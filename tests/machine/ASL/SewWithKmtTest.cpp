@@ -191,6 +191,12 @@ TEST_F(SewWithKmtTest, AFabricThatStandsForTheSwitchOffTimeStopsTheRunWithTheNee
     ASSERT_FALSE(movesFrom(before).empty());
     EXPECT_EQ(movesFrom(before).front(), kNeedleUpDirect);
     EXPECT_EQ(count(TCSI::Level::Info, "switchOffTime"), 1U);
+    // A reading asked for before the stop ends only with its answer.
+    ASSERT_TRUE(eventually([&] {
+        settle();
+        if (left.hasPendingRead()) left.supply(Bytes{'s', 0, 0});
+        return !client.reports().empty();
+    }));
     EXPECT_EQ(client.reports(), std::vector<std::string>{"done"});
 }
 

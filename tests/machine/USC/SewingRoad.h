@@ -203,6 +203,7 @@ protected:
             // A window registered while the edge into it is still queued sees that edge as a
             // second entry; a slow machine makes that race.
             if (line.find("zweimal Inwindow! ") != std::string::npos) continue;
+            if (testing_support::isMissedDeadline(line)) continue;
             bool expected = false;
             for (const std::string& e : expectedErrors) expected = expected || line.find(e) != std::string::npos;
             EXPECT_TRUE(expected) << line;

@@ -4,6 +4,8 @@
 #include "support/BuildPaths.h"
 #include <gtest/gtest.h>
 
+#include "DisplaySnapshot.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -11,7 +13,6 @@
 
 #include "commands/CSI/CCommandScriptInterpreter.h"
 #include "commands/CommandTesting.h"
-#include "machine/DSS/DssTesting.h"
 #include "messaging/SpdTesting.h"
 #include "messaging/UCSWin32/CUCSWin32MGR.h"
 #include "platform/Registry.h"
@@ -25,29 +26,8 @@ namespace fs = std::filesystem;
 using namespace command_testing;
 using UICZorva::CUIWinMsgBox;
 
-std::string le32(std::int32_t value)
-{
-    std::string out(4, '\0');
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((std::uint32_t(value) >> (8 * i)) & 0xFF);
-    return out;
-}
-
-// The pixels of one snapshot (0x00RRGGBB), 480 wide.
-std::optional<std::string> snapshot(spd_testing::SpdClient& tool)
-{
-    if (!tool.sendMonitorMessage(85, le32(0))) return std::nullopt;
-    const std::optional<std::string> reply = tool.readMonitorMessageOf(85);
-    if (!reply || reply->size() <= 10) return std::nullopt;
-    return dss_testing::inflated(reply->substr(10));
-}
-
-std::uint32_t pixel(const std::string& pixels, int x, int y)
-{
-    const std::size_t at = (std::size_t(y) * 480 + std::size_t(x)) * 4;
-    if (at + 3 >= pixels.size()) return 0xFFFFFFFF;
-    return std::uint8_t(pixels[at]) | std::uint32_t(std::uint8_t(pixels[at + 1])) << 8 |
-           std::uint32_t(std::uint8_t(pixels[at + 2])) << 16;
-}
+using display_snapshot::pixel;
+using display_snapshot::snapshot;
 
 TEST(QelMessageBoxTest, AScriptsConfirmBoxIsSeenAndConfirmedThroughTheDisplay)
 {
@@ -85,8 +65,7 @@ TEST(QelMessageBoxTest, AScriptsConfirmBoxIsSeenAndConfirmedThroughTheDisplay)
     }
     ASSERT_TRUE(shown) << qel.output();
 
-    ASSERT_TRUE(tool.sendMonitorMessage(85, le32(1) + le32(1) + le32(okX) + le32(okY)));
-    EXPECT_EQ(tool.readMonitorMessageOf(85), le32(0));
+    EXPECT_TRUE(display_snapshot::touch(tool, okX, okY));
     const std::optional<std::string> answer = tool.readMessageOf(2, std::chrono::seconds(30));
     ASSERT_TRUE(answer.has_value()) << qel.output();
     EXPECT_NE(answer->find(CSI::CCommandScriptInterpreter::kSucceeded), std::string::npos) << *answer;

@@ -1,0 +1,44 @@
+#include "ui/UICUtil/CUIModelAutoSaveParams.h"
+
+#include "parameters/PARI/CParamInfo.h"
+
+namespace UICUtil {
+
+namespace {
+
+constexpr std::int32_t kLastId = 706;
+
+}  // namespace
+
+CUIModelAutoSaveParams::CUIModelAutoSaveParams()
+{
+    for (std::int32_t id = 0; id <= kLastId; ++id) PARI::CMsgPARParameterChanged::CMsgPARParameterChangedReceiver::subscribe(id, true);
+}
+
+CUIModelAutoSaveParams::~CUIModelAutoSaveParams()
+{
+    if (m_unsaved) PARI::CMsgPARSaveParameterSettings::CMsgPARSaveParameterSettingsSender::send();
+}
+
+void CUIModelAutoSaveParams::receive(const PARI::CMsgPARParameterChanged& message)
+{
+    const MMU::CRcPtrConst<PARI::CParameter> parameter = message.getParameter();
+    if (parameter.isNull() || (PARI::CParamInfo::getFlags(parameter->getId()) & PARI::CParamInfo::kStoredWithSet) == 0) return;
+    if (!m_unsaved) {
+        m_unsaved = true;
+        notifyAll();
+    }
+    stop();
+    startOnce(kQuietMs);
+}
+
+void CUIModelAutoSaveParams::receive(const MSGI::CMsgTimer&)
+{
+    if (m_unsaved) {
+        m_unsaved = false;
+        PARI::CMsgPARSaveParameterSettings::CMsgPARSaveParameterSettingsSender::send();
+    }
+    notifyAll();
+}
+
+}  // namespace UICUtil

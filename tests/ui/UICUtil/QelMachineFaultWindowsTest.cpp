@@ -1,0 +1,86 @@
+// The running program: faults reach the person on the display. A blocked shaft during a run
+// shows the blocked drive in the condition window; Cancel there takes it away and the next
+// start runs again. An exception that the display lists (a hardware error raised through the
+// gateway) opens the exception window; OK closes it. The tool sees both in snapshots and
+// touches the buttons through the touch injection.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "DisplaySnapshot.h"
+#include "machine/USC/SewingRoad.h"
+#include "ui/UICZorva/CUIWinModelWindows.h"
+
+namespace {
+
+using namespace sewing_road;
+using display_snapshot::pixel;
+using L = UICZorva::CModelWindowLayout;
+
+class QelMachineFaultWindowsTest : public SewingRoad {
+protected:
+    // The colour of the title bar of the window shown now (0xFFFFFFFF without a snapshot).
+    std::uint32_t titleColour()
+    {
+        const std::optional<std::string> pixels = display_snapshot::snapshot(client);
+        if (!pixels) return 0xFFFFFFFF;
+        if (const char* dump = std::getenv("QEL_DUMP_SNAPSHOT")) std::ofstream(dump, std::ios::binary) << *pixels;
+        return pixel(*pixels, L::kLeft + 4, L::kTop + 4);
+    }
+    bool titleBecomes(std::uint32_t colour, std::chrono::seconds limit = 20s)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (titleColour() == colour) return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+    bool press(int left)
+    {
+        return display_snapshot::touch(client, left + L::kButtonWidth / 2, L::kButtonTop + L::kButtonHeight / 2);
+    }
+    void pedal(bool down)
+    {
+        ASSERT_TRUE(setItem("FootControlSensor", down ? 140 : 0));
+        if (down) {
+            EXPECT_NE(next("CMsgUSCState", {"Started"}, "Started=1"), "") << qel->output();
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(QelMachineFaultWindowsTest, ABlockedShaftShowsTheBlockedDriveAndAHardwareErrorTheExceptionList)
+{
+    ASSERT_NO_FATAL_FAILURE(startSewing());
+    ASSERT_TRUE(client.awaitAnnounced({85}, true, 60s)) << qel->output();
+    const std::uint32_t plain = titleColour();
+    ASSERT_NE(plain, L::kConditionsTitle);
+    drop();
+    ASSERT_NO_FATAL_FAILURE(pedal(true));
+    ASSERT_TRUE(setItem("ShaftBlocked", 1));
+    EXPECT_TRUE(qel->waitForOutput("Main Motor Blocked: No Position Change", 10s)) << qel->output();
+    EXPECT_NE(next("CMsgUSCState", {"Started"}, "Started=0", 10s), "") << qel->output();
+    EXPECT_TRUE(titleBecomes(L::kConditionsTitle)) << std::hex << titleColour() << qel->output();
+
+    // Cancel there: the drive counts as unblocked again, the window goes and the pedal starts.
+    ASSERT_NO_FATAL_FAILURE(pedal(false));
+    ASSERT_TRUE(setItem("ShaftBlocked", 0));
+    EXPECT_TRUE(press(L::kCancelLeft));
+    EXPECT_TRUE(titleBecomes(plain)) << std::hex << titleColour();
+    // The pedal rests longer than the sensor wants before it counts again.
+    std::this_thread::sleep_for(1000ms);
+    drop();
+    ASSERT_NO_FATAL_FAILURE(pedal(true));
+    ASSERT_NO_FATAL_FAILURE(pedal(false));
+
+    // A hardware error is listed in the exception window; OK closes it.
+    const std::string reply = request("<CMsgEXMThrowException ID=\"0 \" VERSION=\"0 \"><ID>2</ID><Severity>1</Severity>"
+                                      "<Info>\"Needle motor: no reply\"</Info></CMsgEXMThrowException>");
+    EXPECT_EQ(reply.rfind("OK", 0), 0u) << reply;
+    EXPECT_TRUE(titleBecomes(L::kExceptionsTitle)) << std::hex << titleColour() << qel->output();
+    EXPECT_TRUE(press(L::kOkLeft));
+    EXPECT_TRUE(titleBecomes(plain)) << std::hex << titleColour();
+    shutDown({"Main Motor Blocked", "Needle motor: no reply"});
+}

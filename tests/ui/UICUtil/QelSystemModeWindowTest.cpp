@@ -1,0 +1,114 @@
+// The running program: a PC tool puts qel --headless (shipped data) into the sub-mode
+// PairingWirelessFootControl, sees the system-mode window in a snapshot of the display, presses
+// the pedal of a new wireless foot control and hears the display accept it under its ID; back in
+// Sewing the window is gone. With the welcome text "DEBUG", function 39 (sent as the display's
+// buttons send it) toggles the machine-state page through the UI's action delegator.
+#include "support/BuildPaths.h"
+#include <gtest/gtest.h>
+
+#include "DisplaySnapshot.h"
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "commands/CSI/CCommandScriptInterpreter.h"
+#include "commands/CommandTesting.h"
+#include "messaging/ShippedQel.h"
+#include "support/SensorFootTesting.h"
+#include "ui/UICZorva/CUIWinSystemMode.h"
+
+namespace {
+
+using namespace command_testing;
+using namespace std::chrono_literals;
+
+std::string gatewayMessage(const std::string& className, const std::string& fields)
+{
+    return "<" + className + " ID=\"0 \" VERSION=\"0 \">" + fields + "</" + className + ">";
+}
+
+class QelSystemModeWindowTest : public testing::Test, protected spd_testing::ShippedQel {
+protected:
+    // Whether the display shows the system-mode window (its colour in the corner) within the
+    // given tenths of a second.
+    bool windowShown(bool shown, int tenths = 100)
+    {
+        for (int attempt = 0; attempt < tenths; ++attempt) {
+            const std::optional<std::string> pixels = display_snapshot::snapshot(client);
+            if (pixels && (display_snapshot::pixel(*pixels, 5, 5) == UICZorva::CUIWinSystemMode::kColor) == shown) return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+    void send(const std::string& className, const std::string& fields = "")
+    {
+        ASSERT_TRUE(client.sendMessage(3, gatewayMessage(className, fields)));
+    }
+    // Asks for the mode until the window is shown or gone as it should be: a request that
+    // comes while the machine still changes its mode is refused.
+    bool changeMode(int runMode, int subMode, bool windowThen)
+    {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            send("CMsgMACChangeSystemMode",
+                 "<RunMode>" + std::to_string(runMode) + "</RunMode><SubMode>" + std::to_string(subMode) + "</SubMode>");
+            if (windowShown(windowThen, 30)) return true;
+        }
+        return false;
+    }
+    // The next text of the class on the gateway within 20 s.
+    std::optional<std::string> next(const std::string& className)
+    {
+        const auto until = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < until) {
+            std::optional<std::string> text = client.readMessageOf(3, 500ms);
+            if (text && text->rfind("<" + className + " ", 0) == 0) return text;
+        }
+        return std::nullopt;
+    }
+};
+
+}  // namespace
+
+TEST_F(QelSystemModeWindowTest, TheWindowOfThePairingModeAcceptsTheNewPedalAndDebugFunction39ShowsTheMachineState)
+{
+    ASSERT_TRUE(testing_support::withoutSensorFoot(registryFile));
+    ASSERT_NO_FATAL_FAILURE(start({"--trace", "MAC=4"}));
+    testing_support::QelProcess& program = *qel;
+    ASSERT_TRUE(program.waitForOutput("Switching to mode 'Sewing'", 60s)) << program.output();
+    ASSERT_TRUE(client.awaitAnnounced({2, 3}, false, 60s)) << program.output();
+    ASSERT_TRUE(client.awaitAnnounced({85}, true, 60s)) << program.output();
+    ASSERT_TRUE(program.waitForOutput("qel is up", 60s)) << program.output();
+    ASSERT_TRUE(windowShown(false));
+
+    ASSERT_TRUE(client.sendMessage(3, "SUBSCRIBE CMsgWFCAcceptNewFootControl"));
+    ASSERT_EQ(client.readMessageOf(3, 20s), std::optional<std::string>("OK"));
+    ASSERT_TRUE(changeMode(0, 159, true)) << program.output();
+    send("CMsgWFCNewFootControlPedalPressed", "<ID>\"FC-42\"</ID>");
+    const std::optional<std::string> accepted = next("CMsgWFCAcceptNewFootControl");
+    ASSERT_TRUE(accepted.has_value()) << program.output();
+    EXPECT_NE(accepted->find("<ID>\"FC-42\"</ID>"), std::string::npos) << *accepted;
+    EXPECT_NE(accepted->find("<Accept>1"), std::string::npos) << *accepted;
+
+    ASSERT_TRUE(changeMode(0, 0, false)) << program.output();
+
+    // The welcome text "DEBUG" puts the machine-state page on function 39.
+    const std::string debug =
+        script({element("CCmdPARTextToParameterChanged", attribute("ParamName", text("QEL_WELCOME_TEXT")) + attribute("Text", text("DEBUG")))});
+    char length[16];
+    std::snprintf(length, sizeof length, "%10d", static_cast<int>(debug.size()));
+    ASSERT_TRUE(client.sendMessage(2, "<CSI_Command>" + std::string(length) + debug + "</CSI_Command>"));
+    const std::optional<std::string> ran = client.readMessageOf(2, 30s);
+    ASSERT_TRUE(ran.has_value()) << program.output();
+    EXPECT_NE(ran->find(CSI::CCommandScriptInterpreter::kSucceeded), std::string::npos) << *ran;
+    send("CMsgVFMVirtualFunction", "<FunctionId>39</FunctionId>");
+    EXPECT_TRUE(windowShown(true)) << program.output();
+    send("CMsgVFMVirtualFunction", "<FunctionId>39</FunctionId>");
+    EXPECT_TRUE(windowShown(false)) << program.output();
+
+    EXPECT_EQ(testing_support::errorsBesidesTheSensorFoot(program.output()), "");
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(20s), 0) << program.output() << program.errors();
+}
