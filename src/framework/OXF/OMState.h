@@ -179,4 +179,19 @@ private:
     void* owner_;
 };
 
+// A transition handler's body: exits the source (the state below the common ancestor of source
+// and target), takes the action, enters the target by default; the event is consumed.
+template <class Action>
+int transit(OMState& from, OMState& to, Action&& action)
+{
+    from.exitState();
+    action();
+    to.enterDefault();
+    return 1;
+}
+inline int transit(OMState& from, OMState& to)
+{
+    return transit(from, to, [] {});
+}
+
 }  // namespace OXF

@@ -180,9 +180,7 @@ int CUpperShaftControlEMC::defaultTransition(int state)
 
 int CUpperShaftControlEMC::go(int from, int to)
 {
-    (*m_states)[from].exitState();
-    (*m_states)[to].enterDefault();
-    return eventConsumed;
+    return OXF::transit((*m_states)[from], (*m_states)[to]);
 }
 
 int CUpperShaftControlEMC::takeEventIn(int state)
@@ -214,28 +212,21 @@ int CUpperShaftControlEMC::takeEventIn(int state)
             return eventConsumed;
         }
         if (is(toMSSStart)) {
-            s.stop.exitState();
-            answerStarted();
-            s.moving.enterDefault();
-            return eventConsumed;
+            return OXF::transit(s.stop, s.moving, [&] { answerStarted(); });
         }
         break;
     case kMoving:
         if (is(toConditionsFailed) || is(toMSSStop) || is(toUMSResultStop) || is(toScriptFailed)) {
-            s.moving.exitState();
-            answerStopped();
-            ignoreRunConditions();
-            s.stop.enterDefault();
-            return eventConsumed;
+            return OXF::transit(s.moving, s.stop, [&] {
+                answerStopped();
+                ignoreRunConditions();
+            });
         }
         break;
     case kWaitCondition:
         if (is(toSoftStop)) return go(kWaitCondition, kWaitCondSoft);
         if (is(toConditionsOk)) {
-            s.waitCondition.exitState();
-            assertRunConditions();
-            s.run.enterDefault();
-            return eventConsumed;
+            return OXF::transit(s.waitCondition, s.run, [&] { assertRunConditions(); });
         }
         break;
     case kCheckPreConditions:
@@ -258,17 +249,13 @@ int CUpperShaftControlEMC::takeEventIn(int state)
         }
         if (is(toConditionsFailed) || is(toStop)) return go(kRun, kPosEMC);
         if (is(toMSSStop)) {
-            s.run.exitState();
-            positionToNeedleStop(false);
-            s.posMSS.enterDefault();
-            return eventConsumed;
+            return OXF::transit(s.run, s.posMSS, [&] { positionToNeedleStop(false); });
         }
         if (is(toSoftStop)) {
-            s.run.exitState();
-            softStopToNeedleStop();
-            ignoreRunConditions();
-            s.soft.enterDefault();
-            return eventConsumed;
+            return OXF::transit(s.run, s.soft, [&] {
+                softStopToNeedleStop();
+                ignoreRunConditions();
+            });
         }
         break;
     case kPosMSS:
@@ -315,10 +302,7 @@ int CUpperShaftControlEMC::takeEventIn(int state)
     case kWaitCondSoft:
         if (is(toResumeSoftStop)) return go(kWaitCondSoft, kWaitCondition);
         if (is(toConditionsOk)) {
-            s.waitCondSoft.exitState();
-            softStopToNeedleStop();
-            s.soft.enterDefault();
-            return eventConsumed;
+            return OXF::transit(s.waitCondSoft, s.soft, [&] { softStopToNeedleStop(); });
         }
         break;
     default: break;

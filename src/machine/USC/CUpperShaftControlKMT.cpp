@@ -185,18 +185,15 @@ int CUpperShaftControlKMT::defaultTransition(int state)
 
 int CUpperShaftControlKMT::go(int from, int to)
 {
-    (*m_states)[from].exitState();
-    (*m_states)[to].enterDefault();
-    return eventConsumed;
+    return OXF::transit((*m_states)[from], (*m_states)[to]);
 }
 
 int CUpperShaftControlKMT::stopFrom(int from, bool ignoreRunSet)
 {
-    (*m_states)[from].exitState();
-    answerStopped();
-    if (ignoreRunSet) ignoreRunConditions();
-    m_states->stop.enterDefault();
-    return eventConsumed;
+    return OXF::transit((*m_states)[from], m_states->stop, [&] {
+        answerStopped();
+        if (ignoreRunSet) ignoreRunConditions();
+    });
 }
 
 int CUpperShaftControlKMT::takeEventIn(int state)
@@ -214,16 +211,10 @@ int CUpperShaftControlKMT::takeEventIn(int state)
         break;
     case kStop:
         if (is(toMSSStart)) {
-            s.stop.exitState();
-            answerStarted();
-            s.moving.enterDefault();
-            return eventConsumed;
+            return OXF::transit(s.stop, s.moving, [&] { answerStarted(); });
         }
         if (is(toStartFading)) {
-            s.stop.exitState();
-            ignoreRunConditions();
-            s.fading.enterDefault();
-            return eventConsumed;
+            return OXF::transit(s.stop, s.fading, [&] { ignoreRunConditions(); });
         }
         if (is(toMSSKickback)) return go(kStop, kKickback);
         break;
@@ -233,11 +224,10 @@ int CUpperShaftControlKMT::takeEventIn(int state)
     case kWaitCondition:
         if (is(toMSSStop) || is(toStop)) return stopFrom(kMoving, false);
         if (is(toConditionsOk)) {
-            s.waitCondition.exitState();
-            assertRunConditions();
-            sewStart();
-            s.speed.enterDefault();
-            return eventConsumed;
+            return OXF::transit(s.waitCondition, s.speed, [&] {
+                assertRunConditions();
+                sewStart();
+            });
         }
         break;
     case kRunScript:
@@ -245,32 +235,24 @@ int CUpperShaftControlKMT::takeEventIn(int state)
         break;
     case kSpeed:
         if (is(toConditionsFailed)) {
-            s.speed.exitState();
-            sewConditionsFailed();
-            s.posSWC.enterDefault();
-            return eventConsumed;
+            return OXF::transit(s.speed, s.posSWC, [&] { sewConditionsFailed(); });
         }
         if (is(toMSSStop)) {
-            s.speed.exitState();
-            sewStop();
-            answerStopped();
-            s.posMSS.enterDefault();
-            return eventConsumed;
+            return OXF::transit(s.speed, s.posMSS, [&] {
+                sewStop();
+                answerStopped();
+            });
         }
         if (is(toStop)) {
-            s.speed.exitState();
-            sewStop();
-            s.posSWC.enterDefault();
-            return eventConsumed;
+            return OXF::transit(s.speed, s.posSWC, [&] { sewStop(); });
         }
         break;
     case kPosMSS:
         if (is(toMSSStart)) {
-            s.posMSS.exitState();
-            answerStarted();
-            sewStart();
-            s.speed.enterDefault();
-            return eventConsumed;
+            return OXF::transit(s.posMSS, s.speed, [&] {
+                answerStarted();
+                sewStart();
+            });
         }
         break;
     case kKickback:
@@ -278,20 +260,16 @@ int CUpperShaftControlKMT::takeEventIn(int state)
         break;
     case kWaitPos:
         if (is(toKickBackNeedleUp)) {
-            s.waitPos.exitState();
-            moveToKickbackNeedleStop();
-            s.runKickback.enterDefault();
-            return eventConsumed;
+            return OXF::transit(s.waitPos, s.runKickback, [&] { moveToKickbackNeedleStop(); });
         }
         if (is(toKickBackNeedleDown)) return go(kWaitPos, kKbCondition);
         break;
     case kKbCondition:
         if (is(toConditionsOk)) {
-            s.kbCondition.exitState();
-            assertKickbackConditions();
-            moveToKickbackNeedleStop();
-            s.runKickback.enterDefault();
-            return eventConsumed;
+            return OXF::transit(s.kbCondition, s.runKickback, [&] {
+                assertKickbackConditions();
+                moveToKickbackNeedleStop();
+            });
         }
         break;
     case kKbConditionRunScript:

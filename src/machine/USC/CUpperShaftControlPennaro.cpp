@@ -168,18 +168,15 @@ int CUpperShaftControlPennaro::defaultTransition(int state)
 
 int CUpperShaftControlPennaro::go(int from, int to)
 {
-    (*m_states)[from].exitState();
-    (*m_states)[to].enterDefault();
-    return eventConsumed;
+    return OXF::transit((*m_states)[from], (*m_states)[to]);
 }
 
 int CUpperShaftControlPennaro::stopFromMoving(bool returning, bool ignoreRunSet)
 {
-    m_states->moving.exitState();
-    if (ignoreRunSet) ignoreRunConditions();
-    returning ? returnToNeedleUp(false) : moveToNeedleUp(false);
-    m_states->stop.enterDefault();
-    return eventConsumed;
+    return OXF::transit(m_states->moving, m_states->stop, [&] {
+        if (ignoreRunSet) ignoreRunConditions();
+        returning ? returnToNeedleUp(false) : moveToNeedleUp(false);
+    });
 }
 
 int CUpperShaftControlPennaro::takeEventIn(int state)
@@ -193,10 +190,7 @@ int CUpperShaftControlPennaro::takeEventIn(int state)
         break;
     case kStop:
         if (is(toMSSStart)) {
-            m_states->stop.exitState();
-            answerStarted();
-            m_states->moving.enterDefault();
-            return eventConsumed;
+            return OXF::transit(m_states->stop, m_states->moving, [&] { answerStarted(); });
         }
         if (is(toRecDisableStart)) {
             showBlockedLeds();
@@ -221,9 +215,7 @@ int CUpperShaftControlPennaro::takeEventIn(int state)
         if (is(toConditionsOk)) return go(kCheckConditions, kRun);
         if (is(toSoftStop)) return go(kCheckConditions, kWaitCondSoft);
         if (is(toTimerReceived)) {
-            m_states->moving.exitState();
-            m_states->stop.enterDefault();
-            return eventConsumed;
+            return OXF::transit(m_states->moving, m_states->stop);
         }
         break;
     case kWaitCondSoft:

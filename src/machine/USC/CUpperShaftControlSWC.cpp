@@ -283,17 +283,13 @@ int CUpperShaftControlSWC::takeEventIn(int state)
         break;
     case kStop:
         if (is(toMSSStart)) {
-            (*m_states)[kStop].exitState();
-            answerStarted();
-            ignoreRunConditions();
-            m_states->moving.enterDefault();
-            return eventConsumed;
+            return OXF::transit((*m_states)[kStop], m_states->moving, [&] {
+                answerStarted();
+                ignoreRunConditions();
+            });
         }
         if (is(toStartFading)) {
-            (*m_states)[kStop].exitState();
-            ignoreRunConditions();
-            m_states->moving.enterDefault();
-            return eventConsumed;
+            return OXF::transit((*m_states)[kStop], m_states->moving, [&] { ignoreRunConditions(); });
         }
         if (is(toMSSKickback)) return go(kStop, kKickback);
         break;
@@ -304,10 +300,7 @@ int CUpperShaftControlSWC::takeEventIn(int state)
     case kCheckCondition:
         if (is(toMSSStop) || is(toStop)) return go(kMoving, kStop);
         if (is(toConditionsOk)) {
-            (*m_states)[kCheckCondition].exitState();
-            assertRunConditions();
-            m_states->speed.enterDefault();
-            return eventConsumed;
+            return OXF::transit((*m_states)[kCheckCondition], m_states->speed, [&] { assertRunConditions(); });
         }
         break;
     case kRunScript:
@@ -343,10 +336,7 @@ int CUpperShaftControlSWC::takeEventIn(int state)
         break;
     case kKickback:
         if (is(toConditionsFailed)) {
-            (*m_states)[kKickback].exitState();
-            stopInBigWindow();
-            m_states->stop.enterDefault();
-            return eventConsumed;
+            return OXF::transit((*m_states)[kKickback], m_states->stop, [&] { stopInBigWindow(); });
         }
         if (is(toUMSResultStop) && !isLastMSSRequest(MSSI::eKickback, 1)) return go(kKickback, kStop);
         break;
@@ -375,11 +365,10 @@ int CUpperShaftControlSWC::takeEventIn(int state)
         break;
     case kWaitEnd:
         if (isTimeout(m_kickbackEnd)) {
-            (*m_states)[kKickback].exitState();
-            answerStopped();
-            showReadyLeds();
-            m_states->stop.enterDefault();
-            return eventConsumed;
+            return OXF::transit((*m_states)[kKickback], m_states->stop, [&] {
+                answerStopped();
+                showReadyLeds();
+            });
         }
         break;
     case kControlLost:

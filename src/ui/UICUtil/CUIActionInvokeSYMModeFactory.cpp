@@ -1,30 +1,13 @@
 #include "ui/UICUtil/CUIActionInvokeSYMModeFactory.h"
 
-#include "messaging/MSBI/IMsgBus.h"
-#include "messaging/MSBI/IMsgBusMGR.h"
 #include "messaging/MSBI/RunModeMessages.h"
-#include "ui/UICUtil/TraceChannel.h"
+#include "ui/UICUtil/CUIActionMsg.h"
 
 namespace UICUtil {
 
 namespace {
 
 using CAction = CUIActionInvokeSYMModeFactory::CUIActionInvokeSYMMode;
-
-MSBI::IMsgBus* bus()
-{
-    MSBI::IMsgBusMGR* manager = MSBI::IMsgBusMGR::getInstance();
-    return manager != nullptr ? manager->getMsgBus() : nullptr;
-}
-
-void sendOnBus(MSBI::IMsg* message)
-{
-    if (MSBI::IMsgBus* b = bus()) {
-        b->send(message);
-    } else {
-        delete message;
-    }
-}
 
 CAction* make(std::uint32_t kind)
 {
@@ -38,11 +21,11 @@ CAction* make(std::uint32_t kind)
 void CAction::execute(float)
 {
     switch (m_kind) {
-    case kEnterInitialMode: sendOnBus(new MSBI::CMsgEnterInitialMode); break;
+    case kEnterInitialMode: CUIActionMsg::sendOnBus(new MSBI::CMsgEnterInitialMode); break;
     case kChangeSystemMode: MACI::CMsgMACChangeSystemMode::CMsgMACChangeSystemModeSender::send(m_runMode, m_subMode); break;
     case kChangeToPreviousSystemMode: MACI::CMsgMACChangeToPreviousSystemMode::CMsgMACChangeToPreviousSystemModeSender::send(); break;
-    case kEnterPreviousRunMode: sendOnBus(new MSBI::CMsgEnterPreviousRunMode); break;
-    case kTerminateSystem: sendOnBus(new MSBI::CMsgTerminateSystem); break;
+    case kEnterPreviousRunMode: CUIActionMsg::sendOnBus(new MSBI::CMsgEnterPreviousRunMode); break;
+    case kTerminateSystem: CUIActionMsg::sendOnBus(new MSBI::CMsgTerminateSystem); break;
     default: break;
     }
 }
@@ -77,10 +60,7 @@ CAction* CUIActionInvokeSYMModeFactory::createTerminateSystem()
 
 bool CUIActionInvokeSYMModeFactory::connect()
 {
-    if (bus() != nullptr) return true;
-    QEL_TRACE(traceChannel(), TCSI::Level::FatalError, TCSI::Category::Default,
-              "CUIActionInvokeSYMModeFactory: no MSBI::IMsgBusMGR available!");
-    return false;
+    return CUIActionMsg::checkBus("CUIActionInvokeSYMModeFactory");
 }
 
 void CUIActionInvokeSYMModeFactory::terminate()

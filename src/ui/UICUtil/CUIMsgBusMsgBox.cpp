@@ -206,6 +206,12 @@ void CUIMsgBusMsgBox::onMsgUIMessageBox(const MSBI::CMsgUIMessageBox& message)
 void CUIMsgBusMsgBox::runBusBox(const MSBI::CMsgUIMessageBox& message, IUIWinMsgBox** openBox)
 {
     std::int32_t result = IUIWinMsgBox::kNotConfirmed;
+    if (IUIWinMsgBox::IFactory::getInstance() == nullptr) {
+        // The display is gone (the program ends): nobody saw the box, so nobody answers it.
+        QEL_TRACE(traceChannel(), TCSI::Level::Warning, TCSI::Category::Default,
+                  "CUIMsgBusMsgBox: no message box window, not shown: box ", message.getId());
+        return;
+    }
     if (message.getType() == 0 || message.getType() == 1) {
         const std::int32_t kind = message.getType() == 0 ? 0 : 2;
         const std::string text =

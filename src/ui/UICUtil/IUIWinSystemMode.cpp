@@ -1,6 +1,7 @@
 #include "ui/UICUtil/IUIWinSystemMode.h"
 
 #include "framework/TCSI/Assertion.h"
+#include "ui/UICUtil/CUIActionSaveRestoreParams.h"
 #include "ui/UICUtil/CUIModelObservables.h"
 #include "ui/UICUtil/CUIParamTracker.h"
 #include "ui/UICUtil/CurrentWindow.h"
@@ -53,6 +54,12 @@ IUIWinSystemMode::CActionShowMachineState* IUIWinSystemMode::getActionShowMachin
 {
     if (m_machineStateAction.isNull()) m_machineStateAction = new CActionShowMachineState(this);
     return m_machineStateAction.get();
+}
+
+CUIActionSaveRestoreParams* IUIWinSystemMode::getActionSaveRestoreParams()
+{
+    if (m_saveRestoreParams == nullptr) m_saveRestoreParams = std::make_unique<CUIActionSaveRestoreParams>(getParameters());
+    return m_saveRestoreParams.get();
 }
 
 CUIParamTracker* IUIWinSystemMode::getParamTracker()

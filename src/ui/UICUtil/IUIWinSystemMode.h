@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "framework/MMU/CRcPtr.h"
@@ -23,6 +24,7 @@ class PegThing;
 
 namespace UICUtil {
 
+class CUIActionSaveRestoreParams;
 class CUIModelObservables;
 class CUIParamTracker;
 
@@ -61,6 +63,9 @@ public:
     UIF::CUIFValueModel* getModelSubMode() const { return m_subModeModel.get(); }
     // Made on first use and kept (not counted for the caller).
     CActionShowMachineState* getActionShowMachineState();
+    // A parameter snapshot over the window's parameter set; made on first use and kept (the
+    // window owns it).
+    CUIActionSaveRestoreParams* getActionSaveRestoreParams();
     // The tracks of the machine-state page; made on first use and kept.
     CUIParamTracker* getParamTracker();
     // A new observables list without a filter; the caller takes the first reference.
@@ -95,6 +100,7 @@ private:
     std::string m_detectedFootControlId;
     PegThing* m_content = nullptr;
     MMU::CRcPtr<CActionShowMachineState> m_machineStateAction;
+    std::unique_ptr<CUIActionSaveRestoreParams> m_saveRestoreParams;
     MMU::CRcPtr<CUIParamTracker> m_paramTracker;
     MMU::CRcPtr<UIF::CUIFDefaultValueModel> m_runModeModel;
     MMU::CRcPtr<UIF::CUIFDefaultValueModel> m_subModeModel;

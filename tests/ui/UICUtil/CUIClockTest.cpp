@@ -1,16 +1,21 @@
 // The clock on a stepped tick and a fake host time: the time text in both display forms, the
 // am/pm switch of an hour model, the alarm once per minute with and without a clock popup, and
 // setting the time: BCD on the RTC outputs, the emulated clock moved, the host time untouched,
-// and only what the user changed sent, followed by a save request.
+// and only what the user changed sent, followed by a save request; the clock popup as the
+// alarm's action.
 #include "ui/UICI/UICITesting.h"
+
+#include <array>
 
 #include "interfaces/AODI/AudioOutputMessages.h"
 #include "io/IOTesting.h"
 #include "parameters/PARI/ParameterRequestMessages.h"
 #include "platform/LocalTime.h"
+#include "platform/peg/PegThing.h"
 #include "ui/UICI/IUIWinAdapter.h"
 #include "ui/UICUtil/CUIClock.h"
 #include "ui/UICUtil/CUIClockModels.h"
+#include "ui/UICUtil/CUIClockWindow.h"
 
 using namespace uici_testing;
 using UICUtil::CUIClock;
@@ -21,6 +26,18 @@ struct CountingAction : UICI::IUIAction {
     using IUIAction::execute;
     void execute(float) override { ++runs; }
     std::atomic<int> runs{0};
+};
+
+// Notes the set-time models as they stand when the content is built.
+struct ClockPopup : CUIClock::IUIWinClock {
+    PegThing* createContent() override
+    {
+        CUIClock* clock = CUIClock::getInstance();
+        built.push_back({clock->getTimeHour()->getValue(), clock->getTimeMinute()->getValue(),
+                         clock->getAlarmHourModel()->getValue(), clock->getAlarmMinuteModel()->getValue()});
+        return new PegThing(PegRect(0, 0, 9, 9), 0, 0);
+    }
+    std::vector<std::array<float, 4>> built;
 };
 
 class SoundProbe : public AODI::CMsgAODStartPlayingWaveFile::CMsgAODStartPlayingWaveFileReceiver {
@@ -309,6 +326,70 @@ TEST_F(CUIClockTest, TheTimeModelIsTheWindowsClockTimerAndIsSelectedWhileTheAlar
     });
     EXPECT_EQ(UICI::IUIWinAdapter::getClockTimer(), nullptr);
     EXPECT_EQ(CUIClock::getInstance(), nullptr);
+}
+
+TEST_F(CUIClockTest, TheClockPopupIsTheAlarmsActionAndStartsTheSetTimeModelsBeforeItsContent)
+{
+    announce(CUIClock::kAlarmHour, new CVariant(std::int32_t(7)));
+    announce(CUIClock::kAlarmMinute, new CVariant(std::int32_t(30)));
+    announce(CUIClock::kAlarmActive, new CVariant(true));
+    hostTime(7, 29);
+    makeClock();
+    ClockPopup* popup = nullptr;
+    ui.run([&] {
+        popup = new ClockPopup;
+        EXPECT_EQ(UICI::IUIWinAdapter::getClockAction(), popup);
+        clock->getTimeHour()->setValue(3.0f);
+    });
+    tenSeconds();
+    hostTime(7, 30);
+    tenSeconds();
+    ui.run([&] {
+        ASSERT_EQ(popup->built.size(), 1u) << "the alarm opens it";
+        EXPECT_EQ(popup->built[0], (std::array<float, 4>{7.0f, 30.0f, 7.0f, 30.0f}));
+        EXPECT_EQ(clock->getTimeHour()->getDefault(), 7.0f);
+        popup->hide();
+        EXPECT_EQ(UICI::IUIWinAdapter::getClockAction(), nullptr) << "gone with the popup";
+
+        // A popup that is no longer the clock action leaves the slot alone.
+        MMU::CRcPtr<CountingAction> other(new CountingAction);
+        auto* second = new ClockPopup;
+        UICI::IUIWinAdapter::setClockAction(other.get());
+        second->hide();
+        EXPECT_EQ(UICI::IUIWinAdapter::getClockAction(), other.get());
+        UICI::IUIWinAdapter::setClockAction(nullptr);
+    });
+}
+
+TEST_F(CUIClockTest, TheClockPopupHandsOutTheClocksModelsAndNothingWithoutAClock)
+{
+    ui.run([&] {
+        auto* popup = new ClockPopup;
+        EXPECT_EQ(popup->getSetTimeAction(), nullptr);
+        EXPECT_EQ(popup->getTimeAmPm(), nullptr);
+        EXPECT_EQ(popup->getAlarmAmPm(), nullptr);
+        EXPECT_EQ(popup->getTimeHour(), nullptr);
+        EXPECT_EQ(popup->getTimeMinute(), nullptr);
+        EXPECT_EQ(popup->getAlarmHour(), nullptr);
+        EXPECT_EQ(popup->getAlarmMinute(), nullptr);
+        EXPECT_EQ(popup->newAlarmTextAction(), nullptr);
+        popup->hide();
+    });
+    makeClock();
+    ui.run([&] {
+        auto* popup = new ClockPopup;
+        EXPECT_EQ(popup->getSetTimeAction(), clock->getSetTimeAction());
+        EXPECT_EQ(popup->getTimeAmPm(), clock->getTimeAmPm());
+        EXPECT_EQ(popup->getAlarmAmPm(), clock->getAlarmAmPm());
+        EXPECT_EQ(popup->getTimeHour(), clock->getTimeHour());
+        EXPECT_EQ(popup->getTimeMinute(), clock->getTimeMinute());
+        EXPECT_EQ(popup->getAlarmHour(), clock->getAlarmHourModel());
+        EXPECT_EQ(popup->getAlarmMinute(), clock->getAlarmMinuteModel());
+        EXPECT_NE(popup->getAlarmHour(), popup->getTimeHour());
+        MMU::CRcPtr<UICI::IUIAction> text(popup->newAlarmTextAction());
+        EXPECT_FALSE(text.isNull());
+        popup->hide();
+    });
 }
 
 using CUIClockDeathTest = CUIClockTest;

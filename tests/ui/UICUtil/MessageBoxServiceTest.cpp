@@ -127,6 +127,21 @@ TEST_F(MessageBoxTest, BusRequestsShowTheirCaptionsPageAndAreAnsweredOnTheBus)
     }
 }
 
+// A box that comes after the display's windows went (the program ends) is never answered:
+// an answer would be a decision nobody made.
+TEST_F(MessageBoxTest, ABusRequestWithoutTheDisplaysWindowsIsNotAnswered)
+{
+    IUIWinMsgBox::IFactory::deleteInstance();
+    std::int32_t id = 0;
+    MMU::CRcPtrConst<MSBI::IMsg> request(new MSBI::CMsgUIMessageBox(1, "late", "", id));
+    service->dispatchMsg(*request.get());
+    ASSERT_TRUE(lines.waitFor("UICUtil", "CUIMsgBusMsgBox: no message box window, not shown: box "));
+    onWindowThread([] {});
+    EXPECT_TRUE(service->busResults().empty());
+    factory = new TestFactory;
+    IUIWinMsgBox::IFactory::setInstance(factory);
+}
+
 TEST_F(MessageBoxTest, ABusRequestOfAnotherTypeIsRefusedWithAnError)
 {
     std::int32_t id = 0;

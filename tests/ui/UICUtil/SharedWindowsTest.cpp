@@ -7,6 +7,7 @@
 #include "interfaces/MACI/CMsgMACSystemModeChanged.h"
 #include "interfaces/USSI/ShaftSecurityMessages.h"
 #include "interfaces/WFCI/FootControlMessages.h"
+#include "ui/UICUtil/CUIActionSaveRestoreParams.h"
 #include "ui/UICUtil/CUIModelObservables.h"
 #include "ui/UICUtil/CUIParamTracker.h"
 #include "ui/UICUtil/IUIWinPopup.h"
@@ -199,8 +200,15 @@ TEST_F(SharedWindowsTest, Key600TogglesTheMachineStatePageAndInAFlaggedModeClose
         MMU::CRcPtr<UICUtil::CUIActionInvokeSYMModeFactory::CUIActionInvokeSYMMode> change(
             systemMode->createInvokeSYMModeAction(2, 5));
         EXPECT_EQ(change->getKind(), 2u);
-        // The machine-state page's tracker is kept, every observables list is new.
+        // The machine-state page's tracker and parameter snapshot are kept, every observables
+        // list is new.
         EXPECT_EQ(systemMode->getParamTracker(), systemMode->getParamTracker());
+        UICUtil::CUIActionSaveRestoreParams* snapshot = systemMode->getActionSaveRestoreParams();
+        ASSERT_NE(snapshot, nullptr);
+        EXPECT_EQ(systemMode->getActionSaveRestoreParams(), snapshot);
+        MMU::CRcPtr<UICI::IUIAction> save(snapshot->createSaveAction(307, 308));
+        save->execute(0.0f);
+        EXPECT_EQ(snapshot->getSavedCount(), 2u);
         MMU::CRcPtr<UICUtil::CUIModelObservables> first(systemMode->createModelObservables());
         MMU::CRcPtr<UICUtil::CUIModelObservables> second(systemMode->createModelObservables());
         EXPECT_NE(first.get(), second.get());
