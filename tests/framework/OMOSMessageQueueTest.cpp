@@ -171,3 +171,70 @@ TEST(OMOSMessageQueueTest, AReaderPendingBetweenPairsOfItemsGetsEveryOneWhatever
         EXPECT_TRUE(queue.isEmpty()) << "gap " << gap.count() << " us";
     }
 }
+
+// The reader takes what is queued ahead in one step; until each item is got, it still counts as
+// queued: for the fixed queue's limit, the message list and replaceItems (oldest first).
+TEST(OMOSMessageQueueTest, ItemsTheReaderHasTakenAheadStayQueuedUntilGot)
+{
+    NTOSMessageQueue fixed(false, 3);
+    ASSERT_TRUE(fixed.put(item(1), false));
+    ASSERT_TRUE(fixed.put(item(2), false));
+    EXPECT_EQ(number(fixed.get()), 1u);
+    EXPECT_TRUE(fixed.put(item(3), false));
+    EXPECT_TRUE(fixed.isFull());
+    EXPECT_FALSE(fixed.put(item(4), false));
+
+    NTOSMessageQueue queue(true, 3);
+    for (std::uintptr_t n = 1; n <= 4; ++n) queue.put(item(n), false);
+    EXPECT_EQ(number(queue.get()), 1u);
+    queue.put(item(5), false);
+    std::vector<std::uintptr_t> seen;
+    queue.replaceItems(
+        [](void* it, void* raw) -> void* {
+            static_cast<std::vector<std::uintptr_t>*>(raw)->push_back(number(it));
+            return number(it) == 3 ? item(30) : it;
+        },
+        &seen);
+    EXPECT_EQ(seen, (std::vector<std::uintptr_t>{2, 3, 4, 5}));
+    OXF::OMList<void*> list;
+    queue.getMessageList(list);
+    ASSERT_EQ(list.getCount(), 4);
+    const std::uintptr_t newestFirst[] = {5, 4, 30, 2};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(number(list.getAt(i)), newestFirst[i]);
+    for (const std::uintptr_t n : {2u, 30u, 4u, 5u}) EXPECT_EQ(number(queue.get()), n);
+    EXPECT_TRUE(queue.isEmpty());
+}
+
+// A canceller replacing items over and over while the reader takes them: each item arrives
+// once, in order, as it was or as replaced, never torn between the two.
+TEST(OMOSMessageQueueTest, ReplacingWhileTheReaderTakesLosesAndRepeatsNothing)
+{
+    constexpr std::uintptr_t count = 20000;
+    NTOSMessageQueue queue(true, 3);
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (std::uintptr_t n = 1; n <= count; ++n) queue.put(item(n << 1), false);
+    });
+    std::thread canceller([&] {
+        while (!done.load()) {
+            queue.replaceItems([](void* it, void*) -> void* { return item(number(it) | 1); }, nullptr);
+        }
+    });
+    std::uintptr_t expected = 1;
+    while (expected <= count) {
+        while (void* next = queue.get()) {
+            if (number(next) >> 1 == expected) {
+                ++expected;
+                continue;
+            }
+            ADD_FAILURE() << "got " << (number(next) >> 1) << " where " << expected << " was due";
+            expected = count + 1;
+            break;
+        }
+        if (expected <= count) queue.pend();
+    }
+    done = true;
+    writer.join();
+    canceller.join();
+    EXPECT_EQ(queue.get(), nullptr);
+}

@@ -8,7 +8,10 @@
 
 namespace OXF {
 
-NTOSMessageQueue::NTOSMessageQueue(bool dynamic, std::int32_t initialSize) : queue_(dynamic, initialSize) {}
+NTOSMessageQueue::NTOSMessageQueue(bool dynamic, std::int32_t initialSize)
+    : queue_(dynamic, initialSize), dynamic_(dynamic)
+{
+}
 
 NTOSMessageQueue::~NTOSMessageQueue()
 {
@@ -41,6 +44,14 @@ void NTOSMessageQueue::setOwnerThreadId(OMOSThreadId id)
     owner_.store(id, std::memory_order_relaxed);
 }
 
+bool NTOSMessageQueue::atLimit() const
+{
+    if (dynamic_) return false;
+    const std::uint32_t taken = next_.load(std::memory_order_relaxed);
+    const auto inBatch = static_cast<std::int32_t>(end_.load(std::memory_order_relaxed) - taken);
+    return queue_.isFull() || queue_.getCount() + inBatch + 1 >= queue_.getCapacity();
+}
+
 bool NTOSMessageQueue::put(void* item, bool)
 {
     const OMOSThreadId owner = owner_.load(std::memory_order_relaxed);
@@ -49,8 +60,8 @@ bool NTOSMessageQueue::put(void* item, bool)
     bool added = false;
     {
         std::lock_guard lock(mutex_);
-        const bool wasEmpty = queue_.isEmpty();
-        added = queue_.put(item);
+        const bool wasEmpty = empty_.load(std::memory_order_relaxed);
+        added = !atLimit() && queue_.put(item);
         if (added && wasEmpty) {
             // The lock orders it against the reader's get and the flag.
             empty_.store(false, std::memory_order_release);
@@ -67,10 +78,35 @@ bool NTOSMessageQueue::put(void* item, bool)
 
 void* NTOSMessageQueue::get()
 {
+    std::uint32_t taken = next_.load(std::memory_order_relaxed);
+    // Held makes taken too large, so a canceller at work sends the reader to the lock.
+    if (taken + 1 < end_.load(std::memory_order_relaxed) &&
+        next_.compare_exchange_strong(taken, taken + 1, std::memory_order_acquire, std::memory_order_relaxed)) {
+        return batch_[taken];
+    }
+    // Empty: the last get that emptied the queue reset the flag under the lock, so a put after
+    // it signals; a pend that follows this get cannot miss it.
+    if (taken == end_.load(std::memory_order_relaxed) && empty_.load(std::memory_order_acquire)) return nullptr;
     std::lock_guard lock(mutex_);
-    if (queue_.isEmpty()) return nullptr;
-    void* item = queue_.get();
-    if (queue_.isEmpty()) {
+    return takeLocked();
+}
+
+void* NTOSMessageQueue::takeLocked()
+{
+    std::uint32_t taken = next_.load(std::memory_order_relaxed);
+    std::uint32_t end = end_.load(std::memory_order_relaxed);
+    void* item = nullptr;
+    if (taken < end) item = batch_[taken++];
+    if (taken == end && !queue_.isEmpty()) {
+        batch_.clear();
+        while (!queue_.isEmpty()) batch_.push_back(queue_.get());
+        taken = 0;
+        end = static_cast<std::uint32_t>(batch_.size());
+        end_.store(end, std::memory_order_relaxed);
+        if (!item) item = batch_[taken++];
+    }
+    next_.store(taken, std::memory_order_relaxed);
+    if (item && taken == end) {
         empty_.store(true, std::memory_order_release);
         flag_.reset();
     }
@@ -86,25 +122,32 @@ void NTOSMessageQueue::pend()
 void NTOSMessageQueue::getMessageList(OMList<void*>& list)
 {
     std::lock_guard lock(mutex_);
+    const std::uint32_t taken = next_.load(std::memory_order_acquire);
     queue_.copyNewestFirst(list);
+    for (std::uint32_t index = end_.load(std::memory_order_relaxed); index > taken; --index) list.add(batch_[index - 1]);
 }
 
 void NTOSMessageQueue::replaceItems(void* (*replace)(void* item, void* context), void* context)
 {
     std::lock_guard lock(mutex_);
+    // The reader takes nothing from the batch until the held mark is gone.
+    const std::uint32_t taken = next_.fetch_or(held, std::memory_order_acquire);
+    const std::uint32_t end = end_.load(std::memory_order_relaxed);
+    for (std::uint32_t index = taken; index < end; ++index) batch_[index] = replace(batch_[index], context);
+    next_.store(taken, std::memory_order_release);
     queue_.replaceEach([&](void* item) { return replace(item, context); });
 }
 
 bool NTOSMessageQueue::isEmpty() const
 {
     std::lock_guard lock(mutex_);
-    return queue_.isEmpty();
+    return empty_.load(std::memory_order_relaxed);
 }
 
 bool NTOSMessageQueue::isFull() const
 {
     std::lock_guard lock(mutex_);
-    return queue_.isFull();
+    return atLimit();
 }
 
 }  // namespace OXF
