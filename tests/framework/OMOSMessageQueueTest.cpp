@@ -12,6 +12,7 @@
 #include "framework/OXF/OMOSEventGenerationParams.h"
 #include "framework/OXF/OMOSFactory.h"
 #include "framework/OXF/OXF.h"
+#include "platform/Thread.h"
 #include "support/ThreadTesting.h"
 
 using namespace std::chrono_literals;
@@ -237,4 +238,41 @@ TEST(OMOSMessageQueueTest, ReplacingWhileTheReaderTakesLosesAndRepeatsNothing)
     writer.join();
     canceller.join();
     EXPECT_EQ(queue.get(), nullptr);
+}
+
+// The reader's own puts and those of other threads, one after the other, with gets between:
+// everything comes out in the order it was put, and the message list and replaceItems see
+// exactly what is still queued, however the reader's own puts were stored.
+TEST(OMOSMessageQueueTest, TheReadersOwnPutsKeepTheirPlaceAmongOthers)
+{
+    NTOSMessageQueue queue(true, 3);
+    queue.setOwnerThreadId(host::currentThreadId());
+    std::uintptr_t expected = 1;
+    const auto checkQueued = [&](std::uintptr_t last) {
+        OXF::OMList<void*> list;
+        queue.getMessageList(list);
+        ASSERT_EQ(static_cast<std::uintptr_t>(list.getCount()), last + 1 - expected);
+        for (int i = 0; i < list.getCount(); ++i) EXPECT_EQ(number(list.getAt(i)), last - static_cast<std::uintptr_t>(i));
+        std::uintptr_t next = expected;
+        queue.replaceItems(
+            [](void* it, void* raw) -> void* {
+                EXPECT_EQ(number(it), (*static_cast<std::uintptr_t*>(raw))++);
+                return it;
+            },
+            &next);
+        EXPECT_EQ(next, last + 1);
+    };
+    for (std::uintptr_t n = 1; n <= 400; ++n) {
+        if (n % 3 == 0 || (n > 100 && n < 130)) {
+            std::thread([&] { queue.put(item(n), false); }).join();
+        } else {
+            queue.put(item(n), false);
+        }
+        if (n % 7 == 0) EXPECT_EQ(number(queue.get()), expected++);
+        if (n % 50 == 0) checkQueued(n);
+    }
+    while (void* next = queue.get()) EXPECT_EQ(number(next), expected++);
+    EXPECT_EQ(expected, 401u);
+    EXPECT_TRUE(queue.isEmpty());
+    EXPECT_EQ(queue.getEventFlag().wait(0), OMOSEventFlag::waitTimedOut) << "the last get left the flag set";
 }
