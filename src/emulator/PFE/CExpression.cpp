@@ -17,9 +17,6 @@ namespace {
 // Hands out the numbers of propagation rounds and of the walks of markDirty and markClean;
 // all of this is changed only under the expression lock.
 std::uint64_t s_round = 0;
-// Set while the pass of first values runs (under the expression lock).
-bool s_firstValues = false;
-
 // Nearly equal in the sense of kTolerance; a NaN never is.
 inline bool same(double a, double b)
 {
@@ -36,6 +33,27 @@ void deleteEntries(Map& map)
 }  // namespace
 
 std::uint64_t CExpression::s_running = 0;
+bool CExpression::s_firstValues = false;
+std::atomic<std::uint64_t> CExpression::s_network{1};
+
+// What a change of one expression reaches: the cone to mark (without the source) and the
+// update of the source's dependants as flat steps. An enter step recomputes and, when the value
+// did not change, goes on at skipTo (after its leave step); a leave step reports the change
+// once the dependants are up to date; a dependant that an earlier step entered already is
+// revisited by its own update.
+struct CExpression::Plan {
+    enum class Kind : std::uint8_t { enter, leave, revisit };
+    struct Step {
+        CExpression* expression;
+        std::uint32_t skipTo;
+        Kind kind;
+    };
+    std::uint64_t network = 0;
+    // Walks of this plan running (nested propagations from the same source).
+    std::uint32_t walking = 0;
+    std::vector<CExpression*> cone;
+    std::vector<Step> steps;
+};
 
 // A propagation round from construction to destruction; the one it interrupted (a propagation
 // started inside it on the same thread) runs again after it.
@@ -51,8 +69,11 @@ private:
     const std::uint64_t m_outer;
 };
 
+CExpression::CExpression() = default;
+
 CExpression::~CExpression()
 {
+    s_network.fetch_add(1, std::memory_order_relaxed);
     deleteEntries(m_expressions);
     deleteEntries(m_attributes);
 }
@@ -122,19 +143,20 @@ void CExpression::update()
     if (!m_changed) return;
     m_changed = false;
     for (CExpression* dependant : m_dependants) dependant->update();
-    onValueChanged(getValue());
+    if (m_reportsChanges) onValueChanged(getValue());
 }
 
 void CExpression::addDependant(CExpression* dependant)
 {
     QEL_ASSERT(dependant != nullptr);
     m_dependants.push_back(dependant);
+    s_network.fetch_add(1, std::memory_order_relaxed);
 }
 
-double CExpression::getValue()
+double CExpression::recompute()
 {
-    if (s_firstValues || !isDirty()) return peekValue();
-    m_dirty = false;
+    if (s_firstValues) return peekValue();
+    m_dirtyRound = kClean;
     const double value = evaluate();
     // A NaN never equals: it is stored, and counts as a change.
     if (!same(value, peekValue())) {
@@ -148,20 +170,100 @@ void CExpression::notifyChanged()
 {
     OSSI::CMutexGuard guard(expressionLock());
     const CPropagationRound round;
-    if (!m_inputs.empty()) {
-        markDirty(round.number(), round.number());
+    const std::uint64_t number = round.number();
+    m_dirtyRound = number;
+    // The own compute reads nothing of the cone: the new value comes first, and only a change
+    // marks the dependants.
+    if (m_inputs.empty()) {
+        getValue();
+        if (!m_changed) return;
+    }
+    Plan* const plan = this->plan();
+    if (plan == nullptr) {
+        m_walk = number;
+        for (CExpression* dependant : m_dependants) dependant->markDirty(number, number);
         update();
         return;
     }
-    // The own compute reads nothing of the cone: the new value comes first, and only a change
-    // marks the dependants.
-    m_dirty = true;
-    m_dirtyRound = round.number();
+    for (CExpression* expression : plan->cone) expression->m_dirtyRound = number;
     getValue();
     if (!m_changed) return;
-    m_walk = round.number();
-    for (CExpression* dependant : m_dependants) dependant->markDirty(round.number(), round.number());
-    update();
+    m_changed = false;
+    ++plan->walking;
+    run(*plan);
+    --plan->walking;
+    if (m_reportsChanges) onValueChanged(getValue());
+}
+
+CExpression::Plan* CExpression::plan()
+{
+    const std::uint64_t network = s_network.load(std::memory_order_relaxed);
+    if (m_plan != nullptr && m_plan->network == network) return m_plan.get();
+    if (m_plan == nullptr) m_plan = std::make_unique<Plan>();
+    if (m_plan->walking > 0) return nullptr;
+    makePlan(*m_plan);
+    m_plan->network = network;
+    return m_plan.get();
+}
+
+// Depth first along the dependants with an explicit stack, each expression entered once.
+void CExpression::makePlan(Plan& plan)
+{
+    using Kind = Plan::Kind;
+    plan.cone.clear();
+    plan.steps.clear();
+    const std::uint64_t walk = ++s_round;
+    m_walk = walk;
+    struct Frame {
+        CExpression* expression;
+        std::size_t next;
+        std::size_t enter;
+    };
+    std::vector<Frame> way{{this, 0, 0}};
+    while (!way.empty()) {
+        Frame& frame = way.back();
+        CExpression* const at = frame.expression;
+        if (frame.next < at->m_dependants.size()) {
+            CExpression* const dependant = at->m_dependants[frame.next++];
+            if (dependant->m_walk == walk) {
+                plan.steps.push_back({dependant, 0, Kind::revisit});
+                continue;
+            }
+            dependant->m_walk = walk;
+            plan.cone.push_back(dependant);
+            way.push_back({dependant, 0, plan.steps.size()});
+            plan.steps.push_back({dependant, 0, Kind::enter});
+            continue;
+        }
+        if (at != this) {
+            if (at->m_reportsChanges) plan.steps.push_back({at, 0, Kind::leave});
+            plan.steps[frame.enter].skipTo = static_cast<std::uint32_t>(plan.steps.size());
+        }
+        way.pop_back();
+    }
+}
+
+void CExpression::run(const Plan& plan)
+{
+    using Kind = Plan::Kind;
+    const Plan::Step* const steps = plan.steps.data();
+    const std::size_t count = plan.steps.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const Plan::Step& step = steps[i];
+        CExpression& expression = *step.expression;
+        if (step.kind == Kind::enter) [[likely]] {
+            if (expression.isDirty()) expression.recompute();
+            if (!expression.m_changed) {
+                i = step.skipTo - 1;
+            } else {
+                expression.m_changed = false;
+            }
+        } else if (step.kind == Kind::leave) {
+            expression.onValueChanged(expression.getValue());
+        } else {
+            expression.update();
+        }
+    }
 }
 
 void CExpression::markDirty()
@@ -178,7 +280,6 @@ void CExpression::markDirty(std::uint64_t walk, std::uint64_t dirty)
 {
     if (m_walk == walk) return;
     m_walk = walk;
-    m_dirty = true;
     m_dirtyRound = dirty;
     for (CExpression* dependant : m_dependants) dependant->markDirty(walk, dirty);
 }
@@ -187,7 +288,7 @@ void CExpression::markClean(std::uint64_t walk)
 {
     if (m_walk == walk) return;
     m_walk = walk;
-    m_dirty = false;
+    m_dirtyRound = kClean;
     for (CExpression* dependant : m_dependants) dependant->markClean(walk);
 }
 
