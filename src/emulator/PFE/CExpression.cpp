@@ -1,5 +1,6 @@
 #include "emulator/PFE/CExpression.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "emulator/PFE/CAttribute.h"
@@ -41,18 +42,24 @@ std::atomic<std::uint64_t> CExpression::s_network{1};
 // did not change, goes on at skipTo (after its leave step); a leave step reports the change
 // once the dependants are up to date; a dependant that an earlier step entered already is
 // revisited by its own update.
-struct CExpression::Plan {
+struct CExpression::PlanStep {
     enum class Kind : std::uint8_t { enter, leave, revisit };
-    struct Step {
-        CExpression* expression;
-        std::uint32_t skipTo;
-        Kind kind;
-    };
+    CExpression* expression;
+    // The inputs of an entered expression's arithmetic, when it has one.
+    CExpression* a;
+    CExpression* b;
+    std::uint32_t skipTo;
+    Kind kind;
+    Arithmetic arithmetic;
+};
+
+struct CExpression::Plan {
+    using Kind = PlanStep::Kind;
     std::uint64_t network = 0;
     // Walks of this plan running (nested propagations from the same source).
     std::uint32_t walking = 0;
     std::vector<CExpression*> cone;
-    std::vector<Step> steps;
+    std::vector<PlanStep> steps;
 };
 
 // A propagation round from construction to destruction; the one it interrupted (a propagation
@@ -153,16 +160,20 @@ void CExpression::addDependant(CExpression* dependant)
     s_network.fetch_add(1, std::memory_order_relaxed);
 }
 
-double CExpression::recompute()
+inline void CExpression::take(double value)
 {
-    if (s_firstValues) return peekValue();
-    m_dirtyRound = kClean;
-    const double value = evaluate();
     // A NaN never equals: it is stored, and counts as a change.
     if (!same(value, peekValue())) {
         m_cached.store(value, std::memory_order_relaxed);
         m_changed = true;
     }
+}
+
+double CExpression::recompute()
+{
+    if (s_firstValues) return peekValue();
+    m_dirtyRound = kClean;
+    take(evaluate());
     return peekValue();
 }
 
@@ -206,6 +217,18 @@ CExpression::Plan* CExpression::plan()
     return m_plan.get();
 }
 
+void CExpression::addEnterStep(Plan& plan, CExpression& expression)
+{
+    const std::vector<CExpression*>& inputs = expression.m_inputs;
+    const std::size_t needs = expression.m_arithmetic == Arithmetic::copy ? 1 : 2;
+    Arithmetic arithmetic = expression.m_arithmetic;
+    // Without the inputs it needs, the own compute decides.
+    if (inputs.size() != needs || std::count(inputs.begin(), inputs.end(), nullptr) != 0) arithmetic = Arithmetic::none;
+    CExpression* const a = arithmetic != Arithmetic::none ? inputs[0] : nullptr;
+    CExpression* const b = arithmetic != Arithmetic::none && needs == 2 ? inputs[1] : nullptr;
+    plan.steps.push_back({&expression, a, b, 0, Plan::Kind::enter, arithmetic});
+}
+
 // Depth first along the dependants with an explicit stack, each expression entered once.
 void CExpression::makePlan(Plan& plan)
 {
@@ -226,17 +249,17 @@ void CExpression::makePlan(Plan& plan)
         if (frame.next < at->m_dependants.size()) {
             CExpression* const dependant = at->m_dependants[frame.next++];
             if (dependant->m_walk == walk) {
-                plan.steps.push_back({dependant, 0, Kind::revisit});
+                plan.steps.push_back({dependant, nullptr, nullptr, 0, Kind::revisit, Arithmetic::none});
                 continue;
             }
             dependant->m_walk = walk;
             plan.cone.push_back(dependant);
             way.push_back({dependant, 0, plan.steps.size()});
-            plan.steps.push_back({dependant, 0, Kind::enter});
+            addEnterStep(plan, *dependant);
             continue;
         }
         if (at != this) {
-            if (at->m_reportsChanges) plan.steps.push_back({at, 0, Kind::leave});
+            if (at->m_reportsChanges) plan.steps.push_back({at, nullptr, nullptr, 0, Kind::leave, Arithmetic::none});
             plan.steps[frame.enter].skipTo = static_cast<std::uint32_t>(plan.steps.size());
         }
         way.pop_back();
@@ -246,13 +269,38 @@ void CExpression::makePlan(Plan& plan)
 void CExpression::run(const Plan& plan)
 {
     using Kind = Plan::Kind;
-    const Plan::Step* const steps = plan.steps.data();
+    // Nested rounds give the number back when they end.
+    const std::uint64_t running = s_running;
+    const auto valueOf = [running](CExpression* expression) {
+        const std::uint64_t dirty = expression->m_dirtyRound;
+        return dirty == kUntilComputed || dirty == running ? expression->recompute() : expression->peekValue();
+    };
+    const PlanStep* const steps = plan.steps.data();
     const std::size_t count = plan.steps.size();
     for (std::size_t i = 0; i < count; ++i) {
-        const Plan::Step& step = steps[i];
+        const PlanStep& step = steps[i];
         CExpression& expression = *step.expression;
         if (step.kind == Kind::enter) [[likely]] {
-            if (expression.isDirty()) expression.recompute();
+            const std::uint64_t dirty = expression.m_dirtyRound;
+            if (dirty == kUntilComputed || dirty == running) {
+                const Arithmetic arithmetic = step.arithmetic;
+                if (arithmetic == Arithmetic::none) {
+                    expression.recompute();
+                } else {
+                    expression.m_dirtyRound = kClean;
+                    double value = valueOf(step.a);
+                    if (arithmetic == Arithmetic::sum) {
+                        value += valueOf(step.b);
+                    } else if (arithmetic == Arithmetic::product) {
+                        value *= valueOf(step.b);
+                    } else if (arithmetic == Arithmetic::difference) {
+                        value -= valueOf(step.b);
+                    } else if (arithmetic == Arithmetic::quotient) {
+                        value /= valueOf(step.b);
+                    }
+                    expression.take(value);
+                }
+            }
             if (!expression.m_changed) {
                 i = step.skipTo - 1;
             } else {

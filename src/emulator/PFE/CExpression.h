@@ -161,7 +161,13 @@ public:
     void addExpression(const std::string& key, CExpression* expression);
 
 protected:
+    // What compute does, for the common blocks whose compute is nothing but that arithmetic on
+    // the inputs (in input order) and whose type is final: a propagation then applies it
+    // without the call.
+    enum class Arithmetic : std::uint8_t { none, copy, sum, difference, product, quotient };
+
     CExpression();
+    explicit CExpression(Arithmetic arithmetic) : CExpression() { m_arithmetic = arithmetic; }
 
     // The cached value as the own compute sees it (the previous value of a block with memory).
     double cachedValue() const { return peekValue(); }
@@ -169,6 +175,7 @@ protected:
 private:
     friend class CPropagationRound;
     struct Plan;
+    struct PlanStep;
     // The round of the innermost propagation running, 0 outside one (under the lock).
     static std::uint64_t s_running;
     // Set while the pass of first values runs (under the lock).
@@ -183,10 +190,13 @@ private:
     // Cleans and computes; a change is stored and flagged. In the pass of first values, only
     // the cached value.
     double recompute();
+    // Stores a new value and flags it, unless it is nearly the cached one.
+    void take(double value);
     // The plan of a change of this expression, made anew when stale; null while a stale one
     // is still being walked.
     Plan* plan();
     void makePlan(Plan& plan);
+    static void addEnterStep(Plan& plan, CExpression& expression);
     // The update steps of a plan, in order.
     static void run(const Plan& plan);
 
@@ -206,6 +216,7 @@ private:
     bool m_initialized = false;
     // False only where make knows that onValueChanged does nothing.
     bool m_reportsChanges = true;
+    Arithmetic m_arithmetic = Arithmetic::none;
     std::vector<CExpression*> m_dependants;
     std::unique_ptr<Plan> m_plan;
 
