@@ -273,7 +273,7 @@ void CExpression::run(const Plan& plan)
     const std::uint64_t running = s_running;
     const auto valueOf = [running](CExpression* expression) {
         const std::uint64_t dirty = expression->m_dirtyRound;
-        return dirty == kUntilComputed || dirty == running ? expression->recompute() : expression->peekValue();
+        return dirty == running || dirty == kUntilComputed ? expression->recompute() : expression->peekValue();
     };
     const PlanStep* const steps = plan.steps.data();
     const std::size_t count = plan.steps.size();
@@ -282,10 +282,12 @@ void CExpression::run(const Plan& plan)
         CExpression& expression = *step.expression;
         if (step.kind == Kind::enter) [[likely]] {
             const std::uint64_t dirty = expression.m_dirtyRound;
-            if (dirty == kUntilComputed || dirty == running) {
+            bool changed = expression.m_changed;
+            if (dirty == running || dirty == kUntilComputed) {
                 const Arithmetic arithmetic = step.arithmetic;
                 if (arithmetic == Arithmetic::none) {
                     expression.recompute();
+                    changed = expression.m_changed;
                 } else {
                     expression.m_dirtyRound = kClean;
                     double value = valueOf(step.a);
@@ -298,10 +300,14 @@ void CExpression::run(const Plan& plan)
                     } else if (arithmetic == Arithmetic::quotient) {
                         value /= valueOf(step.b);
                     }
-                    expression.take(value);
+                    // As take, with the flag that the step clears at once left alone.
+                    if (!same(value, expression.peekValue())) {
+                        expression.m_cached.store(value, std::memory_order_relaxed);
+                        changed = true;
+                    }
                 }
             }
-            if (!expression.m_changed) {
+            if (!changed) {
                 i = step.skipTo - 1;
             } else {
                 expression.m_changed = false;
