@@ -17,6 +17,22 @@ namespace {
 
 constinit std::atomic<std::uint32_t> lastSession{0};
 
+// Each thread takes its serial numbers from the process-wide counter a run at a time, so that
+// threads building messages at once do not meet on the counter for every one.
+constexpr std::uint32_t kSessionsPerRun = 64;
+thread_local std::uint32_t t_nextSession = 0;
+thread_local std::uint32_t t_sessionsLeft = 0;
+
+std::uint32_t nextSession()
+{
+    if (t_sessionsLeft == 0) {
+        t_nextSession = lastSession.fetch_add(kSessionsPerRun, std::memory_order_relaxed) + 1;
+        t_sessionsLeft = kSessionsPerRun;
+    }
+    --t_sessionsLeft;
+    return t_nextSession++;
+}
+
 // The text object form on one line: every run of blanks and line ends becomes one blank.
 std::string oneLine(const std::string& text)
 {
@@ -36,7 +52,7 @@ std::string oneLine(const std::string& text)
 
 }  // namespace
 
-IMessage::IMessage() : m_session(lastSession.fetch_add(1, std::memory_order_relaxed) + 1) {}
+IMessage::IMessage() : m_session(nextSession()) {}
 
 IMessage::~IMessage() = default;
 
