@@ -1,22 +1,34 @@
 #include "framework/MMU/CPoolCache.h"
 
+#include <algorithm>
 #include <mutex>
 
-#include "framework/MMU/CUntypedMemPool.h"
 #include "platform/Sync.h"
 
 namespace MMU {
+
+// The caches of one pool.
+struct PoolCaches {
+    std::atomic<const CUntypedMemPool*> pool{nullptr};
+    // Ids are never reused, so a thread's entry left by a destroyed pool matches no later one.
+    std::uint64_t id = 0;
+    std::uint32_t size = 0;
+    // A slot once taken stays in the search path of the pools that came after it.
+    std::atomic<bool> used{false};
+    std::atomic<CPoolCache*> first{nullptr};
+    std::mutex adding;
+
+    CPoolCache* bind();
+    static void disown(CPoolCache& cache) { cache.m_owned.store(false, std::memory_order_release); }
+};
 
 namespace {
 
 constexpr std::uint32_t kSlots = 64;
 
-// The pools that hold the slots. Ids are never reused, so a thread's entry left by a
-// destroyed pool does not match the next pool of that slot.
 struct Registry {
     std::mutex lock;
-    CUntypedMemPool* pools[kSlots] = {};
-    std::uint64_t ids[kSlots] = {};
+    PoolCaches slots[kSlots];
     std::uint64_t lastId = 0;
 };
 
@@ -27,6 +39,24 @@ Registry& registry()
     return *r;
 }
 
+std::uint32_t hashOf(const CUntypedMemPool* pool)
+{
+    const auto address = reinterpret_cast<std::uintptr_t>(pool);
+    return static_cast<std::uint32_t>((address >> 6 ^ address >> 14) % kSlots);
+}
+
+// The slot of a pool with caches; null for any other.
+PoolCaches* find(const CUntypedMemPool* pool)
+{
+    Registry& r = registry();
+    for (std::uint32_t i = 0, slot = hashOf(pool); i < kSlots; ++i, slot = (slot + 1) % kSlots) {
+        PoolCaches& caches = r.slots[slot];
+        if (caches.pool.load(std::memory_order_acquire) == pool) return &caches;
+        if (!caches.used.load(std::memory_order_acquire)) return nullptr;
+    }
+    return nullptr;
+}
+
 struct ThreadEntry {
     std::uint64_t id;
     CPoolCache* cache;
@@ -34,30 +64,50 @@ struct ThreadEntry {
 
 enum class ThreadState : std::uint8_t { Unarmed, Armed, Ending };
 
-// Plain data, so reading them costs no call.
-thread_local ThreadEntry t_entries[kSlots];
-thread_local ThreadState t_state = ThreadState::Unarmed;
+// Plain data at a fixed offset (the library is loaded with the program), so reading them
+// costs no call.
+[[gnu::tls_model("initial-exec")]] thread_local ThreadEntry t_entries[kSlots];
+[[gnu::tls_model("initial-exec")]] thread_local ThreadState t_state = ThreadState::Unarmed;
 
 // Gives the thread's caches back to their pools when the thread ends.
 struct ThreadEnd {
     bool armed = false;
-    ~ThreadEnd()
-    {
-        t_state = ThreadState::Ending;
-        Registry& r = registry();
-        std::lock_guard<std::mutex> guard(r.lock);
-        for (std::uint32_t slot = 0; slot < kSlots; ++slot) {
-            ThreadEntry& entry = t_entries[slot];
-            if (entry.cache != nullptr && r.pools[slot] != nullptr && r.ids[slot] == entry.id) {
-                r.pools[slot]->releaseCache(*entry.cache);
-            }
-            entry = {};
-        }
-    }
+    ~ThreadEnd();
 };
 thread_local ThreadEnd t_end;
 
+ThreadEnd::~ThreadEnd()
+{
+    t_state = ThreadState::Ending;
+    Registry& r = registry();
+    std::lock_guard<std::mutex> guard(r.lock);
+    for (std::uint32_t slot = 0; slot < kSlots; ++slot) {
+        ThreadEntry& entry = t_entries[slot];
+        if (entry.cache != nullptr && r.slots[slot].pool.load(std::memory_order_relaxed) != nullptr &&
+            r.slots[slot].id == entry.id) {
+            PoolCaches::disown(*entry.cache);
+        }
+        entry = {};
+    }
+}
+
 }  // namespace
+
+// A cache given back by an ended thread, else a new one.
+CPoolCache* PoolCaches::bind()
+{
+    std::lock_guard<std::mutex> guard(adding);
+    CPoolCache* cache = first.load(std::memory_order_relaxed);
+    while (cache != nullptr && cache->m_owned.load(std::memory_order_acquire)) cache = cache->m_next;
+    if (cache == nullptr) {
+        cache = new CPoolCache;
+        cache->m_next = first.load(std::memory_order_relaxed);
+        first.store(cache, std::memory_order_release);
+    } else {
+        cache->m_owned.store(true, std::memory_order_relaxed);
+    }
+    return cache;
+}
 
 void CPoolCache::lock()
 {
@@ -66,43 +116,64 @@ void CPoolCache::lock()
     }
 }
 
-std::uint32_t CPoolCache::reserveSlot(CUntypedMemPool* pool, std::uint64_t& id)
+void CPoolCache::addPool(const CUntypedMemPool* pool, std::uint32_t count)
 {
+    if (count < kLeastPoolCount) return;
     Registry& r = registry();
     std::lock_guard<std::mutex> guard(r.lock);
-    for (std::uint32_t slot = 0; slot < kSlots; ++slot) {
-        if (r.pools[slot] != nullptr) continue;
-        r.pools[slot] = pool;
-        r.ids[slot] = id = ++r.lastId;
-        return slot;
+    for (std::uint32_t i = 0, slot = hashOf(pool); i < kSlots; ++i, slot = (slot + 1) % kSlots) {
+        PoolCaches& caches = r.slots[slot];
+        if (caches.pool.load(std::memory_order_relaxed) != nullptr) continue;
+        caches.id = ++r.lastId;
+        // Small beside the count, so that the caches of many threads leave most blocks in the ring.
+        caches.size = std::min(kMaxSize, count / 32);
+        caches.used.store(true, std::memory_order_release);
+        caches.pool.store(pool, std::memory_order_release);
+        return;
     }
-    return kNoSlot;
+    // Every slot taken: the pool keeps no caches.
 }
 
-void CPoolCache::releaseSlot(std::uint32_t slot)
+void CPoolCache::removePool(const CUntypedMemPool* pool)
 {
-    if (slot >= kSlots) return;
-    Registry& r = registry();
-    std::lock_guard<std::mutex> guard(r.lock);
-    r.pools[slot] = nullptr;
-    r.ids[slot] = 0;
+    PoolCaches* caches = find(pool);
+    if (caches == nullptr) return;
+    {
+        std::lock_guard<std::mutex> guard(registry().lock);
+        caches->pool.store(nullptr, std::memory_order_relaxed);
+    }
+    for (CPoolCache* cache = caches->first.exchange(nullptr); cache != nullptr;) {
+        CPoolCache* const next = cache->m_next;
+        delete cache;
+        cache = next;
+    }
 }
 
-CPoolCache* CPoolCache::ofThread(std::uint32_t slot, std::uint64_t id)
+std::uint32_t CPoolCache::sizeOf(const CUntypedMemPool* pool)
 {
-    const ThreadEntry& entry = t_entries[slot];
-    return entry.id == id ? entry.cache : nullptr;
+    const PoolCaches* caches = find(pool);
+    return caches == nullptr ? 0 : caches->size;
 }
 
-bool CPoolCache::bindToThread(std::uint32_t slot, std::uint64_t id, CPoolCache* cache)
+CPoolCache* CPoolCache::ofThread(const CUntypedMemPool* pool)
 {
-    if (t_state == ThreadState::Ending) return false;
+    PoolCaches* caches = find(pool);
+    if (caches == nullptr) return nullptr;
+    ThreadEntry& entry = t_entries[caches - registry().slots];
+    if (entry.id == caches->id) return entry.cache;
+    if (t_state == ThreadState::Ending) return nullptr;
     if (t_state == ThreadState::Unarmed) {
         t_end.armed = true;  // its first use registers its destructor for this thread
         t_state = ThreadState::Armed;
     }
-    t_entries[slot] = {id, cache};
-    return true;
+    entry = {caches->id, caches->bind()};
+    return entry.cache;
+}
+
+CPoolCache* CPoolCache::firstOf(const CUntypedMemPool* pool)
+{
+    const PoolCaches* caches = find(pool);
+    return caches == nullptr ? nullptr : caches->first.load(std::memory_order_acquire);
 }
 
 }  // namespace MMU

@@ -1,8 +1,9 @@
 // One thread's free blocks of one large pool, in front of the pool's ring: the thread's frees
 // go here and its allocations come from here first, so that the threads that take a pool's
 // blocks and those that give them back trade the ring's lines once per batch, not per block.
-// The pool owns its caches; a thread is bound to at most one per pool. The blocks of a cache
-// count as free blocks of the pool.
+// The blocks of a cache count as free blocks of the pool. When its thread ends, a cache goes
+// back to its pool with its blocks: the pool empties it when it runs short, and binds it to
+// the next thread that needs one.
 #pragma once
 
 #include <atomic>
@@ -17,10 +18,8 @@ public:
     static constexpr std::uint32_t kMaxSize = 32;
     // Pools of fewer blocks keep no caches.
     static constexpr std::uint32_t kLeastPoolCount = 256;
-    static constexpr std::uint32_t kNoSlot = 0xFFFFFFFF;
 
-    // Its owner takes it for every change; others (a pool running empty, the owner's end)
-    // take it to empty it.
+    // Its owner takes it for every change; others (a pool running short) take it to empty it.
     void lock();
     void unlock() { m_locked.store(false, std::memory_order_release); }
 
@@ -28,24 +27,28 @@ public:
     std::uint32_t size() const { return m_size.load(std::memory_order_relaxed); }
     void setSize(std::uint32_t size) { m_size.store(size, std::memory_order_relaxed); }
     std::uint16_t* blocks() { return m_blocks; }
+    // The next cache of the same pool, set before the cache is published.
+    CPoolCache* next() const { return m_next; }
 
-    // The next cache of the same pool; set before the cache is published.
-    CPoolCache* next = nullptr;
-    // Whether a thread is bound to it; a cache of an ended thread is bound to the next new one.
-    std::atomic<bool> owned{true};
-
-    // A slot for a pool's caches in every thread's table; kNoSlot when all are taken. The pool
-    // must release it before it is destroyed.
-    static std::uint32_t reserveSlot(CUntypedMemPool* pool, std::uint64_t& id);
-    static void releaseSlot(std::uint32_t slot);
-    // The calling thread's cache in the slot, when it is the pool's with the id; else null.
-    static CPoolCache* ofThread(std::uint32_t slot, std::uint64_t id);
-    // Binds the cache to the calling thread; false when the thread is ending (it keeps none).
-    static bool bindToThread(std::uint32_t slot, std::uint64_t id, CPoolCache* cache);
+    // The caches of a pool of count blocks: set up when it is built, gone with it.
+    static void addPool(const CUntypedMemPool* pool, std::uint32_t count);
+    static void removePool(const CUntypedMemPool* pool);
+    // Blocks per cache of the pool; 0 for a pool without caches.
+    static std::uint32_t sizeOf(const CUntypedMemPool* pool);
+    // The calling thread's cache of the pool, bound to it now when it has none; null for a
+    // pool without caches and on a thread that is ending.
+    static CPoolCache* ofThread(const CUntypedMemPool* pool);
+    // Every cache of the pool, newest first (null for none).
+    static CPoolCache* firstOf(const CUntypedMemPool* pool);
 
 private:
+    friend struct PoolCaches;
+
     std::atomic<bool> m_locked{false};
     std::atomic<std::uint32_t> m_size{0};
+    // Whether a thread is bound to it.
+    std::atomic<bool> m_owned{true};
+    CPoolCache* m_next = nullptr;
     std::uint16_t m_blocks[kMaxSize] = {};
 };
 

@@ -37,6 +37,102 @@ std::uint8_t* clearedStorage(std::size_t size)
     return static_cast<std::uint8_t*>(storage);
 }
 
+// A pool's index ring, through the OS service's lock.
+struct Ring {
+    std::uint16_t* ring;
+    std::uint16_t* readIndex;
+    std::uint16_t* writeIndex;
+    std::uint16_t length;
+
+    std::uint16_t get() const { return OSSI::IOSServiceMGR::ringGet(ring, readIndex, writeIndex, length); }
+    void put(std::uint16_t index) const
+    {
+        const bool fits = OSSI::IOSServiceMGR::ringPut(ring, writeIndex, readIndex, index, length);
+        QEL_ASSERT(fits);  // freed twice
+    }
+    // Both indices as they stood at one moment: the write index did not move while the read
+    // index was read.
+    std::uint32_t freeCount() const
+    {
+        std::uint16_t write = load(*writeIndex);
+        std::uint16_t read = 0;
+        for (;;) {
+            read = load(*readIndex);
+            const std::uint16_t again = load(*writeIndex);
+            if (again == write) break;
+            write = again;
+        }
+        return (write + length - read) % length;
+    }
+};
+
+// The calling thread's cache while the pool is above its low mark, so that a low pool counts
+// every block it hands out; null otherwise.
+CPoolCache* usableCache(const CUntypedMemPool* pool, std::uint32_t count, const std::atomic<bool>& lowState)
+{
+    if (count < CPoolCache::kLeastPoolCount || lowState.load(kRelaxed)) return nullptr;
+    return CPoolCache::ofThread(pool);
+}
+
+// From an empty cache the ring fills it while the ring keeps more than the low mark; kNoIndex
+// when it stays empty. Set filled when it was filled.
+std::uint16_t takeCached(CPoolCache& cache, const Ring& ring, std::uint32_t size, std::uint32_t lowMark, bool& filled)
+{
+    cache.lock();
+    std::uint32_t held = cache.size();
+    filled = held == 0;
+    if (filled) {
+        const std::uint32_t ringFree = ring.freeCount();
+        const std::uint32_t wanted = ringFree > lowMark + 1 ? std::min(size, ringFree - lowMark - 1) : 0;
+        // Stacked so that they are handed out in the ring's order.
+        while (held < wanted) {
+            const std::uint16_t index = ring.get();
+            if (index == CUntypedMemPool::kNoIndex) break;
+            cache.blocks()[wanted - 1 - held++] = index;
+        }
+        if (held < wanted) std::copy(cache.blocks() + wanted - held, cache.blocks() + wanted, cache.blocks());
+    }
+    std::uint16_t index = CUntypedMemPool::kNoIndex;
+    if (held != 0) {
+        index = cache.blocks()[--held];
+        cache.setSize(held);
+    }
+    cache.unlock();
+    return index;
+}
+
+// A full cache gives its newer half back to the ring first.
+void putCached(CPoolCache& cache, const Ring& ring, std::uint32_t size, std::uint16_t index)
+{
+    cache.lock();
+    std::uint32_t held = cache.size();
+    if (held >= size) {
+        const std::uint32_t kept = size / 2;
+        cache.setSize(kept);  // counted again once in the ring, never twice
+        for (std::uint32_t i = kept; i < held; ++i) ring.put(cache.blocks()[i]);
+        held = kept;
+    }
+    cache.blocks()[held++] = index;
+    cache.setSize(held);
+    cache.unlock();
+}
+
+// Moves the blocks of every cache of the pool to the ring; false when none held any.
+bool emptyCaches(const CUntypedMemPool* pool, const Ring& ring)
+{
+    bool moved = false;
+    for (CPoolCache* cache = CPoolCache::firstOf(pool); cache != nullptr; cache = cache->next()) {
+        if (cache->size() == 0) continue;
+        cache->lock();
+        const std::uint32_t held = cache->size();
+        cache->setSize(0);
+        for (std::uint32_t i = 0; i < held; ++i) ring.put(cache->blocks()[i]);
+        cache->unlock();
+        moved = moved || held != 0;
+    }
+    return moved;
+}
+
 }  // namespace
 
 CUntypedMemPool::CUntypedMemPool(std::uint32_t count, std::uint32_t blockSize, const char* name)
@@ -47,8 +143,8 @@ CUntypedMemPool::CUntypedMemPool(std::uint32_t count, std::uint32_t blockSize, c
       m_storage(nullptr),
       m_inUse(nullptr),
       m_count(static_cast<std::uint16_t>(count)),
-      m_lowestFreeCount(count),
-      m_readIndex(static_cast<std::uint16_t>(1 % (count + 1)))
+      m_readIndex(static_cast<std::uint16_t>(1 % (count + 1))),
+      m_lowestFreeCount(count)
 {
     QEL_ASSERT(count < kMaxCount);
     QEL_ASSERT(blockSize > 0);
@@ -58,20 +154,12 @@ CUntypedMemPool::CUntypedMemPool(std::uint32_t count, std::uint32_t blockSize, c
     QEL_ASSERT(m_ring != nullptr && m_storage != nullptr && m_inUse != nullptr);
     m_ring[0] = kNoIndex;
     for (std::uint32_t i = 0; i < count; ++i) m_ring[i + 1] = static_cast<std::uint16_t>(i);
-    m_cacheSlot = count >= CPoolCache::kLeastPoolCount ? CPoolCache::reserveSlot(this, m_cacheId)
-                                                        : CPoolCache::kNoSlot;
-    // Small enough beside the count that the caches of many threads leave most blocks in the ring.
-    if (m_cacheSlot != CPoolCache::kNoSlot) m_cacheSize = std::min(CPoolCache::kMaxSize, count / 32);
+    CPoolCache::addPool(this, count);
 }
 
 CUntypedMemPool::~CUntypedMemPool()
 {
-    CPoolCache::releaseSlot(m_cacheSlot);
-    for (CPoolCache* cache = m_caches.load(std::memory_order_acquire); cache != nullptr;) {
-        CPoolCache* const next = cache->next;
-        delete cache;
-        cache = next;
-    }
+    if (m_count >= CPoolCache::kLeastPoolCount) CPoolCache::removePool(this);
     delete[] m_inUse;
     ::operator delete(m_storage);
     delete[] m_ring;
@@ -79,21 +167,29 @@ CUntypedMemPool::~CUntypedMemPool()
 
 void* CUntypedMemPool::allocate()
 {
+    const Ring ring{m_ring, &m_readIndex, &m_writeIndex, static_cast<std::uint16_t>(m_count + 1)};
     std::uint16_t index = kNoIndex;
-    if (CPoolCache* cache = usableCache()) index = takeCached(*cache);
+    bool counted = false;
+    if (CPoolCache* cache = usableCache(this, m_count, m_lowState)) {
+        index = takeCached(*cache, ring, CPoolCache::sizeOf(this), m_lowMark, counted);
+    }
     if (index == kNoIndex) {
-        index = ringGet();
+        index = ring.get();
         // Blocks left in caches are free: the pool is empty only when none holds one.
-        while (index == kNoIndex && emptyCaches()) index = ringGet();
+        while (index == kNoIndex && m_count >= CPoolCache::kLeastPoolCount && emptyCaches(this, ring)) {
+            index = ring.get();
+        }
         if (index == kNoIndex) {
             reportEmpty();
             void* block = ::operator new(m_blockSize);
             std::memset(block, 0, m_blockSize);
             return block;
         }
-        noteFreeCount(getFreeCount());
+        counted = true;
     }
     m_inUse[index].store(1, kRelaxed);
+    // A block from a cache moves no count the low mark could see (see usableCache).
+    if (counted) noteFreeCount(getFreeCount());
     return m_storage + std::size_t{index} * m_blockSize;
 }
 
@@ -143,146 +239,23 @@ void CUntypedMemPool::releaseIndex(std::uint16_t index)
     QEL_ASSERT(index < m_count);
     const bool wasInUse = m_inUse[index].exchange(0) != 0;
     QEL_ASSERT(wasInUse);  // freed twice
-    if (CPoolCache* cache = usableCache()) {
-        putCached(*cache, index);
+    const Ring ring{m_ring, &m_readIndex, &m_writeIndex,
+                    static_cast<std::uint16_t>(m_count + 1)};
+    if (CPoolCache* cache = usableCache(this, m_count, m_lowState)) {
+        putCached(*cache, ring, CPoolCache::sizeOf(this), index);
     } else {
-        ringPut(index);
+        ring.put(index);
     }
 }
 
-std::uint16_t CUntypedMemPool::ringGet()
-{
-    return OSSI::IOSServiceMGR::ringGet(m_ring, &m_readIndex, &m_writeIndex,
-                                        static_cast<std::uint16_t>(m_count + 1));
-}
-
-void CUntypedMemPool::ringPut(std::uint16_t index)
-{
-    const bool fits = OSSI::IOSServiceMGR::ringPut(m_ring, &m_writeIndex, &m_readIndex, index,
-                                                   static_cast<std::uint16_t>(m_count + 1));
-    QEL_ASSERT(fits);
-}
-
-CPoolCache* CUntypedMemPool::usableCache()
-{
-    if (m_cacheSize == 0 || m_lowState.load(kRelaxed)) return nullptr;
-    if (CPoolCache* cache = CPoolCache::ofThread(m_cacheSlot, m_cacheId)) return cache;
-    return bindCache();
-}
-
-// A cache of an ended thread, else a new one.
-CPoolCache* CUntypedMemPool::bindCache()
-{
-    std::lock_guard<std::mutex> guard(m_addingCache);
-    CPoolCache* cache = m_caches.load(kRelaxed);
-    while (cache != nullptr && (cache->owned.load(std::memory_order_acquire) || cache->size() != 0)) {
-        cache = cache->next;
-    }
-    if (cache == nullptr) {
-        cache = new CPoolCache;
-        cache->next = m_caches.load(kRelaxed);
-        m_caches.store(cache, std::memory_order_release);
-    } else {
-        cache->owned.store(true, kRelaxed);
-    }
-    if (CPoolCache::bindToThread(m_cacheSlot, m_cacheId, cache)) return cache;
-    cache->owned.store(false, std::memory_order_release);
-    return nullptr;
-}
-
-// From the thread's cache; an empty cache is filled from the ring as long as the ring keeps
-// more than the low mark, so that a low pool counts every block it hands out. kNoIndex when
-// the cache stays empty.
-std::uint16_t CUntypedMemPool::takeCached(CPoolCache& cache)
-{
-    cache.lock();
-    std::uint32_t size = cache.size();
-    const bool filled = size == 0;
-    if (filled) {
-        const std::uint32_t ringFree = ringFreeCount();
-        const std::uint32_t wanted = ringFree > m_lowMark + 1 ? std::min(m_cacheSize, ringFree - m_lowMark - 1) : 0;
-        // Stacked so that they are handed out in the ring's order.
-        while (size < wanted) {
-            const std::uint16_t index = ringGet();
-            if (index == kNoIndex) break;
-            cache.blocks()[wanted - 1 - size++] = index;
-        }
-        if (size == 0) {
-            cache.unlock();
-            return kNoIndex;
-        }
-        if (size < wanted) std::copy(cache.blocks() + wanted - size, cache.blocks() + wanted, cache.blocks());
-    }
-    const std::uint16_t index = cache.blocks()[--size];
-    cache.setSize(size);
-    cache.unlock();
-    if (filled) noteFreeCount(getFreeCount());
-    return index;
-}
-
-// A full cache gives its newer half back to the ring first.
-void CUntypedMemPool::putCached(CPoolCache& cache, std::uint16_t index)
-{
-    cache.lock();
-    std::uint32_t size = cache.size();
-    if (size == m_cacheSize) {
-        const std::uint32_t kept = size / 2;
-        cache.setSize(kept);  // counted again once in the ring, never twice
-        for (std::uint32_t i = kept; i < size; ++i) ringPut(cache.blocks()[i]);
-        size = kept;
-    }
-    cache.blocks()[size++] = index;
-    cache.setSize(size);
-    cache.unlock();
-}
-
-void CUntypedMemPool::emptyCache(CPoolCache& cache)
-{
-    cache.lock();
-    const std::uint32_t size = cache.size();
-    cache.setSize(0);
-    for (std::uint32_t i = 0; i < size; ++i) ringPut(cache.blocks()[i]);
-    cache.unlock();
-}
-
-bool CUntypedMemPool::emptyCaches()
-{
-    bool moved = false;
-    for (CPoolCache* cache = m_caches.load(std::memory_order_acquire); cache != nullptr; cache = cache->next) {
-        if (cache->size() == 0) continue;
-        emptyCache(*cache);
-        moved = true;
-    }
-    return moved;
-}
-
-void CUntypedMemPool::releaseCache(CPoolCache& cache)
-{
-    emptyCache(cache);
-    cache.owned.store(false, std::memory_order_release);
-}
-
-// Both indices as they stood at one moment: the write index did not move while the read
-// index was read.
-std::uint32_t CUntypedMemPool::ringFreeCount() const
-{
-    const std::uint32_t length = m_count + 1u;
-    std::uint16_t write = load(m_writeIndex);
-    std::uint16_t read = 0;
-    for (;;) {
-        read = load(m_readIndex);
-        const std::uint16_t again = load(m_writeIndex);
-        if (again == write) break;
-        write = again;
-    }
-    return (write + length - read) % length;
-}
-
-// Blocks on their way between a cache and the ring are counted at most once.
+// Cached blocks are free; blocks on their way between a cache and the ring are counted at most once.
 std::uint32_t CUntypedMemPool::getFreeCount() const
 {
-    std::uint32_t count = ringFreeCount();
-    for (const CPoolCache* cache = m_caches.load(std::memory_order_acquire); cache != nullptr; cache = cache->next) {
+    const Ring ring{m_ring, const_cast<std::uint16_t*>(&m_readIndex), const_cast<std::uint16_t*>(&m_writeIndex),
+                    static_cast<std::uint16_t>(m_count + 1)};
+    std::uint32_t count = ring.freeCount();
+    if (m_count < CPoolCache::kLeastPoolCount) return count;
+    for (const CPoolCache* cache = CPoolCache::firstOf(this); cache != nullptr; cache = cache->next()) {
         count += cache->size();
     }
     return std::min<std::uint32_t>(count, m_count);
@@ -324,9 +297,9 @@ void CUntypedMemPool::collectUsed(std::vector<std::uint16_t>& indices) const
     for (std::uint32_t i = (load(m_writeIndex) + 1u) % length; i != read; i = (i + 1) % length) {
         indices.push_back(load(m_ring[i]));
     }
-    if (m_cacheSize == 0) return;
-    // Blocks pass through caches without the ring: keep the listed ones in use, once each,
-    // then add the others in use.
+    if (CPoolCache::sizeOf(this) == 0) return;
+    // Blocks pass through caches without the ring: of the listed ones keep those in use, once
+    // each, then add the others in use.
     std::vector<bool> listed(m_count);
     auto kept = indices.begin() + static_cast<std::ptrdiff_t>(first);
     for (auto it = kept; it != indices.end(); ++it) {

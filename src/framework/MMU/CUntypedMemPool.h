@@ -2,19 +2,14 @@
 // ring of the free block indices. Every event and message class serves its operator new
 // and delete from one (see ClassPool.h). An empty pool falls back to the heap and reports
 // that once to the empty hook (the first time it runs empty while a hook is installed);
-// crossing the low mark is reported to the low hook. A large pool keeps a small cache of free
-// blocks per thread in front of the ring (CPoolCache.h) while it is above its low mark;
-// cached blocks count as free, and the pool runs empty only when no cache holds a block.
+// crossing the low mark is reported to the low hook.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <vector>
 
 namespace MMU {
-
-class CPoolCache;
 
 class CUntypedMemPool {
 public:
@@ -47,12 +42,9 @@ public:
     std::uint16_t indexOf(const void* block) const;
     Statistics getStatistics() const;
     // Appends the indices of the blocks in use, in the order they were handed out. Exact when
-    // blocks come back in the order they were taken; meant for a quiet pool. A pool with
-    // caches lists exactly the blocks in use, those handed out from the ring first.
+    // blocks come back in the order they were taken; meant for a quiet pool.
     void collectUsed(std::vector<std::uint16_t>& indices) const;
     void releaseIndex(std::uint16_t index);
-    // Gives the blocks of a cache whose thread ended back to the ring.
-    void releaseCache(CPoolCache& cache);
 
     static void setLowHook(LowHook hook);
     static void setEmptyHook(EmptyHook hook);
@@ -61,20 +53,8 @@ public:
 private:
     void reportEmpty();
     void noteFreeCount(std::uint32_t freeCount);
-    std::uint16_t ringGet();
-    void ringPut(std::uint16_t index);
-    std::uint32_t ringFreeCount() const;
-    // The calling thread's cache while the pool is above its low mark; null otherwise.
-    CPoolCache* usableCache();
-    CPoolCache* bindCache();
-    std::uint16_t takeCached(CPoolCache& cache);
-    void putCached(CPoolCache& cache, std::uint16_t index);
-    // Moves the blocks of every cache to the ring; false when none held any.
-    bool emptyCaches();
-    void emptyCache(CPoolCache& cache);
 
-    // Set up once and only read from then on (the low state and the lowest count change
-    // seldom).
+    // Set up once and only read from then on.
     std::uint32_t m_blockSize;
     std::uint16_t* m_ring;
     std::uint32_t m_lowMark;
@@ -85,19 +65,12 @@ private:
     std::uint16_t m_count;
     std::atomic<bool> m_emptyReported{false};
     std::atomic<bool> m_emptyTraced{false};
-    std::atomic<bool> m_lowState{false};
-    std::atomic<std::uint32_t> m_lowestFreeCount;
-    // Blocks per thread cache, 0 for a pool without caches.
-    std::uint32_t m_cacheSize = 0;
-    std::uint32_t m_cacheSlot;
-    std::uint64_t m_cacheId = 0;
-    // Every cache made for the pool, newest first; each is kept until the pool goes.
-    std::atomic<CPoolCache*> m_caches{nullptr};
-    std::mutex m_addingCache;
 
     // The taking end and the giving end are written by different threads (a sender takes an
     // event's block, its receiver gives it back): a cache line each.
     alignas(64) std::uint16_t m_readIndex = 1;
+    std::atomic<std::uint32_t> m_lowestFreeCount;
+    std::atomic<bool> m_lowState{false};
 
     alignas(64) std::uint16_t m_writeIndex = 0;
 };

@@ -20,17 +20,22 @@ constinit std::atomic<std::uint32_t> lastSession{0};
 // Each thread takes its serial numbers from the process-wide counter a run at a time, so that
 // threads building messages at once do not meet on the counter for every one.
 constexpr std::uint32_t kSessionsPerRun = 64;
-thread_local std::uint32_t t_nextSession = 0;
-thread_local std::uint32_t t_sessionsLeft = 0;
+struct SessionRun {
+    std::uint32_t next;
+    std::uint32_t left;
+};
+// The library is loaded with the program, so its thread data sit at a fixed offset.
+[[gnu::tls_model("initial-exec")]] thread_local SessionRun t_sessions{0, 0};
 
 std::uint32_t nextSession()
 {
-    if (t_sessionsLeft == 0) {
-        t_nextSession = lastSession.fetch_add(kSessionsPerRun, std::memory_order_relaxed) + 1;
-        t_sessionsLeft = kSessionsPerRun;
+    SessionRun& run = t_sessions;
+    if (run.left == 0) {
+        run.next = lastSession.fetch_add(kSessionsPerRun, std::memory_order_relaxed) + 1;
+        run.left = kSessionsPerRun;
     }
-    --t_sessionsLeft;
-    return t_nextSession++;
+    --run.left;
+    return run.next++;
 }
 
 // The text object form on one line: every run of blanks and line ends becomes one blank.
