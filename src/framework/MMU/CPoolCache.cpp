@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <type_traits>
 
 #include "platform/Sync.h"
 
@@ -32,11 +33,14 @@ struct Registry {
     std::uint64_t lastId = 0;
 };
 
-// Never destroyed: threads may end and pools may go during the static destruction.
+// Built before any pool and never torn down: threads may end and pools may go during the
+// static destruction.
+constinit Registry g_registry;
+static_assert(std::is_trivially_destructible_v<Registry>);
+
 Registry& registry()
 {
-    static Registry* const r = new Registry;
-    return *r;
+    return g_registry;
 }
 
 std::uint32_t hashOf(const CUntypedMemPool* pool)
@@ -101,6 +105,7 @@ CPoolCache* PoolCaches::bind()
     while (cache != nullptr && cache->m_owned.load(std::memory_order_acquire)) cache = cache->m_next;
     if (cache == nullptr) {
         cache = new CPoolCache;
+        cache->m_capacity = size;
         cache->m_next = first.load(std::memory_order_relaxed);
         first.store(cache, std::memory_order_release);
     } else {
@@ -149,18 +154,15 @@ void CPoolCache::removePool(const CUntypedMemPool* pool)
     }
 }
 
-std::uint32_t CPoolCache::sizeOf(const CUntypedMemPool* pool)
+bool CPoolCache::hasCaches(const CUntypedMemPool* pool)
 {
-    const PoolCaches* caches = find(pool);
-    return caches == nullptr ? 0 : caches->size;
+    return find(pool) != nullptr;
 }
 
-CPoolCache* CPoolCache::ofThread(const CUntypedMemPool* pool)
+namespace {
+
+[[gnu::noinline]] CPoolCache* bindToThread(PoolCaches* caches, ThreadEntry& entry)
 {
-    PoolCaches* caches = find(pool);
-    if (caches == nullptr) return nullptr;
-    ThreadEntry& entry = t_entries[caches - registry().slots];
-    if (entry.id == caches->id) return entry.cache;
     if (t_state == ThreadState::Ending) return nullptr;
     if (t_state == ThreadState::Unarmed) {
         t_end.armed = true;  // its first use registers its destructor for this thread
@@ -168,6 +170,17 @@ CPoolCache* CPoolCache::ofThread(const CUntypedMemPool* pool)
     }
     entry = {caches->id, caches->bind()};
     return entry.cache;
+}
+
+}  // namespace
+
+CPoolCache* CPoolCache::ofThread(const CUntypedMemPool* pool)
+{
+    PoolCaches* caches = find(pool);
+    if (caches == nullptr) return nullptr;
+    ThreadEntry& entry = t_entries[caches - g_registry.slots];
+    if (entry.id == caches->id) return entry.cache;
+    return bindToThread(caches, entry);
 }
 
 CPoolCache* CPoolCache::firstOf(const CUntypedMemPool* pool)

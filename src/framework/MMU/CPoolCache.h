@@ -27,14 +27,15 @@ public:
     std::uint32_t size() const { return m_size.load(std::memory_order_relaxed); }
     void setSize(std::uint32_t size) { m_size.store(size, std::memory_order_relaxed); }
     std::uint16_t* blocks() { return m_blocks; }
+    // The most blocks it holds.
+    std::uint32_t capacity() const { return m_capacity; }
     // The next cache of the same pool, set before the cache is published.
     CPoolCache* next() const { return m_next; }
 
     // The caches of a pool of count blocks: set up when it is built, gone with it.
     static void addPool(const CUntypedMemPool* pool, std::uint32_t count);
     static void removePool(const CUntypedMemPool* pool);
-    // Blocks per cache of the pool; 0 for a pool without caches.
-    static std::uint32_t sizeOf(const CUntypedMemPool* pool);
+    static bool hasCaches(const CUntypedMemPool* pool);
     // The calling thread's cache of the pool, bound to it now when it has none; null for a
     // pool without caches and on a thread that is ending.
     static CPoolCache* ofThread(const CUntypedMemPool* pool);
@@ -49,6 +50,7 @@ private:
     // Whether a thread is bound to it.
     std::atomic<bool> m_owned{true};
     CPoolCache* m_next = nullptr;
+    std::uint32_t m_capacity = 0;
     std::uint16_t m_blocks[kMaxSize] = {};
 };
 

@@ -76,8 +76,9 @@ CPoolCache* usableCache(const CUntypedMemPool* pool, std::uint32_t count, const 
 
 // From an empty cache the ring fills it while the ring keeps more than the low mark; kNoIndex
 // when it stays empty. Set filled when it was filled.
-std::uint16_t takeCached(CPoolCache& cache, const Ring& ring, std::uint32_t size, std::uint32_t lowMark, bool& filled)
+std::uint16_t takeCached(CPoolCache& cache, const Ring& ring, std::uint32_t lowMark, bool& filled)
 {
+    const std::uint32_t size = cache.capacity();
     cache.lock();
     std::uint32_t held = cache.size();
     filled = held == 0;
@@ -102,8 +103,9 @@ std::uint16_t takeCached(CPoolCache& cache, const Ring& ring, std::uint32_t size
 }
 
 // A full cache gives its newer half back to the ring first.
-void putCached(CPoolCache& cache, const Ring& ring, std::uint32_t size, std::uint16_t index)
+void putCached(CPoolCache& cache, const Ring& ring, std::uint16_t index)
 {
+    const std::uint32_t size = cache.capacity();
     cache.lock();
     std::uint32_t held = cache.size();
     if (held >= size) {
@@ -171,7 +173,7 @@ void* CUntypedMemPool::allocate()
     std::uint16_t index = kNoIndex;
     bool counted = false;
     if (CPoolCache* cache = usableCache(this, m_count, m_lowState)) {
-        index = takeCached(*cache, ring, CPoolCache::sizeOf(this), m_lowMark, counted);
+        index = takeCached(*cache, ring, m_lowMark, counted);
     }
     if (index == kNoIndex) {
         index = ring.get();
@@ -242,7 +244,7 @@ void CUntypedMemPool::releaseIndex(std::uint16_t index)
     const Ring ring{m_ring, &m_readIndex, &m_writeIndex,
                     static_cast<std::uint16_t>(m_count + 1)};
     if (CPoolCache* cache = usableCache(this, m_count, m_lowState)) {
-        putCached(*cache, ring, CPoolCache::sizeOf(this), index);
+        putCached(*cache, ring, index);
     } else {
         ring.put(index);
     }
@@ -297,7 +299,7 @@ void CUntypedMemPool::collectUsed(std::vector<std::uint16_t>& indices) const
     for (std::uint32_t i = (load(m_writeIndex) + 1u) % length; i != read; i = (i + 1) % length) {
         indices.push_back(load(m_ring[i]));
     }
-    if (CPoolCache::sizeOf(this) == 0) return;
+    if (!CPoolCache::hasCaches(this)) return;
     // Blocks pass through caches without the ring: of the listed ones keep those in use, once
     // each, then add the others in use.
     std::vector<bool> listed(m_count);
