@@ -286,8 +286,8 @@ TEST_F(CUntypedMemPoolTest, ManyThreadsShareOnePoolWithoutHandingABlockOutTwice)
     EXPECT_TRUE(RecordedPoolHooks::empties().empty());
 }
 
-// Large pools keep free blocks per thread: a block another thread gave back counts as free
-// and is handed out before the pool runs empty, whether that thread still runs or has ended.
+// A block another thread gave back counts as free and is handed out before the pool runs
+// empty, whether that thread still runs or has ended.
 TEST_F(CUntypedMemPoolTest, BlocksFreedOnAnotherThreadAreFreeUntilTheLastOneIsTaken)
 {
     for (const bool otherEnds : {false, true}) {
@@ -372,31 +372,13 @@ TEST_F(CUntypedMemPoolTest, BlocksHandedFromThreadToThreadAreNeitherLostNorHande
     std::vector<std::uint16_t> used;
     pool.collectUsed(used);
     EXPECT_TRUE(used.empty());
-    EXPECT_GE(pool.getStatistics().lowestFreeCount, kCount - kInFlight - 2 * 64);
+    EXPECT_GE(pool.getStatistics().lowestFreeCount, kCount - kInFlight - 1);
     EXPECT_TRUE(RecordedPoolHooks::lows().empty());
     EXPECT_TRUE(RecordedPoolHooks::empties().empty());
-
-    // What is in use after blocks went through the caches: exactly those still held.
-    std::vector<void*> blocks = take(pool, 40);
-    pool.free(blocks[3]);
-    pool.free(blocks[17]);
-    used.clear();
-    pool.collectUsed(used);
-    std::set<std::uint16_t> expected;
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        if (i != 3 && i != 17) expected.insert(pool.indexOf(blocks[i]));
-    }
-    EXPECT_EQ(std::set<std::uint16_t>(used.begin(), used.end()), expected);
-    EXPECT_EQ(used.size(), 38u);
-    EXPECT_EQ(pool.getUsedCount(), 38u);
-    pool.free(blocks[3] = pool.allocate());
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        if (i != 3 && i != 17) pool.free(blocks[i]);
-    }
 }
 
-// A thread may outlive a pool whose blocks it cached, and use a newer pool after.
-TEST_F(CUntypedMemPoolTest, APoolMayGoBeforeTheThreadsThatCachedItsBlocks)
+// A thread may outlive a pool it used, and use a newer pool after.
+TEST_F(CUntypedMemPoolTest, APoolMayGoBeforeTheThreadsThatUsedIt)
 {
     auto first = std::make_unique<CUntypedMemPool>(512, 16, "first");
     std::unique_ptr<CUntypedMemPool> second;
