@@ -372,7 +372,8 @@ TEST_F(CUntypedMemPoolTest, BlocksHandedFromThreadToThreadAreNeitherLostNorHande
     std::vector<std::uint16_t> used;
     pool.collectUsed(used);
     EXPECT_TRUE(used.empty());
-    EXPECT_GE(pool.getStatistics().lowestFreeCount, kCount - kInFlight - 1);
+    // Besides the queue: one block on its way in, one being handled.
+    EXPECT_GE(pool.getStatistics().lowestFreeCount, kCount - kInFlight - 2);
     EXPECT_TRUE(RecordedPoolHooks::lows().empty());
     EXPECT_TRUE(RecordedPoolHooks::empties().empty());
 }
