@@ -6,6 +6,11 @@
 inline constexpr int kBatch = 1000;       // items in flight per throughput iteration
 inline constexpr int kRoundTrips = 1000;  // round trips per latency iteration
 
+// A counter on a cache line of its own: the side that counts touches nothing the other side reads.
+struct alignas(64) LineCounter : std::atomic<int> {
+    LineCounter() : std::atomic<int>(0) {}
+};
+
 inline void waitFor(std::atomic<int>& counter, int target)
 {
     for (int seen = counter.load(); seen < target; seen = counter.load()) counter.wait(seen);

@@ -1,7 +1,9 @@
 // Pool allocation and counted-pointer copies beside the plain heap and std::shared_ptr.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "framework/MMU/CGenericRCPtr.h"
 #include "framework/MMU/CPagedPool.h"
@@ -47,6 +49,54 @@ void BM_PagedPoolAllocateFree(benchmark::State& state)
     allocateAndFree(state, sharedPagedPool());
 }
 BENCHMARK(BM_PagedPoolAllocateFree)->Threads(1)->Threads(4);
+
+// The benchmark thread takes blocks and hands them through a one-way ring of slots to a thread
+// that gives them back, as a sender and its receiver do with messages.
+template <class Take, class Give>
+void handOver(benchmark::State& state, Take take, Give give)
+{
+    constexpr std::size_t kSlots = 1024;
+    std::unique_ptr<std::atomic<void*>[]> slots(new std::atomic<void*>[kSlots]());
+    std::atomic<bool> done{false};
+    std::thread receiver([&] {
+        for (std::size_t next = 0;; next = (next + 1) % kSlots) {
+            void* block = nullptr;
+            while ((block = slots[next].load(std::memory_order_acquire)) == nullptr) {
+                if (done.load(std::memory_order_acquire)) return;
+            }
+            slots[next].store(nullptr, std::memory_order_release);
+            give(block);
+        }
+    });
+    std::size_t next = 0;
+    for (auto _ : state) {
+        void* block = take();
+        while (slots[next].load(std::memory_order_relaxed) != nullptr) {
+        }
+        slots[next].store(block, std::memory_order_release);
+        next = (next + 1) % kSlots;
+    }
+    while (slots[(next + kSlots - 1) % kSlots].load(std::memory_order_acquire) != nullptr) {
+    }
+    done.store(true, std::memory_order_release);
+    receiver.join();
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_PoolHandOver(benchmark::State& state)
+{
+    ensureOSService();
+    static MMU::CUntypedMemPool pool(2000, kBlockSize, "handOverPool");
+    handOver(state, [] { return pool.allocate(); }, [](void* block) { pool.free(block); });
+}
+BENCHMARK(BM_PoolHandOver)->UseRealTime();
+
+void BM_NewDeleteHandOver(benchmark::State& state)
+{
+    handOver(state, [] { return static_cast<void*>(new char[kBlockSize]); },
+             [](void* block) { delete[] static_cast<char*>(block); });
+}
+BENCHMARK(BM_NewDeleteHandOver)->UseRealTime();
 
 void BM_NewDelete(benchmark::State& state)
 {

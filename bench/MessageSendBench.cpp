@@ -54,7 +54,7 @@ using System = TwoWorkerSystem;
 class WorkCounter : public CMsgBENWork::CMsgBENWorkReceiver {
 public:
     void receive(const CMsgBENWork&) override { bump(handled, kBatch); }
-    std::atomic<int> handled{0};
+    LineCounter handled;
 };
 
 // Each sender thread has a sender of its own, built on A as the system builds them.
@@ -124,7 +124,7 @@ public:
         }
         send();
     }
-    std::atomic<int> rounds{0};
+    LineCounter rounds;
 
 private:
     int m_trips = 0;

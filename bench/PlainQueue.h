@@ -61,7 +61,7 @@ private:
 
 inline void BM_PlainQueueThroughput(benchmark::State& state)
 {
-    std::atomic<int> handled{0};
+    LineCounter handled;
     PlainQueue queue;
     Senders senders(static_cast<int>(state.range(0)), [&](int, int items) {
         for (int i = 0; i < items; ++i) queue.post([&handled] { bump(handled, kBatch); });
@@ -78,7 +78,7 @@ BENCHMARK(BM_PlainQueueThroughput)->Apply(senderCounts)->UseRealTime();
 
 inline void BM_PlainQueueRoundTrip(benchmark::State& state)
 {
-    std::atomic<int> rounds{0};
+    LineCounter rounds;
     PlainQueue left;
     PlainQueue right;
     int trips = 0;

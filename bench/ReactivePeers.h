@@ -16,7 +16,7 @@ public:
         bump(handled, kBatch);
         return eventConsumed;
     }
-    std::atomic<int> handled{0};
+    LineCounter handled;
 };
 
 template <class Ping>
@@ -35,7 +35,7 @@ public:
     }
     ReactivePlayer* peer = nullptr;
     bool starter = false;
-    std::atomic<int> rounds{0};
+    LineCounter rounds;
 
 private:
     int m_trips = 0;

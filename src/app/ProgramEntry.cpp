@@ -8,6 +8,7 @@
 #include "app/CDataFolderLock.h"
 #include "app/CProgramOptions.h"
 #include "app/RunSystem.h"
+#include "platform/HeapUse.h"
 #include "platform/Keyboard.h"
 #include "platform/Registry.h"
 #include "platform/TerminationSignals.h"
@@ -27,6 +28,8 @@ int programMain(int argc, const char* const* argv, const char* shippedData)
         std::fputs(CProgramOptions::usage(), stdout);
         return 0;
     }
+    // Some thirty threads, most of them idle: two arenas for all of them.
+    host::limitHeapArenas(2);
     // Both ask the system to terminate, as the machine controller does; qel always ends cleanly.
     host::TerminationSignals signals([](int) { SYM::CSystemMGR::requestTermination(); });
     // Without a window nobody is shown a failed start: the process ends with it.

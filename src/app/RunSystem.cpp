@@ -49,6 +49,7 @@
 #include "persistence/SDD/CDeviceMGR.h"
 #include "persistence/SDD/CEepromDevice.h"
 #include "persistence/SDDWin32/CWin32FsDevice.h"
+#include "platform/HeapUse.h"
 #include "platform/Registry.h"
 #include "system/EXM/CExmMGR.h"
 #include "system/PDOKZ2/CPowerDownObserverMGR.h"
@@ -110,6 +111,8 @@ void createSubSystemManagers()
 // The console's word that the system runs, with the address PC tools connect to.
 void sayStarted()
 {
+    // What the start-up freed goes back to the system.
+    host::releaseFreeHeap();
     using namespace TCSI;
     UCSWin32::CUCSWin32MGR* tcp = UCSWin32::CUCSWin32MGR::getInstance();
     const std::uint16_t port = tcp != nullptr ? tcp->getChannel().getPort() : 0;

@@ -97,7 +97,8 @@ void EventFlag::signal()
 
 void EventFlag::reset()
 {
-    signalled_.store(false);
+    // A flag that is not set is left alone: no write to the line the signaller uses.
+    if (signalled_.load(std::memory_order_relaxed)) signalled_.store(false);
 }
 
 bool EventFlag::wait(Milliseconds limit)

@@ -2,6 +2,9 @@
 // time-outs, completion through the callback's notifier, and the trace lines.
 #include "CommandTesting.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "commands/CMDI/CAsyncRunner.h"
 #include "commands/CMDI/CCmdComposite.h"
 #include "commands/CMDI/CCmdSimple.h"
@@ -194,6 +197,24 @@ TEST_F(CommandBaseTest, ACommandTerminatedBeforeItsExecuteEventNeverExecutes)
     EXPECT_EQ(session->getDepth(), 0);
 }
 
+TEST_F(CommandBaseTest, ACommandDeletedWhileItsExecuteEventsWaitLeavesNoneOfThemBehind)
+{
+    const std::size_t before = CCmdTSTProbe::runs().size();
+    onScriptThread([&] {
+        auto* probe = new CCmdTSTProbe;
+        probe->prepare(session.get());
+        probe->start(callback.get());
+        // The second start's event waits behind the first.
+        probe->start(callback.get());
+        probe->terminate();
+        delete probe;
+    });
+    settle();
+    EXPECT_EQ(CCmdTSTProbe::runs().size(), before);
+    EXPECT_EQ(callback->heard(), "");
+    EXPECT_EQ(session->getDepth(), 0);
+}
+
 TEST_F(CommandBaseTest, TimeOutsExpireOnTheTickAndOnTimeoutMayWaitAgain)
 {
     auto& laps = command<CCmdTSTLaps>();
@@ -268,6 +289,52 @@ TEST_F(CommandBaseTest, OutcomesPostedWhileTheNotifiersEventWaitsFollowItInOrder
     }).join();
     settle();
     EXPECT_EQ(callback->heard(), "SFSS" + std::string(100, 'F'));
+}
+
+TEST_F(CommandBaseTest, OutcomesPostedFromSeveralThreadsAtOnceAreEachHeardOnce)
+{
+    constexpr int kEach = 3000;
+    std::vector<std::thread> posters;
+    for (int i = 0; i < 4; ++i) {
+        posters.emplace_back([&, i] {
+            for (int n = 0; n < kEach; ++n) {
+                if (i % 2 == 0) {
+                    callback->postSuccessful();
+                } else {
+                    callback->postFailed();
+                }
+            }
+        });
+    }
+    for (std::thread& poster : posters) poster.join();
+    settle();
+    const std::string heard = callback->heard();
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), 'S'), 2 * kEach);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), 'F'), 2 * kEach);
+}
+
+TEST_F(CommandBaseTest, OutcomesPostedByTheCallbackItselfAreHeardInTheSameOrder)
+{
+    // Each success heard posts the next outcome from within the callback, a failure ends it.
+    class Reposting : public RecordingCB {
+    public:
+        using RecordingCB::RecordingCB;
+        void onCmdSuccessful() override
+        {
+            RecordingCB::onCmdSuccessful();
+            if (++successes < 3) {
+                postSuccessful();
+            } else {
+                postFailed();
+            }
+        }
+        int successes = 0;
+    };
+    auto reposting = std::make_unique<Reposting>(thread);
+    onScriptThread([&] { reposting->postSuccessful(); });
+    settle();
+    EXPECT_EQ(reposting->heard(), "SSSF");
+    onScriptThread([&] { reposting.reset(); });
 }
 
 TEST_F(CommandBaseTest, NestedCommandsAreIndentedThreeBlanksPerLevelWithTheirStartAndEndAlike)

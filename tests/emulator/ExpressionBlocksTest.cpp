@@ -243,3 +243,34 @@ TEST_F(ExpressionBlocksTest, AGaugeOfAParameterOutsideTheCatalogueIsRefused)
                                           constant("Attached", "1") + constant("Value", "1")))));
     EXPECT_FALSE(traced().empty());
 }
+
+// The arithmetic blocks and a reference behind an input that changes: what a propagation leaves
+// in each, NaN and the infinite quotient included.
+TEST_F(ExpressionBlocksTest, TheArithmeticBlocksFollowAChangingInput)
+{
+    const auto of = [](const std::string& key, const std::string& name) { return reference(key, name); };
+    const std::string entries =
+        floatingInput("x", "x", "0") + expression("sum", "Addition", "", of("SummandA", "x") + constant("SummandB", "2")) +
+        expression("difference", "Substraction", "", constant("Minuend", "5") + of("Subtrahend", "x")) +
+        expression("product", "Multiplication", "", of("FactorA", "x") + constant("FactorB", "-3")) +
+        expression("quotient", "Division", "", constant("Dividend", "1") + of("Divisor", "x")) + of("copy", "x");
+    ASSERT_TRUE(load(document(entries))) << testing::PrintToString(traced());
+    struct Case {
+        double x;
+        double sum, difference, product, quotient;
+    };
+    const Case cases[] = {{4, 6, 1, -12, 0.25}, {0, 2, 5, 0, kInf}, {-0.5, 1.5, 5.5, 1.5, -2}, {kNaN, kNaN, kNaN, kNaN, kNaN}, {1, 3, 4, -3, 1}};
+    for (const Case& c : cases) {
+        set("x", c.x);
+        const std::pair<const char*, double> expected[] = {
+            {"sum", c.sum}, {"difference", c.difference}, {"product", c.product}, {"quotient", c.quotient}, {"copy", c.x}};
+        for (const auto& [name, want] : expected) {
+            const double got = top(name).peekValue();
+            if (std::isnan(want)) {
+                EXPECT_TRUE(std::isnan(got)) << name << " at " << c.x;
+            } else {
+                EXPECT_EQ(got, want) << name << " at " << c.x;
+            }
+        }
+    }
+}

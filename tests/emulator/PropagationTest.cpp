@@ -2,6 +2,7 @@
 // dependants' order, the tolerance, and what stays dirty or clean.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -31,9 +32,14 @@ public:
         for (CExpression* input : getInputs()) sum += input->getValue();
         return sum;
     }
-    void onValueChanged(double) override { m_log.push_back("changed " + getFullName()); }
+    void onValueChanged(double) override
+    {
+        m_log.push_back("changed " + getFullName());
+        if (whenChanged) whenChanged();
+    }
 
     double own = 0.0;
+    std::function<void()> whenChanged;
 
 private:
     std::vector<std::string>& m_log;
@@ -125,4 +131,60 @@ TEST_F(PropagationTest, TheFirstValuesComeWithoutChangesAndLeaveEverythingDirty)
     log.clear();
     EXPECT_EQ(b.getValue(), 2.0);
     EXPECT_EQ(log, (std::vector<std::string>{"compute B", "compute A"}));  // A is dirty too
+}
+
+// B does not change, so D is first reached from C, and brought up to date from there.
+TEST_F(PropagationTest, AnExpressionWhoseFirstPathStopsIsUpdatedFromTheNextOne)
+{
+    Probe& a = add("A", {});
+    Probe& b = add("B", {"A"});
+    add("C", {"A"});
+    Probe& d = add("D", {"B", "C"});
+    ASSERT_TRUE(space.initialize());
+    change(a, 1.0);
+    b.own = -2.0;
+    change(a, 3.0);
+    const std::vector<std::string> expected = {"compute A", "compute B", "compute C", "compute D",
+                                               "changed D", "changed C", "changed A"};
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(d.peekValue(), 4.0);
+}
+
+// B's report changes A again: that propagation runs inside the first one, which then finds
+// C up to date.
+TEST_F(PropagationTest, APropagationStartedInsideAnotherFromTheSameExpressionRunsThere)
+{
+    Probe& a = add("A", {});
+    Probe& b = add("B", {"A"});
+    Probe& c = add("C", {"A"});
+    ASSERT_TRUE(space.initialize());
+    int reports = 0;
+    b.whenChanged = [&] {
+        if (++reports > 1) return;
+        a.own = 5.0;
+        a.notifyChanged();
+    };
+    change(a, 1.0);
+    const std::vector<std::string> expected = {"compute A", "compute B", "changed B", "compute A", "compute B",
+                                               "changed B", "compute C", "changed C", "changed A", "changed A"};
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(b.peekValue(), 5.0);
+    EXPECT_EQ(c.peekValue(), 5.0);
+}
+
+// A dependant connected after changes have run is reached by the next one.
+TEST_F(PropagationTest, ADependantConnectedLaterIsReachedByTheNextChange)
+{
+    Probe& a = add("A", {});
+    add("B", {"A"});
+    ASSERT_TRUE(space.initialize());
+    change(a, 1.0);
+    auto* later = new Probe(log, {});
+    space.addExpression("C", later);
+    later->setFullName("C");
+    later->appendInput(&a);
+    a.addDependant(later);
+    change(a, 2.0);
+    EXPECT_EQ(log, (std::vector<std::string>{"compute A", "compute B", "changed B", "compute C", "changed C", "changed A"}));
+    EXPECT_EQ(later->peekValue(), 2.0);
 }

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include <sys/mman.h>
@@ -279,6 +284,131 @@ TEST_F(CUntypedMemPoolTest, ManyThreadsShareOnePoolWithoutHandingABlockOutTwice)
     EXPECT_GE(pool.getStatistics().lowestFreeCount, 48u);
     EXPECT_TRUE(RecordedPoolHooks::lows().empty());
     EXPECT_TRUE(RecordedPoolHooks::empties().empty());
+}
+
+// A block another thread gave back counts as free and is handed out before the pool runs
+// empty, whether that thread still runs or has ended.
+TEST_F(CUntypedMemPoolTest, BlocksFreedOnAnotherThreadAreFreeUntilTheLastOneIsTaken)
+{
+    for (const bool otherEnds : {false, true}) {
+        CUntypedMemPool pool(256, 8, "cached");
+        std::mutex m;
+        std::condition_variable cv;
+        int step = 0;
+        std::thread other([&] {
+            pool.free(pool.allocate());
+            std::unique_lock<std::mutex> lock(m);
+            step = 1;
+            cv.notify_all();
+            if (!otherEnds) cv.wait(lock, [&] { return step == 2; });
+        });
+        {
+            std::unique_lock<std::mutex> lock(m);
+            cv.wait(lock, [&] { return step == 1; });
+        }
+        if (otherEnds) other.join();
+        EXPECT_EQ(pool.getFreeCount(), 256u) << otherEnds;
+        std::vector<void*> blocks = take(pool, 256);
+        EXPECT_EQ(pool.getFreeCount(), 0u) << otherEnds;
+        EXPECT_TRUE(RecordedPoolHooks::empties().empty()) << otherEnds;
+        std::set<std::uint16_t> indices;
+        for (void* b : blocks) indices.insert(pool.indexOf(b));
+        EXPECT_EQ(indices.size(), 256u) << otherEnds;
+        EXPECT_EQ(indices.count(CUntypedMemPool::kNoIndex), 0u) << otherEnds;
+
+        void* heap = pool.allocate();
+        EXPECT_EQ(pool.indexOf(heap), CUntypedMemPool::kNoIndex) << otherEnds;
+        EXPECT_EQ(RecordedPoolHooks::empties().size(), 1u) << otherEnds;
+        pool.free(heap);
+        giveBack(pool, blocks);
+        EXPECT_EQ(pool.getFreeCount(), 256u) << otherEnds;
+        if (!otherEnds) {
+            {
+                std::lock_guard<std::mutex> lock(m);
+                step = 2;
+            }
+            cv.notify_all();
+            other.join();
+        }
+        EXPECT_EQ(pool.getFreeCount(), 256u) << otherEnds;
+        RecordedPoolHooks::empties().clear();
+    }
+}
+
+// One thread takes the blocks, another gives them back, as a sender and its receiver do.
+TEST_F(CUntypedMemPoolTest, BlocksHandedFromThreadToThreadAreNeitherLostNorHandedOutTwice)
+{
+    constexpr std::uint32_t kCount = 2000;
+    constexpr std::size_t kInFlight = 500;
+    constexpr int kItems = 100'000;
+    CUntypedMemPool pool(kCount, sizeof(int), "handOver");
+    std::mutex m;
+    std::condition_variable cv;
+    std::deque<int*> queue;
+    std::thread receiver([&] {
+        for (int i = 0; i < kItems; ++i) {
+            std::unique_lock<std::mutex> lock(m);
+            cv.wait(lock, [&] { return !queue.empty(); });
+            int* block = queue.front();
+            queue.pop_front();
+            cv.notify_all();
+            lock.unlock();
+            EXPECT_EQ(*block, i);
+            *block = -1;
+            pool.free(block);
+        }
+    });
+    for (int i = 0; i < kItems; ++i) {
+        auto* block = static_cast<int*>(pool.allocate());
+        EXPECT_NE(pool.indexOf(block), CUntypedMemPool::kNoIndex);
+        *block = i;
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return queue.size() < kInFlight; });
+        queue.push_back(block);
+        cv.notify_all();
+    }
+    receiver.join();
+    EXPECT_EQ(pool.getFreeCount(), kCount);
+    std::vector<std::uint16_t> used;
+    pool.collectUsed(used);
+    EXPECT_TRUE(used.empty());
+    // Besides the queue: one block on its way in, one being handled.
+    EXPECT_GE(pool.getStatistics().lowestFreeCount, kCount - kInFlight - 2);
+    EXPECT_TRUE(RecordedPoolHooks::lows().empty());
+    EXPECT_TRUE(RecordedPoolHooks::empties().empty());
+}
+
+// A thread may outlive a pool it used, and use a newer pool after.
+TEST_F(CUntypedMemPoolTest, APoolMayGoBeforeTheThreadsThatUsedIt)
+{
+    auto first = std::make_unique<CUntypedMemPool>(512, 16, "first");
+    std::unique_ptr<CUntypedMemPool> second;
+    std::mutex m;
+    std::condition_variable cv;
+    int step = 0;
+    std::thread user([&] {
+        first->free(first->allocate());
+        std::unique_lock<std::mutex> lock(m);
+        step = 1;
+        cv.notify_all();
+        cv.wait(lock, [&] { return step == 2; });
+        second->free(second->allocate());
+        void* kept = second->allocate();
+        EXPECT_EQ(second->getUsedCount(), 1u);
+        second->free(kept);
+    });
+    {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return step == 1; });
+        EXPECT_EQ(first->getFreeCount(), 512u);
+        first.reset();
+        second = std::make_unique<CUntypedMemPool>(512, 16, "second");
+        step = 2;
+    }
+    cv.notify_all();
+    user.join();
+    EXPECT_EQ(second->getFreeCount(), 512u);
+    EXPECT_EQ(second->getUsedCount(), 0u);
 }
 
 // A class that serves its objects from a pool of its own.

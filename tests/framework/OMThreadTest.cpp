@@ -265,3 +265,40 @@ TEST_F(OMThreadTest, CancellingWhileOtherThreadsSendLosesNoEventAndDeletesEveryC
 
     EXPECT_EQ(evCounted::destroyed, 3 * perSender);  // handled or cancelled, each deleted once
 }
+
+// Events the loop has already taken out of the queue behind the one it dispatches are still
+// reached by cancelling, from another thread, and by destroying their object.
+TEST_F(OMThreadTest, EventsTakenBehindTheOneInDispatchAreStillCancelled)
+{
+    for (const bool destroy : {false, true}) {
+        evCounted::destroyed = 0;
+        auto* thread = new OXF::OMThread("worker");
+        Recorder& held = make<Recorder>(thread);
+        alignas(Recorder) unsigned char place[sizeof(Recorder)];
+        auto* victim = ::new (static_cast<void*>(place)) Recorder(thread);
+        evCounted kept(3);
+        kept.setDeleteAfterConsume(false);
+        held.block();
+        ASSERT_TRUE(held.send(new evCounted(1)));
+        ASSERT_TRUE(victim->send(new evCounted(2)));
+        ASSERT_TRUE(victim->send(&kept));
+        ASSERT_TRUE(victim->send(new evCounted(4)));
+        ASSERT_TRUE(held.send(new evCounted(5)));
+        thread->start();
+        ASSERT_TRUE(held.waitUntilBlocked());
+
+        if (destroy) {
+            victim->~Recorder();
+            victim = ::new (static_cast<void*>(place)) Recorder(thread);  // records what still arrives
+        } else {
+            victim->cancelEvents();
+        }
+        held.release();
+        ASSERT_TRUE(held.flush());
+        EXPECT_TRUE(victim->ids().empty()) << "destroyed " << destroy;
+        EXPECT_EQ(held.values(), (std::vector<int>{1, 5}));
+        EXPECT_EQ(evCounted::destroyed, 4);  // handled or cancelled, each deleted once
+        EXPECT_EQ(kept.getId(), evCounted::eventId);
+        victim->~Recorder();
+    }
+}

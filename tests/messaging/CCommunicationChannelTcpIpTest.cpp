@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "SpdTesting.h"
@@ -180,6 +181,35 @@ TEST_F(CCommunicationChannelTcpIpTest, DisableWhileConnectedReportsTheDisconnect
     EXPECT_EQ(user.disconnected.load(), 1);
     EXPECT_TRUE(peer.waitClosed());
     EXPECT_FALSE(channel.disable());
+}
+
+// A receive started before the peer's bytes are there ends when they come, each time, also
+// while a send waits for the peer to read.
+TEST_F(CCommunicationChannelTcpIpTest, PendingReceivesEndWhenTheBytesComeWhileASendRuns)
+{
+    CCommunicationChannelTcpIp channel("127.0.0.1", 0);
+    SpdClient peer;
+    connectPeer(channel, peer);
+    const std::string big = testing_support::randomBytes(8 << 20, 7);
+    ASSERT_TRUE(channel.send(static_cast<std::int32_t>(big.size()), reinterpret_cast<const std::uint8_t*>(big.data())));
+    for (const std::string text : {"first", "second", "third"}) {
+        const int before = user.receives.load();
+        ASSERT_TRUE(receive(channel));
+        std::this_thread::sleep_for(20ms);
+        EXPECT_EQ(user.receives.load(), before) << text;
+        ASSERT_TRUE(peer.sendRaw(text));
+        ASSERT_TRUE(eventually([&] { return user.receives.load() == before + 1; })) << text;
+    }
+    EXPECT_EQ(user.receivedText(), "firstsecondthird");
+    std::string got;
+    char buffer[65536];
+    while (got.size() < big.size()) {
+        const ssize_t n = ::recv(peer.fd(), buffer, sizeof buffer, 0);
+        ASSERT_GT(n, 0);
+        got.append(buffer, static_cast<std::size_t>(n));
+    }
+    EXPECT_TRUE(got == big);
+    EXPECT_TRUE(eventually([&] { return user.sentBytes.load() == static_cast<std::int32_t>(big.size()); }));
 }
 
 // A client that connects while there is a peer is neither taken nor turned away: it waits in

@@ -442,12 +442,26 @@ TEST_F(HostWindowTest, OnlyTheDirtyRectangleIsShownAndNeverTheLastRow)
     EXPECT_EQ(lastRow.count, 0u);
 }
 
-TEST_F(HostWindowTest, TheTickDrivesTheKitsTimers)
+TEST_F(HostWindowTest, TheTickDrivesTheKitsTimersAndRestsWhileNoneRuns)
 {
     open();
-    onWindowThread([&] { log->SetTimer(5, 2, 0); });
-    EXPECT_TRUE(eventually([&] { return log->input({PM_TIMER}).size() == 1; }));
-    EXPECT_EQ(log->input({PM_TIMER})[0].data, 5);
+    const auto ticking = [&] {
+        bool on = true;
+        onWindowThread([&] { on = CWinMsgAdapter::getCurrent()->isTicking(); });
+        return on;
+    };
+    // The pump sets its tick before it waits.
+    EXPECT_TRUE(eventually([&] { return !ticking(); }));
+    // Each time from a resting tick: two ticks are at least one period.
+    for (std::size_t round = 1; round <= 2; ++round) {
+        const auto set = std::chrono::steady_clock::now();
+        onWindowThread([&] { log->SetTimer(5, 2, 0); });
+        EXPECT_TRUE(eventually(ticking));
+        ASSERT_TRUE(eventually([&] { return log->input({PM_TIMER}).size() == round; }));
+        EXPECT_GE(std::chrono::steady_clock::now() - set, std::chrono::milliseconds(CWinMsgAdapter::kTickMs - 5));
+        EXPECT_EQ(log->input({PM_TIMER})[round - 1].data, 5);
+        EXPECT_TRUE(eventually([&] { return !ticking(); }));
+    }
 }
 
 TEST_F(HostWindowTest, AnEventFromAnotherThreadIsServedAtOnceWhileTheWindowWaits)

@@ -4,6 +4,8 @@
 
 #include "commands/CMDI/CMDIEvents.h"
 #include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMThread.h"
+#include "framework/OXF/OMThreadManager.h"
 #include "framework/TCSI/Assertion.h"
 #include "messaging/MSGI/CMsgTimer.h"
 
@@ -20,6 +22,13 @@ private:
     CRunner& m_runner;
 };
 
+// The runner's own execute event: from the heap, as it lives as long as its runner.
+struct CRunner::COwnExecute : evCMDIDoExecute {
+    COwnExecute() : evCMDIDoExecute(0) { setDeleteAfterConsume(false); }
+    static void* operator new(std::size_t size) { return ::operator new(size); }
+    static void operator delete(void* block) { ::operator delete(block); }
+};
+
 namespace {
 
 class CAsyncRunner_ROOT final : public OXF::OMComponentStateOf<CRunner> {
@@ -34,7 +43,8 @@ class CAsyncRunner_checkTimeout final : public OXF::OMLeafStateOf<CRunner> {
 
 }  // namespace
 
-CRunner::CAsyncRunner(ICmd& command, OXF::OMThread* thread) : OMReactive(thread), m_command(command)
+CRunner::CAsyncRunner(ICmd& command, OXF::OMThread* thread)
+    : OMReactive(thread), m_command(command), m_execute(new COwnExecute)
 {
     auto* root = new CAsyncRunner_ROOT(*this, ROOT);
     m_states[ROOT] = root;
@@ -47,8 +57,41 @@ CRunner::CAsyncRunner(ICmd& command, OXF::OMThread* thread) : OMReactive(thread)
 
 CRunner::~CAsyncRunner()
 {
+    if (OXF::OMThread* thread = getThread()) {
+        OXF::OMThreadManager::instance().withThread(thread, [this](OXF::OMThread* t) { t->cancelEventsOfDestroyed(this); });
+    }
+    if (getCurrentEvent() == m_execute) {
+        m_execute->setDeleteAfterConsume(true);
+    } else {
+        delete m_execute;
+    }
     delete m_timer;
     for (int state = stateCount - 1; state >= 0; --state) delete m_states[state];
+}
+
+void CRunner::sendExecute(std::uint32_t run)
+{
+    if (m_executeQueued.exchange(true, std::memory_order_acq_rel)) {
+        sendOrFail(new evCMDIDoExecute(run));
+        return;
+    }
+    m_execute->run = run;
+    if (send(m_execute)) return;
+    m_executeQueued.store(false, std::memory_order_release);
+    QEL_ASSERT(false);
+}
+
+int CRunner::rootTakeEvent()
+{
+    const OXF::IOxfEvent* event = getCurrentEvent();
+    if (event == m_execute) {
+        // Read before the event is free again for the next start (also from other threads).
+        m_takenRun = m_execute->run;
+        m_executeQueued.store(false, std::memory_order_release);
+    } else if (event->isTypeOf(evCMDIDoExecute::eventId)) {
+        m_takenRun = static_cast<const evCMDIDoExecute*>(event)->run;
+    }
+    return OMReactive::rootTakeEvent();
 }
 
 void CRunner::cancel()
@@ -78,7 +121,7 @@ int CRunner::takeEventIn(int state)
     const OXF::IOxfEvent* event = getCurrentEvent();
     if (state == running) {
         if (event->isTypeOf(evCMDIDoExecute::eventId)) {
-            m_command.runIfCurrent(static_cast<const evCMDIDoExecute*>(event)->run);
+            m_command.runIfCurrent(m_takenRun);
             return eventConsumed;
         }
         if (event->isTypeOf(evCMDIWaitForTimeout::eventId) && m_command.isRunning()) {

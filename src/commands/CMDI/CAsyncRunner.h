@@ -5,9 +5,12 @@
 //           checkTimeout ──evCMDICancelTimeout──▶ running (timer stopped)
 //
 // An execute event in running executes the command (after its bindings) unless that run was
-// terminated. A time-out longer than the message timer can count runs in several laps.
+// terminated. A time-out longer than the message timer can count runs in several laps. The
+// runner reuses one execute event of its own; a start while that one is still queued takes a
+// pooled one.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "commands/CMDI/ICmd.h"
@@ -28,7 +31,12 @@ public:
 
     // Starts its statechart (a failed check when it cannot).
     CAsyncRunner(ICmd& command, OXF::OMThread* thread);
+    // Lets the queue go of its own execute event; deleted while that event is being taken, it
+    // leaves the event to the dispatch to delete.
     ~CAsyncRunner() override;
+
+    // Queues the execute event of the run.
+    void sendExecute(std::uint32_t run);
 
     // Queues the cancel event while a time-out is pending.
     void cancel();
@@ -41,6 +49,7 @@ public:
     int takeEventIn(int state);
 
 private:
+    int rootTakeEvent() override;
     class CTimeout;
 
     void startLap();
@@ -50,6 +59,12 @@ private:
     CTimeout* m_timer = nullptr;
     std::int32_t m_leftMs = 0;
     OXF::OMState* m_states[stateCount] = {};
+    struct COwnExecute;
+    COwnExecute* m_execute;
+    // While m_execute is queued.
+    std::atomic<bool> m_executeQueued{false};
+    // The run of the execute event being taken.
+    std::uint32_t m_takenRun = 0;
 };
 
 }  // namespace CMDI

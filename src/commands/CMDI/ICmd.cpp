@@ -91,7 +91,7 @@ void ICmd::start(ICmdCB* callback)
     // A start again before the run ended keeps the depth its first start raised.
     if (!m_depthRaised.exchange(true)) m_session->changeDepth(+1);
     const std::uint32_t run = m_run.fetch_add(1) + 1;
-    m_runner->sendOrFail(new evCMDIDoExecute(run));
+    m_runner->sendExecute(run);
 }
 
 void ICmd::terminate()

@@ -1,5 +1,6 @@
 #include "emulator/PFE/CExpression.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "emulator/PFE/CAttribute.h"
@@ -17,9 +18,6 @@ namespace {
 // Hands out the numbers of propagation rounds and of the walks of markDirty and markClean;
 // all of this is changed only under the expression lock.
 std::uint64_t s_round = 0;
-// Set while the pass of first values runs (under the expression lock).
-bool s_firstValues = false;
-
 // Nearly equal in the sense of kTolerance; a NaN never is.
 inline bool same(double a, double b)
 {
@@ -36,6 +34,33 @@ void deleteEntries(Map& map)
 }  // namespace
 
 std::uint64_t CExpression::s_running = 0;
+bool CExpression::s_firstValues = false;
+std::atomic<std::uint64_t> CExpression::s_network{1};
+
+// What a change of one expression reaches: the cone to mark (without the source) and the
+// update of the source's dependants as flat steps. An enter step recomputes and, when the value
+// did not change, goes on at skipTo (after its leave step); a leave step reports the change
+// once the dependants are up to date; a dependant that an earlier step entered already is
+// revisited by its own update.
+struct CExpression::PlanStep {
+    enum class Kind : std::uint8_t { enter, leave, revisit };
+    CExpression* expression;
+    // The inputs of an entered expression's arithmetic, when it has one.
+    CExpression* a;
+    CExpression* b;
+    std::uint32_t skipTo;
+    Kind kind;
+    Arithmetic arithmetic;
+};
+
+struct CExpression::Plan {
+    using Kind = PlanStep::Kind;
+    std::uint64_t network = 0;
+    // Walks of this plan running (nested propagations from the same source).
+    std::uint32_t walking = 0;
+    std::vector<CExpression*> cone;
+    std::vector<PlanStep> steps;
+};
 
 // A propagation round from construction to destruction; the one it interrupted (a propagation
 // started inside it on the same thread) runs again after it.
@@ -51,8 +76,11 @@ private:
     const std::uint64_t m_outer;
 };
 
+CExpression::CExpression() = default;
+
 CExpression::~CExpression()
 {
+    s_network.fetch_add(1, std::memory_order_relaxed);
     deleteEntries(m_expressions);
     deleteEntries(m_attributes);
 }
@@ -122,25 +150,30 @@ void CExpression::update()
     if (!m_changed) return;
     m_changed = false;
     for (CExpression* dependant : m_dependants) dependant->update();
-    onValueChanged(getValue());
+    if (m_reportsChanges) onValueChanged(getValue());
 }
 
 void CExpression::addDependant(CExpression* dependant)
 {
     QEL_ASSERT(dependant != nullptr);
     m_dependants.push_back(dependant);
+    s_network.fetch_add(1, std::memory_order_relaxed);
 }
 
-double CExpression::getValue()
+inline void CExpression::take(double value)
 {
-    if (s_firstValues || !isDirty()) return peekValue();
-    m_dirty = false;
-    const double value = evaluate();
     // A NaN never equals: it is stored, and counts as a change.
     if (!same(value, peekValue())) {
         m_cached.store(value, std::memory_order_relaxed);
         m_changed = true;
     }
+}
+
+double CExpression::recompute()
+{
+    if (s_firstValues) return peekValue();
+    m_dirtyRound = kClean;
+    take(evaluate());
     return peekValue();
 }
 
@@ -148,20 +181,143 @@ void CExpression::notifyChanged()
 {
     OSSI::CMutexGuard guard(expressionLock());
     const CPropagationRound round;
-    if (!m_inputs.empty()) {
-        markDirty(round.number(), round.number());
+    const std::uint64_t number = round.number();
+    m_dirtyRound = number;
+    // The own compute reads nothing of the cone: the new value comes first, and only a change
+    // marks the dependants.
+    if (m_inputs.empty()) {
+        getValue();
+        if (!m_changed) return;
+    }
+    Plan* const plan = this->plan();
+    if (plan == nullptr) {
+        m_walk = number;
+        for (CExpression* dependant : m_dependants) dependant->markDirty(number, number);
         update();
         return;
     }
-    // The own compute reads nothing of the cone: the new value comes first, and only a change
-    // marks the dependants.
-    m_dirty = true;
-    m_dirtyRound = round.number();
+    for (CExpression* expression : plan->cone) expression->m_dirtyRound = number;
     getValue();
     if (!m_changed) return;
-    m_walk = round.number();
-    for (CExpression* dependant : m_dependants) dependant->markDirty(round.number(), round.number());
-    update();
+    m_changed = false;
+    ++plan->walking;
+    run(*plan);
+    --plan->walking;
+    if (m_reportsChanges) onValueChanged(getValue());
+}
+
+CExpression::Plan* CExpression::plan()
+{
+    const std::uint64_t network = s_network.load(std::memory_order_relaxed);
+    if (m_plan != nullptr && m_plan->network == network) return m_plan.get();
+    if (m_plan == nullptr) m_plan = std::make_unique<Plan>();
+    if (m_plan->walking > 0) return nullptr;
+    makePlan(*m_plan);
+    m_plan->network = network;
+    return m_plan.get();
+}
+
+void CExpression::addEnterStep(Plan& plan, CExpression& expression)
+{
+    const std::vector<CExpression*>& inputs = expression.m_inputs;
+    const std::size_t needs = expression.m_arithmetic == Arithmetic::copy ? 1 : 2;
+    Arithmetic arithmetic = expression.m_arithmetic;
+    // Without the inputs it needs, the own compute decides.
+    if (inputs.size() != needs || std::count(inputs.begin(), inputs.end(), nullptr) != 0) arithmetic = Arithmetic::none;
+    CExpression* const a = arithmetic != Arithmetic::none ? inputs[0] : nullptr;
+    CExpression* const b = arithmetic != Arithmetic::none && needs == 2 ? inputs[1] : nullptr;
+    plan.steps.push_back({&expression, a, b, 0, Plan::Kind::enter, arithmetic});
+}
+
+// Depth first along the dependants with an explicit stack, each expression entered once.
+void CExpression::makePlan(Plan& plan)
+{
+    using Kind = Plan::Kind;
+    plan.cone.clear();
+    plan.steps.clear();
+    const std::uint64_t walk = ++s_round;
+    m_walk = walk;
+    struct Frame {
+        CExpression* expression;
+        std::size_t next;
+        std::size_t enter;
+    };
+    std::vector<Frame> way{{this, 0, 0}};
+    while (!way.empty()) {
+        Frame& frame = way.back();
+        CExpression* const at = frame.expression;
+        if (frame.next < at->m_dependants.size()) {
+            CExpression* const dependant = at->m_dependants[frame.next++];
+            if (dependant->m_walk == walk) {
+                plan.steps.push_back({dependant, nullptr, nullptr, 0, Kind::revisit, Arithmetic::none});
+                continue;
+            }
+            dependant->m_walk = walk;
+            plan.cone.push_back(dependant);
+            way.push_back({dependant, 0, plan.steps.size()});
+            addEnterStep(plan, *dependant);
+            continue;
+        }
+        if (at != this) {
+            if (at->m_reportsChanges) plan.steps.push_back({at, nullptr, nullptr, 0, Kind::leave, Arithmetic::none});
+            plan.steps[frame.enter].skipTo = static_cast<std::uint32_t>(plan.steps.size());
+        }
+        way.pop_back();
+    }
+}
+
+void CExpression::run(const Plan& plan)
+{
+    using Kind = Plan::Kind;
+    // Nested rounds give the number back when they end.
+    const std::uint64_t running = s_running;
+    const auto valueOf = [running](CExpression* expression) {
+        const std::uint64_t dirty = expression->m_dirtyRound;
+        return dirty == running || dirty == kUntilComputed ? expression->recompute() : expression->peekValue();
+    };
+    const PlanStep* const steps = plan.steps.data();
+    const std::size_t count = plan.steps.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const PlanStep& step = steps[i];
+        CExpression& expression = *step.expression;
+        if (step.kind == Kind::enter) [[likely]] {
+            const std::uint64_t dirty = expression.m_dirtyRound;
+            bool changed = expression.m_changed;
+            if (dirty == running || dirty == kUntilComputed) {
+                const Arithmetic arithmetic = step.arithmetic;
+                if (arithmetic == Arithmetic::none) {
+                    expression.recompute();
+                    changed = expression.m_changed;
+                } else {
+                    expression.m_dirtyRound = kClean;
+                    double value = valueOf(step.a);
+                    if (arithmetic == Arithmetic::sum) {
+                        value += valueOf(step.b);
+                    } else if (arithmetic == Arithmetic::product) {
+                        value *= valueOf(step.b);
+                    } else if (arithmetic == Arithmetic::difference) {
+                        value -= valueOf(step.b);
+                    } else if (arithmetic == Arithmetic::quotient) {
+                        value /= valueOf(step.b);
+                    }
+                    // As take, with the flag that the step clears at once left alone.
+                    if (!same(value, expression.peekValue())) {
+                        expression.m_cached.store(value, std::memory_order_relaxed);
+                        changed = true;
+                    }
+                }
+            }
+            if (!changed) {
+                i = step.skipTo - 1;
+            } else {
+                expression.m_changed = false;
+            }
+        } else if (step.kind == Kind::leave) {
+            expression.onValueChanged(expression.getValue());
+        } else {
+            expression.update();
+        }
+    }
 }
 
 void CExpression::markDirty()
@@ -178,7 +334,6 @@ void CExpression::markDirty(std::uint64_t walk, std::uint64_t dirty)
 {
     if (m_walk == walk) return;
     m_walk = walk;
-    m_dirty = true;
     m_dirtyRound = dirty;
     for (CExpression* dependant : m_dependants) dependant->markDirty(walk, dirty);
 }
@@ -187,7 +342,7 @@ void CExpression::markClean(std::uint64_t walk)
 {
     if (m_walk == walk) return;
     m_walk = walk;
-    m_dirty = false;
+    m_dirtyRound = kClean;
     for (CExpression* dependant : m_dependants) dependant->markClean(walk);
 }
 

@@ -12,7 +12,9 @@
 // running after all the expressions that read it are up to date; at the end every
 // expression of the cone is clean. The marks of a propagation carry its round number and
 // count only while that round runs, so ending it cleans the cone without a second walk; an
-// expression without inputs whose value did not change marks nothing at all.
+// expression without inputs whose value did not change marks nothing at all. What a change
+// reaches is worked out once per source and network (its plan: the cone to mark and the
+// depth-first steps of the update, flat), and made again after the network changed.
 //
 // A type declares its name with QEL_EXPRESSION_TYPE and provides resolve and compute:
 //
@@ -29,7 +31,9 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "serialisation/SERI/IComplexType.h"
@@ -89,12 +93,21 @@ public:
 
     // Recomputes when dirty; a change passes on to the dependants, then onValueChanged.
     void update();
+    // A new expression of the type T. A type that keeps the base's onValueChanged is marked
+    // so: propagations leave out its call.
+    template <class T>
+    static T* make()
+    {
+        T* expression = new T;
+        expression->m_reportsChanges = !std::is_same_v<decltype(&T::onValueChanged), void (CExpression::*)(double)>;
+        return expression;
+    }
     // A null dependant is a failed check.
     void addDependant(CExpression* dependant);
     double evaluate() { return compute(); }
 
     // The current value, recomputed first when dirty. Inside a propagation or a pass.
-    double getValue();
+    double getValue() { return isDirty() ? recompute() : peekValue(); }
     // The cached value, without the lock and without recomputing (machine reads).
     double peekValue() const { return m_cached.load(std::memory_order_relaxed); }
     // Propagates a change of what compute answers, under the expression lock.
@@ -102,7 +115,7 @@ public:
     // This expression and every one that depends on it, directly or through others.
     void markDirty();
     void markClean();
-    bool isDirty() const { return m_dirty && (m_dirtyRound == 0 || m_dirtyRound == s_running); }
+    bool isDirty() const { return m_dirtyRound == kUntilComputed || m_dirtyRound == s_running; }
 
     // Lookups for resolve. A missing attribute or nested expression is reported ("unknown
     // attribute '<key>' requested!", "unknown expression '<key>' requested!") and gives null.
@@ -148,15 +161,44 @@ public:
     void addExpression(const std::string& key, CExpression* expression);
 
 protected:
-    CExpression() = default;
+    // What compute does, for the common blocks whose compute is nothing but that arithmetic on
+    // the inputs (in input order) and whose type is final: a propagation then applies it
+    // without the call.
+    enum class Arithmetic : std::uint8_t { none, copy, sum, difference, product, quotient };
+
+    CExpression();
+    explicit CExpression(Arithmetic arithmetic) : CExpression() { m_arithmetic = arithmetic; }
 
     // The cached value as the own compute sees it (the previous value of a block with memory).
     double cachedValue() const { return peekValue(); }
 
 private:
     friend class CPropagationRound;
+    struct Plan;
+    struct PlanStep;
     // The round of the innermost propagation running, 0 outside one (under the lock).
     static std::uint64_t s_running;
+    // Set while the pass of first values runs (under the lock).
+    static bool s_firstValues;
+    // Counts the changes of any dependants list: a plan made before one is stale.
+    static std::atomic<std::uint64_t> s_network;
+
+    // The dirty marks: until the next computation, or the round of a propagation.
+    static constexpr std::uint64_t kUntilComputed = 0;
+    static constexpr std::uint64_t kClean = UINT64_MAX;
+
+    // Cleans and computes; a change is stored and flagged. In the pass of first values, only
+    // the cached value.
+    double recompute();
+    // Stores a new value and flags it, unless it is nearly the cached one.
+    void take(double value);
+    // The plan of a change of this expression, made anew when stale; null while a stale one
+    // is still being walked.
+    Plan* plan();
+    void makePlan(Plan& plan);
+    static void addEnterStep(Plan& plan, CExpression& expression);
+    // The update steps of a plan, in order.
+    static void run(const Plan& plan);
 
     // Marks this and its dependants dirty for the round `dirty` (0: until recomputed); each
     // expression is passed once per walk.
@@ -166,14 +208,17 @@ private:
     // What a propagation touches, together at the front.
     // Written only under the lock; read without it by machine packages.
     std::atomic<double> m_cached{0.0};
-    // Dirty while m_dirty is set and m_dirtyRound is 0 or the running round.
-    std::uint64_t m_dirtyRound = 0;
+    // Dirty while kUntilComputed or the running round.
+    std::uint64_t m_dirtyRound = kUntilComputed;
     // The walk of markDirty or markClean that last passed here.
     std::uint64_t m_walk = 0;
-    bool m_dirty = true;
     bool m_changed = false;
     bool m_initialized = false;
+    // False only where make knows that onValueChanged does nothing.
+    bool m_reportsChanges = true;
+    Arithmetic m_arithmetic = Arithmetic::none;
     std::vector<CExpression*> m_dependants;
+    std::unique_ptr<Plan> m_plan;
 
     std::string m_name;
     CExpressionNamespace* m_namespace = nullptr;

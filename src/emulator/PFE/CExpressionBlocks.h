@@ -30,6 +30,7 @@ public:
 
 protected:
     explicit TBlock(const Keys& keys) : m_keys(keys) {}
+    TBlock(const Keys& keys, Arithmetic arithmetic) : CExpression(arithmetic), m_keys(keys) {}
 
     // Reads the block's attributes; the inputs are looked up after.
     virtual void resolveAttributes() {}
@@ -51,27 +52,27 @@ protected:
     CComparsion() : TBlock({"AValue", "BValue"}) {}
 };
 
-class CAddition : public TBlock<2> {
+class CAddition final : public TBlock<2> {
     QEL_EXPRESSION_TYPE("Addition");
-    CAddition() : TBlock({"SummandA", "SummandB"}) {}
+    CAddition() : TBlock({"SummandA", "SummandB"}, Arithmetic::sum) {}
     double compute() override { return input(0) + input(1); }
 };
 
-class CSubstraction : public TBlock<2> {
+class CSubstraction final : public TBlock<2> {
     QEL_EXPRESSION_TYPE("Substraction");
-    CSubstraction() : TBlock({"Minuend", "Subtrahend"}) {}
+    CSubstraction() : TBlock({"Minuend", "Subtrahend"}, Arithmetic::difference) {}
     double compute() override { return input(0) - input(1); }
 };
 
-class CMultiplication : public TBlock<2> {
+class CMultiplication final : public TBlock<2> {
     QEL_EXPRESSION_TYPE("Multiplication");
-    CMultiplication() : TBlock({"FactorA", "FactorB"}) {}
+    CMultiplication() : TBlock({"FactorA", "FactorB"}, Arithmetic::product) {}
     double compute() override { return input(0) * input(1); }
 };
 
-class CDivision : public TBlock<2> {
+class CDivision final : public TBlock<2> {
     QEL_EXPRESSION_TYPE("Division");
-    CDivision() : TBlock({"Dividend", "Divisor"}) {}
+    CDivision() : TBlock({"Dividend", "Divisor"}, Arithmetic::quotient) {}
     double compute() override { return input(0) / input(1); }
 };
 
@@ -130,8 +131,9 @@ private:
 
 // The value of the top-level expression that "ReferencedExpression" (Text) names, its one
 // input; a name that is missing or names a cloned point is refused.
-class CExpressionReference : public CExpression {
+class CExpressionReference final : public CExpression {
     QEL_EXPRESSION_TYPE("ExpressionReference");
+    CExpressionReference() : CExpression(Arithmetic::copy) {}
     void resolve() override;
     double compute() override { return m_referenced != nullptr ? m_referenced->getValue() : 0.0; }
 

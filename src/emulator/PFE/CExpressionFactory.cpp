@@ -1,5 +1,7 @@
 #include "emulator/PFE/CExpressionFactory.h"
 
+#include <type_traits>
+
 #include "emulator/PFE/CAccessoryOutputPoint.h"
 #include "emulator/PFE/CAttribute.h"
 #include "emulator/PFE/CClonedIOPoint.h"
@@ -23,7 +25,11 @@ namespace {
 template <class T>
 SERI::IComplexType* make()
 {
-    return new T;
+    if constexpr (std::is_base_of_v<CExpression, T>) {
+        return CExpression::make<T>();
+    } else {
+        return new T;
+    }
 }
 
 template <class T>

@@ -63,6 +63,7 @@ public:
     }
 
     bool isEmpty() const { return head_ == tail_; }
+    std::int32_t getCount() const { return tail_ >= head_ ? tail_ - head_ : tail_ + storage_.getCapacity() - head_; }
     bool isFull() const
     {
         if (dynamic_) return false;

@@ -95,12 +95,14 @@ private:
     void runNullSteps();
     void handleWhileTerminating(IOxfEvent* event);
 
+    // What senders read comes first; what each dispatch writes comes after the two events, on
+    // another cache line, so that a dispatch does not take the line away from the senders.
     std::atomic<std::uint32_t> flags_{0};
+    std::atomic<OMThread*> thread_{nullptr};
     bool ownsThread_ = false;
-    bool inDispatch_ = false;
     OMStartBehaviorEvent startBehaviorEvent_;
     OMReactiveTerminationEvent terminationEvent_;
-    std::atomic<OMThread*> thread_{nullptr};
+    bool inDispatch_ = false;
     IOxfEvent* currentEvent_ = nullptr;
     OMComponentState* rootState_ = nullptr;
 };

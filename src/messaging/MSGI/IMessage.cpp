@@ -17,6 +17,27 @@ namespace {
 
 constinit std::atomic<std::uint32_t> lastSession{0};
 
+// Each thread takes its serial numbers from the process-wide counter a run at a time, so that
+// threads building messages at once do not meet on the counter for every one.
+constexpr std::uint32_t kSessionsPerRun = 64;
+struct SessionRun {
+    std::uint32_t next;
+    std::uint32_t left;
+};
+// The library is loaded with the program, so its thread data sit at a fixed offset.
+[[gnu::tls_model("initial-exec")]] thread_local SessionRun t_sessions{0, 0};
+
+std::uint32_t nextSession()
+{
+    SessionRun& run = t_sessions;
+    if (run.left == 0) {
+        run.next = lastSession.fetch_add(kSessionsPerRun, std::memory_order_relaxed) + 1;
+        run.left = kSessionsPerRun;
+    }
+    --run.left;
+    return run.next++;
+}
+
 // The text object form on one line: every run of blanks and line ends becomes one blank.
 std::string oneLine(const std::string& text)
 {
@@ -36,7 +57,7 @@ std::string oneLine(const std::string& text)
 
 }  // namespace
 
-IMessage::IMessage() : m_session(lastSession.fetch_add(1, std::memory_order_relaxed) + 1) {}
+IMessage::IMessage() : m_session(nextSession()) {}
 
 IMessage::~IMessage() = default;
 

@@ -22,7 +22,7 @@ CSpdCommunicationChannelContext::CSpdCommunicationChannelContext(const char* nam
       m_name(name),
       m_ranges(std::move(ranges)),
       m_strict(strict),
-      m_receiveBuffer(receiveChunk),
+      m_receiveBuffer(new char[receiveChunk]),
       m_warnedIds(256, false)
 {
 }
@@ -285,14 +285,14 @@ void CSpdCommunicationChannelContext::startReceive()
         if (m_receivePaused) return;
     }
     // Refused only when the link has just gone: its loss is on the way.
-    m_receiving = m_channel->receive(receiveChunk, reinterpret_cast<std::uint8_t*>(m_receiveBuffer.data()));
+    m_receiving = m_channel->receive(receiveChunk, reinterpret_cast<std::uint8_t*>(m_receiveBuffer.get()));
 }
 
 void CSpdCommunicationChannelContext::handleReceived(std::int32_t length)
 {
     if (m_state != ELink::Connected || !m_receiving) return;
     m_receiving = false;
-    const CSpdPacketReader::EResult result = m_reader.feed(m_receiveBuffer.data(), static_cast<std::size_t>(length), *this);
+    const CSpdPacketReader::EResult result = m_reader.feed(m_receiveBuffer.get(), static_cast<std::size_t>(length), *this);
     {
         CMutexGuard guard(m_lock);
         m_assemblingBytes = m_reader.getPartialBytes();

@@ -61,11 +61,12 @@ public:
         std::uint8_t last;
     };
 
-    static constexpr std::int32_t receiveChunk = 65536;
+    static constexpr std::int32_t receiveChunk = 256 * 1024;
     // Small messages are gathered into one channel send up to this size.
     static constexpr std::size_t gatherLimit = 65536;
-    // A message above this many bytes is framed and sent in pieces of that many.
-    static constexpr std::size_t framingPiece = 64 * 4096;
+    // A message above this many bytes is framed and sent in pieces of that many; one up to it
+    // is framed whole and goes to the channel in one send.
+    static constexpr std::size_t framingPiece = 256 * 4096;
     static constexpr std::size_t sendQueueLimit = 16u * 1024u * 1024u;
     static constexpr std::size_t waitingLimit = 16u * 1024u * 1024u;
     // What keeping one waiting message costs beside its bytes, counted against the limit.
@@ -191,7 +192,8 @@ private:
     ELink m_state = ELink::Idle;
     bool m_receiving = false;
     CSpdPacketReader m_reader;
-    std::vector<char> m_receiveBuffer;
+    // Uncleared: its pages become resident only once a peer's bytes arrive.
+    std::unique_ptr<char[]> m_receiveBuffer;
     std::string m_inFlight;
     std::vector<std::weak_ptr<CSpdPortCore>> m_inFlightPorts;
     std::vector<bool> m_warnedIds;

@@ -4,7 +4,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -38,9 +38,17 @@ std::string nameOf(const sockaddr* address, socklen_t length)
 }  // namespace
 
 CCommunicationChannelTcpIp::CCommunicationChannelTcpIp(std::string address, std::uint16_t port)
-    : m_address(std::move(address)), m_port(port), m_wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+    : m_address(std::move(address)),
+      m_port(port),
+      m_wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+      m_epollFd(::epoll_create1(EPOLL_CLOEXEC))
 {
-    QEL_ASSERT(m_wakeFd >= 0);
+    QEL_ASSERT(m_wakeFd >= 0 && m_epollFd >= 0);
+    epoll_event wakeEvent{};
+    wakeEvent.events = EPOLLIN;
+    wakeEvent.data.u32 = wakeTag;
+    const bool watched = ::epoll_ctl(m_epollFd, EPOLL_CTL_ADD, m_wakeFd, &wakeEvent) == 0;
+    QEL_ASSERT(watched);
     m_thread = std::thread([this] { run(); });
     if (IOPI::IIOPointMGR* points = IOPI::IIOPointMGR::getInstance()) points->registerIOPoint(pointName, this);
 }
@@ -54,10 +62,12 @@ CCommunicationChannelTcpIp::~CCommunicationChannelTcpIp()
         CMutexGuard guard(getLock());
         m_stop = true;
         closePeer();
+        watchLocked(m_listenFd, m_listenWatched, 0, listenTag);
         if (m_listenFd >= 0) ::close(m_listenFd);
         m_listenFd = -1;
     }
     m_thread.join();
+    ::close(m_epollFd);
     ::close(m_wakeFd);
 }
 
@@ -72,9 +82,34 @@ void CCommunicationChannelTcpIp::wake()
     [[maybe_unused]] const ssize_t written = ::write(m_wakeFd, &one, sizeof one);
 }
 
+bool CCommunicationChannelTcpIp::watchLocked(int fd, std::uint32_t& watched, std::uint32_t events, std::uint32_t tag)
+{
+    if (fd < 0 || events == watched) return true;
+    epoll_event event{};
+    event.events = events;
+    event.data.u32 = tag;
+    const int operation = watched == 0 ? EPOLL_CTL_ADD : events == 0 ? EPOLL_CTL_DEL : EPOLL_CTL_MOD;
+    if (::epoll_ctl(m_epollFd, operation, fd, &event) != 0) return false;
+    watched = events;
+    return true;
+}
+
+bool CCommunicationChannelTcpIp::watchAllLocked()
+{
+    // The listener is watched only while a connection can be taken: the others wait in the
+    // backlog. The peer is watched always, for its leaving.
+    const std::uint32_t in = EPOLLIN;
+    const std::uint32_t out = EPOLLOUT;
+    const bool listener = watchLocked(m_listenFd, m_listenWatched, m_accepting ? in : 0, listenTag);
+    const std::uint32_t peer = EPOLLRDHUP | (m_receiveBuffer != nullptr ? in : 0) | (m_sendData != nullptr ? out : 0);
+    return watchLocked(m_peerFd, m_peerWatched, peer, peerTag) && listener;
+}
+
 bool CCommunicationChannelTcpIp::closePeer()
 {
     const bool hadPeer = m_peerFd >= 0;
+    watchLocked(m_peerFd, m_peerWatched, 0, peerTag);
+    m_peerWatched = 0;
     if (hadPeer) ::close(m_peerFd);
     m_peerFd = -1;
     m_receiveBuffer = nullptr;
@@ -153,7 +188,8 @@ void CCommunicationChannelTcpIp::doReceive(std::int32_t length, std::uint8_t* bu
     m_receiveBuffer = buffer;
     m_receiveLength = length;
     tryReceive();
-    if (m_receiveBuffer != nullptr) wake();
+    // The I/O thread's wait takes the new watch as it is; it is woken only when that fails.
+    if (m_receiveBuffer != nullptr && !watchAllLocked()) wake();
 }
 
 void CCommunicationChannelTcpIp::doSend(std::int32_t length, const std::uint8_t* data)
@@ -162,7 +198,7 @@ void CCommunicationChannelTcpIp::doSend(std::int32_t length, const std::uint8_t*
     m_sendLength = length;
     m_sendDone = 0;
     trySend();
-    if (m_sendData != nullptr) wake();
+    if (m_sendData != nullptr && !watchAllLocked()) wake();
 }
 
 void CCommunicationChannelTcpIp::tryReceive()
@@ -227,38 +263,41 @@ void CCommunicationChannelTcpIp::run()
 {
     host::setThreadName(host::currentThreadId(), "comHostTcpIp");
     for (;;) {
-        pollfd fds[3] = {{m_wakeFd, POLLIN, 0}, {-1, 0, 0}, {-1, 0, 0}};
         std::uint32_t generation;
         {
             CMutexGuard guard(getLock());
             if (m_stop) return;
             generation = m_generation;
-            // The listener is watched only while a connection can be taken: the others wait in
-            // the backlog. The peer is watched always, for its leaving.
-            if (m_accepting) fds[1] = {m_listenFd, POLLIN, 0};
-            fds[2] = {m_peerFd, static_cast<short>(POLLRDHUP | (m_receiveBuffer ? POLLIN : 0) | (m_sendData ? POLLOUT : 0)),
-                      0};
+            watchAllLocked();
         }
-        // Negative descriptors are left out by poll.
-        if (::poll(fds, 3, -1) < 0) continue;
-        if (fds[0].revents != 0) {
-            std::uint64_t count;
-            [[maybe_unused]] const ssize_t read = ::read(m_wakeFd, &count, sizeof count);
+        epoll_event ready[3];
+        const int count = ::epoll_wait(m_epollFd, ready, 3, -1);
+        if (count < 0) continue;
+        std::uint32_t listener = 0;
+        std::uint32_t events = 0;
+        for (int i = 0; i < count; ++i) {
+            if (ready[i].data.u32 == wakeTag) {
+                std::uint64_t value;
+                [[maybe_unused]] const ssize_t read = ::read(m_wakeFd, &value, sizeof value);
+            } else if (ready[i].data.u32 == listenTag) {
+                listener = ready[i].events;
+            } else {
+                events = ready[i].events;
+            }
         }
         CMutexGuard guard(getLock());
         if (m_stop) return;
         if (generation != m_generation) continue;
         // The peer first: one that has just left makes room for the one behind it.
-        const short events = fds[2].revents;
-        if ((events & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+        if ((events & (EPOLLERR | EPOLLHUP)) != 0) {
             loseLink("the socket failed", 0);
-        } else if ((events & POLLRDHUP) != 0) {
+        } else if ((events & EPOLLRDHUP) != 0) {
             loseLink("closed by the peer", 0);
         } else {
-            if (events & POLLIN) tryReceive();
-            if (generation == m_generation && (events & POLLOUT)) trySend();
+            if (events & EPOLLIN) tryReceive();
+            if (generation == m_generation && (events & EPOLLOUT)) trySend();
         }
-        if (generation != m_generation || (fds[1].revents & POLLIN) == 0) continue;
+        if (generation != m_generation || (listener & EPOLLIN) == 0) continue;
         if (m_peerFd < 0 && m_accepting) acceptPeer();
     }
 }

@@ -12,7 +12,7 @@
 // Its I/O thread waits on the sockets, accepts the peer and carries out the pending receive
 // (whatever one read delivers, at least a byte) and send (all bytes, then notifySent); it
 // reports under the channel's lock. A receive or send that can complete at once completes
-// inside the call.
+// inside the call; one that cannot is added to what the I/O thread watches, without waking it.
 //
 // The channel registers with the I/O-point manager under its name when it is made (when a
 // manager exists) and unregisters when it is deleted.
@@ -51,9 +51,15 @@ protected:
     void doSend(std::int32_t length, const std::uint8_t* data) override;
 
 private:
+    enum : std::uint32_t { wakeTag, listenTag, peerTag };
+
     void run();
     void wake();
     // Under the lock.
+    // Brings the watch of the descriptor to the events (none: not watched); false on failure.
+    bool watchLocked(int fd, std::uint32_t& watched, std::uint32_t events, std::uint32_t tag);
+    // The listener and the peer watched for what the channel waits for now.
+    bool watchAllLocked();
     void acceptPeer();
     void tryReceive();
     void trySend();
@@ -64,9 +70,13 @@ private:
     const std::string m_address;
     std::atomic<std::uint16_t> m_port;
     int m_wakeFd = -1;
+    int m_epollFd = -1;
     // Guarded by the channel's lock.
     int m_listenFd = -1;
     int m_peerFd = -1;
+    // What the I/O thread's wait watches of each.
+    std::uint32_t m_listenWatched = 0;
+    std::uint32_t m_peerWatched = 0;
     // Enabled without a peer: the next connection is taken.
     bool m_accepting = false;
     std::uint32_t m_generation = 0;

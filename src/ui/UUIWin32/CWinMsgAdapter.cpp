@@ -89,11 +89,11 @@ int onEventAdded(void*, SDL_Event* event)
     return 1;
 }
 
-std::uint32_t onTick(std::uint32_t interval, void*)
+std::uint32_t onTick(std::uint32_t, void*)
 {
     CWakeUp& w = wake();
     w.push(w.wakeType.load() + 1, w.tickPending);
-    return interval;
+    return CWinMsgAdapter::kTickMs;
 }
 
 std::uint32_t keyFlags(std::uint32_t mod)
@@ -272,6 +272,7 @@ void CWinMsgAdapter::run(SYMI::CConfirmationTokenPtr token)
     PegThing::SetMessageQueuePtr(m_queue);
     PegThing::SetPresentationManagerPtr(m_presentation);
 
+    m_tickStart = SDL_GetTicks64();
     m_timer = SDL_AddTimer(kTickMs, onTick, nullptr);
     m_arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     m_hand = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
@@ -291,9 +292,25 @@ void CWinMsgAdapter::wakeUp()
     if (!w.push(w.wakeType.load(), w.wakePending) && m_ownWait) w.signal();
 }
 
+void CWinMsgAdapter::updateTick()
+{
+    if (m_queue == nullptr) return;
+    const bool wanted = m_queue->TimerEntries() > 0;
+    if (wanted == (m_timer != 0)) return;
+    if (!wanted) {
+        SDL_RemoveTimer(m_timer);
+        m_timer = 0;
+        return;
+    }
+    // Back on the beat it started on.
+    const std::uint64_t next = kTickMs - (SDL_GetTicks64() - m_tickStart) % kTickMs;
+    m_timer = SDL_AddTimer(static_cast<std::uint32_t>(next), onTick, nullptr);
+}
+
 void CWinMsgAdapter::waitForEvents(OXF::OMEventQueue&)
 {
     CWakeUp& w = wake();
+    updateTick();
     SDL_Event event;
     if (m_ownWait) {
         // An event pushed by another thread wakes the pump through the watcher, which SDL calls

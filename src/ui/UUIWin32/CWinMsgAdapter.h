@@ -10,13 +10,15 @@
 // - the wheel becomes a zoom (43) of 1.2 away from the user and 0.8 towards the user;
 // - two-finger touch becomes gestures (CGestureDecoder), keys key messages (CKeyTranslator);
 //   Control+C also copies the display to a PNG file (CPegWinScreen32Bit);
-// - a 50 ms tick drives the kit's timers; an exposed window is drawn again;
+// - a 50 ms tick drives the kit's timers (it rests while none runs); an exposed window is
+//   drawn again;
 // - closing the window ends the presentation loop; the rest of the system keeps running.
 // Without a display (or with the offscreen driver asked for) everything runs the same on
 // SDL's offscreen driver.
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "interfaces/PDCI/PointingMessages.h"
@@ -61,6 +63,8 @@ public:
     // The data-root path of the last screen copy, or empty.
     const std::string& getLastScreenCopy() const { return m_lastCopy; }
     bool isPenDown() const { return m_penDown; }
+    // Whether the kit's tick runs (window thread).
+    bool isTicking() const { return m_timer != 0; }
     // Handles one host event as the pump does (window thread).
     void handleEvent(const SDL_Event& event);
 
@@ -75,12 +79,15 @@ private:
     void pushKey(const CKeyTranslator::CResult& result);
     void updateCursor();
     void closeWindow();
+    // Before the pump waits: the tick runs only while the kit has timers.
+    void updateTick();
 
     SDL_Window* m_window = nullptr;
     CPegWinScreen32Bit* m_screen = nullptr;
     UUII::CQelPegMessageQueue* m_queue = nullptr;
     PegPresentationManager* m_presentation = nullptr;
     int m_timer = 0;
+    std::uint64_t m_tickStart = 0;
     bool m_videoStarted = false;
     std::atomic<bool> m_ownWait{false};  // read by the threads that wake the pump
     SDL_Cursor* m_arrow = nullptr;

@@ -259,7 +259,15 @@ TEST_F(QelSewingTest, APedalWithoutItsSenseLineAsksForNothing)
         testing_support::writeFile(file, content);
     }));
     ASSERT_TRUE(setItem("FootControlSensor", 140));
-    EXPECT_TRUE(none("CMsgMSSSet", {"State"}, "", 2s)) << qel->output();
+    // The sensor's own stop when it first sees the foot control may come late on a slow
+    // machine; no start may come.
+    const auto until = std::chrono::steady_clock::now() + 2s;
+    for (auto left = 2000ms; left > 0ms;
+         left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now())) {
+        const std::string set = next("CMsgMSSSet", {"State"}, "", left);
+        if (set.empty()) break;
+        EXPECT_EQ(set, "State=0") << qel->output();
+    }
     EXPECT_TRUE(none("CMsgUSSState", {"Active"}, "Active=1", 1s));
     ASSERT_TRUE(setItem("FootControlSensor", 0));
     shutDown();

@@ -200,10 +200,7 @@ protected:
         for (std::string line; std::getline(lines, line);) {
             if (line.find("/Error/") == std::string::npos && line.find("/FatalError/") == std::string::npos) continue;
             if (line.rfind("ASL/Error/", 0) == 0) continue;  // the absent sensor foot
-            // A window registered while the edge into it is still queued sees that edge as a
-            // second entry; a slow machine makes that race.
-            if (line.find("zweimal Inwindow! ") != std::string::npos) continue;
-            if (testing_support::isMissedDeadline(line)) continue;
+            if (testing_support::isSecondWindowEntry(line) || testing_support::isMissedDeadline(line)) continue;
             bool expected = false;
             for (const std::string& e : expectedErrors) expected = expected || line.find(e) != std::string::npos;
             EXPECT_TRUE(expected) << line;

@@ -1,0 +1,17 @@
+#include "platform/HeapUse.h"
+
+#include <malloc.h>
+
+namespace host {
+
+void limitHeapArenas(int arenas)
+{
+    mallopt(M_ARENA_MAX, arenas);
+}
+
+void releaseFreeHeap()
+{
+    malloc_trim(0);
+}
+
+}  // namespace host
