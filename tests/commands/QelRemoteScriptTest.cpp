@@ -292,7 +292,9 @@ TEST_F(QelRemoteScriptTest, RequestsUpToTheLinkLimitAreServedOrRefusedAndLeaveTh
     EXPECT_EQ(fs::file_size(folder.root / "list.bin"), 65536u);
     const long peak = peakResidentKb(qel->pid());
     std::printf("peak resident size: %ld kB at start, %ld kB after the largest requests\n", startPeak, peak);
+#ifndef QEL_SANITIZED  // sanitizer allocators keep freed memory
     EXPECT_LT(peak, startPeak + 100 * 1024);
+#endif
 
     // The message gateway refuses a request of that size unread, too.
     std::optional<std::string> subscribed;

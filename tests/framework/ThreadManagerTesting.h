@@ -108,7 +108,9 @@ class OnThread : public OXF::OMReactive {
 public:
     explicit OnThread(OXF::OMThread* thread) : OMReactive(thread) {}
 
-    // Runs the action on the object's thread and waits until it has run.
+    // Runs the action on the object's thread and waits until it has run; false when it could
+    // not be sent or took longer than ten seconds. Even then it returns only after the action,
+    // which may use what the caller holds.
     bool run(std::function<void()> action)
     {
         {
@@ -118,7 +120,9 @@ public:
         }
         if (!send(new framework_testing::evProbe())) return false;
         std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_done; });
+        if (m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_done; })) return true;
+        m_changed.wait(lock, [&] { return m_done; });
+        return false;
     }
 
     int rootTakeEvent() override

@@ -413,6 +413,21 @@ TEST_F(CSystemMGRTest, WithoutAnySubsystemTheSystemStillEndsOnTerminate)
     expectInOrder(output(), {"the current build has no Subsystem...", "**** Prepare Terminate *****", "*********** Bye ************"});
 }
 
+// The runners delete their managers after the last done report; the entry's wait returns only
+// once they are gone, however long that takes, so that the entry may tear the process down.
+TEST_F(CSystemMGRTest, TheEntryReturnsOnlyAfterTheLastManagerIsDeleted)
+{
+    add("A", Behaviour().deletingSlowly(1000ms));
+    add("B");
+    start();
+    ASSERT_TRUE(traces.waitFor("SYM", "!!!!! No Modemaster set !!!!!"));
+    SYM::CSystemMGR::requestTermination();
+    ASSERT_TRUE(waitForEnd());
+    const std::optional<Journal::Entry> deleted = journal.find("A", "deleted");
+    ASSERT_TRUE(deleted.has_value());
+    EXPECT_LE(deleted->when, returnedAt());
+}
+
 TEST_F(CSystemMGRTest, NoModeMasterLeavesTheSystemStartedWithAWarning)
 {
     add("A");

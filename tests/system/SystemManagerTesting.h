@@ -170,6 +170,7 @@ struct Behaviour {
     TestModeMaster* modeMasterInInitialize = nullptr;
     TestModeMaster* modeMasterInPostCalibrate = nullptr;
     bool holdPrepareTerminate = false;       // the token waits for Harness::release
+    std::chrono::milliseconds deleteDelay{0};  // the destructor takes this long, then journals "deleted"
 
     Behaviour& lookingUp(std::vector<std::string> names) { looksUp = std::move(names); return *this; }
     Behaviour& failingResolve() { failResolve = true; return *this; }
@@ -181,6 +182,7 @@ struct Behaviour {
     Behaviour& modeMasterFromInitialize(TestModeMaster* master) { modeMasterInInitialize = master; return *this; }
     Behaviour& modeMasterFromPostCalibrate(TestModeMaster* master) { modeMasterInPostCalibrate = master; return *this; }
     Behaviour& holdingPrepareTerminate() { holdPrepareTerminate = true; return *this; }
+    Behaviour& deletingSlowly(std::chrono::milliseconds delay) { deleteDelay = delay; return *this; }
 };
 
 class CTestMGR : public SYMI::ISubSystemMGR {
@@ -416,6 +418,10 @@ private:
 
 inline CTestMGR::~CTestMGR()
 {
+    if (m_behaviour.deleteDelay.count() != 0) {
+        std::this_thread::sleep_for(m_behaviour.deleteDelay);
+        note("deleted");
+    }
     m_harness.forget(m_name, this);
 }
 

@@ -77,14 +77,36 @@ private:
     const std::uint32_t m_step;
 };
 
-CSubSystemRunner::CSubSystemRunner(SYMI::ISubSystemMGR* manager, SYMI::IManagerCB* systemCallback)
+void CLiveRunners::add()
+{
+    std::lock_guard lock(m_mutex);
+    ++m_count;
+}
+
+void CLiveRunners::remove()
+{
+    std::lock_guard lock(m_mutex);
+    QEL_ASSERT(m_count != 0);
+    if (--m_count == 0) m_none.notify_all();
+}
+
+void CLiveRunners::waitUntilNone()
+{
+    std::unique_lock lock(m_mutex);
+    m_none.wait(lock, [this] { return m_count == 0; });
+}
+
+CSubSystemRunner::CSubSystemRunner(SYMI::ISubSystemMGR* manager, SYMI::IManagerCB* systemCallback,
+                                   std::shared_ptr<CLiveRunners> live)
     : OMReactive(manager->getThread()),
       m_manager(manager),
       m_systemCallback(systemCallback),
       m_name(manager->getName()),
-      m_link(std::make_shared<StepLink>())
+      m_link(std::make_shared<StepLink>()),
+      m_live(std::move(live))
 {
     QEL_ASSERT(systemCallback != nullptr);
+    if (m_live) m_live->add();
     m_link->runner = this;
     auto* root = new CSubSystemRunner_ROOT(*this, ROOT);
     m_states[ROOT] = root;
@@ -119,6 +141,7 @@ CSubSystemRunner::~CSubSystemRunner()
     delete m_manager;
     cancelTimeout(m_terminateTimeout);
     for (int state = stateCount - 1; state >= 0; --state) delete m_states[state];
+    if (m_live) m_live->remove();
 }
 
 bool CSubSystemRunner::isIn(State state) const

@@ -19,8 +19,11 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "framework/OSSI/IOSServiceMGR.h"
@@ -39,6 +42,21 @@ class ISubSystemMGR;
 }
 
 namespace SYM {
+
+// The runners of one system that are not deleted yet. A runner deletes its manager after its
+// last done report, so the program entry waits here before it tears the process down.
+class CLiveRunners {
+public:
+    void add();
+    void remove();
+    // Returns once every runner added has been removed.
+    void waitUntilNone();
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_none;
+    std::size_t m_count = 0;
+};
 
 class CSubSystemRunner : public OXF::OMReactive, public SYMI::IManagerCB {
 public:
@@ -66,8 +84,10 @@ public:
     static constexpr std::int32_t terminateDelayMs = 5;
 
     // Lives on the manager's thread (a failed check when it has none) and takes the manager
-    // over. Reports go to the system manager's callback, which is not owned.
-    CSubSystemRunner(SYMI::ISubSystemMGR* manager, SYMI::IManagerCB* systemCallback);
+    // over. Reports go to the system manager's callback, which is not owned. Counted among
+    // the live runners given, until deleted.
+    CSubSystemRunner(SYMI::ISubSystemMGR* manager, SYMI::IManagerCB* systemCallback,
+                     std::shared_ptr<CLiveRunners> live = nullptr);
     // Deletes the manager.
     ~CSubSystemRunner() override;
 
@@ -161,6 +181,7 @@ private:
     bool m_created = false;
     std::atomic<bool> m_enteringRunMode{false};
     std::shared_ptr<StepLink> m_link;
+    std::shared_ptr<CLiveRunners> m_live;
 };
 
 }  // namespace SYM

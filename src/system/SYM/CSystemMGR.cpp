@@ -27,6 +27,8 @@ namespace {
 constinit std::mutex g_instanceLock;
 constinit std::atomic<CSystemMGR*> g_instance{nullptr};
 OXF::OMOSEventFlag* g_endOfSystem = nullptr;
+// The runners of the instance, which outlive it.
+std::shared_ptr<CLiveRunners> g_liveRunners;
 // A termination request made while no system manager existed.
 bool g_terminationRequested = false;
 std::atomic<void (*)()> g_startedHook{nullptr};
@@ -95,6 +97,7 @@ void CSystemMGR::create()
         g_endOfSystem = OXF::getOSFactory()->createEventFlag();
         g_fatalError = false;
         g_instance.store(new CSystemMGR);
+        g_liveRunners = g_instance.load()->m_liveRunners;
     }
     g_instance.load()->startBehavior();
     std::lock_guard lock(g_instanceLock);
@@ -119,6 +122,7 @@ CSystemMGR* CSystemMGR::findInstance()
 void CSystemMGR::runUntilTerminated()
 {
     OXF::OMOSEventFlag* flag = nullptr;
+    std::shared_ptr<CLiveRunners> runners;
     {
         std::lock_guard lock(g_instanceLock);
         if (CSystemMGR* manager = g_instance.load()) {
@@ -126,11 +130,15 @@ void CSystemMGR::runUntilTerminated()
             if (!manager->send(event)) delete event;
         }
         flag = g_endOfSystem;
+        runners = g_liveRunners;
     }
     QEL_ASSERT(flag != nullptr);
     flag->wait(OXF::OMOSEventFlag::waitForever);
+    // The last runners delete their managers after they reported done, on their own threads.
+    if (runners) runners->waitUntilNone();
     std::lock_guard lock(g_instanceLock);
     g_instance.store(nullptr);
+    g_liveRunners.reset();
     g_terminationRequested = false;
     delete g_endOfSystem;
     g_endOfSystem = nullptr;
@@ -197,7 +205,10 @@ std::string CSystemMGR::getRunModeName(std::int32_t runMode, std::int32_t subMod
     return SYMI::getRunModeName(runMode, subMode);
 }
 
-CSystemMGR::CSystemMGR() : OMReactive(nullptr), m_version(std::make_unique<VER::CVersionInfo>(VER::makeSystemVersion()))
+CSystemMGR::CSystemMGR()
+    : OMReactive(nullptr),
+      m_version(std::make_unique<VER::CVersionInfo>(VER::makeSystemVersion())),
+      m_liveRunners(std::make_shared<CLiveRunners>())
 {
     auto* root = new CSystemMGR_ROOT(*this, ROOT);
     m_states[ROOT] = root;
@@ -316,7 +327,7 @@ void CSystemMGR::reportFatalError(const CSubSystemRunner* runner)
 void CSystemMGR::addRunner(SYMI::ISubSystemMGR* manager)
 {
     auto callback = std::make_unique<RunnerCallback>(*this);
-    auto* runner = new CSubSystemRunner(manager, callback.get());
+    auto* runner = new CSubSystemRunner(manager, callback.get(), m_liveRunners);
     callback->setRunner(runner);
     m_runnerCallbacks.push_back(std::move(callback));
     m_list.add(runner);

@@ -47,6 +47,7 @@ class CVersionInfo;
 
 namespace SYM {
 
+class CLiveRunners;
 class CSubSystemRunner;
 
 class CSystemMGR : public OXF::OMReactive, public SYMI::IManagerCB {
@@ -182,6 +183,7 @@ private:
     std::atomic<bool> m_relationsResolved{false};
     std::unique_ptr<VER::CVersionInfo> m_version;
     CSubSystemList m_list;
+    std::shared_ptr<CLiveRunners> m_liveRunners;
     SYMI::IChangeRunModeCB* m_modeMaster = nullptr;
     OXF::OMState* m_states[stateCount] = {};
     OXF::IOxfTimeout* m_pauseTimeout = nullptr;
