@@ -90,10 +90,10 @@ void CLiveRunners::remove()
     if (--m_count == 0) m_none.notify_all();
 }
 
-void CLiveRunners::waitUntilNone()
+bool CLiveRunners::waitUntilNone(std::chrono::milliseconds limit)
 {
     std::unique_lock lock(m_mutex);
-    m_none.wait(lock, [this] { return m_count == 0; });
+    return m_none.wait_for(lock, limit, [this] { return m_count == 0; });
 }
 
 CSubSystemRunner::CSubSystemRunner(SYMI::ISubSystemMGR* manager, SYMI::IManagerCB* systemCallback,

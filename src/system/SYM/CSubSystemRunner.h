@@ -19,6 +19,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -49,8 +50,8 @@ class CLiveRunners {
 public:
     void add();
     void remove();
-    // Returns once every runner added has been removed.
-    void waitUntilNone();
+    // Returns once every runner added has been removed (true), or after the limit (false).
+    bool waitUntilNone(std::chrono::milliseconds limit);
 
 private:
     std::mutex m_mutex;

@@ -1,5 +1,6 @@
 #include "system/SYM/CSystemMGR.h"
 
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 
@@ -135,7 +136,10 @@ void CSystemMGR::runUntilTerminated()
     QEL_ASSERT(flag != nullptr);
     flag->wait(OXF::OMOSEventFlag::waitForever);
     // The last runners delete their managers after they reported done, on their own threads.
-    if (runners) runners->waitUntilNone();
+    // A manager that never goes must not hold the end of the program.
+    if (runners && !runners->waitUntilNone(std::chrono::seconds(10))) {
+        QEL_TRACE(SYM::traceChannel(), TCSI::Level::Warning, Default, "a subsystem manager was not deleted within 10 s; ending without it");
+    }
     std::lock_guard lock(g_instanceLock);
     g_instance.store(nullptr);
     g_liveRunners.reset();

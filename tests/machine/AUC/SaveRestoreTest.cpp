@@ -89,7 +89,7 @@ TEST_F(SaveRestoreTest, TheSaveWritesTheVersionFileACatalogueForEveryFolderTheCo
     const std::string version = readFile(backup("AUCVersion.xml"));
     EXPECT_NE(version.find("<AucVersion>5 </AucVersion>"), std::string::npos) << version;
     EXPECT_NE(version.find("SimulatorHalvornZorva_V34.51.41"), std::string::npos) << version;
-    for (const std::string name : {personalRoot + ".bin", std::string("Sub.bin"), combinationRoot + ".bin"}) {
+    for (const std::string& name : {personalRoot + ".bin", std::string("Sub.bin"), combinationRoot + ".bin"}) {
         EXPECT_TRUE(fs::exists(backup(name))) << name << " " << ::testing::PrintToString(backupFiles());
     }
     EXPECT_NE(readFile(backup(combinationRoot + ".bin")).find("MyCombination::42"), std::string::npos);
