@@ -29,6 +29,8 @@ void CMoveToWindowFastHandler::receive(const UMSI::CMsgUMSMoveToWindowFast& requ
     if (m_request.get() != nullptr) {
         unregisterWindow(m_request->getDecelerationWindowName());
         m_request = nullptr;
+        // Results of the replaced request's move may still be on their way.
+        m_replacedSession = m_session;
     }
     m_request = MMU::CRcPtrConst<UMSI::CMsgUMSMoveToWindowFast>(&request);
     m_runUpStarted = false;
@@ -58,6 +60,8 @@ void CMoveToWindowFastHandler::receive(const UMSI::CMsgUMSResult& result)
 {
     if (!m_runUpStarted || m_request.get() == nullptr) return;
     const bool ours = result.getId() == m_session;
+    // The replaced request's own move is not another client's.
+    if (!ours && result.getId() == m_replacedSession) return;
     if ((ours && result.getState() == 0) || (!ours && (result.getState() == 0 || result.getState() == 1))) end();
 }
 

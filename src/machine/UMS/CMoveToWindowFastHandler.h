@@ -43,6 +43,8 @@ private:
 
     MMU::CRcPtrConst<UMSI::CMsgUMSMoveToWindowFast> m_request;
     std::int32_t m_session = 0;
+    // The last session of the request a newer one replaced.
+    std::int32_t m_replacedSession = 0;
     std::int32_t m_entriesToGo = 0;
     bool m_runUpStarted = false;
 };

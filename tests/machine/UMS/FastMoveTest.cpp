@@ -96,8 +96,20 @@ TEST_F(FastMoveTest, AnotherClientsMoveEndsTheHandlingWithoutFurtherRequests)
 
 TEST_F(FastMoveTest, ASecondRequestReplacesTheFirstAndItsDecelerationWindow)
 {
+    auto& resultSender = makeOn<UMSI::CMsgUMSResult::CMsgUMSResultSender>(tst);
+    auto& sessions = makeOn<Recorder<UMSI::CMsgUMSMoveToWindow>>(
+        tst, [](const UMSI::CMsgUMSMoveToWindow& m) { return std::to_string(m.getSession()); });
     fastMove(3);
+    settle();
+    tst.flush();
+    const std::vector<std::string> first = sessions.take();
+    ASSERT_EQ(first.size(), 1u);
+    const auto firstRunUp = static_cast<std::int32_t>(std::stol(first.front()));
     fastMove(1, "CCV_NeedleTop");
+    // The first run-up's running answer, late: the replaced request's own move ends nothing.
+    tst.run([&] { resultSender.send(firstRunUp, std::int32_t{1}, 2147483647u, std::int32_t{0}); });
+    settle();
+    EXPECT_TRUE(holding());
     EXPECT_EQ(movesNow(), (std::vector<std::string>{"'' 600 soft", "'' 600 soft"}));
     // "CCV_NeedleTop" (132 to 11) lies ahead of "CCV_NeedleBottom": its first entry decides.
     turn_(136);
