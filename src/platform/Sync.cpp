@@ -1,6 +1,12 @@
 #include "platform/Sync.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 
 #include "platform/TimedWait.h"
 
@@ -85,30 +91,58 @@ bool Semaphore::wait(Milliseconds limit)
     return true;
 }
 
+namespace {
+
+// Sleeps while the word holds the expected value, at most for the span (null: without limit);
+// may return early, on a wake-up, a change of the word or a signal.
+void sleepWhile(std::atomic<std::uint32_t>& word, std::uint32_t expected, const timespec* limit)
+{
+    syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAIT_PRIVATE, expected, limit, nullptr, 0);
+}
+
+void wakeOne(std::atomic<std::uint32_t>& word)
+{
+    syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
+}  // namespace
+
 void EventFlag::signal()
 {
-    if (signalled_.exchange(true)) return;
-    // A waiter registers before it looks at the flag, so either it sees the flag or it is
-    // counted here; the lock orders the notification after its check.
-    if (waiters_.load() == 0) return;
-    { std::lock_guard lock(mutex_); }
-    changed_.notify_one();
+    if (signalled_.exchange(1) != 0) return;
+    // A waiter counts itself before it looks at the flag, so either it sees the flag or it is
+    // counted here and woken.
+    if (waiters_.load() != 0) wakeOne(signalled_);
 }
 
 void EventFlag::reset()
 {
     // A flag that is not set is left alone: no write to the line the signaller uses.
-    if (signalled_.load(std::memory_order_relaxed)) signalled_.store(false);
+    if (signalled_.load(std::memory_order_relaxed) != 0) signalled_.store(0);
 }
 
 bool EventFlag::wait(Milliseconds limit)
 {
-    if (signalled_.exchange(false)) return true;
+    if (signalled_.exchange(0) != 0) return true;
+    if (limit != forever && limit.count() <= 0) return false;
+    const auto deadline = limit == forever ? std::chrono::steady_clock::time_point::max()
+                                           : std::chrono::steady_clock::now() + limit;
     waiters_.fetch_add(1);
     bool taken = false;
-    {
-        std::unique_lock lock(mutex_);
-        taken = waitWithLimit(changed_, lock, limit, [this] { return signalled_.exchange(false); });
+    for (;;) {
+        if (signalled_.exchange(0) != 0) {
+            taken = true;
+            break;
+        }
+        if (limit == forever) {
+            sleepWhile(signalled_, 0, nullptr);
+            continue;
+        }
+        const auto left = deadline - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero()) break;
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        const timespec span{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+        sleepWhile(signalled_, 0, &span);
     }
     waiters_.fetch_sub(1);
     return taken;

@@ -78,7 +78,8 @@ private:
 };
 
 // Starts unsignalled. A signal releases one waiter and clears itself; a signal with no waiter
-// stays set until the next wait consumes it. Signal and reset take no lock while nobody waits.
+// stays set until the next wait consumes it. Signal and reset take no lock; a waiter sleeps on
+// the flag's word itself.
 class EventFlag {
 public:
     EventFlag() = default;
@@ -91,9 +92,8 @@ public:
     bool wait(Milliseconds limit);
 
 private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::atomic<bool> signalled_{false};
+    // 1 while signalled; the word the waiters sleep on.
+    std::atomic<std::uint32_t> signalled_{0};
     std::atomic<std::int32_t> waiters_{0};
 };
 

@@ -268,7 +268,9 @@ TEST(OMOSMessageQueueTest, TheReadersOwnPutsKeepTheirPlaceAmongOthers)
         } else {
             queue.put(item(n), false);
         }
-        if (n % 7 == 0) EXPECT_EQ(number(queue.get()), expected++);
+        if (n % 7 == 0) {
+            EXPECT_EQ(number(queue.get()), expected++);
+        }
         if (n % 50 == 0) checkQueued(n);
     }
     while (void* next = queue.get()) EXPECT_EQ(number(next), expected++);
