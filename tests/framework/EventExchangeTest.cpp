@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <map>
+#include <thread>
+#include <vector>
 
 #include "FrameworkTesting.h"
 #include "framework/OXF/OMState.h"
@@ -215,4 +217,62 @@ TEST_F(EventExchangeTest, OneHundredThousandEventsKeepEachSendersOrderAndTheirTh
         EXPECT_EQ(peer->foreignThreads(), 0);
         EXPECT_EQ(peer->refused(), 0);
     }
+}
+
+namespace {
+
+constexpr int crowdSenders = 8;
+constexpr int crowdEvents = 20000;  // from each sender
+constexpr int ownEvery = 50;        // the receiver sends itself one event per this many taken
+
+// Takes numbered events from the crowd and, now and then, one of its own: each sender's events
+// (its own among them) must come in the order sent.
+class CCrowdReceiver : public OXF::OMReactive {
+public:
+    explicit CCrowdReceiver(OXF::OMThread* thread) : OMReactive(thread), expected_(crowdSenders + 1, 0) {}
+    int rootTakeEvent() override
+    {
+        const auto* number = static_cast<const evNumber*>(getCurrentEvent());
+        if (number->sequence != expected_[number->sender]) ++disorders;
+        expected_[number->sender] = number->sequence + 1;
+        if (number->sender == crowdSenders) {
+            ++ownReceived;
+        } else if (++crowdReceived % ownEvery == 0) {
+            if (!send(new evNumber(crowdSenders, ownSent++))) ++refused;
+        }
+        return eventConsumed;
+    }
+
+    std::atomic<int> crowdReceived{0};
+    std::atomic<int> ownReceived{0};
+    std::atomic<int> disorders{0};
+    std::atomic<int> refused{0};
+    int ownSent = 0;
+
+private:
+    std::vector<int> expected_;
+};
+
+}  // namespace
+
+TEST_F(EventExchangeTest, EightSendersAndTheReceiversOwnEventsKeepEachSendersOrder)
+{
+    CCrowdReceiver& receiver = make<CCrowdReceiver>(startedThread("crowd"));
+    std::atomic<int> refused{0};
+    std::vector<std::thread> senders;
+    for (int sender = 0; sender < crowdSenders; ++sender) {
+        senders.emplace_back([&, sender] {
+            for (int sequence = 0; sequence < crowdEvents; ++sequence) {
+                if (!receiver.send(new evNumber(sender, sequence))) ++refused;
+            }
+        });
+    }
+    for (std::thread& sender : senders) sender.join();
+
+    constexpr int crowdTotal = crowdSenders * crowdEvents;
+    ASSERT_TRUE(testing_support::eventually(
+        [&] { return receiver.crowdReceived.load() == crowdTotal && receiver.ownReceived.load() == crowdTotal / ownEvery; }))
+        << receiver.crowdReceived.load() << " of the crowd's and " << receiver.ownReceived.load() << " own received";
+    EXPECT_EQ(receiver.disorders.load(), 0);
+    EXPECT_EQ(refused.load() + receiver.refused.load(), 0);
 }
