@@ -1,8 +1,9 @@
 // The command engine's cost per command: a long CCmdRepeat of a trivial command run by an
 // executer on a worker thread, beside a plain loop of std::function calls on a worker thread
-// and a chain of std::functions that each post the next (one hop per command, as the engine
-// queues each start and each end); and the latency of CCmdWait 10 ms on the real 10 ms tick,
-// beside a 10 ms sleep on a worker thread.
+// and a chain of std::functions posted to a worker, two hops per command as the engine queues
+// each start (to the runner) and each end (to the callback), none of them allocating as the
+// engine reuses its events; and the latency of CCmdWait 10 ms on the real 10 ms tick, beside a
+// 10 ms sleep on a worker thread.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -117,23 +118,33 @@ void BM_FunctionLoopOnAWorker(benchmark::State& state)
 }
 BENCHMARK(BM_FunctionLoopOnAWorker)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// Per command a start posts its end and the end posts the next start. Each function holds one
+// pointer, so that a posted copy fits into std::function itself: a closure of several references
+// would allocate (through the program's accounted operator new) on every post, work the engine
+// does not do.
 void BM_FunctionChainOnAWorker(benchmark::State& state)
 {
-    std::atomic<int> done{0};
-    PlainQueue queue;
-    int left = 0;
-    std::function<void()> next = [&] {
-        if (--left > 0) {
-            queue.post(next);
+    struct Chain {
+        std::atomic<int> done{0};
+        int left = 0;
+        std::function<void()> start;
+        std::function<void()> end;
+        // Last, so that its worker is joined before what the functions use goes.
+        PlainQueue queue;
+    } chain;
+    chain.start = [c = &chain] { c->queue.post(c->end); };
+    chain.end = [c = &chain] {
+        if (--c->left > 0) {
+            c->queue.post(c->start);
             return;
         }
-        bump(done, 1);
+        bump(c->done, 1);
     };
     int target = 0;
     for (auto _ : state) {
-        left = kCommands;
-        queue.post(next);
-        waitFor(done, ++target);
+        chain.left = kCommands;
+        chain.queue.post(chain.start);
+        waitFor(chain.done, ++target);
     }
     state.SetItemsProcessed(state.iterations() * kCommands);
 }

@@ -337,6 +337,78 @@ TEST_F(CommandBaseTest, OutcomesPostedByTheCallbackItselfAreHeardInTheSameOrder)
     onScriptThread([&] { reposting.reset(); });
 }
 
+TEST_F(CommandBaseTest, OutcomesPostedOnTheCallbacksThreadAndFromAnotherKeepTheirOrder)
+{
+    // Nothing is taken while the script thread runs this: the first outcome waits behind the
+    // own event, the second behind the shared one, the third behind the second.
+    onScriptThread([&] {
+        callback->postSuccessful();
+        std::thread([&] { callback->postFailed(); }).join();
+        callback->postSuccessful();
+    });
+    settle();
+    EXPECT_EQ(callback->heard(), "SFS");
+    onScriptThread([&] {
+        std::thread([&] { callback->postFailed(); }).join();
+        callback->postSuccessful();
+        callback->postSuccessful();
+    });
+    settle();
+    EXPECT_EQ(callback->heard(), "SFSFSS");
+}
+
+TEST_F(CommandBaseTest, AnOutcomeFromAnotherThreadAfterOneTheCallbackPostedIsHeardAfterIt)
+{
+    // Hearing the first failure (from another thread), the callback posts a success on its own
+    // thread and then lets another thread post a failure, before it returns.
+    class Relaying : public RecordingCB {
+    public:
+        using RecordingCB::RecordingCB;
+        void onCmdFailed() override
+        {
+            RecordingCB::onCmdFailed();
+            if (++failures > 1) return;
+            postSuccessful();
+            std::thread([this] { postFailed(); }).join();
+        }
+        int failures = 0;
+    };
+    auto relaying = std::make_unique<Relaying>(thread);
+    std::thread([&] { relaying->postFailed(); }).join();
+    settle();
+    EXPECT_EQ(relaying->heard(), "FSF");
+    onScriptThread([&] { relaying.reset(); });
+}
+
+TEST_F(CommandBaseTest, TheDepthCountsStartsAndEndsFromEveryThread)
+{
+    auto& probe = command<CCmdTSTProbe>();
+    onScriptThread([&] { probe.prepare(session.get()); });
+    // Started here, ended on the script thread.
+    probe.start(callback.get());
+    settle();
+    EXPECT_EQ(callback->heard(), "S");
+    EXPECT_EQ(session->getDepth(), 0);
+    // Changes from both threads add up and never fall below 0.
+    onScriptThread([&] { session->changeDepth(+1); });
+    session->changeDepth(-1);
+    session->changeDepth(-1);
+    EXPECT_EQ(session->getDepth(), 0);
+    onScriptThread([&] { session->changeDepth(+1); });
+    EXPECT_EQ(session->getDepth(), 1);
+    session->changeDepth(+1);
+    onScriptThread([&] {
+        session->changeDepth(-1);
+        session->changeDepth(-1);
+        session->changeDepth(-1);
+    });
+    EXPECT_EQ(session->getDepth(), 0);
+    onScriptThread([&] { session->changeDepth(+1); });
+    EXPECT_EQ(session->getDepth(), 1);
+    session->changeDepth(-1);
+    EXPECT_EQ(session->getDepth(), 0);
+}
+
 TEST_F(CommandBaseTest, NestedCommandsAreIndentedThreeBlanksPerLevelWithTheirStartAndEndAlike)
 {
     auto& outer = command<CMDI::CCmdComposite>();

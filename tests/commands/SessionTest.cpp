@@ -69,6 +69,17 @@ TEST_F(SessionTest, SessionsNumberOneAfterAnotherAndTrackTheirDepthAndRunningCom
         EXPECT_EQ(first.getStatusText(), "CCmdXXXYYY  MyArgument=1 ");
         first.clearRunningCommand(&running);
         EXPECT_EQ(first.getStatusText(), "not running");
+        EXPECT_EQ(first.getRunningCommand(), nullptr);
+        // Started again after its end; a clear of a command that no longer runs changes nothing.
+        first.setRunningCommand(&running);
+        EXPECT_EQ(first.getRunningCommand(), &running);
+        first.setRunningCommand(&other);
+        first.clearRunningCommand(&running);
+        EXPECT_EQ(first.getRunningCommand(), &other);
+        first.clearRunningCommand(&other);
+        EXPECT_EQ(first.getRunningCommand(), nullptr);
+        first.clearRunningCommand(&running);
+        EXPECT_EQ(first.getRunningCommand(), nullptr);
     });
 }
 

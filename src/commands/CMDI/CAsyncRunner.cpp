@@ -71,10 +71,12 @@ CRunner::~CAsyncRunner()
 
 void CRunner::sendExecute(std::uint32_t run)
 {
-    if (m_executeQueued.exchange(true, std::memory_order_acq_rel)) {
+    // Starts come one at a time (ICmd.h): only the runner's take clears the mark meanwhile.
+    if (m_executeQueued.load(std::memory_order_acquire)) {
         sendOrFail(new evCMDIDoExecute(run));
         return;
     }
+    m_executeQueued.store(true, std::memory_order_relaxed);
     m_execute->run = run;
     if (send(m_execute)) return;
     m_executeQueued.store(false, std::memory_order_release);
@@ -88,15 +90,20 @@ int CRunner::rootTakeEvent()
         // Read before the event is free again for the next start (also from other threads).
         m_takenRun = m_execute->run;
         m_executeQueued.store(false, std::memory_order_release);
+        // What takeEventIn(running) does with it, without the walk through the states.
+        if (!isTimingOut() && !isTerminating() && getRootState() != nullptr) {
+            m_command.runIfCurrent(m_takenRun);
+            return eventConsumed;
+        }
     } else if (event->isTypeOf(evCMDIDoExecute::eventId)) {
         m_takenRun = static_cast<const evCMDIDoExecute*>(event)->run;
     }
     return OMReactive::rootTakeEvent();
 }
 
-void CRunner::cancel()
+void CRunner::sendCancel()
 {
-    if (isIn(checkTimeout)) sendOrFail(new evCMDICancelTimeout);
+    sendOrFail(new evCMDICancelTimeout);
 }
 
 bool CRunner::isIn(State state) const
@@ -104,9 +111,15 @@ bool CRunner::isIn(State state) const
     return m_states[state]->isIn();
 }
 
+void CRunner::entryAction(int state)
+{
+    if (state == checkTimeout) m_timing.store(true, std::memory_order_relaxed);
+}
+
 void CRunner::exitAction(int state)
 {
     if (state != checkTimeout) return;
+    m_timing.store(false, std::memory_order_relaxed);
     m_leftMs = 0;
     if (m_timer != nullptr) m_timer->stop();
 }

@@ -5,9 +5,9 @@
 //           checkTimeout ──evCMDICancelTimeout──▶ running (timer stopped)
 //
 // An execute event in running executes the command (after its bindings) unless that run was
-// terminated. A time-out longer than the message timer can count runs in several laps. The
-// runner reuses one execute event of its own; a start while that one is still queued takes a
-// pooled one.
+// terminated; the runner takes its own execute event there without asking its states. A
+// time-out longer than the message timer can count runs in several laps. The runner reuses one
+// execute event of its own; a start while that one is still queued takes a pooled one.
 #pragma once
 
 #include <atomic>
@@ -39,11 +39,14 @@ public:
     void sendExecute(std::uint32_t run);
 
     // Queues the cancel event while a time-out is pending.
-    void cancel();
+    void cancel()
+    {
+        if (isTimingOut()) sendCancel();
+    }
     bool isIn(State state) const;
 
     // The statechart's hooks (OMStateOf).
-    void entryAction(int) {}
+    void entryAction(int state);
     void exitAction(int state);
     int defaultTransition(int state);
     int takeEventIn(int state);
@@ -54,6 +57,8 @@ private:
 
     void startLap();
     void onExpired();
+    bool isTimingOut() const { return m_timing.load(std::memory_order_relaxed); }
+    void sendCancel();
 
     ICmd& m_command;
     CTimeout* m_timer = nullptr;
@@ -65,6 +70,8 @@ private:
     std::atomic<bool> m_executeQueued{false};
     // The run of the execute event being taken.
     std::uint32_t m_takenRun = 0;
+    // While checkTimeout is active (also read by a cancel from another thread).
+    std::atomic<bool> m_timing{false};
 };
 
 }  // namespace CMDI

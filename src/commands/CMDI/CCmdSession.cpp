@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "commands/CMDI/CCmdTracer.h"
+#include "commands/CMDI/CallingThread.h"
 #include "commands/CMDI/ICmd.h"
 #include "commands/CMDI/NumberConversion.h"
+#include "framework/OXF/OMThread.h"
 #include "framework/OXF/OXF.h"
 #include "framework/TCSI/Assertion.h"
 
@@ -21,7 +23,10 @@ ICmdSessionCB::~ICmdSessionCB() = default;
 CCmdSession::CVariableContext::IVariableChangedCB::~IVariableChangedCB() = default;
 
 CCmdSession::CCmdSession(OXF::OMThread* thread, ICmdSessionCB* callback)
-    : m_thread(thread), m_callback(callback), m_sessionId(s_lastSessionId.fetch_add(1) + 1)
+    : m_thread(thread),
+      m_threadId(thread != nullptr ? thread->getOSThreadId() : 0),
+      m_callback(callback),
+      m_sessionId(s_lastSessionId.fetch_add(1) + 1)
 {
     QEL_ASSERT(thread != nullptr);
     QEL_ASSERT(thread != OXF::getMainThread());
@@ -32,17 +37,28 @@ CCmdSession::~CCmdSession()
     for (ICmdContext* context : m_contexts) delete context;
 }
 
-void CCmdSession::changeDepth(std::int32_t step)
+std::int32_t CCmdSession::getDepth() const
 {
-    std::int32_t depth = m_depth.load(std::memory_order_relaxed);
-    while (!m_depth.compare_exchange_weak(depth, std::max(0, depth + step), std::memory_order_relaxed)) {
-    }
+    return std::max(0, m_ownDepth.load(std::memory_order_relaxed) + m_foreignDepth.load(std::memory_order_relaxed));
 }
 
-void CCmdSession::clearRunningCommand(ICmd* command)
+// Each part takes the change that keeps the sum at the clamped value.
+void CCmdSession::changeDepth(std::int32_t step)
 {
-    ICmd* expected = command;
-    m_running.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
+    if (m_threadId != 0 && m_threadId == callingThreadId()) {
+        const std::int32_t own = m_ownDepth.load(std::memory_order_relaxed);
+        const std::int32_t depth = own + m_foreignDepth.load(std::memory_order_relaxed);
+        m_ownDepth.store(own + std::max(0, depth + step) - depth, std::memory_order_relaxed);
+        return;
+    }
+    std::int32_t foreign = m_foreignDepth.load(std::memory_order_relaxed);
+    for (;;) {
+        const std::int32_t depth = m_ownDepth.load(std::memory_order_relaxed) + foreign;
+        if (m_foreignDepth.compare_exchange_weak(foreign, foreign + std::max(0, depth + step) - depth,
+                                                 std::memory_order_relaxed)) {
+            return;
+        }
+    }
 }
 
 void CCmdSession::addContext(ICmdContext* context)

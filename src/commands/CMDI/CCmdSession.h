@@ -63,7 +63,7 @@ public:
     std::uint32_t getSessionId() const { return m_sessionId; }
     OXF::OMThread* getThread() const { return m_thread; }
 
-    std::int32_t getDepth() const { return m_depth.load(std::memory_order_relaxed); }
+    std::int32_t getDepth() const;
     // Adds the step; the depth never falls below 0.
     void changeDepth(std::int32_t step);
 
@@ -71,10 +71,24 @@ public:
     TCSI::CTraceChannel* getTraceChannel() const { return m_traceChannel; }
     void setTraceChannel(TCSI::CTraceChannel* channel) { m_traceChannel = channel; }
 
-    ICmd* getRunningCommand() const { return m_running.load(std::memory_order_acquire); }
-    void setRunningCommand(ICmd* command) { m_running.store(command, std::memory_order_release); }
+    // The command started last, unless it was cleared since.
+    ICmd* getRunningCommand() const
+    {
+        // The end mark first: a start stores its command before it lifts the mark.
+        ICmd* ended = m_ended.load(std::memory_order_acquire);
+        ICmd* running = m_running.load(std::memory_order_acquire);
+        return running == ended ? nullptr : running;
+    }
+    void setRunningCommand(ICmd* command)
+    {
+        m_running.store(command, std::memory_order_release);
+        m_ended.store(nullptr, std::memory_order_release);
+    }
     // Clears only when the command is the running one.
-    void clearRunningCommand(ICmd* command);
+    void clearRunningCommand(ICmd* command)
+    {
+        if (m_running.load(std::memory_order_acquire) == command) m_ended.store(command, std::memory_order_release);
+    }
 
     // Takes the context over; null, or a context already added, is a failed check.
     void addContext(ICmdContext* context);
@@ -114,11 +128,20 @@ public:
 
 private:
     OXF::OMThread* m_thread;
+    // The OS id of m_thread.
+    const std::uint32_t m_threadId;
     ICmdSessionCB* m_callback;
     const std::uint32_t m_sessionId;
-    // Atomic: a command may be started or ended from a callback on another thread.
-    std::atomic<std::int32_t> m_depth{0};
+    // The depth is the sum of the two: the session's own thread changes m_ownDepth with a load
+    // and a store (it is the only writer), other threads (a command may be started or ended
+    // from a callback on another thread) change m_foreignDepth with a locked step.
+    std::atomic<std::int32_t> m_ownDepth{0};
+    std::atomic<std::int32_t> m_foreignDepth{0};
+    // The command started last, and the end mark: the running command is cleared while the
+    // mark names it. Plain loads and stores, no locked step: a clear that races with a start
+    // on another thread marks its own command, which the start has already replaced.
     std::atomic<ICmd*> m_running{nullptr};
+    std::atomic<ICmd*> m_ended{nullptr};
     TCSI::CTraceChannel* m_traceChannel = nullptr;
     std::vector<ICmdContext*> m_contexts;
 };

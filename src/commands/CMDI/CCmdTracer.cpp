@@ -18,17 +18,17 @@ CTracer::~CTracer() = default;
 
 void CTracer::traceFailed()
 {
-    traceLine(TCSI::Level::Warning, failedTag);
+    traceLine(failedLevel, failedTag);
 }
 
 void CTracer::traceSuccessful()
 {
-    traceLine(TCSI::Level::Info, successfulTag);
+    traceLine(successfulLevel, successfulTag);
 }
 
 void CTracer::traceExecuting()
 {
-    traceLine(TCSI::Level::Info, executingTag);
+    traceLine(executingLevel, executingTag);
 }
 
 void CTracer::traceLine(std::int32_t level, const char* tag)

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "commands/CMDI/ICmd.h"
+#include "framework/TCSI/TraceLevels.h"
 #include "serialisation/SERI/CSContext.h"
 #include "serialisation/SERI/IOutputStreamer.h"
 
@@ -30,6 +31,9 @@ public:
     static constexpr const char* executingTag = "executing:  ";
     static constexpr const char* successfulTag = "successful: ";
     static constexpr const char* failedTag = "failed:     ";
+    static constexpr std::int32_t executingLevel = TCSI::Level::Info;
+    static constexpr std::int32_t successfulLevel = TCSI::Level::Info;
+    static constexpr std::int32_t failedLevel = TCSI::Level::Warning;
 
     explicit CTracer(ICmd& command) : m_command(command) {}
     virtual ~CTracer();

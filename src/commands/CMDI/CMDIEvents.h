@@ -1,4 +1,4 @@
-// The events of the command engine. The pooled ones come from pools of their own; the two
+// The events of the command engine. The pooled ones come from pools of their own; the three
 // completion events are reused members of each callback's notifier.
 #pragma once
 
@@ -19,6 +19,8 @@ struct evCMDIDoExecute : OXF::OMEventOf<7201> {
 
 struct evCMDINotifySuccessful : OXF::OMEventOf<7202> {};
 struct evCMDINotifyFailed : OXF::OMEventOf<7203> {};
+// Carries the outcomes a callback's notifier took on the callback's own thread.
+struct evCMDINotifyOnOwnThread : OXF::OMEventOf<7209> {};
 
 struct evCMDIWaitForTimeout : OXF::OMEventOf<7204> {
     QEL_DECLARE_POOL(evCMDIWaitForTimeout);

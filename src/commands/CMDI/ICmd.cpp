@@ -16,6 +16,18 @@
 
 namespace CMDI {
 
+namespace {
+
+// The channel of a command's trace lines: its session's, else "CMDI".
+TCSI::CTraceChannel& channelOf(const CCmdSession* session)
+{
+    if (TCSI::CTraceChannel* own = session != nullptr ? session->getTraceChannel() : nullptr) return *own;
+    static TCSI::CTraceChannel& cmdi = CMDI::traceChannel();
+    return cmdi;
+}
+
+}  // namespace
+
 ICmd::ICmd() = default;
 
 ICmd::~ICmd()
@@ -87,28 +99,46 @@ void ICmd::start(ICmdCB* callback)
     QEL_ASSERT(m_runner != nullptr);
     m_callback.store(callback, std::memory_order_release);
     m_session->setRunningCommand(this);
-    CTracer(*this).traceExecuting();
+    // The tracer looks again; asked here first, a line that is not written costs no call.
+    if (channelOf(m_session).isEnabled(CTracer::executingLevel)) CTracer(*this).traceExecuting();
     // A start again before the run ended keeps the depth its first start raised.
-    if (!m_depthRaised.exchange(true)) m_session->changeDepth(+1);
-    const std::uint32_t run = m_run.fetch_add(1) + 1;
+    if (!m_depthRaised.load(std::memory_order_relaxed)) {
+        m_depthRaised.store(true, std::memory_order_relaxed);
+        m_session->changeDepth(+1);
+    }
+    const std::uint32_t run = nextRun();
     m_runner->sendExecute(run);
 }
 
 void ICmd::terminate()
 {
-    const bool wasRunning = m_callback.exchange(nullptr, std::memory_order_acq_rel) != nullptr;
+    const bool wasRunning = takeCallback() != nullptr;
     if (m_session != nullptr) m_session->clearRunningCommand(this);
     // The run is over: its start raised the depth.
     if (wasRunning) lowerDepth();
     // A run whose execute event still waits in the queue is not executed.
-    m_run.fetch_add(1);
+    nextRun();
     cancelTimeout();
     doTerminate();
 }
 
+std::uint32_t ICmd::nextRun()
+{
+    const std::uint32_t run = m_run.load(std::memory_order_relaxed) + 1;
+    m_run.store(run, std::memory_order_release);
+    return run;
+}
+
+ICmdCB* ICmd::takeCallback()
+{
+    ICmdCB* callback = m_callback.load(std::memory_order_acquire);
+    if (callback != nullptr) m_callback.store(nullptr, std::memory_order_release);
+    return callback;
+}
+
 void ICmd::runIfCurrent(std::uint32_t run)
 {
-    if (run != m_run.load() || !isRunning()) return;
+    if (run != m_run.load(std::memory_order_acquire) || !isRunning()) return;
     if (bindVariables()) {
         execute();
     } else {
@@ -132,12 +162,14 @@ void ICmd::end(bool successful)
     if (m_session != nullptr) m_session->clearRunningCommand(this);
     lowerDepth();
     cancelTimeout();
-    if (successful) {
-        CTracer(*this).traceSuccessful();
-    } else {
-        CTracer(*this).traceFailed();
+    if (channelOf(m_session).isEnabled(successful ? CTracer::successfulLevel : CTracer::failedLevel)) {
+        if (successful) {
+            CTracer(*this).traceSuccessful();
+        } else {
+            CTracer(*this).traceFailed();
+        }
     }
-    if (ICmdCB* callback = m_callback.exchange(nullptr, std::memory_order_acq_rel)) {
+    if (ICmdCB* callback = takeCallback()) {
         if (successful) {
             callback->postSuccessful();
         } else {
@@ -149,7 +181,9 @@ void ICmd::end(bool successful)
 // Once per start: by the run's end or by its terminate, whichever comes first.
 void ICmd::lowerDepth()
 {
-    if (m_session != nullptr && m_depthRaised.exchange(false)) m_session->changeDepth(-1);
+    if (m_session == nullptr || !m_depthRaised.load(std::memory_order_relaxed)) return;
+    m_depthRaised.store(false, std::memory_order_relaxed);
+    m_session->changeDepth(-1);
 }
 
 void ICmd::startTimeout(std::int32_t milliseconds)
@@ -166,9 +200,7 @@ void ICmd::cancelTimeout()
 
 void ICmd::trace(const std::string& text, std::int32_t level) const
 {
-    TCSI::CTraceChannel* channel = m_session != nullptr ? m_session->getTraceChannel() : nullptr;
-    QEL_TRACE(channel != nullptr ? *channel : CMDI::traceChannel(), level, TCSI::Category::Default, getClassName(),
-              ": ", text);
+    QEL_TRACE(channelOf(m_session), level, TCSI::Category::Default, getClassName(), ": ", text);
 }
 
 }  // namespace CMDI

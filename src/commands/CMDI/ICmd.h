@@ -11,6 +11,11 @@
 // every run with exactly one notifySuccessful or notifyFailed, now or later (after a message,
 // a variable, a time-out); terminate stops a run without telling anyone. Command classes are
 // written with the kit of CommandClass.h.
+//
+// A command's start, terminate and end come one at a time: on the session's thread, or on
+// another thread that an event handed the command over to (a callback's thread, the caller of
+// an executer's execute) and back. The command keeps its run state with plain loads and stores
+// then, no locked step per start or end.
 #pragma once
 
 #include <atomic>
@@ -105,6 +110,10 @@ private:
 
     void end(bool successful);
     void lowerDepth();
+    // The next run number, kept as the current one.
+    std::uint32_t nextRun();
+    // The callback of the run, cleared (null when the command does not run).
+    ICmdCB* takeCallback();
     // The runner's execute event: runs the command unless that run is over.
     void runIfCurrent(std::uint32_t run);
 
@@ -112,6 +121,7 @@ private:
     std::vector<CBinding> m_bindings;
     CAsyncRunner* m_runner = nullptr;
     CCmdSession* m_session = nullptr;
+    // Atomic for the readers on other threads (isRunning, getParent); written one at a time.
     std::atomic<ICmdCB*> m_callback{nullptr};
     std::atomic<std::uint32_t> m_run{0};
     // Whether the session's depth still holds this command's last start.

@@ -6,21 +6,33 @@
 #include <vector>
 
 #include "commands/CMDI/CMDIEvents.h"
+#include "commands/CMDI/CallingThread.h"
 #include "framework/OXF/OMReactive.h"
+#include "framework/OXF/OMThread.h"
 #include "framework/TCSI/Assertion.h"
 
 namespace CMDI {
 
-// Carries the outcomes of one callback to its thread. Each event object is reused; whichever
-// of the two events is taken hands every waiting outcome on, in order. One waiting outcome
-// sits in the state word itself (no lock); from a second one on they wait in a list under the
-// lock until the list is taken.
+// Carries the outcomes of one callback to its thread. Each event object is reused.
+//
+// The shared way, for posts from any thread: whichever of the two events m_successful and
+// m_failed is taken hands every waiting outcome on, in order. One waiting outcome sits in the
+// state word itself (no lock); from a second one on they wait in a list under the lock until
+// the list is taken.
+//
+// The own way, for a post on the callback's own thread while nothing waits on the shared way
+// (no outcome, no queued event): the outcome waits in a list that only that thread touches,
+// behind the own event, without a locked step. Outcomes keep their order across the two ways:
+// a post finds the shared way busy only with outcomes that came before it (and then takes the
+// shared way itself), and a take of the shared way stops handing on outcomes that came after
+// one that took the own way, leaving them to their queued event.
 class ICmdCB::CAsyncNotifier : public OXF::OMReactive {
 public:
     explicit CAsyncNotifier(ICmdCB& callback) : m_callback(callback)
     {
         m_successful.setDeleteAfterConsume(false);
         m_failed.setDeleteAfterConsume(false);
+        m_ownEvent.setDeleteAfterConsume(false);
         const bool started = startBehavior();
         QEL_ASSERT(started);
     }
@@ -29,6 +41,7 @@ public:
 
     void post(bool successful)
     {
+        if (postOwn(successful)) return;
         const std::uint32_t single = successful ? kSuccess : kFailure;
         std::uint32_t state = m_state.load(std::memory_order_acquire);
         while ((state & kWaiting) == kNone) {
@@ -44,6 +57,10 @@ public:
     int rootTakeEvent() override
     {
         const OXF::IOxfEvent* event = getCurrentEvent();
+        if (event == &m_ownEvent) {
+            takeOwn();
+            return eventConsumed;
+        }
         if (event != &m_successful && event != &m_failed) return eventNotConsumed;
         // The first step also clears the queued mark: from here on a post queues an event
         // again, while outcomes posted by the callbacks are still handed on in this round.
@@ -69,6 +86,8 @@ public:
                 first = false;
                 if (waiting != kNone) tell(waiting == kSuccess);
             }
+            // An outcome that took the own way meanwhile comes before what waits now.
+            if (m_ownQueued.load(std::memory_order_relaxed)) break;
             state = m_state.load(std::memory_order_acquire);
         }
         return eventConsumed;
@@ -102,6 +121,43 @@ private:
         }
     }
 
+    // The own way; false when the post must take the shared way.
+    bool postOwn(bool successful)
+    {
+        if (m_state.load(std::memory_order_acquire) != kNone) return false;
+        OXF::OMThread* thread = m_callback.getThread();
+        if (thread == nullptr || !isOwnThread(thread)) return false;
+        m_ownOutcomes.push_back(successful);
+        if (m_ownQueued.load(std::memory_order_relaxed)) return true;
+        m_ownQueued.store(true, std::memory_order_relaxed);
+        if (thread != getThread()) setThread(thread, false);
+        const bool sent = send(&m_ownEvent);
+        QEL_ASSERT(sent);
+        return true;
+    }
+
+    // Whether the caller runs on the callback's thread, and that thread is the one the own way
+    // belongs to: the first such thread keeps it, so that only one thread ever touches it.
+    bool isOwnThread(OXF::OMThread* thread)
+    {
+        OXF::OMThread* owner = m_ownThread.load(std::memory_order_acquire);
+        if (owner == thread) return m_ownThreadId.load(std::memory_order_acquire) == callingThreadId();
+        if (owner != nullptr) return false;
+        const std::uint32_t id = thread->getOSThreadId();
+        if (id == 0 || id != callingThreadId()) return false;
+        if (!m_ownThread.compare_exchange_strong(owner, thread, std::memory_order_acq_rel)) return false;
+        m_ownThreadId.store(id, std::memory_order_release);
+        return true;
+    }
+
+    // Outcomes posted by the callbacks on the way are handed on in this round too.
+    void takeOwn()
+    {
+        for (std::size_t next = 0; next < m_ownOutcomes.size(); ++next) tell(m_ownOutcomes[next]);
+        m_ownOutcomes.clear();
+        m_ownQueued.store(false, std::memory_order_relaxed);
+    }
+
     void sendEvent(bool successful)
     {
         if (OXF::OMThread* thread = m_callback.getThread()) setThread(thread, false);
@@ -125,6 +181,13 @@ private:
     std::mutex m_mutex;
     std::vector<bool> m_pending;  // under the lock
     std::vector<bool> m_batch;    // only on the notifier's thread
+    // The own way: the thread it belongs to (set once) and what only that thread touches.
+    std::atomic<OXF::OMThread*> m_ownThread{nullptr};
+    std::atomic<std::uint32_t> m_ownThreadId{0};
+    evCMDINotifyOnOwnThread m_ownEvent;
+    std::vector<bool> m_ownOutcomes;
+    // While m_ownEvent is queued or being taken; read by a take of the shared way.
+    std::atomic<bool> m_ownQueued{false};
 };
 
 ICmdCB::ICmdCB() : m_notifier(new CAsyncNotifier(*this)) {}

@@ -25,8 +25,10 @@ public:
     virtual void onCmdFailed() = 0;
     virtual void onCmdSuccessful() = 0;
 
-    // Queue the outcome to the notifier on getThread's thread. Outcomes posted while the
-    // notifier's event is still queued follow it in order; its event is never queued twice.
+    // Queue the outcome to the notifier on getThread's thread. Outcomes are heard in the order
+    // they were posted (those posted while the notifier's event is still queued follow it);
+    // its events are never queued twice. A post on getThread's thread itself takes no locked
+    // step while no outcome posted elsewhere waits.
     void postFailed();
     void postSuccessful();
 
