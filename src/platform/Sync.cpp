@@ -1,12 +1,10 @@
 #include "platform/Sync.h"
 
-#include <linux/futex.h>
-#include <sys/syscall.h>
-#include <unistd.h>
+#include <time.h>
 
 #include <algorithm>
-#include <chrono>
-#include <ctime>
+#include <cerrno>
+#include <cstdint>
 
 #include "platform/TimedWait.h"
 
@@ -91,28 +89,19 @@ bool Semaphore::wait(Milliseconds limit)
     return true;
 }
 
-namespace {
-
-// Sleeps while the word holds the expected value, at most for the span (null: without limit);
-// may return early, on a wake-up, a change of the word or a signal.
-void sleepWhile(std::atomic<std::uint32_t>& word, std::uint32_t expected, const timespec* limit)
+EventFlag::EventFlag()
 {
-    syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAIT_PRIVATE, expected, limit, nullptr, 0);
+    sem_init(&wakeUps_, 0, 0);
 }
 
-void wakeOne(std::atomic<std::uint32_t>& word)
+EventFlag::~EventFlag()
 {
-    syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+    sem_destroy(&wakeUps_);
 }
-
-}  // namespace
 
 void EventFlag::signal()
 {
-    if (signalled_.exchange(1) != 0) return;
-    // A waiter counts itself before it looks at the flag, so either it sees the flag or it is
-    // counted here and woken.
-    if (waiters_.load() != 0) wakeOne(signalled_);
+    if (signalled_.exchange(1) == 0) sem_post(&wakeUps_);
 }
 
 void EventFlag::reset()
@@ -125,27 +114,18 @@ bool EventFlag::wait(Milliseconds limit)
 {
     if (signalled_.exchange(0) != 0) return true;
     if (limit != forever && limit.count() <= 0) return false;
-    const auto deadline = limit == forever ? std::chrono::steady_clock::time_point::max()
-                                           : std::chrono::steady_clock::now() + limit;
-    waiters_.fetch_add(1);
-    bool taken = false;
-    for (;;) {
-        if (signalled_.exchange(0) != 0) {
-            taken = true;
-            break;
-        }
-        if (limit == forever) {
-            sleepWhile(signalled_, 0, nullptr);
-            continue;
-        }
-        const auto left = deadline - std::chrono::steady_clock::now();
-        if (left <= std::chrono::steady_clock::duration::zero()) break;
-        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-        const timespec span{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
-        sleepWhile(signalled_, 0, &span);
+    timespec deadline{};
+    if (limit != forever) {
+        clock_gettime(CLOCK_MONOTONIC, &deadline);
+        const std::int64_t ns = deadline.tv_nsec + std::int64_t{limit.count() % 1000} * 1'000'000;
+        deadline.tv_sec += static_cast<time_t>(limit.count() / 1000 + ns / 1'000'000'000);
+        deadline.tv_nsec = static_cast<long>(ns % 1'000'000'000);
     }
-    waiters_.fetch_sub(1);
-    return taken;
+    for (;;) {
+        const int woken = limit == forever ? sem_wait(&wakeUps_) : sem_clockwait(&wakeUps_, CLOCK_MONOTONIC, &deadline);
+        if (signalled_.exchange(0) != 0) return true;
+        if (woken != 0 && errno == ETIMEDOUT) return false;
+    }
 }
 
 }  // namespace host

@@ -2,6 +2,8 @@
 // event flag, the last two with timed waits.
 #pragma once
 
+#include <semaphore.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -78,11 +80,12 @@ private:
 };
 
 // Starts unsignalled. A signal releases one waiter and clears itself; a signal with no waiter
-// stays set until the next wait consumes it. Signal and reset take no lock; a waiter sleeps on
-// the flag's word itself.
+// stays set until the next wait consumes it. Signal and reset take no lock; a waiter sleeps on a
+// semaphore that a signal raises only when it sets the flag.
 class EventFlag {
 public:
-    EventFlag() = default;
+    EventFlag();
+    ~EventFlag();
     EventFlag(const EventFlag&) = delete;
     EventFlag& operator=(const EventFlag&) = delete;
 
@@ -92,9 +95,10 @@ public:
     bool wait(Milliseconds limit);
 
 private:
-    // 1 while signalled; the word the waiters sleep on.
     std::atomic<std::uint32_t> signalled_{0};
-    std::atomic<std::int32_t> waiters_{0};
+    // One count per signal that set the flag; a count left by a reset only makes a waiter look
+    // at the flag once more.
+    sem_t wakeUps_;
 };
 
 }  // namespace host
