@@ -1,10 +1,13 @@
 // One machine write propagating through a generated expression network of 500 expressions (an
 // input, a chain of 165 arithmetic blocks, each reading the one before through a reference and
 // a constant of its own, and a selector at the end), beside the same arithmetic as plain C++
-// calls; and the cost of a write while two writer threads each drive a chain of their own
-// through the one expression lock.
+// calls (the same operations in the same order on the same constants, read from memory as the
+// network reads its constants; the result of a run's last write is checked against them); and
+// the cost of a write while two writer threads each drive a chain of their own through the one
+// expression lock.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -21,10 +24,18 @@ namespace {
 constexpr int kBlocks = 165;
 constexpr int kExpressions = 1 + 3 * kBlocks + 4;
 
+// Block i multiplies by its constant when i is even, else adds it.
 constexpr double constantOf(int i)
 {
     return i % 2 == 0 ? 1.0001 : 0.5;
 }
+
+// The constants of the blocks 1 to kBlocks, at their numbers.
+const std::array<double, kBlocks + 1> kConstants = [] {
+    std::array<double, kBlocks + 1> constants{};
+    for (int i = 1; i <= kBlocks; ++i) constants[i] = constantOf(i);
+    return constants;
+}();
 
 std::string attribute(const std::string& key, const std::string& type, const std::string& value)
 {
@@ -105,6 +116,28 @@ System& system()
     return *held;
 }
 
+[[gnu::noinline]] double add(double a, double b)
+{
+    return a + b;
+}
+[[gnu::noinline]] double multiply(double a, double b)
+{
+    return a * b;
+}
+[[gnu::noinline]] double select(double condition, double whenTrue, double whenFalse)
+{
+    return condition != 0.0 ? whenTrue : whenFalse;
+}
+
+// The chain as plain calls: the input x through the blocks, then the selector.
+double plainChain(double x)
+{
+    double (*const steps[2])(double, double) = {&multiply, &add};
+    double v = x;
+    for (int i = 1; i <= kBlocks; ++i) v = steps[i % 2](v, kConstants[i]);
+    return select(1.0, v, 0.0);
+}
+
 void BM_NetworkWrite(benchmark::State& state)
 {
     System& s = system();
@@ -121,33 +154,16 @@ void BM_NetworkWrite(benchmark::State& state)
         input.setValue(x += 1.0);
         benchmark::DoNotOptimize(last.peekValue());
     }
+    if (last.peekValue() != plainChain(x)) state.SkipWithError("the network's result differs from the plain calls'");
     state.SetItemsProcessed(state.iterations());
     state.counters["expressions"] = benchmark::Counter(kExpressions, benchmark::Counter::kAvgThreads);
 }
 BENCHMARK(BM_NetworkWrite)->Threads(1)->Threads(2)->UseRealTime();
 
-[[gnu::noinline]] double add(double a, double b)
-{
-    return a + b;
-}
-[[gnu::noinline]] double multiply(double a, double b)
-{
-    return a * b;
-}
-[[gnu::noinline]] double select(double condition, double whenTrue, double whenFalse)
-{
-    return condition != 0.0 ? whenTrue : whenFalse;
-}
-
 void BM_PlainCalls(benchmark::State& state)
 {
-    double (*const steps[2])(double, double) = {&add, &multiply};
     double x = 0.0;
-    for (auto _ : state) {
-        double v = x += 1.0;
-        for (int i = 1; i <= kBlocks; ++i) v = steps[i % 2](v, constantOf(i));
-        benchmark::DoNotOptimize(select(1.0, v, 0.0));
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(plainChain(x += 1.0));
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PlainCalls);

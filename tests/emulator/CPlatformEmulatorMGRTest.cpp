@@ -14,12 +14,14 @@
 #include "emulator/PFE/CListenerMGR.h"
 #include "emulator/PFE/CPlatformEmulator.h"
 #include "emulator/PFE/CPlatformEmulatorMGR.h"
+#include "emulator/PFE/CTickDemand.h"
 #include "emulator/PFEI/CMsgPFEChangeItemValue.h"
 #include "framework/TCSI/TraceLevels.h"
 #include "framework/ThreadManagerTesting.h"
 #include "io/IOPI/IIicDevice.h"
 #include "io/IOPI/IStreamerClientCB.h"
 #include "io/IOPMgr/CIOPointMGR.h"
+#include "messaging/MSGI/CTimerCBMgr.h"
 #include "support/HandlerGate.h"
 #include "support/StepOutcome.h"
 
@@ -227,6 +229,53 @@ TEST_F(CPlatformEmulatorMGRTest, ABlockedEmulatorThreadGetsOneLateTickNotABurst)
     EXPECT_EQ(counter->ticks(), 2);
     step(1);
     EXPECT_TRUE(testing_support::eventually([&] { return counter->ticks() == 3; }));
+}
+
+TEST_F(CPlatformEmulatorMGRTest, TheTickRestsWhileTheShaftStandsAndComesBackAtTheNextFrameworkTick)
+{
+    writeCatalogue("PFE\\Machine");
+    std::ofstream(root / "Machine1.xml", std::ios::binary)
+        << document(floatingInput("speed", "Speed", "0") + floatingOutput("shown", "Speed", reference("Value", "speed")) +
+                    expression("rotor", "Rotor", attribute("InitialValue", "Float", "0"), reference("Input", "speed")));
+    PFE::CPlatformEmulatorMGR::create();
+    MSGI::IMsgChannel::startMessaging();
+    announceItems();
+    ASSERT_TRUE(testing_support::eventually([&] { return initialized(); }));
+    const PFE::CExpressionNamespace& space = *PFE::CPlatformEmulatorMGR::getInstance()->getNamespace();
+    auto& speed = static_cast<PFE::CInputExpression&>(*space.getExpressions().at("speed"));
+    const PFE::CExpression& rotor = *space.getExpressions().at("rotor");
+    const PFE::CTickDemand& demand = PFE::CTickDemand::instance();
+    const std::int32_t freeSlots = MSGI::CTimerCBMgr::instance().getFreeCount();
+    const auto tick = [&] {
+        step(1);
+        onEmulatorThread([] {});
+    };
+
+    // The rotor takes the first tick to start; the second finds nothing needing it.
+    tick();
+    EXPECT_FALSE(demand.isResting());
+    tick();
+    EXPECT_TRUE(demand.isResting());
+    EXPECT_EQ(MSGI::CTimerCBMgr::instance().getFreeCount(), freeSlots + 1);
+
+    // Ten turns a second: a tenth of a turn on each framework tick, the first one included.
+    speed.setValue(10.0);
+    EXPECT_FALSE(demand.isResting());
+    for (int ticks = 1; ticks <= 3; ++ticks) {
+        tick();
+        EXPECT_NEAR(rotor.peekValue(), 0.1 * ticks, 1e-12) << ticks;
+    }
+    speed.setValue(0.0);
+    tick();
+    tick();
+    EXPECT_TRUE(demand.isResting());
+    EXPECT_NEAR(rotor.peekValue(), 0.3, 1e-12);
+    step(5);
+    onEmulatorThread([] {});
+    EXPECT_NEAR(rotor.peekValue(), 0.3, 1e-12);
+    // Ended, the emulator leaves no timer running.
+    PFE::CPlatformEmulatorMGR::destroy();
+    EXPECT_EQ(MSGI::CTimerCBMgr::instance().getFreeCount(), freeSlots + 1);
 }
 
 TEST_F(CPlatformEmulatorMGRTest, TheIicDeviceKeepsTheEepromInAFileAndRefusesTransfersBeyondIt)

@@ -274,3 +274,31 @@ TEST_F(ExpressionBlocksTest, TheArithmeticBlocksFollowAChangingInput)
         }
     }
 }
+
+// A chain of blocks, each reading the one before through a reference, takes what the plain
+// arithmetic gives at every step; a block that does not change stops what follows it.
+TEST_F(ExpressionBlocksTest, AChainOfBlocksFollowsItsInputStepByStep)
+{
+    const auto link = [](const std::string& key, const std::string& type, const std::string& a, const std::string& aKey,
+                         const std::string& bKey, const std::string& b) {
+        return expression(key, type, "", reference(aKey, a) + constant(bKey, b));
+    };
+    const std::string entries =
+        floatingInput("x", "x", "0") + link("sum", "Addition", "x", "SummandA", "SummandB", "0.5") +
+        link("product", "Multiplication", "sum", "FactorA", "FactorB", "3") +
+        link("difference", "Substraction", "product", "Minuend", "Subtrahend", "1") +
+        link("quotient", "Division", "difference", "Dividend", "Divisor", "4") +
+        expression("selected", "Condition", "", constant("Condition", "1") + reference("TrueValue", "quotient") + constant("FalseValue", "0")) +
+        link("zero", "Multiplication", "selected", "FactorA", "FactorB", "0") + link("one", "Addition", "zero", "SummandA", "SummandB", "1");
+    ASSERT_TRUE(load(document(entries))) << testing::PrintToString(traced());
+    for (const double x : {1.0, -2.5, 1e9, 0.0, 7.25}) {
+        set("x", x);
+        const double expected = ((x + 0.5) * 3 - 1) / 4;
+        EXPECT_EQ(top("sum").peekValue(), x + 0.5) << x;
+        EXPECT_EQ(top("product").peekValue(), (x + 0.5) * 3) << x;
+        EXPECT_EQ(top("quotient").peekValue(), expected) << x;
+        EXPECT_EQ(top("selected").peekValue(), expected) << x;
+        EXPECT_EQ(top("zero").peekValue(), 0.0) << x;
+        EXPECT_EQ(top("one").peekValue(), 1.0) << x;
+    }
+}

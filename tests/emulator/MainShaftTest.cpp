@@ -64,6 +64,66 @@ TEST_F(MainShaftTest, TheRotorAdvancesBySpeedTimesTheTickAndWrapsIntoOneTurn)
     }
 }
 
+namespace {
+
+// Reads the expression it is connected to and counts its computations.
+class Reader : public PFE::CExpression {
+public:
+    const char* getName() const override { return "Reader"; }
+    void resolve() override {}
+    double compute() override
+    {
+        ++computed;
+        return getInputs().empty() ? 0.0 : getInputs()[0]->getValue();
+    }
+    std::atomic<int> computed{0};
+};
+
+}  // namespace
+
+// A tick that leaves the angle as it is starts no propagation, and the rotor says it needs no
+// ticks until something may have changed its speed.
+TEST_F(MainShaftTest, AStandingRotorStartsNoPropagationAndNeedsNoTicks)
+{
+    ASSERT_TRUE(loadShaft("1.25"));
+    PFE::CExpression& rotor = top("rotor");
+    const auto& beat = dynamic_cast<const PFE::CMsgPFETick::CMsgPFETickReceiver&>(rotor);
+    auto* reader = PFE::CExpression::make<Reader>();
+    emulator->run([&] {
+        reader->setFullName("reader");
+        reader->appendInput(&rotor);
+        rotor.addDependant(reader);
+        space().addExpression("reader", reader);
+    });
+    EXPECT_TRUE(beat.needsTicks()) << "until its first tick";
+    ticks(1);
+    EXPECT_TRUE(beat.needsTicks()) << "the next tick takes the angle into one turn";
+    ticks(1);
+    EXPECT_EQ(rotor.peekValue(), 0.25);
+    EXPECT_EQ(reader->computed, 1);
+    EXPECT_FALSE(beat.needsTicks());
+    ticks(5);
+    EXPECT_EQ(reader->computed, 1);
+
+    // Ten turns a second: a tenth of a turn each tick.
+    set("speed", 10.0);
+    EXPECT_TRUE(beat.needsTicks());
+    ticks(2);
+    EXPECT_NEAR(rotor.peekValue(), 0.45, 1e-12);
+    EXPECT_EQ(reader->computed, 3);
+    EXPECT_TRUE(beat.needsTicks());
+    set("speed", 0.0);
+    EXPECT_TRUE(beat.needsTicks()) << "the next tick tells";
+    ticks(1);
+    EXPECT_FALSE(beat.needsTicks());
+    // Slower than the network sees: 1e-14 of a turn each tick.
+    set("speed", 1e-12);
+    ticks(3);
+    EXPECT_FALSE(beat.needsTicks());
+    EXPECT_NEAR(rotor.peekValue(), 0.45, 1e-12);
+    EXPECT_EQ(reader->computed, 3);
+}
+
 TEST_F(MainShaftTest, MarkedPositionsArePassedTheShorterWayRoundTheRing)
 {
     ASSERT_TRUE(loadShaft());

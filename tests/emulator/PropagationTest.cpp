@@ -15,10 +15,10 @@
 namespace {
 
 // Computes the sum of the named top-level expressions plus its own value, and records its
-// computations and value changes in a log shared by the network.
-class Probe : public PFE::CExpression {
+// computations in a log shared by the network; reports nothing.
+class QuietProbe : public PFE::CExpression {
 public:
-    Probe(std::vector<std::string>& log, std::initializer_list<const char*> inputs) : m_log(log), m_names(inputs.begin(), inputs.end()) {}
+    QuietProbe(std::vector<std::string>& log, std::initializer_list<const char*> inputs) : m_log(log), m_names(inputs.begin(), inputs.end()) {}
 
     const char* getName() const override { return "Probe"; }
     void resolve() override
@@ -32,18 +32,36 @@ public:
         for (CExpression* input : getInputs()) sum += input->getValue();
         return sum;
     }
+
+    double own = 0.0;
+
+protected:
+    std::vector<std::string>& m_log;
+
+private:
+    std::vector<std::string> m_names;
+};
+
+// A quiet probe that says that its compute reads only its inputs: a walk through such probes
+// marks nothing before it.
+class InOrderProbe : public QuietProbe {
+public:
+    using ComputeReadsOnlyInputs = InOrderProbe;
+    using QuietProbe::QuietProbe;
+    double compute() override { return QuietProbe::compute(); }
+};
+
+// A probe that also records its value changes.
+class Probe : public QuietProbe {
+public:
+    using QuietProbe::QuietProbe;
     void onValueChanged(double) override
     {
         m_log.push_back("changed " + getFullName());
         if (whenChanged) whenChanged();
     }
 
-    double own = 0.0;
     std::function<void()> whenChanged;
-
-private:
-    std::vector<std::string>& m_log;
-    std::vector<std::string> m_names;
 };
 
 class PropagationTest : public testing::Test {
@@ -187,4 +205,123 @@ TEST_F(PropagationTest, ADependantConnectedLaterIsReachedByTheNextChange)
     change(a, 2.0);
     EXPECT_EQ(log, (std::vector<std::string>{"compute A", "compute B", "changed B", "compute C", "changed C", "changed A"}));
     EXPECT_EQ(later->peekValue(), 2.0);
+}
+
+TEST_F(PropagationTest, AnInputThatDoesNotChangeMarksNothing)
+{
+    Probe& a = add("A", {});
+    add("B", {"A"});
+    add("C", {"B"});
+    ASSERT_TRUE(space.initialize());
+    // After the first values everything is dirty until computed; a walk's marks would make the
+    // cone clean once its round is over.
+    change(a, 0.0);
+    EXPECT_EQ(log, std::vector<std::string>{"compute A"});
+    EXPECT_TRUE(space.getExpressions().at("B")->isDirty());
+    EXPECT_TRUE(space.getExpressions().at("C")->isDirty());
+}
+
+namespace {
+
+// One network of quiet probes (in order, or not) behind a reporting source "A", which notes
+// what is dirty while it reports.
+class Network {
+public:
+    struct Entry {
+        const char* name;
+        std::initializer_list<const char*> inputs;
+    };
+
+    Network(bool inOrder, std::initializer_list<Entry> entries)
+    {
+        source = PFE::CExpression::make<Probe>(log, std::initializer_list<const char*>{});
+        space.addExpression("A", source);
+        for (const Entry& entry : entries) {
+            QuietProbe* probe = inOrder ? static_cast<QuietProbe*>(PFE::CExpression::make<InOrderProbe>(log, entry.inputs))
+                                        : PFE::CExpression::make<QuietProbe>(log, entry.inputs);
+            probes[entry.name] = probe;
+            space.addExpression(entry.name, probe);
+        }
+        source->whenChanged = [this] { dirtyWhileReported = dirty(); };
+        initialized = space.initialize();
+    }
+
+    // The names of the dirty probes.
+    std::vector<std::string> dirty() const
+    {
+        std::vector<std::string> names;
+        for (const auto& [name, probe] : probes) {
+            if (probe->isDirty()) names.push_back(name);
+        }
+        return names;
+    }
+    std::vector<double> values() const
+    {
+        std::vector<double> all;
+        for (const auto& [name, probe] : probes) all.push_back(probe->peekValue());
+        return all;
+    }
+    void change(double own)
+    {
+        log.clear();
+        dirtyWhileReported.clear();
+        source->own = own;
+        source->notifyChanged();
+    }
+
+    std::vector<std::string> log;
+    PFE::CExpressionNamespace space;
+    Probe* source = nullptr;
+    std::map<std::string, QuietProbe*> probes;
+    std::vector<std::string> dirtyWhileReported;
+    bool initialized = false;
+};
+
+}  // namespace
+
+// A walk that marks only what could be read before its own step computes, leaves dirty and
+// cleans what a walk that marks all of its cone does, step by step.
+TEST_F(PropagationTest, AWalkThatNeedsNoMarksComputesAndLeavesWhatAMarkedOneDoes)
+{
+    using Entries = std::initializer_list<Network::Entry>;
+    struct Case {
+        const char* name;
+        Entries entries;
+        // Own values of B before each change of A (B stays at 1 when A goes from 1 to 3 at -2).
+        std::vector<std::pair<double, double>> changes;
+    };
+    const Case cases[] = {
+        {"chain", Entries{{"B", {"A"}}, {"C", {"B"}}, {"D", {"C"}}}, {{0.0, 1.0}, {0.0, 2.0}}},
+        {"diamond", Entries{{"B", {"A"}}, {"C", {"A"}}, {"D", {"B", "C"}}}, {{0.0, 1.0}, {-2.0, 3.0}}},
+        {"a path that stops", Entries{{"B", {"A"}}, {"C", {"B"}}, {"D", {"C"}}, {"E", {"A"}}}, {{0.0, 1.0}, {-2.0, 3.0}, {-2.0, 3.0}}},
+        {"a fan", Entries{{"B", {"A"}}, {"C", {"A"}}, {"D", {"A"}}, {"E", {"B"}}, {"F", {"E"}}, {"G", {"D", "A"}}},
+         {{0.0, 1.0}, {-2.0, 3.0}, {0.0, 4.0}}},
+    };
+    for (const Case& c : cases) {
+        Network inOrder(true, c.entries);
+        Network marked(false, c.entries);
+        ASSERT_TRUE(inOrder.initialized && marked.initialized) << c.name;
+        for (const auto& [ownOfB, ownOfA] : c.changes) {
+            for (Network* network : {&inOrder, &marked}) {
+                network->probes.at("B")->own = ownOfB;
+                network->change(ownOfA);
+            }
+            EXPECT_EQ(inOrder.log, marked.log) << c.name << " at " << ownOfA;
+            EXPECT_EQ(inOrder.dirtyWhileReported, marked.dirtyWhileReported) << c.name << " at " << ownOfA;
+            EXPECT_EQ(inOrder.dirty(), marked.dirty()) << c.name << " at " << ownOfA;
+            EXPECT_EQ(inOrder.values(), marked.values()) << c.name << " at " << ownOfA;
+        }
+    }
+
+    // The chain computes each probe once, and what a stopped path leaves out is dirty to the
+    // source's report.
+    Network chain(true, {{"B", {"A"}}, {"C", {"B"}}, {"D", {"C"}}, {"E", {"A"}}});
+    ASSERT_TRUE(chain.initialized);
+    chain.change(1.0);
+    EXPECT_EQ(chain.log, (std::vector<std::string>{"compute A", "compute B", "compute C", "compute D", "compute E", "changed A"}));
+    chain.probes.at("B")->own = -2.0;
+    chain.change(3.0);
+    EXPECT_EQ(chain.log, (std::vector<std::string>{"compute A", "compute B", "compute E", "changed A"}));
+    EXPECT_EQ(chain.dirtyWhileReported, (std::vector<std::string>{"C", "D"}));
+    EXPECT_TRUE(chain.dirty().empty());
 }

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "EmulatorTesting.h"
 #include "emulator/PFE/CEmulatorClock.h"
@@ -358,4 +359,22 @@ TEST_F(ShippedNamespaceTest, TheHandwheelTurnsTheShaftRoundItsRingWhateverItsVal
     // shorter way round without passing it.
     EXPECT_EQ(windows.takeReached(), (std::vector<InterruptRecorder::Reached>{{0, false}}));
     EXPECT_TRUE(traced().empty()) << testing::PrintToString(traced());
+}
+
+// What keeps the emulator's tick going in the machine at rest: the deceleration rotor, which
+// turns at all times to wind back the shaft's coasting (a clutch that stays at 0 while nothing
+// coasts); the shaft, the safety circuit's pulse and the tension gauge need no tick.
+TEST_F(ShippedNamespaceTest, AtRestOnlyTheDecelerationRotorNeedsTheTick)
+{
+    ticks(3);
+    std::vector<std::string> needing;
+    for (const auto& [key, expression] : space().getExpressions()) {
+        const auto* beat = dynamic_cast<const PFE::CMsgPFETick::CMsgPFETickReceiver*>(expression);
+        if (beat != nullptr && beat->needsTicks()) needing.push_back(key);
+    }
+    EXPECT_EQ(needing, std::vector<std::string>{"MainShaftDeceleration"});
+    const double angle = top("MainShaftDeceleration").peekValue();
+    ticks(1);
+    EXPECT_NE(top("MainShaftDeceleration").peekValue(), angle);
+    EXPECT_EQ(top("MainShaftCoasting").peekValue(), 0.0);
 }

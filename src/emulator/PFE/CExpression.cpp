@@ -37,20 +37,26 @@ std::uint64_t CExpression::s_running = 0;
 bool CExpression::s_firstValues = false;
 std::atomic<std::uint64_t> CExpression::s_network{1};
 
-// What a change of one expression reaches: the cone to mark (without the source) and the
-// update of the source's dependants as flat steps. An enter step recomputes and, when the value
-// did not change, goes on at skipTo (after its leave step); a leave step reports the change
-// once the dependants are up to date; a dependant that an earlier step entered already is
-// revisited by its own update.
+// What a change of one expression reaches: the update of the source's dependants as flat
+// steps, and the part of the cone (without the source) to mark before them. An enter step
+// recomputes and, when the value did not change, goes on at skipTo (after its leave step); a
+// leave step reports the change once the dependants are up to date; a dependant that an
+// earlier step entered already is revisited by its own update.
 struct CExpression::PlanStep {
     enum class Kind : std::uint8_t { enter, leave, revisit };
     CExpression* expression;
     // The inputs of an entered expression's arithmetic, when it has one.
     CExpression* a;
     CExpression* b;
+    // The value of b when b is a constant.
+    double bValue;
     std::uint32_t skipTo;
     Kind kind;
     Arithmetic arithmetic;
+    // The input a is what the step just before entered (whose change led here): its value is at
+    // hand.
+    bool aFromStepBefore;
+    bool bConstant;
 };
 
 struct CExpression::Plan {
@@ -58,7 +64,11 @@ struct CExpression::Plan {
     std::uint64_t network = 0;
     // Walks of this plan running (nested propagations from the same source).
     std::uint32_t walking = 0;
-    std::vector<CExpression*> cone;
+    // The steps before this one are enter steps that read nothing of the cone but what the
+    // steps before them entered: their expressions need no mark.
+    std::uint32_t unmarked = 0;
+    // The expressions that the steps from `unmarked` on enter, marked before the walk.
+    std::vector<CExpression*> marked;
     std::vector<PlanStep> steps;
 };
 
@@ -180,6 +190,11 @@ double CExpression::recompute()
 void CExpression::notifyChanged()
 {
     OSSI::CMutexGuard guard(expressionLock());
+    propagateChange();
+}
+
+void CExpression::propagateChange()
+{
     const CPropagationRound round;
     const std::uint64_t number = round.number();
     m_dirtyRound = number;
@@ -196,7 +211,7 @@ void CExpression::notifyChanged()
         update();
         return;
     }
-    for (CExpression* expression : plan->cone) expression->m_dirtyRound = number;
+    for (CExpression* expression : plan->marked) expression->m_dirtyRound = number;
     getValue();
     if (!m_changed) return;
     m_changed = false;
@@ -220,21 +235,28 @@ CExpression::Plan* CExpression::plan()
 void CExpression::addEnterStep(Plan& plan, CExpression& expression)
 {
     const std::vector<CExpression*>& inputs = expression.m_inputs;
-    const std::size_t needs = expression.m_arithmetic == Arithmetic::copy ? 1 : 2;
-    Arithmetic arithmetic = expression.m_arithmetic;
+    Arithmetic arithmetic = expression.m_arithmetic == Arithmetic::constant ? Arithmetic::none : expression.m_arithmetic;
+    const std::size_t needs = arithmetic == Arithmetic::copy ? 1 : 2;
     // Without the inputs it needs, the own compute decides.
     if (inputs.size() != needs || std::count(inputs.begin(), inputs.end(), nullptr) != 0) arithmetic = Arithmetic::none;
     CExpression* const a = arithmetic != Arithmetic::none ? inputs[0] : nullptr;
     CExpression* const b = arithmetic != Arithmetic::none && needs == 2 ? inputs[1] : nullptr;
-    plan.steps.push_back({&expression, a, b, 0, Plan::Kind::enter, arithmetic});
+    const bool fromStepBefore = a != nullptr && !plan.steps.empty() && plan.steps.back().kind == Plan::Kind::enter &&
+                                plan.steps.back().expression == a;
+    // What a constant's compute gives, read now: it reads nothing and never changes.
+    const bool bConstant = b != nullptr && b->m_arithmetic == Arithmetic::constant;
+    const double bValue = bConstant ? b->evaluate() : 0.0;
+    plan.steps.push_back({&expression, a, b, bValue, 0, Plan::Kind::enter, arithmetic, fromStepBefore, bConstant});
 }
 
 // Depth first along the dependants with an explicit stack, each expression entered once.
 void CExpression::makePlan(Plan& plan)
 {
     using Kind = Plan::Kind;
-    plan.cone.clear();
+    plan.marked.clear();
     plan.steps.clear();
+    // The expression whose dependant each step is.
+    std::vector<CExpression*> parents;
     const std::uint64_t walk = ++s_round;
     m_walk = walk;
     struct Frame {
@@ -248,21 +270,52 @@ void CExpression::makePlan(Plan& plan)
         CExpression* const at = frame.expression;
         if (frame.next < at->m_dependants.size()) {
             CExpression* const dependant = at->m_dependants[frame.next++];
+            parents.push_back(at);
             if (dependant->m_walk == walk) {
-                plan.steps.push_back({dependant, nullptr, nullptr, 0, Kind::revisit, Arithmetic::none});
+                plan.steps.push_back({dependant, nullptr, nullptr, 0.0, 0, Kind::revisit, Arithmetic::none, false, false});
                 continue;
             }
             dependant->m_walk = walk;
-            plan.cone.push_back(dependant);
             way.push_back({dependant, 0, plan.steps.size()});
             addEnterStep(plan, *dependant);
             continue;
         }
         if (at != this) {
-            if (at->m_reportsChanges) plan.steps.push_back({at, nullptr, nullptr, 0, Kind::leave, Arithmetic::none});
+            if (at->m_reportsChanges) {
+                parents.push_back(nullptr);
+                plan.steps.push_back({at, nullptr, nullptr, 0.0, 0, Kind::leave, Arithmetic::none, false, false});
+            }
             plan.steps[frame.enter].skipTo = static_cast<std::uint32_t>(plan.steps.size());
         }
         way.pop_back();
+    }
+    findMarked(plan, walk, parents);
+}
+
+// A step may read out of order when it reports, revisits, or enters an expression that may
+// read more than its inputs or that reads another expression of the cone than its parent (which
+// a step before it entered); the source's own compute reads before the walk.
+void CExpression::findMarked(Plan& plan, std::uint64_t walk, const std::vector<CExpression*>& parents) const
+{
+    using Kind = Plan::Kind;
+    const auto inCone = [walk](const CExpression* expression) { return expression != nullptr && expression->m_walk == walk; };
+    std::size_t unmarked = 0;
+    bool sourceReadsInOrder = m_inputs.empty() || m_computeReadsOnlyInputs;
+    for (const CExpression* input : m_inputs) sourceReadsInOrder = sourceReadsInOrder && !inCone(input);
+    if (sourceReadsInOrder) {
+        for (; unmarked < plan.steps.size(); ++unmarked) {
+            const PlanStep& step = plan.steps[unmarked];
+            if (step.kind != Kind::enter) break;
+            const CExpression& expression = *step.expression;
+            if (step.arithmetic == Arithmetic::none && !expression.m_computeReadsOnlyInputs) break;
+            const CExpression* const parent = parents[unmarked];
+            const auto outOfOrder = [&](const CExpression* input) { return input != parent && input != this && inCone(input); };
+            if (std::any_of(expression.m_inputs.begin(), expression.m_inputs.end(), outOfOrder)) break;
+        }
+    }
+    plan.unmarked = static_cast<std::uint32_t>(unmarked);
+    for (std::size_t i = unmarked; i < plan.steps.size(); ++i) {
+        if (plan.steps[i].kind == Kind::enter) plan.marked.push_back(plan.steps[i].expression);
     }
 }
 
@@ -275,43 +328,83 @@ void CExpression::run(const Plan& plan)
         const std::uint64_t dirty = expression->m_dirtyRound;
         return dirty == running || dirty == kUntilComputed ? expression->recompute() : expression->peekValue();
     };
+    // The value of the expression that the last step entered.
+    double last = 0.0;
+    // Recomputes the expression of an enter step; true when the walk goes on into its dependants.
+    // Inline in both loops, so that `last` stays in a register.
+    const auto enter = [&](const PlanStep& step) __attribute__((always_inline)) {
+        CExpression& expression = *step.expression;
+        bool changed = expression.m_changed;
+        const Arithmetic arithmetic = step.arithmetic;
+        if (arithmetic == Arithmetic::none) {
+            last = expression.recompute();
+            changed = expression.m_changed;
+        } else {
+            expression.m_dirtyRound = kClean;
+            double value = step.aFromStepBefore ? last : valueOf(step.a);
+            const auto b = [&] { return step.bConstant ? step.bValue : valueOf(step.b); };
+            switch (arithmetic) {
+            case Arithmetic::sum:
+                value += b();
+                break;
+            case Arithmetic::product:
+                value *= b();
+                break;
+            case Arithmetic::difference:
+                value -= b();
+                break;
+            case Arithmetic::quotient:
+                value /= b();
+                break;
+            case Arithmetic::copy:
+            case Arithmetic::none:
+            case Arithmetic::constant:
+                break;
+            }
+            // As take, with the flag that the step clears at once left alone.
+            const double before = expression.peekValue();
+            if (!same(value, before)) {
+                expression.m_cached.store(value, std::memory_order_relaxed);
+                changed = true;
+            } else {
+                value = before;
+            }
+            last = value;
+        }
+        if (changed) expression.m_changed = false;
+        return changed;
+    };
     const PlanStep* const steps = plan.steps.data();
     const std::size_t count = plan.steps.size();
-    for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t unmarked = plan.unmarked;
+    std::size_t i = 0;
+    // Enter steps whose expressions carry no mark: each is computed.
+    while (i < unmarked) {
+        const PlanStep& step = steps[i];
+        if (enter(step)) [[likely]] {
+            ++i;
+            continue;
+        }
+        // What the step leaves out stays dirty for the rest of the round, as if marked before.
+        const std::size_t end = std::min<std::size_t>(step.skipTo, unmarked);
+        for (std::size_t j = i + 1; j < end; ++j) steps[j].expression->m_dirtyRound = running;
+        i = step.skipTo;
+    }
+    for (; i < count; ++i) {
         const PlanStep& step = steps[i];
         CExpression& expression = *step.expression;
         if (step.kind == Kind::enter) [[likely]] {
             const std::uint64_t dirty = expression.m_dirtyRound;
-            bool changed = expression.m_changed;
+            bool changed = false;
             if (dirty == running || dirty == kUntilComputed) {
-                const Arithmetic arithmetic = step.arithmetic;
-                if (arithmetic == Arithmetic::none) {
-                    expression.recompute();
-                    changed = expression.m_changed;
-                } else {
-                    expression.m_dirtyRound = kClean;
-                    double value = valueOf(step.a);
-                    if (arithmetic == Arithmetic::sum) {
-                        value += valueOf(step.b);
-                    } else if (arithmetic == Arithmetic::product) {
-                        value *= valueOf(step.b);
-                    } else if (arithmetic == Arithmetic::difference) {
-                        value -= valueOf(step.b);
-                    } else if (arithmetic == Arithmetic::quotient) {
-                        value /= valueOf(step.b);
-                    }
-                    // As take, with the flag that the step clears at once left alone.
-                    if (!same(value, expression.peekValue())) {
-                        expression.m_cached.store(value, std::memory_order_relaxed);
-                        changed = true;
-                    }
-                }
-            }
-            if (!changed) {
-                i = step.skipTo - 1;
+                changed = enter(step);
             } else {
-                expression.m_changed = false;
+                // Computed already in this round, by a read.
+                last = expression.peekValue();
+                changed = expression.m_changed;
+                if (changed) expression.m_changed = false;
             }
+            if (!changed) i = step.skipTo - 1;
         } else if (step.kind == Kind::leave) {
             expression.onValueChanged(expression.getValue());
         } else {
@@ -400,6 +493,12 @@ std::uint32_t CExpression::readUnsignedInteger(const std::string& key)
 {
     const CAttribute* attribute = reading(*this, key, CAttribute::Reading::UnsignedInteger);
     return attribute != nullptr ? attribute->getUnsignedInteger() : 0u;
+}
+
+void CExpression::appendInput(CExpression* input)
+{
+    m_inputs.push_back(input);
+    s_network.fetch_add(1, std::memory_order_relaxed);
 }
 
 CExpression* CExpression::takeInput(const std::string& key)

@@ -13,8 +13,13 @@
 // expression of the cone is clean. The marks of a propagation carry its round number and
 // count only while that round runs, so ending it cleans the cone without a second walk; an
 // expression without inputs whose value did not change marks nothing at all. What a change
-// reaches is worked out once per source and network (its plan: the cone to mark and the
-// depth-first steps of the update, flat), and made again after the network changed.
+// reaches is worked out once per source and network (its plan: the depth-first steps of the
+// update, flat, and the part of the cone to mark first), and made again after the network
+// changed. Only what could be read before its own step comes is marked first: the steps up to
+// the first one that may read out of order (a report, a second path into an expression, a
+// compute that may read more than its inputs) need no mark, as each reads only what the steps
+// before it brought up to date; what such a step leaves out, because its value did not
+// change, is marked as it is left out. So a chain of blocks is visited once per change.
 //
 // A type declares its name with QEL_EXPRESSION_TYPE and provides resolve and compute:
 //
@@ -23,6 +28,11 @@
 //         void resolve() override { m_a = takeInput("SummandA"); m_b = takeInput("SummandB"); }
 //         double compute() override { return m_a->getValue() + m_b->getValue(); }
 //     };
+//
+// A type whose compute reads nothing of the network but its inputs' values (through getValue)
+// and starts no propagation, nor calls anything that could, says so with
+// `using ComputeReadsOnlyInputs = <the type>;` next to that compute (a type that derives from
+// it and has a compute of its own is not covered).
 //
 // Lookups in resolve report what the file lacks (with the file, the line and the expression's
 // full name) and answer null or a default; the namespace then refuses the file after the pass.
@@ -34,6 +44,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "serialisation/SERI/IComplexType.h"
@@ -93,13 +104,15 @@ public:
 
     // Recomputes when dirty; a change passes on to the dependants, then onValueChanged.
     void update();
-    // A new expression of the type T. A type that keeps the base's onValueChanged is marked
-    // so: propagations leave out its call.
-    template <class T>
-    static T* make()
+    // A new expression of the type T, made from the arguments. A type that keeps the base's
+    // onValueChanged is marked so: propagations leave out its call; one whose compute reads
+    // only its inputs is marked so too.
+    template <class T, class... Arguments>
+    static T* make(Arguments&&... arguments)
     {
-        T* expression = new T;
+        T* expression = new T(std::forward<Arguments>(arguments)...);
         expression->m_reportsChanges = !std::is_same_v<decltype(&T::onValueChanged), void (CExpression::*)(double)>;
+        expression->m_computeReadsOnlyInputs = readsOnlyInputs<T>();
         return expression;
     }
     // A null dependant is a failed check.
@@ -131,8 +144,9 @@ public:
     std::uint32_t readUnsignedInteger(const std::string& key);
     // getExpression, and the expression found becomes the next input.
     CExpression* takeInput(const std::string& key);
-    // Appends an input (null is kept: the pass then fails on the report that caused it).
-    void appendInput(CExpression* input) { m_inputs.push_back(input); }
+    // Appends an input (null is kept: the pass then fails on the report that caused it). The
+    // plans made before are stale then, as they look at what their steps read.
+    void appendInput(CExpression* input);
 
     // The naming pass: this name, and name + "." + key for each nested expression.
     void setFullName(const std::string& name);
@@ -163,19 +177,32 @@ public:
 protected:
     // What compute does, for the common blocks whose compute is nothing but that arithmetic on
     // the inputs (in input order) and whose type is final: a propagation then applies it
-    // without the call.
-    enum class Arithmetic : std::uint8_t { none, copy, sum, difference, product, quotient };
+    // without the call. A constant's compute reads nothing and gives the value it took in bind:
+    // a propagation takes that value as it is.
+    enum class Arithmetic : std::uint8_t { none, copy, sum, difference, product, quotient, constant };
 
     CExpression();
     explicit CExpression(Arithmetic arithmetic) : CExpression() { m_arithmetic = arithmetic; }
 
     // The cached value as the own compute sees it (the previous value of a block with memory).
     double cachedValue() const { return peekValue(); }
+    // notifyChanged for a caller that holds the expression lock already.
+    void propagateChange();
 
 private:
     friend class CPropagationRound;
     struct Plan;
     struct PlanStep;
+    // Whether T's compute is the one that its ComputeReadsOnlyInputs names.
+    template <class T>
+    static constexpr bool readsOnlyInputs()
+    {
+        if constexpr (requires { typename T::ComputeReadsOnlyInputs; }) {
+            return std::is_same_v<decltype(&T::compute), double (T::ComputeReadsOnlyInputs::*)()>;
+        } else {
+            return false;
+        }
+    }
     // The round of the innermost propagation running, 0 outside one (under the lock).
     static std::uint64_t s_running;
     // Set while the pass of first values runs (under the lock).
@@ -197,6 +224,8 @@ private:
     Plan* plan();
     void makePlan(Plan& plan);
     static void addEnterStep(Plan& plan, CExpression& expression);
+    // Where the steps that need no marks end: at the first one that may read out of order.
+    void findMarked(Plan& plan, std::uint64_t walk, const std::vector<CExpression*>& parents) const;
     // The update steps of a plan, in order.
     static void run(const Plan& plan);
 
@@ -205,18 +234,20 @@ private:
     void markDirty(std::uint64_t walk, std::uint64_t dirty);
     void markClean(std::uint64_t walk);
 
-    // What a propagation touches, together at the front.
+    // What a propagation touches, together at the front (the walk's own fields first).
     // Written only under the lock; read without it by machine packages.
     std::atomic<double> m_cached{0.0};
     // Dirty while kUntilComputed or the running round.
     std::uint64_t m_dirtyRound = kUntilComputed;
-    // The walk of markDirty or markClean that last passed here.
-    std::uint64_t m_walk = 0;
     bool m_changed = false;
     bool m_initialized = false;
     // False only where make knows that onValueChanged does nothing.
     bool m_reportsChanges = true;
+    // True only where make knows that compute reads nothing but the inputs.
+    bool m_computeReadsOnlyInputs = false;
     Arithmetic m_arithmetic = Arithmetic::none;
+    // The walk of markDirty or markClean that last passed here.
+    std::uint64_t m_walk = 0;
     std::vector<CExpression*> m_dependants;
     std::unique_ptr<Plan> m_plan;
 

@@ -54,30 +54,35 @@ protected:
 
 class CAddition final : public TBlock<2> {
     QEL_EXPRESSION_TYPE("Addition");
+    using ComputeReadsOnlyInputs = CAddition;
     CAddition() : TBlock({"SummandA", "SummandB"}, Arithmetic::sum) {}
     double compute() override { return input(0) + input(1); }
 };
 
 class CSubstraction final : public TBlock<2> {
     QEL_EXPRESSION_TYPE("Substraction");
+    using ComputeReadsOnlyInputs = CSubstraction;
     CSubstraction() : TBlock({"Minuend", "Subtrahend"}, Arithmetic::difference) {}
     double compute() override { return input(0) - input(1); }
 };
 
 class CMultiplication final : public TBlock<2> {
     QEL_EXPRESSION_TYPE("Multiplication");
+    using ComputeReadsOnlyInputs = CMultiplication;
     CMultiplication() : TBlock({"FactorA", "FactorB"}, Arithmetic::product) {}
     double compute() override { return input(0) * input(1); }
 };
 
 class CDivision final : public TBlock<2> {
     QEL_EXPRESSION_TYPE("Division");
+    using ComputeReadsOnlyInputs = CDivision;
     CDivision() : TBlock({"Dividend", "Divisor"}, Arithmetic::quotient) {}
     double compute() override { return input(0) / input(1); }
 };
 
 class CNegation : public TBlock<1> {
     QEL_EXPRESSION_TYPE("Negation");
+    using ComputeReadsOnlyInputs = CNegation;
     CNegation() : TBlock({"Input"}) {}
     double compute() override { return input(0) == 0.0 ? 1.0 : 0.0; }
 };
@@ -85,41 +90,47 @@ class CNegation : public TBlock<1> {
 // InputB is not computed when InputA decides.
 class CConjunction : public CJunction {
     QEL_EXPRESSION_TYPE("Conjunction");
+    using ComputeReadsOnlyInputs = CConjunction;
     double compute() override { return input(0) != 0.0 && input(1) != 0.0 ? 1.0 : 0.0; }
 };
 
 class CDisjunction : public CJunction {
     QEL_EXPRESSION_TYPE("Disjunction");
+    using ComputeReadsOnlyInputs = CDisjunction;
     double compute() override { return input(0) != 0.0 || input(1) != 0.0 ? 1.0 : 0.0; }
 };
 
 class CALessThanBComparsion : public CComparsion {
     QEL_EXPRESSION_TYPE("ALessThanBComparsion");
+    using ComputeReadsOnlyInputs = CALessThanBComparsion;
     double compute() override { return input(0) < input(1) ? 1.0 : 0.0; }
 };
 
 class CAGreaterThanBComparsion : public CComparsion {
     QEL_EXPRESSION_TYPE("AGreaterThanBComparsion");
+    using ComputeReadsOnlyInputs = CAGreaterThanBComparsion;
     double compute() override { return input(0) > input(1) ? 1.0 : 0.0; }
 };
 
 // Equal within 1e-13.
 class CAEqualBComparsion : public CComparsion {
     QEL_EXPRESSION_TYPE("AEqualBComparsion");
+    using ComputeReadsOnlyInputs = CAEqualBComparsion;
     double compute() override;
 };
 
 // Computes only the input it selects.
 class CCondition : public TBlock<3> {
     QEL_EXPRESSION_TYPE("Condition");
+    using ComputeReadsOnlyInputs = CCondition;
     CCondition() : TBlock({"Condition", "TrueValue", "FalseValue"}) {}
     double compute() override { return input(0) != 0.0 ? input(1) : input(2); }
 };
 
 // The attribute "Value" (Float).
-class CConstantExpression : public TBlock<0> {
+class CConstantExpression final : public TBlock<0> {
     QEL_EXPRESSION_TYPE("ConstantExpression");
-    CConstantExpression() : TBlock({}) {}
+    CConstantExpression() : TBlock({}, Arithmetic::constant) {}
     double compute() override { return m_value; }
 
 protected:
@@ -133,6 +144,7 @@ private:
 // input; a name that is missing or names a cloned point is refused.
 class CExpressionReference final : public CExpression {
     QEL_EXPRESSION_TYPE("ExpressionReference");
+    using ComputeReadsOnlyInputs = CExpressionReference;
     CExpressionReference() : CExpression(Arithmetic::copy) {}
     void resolve() override;
     double compute() override { return m_referenced != nullptr ? m_referenced->getValue() : 0.0; }
@@ -145,6 +157,7 @@ private:
 // DigitalValue / Denominator.
 class CDigitalToFloatingConversion : public TBlock<2> {
     QEL_EXPRESSION_TYPE("DigitalToFloatingConversion");
+    using ComputeReadsOnlyInputs = CDigitalToFloatingConversion;
     CDigitalToFloatingConversion() : TBlock({"DigitalValue", "Denominator"}) {}
     double compute() override { return input(0) / input(1); }
 };
@@ -153,6 +166,7 @@ class CDigitalToFloatingConversion : public TBlock<2> {
 // Denominator), the remainder taking the sign of the dividend.
 class CFloatingToDigitalConversion : public TBlock<2> {
     QEL_EXPRESSION_TYPE("FloatingToDigitalConversion");
+    using ComputeReadsOnlyInputs = CFloatingToDigitalConversion;
     CFloatingToDigitalConversion() : TBlock({"FloatingValue", "Denominator"}) {}
     double compute() override;
 };
@@ -160,6 +174,7 @@ class CFloatingToDigitalConversion : public TBlock<2> {
 // The phase 0 to 3 of a two-channel encoder signal: that count's remainder by 4.
 class CFloatingToABSignalConversion : public TBlock<2> {
     QEL_EXPRESSION_TYPE("FloatingToABSignalConversion");
+    using ComputeReadsOnlyInputs = CFloatingToABSignalConversion;
     CFloatingToABSignalConversion() : TBlock({"FloatingValue", "Denominator"}) {}
     double compute() override;
 };

@@ -19,7 +19,7 @@ void CInputExpression::setValue(double value)
 {
     OSSI::CMutexGuard guard(expressionLock());
     m_value = value;
-    notifyChanged();
+    propagateChange();
 }
 
 }  // namespace PFE

@@ -30,20 +30,35 @@ void CRotor::resolve()
     m_input = takeInput("Input");
 }
 
+double CRotor::compute()
+{
+    needTicks(true);
+    return m_angle;
+}
+
 void CRotor::receive(const CMsgPFETick&)
 {
     OSSI::CMutexGuard guard(expressionLock());
+    // Nothing has changed since a tick found that the next one would not move it.
+    if (!needsTicks()) return;
     if (m_firstTick) {
         m_firstTick = false;
-        return;
+    } else {
+        const double before = getValue();
+        const double angle = before + m_input->getValue() * kTickSeconds;
+        // Whole turns come off however fast the rotor turns, so the angle stays in [0, 1).
+        m_angle = angle - std::floor(angle);
+        // A shaft that stands (or moves by less than the network sees) changes nothing.
+        if (!BTI::isNearlyEqualDouble(m_angle, before, kTolerance)) propagateChange();
     }
+    needTicks(nextTickMoves());
+}
+
+bool CRotor::nextTickMoves()
+{
     const double before = getValue();
     const double angle = before + m_input->getValue() * kTickSeconds;
-    // Whole turns come off however fast the rotor turns, so the angle stays in [0, 1).
-    m_angle = angle - std::floor(angle);
-    // A shaft that stands (or moves by less than the network sees) changes nothing.
-    if (BTI::isNearlyEqualDouble(m_angle, before, kTolerance)) return;
-    notifyChanged();
+    return !BTI::isNearlyEqualDouble(angle - std::floor(angle), before, kTolerance);
 }
 
 void CRotor::receive(const PFEI::CMsgPFESaveItemValues&)

@@ -4,9 +4,11 @@
 //
 // Rotor (attribute "InitialValue", Float; input "Input"): the shaft angle in turns, in [0, 1).
 // On every emulator tick but the first after it was made it advances by Input x 0.01 (Input is
-// a speed in turns per second, the tick 10 ms) and wraps into [0, 1). The angle starts from the
-// stored value when there is one and is stored on CMsgPFESaveItemValues. Its ticks come inside
-// the send, on the emulator's thread.
+// a speed in turns per second, the tick 10 ms) and wraps into [0, 1); a tick that leaves the
+// angle as the network sees it starts no propagation. The angle starts from the stored value
+// when there is one and is stored on CMsgPFESaveItemValues. Its ticks come inside the send, on
+// the emulator's thread. It needs the ticks until its first, then while the next one would move
+// it; a computation (its speed may have changed) needs them until the next tick tells.
 //
 // MachinePositionInputPoint ("IO_MachinePosition"; attributes "Description", "RangeMin", which
 // must be 0, and "RangeMax"; input "Value" in counts): the counts run round a ring of
@@ -38,14 +40,18 @@ namespace PFE {
 class CRotor : public CExpression, public CMsgPFETick::CMsgPFETickReceiver,
                public PFEI::CMsgPFESaveItemValues::CMsgPFESaveItemValuesReceiver {
     QEL_EXPRESSION_TYPE("Rotor");
+    using ComputeReadsOnlyInputs = CRotor;
     CRotor();
 
     void resolve() override;
-    double compute() override { return m_angle; }
+    double compute() override;
     void receive(const CMsgPFETick& tick) override;
     void receive(const PFEI::CMsgPFESaveItemValues& message) override;
 
 private:
+    // Whether the next tick would change the angle that the network sees, at the speed of now.
+    bool nextTickMoves();
+
     CExpression* m_input = nullptr;
     // Changed under the expression lock.
     double m_angle = 0.0;

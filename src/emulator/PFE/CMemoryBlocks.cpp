@@ -1,6 +1,7 @@
 #include "emulator/PFE/CMemoryBlocks.h"
 
 #include "emulator/PFE/CEmulatorClock.h"
+#include "emulator/PFE/ExpressionLock.h"
 
 namespace PFE {
 
@@ -40,12 +41,14 @@ double CMonoflop::compute()
         m_start = now;
     }
     m_previousNotA = notA;
+    needTicks(m_running);
     return out;
 }
 
 void CMonoflop::receive(const CMsgPFETick&)
 {
-    notifyChanged();
+    OSSI::CMutexGuard guard(expressionLock());
+    if (needsTicks()) propagateChange();
 }
 
 }  // namespace PFE

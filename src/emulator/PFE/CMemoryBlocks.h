@@ -13,6 +13,7 @@ namespace PFE {
 // exactly 0 to above 0 takes InputData as it is; else the value stays.
 class CDFlipflop : public TBlock<4> {
     QEL_EXPRESSION_TYPE("DFlipflop");
+    using ComputeReadsOnlyInputs = CDFlipflop;
     CDFlipflop() : TBlock({"InputClock", "InputData", "InputNotReset", "InputNotSet"}) {}
     double compute() override;
 
@@ -24,11 +25,13 @@ private:
 // InputNotA while InputB is not 0 and InputNotReset is above 0 (a trigger while it runs
 // starts the time again); InputNotReset at 0 forces 0 at once. It ends at the first
 // computation after Time seconds have passed, measured in 64 bits on the emulator clock;
-// every tick recomputes it. The tick comes through the queue of the thread that made the
-// block (the emulator's, which sends the ticks), not inside the send: the send holds the tick
-// channel's lock, under which a propagation must not start.
+// every tick recomputes it while a pulse runs (it needs the ticks only then: without a pulse a
+// computation on unchanged inputs gives the same 0). The tick comes through the queue of the
+// thread that made the block (the emulator's, which sends the ticks), not inside the send: the
+// send holds the tick channel's lock, under which a propagation must not start.
 class CMonoflop : public TBlock<3>, public CMsgPFETick::CMsgPFETickReceiver {
     QEL_EXPRESSION_TYPE("Monoflop");
+    using ComputeReadsOnlyInputs = CMonoflop;
     CMonoflop() : TBlock({"InputB", "InputNotA", "InputNotReset"}) {}
     double compute() override;
     void receive(const CMsgPFETick& tick) override;

@@ -1,5 +1,6 @@
 #include "emulator/PFE/CParameterGauge.h"
 
+#include "emulator/PFE/ExpressionLock.h"
 #include "framework/TCSI/TraceLevels.h"
 #include "parameters/PARI/CParamInfo.h"
 
@@ -18,15 +19,26 @@ void CParameterGauge::resolveAttributes()
 double CParameterGauge::compute()
 {
     const double value = input(1);
-    if (m_tick && m_parameterId >= 0 && input(0) != 0.0) sendFloat(m_parameterId, static_cast<float>(value));
+    bool needed = m_parameterId >= 0;
+    if (m_tick && m_parameterId >= 0) {
+        if (input(0) != 0.0) {
+            sendFloat(m_parameterId, static_cast<float>(value));
+        } else {
+            needed = false;
+        }
+    }
     m_tick = false;
+    needTicks(needed);
     return value;
 }
 
 void CParameterGauge::receive(const CMsgPFETick&)
 {
+    OSSI::CMutexGuard guard(expressionLock());
+    // A tick that finds it detached sends nothing and changes nothing.
+    if (!needsTicks()) return;
     m_tick = true;
-    notifyChanged();
+    propagateChange();
 }
 
 }  // namespace PFE

@@ -5,7 +5,9 @@
 // machine reports the thread tension in grams as QEL_THREAD_TENSION_MEASURED this way.
 //
 // Like the monoflop it takes its tick through the queue of the emulator's thread and recomputes
-// itself there; the request goes out from that computation.
+// itself there; the request goes out from that computation. It needs the ticks while it is
+// attached: from a tick that finds it detached on, only a computation (Attached may have
+// changed) makes it need them again.
 #pragma once
 
 #include <cstdint>

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "emulator/PFE/CExpressionNamespace.h"
-#include "emulator/PFE/CMsgPFETick.h"
 #include "emulator/PFE/CSimIIcDevice.h"
+#include "emulator/PFE/CTickDemand.h"
 #include "emulator/PFE/PFEEvents.h"
 #include "emulator/PFE/TraceChannel.h"
 #include "emulator/PFEI/CMsgPFEItemInitialized.h"
@@ -15,7 +15,6 @@
 #include "framework/TCSI/Assertion.h"
 #include "framework/UTIL/CCompletion.h"
 #include "io/IOPI/IIOPointMGR.h"
-#include "messaging/MSGI/CMsgTimer.h"
 #include "persistence/PLA/CClassCatalog.h"
 
 namespace PFE {
@@ -77,15 +76,6 @@ public:
 
 private:
     CPlatformEmulator* m_emulator;
-};
-
-// A periodic timer of 1 ms, which the message timer makes one expiry per 10 ms framework
-// tick; each expiry sends one emulator tick.
-class CPlatformEmulator::CTicker : public MSGI::CMsgTimer::CMsgTimerReceiver, public CMsgPFETick::CMsgPFETickSender {
-public:
-    CTicker() { startPeriodic(1); }
-    ~CTicker() override { stop(); }
-    void receive(const MSGI::CMsgTimer&) override { send(); }
 };
 
 struct CPlatformEmulator::CStates {
@@ -152,7 +142,7 @@ bool CPlatformEmulator::isInitialized() const
 
 void CPlatformEmulator::entryAction(int state)
 {
-    if (state == kInitialized) m_ticker = std::make_unique<CTicker>();
+    if (state == kInitialized) m_ticker = std::make_unique<CEmulatorTicker>();
 }
 
 void CPlatformEmulator::exitAction(int state)

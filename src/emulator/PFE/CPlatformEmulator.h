@@ -1,7 +1,7 @@
 // The platform emulator: the reactive object on the emulator's thread that loads the
 // expression namespace, owns it, adds the IIC device "IO_IicDevice" and, once the first
 // operating item has announced itself, sends the emulator tick (CMsgPFETick) on every 10 ms
-// framework tick.
+// framework tick while a receiver needs it (its timer rests while none does, CTickDemand.h).
 //
 // Statechart: ROOT holds the or-state running, which holds idle (the default) and initialized.
 // evPFEStartup, in either leaf, loads the namespace (initialize) without a change of state;
@@ -30,6 +30,7 @@ class CCompletion;
 
 namespace PFE {
 
+class CEmulatorTicker;
 class CExpressionNamespace;
 class CSimIIcDevice;
 
@@ -64,7 +65,6 @@ public:
 
 private:
     class CMsgReceiver;
-    class CTicker;
     struct CStates;
 
     // On the emulator's thread.
@@ -77,7 +77,7 @@ private:
     std::unique_ptr<CExpressionNamespace> m_namespace;
     std::unique_ptr<CMsgReceiver> m_itemReceiver;
     std::unique_ptr<CSimIIcDevice> m_iicDevice;
-    std::unique_ptr<CTicker> m_ticker;
+    std::unique_ptr<CEmulatorTicker> m_ticker;
     std::unique_ptr<CStates> m_states;
 };
 

@@ -89,6 +89,13 @@ void CDerivation::resolveAttributes()
 
 double CDerivation::compute()
 {
+    const double result = derive();
+    needTicks(result != 0.0);
+    return result;
+}
+
+double CDerivation::derive()
+{
     m_ticks = 0;
     const double value = input(0);
     if (m_first) {
@@ -115,7 +122,9 @@ double CDerivation::compute()
 void CDerivation::receive(const CMsgPFETick&)
 {
     OSSI::CMutexGuard guard(expressionLock());
-    if (++m_ticks >= m_timeOutTicks) notifyChanged();
+    // At 0 a computation on the unchanged input gives 0 again, and it resets the count.
+    if (!needsTicks()) return;
+    if (++m_ticks >= m_timeOutTicks) propagateChange();
 }
 
 double CDigitalInputPointThreadPreload::compute()

@@ -11,7 +11,8 @@
 //         stored value when there is one and is stored on CMsgPFESaveItemValues.
 //     Derivation ("Input"; "TimeOut", Float seconds)
 //         the last step of Input (wrapped into [-0.5, 0.5]) while it moves, 0 once TimeOut x 100
-//         emulator ticks have passed without a move (with TimeOut 0, on the next tick)
+//         emulator ticks have passed without a move (with TimeOut 0, on the next tick); it
+//         needs the ticks only while it is not 0
 //
 // DigitalInputPointThreadPreload has the attributes and the input of a digital input point
 // and latches, between two reads, the levels it showed (2 high, 4 zero) and its edges (8
@@ -31,22 +32,26 @@ namespace PFE {
 
 class CMinimum : public CJunction {
     QEL_EXPRESSION_TYPE("Minimum");
+    using ComputeReadsOnlyInputs = CMinimum;
     double compute() override;
 };
 
 class CMaximum : public CJunction {
     QEL_EXPRESSION_TYPE("Maximum");
+    using ComputeReadsOnlyInputs = CMaximum;
     double compute() override;
 };
 
 class CSinus : public TBlock<1> {
     QEL_EXPRESSION_TYPE("Sinus");
+    using ComputeReadsOnlyInputs = CSinus;
     CSinus() : TBlock({"Input"}) {}
     double compute() override;
 };
 
 class CClutch : public TBlock<2>, public PFEI::CMsgPFESaveItemValues::CMsgPFESaveItemValuesReceiver {
     QEL_EXPRESSION_TYPE("Clutch");
+    using ComputeReadsOnlyInputs = CClutch;
     CClutch() : TBlock({"InputDeclutch", "InputValue"}) {}
     double compute() override;
     void receive(const PFEI::CMsgPFESaveItemValues& message) override;
@@ -64,6 +69,7 @@ private:
 
 class CDerivation : public TBlock<1>, public CMsgPFETick::CMsgPFETickReceiver {
     QEL_EXPRESSION_TYPE("Derivation");
+    using ComputeReadsOnlyInputs = CDerivation;
     CDerivation() : TBlock({"Input"}) {}
     double compute() override;
     void receive(const CMsgPFETick& tick) override;
@@ -72,6 +78,8 @@ protected:
     void resolveAttributes() override;
 
 private:
+    double derive();
+
     // All changed under the expression lock.
     std::uint32_t m_timeOutTicks = 0;
     std::uint32_t m_ticks = 0;
