@@ -116,7 +116,7 @@ void CStepperOutputPoint::resolve()
     m_synchStep = readUnsignedInteger("SynchStep");
     m_reduction = readFloat("Reduction");
     CInputExpression::resolve();
-    m_position = CInputExpression::compute();
+    m_position.store(CInputExpression::compute(), std::memory_order_relaxed);
     m_minValue = readFloat("MinValue");
     m_maxValue = readFloat("MaxValue");
     if (!(m_reduction > 0.0) || !std::isfinite(m_reduction)) report(TCSI::Level::Error, "Reduction must be above 0");
@@ -127,14 +127,14 @@ void CStepperOutputPoint::setPosition(double position)
 {
     if (position > m_maxValue) position = m_maxValue;
     if (position < m_minValue) position = m_minValue;
-    m_position = position;
+    m_position.store(position, std::memory_order_relaxed);
     setValue(position);
 }
 
 void CStepperOutputPoint::moveByPhase(std::int32_t quarterSteps)
 {
     const std::int32_t newPhase = m_phase + quarterSteps;
-    setPosition(m_position + quarterSteps / (16.0 * m_reduction));
+    setPosition(getPosition() + quarterSteps / (16.0 * m_reduction));
     m_phase = modulo16(newPhase);
 }
 
@@ -227,7 +227,7 @@ bool CStepperOutputPoint::doExecuteMotion(std::int32_t endConditionKind, IOPI::I
         if (fired) afterCondition += entry.forward ? -1 : 1;
         if (phase != m_phase) {
             const std::int32_t increment = phaseIncrement(entry.stepDivisor);
-            setPosition(m_position + (entry.forward ? increment : -increment) / (16.0 * m_reduction));
+            setPosition(getPosition() + (entry.forward ? increment : -increment) / (16.0 * m_reduction));
         }
         m_phase = phase;
         if (!fired && watching) {
@@ -268,7 +268,7 @@ void CStepperOutputPoint::doExecuteStepList(IOPI::IInterruptCB* callback, const 
 void CStepperOutputPoint::alignPositionToPhase()
 {
     const double scale = 16.0 * m_reduction;
-    const double a = std::floor(m_position * scale + 0.5);
+    const double a = std::floor(getPosition() * scale + 0.5);
     const std::int32_t implied = modulo16(static_cast<std::int64_t>(a) + m_synchStep);
     std::int32_t d = m_phase - implied;
     if (d >= 9) d -= 16;
@@ -283,7 +283,7 @@ void CStepperOutputPoint::alignPositionToPhase()
             return;
         }
     }
-    m_position = position;
+    m_position.store(position, std::memory_order_relaxed);
     setValue(position);
 }
 

@@ -7,6 +7,7 @@
 // step. The step times of the strategy are recorded but take no emulated time.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -46,7 +47,8 @@ class CStepperOutputPoint : public TNumericPoint<CInputExpression, IOPI::IExtend
                            bool reserved1, bool forward, std::uint32_t repeatCount, bool setPhase, std::int32_t phase,
                            bool reserved2, std::int32_t reserved3) override;
 
-    double getPosition() const { return m_position; }
+    // Also read on other threads (the operating items, tests).
+    double getPosition() const { return m_position.load(std::memory_order_relaxed); }
     std::int32_t getPhase() const { return m_phase; }
 
 private:
@@ -59,7 +61,7 @@ private:
     void alignPositionToPhase();
     void setPosition(double position);
 
-    double m_position = 0.0;
+    std::atomic<double> m_position{0.0};
     std::int32_t m_phase = 0;
     double m_minValue = 0.0;
     double m_maxValue = 0.0;

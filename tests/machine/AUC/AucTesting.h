@@ -59,12 +59,11 @@ public:
     }
 
 private:
+    // Notifies under the lock: a waiter that sees the report may destroy the recorder at once.
     void add(const std::string& report)
     {
-        {
-            std::lock_guard lock(m_mutex);
-            m_reports.push_back(report);
-        }
+        std::lock_guard lock(m_mutex);
+        m_reports.push_back(report);
         m_changed.notify_all();
     }
     std::mutex m_mutex;

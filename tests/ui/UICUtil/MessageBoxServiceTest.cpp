@@ -38,7 +38,7 @@ TEST_F(MessageBoxTest, EachBoxIsAnsweredOnceConfirmedDeclinedOrClosed)
     ASSERT_TRUE(openBoxes(0));
     ASSERT_TRUE(eventually([&] { return tool->taken().size() == 3; }));
     EXPECT_EQ(tool->taken(), (Results{{confirmed, 1}, {declined, 0}, {closed, 0}}));
-    EXPECT_TRUE(eventually([&] { return service->getRequestCount() == 0 && service->getClosedCount() == 0; }));
+    EXPECT_TRUE(eventually([&] { return requests() == 0 && closedBoxes() == 0; }));
 }
 
 TEST_F(MessageBoxTest, CloseAllAnswersNestedBoxesInListOrder)
@@ -50,9 +50,9 @@ TEST_F(MessageBoxTest, CloseAllAnswersNestedBoxesInListOrder)
     }
     close(0);
     ASSERT_TRUE(openBoxes(0));
-    ASSERT_TRUE(eventually([&] { return service->getRequestCount() == 0 && tool->taken().size() == 3; }));
+    ASSERT_TRUE(eventually([&] { return requests() == 0 && tool->taken().size() == 3; }));
     EXPECT_EQ(tool->taken(), (Results{{ids[0], 0}, {ids[1], 0}, {ids[2], 0}}));
-    EXPECT_EQ(service->getClosedCount(), 0);
+    EXPECT_EQ(closedBoxes(), 0);
 }
 
 TEST_F(MessageBoxTest, AShowWhileAClosedBoxIsStillOpenIsDeferredAndAClosedOneIsNeverShown)
@@ -63,7 +63,7 @@ TEST_F(MessageBoxTest, AShowWhileAClosedBoxIsStillOpenIsDeferredAndAClosedOneIsN
     ASSERT_TRUE(openBoxes(2));
     // A is ended but cannot return while B runs on top of it.
     close(std::int32_t(a));
-    ASSERT_TRUE(eventually([&] { return service->getClosedCount() == 1; }));
+    ASSERT_TRUE(eventually([&] { return closedBoxes() == 1; }));
     // C's close arrives before its deferred show is taken: both are queued while the window
     // thread waits.
     std::uint32_t c = 0;
@@ -80,16 +80,16 @@ TEST_F(MessageBoxTest, AShowWhileAClosedBoxIsStillOpenIsDeferredAndAClosedOneIsN
     ASSERT_TRUE(openBoxes(2));
     answerTop(IUIWinMsgBox::kNotConfirmed);  // B, then A returns
     ASSERT_TRUE(openBoxes(0));
-    ASSERT_TRUE(eventually([&] { return service->getRequestCount() == 0 && tool->taken().size() == 3; }));
+    ASSERT_TRUE(eventually([&] { return requests() == 0 && tool->taken().size() == 3; }));
     EXPECT_EQ(tool->taken(), (Results{{a, 0}, {d, 1}, {b, 0}}));
-    EXPECT_EQ(service->getClosedCount(), 0);
+    EXPECT_EQ(closedBoxes(), 0);
 }
 
 TEST_F(MessageBoxTest, TwoHundredRequestsOpenAtMostTheCapAndAllAreAnswered)
 {
     for (int i = 0; i < 200; ++i) show(1, "flood " + std::to_string(i));
     ASSERT_TRUE(openBoxes(std::size_t(UICUtil::CUIMsgBusMsgBox::kMaxOpenBoxes)));
-    EXPECT_TRUE(eventually([&] { return service->getWaitingCount() == 200u - UICUtil::CUIMsgBusMsgBox::kMaxOpenBoxes; }));
+    EXPECT_TRUE(eventually([&] { return waitingRequests() == 200u - UICUtil::CUIMsgBusMsgBox::kMaxOpenBoxes; }));
     for (std::size_t answered = 0; answered < 200; ++answered) {
         // The innermost box is the last one opened once every place is taken.
         const std::size_t places = std::min<std::size_t>(UICUtil::CUIMsgBusMsgBox::kMaxOpenBoxes, 200 - answered);
@@ -98,7 +98,7 @@ TEST_F(MessageBoxTest, TwoHundredRequestsOpenAtMostTheCapAndAllAreAnswered)
     }
     ASSERT_TRUE(eventually([&] { return tool->taken().size() == 200; }));
     EXPECT_EQ(factory->deepest, UICUtil::CUIMsgBusMsgBox::kMaxOpenBoxes);
-    EXPECT_TRUE(eventually([&] { return service->getRequestCount() == 0; }));
+    EXPECT_TRUE(eventually([&] { return requests() == 0; }));
 }
 
 TEST_F(MessageBoxTest, BusRequestsShowTheirCaptionsPageAndAreAnsweredOnTheBus)
@@ -206,7 +206,7 @@ TEST_F(MessageBoxTest, DeinitialisingEndsTheOpenBoxesUnansweredAndWaitsForThem)
     service->deinitialize(uici_testing::stepToken(down));
     ASSERT_TRUE(eventually([&] { return down.done.load(); }));
     EXPECT_EQ(factory->openCount(), 0u);
-    EXPECT_EQ(service->getRequestCount(), 0u);
+    EXPECT_EQ(requests(), 0u);
     toolRunner->run([] {});
     EXPECT_TRUE(tool->taken().empty());
     EXPECT_TRUE(service->busResults().empty());

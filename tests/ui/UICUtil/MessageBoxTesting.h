@@ -163,6 +163,25 @@ protected:
         });
     }
     bool openBoxes(std::size_t n) { return eventually([&] { return factory->openCount() == n; }); }
+    // The service's counts, read on its thread.
+    std::size_t requests()
+    {
+        std::size_t count = 0;
+        onWindowThread([&] { count = service->getRequestCount(); });
+        return count;
+    }
+    std::int32_t closedBoxes()
+    {
+        std::int32_t count = 0;
+        onWindowThread([&] { count = service->getClosedCount(); });
+        return count;
+    }
+    std::size_t waitingRequests()
+    {
+        std::size_t count = 0;
+        onWindowThread([&] { count = service->getWaitingCount(); });
+        return count;
+    }
 
     ui_testing::StepDone hostStarted;
     std::shared_ptr<ui_testing::FakeAdapter::Log> log;
