@@ -33,11 +33,12 @@ CUIParameters::CUIParameters() = default;
 
 CUIParameters::~CUIParameters()
 {
+    // Parameters change on other threads: off every list before the parts are taken apart.
+    leaveAll();
     for (auto& [id, adapter] : m_adapters) adapter->setOwner(nullptr);
     m_adapters.clear();
     m_saveSettingsAction = nullptr;
     m_clearSettingsAction = nullptr;
-    subscribeAll(false);
 }
 
 CUIParamAdapter* CUIParameters::getParamAdapter(std::int32_t id)

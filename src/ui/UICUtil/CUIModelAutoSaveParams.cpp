@@ -17,6 +17,8 @@ CUIModelAutoSaveParams::CUIModelAutoSaveParams()
 
 CUIModelAutoSaveParams::~CUIModelAutoSaveParams()
 {
+    // Parameters change on other threads: off every list before the parts are taken apart.
+    leaveAll();
     if (m_unsaved) PARI::CMsgPARSaveParameterSettings::CMsgPARSaveParameterSettingsSender::send();
 }
 

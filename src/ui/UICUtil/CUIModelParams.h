@@ -34,6 +34,9 @@ public:
         static constexpr std::int32_t kPlainCountLimit = 100;
 
         explicit CParamItemModel(std::int32_t id);
+        // Off the parameter's list before its parts are taken apart: parameters change on
+        // other threads.
+        ~CParamItemModel() override { leaveAll(); }
 
         UIF::IUIFTextProvider* getValueTextProvider() override;
         // The parameter has an announced value.

@@ -174,8 +174,17 @@ TEST_F(CatalogModelsTest, AFolderPropertyIsChangedOnTheDeviceOnlyWhenTheBoxIsCon
         EXPECT_EQ(boxes->kinds, std::vector<std::int32_t>{5});
         EXPECT_EQ(help(), expected);
     }
+    // The device also tells its observers that the parent changed, which may show the parent after
+    // the changed folder: open the changed folder again until that has come.
     EXPECT_TRUE(eventually([&] {
-        return onUiValue([&] { return std::string(catalog->getSelectedFolderModel()->getHelpTopic()) == "new.htm"; });
+        return onUiValue([&] {
+            if (catalog->getCurrentFolder().get() != second.get()) {
+                catalog->openFolder(second);
+                return false;
+            }
+            const char* topic = catalog->getSelectedFolderModel()->getHelpTopic();
+            return topic != nullptr && std::string(topic) == "new.htm";
+        });
     }));
     UICUtil::IUIWinMsgBox::IFactory::deleteInstance();
 }
