@@ -187,6 +187,11 @@ bool CSpdCommunicationChannelContext::writeAtOnce(CSpdPortCore& port, const std:
     const std::size_t packets = Framing::packetCount(message.size());
     std::size_t written = 0;
     for (std::size_t first = 0; first < packets;) {
+        if (first != 0) {
+            // A link lost meanwhile takes nothing more: the next peer must not get the rest.
+            CMutexGuard guard(m_lock);
+            if (!m_connected || m_link != writing) break;
+        }
         char headers[round][Framing::headerSize];
         iovec parts[2 * round];
         const std::size_t count = std::min(round, packets - first);
@@ -227,6 +232,19 @@ bool CSpdCommunicationChannelContext::writeAtOnce(CSpdPortCore& port, const std:
     }
     if (whole) port.callSent();
     return true;
+}
+
+// A write at once under way ends soon: its writes do not wait, and it stops at the next round
+// once the link has gone.
+void CSpdCommunicationChannelContext::waitForWriteAtOnce()
+{
+    for (;;) {
+        {
+            CMutexGuard guard(m_lock);
+            if (!m_writingAtOnce) return;
+        }
+        std::this_thread::yield();
+    }
 }
 
 // A piece is framed outside the lock and queued only while the framing is still the one under
@@ -477,14 +495,8 @@ void CSpdCommunicationChannelContext::stop()
         m_framing = 0;
         m_queuedBytes = 0;
     }
-    // The channel may go once stopped: a write at once under way ends first (it does not wait).
-    for (;;) {
-        {
-            CMutexGuard guard(m_lock);
-            if (!m_writingAtOnce) break;
-        }
-        std::this_thread::yield();
-    }
+    // The channel may go once stopped.
+    waitForWriteAtOnce();
     if (m_channel != nullptr) {
         m_channel->disable();
         m_channel->unregisterCallback(this);
@@ -551,6 +563,8 @@ void CSpdCommunicationChannelContext::handleDisconnected()
         m_receivePaused = false;
         dropWaitingLocked();
     }
+    // The channel takes the next peer only once the lost link's writer has let go of it.
+    waitForWriteAtOnce();
     QEL_TRACE(SPDS::traceChannel(), Level::Info, Category::Default, m_name, ": link lost");
     reportLinkLost();
     enableChannel();

@@ -155,6 +155,7 @@ private:
     // Writes a message of at least gatherLimit bytes through the gather write while nothing
     // else is being sent; false when the usual way must take it.
     bool writeAtOnce(CSpdPortCore& port, const std::string& message, std::uint32_t link);
+    void waitForWriteAtOnce();
     void handleProtocolError(const char* what);
     void enableChannel();
     void startReceive();
