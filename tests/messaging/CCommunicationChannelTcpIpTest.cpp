@@ -212,6 +212,34 @@ TEST_F(CCommunicationChannelTcpIpTest, PendingReceivesEndWhenTheBytesComeWhileAS
     EXPECT_TRUE(eventually([&] { return user.sentBytes.load() == static_cast<std::int32_t>(big.size()); }));
 }
 
+// A write of several buffers at once takes what the socket takes, in order, and nothing while
+// no peer is there or while a send is under way.
+TEST_F(CCommunicationChannelTcpIpTest, AWriteAtOnceGoesOutInOrderAndNeverBesideASend)
+{
+    CCommunicationChannelTcpIp channel("127.0.0.1", 0);
+    char a[] = "ab";
+    char c[] = "cd";
+    const iovec parts[] = {{a, 2}, {c, 0}, {c, 2}};
+    EXPECT_EQ(channel.writeAtOnce(parts, 3), 0u);
+    SpdClient peer;
+    connectPeer(channel, peer);
+    EXPECT_EQ(channel.writeAtOnce(parts, 3), 4u);
+    // A send the peer does not read yet: the write waits for it.
+    const std::string big = testing_support::randomBytes(32 << 20, 8);
+    ASSERT_TRUE(channel.send(static_cast<std::int32_t>(big.size()), reinterpret_cast<const std::uint8_t*>(big.data())));
+    EXPECT_EQ(channel.writeAtOnce(parts, 3), 0u);
+    std::string got;
+    char buffer[65536];
+    while (got.size() < 4 + big.size()) {
+        const ssize_t n = ::recv(peer.fd(), buffer, sizeof buffer, 0);
+        ASSERT_GT(n, 0);
+        got.append(buffer, static_cast<std::size_t>(n));
+    }
+    EXPECT_TRUE(got == "abcd" + big);
+    ASSERT_TRUE(eventually([&] { return user.sentBytes.load() == static_cast<std::int32_t>(big.size()); }));
+    EXPECT_EQ(channel.writeAtOnce(parts, 3), 4u);
+}
+
 // A client that connects while there is a peer is neither taken nor turned away: it waits in
 // the backlog and is the next peer once the first has gone and the channel is enabled again.
 TEST_F(CCommunicationChannelTcpIpTest, ThePortStaysOwnedWhileAPeerIsConnectedAndASecondWaitsForItsTurn)

@@ -69,6 +69,49 @@ TEST_F(CSerialProtokollMGRTest, MegabyteMessagesArriveIntactInBothDirections)
     EXPECT_EQ(echo.sent.load(), 1);
 }
 
+// What a tool reads of one big message of id 200 and small ones of id 201, packet by packet.
+struct BigAndSmalls {
+    std::string big;
+    bool bigEnded = false;
+    std::vector<std::string> smalls;
+    // A packet of another id came between the big message's first and last.
+    bool interleaved = false;
+};
+
+BigAndSmalls readBigAndSmalls(SpdClient& client, std::size_t smallCount)
+{
+    BigAndSmalls got;
+    std::string stream;
+    std::size_t pos = 0;
+    bool bigStarted = false;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while ((!got.bigEnded || got.smalls.size() < smallCount) && std::chrono::steady_clock::now() < deadline) {
+        pollfd fd{client.fd(), POLLIN, 0};
+        if (::poll(&fd, 1, 100) <= 0) continue;
+        char buffer[65536];
+        const ssize_t n = ::recv(client.fd(), buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        stream.append(buffer, static_cast<std::size_t>(n));
+        while (stream.size() - pos >= 5) {
+            const auto* h = reinterpret_cast<const unsigned char*>(stream.data() + pos);
+            const std::size_t length = h[3] | (h[4] << 8);
+            if (stream.size() - pos < 5 + length) break;
+            const std::string payload = stream.substr(pos + 5, length);
+            if (h[1] == 200) {
+                bigStarted = true;
+                got.big += payload;
+                got.bigEnded = (h[2] & 1) != 0;
+            } else {
+                got.interleaved = got.interleaved || (bigStarted && !got.bigEnded);
+                if (h[1] == 201) got.smalls.push_back(payload);
+            }
+            pos += 5 + length;
+        }
+    }
+    return got;
+}
+
+// Also when the big message is more than the socket takes at once and the tool reads late.
 TEST_F(CSerialProtokollMGRTest, ABigMessageGoesOutBackToBackWhileAnotherThreadSends)
 {
     RecordingCB& big = makeCB();
@@ -78,63 +121,82 @@ TEST_F(CSerialProtokollMGRTest, ABigMessageGoesOutBackToBackWhileAnotherThreadSe
     SpdClient client;
     connect(client);
     ASSERT_TRUE(big.waitFor(big.connected, 1));
-    const std::string message = testing_support::randomBytes((3 << 20) + 1234, 21);
-    // The other thread sends all the time the big message is being sent.
-    std::atomic<bool> started{false};
-    std::atomic<bool> bigDone{false};
+    int round = 0;
     int smallCount = 0;
-    std::thread other([&] {
-        while (!bigDone.load() && smallCount < 20000) {
-            smallPort->send("s" + std::to_string(smallCount++));
-            started = true;
-        }
-    });
-    while (!started.load()) std::this_thread::yield();
-    bigPort->send(message);
-    bigDone = true;
-    other.join();
-    // The packets as they come: none of another id between the big message's first and last.
-    std::string stream;
-    std::string bigBytes;
-    std::vector<std::string> smalls;
-    bool bigStarted = false;
-    bool bigEnded = false;
-    bool interleaved = false;
-    std::size_t pos = 0;
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while ((!bigEnded || smalls.size() < std::size_t(smallCount)) && std::chrono::steady_clock::now() < deadline) {
-        pollfd fd{client.fd(), POLLIN, 0};
-        if (::poll(&fd, 1, 100) <= 0) continue;
-        char buffer[65536];
-        const ssize_t n = ::recv(client.fd(), buffer, sizeof buffer, 0);
-        ASSERT_GT(n, 0);
-        stream.append(buffer, static_cast<std::size_t>(n));
-        while (stream.size() - pos >= 5) {
-            const auto* h = reinterpret_cast<const unsigned char*>(stream.data() + pos);
-            const std::size_t length = h[3] | (h[4] << 8);
-            if (stream.size() - pos < 5 + length) break;
-            const std::string payload = stream.substr(pos + 5, length);
-            if (h[1] == 200) {
-                bigStarted = true;
-                bigBytes += payload;
-                bigEnded = (h[2] & 1) != 0;
-            } else {
-                interleaved = interleaved || (bigStarted && !bigEnded);
-                if (h[1] == 201) smalls.push_back(payload);
+    for (const std::size_t size : {(std::size_t(3) << 20) + 1234, std::size_t(12) << 20}) {
+        SCOPED_TRACE(size);
+        ++round;
+        const std::string message = testing_support::randomBytes(size, 20 + round);
+        // The other thread sends all the time the big message is being sent.
+        std::atomic<bool> started{false};
+        std::atomic<bool> bigDone{false};
+        const int smallFirst = smallCount;
+        std::thread other([&] {
+            while (!bigDone.load() && smallCount - smallFirst < 20000) {
+                smallPort->send("s" + std::to_string(smallCount++));
+                started = true;
             }
-            pos += 5 + length;
-        }
+        });
+        while (!started.load()) std::this_thread::yield();
+        bigPort->send(message);
+        bigDone = true;
+        other.join();
+        const BigAndSmalls got = readBigAndSmalls(client, std::size_t(smallCount - smallFirst));
+        EXPECT_FALSE(got.interleaved);
+        ASSERT_TRUE(got.bigEnded);
+        EXPECT_EQ(crcOf(got.big), crcOf(message));
+        ASSERT_EQ(got.smalls.size(), std::size_t(smallCount - smallFirst));
+        for (int i = 0; i < smallCount - smallFirst; ++i) EXPECT_EQ(got.smalls[i], "s" + std::to_string(smallFirst + i));
+        ASSERT_TRUE(big.waitFor(big.sent, round));
+        ASSERT_TRUE(small.waitFor(small.sent, smallCount));
     }
-    EXPECT_FALSE(interleaved);
-    ASSERT_TRUE(bigEnded);
-    EXPECT_EQ(crcOf(bigBytes), crcOf(message));
-    ASSERT_EQ(smalls.size(), std::size_t(smallCount));
-    for (int i = 0; i < smallCount; ++i) EXPECT_EQ(smalls[i], "s" + std::to_string(i));
-    ASSERT_TRUE(big.waitFor(big.sent, 1));
-    ASSERT_TRUE(small.waitFor(small.sent, smallCount));
     settle();
-    EXPECT_EQ(big.sent.load(), 1);
+    EXPECT_EQ(big.sent.load(), round);
     EXPECT_EQ(small.sent.load(), smallCount);
+    EXPECT_EQ(big.connectionFailed.load() + small.connectionFailed.load(), 0);
+}
+
+// A big message sent while nothing else is being sent goes to the socket at once; what the
+// socket does not take goes out before anything sent meanwhile or after it.
+TEST_F(CSerialProtokollMGRTest, ABigMessageWrittenAtOnceStaysAheadOfLaterMessages)
+{
+    RecordingCB& big = makeCB();
+    RecordingCB& small = makeCB();
+    SPDI::IProtokollPort* bigPort = registerCB(200, big);
+    SPDI::IProtokollPort* smallPort = registerCB(201, small);
+    SpdClient client;
+    connect(client);
+    ASSERT_TRUE(big.waitFor(big.connected, 1));
+    int round = 0;
+    // Taken whole by the socket, a packet more than a megabyte, more than the socket takes.
+    for (const std::size_t size : {std::size_t(64) << 10, (std::size_t(1) << 20) + 1, std::size_t(15) << 20}) {
+        SCOPED_TRACE(size);
+        ++round;
+        const std::string message = testing_support::randomBytes(size, round);
+        // Small messages from another thread while the big one is written, one after it; the
+        // tool reads only once all are sent.
+        std::atomic<bool> go{false};
+        std::thread other([&] {
+            while (!go.load()) std::this_thread::yield();
+            for (int i = 0; i < 100; ++i) smallPort->send("d" + std::to_string(i));
+        });
+        go = true;
+        bigPort->send(message);
+        other.join();
+        smallPort->send("after");
+        const BigAndSmalls got = readBigAndSmalls(client, 101);
+        EXPECT_FALSE(got.interleaved);
+        ASSERT_TRUE(got.bigEnded);
+        EXPECT_EQ(crcOf(got.big), crcOf(message));
+        ASSERT_EQ(got.smalls.size(), 101u);
+        for (int i = 0; i < 100; ++i) EXPECT_EQ(got.smalls[i], "d" + std::to_string(i));
+        EXPECT_EQ(got.smalls.back(), "after");
+        ASSERT_TRUE(big.waitFor(big.sent, round));
+        ASSERT_TRUE(small.waitFor(small.sent, 101 * round));
+    }
+    settle();
+    EXPECT_EQ(big.sent.load(), round);
+    EXPECT_EQ(small.sent.load(), 101 * round);
     EXPECT_EQ(big.connectionFailed.load() + small.connectionFailed.load(), 0);
 }
 

@@ -45,6 +45,24 @@ TEST(SpdFramingTest, MessagesBecomePacketsOfAtMost4096Bytes)
     }
 }
 
+TEST(SpdFramingTest, TheRestOfAMessagesPacketsFromAnyByteIsTheTailOfItsPackets)
+{
+    const struct {
+        std::size_t size;
+        std::size_t skip;
+    } cases[] = {{0, 0},       {0, 3},       {1, 5},          {4096, 0},       {4096, 4100}, {4097, 4101},
+                 {4097, 4103}, {4097, 4106}, {10000, 8202},   {10000, 9000},   {1 << 20, 1},
+                 {1 << 20, (1 << 20) + 1279}};
+    for (const auto& c : cases) {
+        const std::string message = testing_support::randomBytes(c.size, 9);
+        std::string whole;
+        SPDS::Framing::appendPackets(whole, 7, message.data(), message.size());
+        std::string rest = "x";
+        SPDS::Framing::appendPacketsFrom(rest, 7, message.data(), message.size(), c.skip);
+        EXPECT_TRUE(rest == "x" + whole.substr(c.skip)) << c.size << " from " << c.skip;
+    }
+}
+
 TEST(CSpdPacketReaderTest, MessagesArriveWholeInAnyPieces)
 {
     const std::string big = testing_support::randomBytes(10000, 3);

@@ -350,12 +350,15 @@ public:
             SPDI::CReaderPtr reader = p->getReader();
             if (reader.get() != nullptr) {
                 std::string bytes = SPDI::readMessageBytes(*reader.get());
+                // Kept before the echo: the echo may reach the tool before it returns.
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_messages.push_back(bytes);
+                }
                 if (echo) {
                     SPDI::CWriterPtr writer = p->getWriter();
                     writer->writeRaw(bytes.data(), static_cast<int>(bytes.size()));
                 }
-                std::lock_guard lock(m_mutex);
-                m_messages.push_back(std::move(bytes));
             }
         }
         note(received);

@@ -1,11 +1,13 @@
 #include "messaging/SPDS/CSpdCommunicationChannelContext.h"
 
 #include <algorithm>
+#include <thread>
 #include <utility>
 
 #include "framework/TCSI/Assertion.h"
 #include "messaging/SPDI/SpdBuffers.h"
 #include "messaging/SPDS/CSpdProtokollPort.h"
+#include "messaging/SPDS/IGatherWrite.h"
 #include "messaging/SPDS/SPDSEvents.h"
 #include "messaging/SPDS/SpdFraming.h"
 #include "messaging/SPDS/TraceChannel.h"
@@ -129,6 +131,7 @@ void CSpdCommunicationChannelContext::sendMessage(CSpdPortCore& port, const std:
         port.callConnectionFailed();
         return;
     }
+    if (message.size() >= gatherLimit && writeAtOnce(port, message, link)) return;
     std::uint32_t framing = 0;
     if (message.size() > framingPiece) {
         // Taken now when no other message is being framed in pieces; else framed whole.
@@ -158,6 +161,90 @@ void CSpdCommunicationChannelContext::sendMessage(CSpdPortCore& port, const std:
         }
     }
     if (!sent) port.callConnectionFailed();
+}
+
+// The write takes the channel's send side as a send of the context would; the packets go out
+// in rounds of writes until the channel stops taking them.
+bool CSpdCommunicationChannelContext::writeAtOnce(CSpdPortCore& port, const std::string& message, std::uint32_t link)
+{
+    const std::size_t framed = Framing::framedSize(message.size());
+    std::uint32_t writing = 0;
+    IGatherWrite* gather = nullptr;
+    {
+        CMutexGuard guard(m_lock);
+        if (link != 0 && (!m_connected || link != m_link)) return true;
+        const bool fits = m_queuedBytes + framed <= sendQueueLimit || port.m_carrier;
+        if (m_gather == nullptr || !m_connected || !fits || !port.isAttached() || m_sending || m_framing != 0 ||
+            !m_queue.empty()) {
+            return false;
+        }
+        gather = m_gather;
+        m_sending = true;
+        m_writingAtOnce = true;
+        writing = m_link;
+    }
+    constexpr std::size_t round = 256;
+    const std::size_t packets = Framing::packetCount(message.size());
+    std::size_t written = 0;
+    for (std::size_t first = 0; first < packets;) {
+        if (first != 0) {
+            // A link lost meanwhile takes nothing more: the next peer must not get the rest.
+            CMutexGuard guard(m_lock);
+            if (!m_connected || m_link != writing) break;
+        }
+        char headers[round][Framing::headerSize];
+        iovec parts[2 * round];
+        const std::size_t count = std::min(round, packets - first);
+        std::size_t bytes = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t offset = (first + i) * Framing::maxPayload;
+            const std::size_t length = std::min(Framing::maxPayload, message.size() - offset);
+            Framing::writeHeader(headers[i], port.getProtocolId(), length, first + i + 1 == packets);
+            parts[2 * i] = iovec{headers[i], Framing::headerSize};
+            parts[2 * i + 1] = iovec{const_cast<char*>(message.data()) + offset, length};
+            bytes += Framing::headerSize + length;
+        }
+        const std::size_t taken = gather->writeAtOnce(parts, static_cast<int>(2 * count));
+        written += taken;
+        if (taken < bytes) break;
+        first += count;
+    }
+    std::string rest;
+    if (written < framed) {
+        rest = SPDI::SpdBuffers::take(framed - written);
+        Framing::appendPacketsFrom(rest, port.getProtocolId(), message.data(), message.size(), written);
+    }
+    const bool whole = rest.empty();
+    {
+        CMutexGuard guard(m_lock);
+        m_writingAtOnce = false;
+        // A link that has gone meanwhile reports the message with its loss.
+        if (!m_connected || m_link != writing) return true;
+        m_sending = false;
+        if (!whole) {
+            m_queuedBytes += rest.size();
+            m_queue.push_front(COutgoing{std::move(rest), port.weak_from_this()});
+        }
+        if (!m_queue.empty() && !m_sendNudged) {
+            m_sendNudged = true;
+            post(new evSPDSendQueued);
+        }
+    }
+    if (whole) port.callSent();
+    return true;
+}
+
+// A write at once under way ends soon: its writes do not wait, and it stops at the next round
+// once the link has gone.
+void CSpdCommunicationChannelContext::waitForWriteAtOnce()
+{
+    for (;;) {
+        {
+            CMutexGuard guard(m_lock);
+            if (!m_writingAtOnce) return;
+        }
+        std::this_thread::yield();
+    }
 }
 
 // A piece is framed outside the lock and queued only while the framing is still the one under
@@ -249,12 +336,14 @@ void CSpdCommunicationChannelContext::handleSent()
         SPDI::SpdBuffers::give(std::move(m_inFlight));
         m_inFlight = std::string();
     }
+    // The ports are told before the send side is free again, so a message written at once
+    // afterwards tells its port after these.
+    for (const std::weak_ptr<CSpdPortCore>& weak : done) {
+        if (std::shared_ptr<CSpdPortCore> port = weak.lock()) port->callSent();
+    }
     {
         CMutexGuard guard(m_lock);
         m_sending = false;
-    }
-    for (const std::weak_ptr<CSpdPortCore>& weak : done) {
-        if (std::shared_ptr<CSpdPortCore> port = weak.lock()) port->callSent();
     }
     startSend();
 }
@@ -357,6 +446,10 @@ void CSpdCommunicationChannelContext::start(IOPI::ICommunicationChannel& channel
 {
     QEL_ASSERT(m_channel == nullptr);
     m_channel = &channel;
+    {
+        CMutexGuard guard(m_lock);
+        m_gather = dynamic_cast<IGatherWrite*>(&channel);
+    }
     const bool registered = channel.registerCallback(this);
     QEL_ASSERT(registered);
     const bool started = channel.startup();
@@ -396,11 +489,14 @@ void CSpdCommunicationChannelContext::stop()
     {
         CMutexGuard guard(m_lock);
         m_connected = false;
+        m_gather = nullptr;
         m_queue.clear();
         m_behindFraming.clear();
         m_framing = 0;
         m_queuedBytes = 0;
     }
+    // The channel may go once stopped.
+    waitForWriteAtOnce();
     if (m_channel != nullptr) {
         m_channel->disable();
         m_channel->unregisterCallback(this);
@@ -467,6 +563,8 @@ void CSpdCommunicationChannelContext::handleDisconnected()
         m_receivePaused = false;
         dropWaitingLocked();
     }
+    // The channel takes the next peer only once the lost link's writer has let go of it.
+    waitForWriteAtOnce();
     QEL_TRACE(SPDS::traceChannel(), Level::Info, Category::Default, m_name, ": link lost");
     reportLinkLost();
     enableChannel();

@@ -14,7 +14,11 @@
 // - sends queued messages in flush order, several small ones in one channel send, and tells
 //   each port onSent once its message has gone out; a big message is framed piece by piece
 //   and its first pieces go out while the sender frames the rest (messages queued meanwhile
-//   follow it);
+//   follow it). Over a channel that writes several buffers at once (IGatherWrite), a big
+//   message sent while nothing else is being sent is written on the sender's thread straight
+//   from its bytes, packet headers beside them; what the channel does not take at once is
+//   framed and queued ahead of everything else, and a message written whole tells its port
+//   onSent before the send returns;
 // - on the link's loss drops unfinished messages, the messages waiting in the ports and the
 //   send queue, tells every port onConnectionFailed and then onDisconnected, and enables the
 //   channel again for the next peer (a channel that cannot be enabled is tried again each
@@ -28,7 +32,8 @@
 // is under way at a time, and its bytes are read before the next one starts.
 //
 // Registration and sending work on any thread; callbacks are made on the context's thread
-// (onConnectionFailed of a refused send on the sender's), never under the context's lock.
+// (onConnectionFailed of a refused send and onSent of a message written whole at once on the
+// sender's), never under the context's lock.
 #pragma once
 
 #include <cstddef>
@@ -51,6 +56,7 @@ class IProtokollCB;
 namespace SPDS {
 
 class CSpdPortCore;
+class IGatherWrite;
 
 class CSpdCommunicationChannelContext : public OXF::OMReactive,
                                         private IOPI::ICommunicationChannelCB,
@@ -146,6 +152,10 @@ private:
     void reportLinkLost();
     void handleReceived(std::int32_t length);
     void handleSent();
+    // Writes a message of at least gatherLimit bytes through the gather write while nothing
+    // else is being sent; false when the usual way must take it.
+    bool writeAtOnce(CSpdPortCore& port, const std::string& message, std::uint32_t link);
+    void waitForWriteAtOnce();
     void handleProtocolError(const char* what);
     void enableChannel();
     void startReceive();
@@ -171,6 +181,9 @@ private:
 
     // Guards what senders, readers and registrations on other threads share with the thread.
     OSSI::CMutex m_lock;
+    // The channel's gather write from start to stop, and whether a sender uses it now.
+    IGatherWrite* m_gather = nullptr;
+    bool m_writingAtOnce = false;
     std::map<std::uint8_t, std::shared_ptr<CSpdPortCore>> m_ports;
     bool m_connected = false;
     std::uint32_t m_link = 0;  // the last link's number

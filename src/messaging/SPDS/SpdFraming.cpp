@@ -2,10 +2,23 @@
 
 namespace SPDS::Framing {
 
+std::size_t packetCount(std::size_t messageSize)
+{
+    return messageSize == 0 ? 1 : (messageSize + maxPayload - 1) / maxPayload;
+}
+
 std::size_t framedSize(std::size_t messageSize)
 {
-    const std::size_t packets = messageSize == 0 ? 1 : (messageSize + maxPayload - 1) / maxPayload;
-    return messageSize + packets * headerSize;
+    return messageSize + packetCount(messageSize) * headerSize;
+}
+
+void writeHeader(char* header, std::uint8_t protocolId, std::size_t length, bool last)
+{
+    header[0] = static_cast<char>(sync);
+    header[1] = static_cast<char>(protocolId);
+    header[2] = static_cast<char>(last ? flagEnd : 0);
+    header[3] = static_cast<char>(length & 0xFF);
+    header[4] = static_cast<char>(length >> 8);
 }
 
 void appendPackets(std::string& out, std::uint8_t protocolId, const char* data, std::size_t size, bool end)
@@ -14,14 +27,33 @@ void appendPackets(std::string& out, std::uint8_t protocolId, const char* data, 
     std::size_t offset = 0;
     do {
         const std::size_t length = size - offset < maxPayload ? size - offset : maxPayload;
-        const bool last = end && offset + length == size;
-        const char header[headerSize] = {static_cast<char>(sync), static_cast<char>(protocolId),
-                                         static_cast<char>(last ? flagEnd : 0), static_cast<char>(length & 0xFF),
-                                         static_cast<char>(length >> 8)};
+        char header[headerSize];
+        writeHeader(header, protocolId, length, end && offset + length == size);
         out.append(header, headerSize);
         out.append(data + offset, length);
         offset += length;
     } while (offset < size);
+}
+
+void appendPacketsFrom(std::string& out, std::uint8_t protocolId, const char* data, std::size_t size, std::size_t skip)
+{
+    // Every packet but the last is full: the skip ends in packet skip / (header + payload).
+    const std::size_t packet = skip / (headerSize + maxPayload);
+    const std::size_t into = skip % (headerSize + maxPayload);
+    const std::size_t offset = packet * maxPayload;
+    if (offset >= size && size != 0) return;
+    const std::size_t length = size - offset < maxPayload ? size - offset : maxPayload;
+    const bool last = offset + length == size;
+    out.reserve(out.size() + framedSize(size) - skip);
+    if (into < headerSize) {
+        char header[headerSize];
+        writeHeader(header, protocolId, length, last);
+        out.append(header + into, headerSize - into);
+        out.append(data + offset, length);
+    } else {
+        out.append(data + offset + (into - headerSize), length - (into - headerSize));
+    }
+    if (!last) appendPackets(out, protocolId, data + offset + length, size - offset - length);
 }
 
 }  // namespace SPDS::Framing

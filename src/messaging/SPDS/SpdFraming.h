@@ -27,10 +27,15 @@ constexpr std::uint8_t announcementId = 0;
 constexpr std::uint8_t stateClosed = 0;
 constexpr std::uint8_t stateOpened = 1;
 
-// The bytes that a message of that size takes on the channel.
+// The bytes that a message of that size takes on the channel, and its packets.
 std::size_t framedSize(std::size_t messageSize);
+std::size_t packetCount(std::size_t messageSize);
+// The header of a packet with that payload length.
+void writeHeader(char* header, std::uint8_t protocolId, std::size_t length, bool last);
 // Appends the packets of one message of the id; without end, the packets of a leading part
 // of it (a whole number of full packets), none with the END flag.
 void appendPackets(std::string& out, std::uint8_t protocolId, const char* data, std::size_t size, bool end = true);
+// Appends the packets of a whole message but for their first skip bytes.
+void appendPacketsFrom(std::string& out, std::uint8_t protocolId, const char* data, std::size_t size, std::size_t skip);
 
 }  // namespace SPDS::Framing

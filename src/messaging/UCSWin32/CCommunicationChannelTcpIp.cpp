@@ -233,6 +233,22 @@ void CCommunicationChannelTcpIp::trySend()
     }
 }
 
+std::size_t CCommunicationChannelTcpIp::writeAtOnce(const iovec* parts, int count)
+{
+    CMutexGuard guard(getLock());
+    if (m_peerFd < 0 || m_sendData != nullptr) return 0;
+    msghdr message{};
+    message.msg_iov = const_cast<iovec*>(parts);
+    message.msg_iovlen = static_cast<std::size_t>(count);
+    for (;;) {
+        const ssize_t written = ::sendmsg(m_peerFd, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (written >= 0) return static_cast<std::size_t>(written);
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) loseLink("send failed", errno);
+        return 0;
+    }
+}
+
 void CCommunicationChannelTcpIp::acceptPeer()
 {
     sockaddr_storage address{};

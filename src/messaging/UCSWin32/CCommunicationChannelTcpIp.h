@@ -13,6 +13,8 @@
 // (whatever one read delivers, at least a byte) and send (all bytes, then notifySent); it
 // reports under the channel's lock. A receive or send that can complete at once completes
 // inside the call; one that cannot is added to what the I/O thread watches, without waking it.
+// Its user may also write several buffers at once on its own thread while no send is under way
+// (SPDS::IGatherWrite).
 //
 // The channel registers with the I/O-point manager under its name when it is made (when a
 // manager exists) and unregisters when it is deleted.
@@ -24,10 +26,11 @@
 #include <thread>
 
 #include "io/IOPI/CCommunicationChannelAbstract.h"
+#include "messaging/SPDS/IGatherWrite.h"
 
 namespace UCSWin32 {
 
-class CCommunicationChannelTcpIp : public IOPI::CCommunicationChannelAbstract {
+class CCommunicationChannelTcpIp : public IOPI::CCommunicationChannelAbstract, public SPDS::IGatherWrite {
 public:
     static constexpr const char* pointName = "comHostViaTcpIp";
     static constexpr const char* defaultAddress = "127.0.0.1";
@@ -43,6 +46,8 @@ public:
     std::string getDescription() override;
     const std::string& getAddress() const { return m_address; }
     std::uint16_t getPort() const { return m_port.load(); }
+
+    std::size_t writeAtOnce(const iovec* parts, int count) override;
 
 protected:
     void doDisable() override;
