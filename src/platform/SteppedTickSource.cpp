@@ -5,20 +5,48 @@
 
 namespace host {
 
+// All but stopped under the source's lock.
 struct SteppedTickSource::Entry {
     std::chrono::milliseconds period;
-    std::chrono::milliseconds due;
+    std::chrono::milliseconds start;
+    std::uint64_t wanted = 1;
+    std::uint64_t served = 0;
+    bool resting = false;
     Callback onTick;
     std::atomic<bool> stopped{false};
+
+    std::chrono::milliseconds due() const { return start + period * static_cast<std::int64_t>(wanted); }
 };
 
 class SteppedTickSource::Timer final : public TickTimer {
 public:
-    explicit Timer(std::shared_ptr<Entry> entry) : entry_(std::move(entry)) {}
+    Timer(SteppedTickSource& source, std::shared_ptr<Entry> entry) : source_(source), entry_(std::move(entry)) {}
     ~Timer() override { stop(); }
     void stop() override { entry_->stopped = true; }
 
+    std::uint64_t elapsed() const override
+    {
+        std::lock_guard lock(source_.mutex_);
+        return static_cast<std::uint64_t>((source_.now_ - entry_->start) / entry_->period);
+    }
+    std::uint64_t served() const override
+    {
+        std::lock_guard lock(source_.mutex_);
+        return entry_->served;
+    }
+    void rest() override
+    {
+        std::lock_guard lock(source_.mutex_);
+        entry_->resting = true;
+    }
+    void callAt(std::uint64_t tick) override
+    {
+        std::lock_guard lock(source_.mutex_);
+        entry_->wanted = std::min(entry_->wanted, std::max(tick, entry_->served + 1));
+    }
+
 private:
+    SteppedTickSource& source_;
     std::shared_ptr<Entry> entry_;
 };
 
@@ -28,9 +56,9 @@ std::unique_ptr<TickTimer> SteppedTickSource::startPeriodic(std::chrono::millise
     entry->period = std::max(period, std::chrono::milliseconds(1));
     entry->onTick = std::move(onTick);
     std::lock_guard lock(mutex_);
-    entry->due = now_ + entry->period;
+    entry->start = now_;
     entries_.push_back(entry);
-    return std::make_unique<Timer>(std::move(entry));
+    return std::make_unique<Timer>(*this, std::move(entry));
 }
 
 void SteppedTickSource::advance(std::chrono::milliseconds by)
@@ -39,16 +67,20 @@ void SteppedTickSource::advance(std::chrono::milliseconds by)
     const auto target = now_ + by;
     for (;;) {
         std::erase_if(entries_, [](const auto& entry) { return entry->stopped.load(); });
-        auto next = std::min_element(entries_.begin(), entries_.end(),
-                                     [](const auto& a, const auto& b) { return a->due < b->due; });
-        if (next == entries_.end() || (*next)->due > target) break;
-        std::shared_ptr<Entry> entry = *next;
-        now_ = entry->due;
-        entry->due += entry->period;
+        std::shared_ptr<Entry> next;
+        for (const auto& entry : entries_) {
+            if (entry->wanted != TickTimer::never && (!next || entry->due() < next->due())) next = entry;
+        }
+        if (!next || next->due() > target) break;
+        // A late tick (asked for after its time) comes at once.
+        now_ = std::max(now_, next->due());
+        next->served = next->wanted;
+        next->wanted = next->resting ? TickTimer::never : next->served + 1;
+        ++callbacks_;
         lock.unlock();
-        const bool keepGoing = entry->onTick();
+        const bool keepGoing = next->onTick();
         lock.lock();
-        if (!keepGoing) entry->stopped = true;
+        if (!keepGoing) next->stopped = true;
     }
     now_ = target;
 }
@@ -64,6 +96,12 @@ std::size_t SteppedTickSource::runningTimers() const
     std::lock_guard lock(mutex_);
     return static_cast<std::size_t>(
         std::count_if(entries_.begin(), entries_.end(), [](const auto& entry) { return !entry->stopped.load(); }));
+}
+
+std::size_t SteppedTickSource::callbacks() const
+{
+    std::lock_guard lock(mutex_);
+    return callbacks_;
 }
 
 }  // namespace host

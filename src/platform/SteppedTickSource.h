@@ -18,6 +18,7 @@ public:
     SteppedTickSource(const SteppedTickSource&) = delete;
     SteppedTickSource& operator=(const SteppedTickSource&) = delete;
 
+    // The timers must not outlive the source.
     std::unique_ptr<TickTimer> startPeriodic(std::chrono::milliseconds period, Callback onTick) override;
 
     // Moves the time forward, running every callback that falls due on the way.
@@ -25,6 +26,8 @@ public:
     std::chrono::milliseconds now() const;
     // Timers neither stopped nor ended by their callback.
     std::size_t runningTimers() const;
+    // Callbacks run so far, of all timers.
+    std::size_t callbacks() const;
 
 private:
     struct Entry;
@@ -32,6 +35,7 @@ private:
 
     mutable std::mutex mutex_;
     std::chrono::milliseconds now_{0};
+    std::size_t callbacks_ = 0;
     std::vector<std::shared_ptr<Entry>> entries_;
 };
 

@@ -15,19 +15,30 @@ namespace {
 class SteadyTickTimer final : public TickTimer {
 public:
     SteadyTickTimer(std::chrono::milliseconds period, TickSource::Callback onTick)
-        : shared_(std::make_shared<Shared>())
+        : shared_(std::make_shared<Shared>(period))
     {
-        thread_ = std::thread([shared = shared_, period, onTick = std::move(onTick)] {
+        thread_ = std::thread([shared = shared_, onTick = std::move(onTick)] {
             pthread_setname_np(pthread_self(), "tick");
-            auto due = std::chrono::steady_clock::now() + period;
             std::unique_lock lock(shared->mutex);
             for (;;) {
-                if (shared->changed.wait_until(lock, due, [&] { return shared->stopping; })) return;
+                if (shared->stopping) return;
+                if (shared->wanted == never) {
+                    shared->changed.wait(lock);
+                    continue;
+                }
+                const auto due = shared->start + shared->period * static_cast<std::int64_t>(shared->wanted);
+                if (std::chrono::steady_clock::now() < due) {
+                    // Woken early by a tick asked for sooner, or by stop: look again.
+                    shared->changed.wait_until(lock, due);
+                    continue;
+                }
+                const std::uint64_t tick = shared->wanted;
+                shared->served.store(tick, std::memory_order_release);
+                shared->wanted = shared->resting ? never : tick + 1;
                 lock.unlock();
                 const bool keepGoing = onTick();
                 lock.lock();
                 if (!keepGoing) return;
-                due += period;
             }
         });
     }
@@ -49,11 +60,42 @@ public:
         }
     }
 
+    std::uint64_t elapsed() const override
+    {
+        const auto since = std::chrono::steady_clock::now() - shared_->start;
+        return since < decltype(since)::zero() ? 0 : static_cast<std::uint64_t>(since / shared_->period);
+    }
+
+    std::uint64_t served() const override { return shared_->served.load(std::memory_order_acquire); }
+
+    void rest() override
+    {
+        std::lock_guard lock(shared_->mutex);
+        shared_->resting = true;
+    }
+
+    void callAt(std::uint64_t tick) override
+    {
+        std::lock_guard lock(shared_->mutex);
+        tick = std::max(tick, shared_->served.load(std::memory_order_relaxed) + 1);
+        if (tick >= shared_->wanted) return;
+        shared_->wanted = tick;
+        // Wakes the thread only when it sleeps towards a later tick (or none).
+        shared_->changed.notify_one();
+    }
+
 private:
     struct Shared {
+        explicit Shared(std::chrono::milliseconds period) : period(period) {}
+        const std::chrono::milliseconds period;
+        const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
         std::mutex mutex;
         std::condition_variable changed;
         bool stopping = false;
+        bool resting = false;
+        // The next tick to call back; never while resting with none asked for.
+        std::uint64_t wanted = 1;
+        std::atomic<std::uint64_t> served{0};
     };
 
     std::shared_ptr<Shared> shared_;

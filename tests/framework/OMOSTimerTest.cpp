@@ -2,8 +2,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
+
+#include "FrameworkTesting.h"
 
 #include "framework/OXF/OMOSFactory.h"
 #include "framework/OXF/OMOSTimer.h"
@@ -190,4 +195,51 @@ TEST_F(RealTimerTest, DeletingTheIdleTimerEndsItsThread)
     ASSERT_TRUE(eventually([&] { return counter.calls.load() >= 1; }));
     timer.reset();
     EXPECT_TRUE(handle.hasEnded()) << "no callback can follow the deletion";
+}
+
+namespace {
+
+class TickWakeUpTest : public framework_testing::FrameworkTest {
+protected:
+    // The state letter of a thread of this process, as the OS shows it.
+    static char stateOf(std::uint32_t thread)
+    {
+        std::ifstream file("/proc/self/task/" + std::to_string(thread) + "/stat");
+        std::string stat;
+        std::getline(file, stat);
+        const auto end = stat.rfind(')');
+        return end == std::string::npos || end + 2 >= stat.size() ? '?' : stat[end + 2];
+    }
+};
+
+struct Sending {
+    framework_testing::Recorder* recorder;
+    bool handledDuringCallback = true;
+    static void tick(void* raw)
+    {
+        auto* self = static_cast<Sending*>(raw);
+        self->recorder->send(new framework_testing::evCounted(1));
+        self->recorder->send(new framework_testing::evCounted(2));
+        std::this_thread::sleep_for(50ms);
+        self->handledDuringCallback = !self->recorder->values().empty();
+    }
+};
+
+}  // namespace
+
+// A thread that gets several things from one tick is woken once, after the tick's callback.
+TEST_F(TickWakeUpTest, TheThreadsATickSendsToAreWokenOnceItsCallbackHasReturned)
+{
+    auto& recorder = make<framework_testing::Recorder>(startedThread("worker"));
+    ASSERT_TRUE(recorder.flush());
+    const std::uint32_t worker = recorder.threadIds().back();
+    ASSERT_TRUE(eventually([&] { return stateOf(worker) == 'S'; }));  // waiting on its queue
+
+    Sending sending{&recorder};
+    std::unique_ptr<OXF::OMOSTimer> timer(OXF::getOSFactory()->createTimer(10, Sending::tick, &sending));
+    ticks.advance(10ms);
+    timer.reset();
+    EXPECT_FALSE(sending.handledDuringCallback);
+    ASSERT_TRUE(recorder.flush());
+    EXPECT_EQ(recorder.values(), (std::vector<int>{1, 2}));
 }

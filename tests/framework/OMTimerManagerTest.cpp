@@ -54,7 +54,111 @@ protected:
     void bigTicks(int count) { ticks.advance(std::chrono::milliseconds(std::int64_t{bigTick} * count)); }
 };
 
+// The timer manager on a tick timer of its own (no tick-timer factory, which the first
+// initialisation of a test program finds installed), which rests between the ticks it asks for.
+class OwnTickTest : public OMTimerManagerTest {
+protected:
+    void SetUp() override
+    {
+        OMTimerManagerTest::SetUp();
+        // Clean-up sleeps one tick; without a timer manager it does not.
+        OXF::OMTimerManager::destroy();
+        OXF::cleanup();
+        OXF::setShuttingDown(false);
+        ASSERT_TRUE(OXF::init(tickMs(), maximumTimers(), true));
+        ASSERT_EQ(OXF::getTickTimerFactory(), nullptr);
+    }
+    // Callbacks of the tick timer while the clock moves on by that many ticks.
+    std::size_t callbacksOver(int count)
+    {
+        const std::size_t before = ticks.callbacks();
+        tick(count);
+        return ticks.callbacks() - before;
+    }
+};
+
+class OwnBigTickTest : public OwnTickTest {
+protected:
+    static constexpr std::uint32_t bigTick = 1u << 20;
+    std::uint32_t tickMs() const override { return bigTick; }
+    void TearDown() override
+    {
+        OXF::OMTimerManager::destroy();
+        OwnTickTest::TearDown();
+    }
+    void bigTicks(std::int64_t count) { ticks.advance(std::chrono::milliseconds(std::int64_t{bigTick} * count)); }
+};
+
 }  // namespace
+
+TEST_F(OwnTickTest, TheTickRestsUntilTheEarliestTimeoutWhichFallsDueOnItsTick)
+{
+    Recorder& recorder = make<Recorder>(startedThread("worker"));
+    tick(1);  // the first tick comes before anything was asked for
+    ASSERT_NE(recorder.scheduleTimeout(1000, nullptr), nullptr);
+    ASSERT_NE(recorder.scheduleTimeout(2500, nullptr), nullptr);
+
+    EXPECT_EQ(callbacksOver(99), 0u);
+    ASSERT_TRUE(recorder.flush());
+    EXPECT_EQ(timeoutsOf(recorder), 0);
+    EXPECT_EQ(callbacksOver(1), 1u);
+    ASSERT_TRUE(recorder.flush());
+    EXPECT_EQ(timeoutsOf(recorder), 1);
+
+    EXPECT_EQ(callbacksOver(149), 0u);
+    EXPECT_EQ(callbacksOver(1), 1u);
+    ASSERT_TRUE(recorder.flush());
+    EXPECT_EQ(timeoutsOf(recorder), 2);
+    EXPECT_EQ(callbacksOver(1000), 0u) << "nothing pending: no tick at all";
+    EXPECT_EQ(timers().getNow(), 12510u);
+}
+
+TEST_F(OwnTickTest, ATimeoutSetAfterARestCountsItsDelayFromTheClock)
+{
+    Recorder& recorder = make<Recorder>(startedThread("worker"));
+    tick(50);
+    EXPECT_EQ(timers().getNow(), 500u);
+    ticks.advance(std::chrono::milliseconds(5));  // between two ticks
+    ASSERT_NE(recorder.scheduleTimeout(30, nullptr), nullptr);
+
+    tick(2);
+    ASSERT_TRUE(recorder.flush());
+    EXPECT_EQ(timeoutsOf(recorder), 0);
+    tick(1);
+    ASSERT_TRUE(recorder.flush());
+    EXPECT_EQ(timeoutsOf(recorder), 1);
+}
+
+TEST_F(OwnTickTest, ATimeoutAskedForSoonerWakesTheRestingTickEarlier)
+{
+    Recorder& recorder = make<Recorder>(startedThread("worker"));
+    ASSERT_NE(recorder.scheduleTimeout(500, nullptr), nullptr);
+    tick(10);
+    ASSERT_NE(recorder.scheduleTimeout(20, nullptr), nullptr);
+    tick(2);
+    ASSERT_TRUE(recorder.flush());
+    EXPECT_EQ(timeoutsOf(recorder), 1);
+    tick(37);
+    ASSERT_TRUE(recorder.flush());
+    EXPECT_EQ(timeoutsOf(recorder), 1);
+    tick(1);
+    ASSERT_TRUE(recorder.flush());
+    EXPECT_EQ(timeoutsOf(recorder), 2);
+}
+
+TEST_F(OwnBigTickTest, WithNothingPendingTheClockPassesTheTopBitAsOftenAsItsTicksDo)
+{
+    Recorder& recorder = make<Recorder>(startedThread("worker"));
+    bigTicks(5000);  // the clock passes 2^31 twice
+    EXPECT_EQ(timers().getNow(), (5000u % 2048u) * bigTick);
+    ASSERT_NE(recorder.scheduleTimeout(static_cast<std::int32_t>(3 * bigTick), nullptr), nullptr);
+    bigTicks(2);
+    ASSERT_TRUE(recorder.flush());
+    EXPECT_EQ(timeoutsOf(recorder), 0);
+    bigTicks(1);
+    ASSERT_TRUE(recorder.flush());
+    EXPECT_EQ(timeoutsOf(recorder), 1);
+}
 
 TEST_P(TimeoutFiringTest, FiresOnceAfterTheTicksItsDelayTakes)
 {

@@ -197,6 +197,88 @@ TEST_F(CMsgTimerTest, FrameworkTimeoutsAndMessageTimersRunOnTheSameTick)
     EXPECT_EQ(recorder.ids(), (std::vector<int>{OXF::OMTimeoutEventId, framework_testing::evProbe::eventId}));
 }
 
+TEST_F(CMsgTimerTest, TheTickRestsBetweenExpiriesWhileTheCountFollowsTheClock)
+{
+    Worker b = worker("B");
+    auto& probe = makeOn<TickProbe>(b);
+    MSGI::IMsgChannel::startMessaging();
+    step();  // the count starts with the first tick after messaging has started
+    const std::uint32_t begun = CTimerCBMgr::instance().getTickCount();
+    b.run([&] { probe.startPeriodic(100); });
+
+    const std::size_t callbacks = ticks.callbacks();
+    stepAndSettle(b, 55);
+    EXPECT_EQ(CTimerCBMgr::instance().getTickCount(), begun + 55);
+    stepAndSettle(b, 45);
+    EXPECT_EQ(probe.ticks(), 10);
+    EXPECT_EQ(ticks.callbacks() - callbacks, 10u) << "one tick per expiry, none in between";
+    EXPECT_EQ(CTimerCBMgr::instance().getTickCount(), begun + 100);
+}
+
+TEST_F(CMsgTimerTest, ATimerStartedAfterARestCountsFromTheClock)
+{
+    Worker b = worker("B");
+    auto& probe = makeOn<TickProbe>(b);
+    MSGI::IMsgChannel::startMessaging();
+    step(50);
+    ticks.advance(std::chrono::milliseconds(4));  // between two ticks
+    b.run([&] { probe.startOnce(30); });
+    stepAndSettle(b, 2);
+    EXPECT_EQ(probe.ticks(), 0);
+    stepAndSettle(b, 1);
+    EXPECT_EQ(probe.ticks(), 1);
+}
+
+TEST_F(CMsgTimerTest, TimersOfManyPeriodsAndPhasesExpireAtTheCountsTheirPeriodsGive)
+{
+    struct Plan {
+        std::uint32_t periodMs;
+        int startAt;  // ticks after the first
+        int stopAt;   // 0: runs to the end
+    };
+    // Thirty timers, every other one stopped on the way, from a fixed pseudo-random sequence.
+    std::vector<Plan> plans;
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](std::uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % below;
+    };
+    for (int i = 0; i < 30; ++i) {
+        const std::uint32_t period = 10 * (1 + next(30));
+        const int start = static_cast<int>(next(20));
+        plans.push_back({period, start, i % 2 == 0 ? 0 : start + 1 + static_cast<int>(next(250))});
+    }
+    constexpr int kTicks = 300;
+    Worker b = worker("B");
+    std::vector<TickProbe*> probes;
+    std::vector<std::vector<std::uint32_t>> counts(plans.size());
+    for (std::size_t i = 0; i < plans.size(); ++i) {
+        probes.push_back(&makeOn<TickProbe>(b));
+        probes.back()->onTick = [&counts, i](TickProbe&) { counts[i].push_back(CTimerCBMgr::instance().getTickCount()); };
+    }
+    MSGI::IMsgChannel::startMessaging();
+    step();
+    const std::uint32_t begun = CTimerCBMgr::instance().getTickCount();
+    std::vector<std::vector<std::uint32_t>> expected(plans.size());
+    for (int t = 0; t <= kTicks; ++t) {
+        b.run([&] {
+            for (std::size_t i = 0; i < plans.size(); ++i) {
+                if (plans[i].startAt == t) probes[i]->startPeriodic(plans[i].periodMs);
+                if (plans[i].stopAt != 0 && plans[i].stopAt == t) probes[i]->stop();
+            }
+        });
+        stepAndSettle(b, 1);
+    }
+    for (std::size_t i = 0; i < plans.size(); ++i) {
+        const int end = plans[i].stopAt != 0 ? plans[i].stopAt : kTicks + 1;
+        const int period = static_cast<int>(plans[i].periodMs / 10);
+        for (int at = plans[i].startAt + period; at <= end; at += period) {
+            expected[i].push_back(begun + static_cast<std::uint32_t>(at));
+        }
+        EXPECT_EQ(counts[i], expected[i]) << "timer " << i;
+    }
+}
+
 TEST_F(CMsgTimerTest, StartFailures)
 {
     Worker b = worker("B");

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -103,4 +105,90 @@ TEST(SteadyTickSourceTest, TimerMayBeDestroyedFromItsOwnCallback)
     });
     published = timer.release();
     EXPECT_TRUE(eventually([&] { return done.load(); }));
+}
+
+TEST(SteppedTickSourceTest, ARestingTimerCallsBackOnlyAtTheTicksAskedFor)
+{
+    host::SteppedTickSource source;
+    std::vector<std::uint64_t> served;
+    host::TickTimer* timer = nullptr;
+    auto owned = source.startPeriodic(10ms, [&] {
+        served.push_back(timer->served());
+        if (timer->served() == 3) timer->callAt(7);
+        return true;
+    });
+    timer = owned.get();
+    timer->rest();
+    source.advance(10ms);  // the first tick was asked for at the start
+    timer->callAt(3);
+    timer->callAt(5);  // later than one asked for already: changes nothing
+
+    source.advance(90ms);
+    EXPECT_EQ(served, (std::vector<std::uint64_t>{1, 3, 7}));
+    EXPECT_EQ(timer->elapsed(), 10u);
+
+    // A tick already served means the next one, which is late and comes at once.
+    timer->callAt(5);
+    source.advance(0ms);
+    EXPECT_EQ(served.back(), 8u);
+    timer->callAt(11);
+    source.advance(9ms);
+    EXPECT_EQ(served.size(), 4u);
+    source.advance(1ms);
+    EXPECT_EQ(served.back(), 11u);
+    EXPECT_EQ(source.callbacks(), 5u);
+    EXPECT_EQ(source.now(), 110ms);
+}
+
+TEST(SteadyTickSourceTest, ARestingTimerSleepsUntilTheTickAskedForFromAnotherThread)
+{
+    using Clock = std::chrono::steady_clock;
+    std::atomic<int> calls{0};
+    std::atomic<std::uint64_t> servedTick{0};
+    std::atomic<Clock::rep> calledAt{0};
+    host::TickTimer* timer = nullptr;
+    const auto started = Clock::now();
+    auto owned = host::steadyTickSource().startPeriodic(5ms, [&] {
+        servedTick = timer->served();
+        calledAt = Clock::now().time_since_epoch().count();
+        ++calls;
+        return true;
+    });
+    timer = owned.get();
+    timer->rest();
+    ASSERT_TRUE(eventually([&] { return calls.load() == 1; }));  // the first tick was asked for at the start
+
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(calls.load(), 1) << "nothing asked for: no callback";
+    const std::uint64_t asked = timer->elapsed() + 8;
+    timer->callAt(asked);
+    ASSERT_TRUE(eventually([&] { return calls.load() == 2; }));
+    EXPECT_EQ(servedTick.load(), asked);
+    // Not before its time: the tick is due 8 periods after the one that had passed.
+    EXPECT_GE(Clock::time_point(Clock::duration(calledAt.load())), started + static_cast<int>(asked) * 5ms);
+    EXPECT_GE(timer->elapsed(), asked);
+}
+
+TEST(SteadyTickSourceTest, TicksAskedForThatAreDueAlreadyComeAtOnceInOrder)
+{
+    std::vector<std::uint64_t> served;
+    std::mutex mutex;
+    host::TickTimer* timer = nullptr;
+    auto owned = host::steadyTickSource().startPeriodic(1ms, [&] {
+        const std::uint64_t tick = timer->served();
+        std::lock_guard lock(mutex);
+        served.push_back(tick);
+        // Each one asks for the tick after the next, which is due already after the first.
+        if (tick == 1) std::this_thread::sleep_for(30ms);
+        if (served.size() < 5) timer->callAt(tick + 2);
+        return true;
+    });
+    timer = owned.get();
+    timer->rest();
+    ASSERT_TRUE(eventually([&] {
+        std::lock_guard lock(mutex);
+        return served.size() == 5;
+    }));
+    owned.reset();
+    EXPECT_EQ(served, (std::vector<std::uint64_t>{1, 3, 5, 7, 9}));
 }

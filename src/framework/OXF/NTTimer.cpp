@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "framework/OXF/OMDeferredWakeUps.h"
 #include "framework/OXF/OXF.h"
 #include "platform/Clock.h"
 #include "platform/TickSource.h"
@@ -12,6 +13,7 @@ namespace OXF {
 bool NTTimer::Tick::operator()()
 {
     if (stop.load() || isShuttingDown()) return false;
+    const OMDeferredWakeUps wakeUps;
     callback(parameter);
     return true;
 }
@@ -60,6 +62,33 @@ void NTTimer::getThreadHandle(OMOSThreadHandle& handle)
 void NTTimer::setAffinity(std::uint32_t mask)
 {
     idleThread_.setAffinity(mask);
+}
+
+bool NTTimer::keepsClock() const
+{
+    return periodic_ != nullptr;
+}
+
+std::uint64_t NTTimer::getElapsedTicks() const
+{
+    return periodic_ ? periodic_->elapsed() : 0;
+}
+
+std::uint64_t NTTimer::getServedTick() const
+{
+    return periodic_ ? periodic_->served() : 0;
+}
+
+bool NTTimer::rest()
+{
+    if (!periodic_) return false;
+    periodic_->rest();
+    return true;
+}
+
+void NTTimer::callBackAt(std::uint64_t tick)
+{
+    if (periodic_) periodic_->callAt(tick);
 }
 
 }  // namespace OXF

@@ -1,7 +1,8 @@
 // The tick timers of the OS layer. The periodic timer calls back every max(1, tick) ms from a
-// host tick source; the idle timer calls back about once per millisecond from its own thread,
-// which sleeps 1 ms between calls at the lowest priority. Both stop calling back once the
-// framework is shutting down.
+// host tick source and keeps the tick clock (it may rest); the idle timer calls back about once
+// per millisecond from its own thread, which sleeps 1 ms between calls at the lowest priority.
+// Both stop calling back once the framework is shutting down. The threads woken by what one
+// callback sends are woken once it has returned, each once (OMDeferredWakeUps).
 #pragma once
 
 #include <atomic>
@@ -34,6 +35,11 @@ public:
 
     void getThreadHandle(OMOSThreadHandle& handle) override;
     void setAffinity(std::uint32_t mask) override;
+    bool keepsClock() const override;
+    std::uint64_t getElapsedTicks() const override;
+    std::uint64_t getServedTick() const override;
+    bool rest() override;
+    void callBackAt(std::uint64_t tick) override;
 
     std::uint32_t getTick() const { return tickMs_; }
 

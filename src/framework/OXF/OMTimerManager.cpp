@@ -8,7 +8,6 @@
 
 #include "framework/OXF/IOxfReactive.h"
 #include "framework/OXF/IOxfTickTimerFactory.h"
-#include "framework/OXF/OMDeferredWakeUps.h"
 #include "framework/OXF/OMOSEventFlag.h"
 #include "framework/OXF/OMOSEventGenerationParams.h"
 #include "framework/OXF/OMOSFactory.h"
@@ -94,8 +93,11 @@ void OMTimerManager::destroy()
     OMTimerManager* manager = current.load();
     if (!manager) return;
     // The tick stops first, so nothing fires while the rest is taken down.
-    delete manager->tickTimer_;
+    manager->lockHeap();
+    OMOSTimer* const timer = manager->tickTimer_;
     manager->tickTimer_ = nullptr;
+    manager->unlockHeap();
+    delete timer;
     current.store(nullptr);
     simulated.store(nullptr);
     manager->lockHeap();
@@ -113,6 +115,7 @@ void OMTimerManager::revive(std::uint32_t tickMs, bool realTime)
     suspended_ = false;
     busyThreads_ = 0;
     now_ = 0;
+    clockTick_ = 0;
     retired_ = false;
     unlockHeap();
 }
@@ -147,20 +150,36 @@ void OMTimerManager::startTimer()
     busyLock_->lock();
     busyThreads_ = 0;
     busyLock_->unlock();
-    if (tickTimer_) return;
+    lockHeap();
+    const bool running = tickTimer_ != nullptr;
+    unlockHeap();
+    if (running) return;
     IOxfTickTimerFactory* factory = getTickTimerFactory();
+    OMOSTimer* timer = nullptr;
     if (realTime_) {
-        tickTimer_ = factory ? factory->createRealTimeTimer(tick_, tick, this)
-                             : getOSFactory()->createTimer(tick_, tick, this);
+        timer = factory ? factory->createRealTimeTimer(tick_, tick, this) : getOSFactory()->createTimer(tick_, tick, this);
     } else {
-        tickTimer_ = factory ? factory->createSimulatedTimer(tick, this) : getOSFactory()->createIdleTimer(tick, this);
+        timer = factory ? factory->createSimulatedTimer(tick, this) : getOSFactory()->createIdleTimer(tick, this);
     }
+    lockHeap();
+    tickTimer_ = timer;
+    // A timer of its own calls back for nothing else: it may rest until the earliest timeout
+    // (a factory's timer rests when its factory says so).
+    if (timer && realTime_ && !factory) timer->rest();
+    if (OMOSTimer* ticking = clock()) {
+        catchUp();
+        askForEarliest(*ticking);
+    }
+    unlockHeap();
 }
 
 void OMTimerManager::cleanup()
 {
-    delete tickTimer_;
+    lockHeap();
+    OMOSTimer* const timer = tickTimer_;
     tickTimer_ = nullptr;
+    unlockHeap();
+    delete timer;
     lockHeap();
     while (!timeouts_.isEmpty()) {
         IOxfTimeout* timeout = timeouts_.top();
@@ -170,6 +189,7 @@ void OMTimerManager::cleanup()
         delete timeout;
     }
     now_ = 0;
+    clockTick_ = 0;
     unlockHeap();
 }
 
@@ -198,18 +218,21 @@ OMTimerManager::HeapLock::~HeapLock()
 void OMTimerManager::tick(void* raw)
 {
     auto* manager = static_cast<OMTimerManager*>(raw);
-    // The destinations' threads are woken once the heap is let go, not while it is held.
-    const OMDeferredWakeUps wakeUps;
+    // The destinations' threads are woken by the tick timer once the callback has returned.
     manager->lockHeap();
     if (manager->realTime_) {
-        manager->now_ += manager->tick_;
+        OMOSTimer* const timer = manager->clock();
+        // A timer without a clock calls back once per tick.
+        manager->advanceTo(timer ? timer->getServedTick() : manager->clockTick_ + 1);
+        manager->fireDue();
+        if (timer) manager->askForEarliest(*timer);
     } else {
         if (manager->busyLock_) manager->busyLock_->lock();
         const bool idle = manager->busyThreads_ == 0;
         if (manager->busyLock_) manager->busyLock_->unlock();
         if (idle) manager->jumpToEarliest();
+        manager->fireDue();
     }
-    manager->fireDue();
     manager->unlockHeap();
 }
 
@@ -247,12 +270,63 @@ void OMTimerManager::fireDue()
             postTimeout(timeout);
         }
     }
+    clearTopBit();
+}
+
+void OMTimerManager::clearTopBit()
+{
     if (now_ >= topBit) {
         // Every pending due time lies after now, so all carry the top bit: clearing it keeps
         // each remaining time and the heap order, and the clock never wraps.
         now_ &= ~topBit;
         for (ContainerIterator<IOxfTimeout*> it(timeouts_); *it; ++it) (*it)->setDueTime((*it)->getDueTime() & ~topBit);
     }
+}
+
+OMOSTimer* OMTimerManager::clock() const
+{
+    return realTime_ && tickTimer_ && tickTimer_->keepsClock() ? tickTimer_ : nullptr;
+}
+
+void OMTimerManager::advanceTo(std::uint64_t tick)
+{
+    if (tick <= clockTick_) return;
+    std::uint64_t total = now_ + (tick - clockTick_) * tick_;
+    clockTick_ = tick;
+    // Without timeouts the clock may have passed the top bit more than once; with one it has
+    // not reached that timeout's due time, which lies less than 2^31 ms after the time it was set.
+    if (timeouts_.isEmpty()) total %= topBit;
+    now_ = static_cast<std::uint32_t>(total);
+}
+
+void OMTimerManager::catchUp()
+{
+    OMOSTimer* const timer = clock();
+    if (!timer) return;
+    std::uint64_t target = timer->getElapsedTicks();
+    if (!timeouts_.isEmpty()) target = std::min(target, dueTick(*timeouts_.top()) - 1);
+    advanceTo(target);
+    clearTopBit();
+}
+
+std::uint64_t OMTimerManager::dueTick(const IOxfTimeout& timeout) const
+{
+    const std::uint32_t due = timeout.getDueTime();
+    if (due <= now_) return clockTick_ + 1;
+    if (tick_ == 0) return OMOSTimer::neverTick;
+    return clockTick_ + (std::uint64_t{due - now_} + tick_ - 1) / tick_;
+}
+
+void OMTimerManager::askForEarliest(OMOSTimer& timer)
+{
+    // Cancelled ones at the top go now rather than when they fall due, so that the timer does
+    // not wake for them.
+    while (!timeouts_.isEmpty() && timeouts_.top()->isCancelled()) {
+        IOxfTimeout* cancelled = timeouts_.top();
+        timeouts_.pop();
+        delete cancelled;
+    }
+    if (!timeouts_.isEmpty()) timer.callBackAt(dueTick(*timeouts_.top()));
 }
 
 void OMTimerManager::postTimeout(IOxfTimeout* timeout)
@@ -282,9 +356,13 @@ void OMTimerManager::postTimeout(IOxfTimeout* timeout)
 bool OMTimerManager::setTimeout(IOxfTimeout* timeout)
 {
     lockHeap();
+    catchUp();
     timeout->setDueTime(now_ + static_cast<std::uint32_t>(std::max<std::int32_t>(timeout->getDelay(), 0)));
     bool room = !retired_ && (timeouts_.getCount() < maximumTimers_ || deleteCancelled() > 0);
     const bool added = room && timeouts_.add(timeout);
+    if (added && timeouts_.top() == timeout) {
+        if (OMOSTimer* timer = clock()) timer->callBackAt(dueTick(*timeout));
+    }
     unlockHeap();
     return added;
 }
@@ -318,9 +396,10 @@ std::uint32_t OMTimerManager::scheduleFor(IOxfReactive* destination, std::int32_
     return getNow();
 }
 
-std::uint32_t OMTimerManager::getNow() const
+std::uint32_t OMTimerManager::getNow()
 {
     lockHeap();
+    catchUp();
     const std::uint32_t now = now_;
     unlockHeap();
     return now;

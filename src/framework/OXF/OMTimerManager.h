@@ -1,6 +1,10 @@
 // The one process-wide timer manager: it keeps the pending timeouts of every statechart in a heap
-// ordered by due time, advances its clock (ms, unsigned 32-bit, from 0) on every tick of its tick
-// timer, and sends each due timeout, as an event with id -2, to its reactive object's thread.
+// ordered by due time, advances its clock (ms, unsigned 32-bit, from 0) by one tick per tick of
+// its tick timer, and sends each due timeout, as an event with id -2, to its reactive object's
+// thread. On a tick timer that keeps a tick clock the manager asks to be called back only at the
+// tick of its earliest timeout; the ticks in between pass without a callback, and the clock
+// catches up with them whenever it is read, so that every timeout falls due at the tick it
+// would have fallen due at with a callback per tick.
 // In simulated time the clock instead jumps to the next due time whenever no thread is busy.
 #pragma once
 
@@ -36,13 +40,14 @@ public:
 
     // Jumps the clock to the earliest timeout that is not cancelled, then fires what is due.
     virtual void advanceAndFire();
-    virtual std::uint32_t getNow() const;
+    virtual std::uint32_t getNow();
     // Creates and sets a timeout for the destination (null in timeout when refused); returns now.
     virtual std::uint32_t scheduleFor(IOxfReactive* destination, std::int32_t delayMs, IOxfTimeout*& timeout);
     virtual void resume();
     virtual void suspend();
     // Creates the locks and the tick timer (from the installed tick-timer factory, else the OS
-    // factory's periodic timer, or its idle timer in simulated time).
+    // factory's periodic timer, which then rests between the ticks asked for, or its idle timer
+    // in simulated time).
     virtual void startTimer();
     // Sends a due timeout to its destination, naming the timer manager as sender. A timeout its
     // destination refuses (a terminating object) goes to that object's thread all the same, to
@@ -90,12 +95,26 @@ private:
 
     void lockHeap() const;
     void unlockHeap() const;
-    // Both under the heap lock.
+    // All under the heap lock.
     void jumpToEarliest();
     void fireDue();
+    void clearTopBit();
     std::int32_t deleteCancelled();
+    // The tick timer when it keeps a tick clock (real time only), else null.
+    OMOSTimer* clock() const;
+    // Moves the clock on to the tick of the tick timer (never back); nothing may fall due
+    // before that tick.
+    void advanceTo(std::uint64_t tick);
+    // The clock up to the tick timer's clock, short of the tick of the earliest timeout.
+    void catchUp();
+    // The tick at which the timeout falls due.
+    std::uint64_t dueTick(const IOxfTimeout& timeout) const;
+    // Asks the tick timer for the tick of the earliest timeout that is not cancelled.
+    void askForEarliest(OMOSTimer& timer);
 
     std::uint32_t now_ = 0;
+    // The tick of the tick timer's clock that now stands for.
+    std::uint64_t clockTick_ = 0;
     std::uint32_t tick_;
     bool realTime_;
     bool suspended_ = false;
@@ -107,6 +126,7 @@ private:
     // holding a retired manager finds them.
     OMOSMutex* heapLock_ = nullptr;
     OMOSMutex* busyLock_ = nullptr;
+    // Set and cleared under the heap lock.
     OMOSTimer* tickTimer_ = nullptr;
 };
 

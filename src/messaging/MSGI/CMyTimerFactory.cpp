@@ -1,5 +1,7 @@
 #include "messaging/MSGI/CMyTimerFactory.h"
 
+#include <memory>
+
 #include "framework/OXF/OMOSFactory.h"
 #include "framework/OXF/OMOSTimer.h"
 #include "framework/OXF/OXF.h"
@@ -8,6 +10,32 @@
 #include "platform/Thread.h"
 
 namespace MSGI {
+
+// The OS timer, made to rest and followed by the message timer table for as long as it lives.
+class CMyTimerFactory::Timer final : public OXF::OMOSTimer {
+public:
+    explicit Timer(OXF::OMOSTimer* timer) : m_timer(timer)
+    {
+        m_timer->rest();
+        CTimerCBMgr::instance().follow(m_timer.get());
+    }
+    ~Timer() override
+    {
+        CTimerCBMgr::instance().follow(nullptr);
+        m_timer.reset();
+    }
+
+    void getThreadHandle(OXF::OMOSThreadHandle& handle) override { m_timer->getThreadHandle(handle); }
+    void setAffinity(std::uint32_t mask) override { m_timer->setAffinity(mask); }
+    bool keepsClock() const override { return m_timer->keepsClock(); }
+    std::uint64_t getElapsedTicks() const override { return m_timer->getElapsedTicks(); }
+    std::uint64_t getServedTick() const override { return m_timer->getServedTick(); }
+    bool rest() override { return m_timer->rest(); }
+    void callBackAt(std::uint64_t tick) override { m_timer->callBackAt(tick); }
+
+private:
+    std::unique_ptr<OXF::OMOSTimer> m_timer;
+};
 
 CMyTimerFactory& CMyTimerFactory::instance()
 {
@@ -21,10 +49,11 @@ OXF::OMOSTimer* CMyTimerFactory::createRealTimeTimer(std::uint32_t tickMs, OXF::
     m_callback.store(callback);
     m_argument.store(argument);
     OXF::OMOSTimer* timer = OXF::getOSFactory()->createTimer(tickMs, &CMyTimerFactory::tick, this);
+    if (timer == nullptr) return nullptr;
     OXF::OMOSThreadHandle handle;
     timer->getThreadHandle(handle);
     if (handle) handle.setPriority(tickThreadPriority);  // the periodic timer has no thread of its own
-    return timer;
+    return new Timer(timer);
 }
 
 OXF::OMOSTimer* CMyTimerFactory::createSimulatedTimer(OXF::OMOSTimerCallback, void*)

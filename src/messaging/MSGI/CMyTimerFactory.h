@@ -1,7 +1,8 @@
 // The framework's tick source in this system: a static instance installs itself as the tick-timer
 // factory before the program entry runs. Its timer calls the framework's tick callback and then
-// advances the message timer table, on every 10 ms tick. Simulated time is not used here: asking
-// for a simulated timer is a failed check.
+// advances the message timer table, on every 10 ms tick that one of the two has asked for: the
+// timer rests in between, and both follow its tick clock. Simulated time is not used here:
+// asking for a simulated timer is a failed check.
 #pragma once
 
 #include <atomic>
@@ -22,6 +23,8 @@ public:
     OXF::OMOSTimer* createSimulatedTimer(OXF::OMOSTimerCallback callback, void* argument) override;
 
 private:
+    class Timer;
+
     CMyTimerFactory() = default;
     static void tick(void* factory);
 

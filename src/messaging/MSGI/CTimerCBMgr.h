@@ -1,16 +1,24 @@
-// The message timer table: 60 slots of running message timers, advanced by one 10 ms tick on
-// every tick of the framework (CMyTimerFactory) once messaging has started. An expired timer's
-// tick is posted to its receiver's thread unless the previous one still waits there; a periodic
-// timer then counts its period again, a one-shot timer leaves its slot.
+// The message timer table: 60 slots of running message timers, counted in 10 ms ticks of the
+// framework's tick (CMyTimerFactory) once messaging has started. An expired timer's tick is
+// posted to its receiver's thread unless the previous one still waits there; a periodic timer
+// then counts its period again, a one-shot timer leaves its slot.
+//
+// The running timers are kept in order of the tick count at which they expire, so a tick looks
+// only at the timers that expire then. The table follows the clock of the tick timer: it asks
+// that timer to call back at the tick of its earliest timer, lets the ticks in between pass
+// uncalled and counts them whenever the count is read.
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
 
 #include "messaging/MSGI/CMsgTimer.h"
+
+namespace OXF {
+class OMOSTimer;
+}
 
 namespace MSGI {
 
@@ -31,28 +39,55 @@ public:
     // Frees the receiver's slot, if it has one, and makes a tick still waiting stale.
     void stop(Receiver& receiver);
     bool isRunning(const Receiver& receiver);
-    // One tick: counts every running timer down and posts the ticks of those that expired.
-    // Nothing before messaging has started.
+    // One tick: the tick timer's served tick when the table follows its clock, else the next.
+    // Counts it (and the uncalled ticks before it) and posts the ticks of the timers that
+    // expired. Nothing is counted before messaging has started.
     void advance();
     std::int32_t getFreeCount();
-    // The ticks advanced so far (wrapping): the clock of everything that runs on message timers.
-    std::uint32_t getTickCount() const { return m_tickCount.load(std::memory_order_acquire); }
+    // The ticks counted so far (wrapping): the clock of everything that runs on message timers.
+    std::uint32_t getTickCount();
+
+    // The tick timer whose clock the table follows from now on (null: none, each advance is
+    // the next tick). The factory's timer sets itself, and clears itself before it goes.
+    void follow(OXF::OMOSTimer* timer);
 
 private:
     struct Slot {
         Receiver* receiver = nullptr;
         std::uint32_t period = 0;
-        std::uint32_t remaining = 0;
+        // The count at which the timer expires next.
+        std::uint64_t due = 0;
         bool periodic = false;
     };
 
     CTimerCBMgr() = default;
     void freeSlot(Receiver& receiver);
+    // All under the lock.
+    // The count up to the followed clock, short of the tick of the earliest timer.
+    void catchUp();
+    // The clock's tick at which the slot expires.
+    std::uint64_t clockTickOf(std::int32_t slot) const;
+    void askForEarliest();
+    // The running slots as a binary heap, earliest expiry (then lowest slot) first.
+    bool earlier(std::int32_t a, std::int32_t b) const;
+    void place(std::int32_t at, std::int32_t slot);
+    void siftUp(std::int32_t at);
+    void siftDown(std::int32_t at);
+    void insert(std::int32_t slot);
+    void remove(std::int32_t slot);
 
     std::mutex m_mutex;
-    std::atomic<std::uint32_t> m_tickCount{0};
+    std::uint64_t m_count = 0;
     bool m_initialized = false;
+    OXF::OMOSTimer* m_clock = nullptr;
+    // Messaging had started at the last advance: from then on the count follows the clock.
+    bool m_counting = false;
+    // The clock's tick that the count stands for.
+    std::uint64_t m_clockTick = 0;
     std::array<Slot, slotCount> m_slots{};
+    std::array<std::int32_t, slotCount> m_heap{};
+    std::array<std::int32_t, slotCount> m_heapIndex{};
+    std::int32_t m_running = 0;
     std::vector<std::int32_t> m_free;
 };
 
