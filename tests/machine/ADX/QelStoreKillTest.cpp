@@ -109,8 +109,9 @@ TEST_F(QelStoreKillTest, AStoreCutShortLeavesTheWholeFileOrNone)
         std::this_thread::sleep_for(std::chrono::milliseconds(moment(random)));
         qel->signal(SIGKILL);
         qel->waitForExit(30s);
-        tool->close();
+        // The killed peer's reset ends the send; the socket is closed once nothing uses it.
         sender.join();
+        tool->close();
     }
     ASSERT_NO_FATAL_FAILURE(start());
     stored = 0;
