@@ -249,6 +249,8 @@ TEST_F(IMsgSenderTest, AQueuedMessageIsFreedWhenTheReceiverHoldingEitherKindOfQu
             EXPECT_EQ(CMsgTSTNumber::getPool().getFreeCount(), freeBefore - 1);  // still queued on C
         }
         c.flush();
+        // The keeper's thread lets go of its entry once its handler has returned.
+        b.flush();
         EXPECT_EQ(doomedGot.load(), 0);
         EXPECT_EQ(CMsgTSTNumber::getPool().getFreeCount(), freeBefore);
         b.run([&] { delete keeper; });

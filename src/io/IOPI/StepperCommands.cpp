@@ -99,7 +99,13 @@ bool CStepperMotionCmd::CMotionCB::orphan()
 void CStepperMotionCmd::CMotionCB::onInterrupt()
 {
     std::lock_guard lock(m_lock);
-    if (m_command == nullptr) return;
+    if (m_command == nullptr) {
+        // The end an orphan waited for: it goes on its own thread (kept when that is gone).
+        if (!m_awaiting || m_queued) return;
+        m_awaiting = false;
+        m_queued = send(&m_event);
+        return;
+    }
     m_reportedRun = m_armedRun;
     m_awaiting = false;
     if (m_queued) return;
@@ -130,14 +136,18 @@ int CStepperMotionCmd::CMotionCB::takeEventIn(int state)
         command = m_command;
         run = m_reportedRun;
     }
-    if (command != nullptr) command->onCompletion(run);
+    if (command != nullptr) {
+        command->onCompletion(run);
+    } else {
+        setShouldTerminate();
+    }
     return eventConsumed;
 }
 
 // The motion commands
 
 // A stepper that still owes the end of a motion keeps the companion, which reports nothing
-// any more; it is left to the stepper.
+// any more; it is left to the stepper and ends itself once that end has come.
 CStepperMotionCmd::~CStepperMotionCmd()
 {
     if (m_callback != nullptr && m_callback->orphan()) static_cast<void>(m_callback.release());

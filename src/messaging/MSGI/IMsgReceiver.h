@@ -66,9 +66,16 @@ protected:
     IMsgReceiver(IMsgChannel& channel, NotSubscribed);
 
 private:
+    friend class IMsgReceiverList;
+    friend class IMsgReceiverThread;
+
     IMsgChannel& m_channel;
     std::atomic<bool> m_direct{false};
     std::atomic<const IMsgSender*> m_pairedSender{nullptr};
+    // The bound thread's priority as lists of receivers order by it. Kept here, so that a list
+    // reads it without reaching the virtual base of a receiver that another thread may still
+    // be building.
+    std::atomic<std::int32_t> m_listPriority{0};
 };
 
 // A receiving object whose receivers all leave their channels as the first step of its

@@ -27,8 +27,10 @@ void IMsgReceiverList::add(IMsgReceiver* receiver)
     QEL_ASSERT(receiver != nullptr);
     if (contains(receiver)) return;
     const std::int32_t priority = receiver->getPriority();
-    const auto place = std::upper_bound(m_receivers.begin(), m_receivers.end(), priority,
-                                        [](std::int32_t p, const IMsgReceiver* r) { return p < r->getPriority(); });
+    receiver->m_listPriority.store(priority, std::memory_order_relaxed);
+    const auto place = std::upper_bound(m_receivers.begin(), m_receivers.end(), priority, [](std::int32_t p, const IMsgReceiver* r) {
+        return p < r->m_listPriority.load(std::memory_order_relaxed);
+    });
     m_receivers.insert(place, receiver);
     ++m_version;
 }

@@ -48,7 +48,9 @@ void IMsgReceiverThread::setThread(OXF::OMThread* thread)
 {
     QEL_ASSERT(thread != nullptr);
     QEL_ASSERT(thread != OXF::getMainThread());
-    m_priority.store(getThreadPriority(*thread), std::memory_order_relaxed);
+    const std::int32_t priority = getThreadPriority(*thread);
+    m_priority.store(priority, std::memory_order_relaxed);
+    for (IMsgReceiver* receiver : m_receivers) receiver->m_listPriority.store(priority, std::memory_order_relaxed);
     m_automaton->setThread(thread, false);
 }
 

@@ -225,12 +225,14 @@ bool CSpdCommunicationChannelContext::writeAtOnce(CSpdPortCore& port, const std:
             m_queuedBytes += rest.size();
             m_queue.push_front(COutgoing{std::move(rest), port.weak_from_this()});
         }
-        if (!m_queue.empty() && !m_sendNudged) {
+        // The port hears of it on the context's thread, as of any other send: the sender may
+        // hold locks that its callbacks take the other way round.
+        if (whole) m_sentAtOnce.push_back(port.weak_from_this());
+        if ((whole || !m_queue.empty()) && !m_sendNudged) {
             m_sendNudged = true;
             post(new evSPDSendQueued);
         }
     }
-    if (whole) port.callSent();
     return true;
 }
 
@@ -611,9 +613,14 @@ int CSpdCommunicationChannelContext::rootTakeEvent()
     } else if (event->isTypeOf(evSPDChannelSent::eventId)) {
         handleSent();
     } else if (event->isTypeOf(evSPDSendQueued::eventId)) {
+        std::vector<std::weak_ptr<CSpdPortCore>> sent;
         {
             CMutexGuard guard(m_lock);
             m_sendNudged = false;
+            sent.swap(m_sentAtOnce);
+        }
+        for (const std::weak_ptr<CSpdPortCore>& weak : sent) {
+            if (std::shared_ptr<CSpdPortCore> port = weak.lock()) port->callSent();
         }
         startSend();
     } else if (event->isTypeOf(evSPDResumeReceive::eventId)) {

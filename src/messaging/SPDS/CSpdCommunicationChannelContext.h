@@ -17,8 +17,7 @@
 //   follow it). Over a channel that writes several buffers at once (IGatherWrite), a big
 //   message sent while nothing else is being sent is written on the sender's thread straight
 //   from its bytes, packet headers beside them; what the channel does not take at once is
-//   framed and queued ahead of everything else, and a message written whole tells its port
-//   onSent before the send returns;
+//   framed and queued ahead of everything else;
 // - on the link's loss drops unfinished messages, the messages waiting in the ports and the
 //   send queue, tells every port onConnectionFailed and then onDisconnected, and enables the
 //   channel again for the next peer (a channel that cannot be enabled is tried again each
@@ -32,8 +31,7 @@
 // is under way at a time, and its bytes are read before the next one starts.
 //
 // Registration and sending work on any thread; callbacks are made on the context's thread
-// (onConnectionFailed of a refused send and onSent of a message written whole at once on the
-// sender's), never under the context's lock.
+// (onConnectionFailed of a refused send on the sender's), never under the context's lock.
 #pragma once
 
 #include <cstddef>
@@ -184,6 +182,8 @@ private:
     // The channel's gather write from start to stop, and whether a sender uses it now.
     IGatherWrite* m_gather = nullptr;
     bool m_writingAtOnce = false;
+    // Ports of messages written whole at once, told onSent on the context's thread.
+    std::vector<std::weak_ptr<CSpdPortCore>> m_sentAtOnce;
     std::map<std::uint8_t, std::shared_ptr<CSpdPortCore>> m_ports;
     bool m_connected = false;
     std::uint32_t m_link = 0;  // the last link's number
