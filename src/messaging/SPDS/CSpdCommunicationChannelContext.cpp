@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "framework/TCSI/Assertion.h"
+#include "io/IOPI/IGatherWrite.h"
 #include "messaging/SPDI/SpdBuffers.h"
 #include "messaging/SPDS/CSpdProtokollPort.h"
-#include "messaging/SPDS/IGatherWrite.h"
 #include "messaging/SPDS/SPDSEvents.h"
 #include "messaging/SPDS/SpdFraming.h"
 #include "messaging/SPDS/TraceChannel.h"
@@ -169,7 +169,7 @@ bool CSpdCommunicationChannelContext::writeAtOnce(CSpdPortCore& port, const std:
 {
     const std::size_t framed = Framing::framedSize(message.size());
     std::uint32_t writing = 0;
-    IGatherWrite* gather = nullptr;
+    IOPI::IGatherWrite* gather = nullptr;
     {
         CMutexGuard guard(m_lock);
         if (link != 0 && (!m_connected || link != m_link)) return true;
@@ -450,7 +450,7 @@ void CSpdCommunicationChannelContext::start(IOPI::ICommunicationChannel& channel
     m_channel = &channel;
     {
         CMutexGuard guard(m_lock);
-        m_gather = dynamic_cast<IGatherWrite*>(&channel);
+        m_gather = dynamic_cast<IOPI::IGatherWrite*>(&channel);
     }
     const bool registered = channel.registerCallback(this);
     QEL_ASSERT(registered);

@@ -14,7 +14,7 @@
 // - sends queued messages in flush order, several small ones in one channel send, and tells
 //   each port onSent once its message has gone out; a big message is framed piece by piece
 //   and its first pieces go out while the sender frames the rest (messages queued meanwhile
-//   follow it). Over a channel that writes several buffers at once (IGatherWrite), a big
+//   follow it). Over a channel that writes several buffers at once (IOPI::IGatherWrite), a big
 //   message sent while nothing else is being sent is written on the sender's thread straight
 //   from its bytes, packet headers beside them; what the channel does not take at once is
 //   framed and queued ahead of everything else;
@@ -51,10 +51,13 @@ namespace SPDI {
 class IProtokollCB;
 }
 
+namespace IOPI {
+class IGatherWrite;
+}
+
 namespace SPDS {
 
 class CSpdPortCore;
-class IGatherWrite;
 
 class CSpdCommunicationChannelContext : public OXF::OMReactive,
                                         private IOPI::ICommunicationChannelCB,
@@ -180,7 +183,7 @@ private:
     // Guards what senders, readers and registrations on other threads share with the thread.
     OSSI::CMutex m_lock;
     // The channel's gather write from start to stop, and whether a sender uses it now.
-    IGatherWrite* m_gather = nullptr;
+    IOPI::IGatherWrite* m_gather = nullptr;
     bool m_writingAtOnce = false;
     // Ports of messages written whole at once, told onSent on the context's thread.
     std::vector<std::weak_ptr<CSpdPortCore>> m_sentAtOnce;

@@ -14,7 +14,7 @@
 // reports under the channel's lock. A receive or send that can complete at once completes
 // inside the call; one that cannot is added to what the I/O thread watches, without waking it.
 // Its user may also write several buffers at once on its own thread while no send is under way
-// (SPDS::IGatherWrite).
+// (IOPI::IGatherWrite).
 //
 // The channel registers with the I/O-point manager under its name when it is made (when a
 // manager exists) and unregisters when it is deleted.
@@ -26,11 +26,11 @@
 #include <thread>
 
 #include "io/IOPI/CCommunicationChannelAbstract.h"
-#include "messaging/SPDS/IGatherWrite.h"
+#include "io/IOPI/IGatherWrite.h"
 
 namespace UCSWin32 {
 
-class CCommunicationChannelTcpIp : public IOPI::CCommunicationChannelAbstract, public SPDS::IGatherWrite {
+class CCommunicationChannelTcpIp : public IOPI::CCommunicationChannelAbstract, public IOPI::IGatherWrite {
 public:
     static constexpr const char* pointName = "comHostViaTcpIp";
     static constexpr const char* defaultAddress = "127.0.0.1";

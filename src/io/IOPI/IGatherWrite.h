@@ -8,7 +8,7 @@
 
 #include <cstddef>
 
-namespace SPDS {
+namespace IOPI {
 
 class IGatherWrite {
 public:
@@ -22,4 +22,4 @@ protected:
     ~IGatherWrite() = default;
 };
 
-}  // namespace SPDS
+}  // namespace IOPI
