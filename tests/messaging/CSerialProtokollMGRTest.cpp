@@ -26,7 +26,33 @@ std::uint32_t crcOf(const std::string& bytes)
     return static_cast<std::uint32_t>(::crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
 }
 
-using CSerialProtokollMGRTest = SpdTest;
+class CSerialProtokollMGRTest : public SpdTest {
+protected:
+    // Ports 200 for a big message and 201 for small ones, and a tool connected to them.
+    void connectBigAndSmall()
+    {
+        big = &makeCB();
+        small = &makeCB();
+        bigPort = registerCB(200, *big);
+        smallPort = registerCB(201, *small);
+        connect(tool);
+        ASSERT_TRUE(big->waitFor(big->connected, 1));
+    }
+    // Once all has gone: each port was told of each of its messages, and nothing failed.
+    void expectAllSent(int bigSent, int smallSent)
+    {
+        settle();
+        EXPECT_EQ(big->sent.load(), bigSent);
+        EXPECT_EQ(small->sent.load(), smallSent);
+        EXPECT_EQ(big->connectionFailed.load() + small->connectionFailed.load(), 0);
+    }
+
+    RecordingCB* big = nullptr;
+    RecordingCB* small = nullptr;
+    SPDI::IProtokollPort* bigPort = nullptr;
+    SPDI::IProtokollPort* smallPort = nullptr;
+    SpdClient tool;
+};
 
 TEST_F(CSerialProtokollMGRTest, AClientGetsTheAnnouncementAndAnEcho)
 {
@@ -111,16 +137,18 @@ BigAndSmalls readBigAndSmalls(SpdClient& client, std::size_t smallCount)
     return got;
 }
 
+// The big message came whole, in one run of its packets.
+void expectWhole(const BigAndSmalls& got, const std::string& message)
+{
+    EXPECT_FALSE(got.interleaved);
+    ASSERT_TRUE(got.bigEnded);
+    EXPECT_EQ(crcOf(got.big), crcOf(message));
+}
+
 // Also when the big message is more than the socket takes at once and the tool reads late.
 TEST_F(CSerialProtokollMGRTest, ABigMessageGoesOutBackToBackWhileAnotherThreadSends)
 {
-    RecordingCB& big = makeCB();
-    RecordingCB& small = makeCB();
-    SPDI::IProtokollPort* bigPort = registerCB(200, big);
-    SPDI::IProtokollPort* smallPort = registerCB(201, small);
-    SpdClient client;
-    connect(client);
-    ASSERT_TRUE(big.waitFor(big.connected, 1));
+    ASSERT_NO_FATAL_FAILURE(connectBigAndSmall());
     int round = 0;
     int smallCount = 0;
     for (const std::size_t size : {(std::size_t(3) << 20) + 1234, std::size_t(12) << 20}) {
@@ -141,32 +169,21 @@ TEST_F(CSerialProtokollMGRTest, ABigMessageGoesOutBackToBackWhileAnotherThreadSe
         bigPort->send(message);
         bigDone = true;
         other.join();
-        const BigAndSmalls got = readBigAndSmalls(client, std::size_t(smallCount - smallFirst));
-        EXPECT_FALSE(got.interleaved);
-        ASSERT_TRUE(got.bigEnded);
-        EXPECT_EQ(crcOf(got.big), crcOf(message));
+        const BigAndSmalls got = readBigAndSmalls(tool, std::size_t(smallCount - smallFirst));
+        ASSERT_NO_FATAL_FAILURE(expectWhole(got, message));
         ASSERT_EQ(got.smalls.size(), std::size_t(smallCount - smallFirst));
         for (int i = 0; i < smallCount - smallFirst; ++i) EXPECT_EQ(got.smalls[i], "s" + std::to_string(smallFirst + i));
-        ASSERT_TRUE(big.waitFor(big.sent, round));
-        ASSERT_TRUE(small.waitFor(small.sent, smallCount));
+        ASSERT_TRUE(big->waitFor(big->sent, round));
+        ASSERT_TRUE(small->waitFor(small->sent, smallCount));
     }
-    settle();
-    EXPECT_EQ(big.sent.load(), round);
-    EXPECT_EQ(small.sent.load(), smallCount);
-    EXPECT_EQ(big.connectionFailed.load() + small.connectionFailed.load(), 0);
+    expectAllSent(round, smallCount);
 }
 
 // A big message sent while nothing else is being sent goes to the socket at once; what the
 // socket does not take goes out before anything sent meanwhile or after it.
 TEST_F(CSerialProtokollMGRTest, ABigMessageWrittenAtOnceStaysAheadOfLaterMessages)
 {
-    RecordingCB& big = makeCB();
-    RecordingCB& small = makeCB();
-    SPDI::IProtokollPort* bigPort = registerCB(200, big);
-    SPDI::IProtokollPort* smallPort = registerCB(201, small);
-    SpdClient client;
-    connect(client);
-    ASSERT_TRUE(big.waitFor(big.connected, 1));
+    ASSERT_NO_FATAL_FAILURE(connectBigAndSmall());
     int round = 0;
     // Taken whole by the socket, a packet more than a megabyte, more than the socket takes.
     for (const std::size_t size : {std::size_t(64) << 10, (std::size_t(1) << 20) + 1, std::size_t(15) << 20}) {
@@ -184,20 +201,15 @@ TEST_F(CSerialProtokollMGRTest, ABigMessageWrittenAtOnceStaysAheadOfLaterMessage
         bigPort->send(message);
         other.join();
         smallPort->send("after");
-        const BigAndSmalls got = readBigAndSmalls(client, 101);
-        EXPECT_FALSE(got.interleaved);
-        ASSERT_TRUE(got.bigEnded);
-        EXPECT_EQ(crcOf(got.big), crcOf(message));
+        const BigAndSmalls got = readBigAndSmalls(tool, 101);
+        ASSERT_NO_FATAL_FAILURE(expectWhole(got, message));
         ASSERT_EQ(got.smalls.size(), 101u);
         for (int i = 0; i < 100; ++i) EXPECT_EQ(got.smalls[i], "d" + std::to_string(i));
         EXPECT_EQ(got.smalls.back(), "after");
-        ASSERT_TRUE(big.waitFor(big.sent, round));
-        ASSERT_TRUE(small.waitFor(small.sent, 101 * round));
+        ASSERT_TRUE(big->waitFor(big->sent, round));
+        ASSERT_TRUE(small->waitFor(small->sent, 101 * round));
     }
-    settle();
-    EXPECT_EQ(big.sent.load(), round);
-    EXPECT_EQ(small.sent.load(), 101 * round);
-    EXPECT_EQ(big.connectionFailed.load() + small.connectionFailed.load(), 0);
+    expectAllSent(round, 101 * round);
 }
 
 TEST_F(CSerialProtokollMGRTest, RegistrationRulesAndAnnouncementsWhileConnected)

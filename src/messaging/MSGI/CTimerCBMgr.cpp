@@ -37,20 +37,16 @@ void CTimerCBMgr::start(Receiver& receiver, std::uint32_t milliseconds, bool per
     const std::int32_t slot = m_free.back();
     m_free.pop_back();
     m_slots[slot] = Slot{&receiver, ticks, m_count + ticks, periodic};
-    insert(slot);
     receiver.m_slot = slot;
     receiver.m_generation.fetch_add(1, std::memory_order_release);
-    if (m_heap[0] == slot) askForEarliest();
+    askForEarliest();
 }
 
 void CTimerCBMgr::stop(Receiver& receiver)
 {
     std::lock_guard lock(m_mutex);
     receiver.m_generation.fetch_add(1, std::memory_order_release);
-    if (receiver.m_slot >= 0) {
-        remove(receiver.m_slot);
-        freeSlot(receiver);
-    }
+    if (receiver.m_slot >= 0) freeSlot(receiver);
 }
 
 bool CTimerCBMgr::isRunning(const Receiver& receiver)
@@ -86,8 +82,9 @@ void CTimerCBMgr::advance()
         m_count += served - m_clockTick;
         m_clockTick = served;
     }
-    while (m_running > 0 && m_slots[m_heap[0]].due <= m_count) {
-        Slot& slot = m_slots[m_heap[0]];
+    // Timers that expire together post in slot order.
+    for (Slot& slot : m_slots) {
+        if (slot.receiver == nullptr || slot.due > m_count) continue;
         Receiver& receiver = *slot.receiver;
         if (!receiver.m_pending.exchange(true, std::memory_order_acq_rel)) {
             CMsgTimer* tick = new CMsgTimer(receiver.m_generation.load(std::memory_order_acquire));
@@ -97,9 +94,7 @@ void CTimerCBMgr::advance()
         }
         if (slot.periodic) {
             slot.due = m_count + slot.period;
-            siftDown(0);
         } else {
-            remove(receiver.m_slot);
             freeSlot(receiver);
         }
     }
@@ -134,79 +129,33 @@ void CTimerCBMgr::catchUp()
 {
     if (!m_counting || m_clock == nullptr || !IMsgChannel::isMessagingStarted()) return;
     std::uint64_t target = m_clock->getElapsedTicks();
-    if (m_running > 0) target = std::min(target, clockTickOf(m_heap[0]) - 1);
+    if (const Slot* earliest = earliestSlot()) target = std::min(target, clockTickOf(*earliest) - 1);
     if (target > m_clockTick) {
         m_count += target - m_clockTick;
         m_clockTick = target;
     }
 }
 
-std::uint64_t CTimerCBMgr::clockTickOf(std::int32_t slot) const
+const CTimerCBMgr::Slot* CTimerCBMgr::earliestSlot() const
 {
-    const std::uint64_t due = m_slots[slot].due;
+    const Slot* earliest = nullptr;
+    for (const Slot& slot : m_slots) {
+        if (slot.receiver != nullptr && (earliest == nullptr || slot.due < earliest->due)) earliest = &slot;
+    }
+    return earliest;
+}
+
+std::uint64_t CTimerCBMgr::clockTickOf(const Slot& slot) const
+{
+    const std::uint64_t due = slot.due;
     return due > m_count ? m_clockTick + (due - m_count) : m_clockTick + 1;
 }
 
 void CTimerCBMgr::askForEarliest()
 {
     // Until the count follows the clock, advance looks at every tick anyway.
-    if (m_clock != nullptr && m_counting && m_running > 0) m_clock->callBackAt(clockTickOf(m_heap[0]));
-}
-
-bool CTimerCBMgr::earlier(std::int32_t a, std::int32_t b) const
-{
-    const std::uint64_t dueA = m_slots[a].due;
-    const std::uint64_t dueB = m_slots[b].due;
-    // Timers that expire together post in slot order.
-    return dueA < dueB || (dueA == dueB && a < b);
-}
-
-void CTimerCBMgr::place(std::int32_t at, std::int32_t slot)
-{
-    m_heap[at] = slot;
-    m_heapIndex[slot] = at;
-}
-
-void CTimerCBMgr::siftUp(std::int32_t at)
-{
-    while (at > 0) {
-        const std::int32_t parent = (at - 1) / 2;
-        if (!earlier(m_heap[at], m_heap[parent])) return;
-        const std::int32_t slot = m_heap[at];
-        place(at, m_heap[parent]);
-        place(parent, slot);
-        at = parent;
-    }
-}
-
-void CTimerCBMgr::siftDown(std::int32_t at)
-{
-    for (;;) {
-        std::int32_t child = 2 * at + 1;
-        if (child >= m_running) return;
-        if (child + 1 < m_running && earlier(m_heap[child + 1], m_heap[child])) ++child;
-        if (!earlier(m_heap[child], m_heap[at])) return;
-        const std::int32_t slot = m_heap[at];
-        place(at, m_heap[child]);
-        place(child, slot);
-        at = child;
-    }
-}
-
-void CTimerCBMgr::insert(std::int32_t slot)
-{
-    place(m_running, slot);
-    siftUp(m_running++);
-}
-
-void CTimerCBMgr::remove(std::int32_t slot)
-{
-    const std::int32_t at = m_heapIndex[slot];
-    const std::int32_t last = m_heap[--m_running];
-    if (at == m_running) return;
-    place(at, last);
-    siftUp(at);
-    siftDown(m_heapIndex[last]);
+    if (m_clock == nullptr || !m_counting) return;
+    if (const Slot* earliest = earliestSlot()) m_clock->callBackAt(clockTickOf(*earliest));
 }
 
 }  // namespace MSGI

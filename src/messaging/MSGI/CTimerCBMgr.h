@@ -3,10 +3,9 @@
 // posted to its receiver's thread unless the previous one still waits there; a periodic timer
 // then counts its period again, a one-shot timer leaves its slot.
 //
-// The running timers are kept in order of the tick count at which they expire, so a tick looks
-// only at the timers that expire then. The table follows the clock of the tick timer: it asks
-// that timer to call back at the tick of its earliest timer, lets the ticks in between pass
-// uncalled and counts them whenever the count is read.
+// Each running timer keeps the tick count at which it expires. The table follows the clock of
+// the tick timer: it asks that timer to call back at the tick of its earliest timer, lets the
+// ticks in between pass uncalled and counts them whenever the count is read.
 #pragma once
 
 #include <array>
@@ -65,16 +64,11 @@ private:
     // All under the lock.
     // The count up to the followed clock, short of the tick of the earliest timer.
     void catchUp();
+    // The running slot that expires first; null when none runs.
+    const Slot* earliestSlot() const;
     // The clock's tick at which the slot expires.
-    std::uint64_t clockTickOf(std::int32_t slot) const;
+    std::uint64_t clockTickOf(const Slot& slot) const;
     void askForEarliest();
-    // The running slots as a binary heap, earliest expiry (then lowest slot) first.
-    bool earlier(std::int32_t a, std::int32_t b) const;
-    void place(std::int32_t at, std::int32_t slot);
-    void siftUp(std::int32_t at);
-    void siftDown(std::int32_t at);
-    void insert(std::int32_t slot);
-    void remove(std::int32_t slot);
 
     std::mutex m_mutex;
     std::uint64_t m_count = 0;
@@ -85,9 +79,6 @@ private:
     // The clock's tick that the count stands for.
     std::uint64_t m_clockTick = 0;
     std::array<Slot, slotCount> m_slots{};
-    std::array<std::int32_t, slotCount> m_heap{};
-    std::array<std::int32_t, slotCount> m_heapIndex{};
-    std::int32_t m_running = 0;
     std::vector<std::int32_t> m_free;
 };
 
