@@ -12,9 +12,9 @@ using CCVI::CMsgCCVLimit;
 
 namespace {
 
-class LimitObserver : public CMsgCCVLimit::CMsgCCVLimitReceiver {
+class LimitMessageObserver : public CMsgCCVLimit::CMsgCCVLimitReceiver {
 public:
-    explicit LimitObserver(Journal* journal) : m_journal(journal) {}
+    explicit LimitMessageObserver(Journal* journal) : m_journal(journal) {}
     void receive(const CMsgCCVLimit& m) override { m_journal->add("Limit " + std::to_string(m.getValue())); }
 
 private:
@@ -32,7 +32,7 @@ protected:
     {
         ConditionTest::SetUp();
         origins = &makeOn<TwoOrigins>(pkg);
-        observer = &makeOn<LimitObserver>(ui, &journal);
+        observer = &makeOn<LimitMessageObserver>(ui, &journal);
     }
     void limit(CMsgCCVLimit::CMsgCCVLimitSender& origin, const char* name, double value, bool set, bool max)
     {
@@ -45,7 +45,7 @@ protected:
     }
 
     TwoOrigins* origins = nullptr;
-    LimitObserver* observer = nullptr;
+    LimitMessageObserver* observer = nullptr;
 };
 
 TEST_F(ConditionMessagesTest, AnItemStateReachesTheReceiversOnlyWhenItChanged)

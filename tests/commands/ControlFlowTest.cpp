@@ -5,7 +5,7 @@ using namespace command_testing;
 
 namespace {
 
-std::string wait(std::int32_t ms)
+std::string timeoutElement(std::int32_t ms)
 {
     return "<TimeoutMs>" + std::to_string(ms) + "</TimeoutMs>";
 }
@@ -42,7 +42,7 @@ TEST_F(ControlFlowTest, EachCommandEndsAsItsRulesSay)
         {"a composite stops at the first failure", {probe(1), fail, probe(3)}, 'F', 0, 0, {1}},
         {"a parallel without commands", {element("CCmdParallel")}, 'S', 0, 0, {}},
         {"a parallel fails once both have ended",
-         {element("CCmdParallel", nested("Command1", "CCmdFail") + nested("Command2", "CCmdWait", wait(50))), probe(9)},
+         {element("CCmdParallel", nested("Command1", "CCmdFail") + nested("Command2", "CCmdWait", timeoutElement(50))), probe(9)},
          'F', 5, 6, {}},
         {"a parallel of two that succeed", {element("CCmdParallel", probeIn("Command1", 1) + probeIn("Command2", 2))}, 'S', 0, 0, {1, 2}},
         {"a parallel with only its second command", {element("CCmdParallel", nested("Command2", "CCmdFail"))}, 'F', 0, 0, {}},
@@ -63,9 +63,9 @@ TEST_F(ControlFlowTest, EachCommandEndsAsItsRulesSay)
         {"a failing try without a catch", {element("CCmdTryCatch", nested("CommandTry", "CCmdFail"))}, 'S', 0, 0, {}},
         {"a try whose catch fails", {element("CCmdTryCatch", nested("CommandTry", "CCmdFail") + nested("CommandCatch", "CCmdFail"))}, 'F', 0, 0, {}},
         {"a try that succeeds skips the catch", {element("CCmdTryCatch", probeIn("CommandTry", 5) + probeIn("CommandCatch", 6))}, 'S', 0, 0, {5}},
-        {"a wait of 0", {element("CCmdWait", wait(0))}, 'S', 0, 0, {}},
-        {"a wait of -1", {element("CCmdWait", wait(-1)), probe(1)}, 'F', 0, 0, {}},
-        {"a wait of 500 ms", {element("CCmdWait", wait(500))}, 'S', 50, 51, {}},
+        {"a wait of 0", {element("CCmdWait", timeoutElement(0))}, 'S', 0, 0, {}},
+        {"a wait of -1", {element("CCmdWait", timeoutElement(-1)), probe(1)}, 'F', 0, 0, {}},
+        {"a wait of 500 ms", {element("CCmdWait", timeoutElement(500))}, 'S', 50, 51, {}},
         {"CCmdFail", {fail}, 'F', 0, 0, {}},
         {"CCmdXXXYYY", {element("CCmdXXXYYY", "<MyArgument>5</MyArgument>")}, 'S', 0, 0, {}},
     };

@@ -10,7 +10,7 @@ using namespace command_testing;
 
 namespace {
 
-std::string wait(std::int32_t ms)
+std::string waitCommand(std::int32_t ms)
 {
     return element("CCmdWait", attribute("TimeoutMs", std::to_string(ms)));
 }
@@ -123,9 +123,9 @@ TEST_F(LockFunctionCommandsTest, LocksOfOneIdOnTwoThreadsRunInRequestOrder)
     RecordingClient first;
     RecordingClient second;
     RecordingClient other;
-    startOnPeer(script({lock(5, 0, sequence({probe(11), wait(100), probe(12)}))}), first);
+    startOnPeer(script({lock(5, 0, sequence({probe(11), waitCommand(100), probe(12)}))}), first);
     awaitProbe(11);
-    startHere(script({lock(5, 0, sequence({probe(21), wait(10), probe(22)}))}), second);
+    startHere(script({lock(5, 0, sequence({probe(21), waitCommand(10), probe(22)}))}), second);
     startHere(script({lock(6, 0, sequence({probe(31)}))}), other);
     // A different id never waits.
     EXPECT_EQ(other.heard(), "S");
@@ -144,7 +144,7 @@ TEST_F(LockFunctionCommandsTest, ALockTimeOutFailsWithoutDisturbingTheOthers)
     RecordingClient holder;
     RecordingClient impatient;
     RecordingClient patient;
-    startOnPeer(script({lock(7, 0, sequence({probe(1), wait(300), probe(2)}))}), holder);
+    startOnPeer(script({lock(7, 0, sequence({probe(1), waitCommand(300), probe(2)}))}), holder);
     awaitProbe(1);
     startHere(script({lock(7, 100, probe(3))}), impatient);
     startHere(script({lock(7, -1, probe(4))}), patient);

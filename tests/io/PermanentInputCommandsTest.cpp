@@ -32,7 +32,7 @@ protected:
     void begin(std::initializer_list<std::string> commands)
     {
         if (executer != nullptr) onScriptThread([&] { delete executer; });
-        RecordingClient& client = clients.emplace_back();
+        command_testing::RecordingClient& client = clients.emplace_back();
         begun = MSGI::CTimerCBMgr::instance().getTickCount();
         executer = runKept(script(commands), client, 1);
         EXPECT_EQ(client.heard(), "");
@@ -52,7 +52,7 @@ protected:
     }
     std::uint32_t begun = 0;
     // Kept: the scripts that hold run on past their start.
-    std::list<RecordingClient> clients;
+    std::list<command_testing::RecordingClient> clients;
 };
 
 }  // namespace

@@ -147,7 +147,7 @@ protected:
     }
     std::string outcome(const std::string& text, int maxTicks = 200)
     {
-        RecordingClient client;
+        command_testing::RecordingClient client;
         if (executer != nullptr) onScriptThread([&] { delete executer; });
         executer = runKept(text, client, maxTicks);
         return client.heard();

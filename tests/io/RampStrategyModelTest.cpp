@@ -11,10 +11,10 @@ using namespace ramp_testing;
 namespace {
 
 // Counts its destructions.
-class Counted : public CStepperRampStrategyDelay {
+class CountedDelay : public CStepperRampStrategyDelay {
 public:
-    explicit Counted(int& deaths) : m_deaths(deaths) {}
-    ~Counted() override { ++m_deaths; }
+    explicit CountedDelay(int& deaths) : m_deaths(deaths) {}
+    ~CountedDelay() override { ++m_deaths; }
 
 private:
     int& m_deaths;
@@ -34,7 +34,7 @@ class RampStrategyModelTest : public RampTest {};
 TEST_F(RampStrategyModelTest, TheLastReferenceDeletesTheStrategy)
 {
     int deaths = 0;
-    CStepperRampStrategyRef held(new Counted(deaths));
+    CStepperRampStrategyRef held(new CountedDelay(deaths));
     {
         CStepperRampStrategyRef copy = held;
         CStepperRampStrategyRef other;
@@ -50,7 +50,7 @@ TEST_F(RampStrategyModelTest, TheLastReferenceDeletesTheStrategy)
 TEST_F(RampStrategyModelTest, AChildHeldElsewhereOutlivesItsRoot)
 {
     int deaths = 0;
-    auto* child = new Counted(deaths);
+    auto* child = new CountedDelay(deaths);
     CStepperRampStrategyRef root(withChildren<CStepperRampStrategyRoot>({child}));
     CStepperRampStrategyRef kept(child);
     root = nullptr;

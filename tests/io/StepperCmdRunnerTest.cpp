@@ -102,7 +102,7 @@ private:
 };
 
 // What the owner heard: "D<position>" for done, "F" for failed.
-class Owner : public CStepperCmdRunner::IStepperCmdRunnerCB {
+class CmdRunnerOwner : public CStepperCmdRunner::IStepperCmdRunnerCB {
 public:
     void onCmdDone(IStepperCmd* command) override { add("D" + std::to_string(command->getPosition())); }
     void onCmdFailed(IStepperCmd*) override { add("F"); }
@@ -169,7 +169,7 @@ protected:
 
     std::int32_t position = 0;
     ScriptedExecutor executor;
-    Owner owner;
+    CmdRunnerOwner owner;
     std::unique_ptr<CStepperCmdRunner> runner;
 };
 

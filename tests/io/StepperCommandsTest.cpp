@@ -123,7 +123,7 @@ protected:
     CMDI::CCmdExecuter* executer = nullptr;
 };
 
-class Owner : public UHD::CStepperCmdRunner::IStepperCmdRunnerCB {
+class RunnerOwner : public UHD::CStepperCmdRunner::IStepperCmdRunnerCB {
 public:
     void onCmdDone(UHD::IStepperCmd* command) override { heard += "D" + std::to_string(command->getPosition()); }
     void onCmdFailed(UHD::IStepperCmd*) override { heard += "F"; }
@@ -166,7 +166,7 @@ protected:
     IOPI::CStepperRampStrategyRoot* strategies = nullptr;
     IOPI::CStepperRampStrategyRef tree;
     std::int32_t position = 0;
-    Owner owner;
+    RunnerOwner owner;
     std::unique_ptr<UHD::CStepperCmdRunner> runner;
     std::unique_ptr<UHD::CStepperCmdExecutorMove> executor;
 };

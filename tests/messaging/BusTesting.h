@@ -102,7 +102,7 @@ private:
     void note(const MSBI::IMsg& message)
     {
         if (onVisit) onVisit(message);
-        m_journal.add(Visit{m_name, message.getKind(), currentThreadId()});
+        m_journal.add(Visit{m_name, message.getKind(), messaging_testing::currentThreadId()});
     }
 
     std::string m_name;

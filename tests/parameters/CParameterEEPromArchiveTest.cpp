@@ -32,7 +32,7 @@ std::string le16(std::uint16_t value)
 {
     return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
 }
-std::string le32(std::int32_t value)
+std::string archiveLe32(std::int32_t value)
 {
     const auto bits = static_cast<std::uint32_t>(value);
     return le16(static_cast<std::uint16_t>(bits & 0xFFFF)) + le16(static_cast<std::uint16_t>(bits >> 16));
@@ -44,7 +44,7 @@ std::string item(std::int16_t id, std::uint16_t type, const std::string& value)
 }
 std::string longItem(std::int16_t id, std::int32_t value)
 {
-    return item(id, CVariant::Long, le32(value));
+    return item(id, CVariant::Long, archiveLe32(value));
 }
 std::string textItem(std::int16_t id, const std::string& text)
 {
@@ -52,7 +52,7 @@ std::string textItem(std::int16_t id, const std::string& text)
 }
 std::string block(std::int32_t count, const std::string& items)
 {
-    return le32(count) + items;
+    return archiveLe32(count) + items;
 }
 
 // The EEPROM string parameters of the catalogue.

@@ -11,7 +11,7 @@
 
 using namespace param_testing;
 using PARI::CVariant;
-using Ptr = MMU::CRcPtr<CVariant>;
+using VariantPtr = MMU::CRcPtr<CVariant>;
 
 namespace {
 
@@ -150,13 +150,13 @@ TEST_F(CVariantTest, Comparisons)
 
 TEST_F(CVariantTest, Addition)
 {
-    EXPECT_EQ(CVariant(3).add(Ptr(new CVariant(4)))->getLong(), 7);
-    const Ptr sum = CVariant(1.5f).add(Ptr(new CVariant(2)));
+    EXPECT_EQ(CVariant(3).add(VariantPtr(new CVariant(4)))->getLong(), 7);
+    const VariantPtr sum = CVariant(1.5f).add(VariantPtr(new CVariant(2)));
     EXPECT_TRUE(sum->isFloat());
     EXPECT_EQ(sum->getFloat(), 3.5f);
-    EXPECT_EQ(CVariant("ab").add(Ptr(new CVariant("c")))->getString(), "abc");
-    EXPECT_TRUE(CVariant(3).add(Ptr()).isNull());
-    EXPECT_EQ(CVariant(INT32_MAX).add(Ptr(new CVariant(1)))->getLong(), INT32_MIN) << "wraps as 32 bits do";
+    EXPECT_EQ(CVariant("ab").add(VariantPtr(new CVariant("c")))->getString(), "abc");
+    EXPECT_TRUE(CVariant(3).add(VariantPtr()).isNull());
+    EXPECT_EQ(CVariant(INT32_MAX).add(VariantPtr(new CVariant(1)))->getLong(), INT32_MIN) << "wraps as 32 bits do";
 }
 
 TEST_F(CVariantTest, TextForms)
@@ -176,7 +176,7 @@ TEST_F(CVariantTest, TextForms)
         {new CVariant, ""},
     };
     for (const Case& c : cases) {
-        const Ptr hold(c.value);
+        const VariantPtr hold(c.value);
         std::string text = "> ";
         EXPECT_EQ(CVariant::toString(c.value, text), "> " + c.text);
     }
@@ -201,20 +201,20 @@ TEST_F(CVariantTest, EveryTypeRoundTripsInEveryForm)
     };
     for (const Form& form : forms) {
         for (const auto& make : everyType()) {
-            Ptr value(make());
+            VariantPtr value(make());
             CVariant::CStreamer writer(&value);
             const std::string text = form.write(writer);
-            Ptr read;
+            VariantPtr read;
             CVariant::CStreamer reader(&read);
             ASSERT_EQ(form.read(text, reader), 1) << form.name << "\n" << text;
             ASSERT_FALSE(read.isNull()) << form.name << "\n" << text;
             EXPECT_TRUE(sameContent(*read.get(), *value.get())) << form.name << "\n" << text;
         }
-        Ptr none;
+        VariantPtr none;
         CVariant::CStreamer writer(&none);
         const std::string text = form.write(writer);
         EXPECT_EQ(text.find("VARIANT_VALUE"), std::string::npos) << form.name;
-        Ptr read;
+        VariantPtr read;
         CVariant::CStreamer reader(&read);
         EXPECT_EQ(form.read(text, reader), 1) << form.name;
         EXPECT_TRUE(read.isNull()) << form.name;
@@ -223,7 +223,7 @@ TEST_F(CVariantTest, EveryTypeRoundTripsInEveryForm)
 
 TEST_F(CVariantTest, GoldenForms)
 {
-    Ptr value(new CVariant(900));
+    VariantPtr value(new CVariant(900));
     CVariant::CStreamer streamer(&value);
     EXPECT_EQ(testing_support::hex(toBinary(streamer)),
               "07 00 56 41 52 49 41 4E 54 00 00 00 00 00 00 02 00 84 03 00 00 ");
@@ -239,7 +239,7 @@ TEST_F(CVariantTest, TypeCodesAboveEightAreABadFormat)
     for (std::uint16_t type : {9, 200, 0xFFFF}) {
         std::string bytes = testing_support::bytes({7, 0, 'V', 'A', 'R', 'I', 'A', 'N', 'T', 0, 0, 0, 0, 0, 0});
         bytes += testing_support::bytes({type & 0xFF, type >> 8, 1, 0, 0, 0});
-        Ptr read;
+        VariantPtr read;
         CVariant::CStreamer reader(&read);
         EXPECT_EQ(fromBinary(bytes, reader), 3) << type;
         EXPECT_TRUE(read.isNull());
@@ -249,7 +249,7 @@ TEST_F(CVariantTest, TypeCodesAboveEightAreABadFormat)
 
 TEST_F(CVariantTest, HandlesNameEveryPoolValueAndNoOther)
 {
-    const Ptr value(new CVariant(1));
+    const VariantPtr value(new CVariant(1));
     const CVariant::Handle handle = CVariant::toHandle(value.get());
     EXPECT_NE(handle, CVariant::kNoHandle);
     EXPECT_EQ(CVariant::fromHandle(handle), value.get());
@@ -288,6 +288,6 @@ TEST(CVariantDeathTest, MisuseStopsTheProcess)
     EXPECT_DEATH(CVariant("x").getLong(), "");
     EXPECT_DEATH(CVariant(1).getString(), "");
     EXPECT_DEATH(CVariant(1.0f, CVariant::String), "");
-    EXPECT_DEATH(CVariant(std::vector<double>{}).add(Ptr(new CVariant(1))), "");
+    EXPECT_DEATH(CVariant(std::vector<double>{}).add(VariantPtr(new CVariant(1))), "");
     EXPECT_DEATH(PARI::CNullableValue<float>().getValue(), "");
 }

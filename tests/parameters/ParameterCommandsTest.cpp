@@ -79,7 +79,7 @@ private:
 };
 
 class Announcer : public PARI::CMsgPARParameterChanged::CMsgPARParameterChangedSender {};
-class Requester : public PARI::CMsgPARChangeParameter::CMsgPARChangeParameterSender {};
+class CommandRequester : public PARI::CMsgPARChangeParameter::CMsgPARChangeParameterSender {};
 
 }  // namespace
 
@@ -251,7 +251,7 @@ TEST_F(ParameterCommandsTest, AWaitingCheckSucceedsOnTheAnnouncementAndAChangeCh
     announce(kLong, new PARI::CVariant(4));
     announce(kLong, new PARI::CVariant(5));
     EXPECT_EQ(awaitEnd(check), "S");
-    auto& requester = makeOn<Requester>(tst);
+    auto& requester = makeOn<CommandRequester>(tst);
     tst.run([&] { requester.sendLong(kLong, 900); });
     EXPECT_EQ(awaitEnd(request), "S");
     EXPECT_EQ(awaitEnd(noValue), "F");
@@ -439,7 +439,7 @@ TEST_F(ParameterCommandsTest, VariablesBecomeRequestsByTheirConversions)
         script({toParameter("CCmdPARChangeParameterRequestToVariable", "QEL_ACTUAL_MAX_SPEED"), element("CCmdWait", timeout(1000))}),
         client, true);
     ASSERT_TRUE(eventually([] { return PARI::CMsgPARChangeParameter::getReceiverCount(kLong) == 2; }));
-    auto& requester = makeOn<Requester>(tst);
+    auto& requester = makeOn<CommandRequester>(tst);
     tst.run([&] { requester.sendLong(kLong, 33); });
     EXPECT_TRUE(eventually([&] { return variable(executer, "v") == 33.0; }));
 }

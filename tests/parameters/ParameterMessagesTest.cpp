@@ -20,12 +20,12 @@ using PARI::CVariant;
 
 namespace {
 
-using Ptr = MMU::CRcPtr<CParameter>;
+using MessagePtr = MMU::CRcPtr<CParameter>;
 
 // Both ends: announcements and requests of the tests.
 struct Peer : CMsgPARParameterChanged::CMsgPARParameterChangedSender,
               CMsgPARChangeParameter::CMsgPARChangeParameterSender {
-    std::uint32_t announce(CParameter* parameter) { return CMsgPARParameterChangedSender::send(Ptr(parameter)); }
+    std::uint32_t announce(CParameter* parameter) { return CMsgPARParameterChangedSender::send(MessagePtr(parameter)); }
 };
 
 // Records the requests of its ids.
@@ -148,7 +148,7 @@ TEST_F(ParameterMessagesTest, MessagesBuiltFromTextWithoutAUsableParameterReachN
     CMsgPARChangeParameter::registerClass();
     RequestProbe& requests = makeOn<RequestProbe>(rcv, 307);
     // The object XML of a request reads back as the same request (what the gateway takes).
-    CMsgPARChangeParameter written(Ptr(new CParameter(307, new CVariant(900))).get());
+    CMsgPARChangeParameter written(MessagePtr(new CParameter(307, new CVariant(900))).get());
     std::string xml;
     SERI::CStringBufferWriter xmlWriter(xml);
     SERI::CObj2XMLStreamer xmlStreamer(&xmlWriter);

@@ -18,7 +18,7 @@ protected:
     testing_support::TraceEnvironment m_trace;
 };
 
-class CFoo : public CTestObject {
+class CStringFoo : public CTestObject {
 public:
     const char* getName() const override { return "CFoo"; }
     void serialize(SERI::ISerContext& c) override
@@ -34,7 +34,7 @@ public:
 
 TEST_F(CObj2StringStreamerTest, ObjectLines)
 {
-    CFoo foo;
+    CStringFoo foo;
     foo.id = 7;
     EXPECT_EQ(toText(foo), "CFoo 7 \r\n  Speed=5 \r\n  Name=\"ab\"\r\n\r\n");
 }

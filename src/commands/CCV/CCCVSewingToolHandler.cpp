@@ -12,7 +12,7 @@ namespace CCV {
 namespace {
 
 constexpr std::int32_t kAdequateSewingTool = 1;
-constexpr std::int32_t kWatched[] = {ParamId::PresserFootWidthRange, ParamId::StitchPlateWidthRange,
+constexpr std::int32_t kSewingToolParams[] = {ParamId::PresserFootWidthRange, ParamId::StitchPlateWidthRange,
                                      ParamId::NeedleWidthRange, ParamId::PresserFootWidthBarrier};
 
 bool isPunch(std::int32_t nameId, bool orPunchFoot = false)
@@ -25,7 +25,7 @@ bool isPunch(std::int32_t nameId, bool orPunchFoot = false)
 
 CCCVSewingToolHandler::CCCVSewingToolHandler()
 {
-    for (const std::int32_t id : kWatched) subscribe(id, true);
+    for (const std::int32_t id : kSewingToolParams) subscribe(id, true);
 }
 
 void CCCVSewingToolHandler::receive(const PARI::CMsgPARParameterChanged& message)

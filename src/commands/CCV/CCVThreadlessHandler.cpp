@@ -7,14 +7,14 @@ namespace CCV {
 
 namespace {
 
-constexpr std::int32_t kWatched[] = {ParamId::StitchPlateName, ParamId::NeedleName, ParamId::UseCuttingTool,
+constexpr std::int32_t kThreadlessParams[] = {ParamId::StitchPlateName, ParamId::NeedleName, ParamId::UseCuttingTool,
                                      ParamId::LayerMode};
 
 }  // namespace
 
 CCVThreadlessHandler::CCVThreadlessHandler()
 {
-    for (const std::int32_t id : kWatched) PARI::CMsgPARParameterChanged::CMsgPARParameterChangedReceiver::subscribe(id, true);
+    for (const std::int32_t id : kThreadlessParams) PARI::CMsgPARParameterChanged::CMsgPARParameterChangedReceiver::subscribe(id, true);
 }
 
 bool CCVThreadlessHandler::isThreadNeeded() const

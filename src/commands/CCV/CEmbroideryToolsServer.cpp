@@ -12,7 +12,7 @@ namespace CCV {
 
 namespace {
 
-constexpr std::int32_t kWatched[] = {ParamId::PresserFootName, ParamId::StitchPlateName, ParamId::NeedleName,
+constexpr std::int32_t kEmbroideryToolParams[] = {ParamId::PresserFootName, ParamId::StitchPlateName, ParamId::NeedleName,
                                      ParamId::LayerMode};
 
 // The recommendation and alternatives parameters of a tool name.
@@ -42,12 +42,12 @@ bool textsOf(std::int32_t first, std::int32_t second, std::string& firstText, st
 CEmbroideryToolsServer::CEmbroideryToolsServer(std::int32_t item, std::vector<std::int32_t> layerModes)
     : m_item(item), m_layerModes(std::move(layerModes))
 {
-    for (const std::int32_t id : kWatched) subscribe(id, true);
+    for (const std::int32_t id : kEmbroideryToolParams) subscribe(id, true);
 }
 
 CEmbroideryToolsServer::~CEmbroideryToolsServer()
 {
-    for (const std::int32_t id : kWatched) subscribe(id, false);
+    for (const std::int32_t id : kEmbroideryToolParams) subscribe(id, false);
 }
 
 bool CEmbroideryToolsServer::isModeListed(std::int32_t mode) const

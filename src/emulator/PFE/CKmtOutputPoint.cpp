@@ -11,7 +11,7 @@ namespace PFE {
 
 namespace {
 
-constexpr std::uint8_t kAck = 0x06;
+constexpr std::uint8_t kKmtAck = 0x06;
 constexpr std::uint8_t kNak = 0x15;
 constexpr const char* kPrefix = "KMT_FOOT";
 
@@ -140,7 +140,7 @@ void CKmtOutputPoint::handle(const Bytes& raw)
         stopMeasurement();
     } else if (text == "Z" && !m_applicationMode) {
         traceCommand(": startApplicationmode");
-        reply(Bytes{kAck});
+        reply(Bytes{kKmtAck});
         m_applicationMode = true;
     } else if (const CFixedReply* fixed = fixedReply(text, m_applicationMode)) {
         traceCommand(fixed->text);
@@ -166,7 +166,7 @@ bool CKmtOutputPoint::handleApplication(const std::string& text, const Bytes& ra
         reply(resolutionReply('Y', m_resolutionY->peekValue()));
     } else if (text == "P") {
         traceCommand(": startBootloadermode");
-        reply(Bytes{kAck});
+        reply(Bytes{kKmtAck});
         m_applicationMode = false;
     } else if (text == "1") {
         traceCommand(": startMeasurement");
@@ -174,7 +174,7 @@ bool CKmtOutputPoint::handleApplication(const std::string& text, const Bytes& ra
         startMeasurement();
     } else if (text == "0") {
         traceCommand(": stopMeasurement");
-        reply(Bytes{kAck});
+        reply(Bytes{kKmtAck});
         setLed(false);
         stopMeasurement();
     } else if (text == "L") {
@@ -193,7 +193,7 @@ bool CKmtOutputPoint::handleApplication(const std::string& text, const Bytes& ra
         }
     } else if (!raw.empty() && raw[0] == 'l') {
         traceCommand(": setLEDOn");
-        reply(Bytes{kAck});
+        reply(Bytes{kKmtAck});
         if (raw.size() >= 2 && (raw[1] == 0 || raw[1] == 1)) {
             setLed(raw[1] == 1);
         } else {
@@ -210,7 +210,7 @@ void CKmtOutputPoint::handleBootloader(const std::string& text, const Bytes& raw
     if (raw.size() >= 3 && raw[0] == 0x40) {
         traceCommand(": setAddress");
         m_address = static_cast<std::uint16_t>(raw[1] * 256 + raw[2]);
-        reply(Bytes{kAck});
+        reply(Bytes{kKmtAck});
     } else if (raw.size() >= 2 && raw[0] == 'M') {
         traceCommand(": fillBuffer");
         const std::size_t n = raw[1];
@@ -230,7 +230,7 @@ void CKmtOutputPoint::handleBootloader(const std::string& text, const Bytes& raw
     } else if (text == "m") {
         traceCommand(": pageWrite");
         m_readPosition = 0;
-        reply(Bytes{kAck});
+        reply(Bytes{kKmtAck});
     } else if (text == "R") {
         traceCommand(": readProgrammMemory");
         const auto at = [this](std::size_t i) { return i < m_pageBuffer.size() ? m_pageBuffer[i] : std::uint8_t{0xFF}; };
@@ -239,7 +239,7 @@ void CKmtOutputPoint::handleBootloader(const std::string& text, const Bytes& raw
     } else {
         QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
                   "KMT-Foot im Bootloadermodus, unbekanntes Kommando, Firmware-Download is not yet emulated.");
-        reply(Bytes{kAck});
+        reply(Bytes{kKmtAck});
     }
 }
 

@@ -10,7 +10,7 @@
 namespace PFE {
 
 namespace {
-constinit SYMI::CSubSystemInstance<CListenerMGR> s_instance;
+constinit SYMI::CSubSystemInstance<CListenerMGR> s_listenerMGR;
 }
 
 CListenerMGR::CListenerMGR()
@@ -20,17 +20,17 @@ CListenerMGR::CListenerMGR()
 
 CListenerMGR::~CListenerMGR()
 {
-    s_instance.clear(this);
+    s_listenerMGR.clear(this);
 }
 
 void CListenerMGR::setThreadOwner(CListenerMGR* manager)
 {
-    s_instance.set(manager);
+    s_listenerMGR.set(manager);
 }
 
 CListenerMGR* CListenerMGR::getInstance()
 {
-    return s_instance.get();
+    return s_listenerMGR.get();
 }
 
 void CListenerMGR::doCreateSubSystem()

@@ -17,7 +17,7 @@ CPoint* newPoint()
     return point;
 }
 
-std::int16_t low16(std::int32_t value)
+std::int16_t wrapToShort(std::int32_t value)
 {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(value)));
 }
@@ -94,8 +94,8 @@ bool CHoop::buildConstraints()
     for (auto it = m_outline->linesBegin(); it != m_outline->linesEnd(); ++it) {
         CPoint s = (*it)->getStartPoint();
         CPoint e = (*it)->getEndPoint();
-        s = CPoint(low16(s.getX() - halfX), low16(s.getY() - halfY));
-        e = CPoint(low16(e.getX() - halfX), low16(e.getY() - halfY));
+        s = CPoint(wrapToShort(s.getX() - halfX), wrapToShort(s.getY() - halfY));
+        e = CPoint(wrapToShort(e.getX() - halfX), wrapToShort(e.getY() - halfY));
         if (s == e) {
             m_halfPlanes.clear();
             return false;

@@ -19,7 +19,7 @@ namespace {
 [[maybe_unused]] TCSI::CTraceChannel& s_channelAtLoad = threadTensionChannel();
 
 template <class... Items>
-void traceLine(std::int32_t level, const Items&... items)
+void tensionTraceLine(std::int32_t level, const Items&... items)
 {
     traceCommandLine(threadTensionChannel(), level, items...);
 }
@@ -65,7 +65,7 @@ void CCmdIOPUartReadAndAnalyseThreadTension::execute()
 {
     m_frame.clear();
     if (m_frameSize < 0 || static_cast<std::size_t>(m_frameSize) > CThreadTensionFrame::kMaxSamples) {
-        traceLine(TCSI::Level::Error, "FrameSize ", m_frameSize, " is not between 0 and ",
+        tensionTraceLine(TCSI::Level::Error, "FrameSize ", m_frameSize, " is not between 0 and ",
                   static_cast<std::int32_t>(CThreadTensionFrame::kMaxSamples), "!");
         notifyFailed();
         return;
@@ -76,13 +76,13 @@ void CCmdIOPUartReadAndAnalyseThreadTension::execute()
     } windows[] = {{"Window1", window(m_window1, m_window1Size)}, {"Window2", window(m_window2, m_window2Size)}};
     for (const auto& w : windows) {
         if (w.window.first < 0 || w.window.count < 1 || w.window.last() >= m_frameSize) {
-            traceLine(TCSI::Level::Error, w.name, " lies outside the frame of ", m_frameSize, " values!");
+            tensionTraceLine(TCSI::Level::Error, w.name, " lies outside the frame of ", m_frameSize, " values!");
             notifyFailed();
             return;
         }
     }
     if (!m_device || !m_device->hasDevice()) {
-        traceLine(TCSI::Level::Error, "No Uart: ", m_uartDeviceName, " existing!");
+        tensionTraceLine(TCSI::Level::Error, "No Uart: ", m_uartDeviceName, " existing!");
         notifyFailed();
         return;
     }
@@ -101,17 +101,17 @@ void CCmdIOPUartReadAndAnalyseThreadTension::onReadDone()
     if (!isRunning()) return;
     switch (m_frame.take(m_byte)) {
     case CThreadTensionFrame::EResult::Sample:
-        traceLine(TCSI::Level::Info, "CCmdIOPUartReadNumericValue: ", m_frame.getLastNumber());
+        tensionTraceLine(TCSI::Level::Info, "CCmdIOPUartReadNumericValue: ", m_frame.getLastNumber());
         break;
     case CThreadTensionFrame::EResult::Invalid:
-        traceLine(TCSI::Level::Error, "Invalid char received: ", hexByte(m_byte));
+        tensionTraceLine(TCSI::Level::Error, "Invalid char received: ", hexByte(m_byte));
         break;
     case CThreadTensionFrame::EResult::NumberTooLong:
-        traceLine(TCSI::Level::Error, "number longer than ", static_cast<std::int32_t>(CThreadTensionFrame::kMaxNumberLength),
+        tensionTraceLine(TCSI::Level::Error, "number longer than ", static_cast<std::int32_t>(CThreadTensionFrame::kMaxNumberLength),
                   " characters, the rest is dropped!");
         break;
     case CThreadTensionFrame::EResult::TooManySamples:
-        traceLine(TCSI::Level::Error, "more than ", static_cast<std::int32_t>(CThreadTensionFrame::kMaxSamples),
+        tensionTraceLine(TCSI::Level::Error, "more than ", static_cast<std::int32_t>(CThreadTensionFrame::kMaxSamples),
                   " values, the rest is dropped!");
         break;
     case CThreadTensionFrame::EResult::Complete:
@@ -135,7 +135,7 @@ void CCmdIOPUartReadAndAnalyseThreadTension::analyse()
     const CWindow window2 = window(m_window2, m_window2Size);
     CMDI::CCmdSession::CVariableContext* variables = getSession()->getVariableContext(true);
     if (n != m_frameSize) {
-        traceLine(TCSI::Level::Error, "received only: ", n, " values!");
+        tensionTraceLine(TCSI::Level::Error, "received only: ", n, " values!");
     } else {
         const auto mean = [&](const CWindow& w) {
             double sum = 0.0;
@@ -154,13 +154,13 @@ void CCmdIOPUartReadAndAnalyseThreadTension::analyse()
         variables->setVariable(m_window1TraceVariable, window1.holds(i) ? inside : outside);
         variables->setVariable(m_window2TraceVariable, window2.holds(i) ? inside : outside);
     }
-    for (double sample : samples) traceLine(TCSI::Level::Info, sample);
+    for (double sample : samples) tensionTraceLine(TCSI::Level::Info, sample);
 }
 
 void CCmdIOPUartReadAndAnalyseThreadTension::onTimeout()
 {
     m_device->cancelRead();
-    traceLine(TCSI::Level::Error, "Uart read timeout ");
+    tensionTraceLine(TCSI::Level::Error, "Uart read timeout ");
     notifyFailed();
 }
 

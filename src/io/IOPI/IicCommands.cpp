@@ -10,7 +10,7 @@ namespace IOPI {
 namespace {
 
 template <class... Items>
-void traceLine(std::int32_t level, const Items&... items)
+void iicTraceLine(std::int32_t level, const Items&... items)
 {
     traceCommandLine(uartCommandChannel(), level, items...);
 }
@@ -28,7 +28,7 @@ IIicDevice* CIicDeviceCmd::resolve()
         }
     }
     if (m_device == nullptr) {
-        traceLine(TCSI::Level::Error, "No IicDevice: ", m_iicDeviceName, " existing!");
+        iicTraceLine(TCSI::Level::Error, "No IicDevice: ", m_iicDeviceName, " existing!");
         notifyFailed();
     }
     return m_device;
@@ -36,7 +36,7 @@ IIicDevice* CIicDeviceCmd::resolve()
 
 void CIicDeviceCmd::onError(std::int32_t code)
 {
-    traceLine(TCSI::Level::Error, "IicDevice error: ", code);
+    iicTraceLine(TCSI::Level::Error, "IicDevice error: ", code);
     if (isRunning()) notifyFailed();
 }
 
@@ -56,7 +56,7 @@ void CCmdIOPIicDeviceWrite::serialize(SERI::ISerContext& context)
 
 void CCmdIOPIicDeviceWrite::execute()
 {
-    traceLine(TCSI::Level::Error, "CCmdIOPIicDeviceWrite is not officially supported! ");
+    iicTraceLine(TCSI::Level::Error, "CCmdIOPIicDeviceWrite is not officially supported! ");
     IIicDevice* device = resolve();
     if (device == nullptr) return;
     m_sending = m_asciiData;
@@ -66,13 +66,13 @@ void CCmdIOPIicDeviceWrite::execute()
 
 void CCmdIOPIicDeviceWrite::onWriteDone()
 {
-    traceLine(TCSI::Level::Info, "Data sent ", m_asciiData);
+    iicTraceLine(TCSI::Level::Info, "Data sent ", m_asciiData);
     complete();
 }
 
 void CCmdIOPIicDeviceWrite::onTimeout()
 {
-    traceLine(TCSI::Level::Error, "IicDevice send timeout ");
+    iicTraceLine(TCSI::Level::Error, "IicDevice send timeout ");
     notifyFailed();
 }
 
@@ -86,7 +86,7 @@ void CCmdIOPIicDeviceRead::serialize(SERI::ISerContext& context)
 
 void CCmdIOPIicDeviceRead::execute()
 {
-    traceLine(TCSI::Level::Error, "CCmdIOPIicDeviceRead is not officially supported! ");
+    iicTraceLine(TCSI::Level::Error, "CCmdIOPIicDeviceRead is not officially supported! ");
     IIicDevice* device = resolve();
     if (device == nullptr) return;
     if (!m_buffer) m_buffer = std::make_unique<std::uint8_t>(0);
@@ -95,13 +95,13 @@ void CCmdIOPIicDeviceRead::execute()
 
 void CCmdIOPIicDeviceRead::onReadDone()
 {
-    traceLine(TCSI::Level::Info, "Data received: ", static_cast<std::int32_t>(m_buffer ? *m_buffer : 0));
+    iicTraceLine(TCSI::Level::Info, "Data received: ", static_cast<std::int32_t>(m_buffer ? *m_buffer : 0));
     complete();
 }
 
 void CCmdIOPIicDeviceRead::onTimeout()
 {
-    traceLine(TCSI::Level::Error, "IicDevice write timeout ");
+    iicTraceLine(TCSI::Level::Error, "IicDevice write timeout ");
     notifyFailed();
 }
 

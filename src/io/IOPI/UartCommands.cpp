@@ -24,7 +24,7 @@ namespace {
 [[maybe_unused]] TCSI::CTraceChannel& s_channelAtLoad = uartCommandChannel();
 
 template <class... Items>
-void traceLine(std::int32_t level, const Items&... items)
+void uartTraceLine(std::int32_t level, const Items&... items)
 {
     traceCommandLine(uartCommandChannel(), level, items...);
 }
@@ -48,7 +48,7 @@ bool startUartDevice(CMDI::ICmd& command, std::unique_ptr<CUartDevice>& device, 
     if (!device) device = std::make_unique<CUartDevice>(name, command.getSession()->getThread());
     device->start();
     if (device->hasDevice()) return true;
-    traceLine(TCSI::Level::Error, "No Uart: ", name, " existing!");
+    uartTraceLine(TCSI::Level::Error, "No Uart: ", name, " existing!");
     return false;
 }
 
@@ -84,7 +84,7 @@ void CCmdIOPUartWriteAsciiString::onWriteDone()
 void CCmdIOPUartWriteAsciiString::onTimeout()
 {
     m_device->cancelWrite();
-    traceLine(TCSI::Level::Error, "Uart write timeout ");
+    uartTraceLine(TCSI::Level::Error, "Uart write timeout ");
     notifyFailed();
 }
 
@@ -130,23 +130,23 @@ void CCmdIOPUartReadNumericValue::onReadDone()
         requestByte();
         break;
     case CNumericFrameReader::EResult::Invalid:
-        traceLine(TCSI::Level::Error, "Invalid char received: ", hexByte(m_byte));
+        uartTraceLine(TCSI::Level::Error, "Invalid char received: ", hexByte(m_byte));
         requestByte();
         break;
     case CNumericFrameReader::EResult::TooManyInvalid:
-        traceLine(TCSI::Level::Error, "Invalid char received: ", hexByte(m_byte));
-        traceLine(TCSI::Level::Error,
+        uartTraceLine(TCSI::Level::Error, "Invalid char received: ", hexByte(m_byte));
+        uartTraceLine(TCSI::Level::Error,
                   "CCmdIOPUartReadNumericValue: cmd aborted, too many erroneous characters received");
         cancelTimeout();
         notifyFailed();
         break;
     case CNumericFrameReader::EResult::FramingError:
-        traceLine(TCSI::Level::Error, "CCmdIOPUartReadNumericValue: framing error");
+        uartTraceLine(TCSI::Level::Error, "CCmdIOPUartReadNumericValue: framing error");
         requestByte();
         break;
     case CNumericFrameReader::EResult::Value: {
         const float value = m_frame.getValue();
-        traceLine(TCSI::Level::Info, "CCmdIOPUartReadNumericValue: ", value);
+        uartTraceLine(TCSI::Level::Info, "CCmdIOPUartReadNumericValue: ", value);
         getSession()->getVariableContext(true)->setVariable(m_variableName, static_cast<double>(value));
         cancelTimeout();
         m_device->release();
@@ -159,7 +159,7 @@ void CCmdIOPUartReadNumericValue::onReadDone()
 void CCmdIOPUartReadNumericValue::onTimeout()
 {
     m_device->cancelRead();
-    traceLine(TCSI::Level::Error, "Uart read timeout ");
+    uartTraceLine(TCSI::Level::Error, "Uart read timeout ");
     notifyFailed();
 }
 
@@ -376,7 +376,7 @@ void CCmdIOPStreamDeviceWriter::serialize(SERI::ISerContext& context)
 
 void CCmdIOPStreamDeviceWriter::execute()
 {
-    traceLine(TCSI::Level::Error, "No stream device: ", m_streamDeviceName, " existing!");
+    uartTraceLine(TCSI::Level::Error, "No stream device: ", m_streamDeviceName, " existing!");
     notifyFailed();
 }
 

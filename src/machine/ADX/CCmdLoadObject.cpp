@@ -11,7 +11,7 @@ namespace ADX {
 
 namespace {
 
-constexpr std::size_t kPiece = 2048;
+constexpr std::size_t kLoadPiece = 2048;
 
 }  // namespace
 
@@ -135,8 +135,8 @@ const std::string& CCmdLoadObject::getReplyHeader()
 
 void CCmdLoadObject::writeResponseStream(const CWriterPtr& writer)
 {
-    for (std::size_t at = 0; at < m_xml.size(); at += kPiece) {
-        const std::size_t count = std::min(kPiece, m_xml.size() - at);
+    for (std::size_t at = 0; at < m_xml.size(); at += kLoadPiece) {
+        const std::size_t count = std::min(kLoadPiece, m_xml.size() - at);
         writer->writeRaw(m_xml.data() + at, static_cast<int>(count));
     }
 }

@@ -12,10 +12,10 @@ namespace ADX {
 
 namespace {
 
-constexpr int kPiece = 2048;
+constexpr int kStorePiece = 2048;
 
-constexpr auto info = [](const auto&... parts) { traceProcessingInfo(parts...); };
-constexpr auto error = [](const auto&... parts) { traceProcessingError(parts...); };
+constexpr auto storeObjectInfo = [](const auto&... parts) { traceProcessingInfo(parts...); };
+constexpr auto storeObjectError = [](const auto&... parts) { traceProcessingError(parts...); };
 
 }  // namespace
 
@@ -36,9 +36,9 @@ CCmdStoreObject::CCmdStoreObject(const CReaderPtr& reader, std::uint32_t bodyLen
     QEL_TRACE(ADX::traceChannel(), TCSI::Level::Info, TCSI::Category::In, "CCmdStoreObject: DeviceName= <", m_deviceName,
               "> ObjectName= <", m_objectName, ">");
     if (!isRequestWellFormed()) return;
-    char piece[kPiece];
+    char piece[kStorePiece];
     while (request().isGood()) {
-        const int count = request().readBytes(piece, kPiece);
+        const int count = request().readBytes(piece, kStorePiece);
         if (count <= 0) break;
         m_data.append(piece, static_cast<std::size_t>(count));
     }
@@ -48,7 +48,7 @@ CCmdStoreObject::CCmdStoreObject(const CReaderPtr& reader, std::uint32_t bodyLen
 bool CCmdStoreObject::execute()
 {
     if (!m_valid) return false;
-    info("CCmdStoreObject: looking for object <", m_deviceName + "> <" + m_objectName, ">");
+    storeObjectInfo("CCmdStoreObject: looking for object <", m_deviceName + "> <" + m_objectName, ">");
     return requestDevice(m_deviceName);
 }
 
@@ -65,12 +65,12 @@ void CCmdStoreObject::onDevice(SDDI::ILogicDevice* device)
 
 void CCmdStoreObject::onFolder(const CFolderPtr& folder)
 {
-    info("CCmdStoreObject: open catalog <", folder->getName(), ">");
+    storeObjectInfo("CCmdStoreObject: open catalog <", folder->getName(), ">");
     setCatalogFolder(folder);
     if (m_objectFound || folder.get() != getCatalogFolder().get()) return;
     const PCC::CCatalogFolder::CNodePtr object = folder->findChild(m_objectName);
     if (object.isNull() || !object->isFolder()) {
-        error("CCmdStoreObject::visitFolder file <", m_objectName, object.isNull() ? "> not found!" : "> is no folder!");
+        storeObjectError("CCmdStoreObject::visitFolder file <", m_objectName, object.isNull() ? "> not found!" : "> is no folder!");
         finish(ErrorCode::kNoObject);
         return;
     }
@@ -82,7 +82,7 @@ void CCmdStoreObject::onFolder(const CFolderPtr& folder)
 
 void CCmdStoreObject::scan(const PCC::CCatalogFolder& folder)
 {
-    info("CCmdStoreObject::visitFolder <", folder.getName(), ">");
+    storeObjectInfo("CCmdStoreObject::visitFolder <", folder.getName(), ">");
     PCC::CCatalogFolder::CIterator it = folder.getIterator(PCC::kNodeName, false);
     while (folder.hasNext(it)) {
         const PCC::CCatalogFolder::CNodePtr child = folder.nextChild(it);
@@ -99,31 +99,31 @@ SDDI::ILogicDevice::CPropertiesPtr CCmdStoreObject::propertiesOf(const std::stri
     const std::string startTag = "<DataItem name=\"" + name + "\">";
     const std::size_t start = m_data.find(startTag);
     if (start == std::string::npos) {
-        error("CCmdStoreObject::visitEntry - data for <", name, "> : parse start tag!");
+        storeObjectError("CCmdStoreObject::visitEntry - data for <", name, "> : parse start tag!");
         return {};
     }
     const std::size_t inside = start + startTag.size();
     const std::size_t end = m_data.find("</DataItem>", inside);
     if (end == std::string::npos) {
-        error("CCmdStoreObject::visitEntry - data for <", name, "> : parse error end tag!");
+        storeObjectError("CCmdStoreObject::visitEntry - data for <", name, "> : parse error end tag!");
         return {};
     }
     const std::string item = m_data.substr(inside, end - inside);
     const std::size_t content = item.find("<Content");
     const std::size_t setEnd = item.rfind("</ParameterSet>");
     if (content == std::string::npos || setEnd == std::string::npos || setEnd < content) {
-        error("CCmdStoreObject::visitEntry - cannot load new parameters <", name, ">");
+        storeObjectError("CCmdStoreObject::visitEntry - cannot load new parameters <", name, ">");
         return {};
     }
     // From "<Content" up to the "<" of the set's end tag.
     const std::string text = item.substr(content, setEnd - content + 1);
-    info("CCmdStoreObject::visitEntry - data for <", name, "> : <" + text + ">");
+    storeObjectInfo("CCmdStoreObject::visitEntry - data for <", name, "> : <" + text + ">");
     PARI::CReadParamSet set;
     SERI::CStringBufferReader reader(text.data(), static_cast<std::int32_t>(text.size()));
     SERI::CXML2ObjStreamer streamer(&reader);
     set.readFrom(streamer);
     if (streamer.getState() != SERI::IStreamer::kStateGood) {
-        error("CCmdStoreObject::visitEntry - cannot load new parameters <", name, ">");
+        storeObjectError("CCmdStoreObject::visitEntry - cannot load new parameters <", name, ">");
         return {};
     }
     return SDDI::ILogicDevice::CPropertiesPtr(new SDDI::CEntryProperties(set));
@@ -131,12 +131,12 @@ SDDI::ILogicDevice::CPropertiesPtr CCmdStoreObject::propertiesOf(const std::stri
 
 void CCmdStoreObject::change(const PCC::CCatalogEntry& entry)
 {
-    info("CCmdStoreObject::visitEntry <", entry.getName(), ">");
+    storeObjectInfo("CCmdStoreObject::visitEntry <", entry.getName(), ">");
     const SDDI::ILogicDevice::CPropertiesPtr properties = propertiesOf(entry.getName());
     if (properties.isNull()) return;
     ++m_pending;
     requestChange(entry, properties);
-    info("CCmdStoreObject::visitEntry - changeCatalogEntry called for <", entry.getName(), ">");
+    storeObjectInfo("CCmdStoreObject::visitEntry - changeCatalogEntry called for <", entry.getName(), ">");
 }
 
 void CCmdStoreObject::onEntry(const CEntryPtr&)
@@ -149,7 +149,7 @@ void CCmdStoreObject::onEntry(const CEntryPtr&)
 void CCmdStoreObject::onError()
 {
     if (m_pending == 0) {
-        error("CCmdStoreObject::logicDeviceError <", m_deviceName + "> <" + m_objectName, ">");
+        storeObjectError("CCmdStoreObject::logicDeviceError <", m_deviceName + "> <" + m_objectName, ">");
         finish(ErrorCode::kNoFolder);
         return;
     }
@@ -162,7 +162,7 @@ void CCmdStoreObject::answered()
 {
     if (!m_scanDone || m_pending != 0) return;
     if (m_changeFailed) {
-        error("CCmdStoreObject: a change of <", m_objectName, "> failed");
+        storeObjectError("CCmdStoreObject: a change of <", m_objectName, "> failed");
         finish(ErrorCode::kNoFolder);
         return;
     }

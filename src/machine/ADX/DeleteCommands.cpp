@@ -7,7 +7,7 @@ namespace ADX {
 
 namespace {
 
-constexpr const char* kEmbroideryCard = "EBY_PC_CARD";
+constexpr const char* kDeleteEmbroideryCard = "EBY_PC_CARD";
 
 }  // namespace
 
@@ -65,7 +65,7 @@ bool CCmdDeleteFolder::execute()
         setErrorCode(ErrorCode::kNoDeviceName);
         return false;
     }
-    if (m_deviceName != kEmbroideryCard) {
+    if (m_deviceName != kDeleteEmbroideryCard) {
         QEL_TRACE(ADX::traceChannel(), TCSI::Level::Info, TCSI::Category::Processing, "Deleting a folder on device <",
                   m_deviceName, "> is not allowed!");
         setErrorCode(ErrorCode::kNotAllowed);

@@ -16,9 +16,9 @@ namespace ADX {
 
 namespace {
 
-constexpr std::int32_t kThumbnail = 44;
-constexpr std::int32_t kDesignColorInformation = 79;
-constexpr int kPiece = 2048;
+constexpr std::int32_t kLoadThumbnail = 44;
+constexpr std::int32_t kLoadDesignColorInformation = 79;
+constexpr int kLoadCommandPiece = 2048;
 
 // The bytes of a byte-array property, empty without one.
 std::string propertyBytes(const PCC::CCatalogNode& node, std::int32_t id)
@@ -86,7 +86,7 @@ void CCmdLoadFile::load(const PCC::CCatalogEntry& entry)
     m_fileName = entry.getName();
     m_readOnly = entry.isReadOnly();
     m_designType = getDesignType(entry);
-    m_designInfo = propertyBytes(entry, kDesignColorInformation);
+    m_designInfo = propertyBytes(entry, kLoadDesignColorInformation);
     requestReader(entry);
 }
 
@@ -124,9 +124,9 @@ SERI::IInputStreamer& CCmdLoadFile::CDesignData::readFrom(SERI::IInputStreamer& 
 {
     m_content.clear();
     m_tooLarge = false;
-    char piece[kPiece];
+    char piece[kLoadCommandPiece];
     while (streamer.isOK()) {
-        const int count = streamer.readRaw(piece, kPiece);
+        const int count = streamer.readRaw(piece, kLoadCommandPiece);
         if (count <= 0) break;
         if (m_content.size() + static_cast<std::size_t>(count) > kLargestFile) {
             m_tooLarge = true;
@@ -176,13 +176,13 @@ void CCmdLoadIcon::load(const PCC::CCatalogEntry& entry)
 {
     QEL_TRACE(ADX::traceChannel(), TCSI::Level::Info, TCSI::Category::Processing, "CCmdLoadIcon::visitEntry: loading <",
               entry.getName(), ">");
-    if (!entry.hasProperty(kThumbnail)) {
+    if (!entry.hasProperty(kLoadThumbnail)) {
         QEL_TRACE(ADX::traceChannel(), TCSI::Level::Info, TCSI::Category::Processing, "CCmdLoadIcon::visitEntry: no icon for <",
                   entry.getName(), ">");
         finish(ErrorCode::kNoThumbnail);
         return;
     }
-    m_reply = makeContent("LoadResult", CBody().boolean("Valid", true).text("DesignInfo", propertyBytes(entry, kThumbnail)));
+    m_reply = makeContent("LoadResult", CBody().boolean("Valid", true).text("DesignInfo", propertyBytes(entry, kLoadThumbnail)));
     finish(ErrorCode::kNone);
 }
 

@@ -19,8 +19,8 @@ namespace ADX {
 namespace {
 
 constexpr const char* kEmbroideryCard = "EBY_PC_CARD";
-constexpr std::int32_t kThumbnail = 44;
-constexpr std::int32_t kDesignColorInformation = 79;
+constexpr std::int32_t kStoreThumbnail = 44;
+constexpr std::int32_t kStoreDesignColorInformation = 79;
 // The most bytes a byte-array property holds.
 constexpr std::size_t kLongestProperty = 65535;
 
@@ -80,7 +80,7 @@ CDeviceCommand::CFolderPtr CStoreCommand::targetParent(const CFolderPtr& root)
 SDDI::ILogicDevice::CPropertiesPtr CStoreCommand::baseProperties() const
 {
     SDDI::ILogicDevice::CPropertiesPtr properties(new SDDI::CEntryProperties);
-    if (!m_bitmap.empty()) properties->add(bytesProperty(kThumbnail, m_bitmap));
+    if (!m_bitmap.empty()) properties->add(bytesProperty(kStoreThumbnail, m_bitmap));
     properties->add(MMU::CRcPtr<PARI::CParameter>(new PARI::CParameter(PCC::kNodeReadOnly, new PARI::CVariant(false))));
     return properties;
 }
@@ -213,7 +213,7 @@ bool CCmdStoreFile::stitchOut()
     normalizePath(path);
     const std::size_t slash = path.rfind('/');
     MMU::CRcPtr<PCC::CCatalogEntry> layers(new PCC::CCatalogEntry(slash == std::string::npos ? path : path.substr(slash + 1)));
-    layers->setProperty(bytesProperty(kDesignColorInformation, m_designInfo));
+    layers->setProperty(bytesProperty(kStoreDesignColorInformation, m_designInfo));
     // The reader holds the command until it has told it how the design ended.
     hold();
     const MMU::CRcPtr<FSAI::IReader> stitches(new CAdxEmmReader(requestHolder(), this));
@@ -269,7 +269,7 @@ void CCmdStoreFile::onFolder(const CFolderPtr& folder)
         return;
     }
     const SDDI::ILogicDevice::CPropertiesPtr properties = baseProperties();
-    if (!m_designInfo.empty()) properties->add(bytesProperty(kDesignColorInformation, m_designInfo));
+    if (!m_designInfo.empty()) properties->add(bytesProperty(kStoreDesignColorInformation, m_designInfo));
     m_created = true;
     const std::string name = m_fileName;
     const CFolderPtr parent = m_parent;

@@ -23,8 +23,8 @@ namespace ASL {
 
 namespace {
 
-using Leaf = OXF::OMLeafStateOf<CDownload>;
-using Or = OXF::OMOrStateOf<CDownload>;
+using DownloadLeaf = OXF::OMLeafStateOf<CDownload>;
+using DownloadOr = OXF::OMOrStateOf<CDownload>;
 
 // The parent of every state; the root has none.
 constexpr std::array<int, CDownload::kStateCount> kParents = [] {
@@ -75,10 +75,10 @@ struct CDownload::CStates {
         for (int state = kWorking; state < kStateCount; ++state) {
             OXF::OMState* parent = states[static_cast<std::size_t>(kParents[static_cast<std::size_t>(state)])];
             if (isComposite(state)) {
-                composites.push_back(std::make_unique<Or>(o, state, parent));
+                composites.push_back(std::make_unique<DownloadOr>(o, state, parent));
                 states[static_cast<std::size_t>(state)] = composites.back().get();
             } else {
-                leaves.push_back(std::make_unique<Leaf>(o, state, parent, &root));
+                leaves.push_back(std::make_unique<DownloadLeaf>(o, state, parent, &root));
                 states[static_cast<std::size_t>(state)] = leaves.back().get();
             }
         }
@@ -87,8 +87,8 @@ struct CDownload::CStates {
 
     OXF::OMComponentStateOf<CDownload> root;
     std::array<OXF::OMState*, kStateCount> states{&root};
-    std::vector<std::unique_ptr<Or>> composites;
-    std::vector<std::unique_ptr<Leaf>> leaves;
+    std::vector<std::unique_ptr<DownloadOr>> composites;
+    std::vector<std::unique_ptr<DownloadLeaf>> leaves;
 };
 
 CDownload::CDownload(CKMTReader* reader, CKMTWriter* writer, CKmtVersions* versions, OXF::OMThread* thread)

@@ -21,7 +21,7 @@ namespace ASL {
 
 namespace {
 
-constexpr auto kInfo = TCSI::Level::Info;
+constexpr auto kTestInfo = TCSI::Level::Info;
 constexpr double kPi = 3.1415926535;
 
 double degrees(double ratio)
@@ -207,7 +207,7 @@ void CTestKmtSensor::switchLed(bool on)
         return;
     }
     if (on) trace(TCSI::Level::Error, "cannot switch KMT-Foot-LED on");
-    else trace(kInfo, "cannot switch KMT-Foot-LED off");
+    else trace(kTestInfo, "cannot switch KMT-Foot-LED off");
     sendOrFail(new evASLCommandFailed);
 }
 
@@ -218,7 +218,7 @@ void CTestKmtSensor::getLed()
 
 void CTestKmtSensor::getXYData()
 {
-    trace(kInfo, "getXYData");
+    trace(kTestInfo, "getXYData");
     queue(m_getXYData);
 }
 
@@ -242,8 +242,8 @@ void CTestKmtSensor::computeXY(std::int32_t sensor, std::int32_t xIncrements, st
 {
     const std::size_t i = index(sensor);
     const double alpha = m_angle[i] * 2 * kPi / 360;
-    trace(kInfo, "xIncrements= ", xIncrements);
-    trace(kInfo, "yIncrements= ", yIncrements);
+    trace(kTestInfo, "xIncrements= ", xIncrements);
+    trace(kTestInfo, "yIncrements= ", yIncrements);
     const double resolutionX = m_versions != nullptr ? m_versions->getResolutionX(sensor) : 0.0;
     const double resolutionY = m_versions != nullptr ? m_versions->getResolutionY(sensor) : 0.0;
     m_x[i] = resolutionX * xIncrements;
@@ -265,9 +265,9 @@ void CTestKmtSensor::computeXY(std::int32_t sensor, std::int32_t xIncrements, st
         m_xSum[i] = 0.0;
         m_ySum[i] = 0.0;
     }
-    trace(kInfo, "XSum= ", m_xSum[i]);
-    trace(kInfo, "YSum= ", m_ySum[i]);
-    trace(kInfo, "beta= ", m_beta[i]);
+    trace(kTestInfo, "XSum= ", m_xSum[i]);
+    trace(kTestInfo, "YSum= ", m_ySum[i]);
+    trace(kTestInfo, "beta= ", m_beta[i]);
 }
 
 std::int32_t CTestKmtSensor::roundSum(double value)
@@ -307,7 +307,7 @@ void CTestKmtSensor::publishResults()
 
 void CTestKmtSensor::sendCommandDone()
 {
-    trace(kInfo, "sendCommandDone");
+    trace(kTestInfo, "sendCommandDone");
     m_runActive = false;
     if (m_client != nullptr) m_client->commandDone();
     finish();
@@ -327,26 +327,26 @@ void CTestKmtSensor::entryAction(int state)
 {
     switch (state) {
     case kTestKmtSensorIdle:
-        trace(kInfo, "testKmtSensorIdle");
+        trace(kTestInfo, "testKmtSensorIdle");
         m_testActive = false;
         break;
     case kSendingCommandFailed:
-        trace(kInfo, "CTestKmtSensorFailed");
+        trace(kTestInfo, "CTestKmtSensorFailed");
         reportTestFailed();
         break;
-    case kSwitchingLedOn: trace(kInfo, "switchingLedOn"); break;
-    case kSettingLed: trace(kInfo, "settingLed"); break;
-    case kCheckingLedOn: trace(kInfo, "checkingLedOn"); break;
-    case kTestRunning: trace(kInfo, "testRunning"); break;
-    case kGettingXYData: trace(kInfo, "gettingXYData"); break;
+    case kSwitchingLedOn: trace(kTestInfo, "switchingLedOn"); break;
+    case kSettingLed: trace(kTestInfo, "settingLed"); break;
+    case kCheckingLedOn: trace(kTestInfo, "checkingLedOn"); break;
+    case kTestRunning: trace(kTestInfo, "testRunning"); break;
+    case kGettingXYData: trace(kTestInfo, "gettingXYData"); break;
     case kWaiting:
-        trace(kInfo, "waiting");
+        trace(kTestInfo, "waiting");
         m_waiting = scheduleTimeout(static_cast<std::int32_t>(m_xyDataTime), nullptr);
         break;
-    case kWaitForCmdExecution: trace(kInfo, "waitForCmdExecution"); break;
-    case kSwitchingLedOff: trace(kInfo, "switchingLedOff"); break;
-    case kResettingLed: trace(kInfo, "resettingLed"); break;
-    case kCheckingLedOff: trace(kInfo, "checkingLedOff"); break;
+    case kWaitForCmdExecution: trace(kTestInfo, "waitForCmdExecution"); break;
+    case kSwitchingLedOff: trace(kTestInfo, "switchingLedOff"); break;
+    case kResettingLed: trace(kTestInfo, "resettingLed"); break;
+    case kCheckingLedOff: trace(kTestInfo, "checkingLedOff"); break;
     default: break;
     }
 }

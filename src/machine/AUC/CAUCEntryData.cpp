@@ -18,7 +18,7 @@ namespace AUC {
 namespace {
 
 // The stream state of a transfer whose record refused content.
-constexpr std::int32_t kStateEntriesDropped = 4;
+constexpr std::int32_t kEntryStateEntriesDropped = 4;
 
 // The reader object of the element-tree packer and Usd records: the stored object
 // "ElementTreePacker" whose body is the content; its id and version are the record's.
@@ -116,7 +116,7 @@ void CRawTransfer::intoRecord(SERI::IInputStreamer& streamer)
             const std::uint16_t taken = m_record->write(m_buffer.get(), static_cast<std::uint16_t>(got));
             if (m_countAccepted) {
                 counted = taken;
-                if (taken == 0) streamer.setState(kStateEntriesDropped);
+                if (taken == 0) streamer.setState(kEntryStateEntriesDropped);
             }
         }
         if (counted < kChunk) return;

@@ -20,7 +20,7 @@ namespace AUC {
 namespace {
 
 using TCSI::Category::Default;
-using Leaf = OXF::OMLeafStateOf<CAUCRestoreUserSettings>;
+using AUCRestoreUserSettingsLeaf = OXF::OMLeafStateOf<CAUCRestoreUserSettings>;
 
 bool hasEmbroidery()
 {
@@ -46,18 +46,18 @@ class CAUCRestoreUserSettings_initialized final : public OXF::OMOrStateOf<CAUCRe
 class CAUCRestoreUserSettings_restoring final : public OXF::OMOrStateOf<CAUCRestoreUserSettings> {
     using OMOrStateOf::OMOrStateOf;
 };
-class CAUCRestoreUserSettings_idle final : public Leaf { using Leaf::Leaf; };
-class CAUCRestoreUserSettings_checkUSBStick final : public Leaf { using Leaf::Leaf; };
-class CAUCRestoreUserSettings_retryCheck final : public Leaf { using Leaf::Leaf; };
-class CAUCRestoreUserSettings_checkForFilesOnMemoryStick final : public Leaf { using Leaf::Leaf; };
-class CAUCRestoreUserSettings_verifyBackup final : public Leaf { using Leaf::Leaf; };
-class CAUCRestoreUserSettings_erasePersonalStitches final : public Leaf { using Leaf::Leaf; };
-class CAUCRestoreUserSettings_erasePersonalDesigns final : public Leaf { using Leaf::Leaf; };
-class CAUCRestoreUserSettings_getFreeUserSpace final : public Leaf { using Leaf::Leaf; };
-class CAUCRestoreUserSettings_restorePersonalStitches final : public Leaf { using Leaf::Leaf; };
-class CAUCRestoreUserSettings_restoreCombinationStitches final : public Leaf { using Leaf::Leaf; };
-class CAUCRestoreUserSettings_restorePersonalDesigns final : public Leaf { using Leaf::Leaf; };
-class CAUCRestoreUserSettings_cleaningUp final : public Leaf { using Leaf::Leaf; };
+class CAUCRestoreUserSettings_idle final : public AUCRestoreUserSettingsLeaf { using AUCRestoreUserSettingsLeaf::AUCRestoreUserSettingsLeaf; };
+class CAUCRestoreUserSettings_checkUSBStick final : public AUCRestoreUserSettingsLeaf { using AUCRestoreUserSettingsLeaf::AUCRestoreUserSettingsLeaf; };
+class CAUCRestoreUserSettings_retryCheck final : public AUCRestoreUserSettingsLeaf { using AUCRestoreUserSettingsLeaf::AUCRestoreUserSettingsLeaf; };
+class CAUCRestoreUserSettings_checkForFilesOnMemoryStick final : public AUCRestoreUserSettingsLeaf { using AUCRestoreUserSettingsLeaf::AUCRestoreUserSettingsLeaf; };
+class CAUCRestoreUserSettings_verifyBackup final : public AUCRestoreUserSettingsLeaf { using AUCRestoreUserSettingsLeaf::AUCRestoreUserSettingsLeaf; };
+class CAUCRestoreUserSettings_erasePersonalStitches final : public AUCRestoreUserSettingsLeaf { using AUCRestoreUserSettingsLeaf::AUCRestoreUserSettingsLeaf; };
+class CAUCRestoreUserSettings_erasePersonalDesigns final : public AUCRestoreUserSettingsLeaf { using AUCRestoreUserSettingsLeaf::AUCRestoreUserSettingsLeaf; };
+class CAUCRestoreUserSettings_getFreeUserSpace final : public AUCRestoreUserSettingsLeaf { using AUCRestoreUserSettingsLeaf::AUCRestoreUserSettingsLeaf; };
+class CAUCRestoreUserSettings_restorePersonalStitches final : public AUCRestoreUserSettingsLeaf { using AUCRestoreUserSettingsLeaf::AUCRestoreUserSettingsLeaf; };
+class CAUCRestoreUserSettings_restoreCombinationStitches final : public AUCRestoreUserSettingsLeaf { using AUCRestoreUserSettingsLeaf::AUCRestoreUserSettingsLeaf; };
+class CAUCRestoreUserSettings_restorePersonalDesigns final : public AUCRestoreUserSettingsLeaf { using AUCRestoreUserSettingsLeaf::AUCRestoreUserSettingsLeaf; };
+class CAUCRestoreUserSettings_cleaningUp final : public AUCRestoreUserSettingsLeaf { using AUCRestoreUserSettingsLeaf::AUCRestoreUserSettingsLeaf; };
 
 CAUCRestoreUserSettings::CAUCRestoreUserSettings(std::uint32_t maxEntries, OXF::OMThread* thread)
     : CAUCUserSettingsChart(thread),

@@ -18,7 +18,7 @@ namespace AUC {
 namespace {
 
 using TCSI::Category::Default;
-using Leaf = OXF::OMLeafStateOf<CAUCSaveUserSettings>;
+using AUCSaveUserSettingsLeaf = OXF::OMLeafStateOf<CAUCSaveUserSettings>;
 
 }  // namespace
 
@@ -31,13 +31,13 @@ class CAUCSaveUserSettings_initialized final : public OXF::OMOrStateOf<CAUCSaveU
 class CAUCSaveUserSettings_saving final : public OXF::OMOrStateOf<CAUCSaveUserSettings> {
     using OMOrStateOf::OMOrStateOf;
 };
-class CAUCSaveUserSettings_idle final : public Leaf { using Leaf::Leaf; };
-class CAUCSaveUserSettings_getTotalUserSpace final : public Leaf { using Leaf::Leaf; };
-class CAUCSaveUserSettings_getFreeSpaceOnMemoryStick final : public Leaf { using Leaf::Leaf; };
-class CAUCSaveUserSettings_backupPersonalStitches final : public Leaf { using Leaf::Leaf; };
-class CAUCSaveUserSettings_backupCombinationsStitches final : public Leaf { using Leaf::Leaf; };
-class CAUCSaveUserSettings_backupPersonalDesigns final : public Leaf { using Leaf::Leaf; };
-class CAUCSaveUserSettings_cleaningUp final : public Leaf { using Leaf::Leaf; };
+class CAUCSaveUserSettings_idle final : public AUCSaveUserSettingsLeaf { using AUCSaveUserSettingsLeaf::AUCSaveUserSettingsLeaf; };
+class CAUCSaveUserSettings_getTotalUserSpace final : public AUCSaveUserSettingsLeaf { using AUCSaveUserSettingsLeaf::AUCSaveUserSettingsLeaf; };
+class CAUCSaveUserSettings_getFreeSpaceOnMemoryStick final : public AUCSaveUserSettingsLeaf { using AUCSaveUserSettingsLeaf::AUCSaveUserSettingsLeaf; };
+class CAUCSaveUserSettings_backupPersonalStitches final : public AUCSaveUserSettingsLeaf { using AUCSaveUserSettingsLeaf::AUCSaveUserSettingsLeaf; };
+class CAUCSaveUserSettings_backupCombinationsStitches final : public AUCSaveUserSettingsLeaf { using AUCSaveUserSettingsLeaf::AUCSaveUserSettingsLeaf; };
+class CAUCSaveUserSettings_backupPersonalDesigns final : public AUCSaveUserSettingsLeaf { using AUCSaveUserSettingsLeaf::AUCSaveUserSettingsLeaf; };
+class CAUCSaveUserSettings_cleaningUp final : public AUCSaveUserSettingsLeaf { using AUCSaveUserSettingsLeaf::AUCSaveUserSettingsLeaf; };
 
 CAUCSaveUserSettings::CAUCSaveUserSettings(std::uint32_t maxEntries, OXF::OMThread* thread)
     : CAUCUserSettingsChart(thread),

@@ -26,7 +26,7 @@ namespace AUC {
 namespace {
 
 using TCSI::Category::Default;
-using Leaf = OXF::OMLeafStateOf<CAutomaticUpdateController>;
+using AutomaticUpdateControllerLeaf = OXF::OMLeafStateOf<CAutomaticUpdateController>;
 
 constexpr const char* kStatusNames[] = {"eUS_UpToDate",
                                         "eUS_UpdateSoftwareRequested",
@@ -57,12 +57,12 @@ class CAutomaticUpdateController_initialized final : public OXF::OMOrStateOf<CAu
 class CAutomaticUpdateController_modeActivated final : public OXF::OMOrStateOf<CAutomaticUpdateController> {
     using OMOrStateOf::OMOrStateOf;
 };
-class CAutomaticUpdateController_idle final : public Leaf { using Leaf::Leaf; };
-class CAutomaticUpdateController_modeActivated_idle final : public Leaf { using Leaf::Leaf; };
-class CAutomaticUpdateController_running final : public Leaf { using Leaf::Leaf; };
-class CAutomaticUpdateController_savingConfiguration final : public Leaf { using Leaf::Leaf; };
-class CAutomaticUpdateController_reboot final : public Leaf { using Leaf::Leaf; };
-class CAutomaticUpdateController_stillAlive final : public Leaf { using Leaf::Leaf; };
+class CAutomaticUpdateController_idle final : public AutomaticUpdateControllerLeaf { using AutomaticUpdateControllerLeaf::AutomaticUpdateControllerLeaf; };
+class CAutomaticUpdateController_modeActivated_idle final : public AutomaticUpdateControllerLeaf { using AutomaticUpdateControllerLeaf::AutomaticUpdateControllerLeaf; };
+class CAutomaticUpdateController_running final : public AutomaticUpdateControllerLeaf { using AutomaticUpdateControllerLeaf::AutomaticUpdateControllerLeaf; };
+class CAutomaticUpdateController_savingConfiguration final : public AutomaticUpdateControllerLeaf { using AutomaticUpdateControllerLeaf::AutomaticUpdateControllerLeaf; };
+class CAutomaticUpdateController_reboot final : public AutomaticUpdateControllerLeaf { using AutomaticUpdateControllerLeaf::AutomaticUpdateControllerLeaf; };
+class CAutomaticUpdateController_stillAlive final : public AutomaticUpdateControllerLeaf { using AutomaticUpdateControllerLeaf::AutomaticUpdateControllerLeaf; };
 
 void CAutomaticUpdateController::CConfiguration::serialize(SERI::ISerContext& context)
 {

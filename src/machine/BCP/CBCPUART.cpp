@@ -33,21 +33,21 @@ bool holdsStartByte(const std::uint8_t* first, std::size_t count)
 
 }  // namespace
 
-using Leaf = OXF::OMLeafStateOf<CBCPUART>;
-using Composite = OXF::OMOrStateOf<CBCPUART>;
+using BCPUARTLeaf = OXF::OMLeafStateOf<CBCPUART>;
+using BCPUARTComposite = OXF::OMOrStateOf<CBCPUART>;
 
 class CBCPUART_ROOT final : public OXF::OMComponentStateOf<CBCPUART> {
     using OMComponentStateOf::OMComponentStateOf;
 };
-class CBCPUART_stopped final : public Leaf { using Leaf::Leaf; };
-class CBCPUART_running final : public Composite { using Composite::Composite; };
-class CBCPUART_disconnected final : public Composite { using Composite::Composite; };
-class CBCPUART_wait final : public Leaf { using Leaf::Leaf; };
-class CBCPUART_waitanswer final : public Leaf { using Leaf::Leaf; };
-class CBCPUART_connected final : public Composite { using Composite::Composite; };
-class CBCPUART_waitPackage final : public Leaf { using Leaf::Leaf; };
-class CBCPUART_idle final : public Composite { using Composite::Composite; };
-class CBCPUART_ping final : public Leaf { using Leaf::Leaf; };
+class CBCPUART_stopped final : public BCPUARTLeaf { using BCPUARTLeaf::BCPUARTLeaf; };
+class CBCPUART_running final : public BCPUARTComposite { using BCPUARTComposite::BCPUARTComposite; };
+class CBCPUART_disconnected final : public BCPUARTComposite { using BCPUARTComposite::BCPUARTComposite; };
+class CBCPUART_wait final : public BCPUARTLeaf { using BCPUARTLeaf::BCPUARTLeaf; };
+class CBCPUART_waitanswer final : public BCPUARTLeaf { using BCPUARTLeaf::BCPUARTLeaf; };
+class CBCPUART_connected final : public BCPUARTComposite { using BCPUARTComposite::BCPUARTComposite; };
+class CBCPUART_waitPackage final : public BCPUARTLeaf { using BCPUARTLeaf::BCPUARTLeaf; };
+class CBCPUART_idle final : public BCPUARTComposite { using BCPUARTComposite::BCPUARTComposite; };
+class CBCPUART_ping final : public BCPUARTLeaf { using BCPUARTLeaf::BCPUARTLeaf; };
 
 struct CBCPUART::CStates {
     explicit CStates(CBCPUART& owner)

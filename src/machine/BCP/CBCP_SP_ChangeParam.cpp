@@ -18,7 +18,7 @@ namespace Level = TCSI::Level;
 
 namespace {
 
-constexpr std::int32_t kLastParameterId = 706;
+constexpr std::int32_t kLastChangeableParameterId = 706;
 
 std::list<std::unique_ptr<CBCP_SP_ChangeParam>>& pendingList()
 {
@@ -91,7 +91,7 @@ CBCP_SP_ChangeParam::~CBCP_SP_ChangeParam()
 
 bool CBCP_SP_ChangeParam::isKnownId() const
 {
-    return m_id >= 1 && m_id <= kLastParameterId;
+    return m_id >= 1 && m_id <= kLastChangeableParameterId;
 }
 
 void CBCP_SP_ChangeParam::start()

@@ -36,7 +36,7 @@ enum EParameter : std::int32_t {
     kStitchesKmt = 477,
     kStitchesSinceLubrication = 490,
     kStitchesSinceMaintenance = 491,
-    kFlashFreeSizeKb = 513,
+    kObservedFlashFreeSizeKb = 513,
 };
 
 constexpr std::int32_t kChangeRequests[] = {kStitchesOverLubrication, kStitchesOverMaintenance, kTimePowerOn,
@@ -50,7 +50,7 @@ std::int32_t difference(std::int32_t a, std::int32_t b)
 
 }  // namespace
 
-using Leaf = OXF::OMLeafStateOf<CMachineObserver>;
+using MachineObserverLeaf = OXF::OMLeafStateOf<CMachineObserver>;
 
 class CMachineObserver_ROOT final : public OXF::OMComponentStateOf<CMachineObserver> {
     using OMComponentStateOf::OMComponentStateOf;
@@ -58,11 +58,11 @@ class CMachineObserver_ROOT final : public OXF::OMComponentStateOf<CMachineObser
 class CMachineObserver_Working final : public OXF::OMOrStateOf<CMachineObserver> {
     using OMOrStateOf::OMOrStateOf;
 };
-class CMachineObserver_stopped final : public Leaf { using Leaf::Leaf; };
-class CMachineObserver_running final : public Leaf { using Leaf::Leaf; };
-class CMachineObserver_state_storeCounters final : public Leaf { using Leaf::Leaf; };
-class CMachineObserver_state_powerdown final : public Leaf { using Leaf::Leaf; };
-class CMachineObserver_Deinitialized final : public Leaf { using Leaf::Leaf; };
+class CMachineObserver_stopped final : public MachineObserverLeaf { using MachineObserverLeaf::MachineObserverLeaf; };
+class CMachineObserver_running final : public MachineObserverLeaf { using MachineObserverLeaf::MachineObserverLeaf; };
+class CMachineObserver_state_storeCounters final : public MachineObserverLeaf { using MachineObserverLeaf::MachineObserverLeaf; };
+class CMachineObserver_state_powerdown final : public MachineObserverLeaf { using MachineObserverLeaf::MachineObserverLeaf; };
+class CMachineObserver_Deinitialized final : public MachineObserverLeaf { using MachineObserverLeaf::MachineObserverLeaf; };
 
 void CMachineObserver::CConfiguration::serialize(SERI::ISerContext& context)
 {
@@ -252,7 +252,7 @@ void CMachineObserver::publish()
 void CMachineObserver::publishFreeSpace()
 {
     FSAI::IAbstractFactory* files = FSAI::IAbstractFactory::getInstance();
-    publishLong(kFlashFreeSizeKb, static_cast<std::int32_t>((files != nullptr ? files->getFreeBytes() : 0) / 1024));
+    publishLong(kObservedFlashFreeSizeKb, static_cast<std::int32_t>((files != nullptr ? files->getFreeBytes() : 0) / 1024));
 }
 
 void CMachineObserver::minuteTick()

@@ -33,22 +33,22 @@ CSystemMode modeOf(const CModeEventData& data)
 
 }  // namespace
 
-using Leaf = OXF::OMLeafStateOf<CModeController>;
-using Or = OXF::OMOrStateOf<CModeController>;
+using ModeControllerLeaf = OXF::OMLeafStateOf<CModeController>;
+using ModeControllerOr = OXF::OMOrStateOf<CModeController>;
 
 class CModeController_ROOT final : public OXF::OMComponentStateOf<CModeController> {
     using OMComponentStateOf::OMComponentStateOf;
 };
-class CModeController_working final : public Or { using Or::Or; };
-class CModeController_setInitialMode final : public Or { using Or::Or; };
-class CModeController_wait final : public Leaf { using Leaf::Leaf; };
-class CModeController_chageToUICalibration final : public Leaf { using Leaf::Leaf; };
-class CModeController_UICalibrationActive final : public Leaf { using Leaf::Leaf; };
-class CModeController_InMode final : public Leaf { using Leaf::Leaf; };
-class CModeController_OkForModeChange final : public Leaf { using Leaf::Leaf; };
-class CModeController_ChangingMode final : public Leaf { using Leaf::Leaf; };
-class CModeController_OkForTermination final : public Leaf { using Leaf::Leaf; };
-class CModeController_Terminate final : public Leaf { using Leaf::Leaf; };
+class CModeController_working final : public ModeControllerOr { using ModeControllerOr::ModeControllerOr; };
+class CModeController_setInitialMode final : public ModeControllerOr { using ModeControllerOr::ModeControllerOr; };
+class CModeController_wait final : public ModeControllerLeaf { using ModeControllerLeaf::ModeControllerLeaf; };
+class CModeController_chageToUICalibration final : public ModeControllerLeaf { using ModeControllerLeaf::ModeControllerLeaf; };
+class CModeController_UICalibrationActive final : public ModeControllerLeaf { using ModeControllerLeaf::ModeControllerLeaf; };
+class CModeController_InMode final : public ModeControllerLeaf { using ModeControllerLeaf::ModeControllerLeaf; };
+class CModeController_OkForModeChange final : public ModeControllerLeaf { using ModeControllerLeaf::ModeControllerLeaf; };
+class CModeController_ChangingMode final : public ModeControllerLeaf { using ModeControllerLeaf::ModeControllerLeaf; };
+class CModeController_OkForTermination final : public ModeControllerLeaf { using ModeControllerLeaf::ModeControllerLeaf; };
+class CModeController_Terminate final : public ModeControllerLeaf { using ModeControllerLeaf::ModeControllerLeaf; };
 
 CModeController::CModeController(OXF::OMThread* thread) : OMReactive(thread)
 {

@@ -9,7 +9,7 @@
 
 namespace MAC {
 
-using Leaf = OXF::OMLeafStateOf<CStartupKeyState>;
+using StartupKeyStateLeaf = OXF::OMLeafStateOf<CStartupKeyState>;
 
 class CStartupKeyState_ROOT final : public OXF::OMComponentStateOf<CStartupKeyState> {
     using OMComponentStateOf::OMComponentStateOf;
@@ -17,9 +17,9 @@ class CStartupKeyState_ROOT final : public OXF::OMComponentStateOf<CStartupKeySt
 class CStartupKeyState_Working final : public OXF::OMOrStateOf<CStartupKeyState> {
     using OMOrStateOf::OMOrStateOf;
 };
-class CStartupKeyState_NotPressed final : public Leaf { using Leaf::Leaf; };
-class CStartupKeyState_Pressed final : public Leaf { using Leaf::Leaf; };
-class CStartupKeyState_Deinitialized final : public Leaf { using Leaf::Leaf; };
+class CStartupKeyState_NotPressed final : public StartupKeyStateLeaf { using StartupKeyStateLeaf::StartupKeyStateLeaf; };
+class CStartupKeyState_Pressed final : public StartupKeyStateLeaf { using StartupKeyStateLeaf::StartupKeyStateLeaf; };
+class CStartupKeyState_Deinitialized final : public StartupKeyStateLeaf { using StartupKeyStateLeaf::StartupKeyStateLeaf; };
 
 CStartupKeyState::CStartupKeyState(std::uint16_t functionCode, VFM::CKeyCodeHandler* handler, OXF::OMThread* thread)
     : OMReactive(thread), m_functionCode(functionCode), m_handler(handler)

@@ -25,7 +25,7 @@ constexpr CSystemMode kUICalibration{5, 0};
 
 }  // namespace
 
-using Leaf = OXF::OMLeafStateOf<CStartupModeInvestigator>;
+using StartupModeInvestigatorLeaf = OXF::OMLeafStateOf<CStartupModeInvestigator>;
 
 class CStartupModeInvestigator_ROOT final : public OXF::OMComponentStateOf<CStartupModeInvestigator> {
     using OMComponentStateOf::OMComponentStateOf;
@@ -33,13 +33,13 @@ class CStartupModeInvestigator_ROOT final : public OXF::OMComponentStateOf<CStar
 class CStartupModeInvestigator_Working final : public OXF::OMOrStateOf<CStartupModeInvestigator> {
     using OMOrStateOf::OMOrStateOf;
 };
-class CStartupModeInvestigator_StartingUp final : public Leaf { using Leaf::Leaf; };
-class CStartupModeInvestigator_AutomaticUpdate final : public Leaf { using Leaf::Leaf; };
-class CStartupModeInvestigator_ProductionTest final : public Leaf { using Leaf::Leaf; };
-class CStartupModeInvestigator_WelcomeScreen final : public Leaf { using Leaf::Leaf; };
-class CStartupModeInvestigator_UICalibration final : public Leaf { using Leaf::Leaf; };
-class CStartupModeInvestigator_StitchRegulator final : public Leaf { using Leaf::Leaf; };
-class CStartupModeInvestigator_InvestigationDone final : public Leaf { using Leaf::Leaf; };
+class CStartupModeInvestigator_StartingUp final : public StartupModeInvestigatorLeaf { using StartupModeInvestigatorLeaf::StartupModeInvestigatorLeaf; };
+class CStartupModeInvestigator_AutomaticUpdate final : public StartupModeInvestigatorLeaf { using StartupModeInvestigatorLeaf::StartupModeInvestigatorLeaf; };
+class CStartupModeInvestigator_ProductionTest final : public StartupModeInvestigatorLeaf { using StartupModeInvestigatorLeaf::StartupModeInvestigatorLeaf; };
+class CStartupModeInvestigator_WelcomeScreen final : public StartupModeInvestigatorLeaf { using StartupModeInvestigatorLeaf::StartupModeInvestigatorLeaf; };
+class CStartupModeInvestigator_UICalibration final : public StartupModeInvestigatorLeaf { using StartupModeInvestigatorLeaf::StartupModeInvestigatorLeaf; };
+class CStartupModeInvestigator_StitchRegulator final : public StartupModeInvestigatorLeaf { using StartupModeInvestigatorLeaf::StartupModeInvestigatorLeaf; };
+class CStartupModeInvestigator_InvestigationDone final : public StartupModeInvestigatorLeaf { using StartupModeInvestigatorLeaf::StartupModeInvestigatorLeaf; };
 
 CStartupModeInvestigator::CStartupModeInvestigator(CModeController* controller, PARI::CPublicParamSetPacker* parameters,
                                                    OXF::OMThread* thread)

@@ -11,11 +11,11 @@ namespace TTAVX1 {
 
 namespace {
 
-constexpr double kNearlyZero = 1e-13;
+constexpr double kBendNearlyZero = 1e-13;
 
 bool nearlyEqual(double a, double b)
 {
-    return std::fabs(a - b) < kNearlyZero;
+    return std::fabs(a - b) < kBendNearlyZero;
 }
 
 }  // namespace
@@ -83,7 +83,7 @@ bool CTension2StepperLinearBend::computeSlope()
     } else if (p.turning < p.low) {
         span = (p.high - p.low) * p.factor;
     }
-    if (std::fabs(span) >= kNearlyZero) m_slope = d / span;
+    if (std::fabs(span) >= kBendNearlyZero) m_slope = d / span;
     return true;
 }
 

@@ -20,7 +20,7 @@ namespace UMS {
 
 namespace {
 
-std::int32_t delayOf(std::int32_t ms)
+std::int32_t currentDelayOf(std::int32_t ms)
 {
     return std::max(ms, 0);
 }
@@ -214,8 +214,8 @@ bool CCurrentObserver::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)
 
 void CCurrentObserver::entryAction(int state)
 {
-    if (state == kWarmUp) m_warmUpTimeout = scheduleTimeout(delayOf(m_warmUpTimeMs), nullptr);
-    if (state == kCoolDown) m_coolDownTimeout = scheduleTimeout(delayOf(m_coolDownTimeMs), nullptr);
+    if (state == kWarmUp) m_warmUpTimeout = scheduleTimeout(currentDelayOf(m_warmUpTimeMs), nullptr);
+    if (state == kCoolDown) m_coolDownTimeout = scheduleTimeout(currentDelayOf(m_coolDownTimeMs), nullptr);
 }
 
 void CCurrentObserver::exitAction(int state)

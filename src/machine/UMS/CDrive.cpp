@@ -30,19 +30,19 @@ constexpr std::int32_t kDoneId = 261;
 constexpr std::uint32_t k55rpm = 55;
 
 template <class... Items>
-void trace(std::int32_t level, std::int32_t category, const Items&... items)
+void driveTrace(std::int32_t level, std::int32_t category, const Items&... items)
 {
     QEL_TRACE(driveChannel(), level, category, items...);
 }
 
 template <class... Items>
-void info(const Items&... items)
+void driveInfo(const Items&... items)
 {
-    trace(TCSI::Level::Info, TCSI::Category::Default, items...);
+    driveTrace(TCSI::Level::Info, TCSI::Category::Default, items...);
 }
 
 // Prepares a looked-up point for use.
-bool prepare(IOPI::IIOPoint* point)
+bool drivePrepare(IOPI::IIOPoint* point)
 {
     const bool started = point->startup();
     return point->enable() && started;
@@ -140,19 +140,19 @@ bool CDrive::readConfiguration()
 {
     bool read = false;
     if (PLAI::IPersistenceMGR* persistence = PLAI::IPersistenceMGR::getInstance()) read = persistence->readConfiguration(*this);
-    if (!read) trace(TCSI::Level::Error, TCSI::Category::Default, kTypeName, " could not be read");
+    if (!read) driveTrace(TCSI::Level::Error, TCSI::Category::Default, kTypeName, " could not be read");
     bool valid = true;
     if (m_brakeRateMs < 10 || m_brakeRateMs > 60000) {
-        trace(TCSI::Level::Error, TCSI::Category::Default, kTypeName, ": BrakeRateMs ", m_brakeRateMs, " lies outside 10 to 60000");
+        driveTrace(TCSI::Level::Error, TCSI::Category::Default, kTypeName, ": BrakeRateMs ", m_brakeRateMs, " lies outside 10 to 60000");
         valid = false;
     }
     if (m_rpmPerBit == 0) {
-        trace(TCSI::Level::Error, TCSI::Category::Default, kTypeName, ": RpmPerBit must not be 0");
+        driveTrace(TCSI::Level::Error, TCSI::Category::Default, kTypeName, ": RpmPerBit must not be 0");
         valid = false;
     }
     if (m_brakeObserver && !m_brakeObserver->isConfigurationValid()) valid = false;
     const bool loaded = m_calibration->load();
-    if (!loaded) trace(TCSI::Level::Error, TCSI::Category::Default, "The parameter set ", kCalibrationSet, " could not be loaded");
+    if (!loaded) driveTrace(TCSI::Level::Error, TCSI::Category::Default, "The parameter set ", kCalibrationSet, " could not be loaded");
     CCalibration calibration{};
     const bool calibrated = readCalibration(calibration);
     return read && valid && loaded && calibrated;
@@ -165,7 +165,7 @@ bool CDrive::readCalibration(CCalibration& calibration) const
         const MMU::CRcPtr<PARI::CParameter> parameter = m_calibration->getParameter(id);
         const PARI::CVariant* variant = parameter.get() != nullptr ? parameter->getValue(PARI::CParameter::Temp, true) : nullptr;
         if (variant != nullptr && (variant->isLong() || variant->isBool() || variant->isFloat())) return variant->getLong();
-        trace(TCSI::Level::Error, TCSI::Category::Default, "The parameter ", id, " of ", kCalibrationSet, " has no value");
+        driveTrace(TCSI::Level::Error, TCSI::Category::Default, "The parameter ", id, " of ", kCalibrationSet, " has no value");
         complete = false;
         return 0;
     };
@@ -196,7 +196,7 @@ bool CDrive::preparePoints()
 {
     IOPI::IIOPointMGR* points = IOPI::IIOPointMGR::getInstance();
     if (points == nullptr) {
-        trace(TCSI::Level::Error, TCSI::Category::Default, "No I/O-point manager");
+        driveTrace(TCSI::Level::Error, TCSI::Category::Default, "No I/O-point manager");
         return false;
     }
     m_directionOutput = IOPI::IDigitalOutput::fromIOPoint(points->getIOPoint("doMainMotorDirection"));
@@ -204,31 +204,31 @@ bool CDrive::preparePoints()
     m_dac = IOPI::IAnalogOutput::fromIOPoint(points->getIOPoint("aoMainMotor"));
     m_speedInput = IOPI::IDigitalInput::fromIOPoint(points->getIOPoint("diSpeed2"));
     if (m_directionOutput == nullptr || m_dac == nullptr || m_speedInput == nullptr) {
-        trace(TCSI::Level::Error, TCSI::Category::Default,
+        driveTrace(TCSI::Level::Error, TCSI::Category::Default,
               "The drive needs doMainMotorDirection, aoMainMotor and diSpeed2 of their kinds");
         m_directionOutput = nullptr;
         m_dac = nullptr;
         m_speedInput = nullptr;
         return false;
     }
-    prepare(m_directionOutput);
+    drivePrepare(m_directionOutput);
     m_directionOutput->setValue(1);
-    if (m_brake != nullptr) m_brakeAvailable = prepare(m_brake);
-    prepare(m_dac);
-    prepare(m_speedInput);
+    if (m_brake != nullptr) m_brakeAvailable = drivePrepare(m_brake);
+    drivePrepare(m_dac);
+    drivePrepare(m_speedInput);
     m_speedLow = IOPI::IDigitalOutput::fromIOPoint(optionalPoint(*points, "doMainMotorSpeedLow"));
     if (m_speedLow != nullptr) {
-        prepare(m_speedLow);
+        drivePrepare(m_speedLow);
         m_speedLow->setValue(0);
     }
     m_lowSpeedHighCurrent = IOPI::IDigitalOutput::fromIOPoint(optionalPoint(*points, "doLowSpeedHighCurrent"));
     if (m_lowSpeedHighCurrent != nullptr) {
-        prepare(m_lowSpeedHighCurrent);
+        drivePrepare(m_lowSpeedHighCurrent);
         m_lowSpeedHighCurrent->setValue(0);
     }
     for (const auto& [name, value] : {std::pair<const char*, std::uint32_t>{"doMainMotorHighCurrent", 1}, {"doABPosPulseLength", 103}}) {
         if (IOPI::IDigitalOutput* output = IOPI::IDigitalOutput::fromIOPoint(optionalPoint(*points, name))) {
-            prepare(output);
+            drivePrepare(output);
             output->setValue(value);
         }
     }
@@ -237,7 +237,7 @@ bool CDrive::preparePoints()
     if (!readCalibration(calibration)) return false;
     const std::int32_t atMaxSpeed = dacValueOf(static_cast<std::uint32_t>(m_maxSpeed), calibration);
     if (static_cast<std::uint32_t>(atMaxSpeed) > static_cast<std::uint32_t>(m_dac->getRangeMax())) {
-        trace(TCSI::Level::Error, TCSI::Category::Default, "The DAC value ", atMaxSpeed, " at MaxSpeed ", m_maxSpeed,
+        driveTrace(TCSI::Level::Error, TCSI::Category::Default, "The DAC value ", atMaxSpeed, " at MaxSpeed ", m_maxSpeed,
               " exceeds the maximum ", m_dac->getRangeMax(), " of aoMainMotor");
         return false;
     }
@@ -255,7 +255,7 @@ void CDrive::onSetSpeed(std::int32_t speed, std::uint32_t ramp)
 {
     const std::uint32_t oldSpeed = getSpeed();
     const std::int32_t oldDirection = m_direction;
-    info("onSetSpeed: ", speed, " ramp: ", ramp, " oldSpeed: ", oldSpeed);
+    driveInfo("onSetSpeed: ", speed, " ramp: ", ramp, " oldSpeed: ", oldSpeed);
     m_referenceObservable.set(speed);
     m_previousSpeed = oldSpeed;
     if (speed < 0) m_direction = 0;
@@ -266,32 +266,32 @@ void CDrive::onSetSpeed(std::int32_t speed, std::uint32_t ramp)
     const std::uint32_t tolerance = m_referenceSpeed + m_referenceSpeed * static_cast<std::uint32_t>(m_brakeTolerance) / 100u;
     if (m_referenceSpeed == 0) {
         dispatchNow(*this, toStopDrive);
-        info("toStopDrive");
+        driveInfo("toStopDrive");
     } else if (m_direction != oldDirection) {
         dispatchNow(*this, toStartChangeDir);
     } else if (oldSpeed == 0) {
         dispatchNow(*this, toStartDrive);
     } else if (tolerance < oldSpeed && ramp == 0) {
-        info("refSpeed + brakeTolerance");
+        driveInfo("refSpeed + brakeTolerance");
         if (m_brakeAvailable) {
-            info("use Brake");
+            driveInfo("use Brake");
             dispatchNow(*this, toStartBrake);
         } else {
-            info("to start Acc");
+            driveInfo("to start Acc");
             dispatchNow(*this, toStartAcc);
         }
     } else if (m_referenceSpeed != oldSpeed) {
-        info("start Acc");
+        driveInfo("start Acc");
         dispatchNow(*this, toStartAcc);
     } else if (ramp == 0) {
         if (!isSpeedReached()) {
-            info("bremsen!");
+            driveInfo("bremsen!");
             dispatchNow(*this, m_brakeAvailable ? toStartBrake : toStartAcc);
         } else {
-            info("nicht bremsen!?");
+            driveInfo("nicht bremsen!?");
         }
     } else {
-        info("no change?");
+        driveInfo("no change?");
     }
 }
 
@@ -325,20 +325,20 @@ void CDrive::applyReferenceSpeed()
 
 void CDrive::changeSpeed()
 {
-    info("Change Speed to ", m_referenceSpeed);
+    driveInfo("Change Speed to ", m_referenceSpeed);
     applyReferenceSpeed();
 }
 
 void CDrive::resetSpeed()
 {
     writeBrake(0);
-    info("Reset Speed ", m_referenceSpeed);
+    driveInfo("Reset Speed ", m_referenceSpeed);
     applyReferenceSpeed();
 }
 
 void CDrive::stopDrive(bool applyBrake)
 {
-    trace(TCSI::Level::Info, TCSI::Category::Out, "Stop Drive Speed ", m_referenceSpeed);
+    driveTrace(TCSI::Level::Info, TCSI::Category::Out, "Stop Drive Speed ", m_referenceSpeed);
     if (m_ramp) m_ramp->stopRamp();
     setReferenceSpeed(0);
     if (applyBrake) writeBrake(1);
@@ -346,11 +346,11 @@ void CDrive::stopDrive(bool applyBrake)
 
 void CDrive::setReferenceSpeed(std::uint32_t rpm)
 {
-    info("Reference Speed: ", rpm);
+    driveInfo("Reference Speed: ", rpm);
     const std::int32_t value = calculateDacValue(rpm);
     if (m_dac == nullptr) return;
     if (static_cast<std::uint32_t>(value) > static_cast<std::uint32_t>(m_dac->getRangeMax())) {
-        trace(TCSI::Level::Error, TCSI::Category::Default, "The DAC value ", value, " exceeds the maximum ",
+        driveTrace(TCSI::Level::Error, TCSI::Category::Default, "The DAC value ", value, " exceeds the maximum ",
               m_dac->getRangeMax(), " of aoMainMotor and is not written");
         return;
     }
@@ -380,17 +380,17 @@ std::int32_t CDrive::calculateDacValue(std::uint32_t rpm)
         const std::uint32_t clamped = rpm > static_cast<std::uint32_t>(m_maxSpeed) ? static_cast<std::uint32_t>(m_maxSpeed) : rpm;
         if (clamped >= m_lowSpeedMax) {
             switchLowSpeedOutput(false);
-            info("aSpeed: ", clamped, " cSpeed: ", clamped);
+            driveInfo("aSpeed: ", clamped, " cSpeed: ", clamped);
         } else if (clamped != 0) {
             switchLowSpeedOutput(true);
         }
         value = dacValueOf(clamped, calibration);
     }
     if (value < 0) {
-        trace(TCSI::Level::Error, TCSI::Category::Default, "Calculation Error valueDAC");
+        driveTrace(TCSI::Level::Error, TCSI::Category::Default, "Calculation Error valueDAC");
         value = 0;
     }
-    trace(TCSI::Level::Info, TCSI::Category::Out, "AusgangsSpannung: ", value);
+    driveTrace(TCSI::Level::Info, TCSI::Category::Out, "AusgangsSpannung: ", value);
     m_dacObservable.set(value);
     return value;
 }

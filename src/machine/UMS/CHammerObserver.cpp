@@ -15,7 +15,7 @@ namespace UMS {
 namespace {
 
 template <class... Items>
-void info(const Items&... items)
+void hammerInfo(const Items&... items)
 {
     QEL_TRACE(hammerObserverChannel(), TCSI::Level::Info, TCSI::Category::Default, items...);
 }
@@ -146,7 +146,7 @@ void CHammerObserver::readPosition(std::int32_t& into)
 
 bool CHammerObserver::checkHammer()
 {
-    info("check Hammer!");
+    hammerInfo("check Hammer!");
     if (m_position == nullptr) return false;
     m_position->getPosition(m_currentPosition);
     const bool standing = m_currentPosition == m_lastPosition;
@@ -189,17 +189,17 @@ void CHammerObserver::entryAction(int state)
 {
     switch (state) {
     case kObserve:
-        info("start Observe!");
+        hammerInfo("start Observe!");
         registerWindow(kWindowName, 0);
         readPosition(m_lastPosition);
         break;
     case kIdle:
         readPosition(m_lastPosition);
-        info("Enter Idle");
+        hammerInfo("Enter Idle");
         startPeriodic(m_timeoutMs);
         break;
     case kHammer:
-        info("start Hammer!");
+        hammerInfo("start Hammer!");
         m_pulser->start();
         startPeriodic(m_timeoutHammerMs);
         break;
@@ -212,15 +212,15 @@ void CHammerObserver::exitAction(int state)
 {
     switch (state) {
     case kObserve:
-        info("stop Observe");
+        hammerInfo("stop Observe");
         unregisterWindow(kWindowName);
         break;
     case kIdle:
         MSGI::CMsgTimer::CMsgTimerReceiver::stop();
-        info("Leave Idle");
+        hammerInfo("Leave Idle");
         break;
     case kHammer:
-        info("stop Hammer!");
+        hammerInfo("stop Hammer!");
         m_pulser->stop();
         MSGI::CMsgTimer::CMsgTimerReceiver::stop();
         break;

@@ -16,7 +16,7 @@ namespace {
 constexpr std::uint32_t kMinutePerUs = 6000000;
 
 template <class... Items>
-void trace(std::int32_t level, const Items&... items)
+void encoderTrace(std::int32_t level, const Items&... items)
 {
     QEL_TRACE(traceChannel(), level, TCSI::Category::Default, items...);
 }
@@ -68,7 +68,7 @@ bool CManager2Encoder::initDefinition(CWindowEncoderManager* manager, const std:
     m_inWindow = false;
     const std::uint32_t size = encoderSize();
     if (m_start >= size || m_stop >= size) {
-        trace(TCSI::Level::Error, "The window ", name, " (", m_start, " to ", m_stop, ") lies outside the encoder's ", size,
+        encoderTrace(TCSI::Level::Error, "The window ", name, " (", m_start, " to ", m_stop, ") lies outside the encoder's ", size,
               " positions");
         return false;
     }
@@ -159,7 +159,7 @@ bool CWindow2Encoder::registerCB(CWindowCB* callback, bool notifyNow)
             notifyNow = false;
         }
     }
-    trace(TCSI::Level::Info, "Register Window ", m_name);
+    encoderTrace(TCSI::Level::Info, "Register Window ", m_name);
     addCallback(callback);
     if (notifyNow) notify(m_inWindow, direction);
     return true;
@@ -186,12 +186,12 @@ void CWindow2Encoder::onEdge(std::int32_t edge, bool forward)
     const std::uint32_t position = forward ? at : (at == 0 ? size - 1 : at - 1);
     m_inWindow = contains(position);
     if (m_checkTwice && traceChannel().isEnabled(TCSI::Level::Error) && m_inWindow == previous) {
-        trace(TCSI::Level::Error, "zweimal Inwindow! ", m_inWindow, " ", m_name, " ", position, " ", m_start, " ", m_stop);
+        encoderTrace(TCSI::Level::Error, "zweimal Inwindow! ", m_inWindow, " ", m_name, " ", position, " ", m_start, " ", m_stop);
     }
     m_checkTwice = true;
     const std::int32_t direction = forward ? 1 : -1;
     m_windowTimeUs = m_minTimeUs != 0 ? getWindowTimeUs(m_manager != nullptr ? m_manager->getSpeed() : 0) : 0;
-    trace(TCSI::Level::Info, "Window reached ", m_inWindow, " ", m_name, " ", position);
+    encoderTrace(TCSI::Level::Info, "Window reached ", m_inWindow, " ", m_name, " ", position);
     notify(m_inWindow, direction);
     if (m_manager != nullptr) m_manager->noteDeviation(static_cast<std::int32_t>(position));
 }

@@ -18,7 +18,7 @@ namespace UMS {
 namespace {
 
 template <class... Items>
-void info(const Items&... items)
+void minTimeInfo(const Items&... items)
 {
     QEL_TRACE(minTimeChannel(), TCSI::Level::Info, TCSI::Category::Default, items...);
 }
@@ -67,7 +67,7 @@ bool CMinTimeManager::readConfiguration()
 {
     bool read = false;
     if (PLAI::IPersistenceMGR* persistence = PLAI::IPersistenceMGR::getInstance()) read = persistence->readConfiguration(*this);
-    if (!read) info("No Configuration Loaded");
+    if (!read) minTimeInfo("No Configuration Loaded");
     return true;
 }
 
@@ -95,21 +95,21 @@ void CMinTimeManager::cancelStart()
 
 void CMinTimeManager::onNewTimeSet(CManager2Encoder* window)
 {
-    info("onNewTimeSet() Windowname ", window->getWindowName());
+    minTimeInfo("onNewTimeSet() Windowname ", window->getWindowName());
     if (m_timingOutput != nullptr) m_timingOutput->setValue(1);
     OSSI::TimeStamp first = 0;
     OSSI::IOSServiceMGR::getTimeStamp(first);
     const auto maxSpeed = static_cast<std::uint32_t>(window->getMaxSpeed());
     if (!m_tempStops.empty() || maxSpeed < m_minSpeed) {
-        info("Size TempStops: ", static_cast<std::int32_t>(m_tempStops.size()));
+        minTimeInfo("Size TempStops: ", static_cast<std::int32_t>(m_tempStops.size()));
         if (maxSpeed < m_minSpeed) {
             if (findTempStop(window) == nullptr) {
-                info("A new Temp Stop: ", window->getWindowName(), " WaitTime: ", m_waitTimeMs);
+                minTimeInfo("A new Temp Stop: ", window->getWindowName(), " WaitTime: ", m_waitTimeMs);
                 m_tempStops.push_back(std::make_unique<CTempStopControl>(*this, *window, getThread()));
                 m_limitingWindow = nullptr;
             }
         } else if (CTempStopControl* stop = findTempStop(window)) {
-            info("Remove Temp stop: ", window->getWindowName());
+            minTimeInfo("Remove Temp stop: ", window->getWindowName());
             std::erase_if(m_tempStops, [stop](const std::unique_ptr<CTempStopControl>& s) { return s.get() == stop; });
         }
     }
@@ -139,14 +139,14 @@ void CMinTimeManager::removeWindow(CManager2Encoder* window)
 
 void CMinTimeManager::resetTempStop()
 {
-    info("call resetTempStop()");
+    minTimeInfo("call resetTempStop()");
     for (const std::unique_ptr<CTempStopControl>& stop : m_tempStops) {
         if (stop->isTempStopSet()) {
             holdShaft();
             return;
         }
     }
-    info("no more Temp Stop");
+    minTimeInfo("no more Temp Stop");
     std::int32_t speed = 0;
     bool useBrake = true;
     calcMaxSpeed(speed, useBrake);
@@ -163,7 +163,7 @@ std::int32_t CMinTimeManager::calcMaxSpeed(std::int32_t& speed, bool& useBrake)
     auto best = static_cast<std::uint32_t>(kNoLimit);
     for (CManager2Encoder* window : m_windows) {
         const auto s = static_cast<std::uint32_t>(window->getMaxSpeed());
-        info("Calc Maxspeed: Window: ", window->getWindowName(), " MaxSpeed: ", static_cast<std::int32_t>(s));
+        minTimeInfo("Calc Maxspeed: Window: ", window->getWindowName(), " MaxSpeed: ", static_cast<std::int32_t>(s));
         if (s < m_minSpeed) {
             m_limitingWindow = window;
             best = m_minSpeed;
@@ -173,7 +173,7 @@ std::int32_t CMinTimeManager::calcMaxSpeed(std::int32_t& speed, bool& useBrake)
             useBrake = window->getUseBrake();
         }
     }
-    info("ActualMaxSpeed Window: ", m_limitingWindow != nullptr ? m_limitingWindow->getWindowName() : std::string(),
+    minTimeInfo("ActualMaxSpeed Window: ", m_limitingWindow != nullptr ? m_limitingWindow->getWindowName() : std::string(),
          " MaxSpeed: ", static_cast<std::int32_t>(best));
     m_speedLimit.set(static_cast<std::int32_t>(best));
     speed = static_cast<std::int32_t>(best);
@@ -188,14 +188,14 @@ void CMinTimeManager::computeWaitTime()
     }
     m_waitTimeMs = longest / 1000;
     if (m_waitTimeMs * 1000 < longest) ++m_waitTimeMs;
-    info("WaitTimeMs set to ", m_waitTimeMs);
+    minTimeInfo("WaitTimeMs set to ", m_waitTimeMs);
 }
 
 void CMinTimeManager::extendWaitTime(std::uint32_t ms)
 {
     const std::uint32_t remaining = m_waitTimeMs - m_elapsed;
     m_waitTimeMs = remaining >= ms ? remaining : ms;
-    info("WaitTimeMs set New to ", m_waitTimeMs);
+    minTimeInfo("WaitTimeMs set New to ", m_waitTimeMs);
 }
 
 CMinTimeManager::CTempStopControl* CMinTimeManager::findTempStop(const CManager2Encoder* window) const

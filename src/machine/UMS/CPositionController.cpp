@@ -24,15 +24,15 @@ namespace UMS {
 namespace {
 
 template <class... Items>
-void trace(std::int32_t level, const Items&... items)
+void positionTrace(std::int32_t level, const Items&... items)
 {
     QEL_TRACE(positionControlChannel(), level, TCSI::Category::Default, items...);
 }
 
 template <class... Items>
-void info(const Items&... items)
+void positionInfo(const Items&... items)
 {
-    trace(TCSI::Level::Info, items...);
+    positionTrace(TCSI::Level::Info, items...);
 }
 
 // A field beyond the signed range counts as the largest signed value.
@@ -93,9 +93,9 @@ bool CPositionController::readConfiguration()
 {
     bool read = false;
     if (PLAI::IPersistenceMGR* persistence = PLAI::IPersistenceMGR::getInstance()) read = persistence->readConfiguration(*this);
-    if (!read) trace(TCSI::Level::Error, kTypeName, " could not be read");
+    if (!read) positionTrace(TCSI::Level::Error, kTypeName, " could not be read");
     const bool loaded = m_parameters->load();
-    if (!loaded) trace(TCSI::Level::Error, "The parameter set ", kParameterSet, " could not be loaded");
+    if (!loaded) positionTrace(TCSI::Level::Error, "The parameter set ", kParameterSet, " could not be loaded");
     return read && loaded;
 }
 
@@ -112,7 +112,7 @@ void CPositionController::initialize(SYMI::CConfirmationTokenPtr token)
                        : nullptr;
     const bool prepared = m_speedInput != nullptr && m_speedInput->startup();
     if (!prepared || !m_speedInput->enable()) {
-        trace(TCSI::Level::Error, "diSpeed2 missing or not usable");
+        positionTrace(TCSI::Level::Error, "diSpeed2 missing or not usable");
         token->fail();
     }
     m_speedLimit = CCVI::CMsgCCVLimit::getLimitRounded(kSpeedLimitName, true);
@@ -171,9 +171,9 @@ void CPositionController::onWindow(const std::string& windowName, bool inWindow,
 {
     if (m_target == nullptr || windowName != m_target->getWindowName()) return;
     if (inWindow) {
-        info("InWindow rotationsleft: ", m_current.rotations);
+        positionInfo("InWindow rotationsleft: ", m_current.rotations);
         if (m_current.rotations < 0) {
-            info("stop because rotations-1");
+            positionInfo("stop because rotations-1");
             raise(toUMSwindowReached);
         } else if (m_current.rotations == 0) {
             // A shaft that has already left the window by now cannot stop in it on this pass.
@@ -186,7 +186,7 @@ void CPositionController::onWindow(const std::string& windowName, bool inWindow,
         }
         return;
     }
-    info("OutWindow rotationsleft: ", m_current.rotations);
+    positionInfo("OutWindow rotationsleft: ", m_current.rotations);
     if (m_current.rotations > 0 && --m_current.rotations == 0) {
         m_blocking->notifyLastRotation();
         applySpeed();
@@ -233,8 +233,8 @@ std::int32_t CPositionController::computeDirection()
     const std::int32_t forward = std::abs(start - position);
     const std::int32_t backward = std::abs(position - stop);
     const std::int32_t direction = backward < forward ? -1 : 1;
-    info("ActualPosition: ", position, " Start: ", start, " Stop: ", stop);
-    info("DistanceForth: ", forward, " DistanceBack: ", backward, " Direction: ", direction);
+    positionInfo("ActualPosition: ", position, " Start: ", start, " Stop: ", stop);
+    positionInfo("DistanceForth: ", forward, " DistanceBack: ", backward, " Direction: ", direction);
     return direction;
 }
 
@@ -309,11 +309,11 @@ bool CPositionController::testPositionSpeed()
         }
         distance = stop - position;
     }
-    if (distance > size) trace(TCSI::Level::Error, "distance calculation wrong!!!");
+    if (distance > size) positionTrace(TCSI::Level::Error, "distance calculation wrong!!!");
     const auto limit = static_cast<std::uint32_t>(m_speedDistance.getMaxSpeed(distance));
     const bool slowEnough = static_cast<std::uint32_t>(speed) <= limit + limit / 10;
-    info("testPositionSpeed: start=", start, " stop=", stop, " Position =", position, " dir =", direction);
-    info("testPositionSpeed: distance=", distance, " Speed=", speed, " ret=", slowEnough);
+    positionInfo("testPositionSpeed: start=", start, " stop=", stop, " Position =", position, " dir =", direction);
+    positionInfo("testPositionSpeed: distance=", distance, " Speed=", speed, " ret=", slowEnough);
     return slowEnough;
 }
 
@@ -329,7 +329,7 @@ bool CPositionController::isShaftInTarget()
 
 void CPositionController::setMaxSpeedFromWindowControl(std::int32_t speed, bool useBrake)
 {
-    info("set Max Speed from WindowControl to ", speed);
+    positionInfo("set Max Speed from WindowControl to ", speed);
     auto limit = static_cast<std::uint32_t>(speed);
     const MMU::CRcPtr<PARI::CParameter> parameter = m_parameters->getParameter(kSpeedLimitParameter);
     const PARI::CVariant* value = parameter.get() != nullptr ? parameter->getValue(PARI::CParameter::Temp, true) : nullptr;
@@ -458,22 +458,22 @@ bool CPositionController::takeNewCommandWhileMoving()
     } else if (evaluation == kNoWindow) {
         answer(m_current, -1, kUnknownWindow);
     } else {
-        info("Command InWindow!");
+        positionInfo("Command InWindow!");
         if (m_target != nullptr) {
             if (testPositionSpeed()) {
-                info("StopDrive!");
+                positionInfo("StopDrive!");
                 releaseTarget();
             } else {
                 answer(m_current, 1, kNoReason);
                 applySpeed();
-                info("Dont Stop Drive!");
+                positionInfo("Dont Stop Drive!");
                 moving = true;
             }
         }
     }
     m_ussControl->activate(m_current.softStop);
     if (!moving) {
-        info("StopDrive! here");
+        positionInfo("StopDrive! here");
         m_ussControl->release();
     }
     return moving;

@@ -21,10 +21,10 @@ namespace UMS {
 
 namespace {
 
-std::atomic<CWindowEncoderManager*> s_instance{nullptr};
+std::atomic<CWindowEncoderManager*> s_encoderManager{nullptr};
 
 template <class... Items>
-void trace(std::int32_t level, const Items&... items)
+void windowEncoderTrace(std::int32_t level, const Items&... items)
 {
     QEL_TRACE(traceChannel(), level, TCSI::Category::Default, items...);
 }
@@ -40,7 +40,7 @@ bool prepare(IOPI::IIOPoint* point)
 CWindowEncoderManager::CWindowEncoderManager(OXF::OMThread* thread) : m_thread(thread)
 {
     CWindowEncoderManager* none = nullptr;
-    const bool first = s_instance.compare_exchange_strong(none, this);
+    const bool first = s_encoderManager.compare_exchange_strong(none, this);
     QEL_ASSERT(first);
 }
 
@@ -60,18 +60,18 @@ CWindowEncoderManager::~CWindowEncoderManager()
     m_windows.clear();
     m_nodes.clear();
     m_windowData.reset();
-    s_instance.store(nullptr);
+    s_encoderManager.store(nullptr);
 }
 
 CWindowEncoderManager* CWindowEncoderManager::getInstance(OXF::OMThread* thread)
 {
-    CWindowEncoderManager* manager = s_instance.load();
+    CWindowEncoderManager* manager = s_encoderManager.load();
     return manager != nullptr && manager->m_thread == thread ? manager : nullptr;
 }
 
 bool CWindowEncoderManager::isCurrent(const CWindowEncoderManager* manager)
 {
-    return manager != nullptr && s_instance.load() == manager;
+    return manager != nullptr && s_encoderManager.load() == manager;
 }
 
 void CWindowEncoderManager::serialize(SERI::ISerContext& context)
@@ -85,7 +85,7 @@ SERI::IComplexType* CWindowEncoderManager::create(const std::string& typeName)
 {
     if (typeName == CWindow2Encoder::kTypeName) return new CWindow2Encoder(m_minTimeCB);
     if (typeName == CTrigger2Encoder::kTypeName) return new CTrigger2Encoder;
-    trace(TCSI::Level::Error, kTypeName, ": no window of the type '", typeName, "'");
+    windowEncoderTrace(TCSI::Level::Error, kTypeName, ": no window of the type '", typeName, "'");
     return nullptr;
 }
 
@@ -93,7 +93,7 @@ bool CWindowEncoderManager::readConfiguration()
 {
     bool read = false;
     if (PLAI::IPersistenceMGR* persistence = PLAI::IPersistenceMGR::getInstance()) read = persistence->readConfiguration(*this);
-    if (!read) trace(TCSI::Level::Error, kTypeName, " could not be read");
+    if (!read) windowEncoderTrace(TCSI::Level::Error, kTypeName, " could not be read");
     IOPI::IIOPointMGR* points = IOPI::IIOPointMGR::getInstance();
     if (points != nullptr && points->existsIOPoint("doProbe1")) {
         IOPI::IDigitalOutput* probe = IOPI::IDigitalOutput::fromIOPoint(points->getIOPoint("doProbe1"));
@@ -110,7 +110,7 @@ bool CWindowEncoderManager::readConfiguration()
 bool CWindowEncoderManager::isConfigurationValid()
 {
     if (m_encoderSize < 1 || m_encoderSize > kMaxEncoderSize) {
-        trace(TCSI::Level::Error, kTypeName, ": EncoderSize ", m_encoderSize, " lies outside 1 to ", kMaxEncoderSize);
+        windowEncoderTrace(TCSI::Level::Error, kTypeName, ": EncoderSize ", m_encoderSize, " lies outside 1 to ", kMaxEncoderSize);
         return false;
     }
     bool valid = true;
@@ -120,7 +120,7 @@ bool CWindowEncoderManager::isConfigurationValid()
             ++it;
             continue;
         }
-        trace(TCSI::Level::Error, "The window ", it->first, " (", window->getStart(), " to ", window->getStop(),
+        windowEncoderTrace(TCSI::Level::Error, "The window ", it->first, " (", window->getStart(), " to ", window->getStop(),
               ") lies outside the encoder's ", m_encoderSize, " positions and is left out");
         delete window;
         it = m_windows.erase(it);
@@ -141,7 +141,7 @@ void CWindowEncoderManager::initialize(SYMI::CConfirmationTokenPtr token)
         if (IOPI::INumericIOPoint* range = IOPI::INumericIOPoint::fromIOPoint(position)) {
             const auto positions = static_cast<std::uint32_t>(range->getRangeMax()) + 1u;
             if (positions != m_encoderSize) {
-                trace(TCSI::Level::Error, kTypeName, ": EncoderSize ", m_encoderSize, " differs from the ", positions,
+                windowEncoderTrace(TCSI::Level::Error, kTypeName, ": EncoderSize ", m_encoderSize, " differs from the ", positions,
                       " positions of IO_MachinePosition");
                 m_encoderSize = 0;
             }
@@ -152,7 +152,7 @@ void CWindowEncoderManager::initialize(SYMI::CConfirmationTokenPtr token)
         m_speedInput = IOPI::IDigitalInput::fromIOPoint(points->getIOPoint("diSpeed2"));
     }
     if (m_machinePosition == nullptr || m_directionInput == nullptr || m_speedInput == nullptr) {
-        trace(TCSI::Level::Error, "The encoder windows need IO_MachinePosition, diUmsAbDirection and diSpeed2");
+        windowEncoderTrace(TCSI::Level::Error, "The encoder windows need IO_MachinePosition, diUmsAbDirection and diSpeed2");
         complete = false;
     } else {
         prepare(m_directionInput);
@@ -193,7 +193,7 @@ CManager2Encoder* CWindowEncoderManager::getWindow(const std::string& name)
 {
     const auto found = m_windows.find(name);
     if (found != m_windows.end()) return found->second;
-    trace(TCSI::Level::Error, "Unknown Window: ", name);
+    windowEncoderTrace(TCSI::Level::Error, "Unknown Window: ", name);
     return nullptr;
 }
 
@@ -239,19 +239,19 @@ void CWindowEncoderManager::onSyncError()
 {
     raiseDriveBlocked("Sync Error");
     m_conditionSender.send(kSyncItem, false, false);
-    trace(TCSI::Level::Error, "Main Motor Blocked: Sync Error");
+    windowEncoderTrace(TCSI::Level::Error, "Main Motor Blocked: Sync Error");
 }
 
 void CWindowEncoderManager::registerInterruptOnEdge(std::int32_t edge)
 {
-    trace(TCSI::Level::Info, "Register Interrupt on Edge ", edge);
+    windowEncoderTrace(TCSI::Level::Info, "Register Interrupt on Edge ", edge);
     mark(edge, true);
     mark((edge + static_cast<std::int32_t>(m_encoderSize) - 1) % static_cast<std::int32_t>(m_encoderSize), true);
 }
 
 void CWindowEncoderManager::unregisterInterruptOnEdge(std::int32_t edge)
 {
-    trace(TCSI::Level::Info, "Unregister Interrupt on Edge ", edge);
+    windowEncoderTrace(TCSI::Level::Info, "Unregister Interrupt on Edge ", edge);
     mark(edge, false);
     mark((edge + static_cast<std::int32_t>(m_encoderSize) - 1) % static_cast<std::int32_t>(m_encoderSize), false);
 }
@@ -272,7 +272,7 @@ void CWindowEncoderManager::noteDeviation(std::int32_t position)
     const std::int32_t deviation = now - position;
     if (deviation > m_maxDeviation) m_maxDeviation = deviation;
     if (traceChannel().isEnabled(TCSI::Level::Info)) {
-        trace(TCSI::Level::Info, "Maximale Fensterabweichung: ", m_maxDeviation);
+        windowEncoderTrace(TCSI::Level::Info, "Maximale Fensterabweichung: ", m_maxDeviation);
         m_maxDeviation = 0;
     }
 }

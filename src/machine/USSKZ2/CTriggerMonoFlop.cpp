@@ -15,7 +15,7 @@ namespace USSKZ2 {
 namespace {
 
 template <class... Items>
-void info(const Items&... items)
+void monoFlopInfo(const Items&... items)
 {
     QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, items...);
 }
@@ -158,7 +158,7 @@ bool CTriggerMonoFlop::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)
 void CTriggerMonoFlop::entryAction(int state)
 {
     switch (state) {
-    case kIdle: info("stop Trigger"); break;
+    case kIdle: monoFlopInfo("stop Trigger"); break;
     case kWaitFFStart1:
     case kWaitFFStart2: m_timeout = scheduleTimeout(kStartStepMs, nullptr); break;
     case kTriggerMF:
@@ -172,7 +172,7 @@ void CTriggerMonoFlop::entryAction(int state)
 void CTriggerMonoFlop::exitAction(int state)
 {
     switch (state) {
-    case kIdle: info("start Trigger"); break;
+    case kIdle: monoFlopInfo("start Trigger"); break;
     case kWaitFFStart1:
     case kWaitFFStart2: cancelTimeout(m_timeout); break;
     case kTriggerMF: MSGI::CMsgTimer::CMsgTimerReceiver::stop(); break;

@@ -14,7 +14,7 @@ namespace USSKZ2 {
 namespace {
 
 template <class... Items>
-void info(const Items&... items)
+void securityInfo(const Items&... items)
 {
     QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, items...);
 }
@@ -128,14 +128,14 @@ void CUpperShaftSecurity::onInputChanged(CInputPollerContext* context, std::int3
 {
     const bool high = level != 0;
     if (context == m_footControl.get()) {
-        info(high ? "Input FootControlActive high" : "Input FootControlActive low");
+        securityInfo(high ? "Input FootControlActive high" : "Input FootControlActive low");
         handle(high ? toKeySense : toKeyRelease);
     } else if (context == m_key.get()) {
-        info(high ? "Input KeySense high" : "Input KeySense low");
+        securityInfo(high ? "Input KeySense high" : "Input KeySense low");
         handle(high ? toKeySense : toKeyRelease);
     } else {
         QEL_ASSERT(context == m_mainMotor.get());
-        info(high ? "Input MotorStopControl high" : "Input MotorStopControl low");
+        securityInfo(high ? "Input MotorStopControl high" : "Input MotorStopControl low");
         handle(high ? toMotorCtrlOn : toMotorCtrlOff);
     }
 }

@@ -39,7 +39,7 @@ void note(const char* text)
 
 }  // namespace
 
-using Leaf = OXF::OMLeafStateOf<CKeyCodeHandler>;
+using KeyCodeHandlerLeaf = OXF::OMLeafStateOf<CKeyCodeHandler>;
 
 class CKeyCodeHandler_ROOT final : public OXF::OMComponentStateOf<CKeyCodeHandler> {
     using OMComponentStateOf::OMComponentStateOf;
@@ -47,9 +47,9 @@ class CKeyCodeHandler_ROOT final : public OXF::OMComponentStateOf<CKeyCodeHandle
 class CKeyCodeHandler_HandlingKeyCode final : public OXF::OMOrStateOf<CKeyCodeHandler> {
     using OMOrStateOf::OMOrStateOf;
 };
-class CKeyCodeHandler_audioIdle final : public Leaf { using Leaf::Leaf; };
-class CKeyCodeHandler_audioSound final : public Leaf { using Leaf::Leaf; };
-class CKeyCodeHandler_state_1 final : public Leaf { using Leaf::Leaf; };
+class CKeyCodeHandler_audioIdle final : public KeyCodeHandlerLeaf { using KeyCodeHandlerLeaf::KeyCodeHandlerLeaf; };
+class CKeyCodeHandler_audioSound final : public KeyCodeHandlerLeaf { using KeyCodeHandlerLeaf::KeyCodeHandlerLeaf; };
+class CKeyCodeHandler_state_1 final : public KeyCodeHandlerLeaf { using KeyCodeHandlerLeaf::KeyCodeHandlerLeaf; };
 
 CKeyCodeHandler::CKeyCodeHandler(OXF::OMThread* thread)
     : OMReactive(thread), VFMI::CMsgVFMVirtualFunction::CMsgVFMVirtualFunctionReceiver(MSGI::IMsgReceiver::NotSubscribed{})

@@ -12,7 +12,7 @@ namespace PLA {
 
 namespace {
 
-constexpr std::size_t kMagicSize = 8;
+constexpr std::size_t kArchiveMagicSize = 8;
 
 void putBits(std::string& out, std::uint64_t bits, int bytes)
 {
@@ -47,7 +47,7 @@ CObjectArchive::CObjectArchive(std::string path) : m_path(std::move(path)) {}
 
 std::string CObjectArchive::encode(const std::map<CKey, CRecord>& records)
 {
-    std::string out(kMagic, kMagicSize);
+    std::string out(kMagic, kArchiveMagicSize);
     for (const auto& [key, record] : records) {
         putBits(out, key.first.size(), 2);
         out += key.first;
@@ -65,8 +65,8 @@ bool CObjectArchive::parse(const std::string& bytes, std::map<CKey, CRecord>& re
     records.clear();
     damage = CDamage();
     // A file without the magic is damaged at its first byte.
-    if (bytes.size() < kMagicSize || std::memcmp(bytes.data(), kMagic, kMagicSize) != 0) return false;
-    std::size_t at = kMagicSize;
+    if (bytes.size() < kArchiveMagicSize || std::memcmp(bytes.data(), kMagic, kArchiveMagicSize) != 0) return false;
+    std::size_t at = kArchiveMagicSize;
     while (at < bytes.size()) {
         const std::size_t start = at;
         std::uint32_t nameLength = 0, id = 0, version = 0, bodyLength = 0, crc = 0;

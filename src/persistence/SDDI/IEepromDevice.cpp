@@ -6,7 +6,7 @@ namespace SDDI {
 
 namespace {
 
-UTIL::CInstanceSlot<IEepromDevice> installed;
+UTIL::CInstanceSlot<IEepromDevice> installedEeprom;
 
 }  // namespace
 
@@ -14,22 +14,22 @@ IEepromDevice::~IEepromDevice() = default;
 
 bool IEepromDevice::hasInstance()
 {
-    return installed.get() != nullptr;
+    return installedEeprom.get() != nullptr;
 }
 
 IEepromDevice* IEepromDevice::getInstance()
 {
-    return installed.get();
+    return installedEeprom.get();
 }
 
 void IEepromDevice::setInstance(IEepromDevice* device)
 {
-    installed.set(device);
+    installedEeprom.set(device);
 }
 
 void IEepromDevice::deleteInstance()
 {
-    delete installed.take();
+    delete installedEeprom.take();
 }
 
 IEepromDevice::CAcquire::CAcquire() : m_device(getInstance())

@@ -8,7 +8,7 @@
 
 namespace {
 
-bool isPen(std::uint16_t type)
+bool isPenMessage(std::uint16_t type)
 {
     return type == PM_POINTER_MOVE || type == PM_LBUTTONDOWN || type == PM_LBUTTONUP;
 }
@@ -111,7 +111,7 @@ void PegPresentationManager::DispatchMessage(const PegMessage& mesg)
         mesg.pTarget->Message(mesg);
         return;
     }
-    if (isPen(mesg.wType) || isGesture(mesg.wType)) {
+    if (isPenMessage(mesg.wType) || isGesture(mesg.wType)) {
         RoutePointer(mesg);
         return;
     }

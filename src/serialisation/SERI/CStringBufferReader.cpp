@@ -15,7 +15,7 @@ namespace SERI {
 namespace {
 
 // Skips white space and one sign; answers where the digits start.
-const char* skipSign(const char* p, const char* end, bool& negative)
+const char* skipReaderSign(const char* p, const char* end, bool& negative)
 {
     while (p < end && isBlank(*p)) ++p;
     negative = p < end && *p == '-';
@@ -71,7 +71,7 @@ CStringBufferReader& CStringBufferReader::readInteger(T& value)
     if (!hasMore()) return *this;
     const char* end = m_start + m_size;
     bool negative = false;
-    const char* p = skipSign(m_start + m_pos, end, negative);
+    const char* p = skipReaderSign(m_start + m_pos, end, negative);
     std::uint64_t magnitude = 0;
     auto [next, ec] = std::from_chars(p, end, magnitude, 10);
     if (ec != std::errc()) return *this;
@@ -97,7 +97,7 @@ CStringBufferReader& CStringBufferReader::readReal(T& value)
     if (!hasMore()) return *this;
     const char* end = m_start + m_size;
     bool negative = false;
-    const char* p = skipSign(m_start + m_pos, end, negative);
+    const char* p = skipReaderSign(m_start + m_pos, end, negative);
     // A second sign is not a number.
     if (p < end && (*p == '+' || *p == '-')) return *this;
     T parsed{};

@@ -182,7 +182,7 @@ const Transitions& transitions()
 }
 
 template <class... Items>
-void traceError(const Items&... items)
+void traceParseError(const Items&... items)
 {
     QEL_TRACE(SERI::traceChannel(), TCSI::Level::Error, TCSI::Category::Default, items...);
 }
@@ -296,7 +296,7 @@ CXMLENVElement* CXMLENVParser::parseBlocks(Fill fill)
         }
     }
     if (!m_open.empty()) {
-        traceError("CXMLENVParser::parse(). Error");
+        traceParseError("CXMLENVParser::parse(). Error");
         if (going) traceLocation();  // the input ended inside an element
         reset();
         return nullptr;
@@ -337,7 +337,7 @@ CXMLENVElement* CXMLENVParser::parse(const char* block, std::int32_t length)
 bool CXMLENVParser::countElement()
 {
     if (m_elementLimit == 0 || ++m_elements <= m_elementLimit) return true;
-    traceError("CXMLENVParser: more than ", static_cast<std::uint32_t>(m_elementLimit),
+    traceParseError("CXMLENVParser: more than ", static_cast<std::uint32_t>(m_elementLimit),
                " elements and attributes: the document is refused");
     return false;
 }
@@ -350,12 +350,12 @@ bool CXMLENVParser::openElement(char c)
         m_top = std::make_unique<CXMLENVElement>();
         element = m_top.get();
     } else if (m_open.empty()) {
-        traceError("CXMLENVParser:: More than one Top-Element");
+        traceParseError("CXMLENVParser:: More than one Top-Element");
         m_stray = std::make_unique<CXMLENVElement>();
         m_open.push_back(m_stray.get());
         return false;
     } else if (m_open.size() >= kMaxDepth) {
-        traceError("CXMLENVParser: Elements nested deeper than ", std::int32_t(kMaxDepth), " levels");
+        traceParseError("CXMLENVParser: Elements nested deeper than ", std::int32_t(kMaxDepth), " levels");
         return false;
     } else {
         element = m_current->addChild(std::make_unique<CXMLENVElement>());
@@ -371,7 +371,7 @@ bool CXMLENVParser::openElement(char c)
 bool CXMLENVParser::closeElement(int position)
 {
     if (m_open.empty()) {
-        traceError("CXMLENVParser: Unbalanced Elements");
+        traceParseError("CXMLENVParser: Unbalanced Elements");
         return fail(position);
     }
     bool matches = true;
@@ -379,7 +379,7 @@ bool CXMLENVParser::closeElement(int position)
         std::string endName;
         m_text.flushInto(endName);
         if (endName != m_current->getName()) {
-            traceError("CXMLENVParser: Begin-End-Tag mismatch. Begin: ", UTIL::printable(m_current->getName()),
+            traceParseError("CXMLENVParser: Begin-End-Tag mismatch. Begin: ", UTIL::printable(m_current->getName()),
                        " End: ", UTIL::printable(endName));
             matches = false;
         }
@@ -398,10 +398,10 @@ bool CXMLENVParser::fail(int position)
 {
     m_input[position + 1] = '\0';
     if (SERI::traceChannel().isEnabled(TCSI::Level::Error)) {
-        traceError("CXMLENVParser::parseChar(): Error at char: ", UTIL::printable(std::string(1, m_input[position])),
+        traceParseError("CXMLENVParser::parseChar(): Error at char: ", UTIL::printable(std::string(1, m_input[position])),
                    " in following traceback:");
         const int from = std::max(0, position - 200);
-        traceError(UTIL::printable(std::string(m_input.get() + from, static_cast<std::size_t>(position + 1 - from))));
+        traceParseError(UTIL::printable(std::string(m_input.get() + from, static_cast<std::size_t>(position + 1 - from))));
         traceLocation();
     }
     return false;
@@ -411,9 +411,9 @@ void CXMLENVParser::traceLocation()
 {
     const std::int32_t line = m_line;
     if (m_sourceName.empty()) {
-        traceError("CXMLENVParser: the error is in line ", line);
+        traceParseError("CXMLENVParser: the error is in line ", line);
     } else {
-        traceError("CXMLENVParser: the error is in ", UTIL::printable(m_sourceName), ", line ", line);
+        traceParseError("CXMLENVParser: the error is in ", UTIL::printable(m_sourceName), ", line ", line);
     }
 }
 

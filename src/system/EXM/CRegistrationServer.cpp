@@ -73,7 +73,7 @@ evEXMUnregister::~evEXMUnregister()
     if (waiter) waiter->release();
 }
 
-using Leaf = OXF::OMLeafStateOf<CRegistrationServer>;
+using RegistrationServerLeaf = OXF::OMLeafStateOf<CRegistrationServer>;
 
 class CRegistrationServer_ROOT final : public OXF::OMComponentStateOf<CRegistrationServer> {
     using OMComponentStateOf::OMComponentStateOf;
@@ -81,8 +81,8 @@ class CRegistrationServer_ROOT final : public OXF::OMComponentStateOf<CRegistrat
 class CRegistrationServer_Working final : public OXF::OMOrStateOf<CRegistrationServer> {
     using OMOrStateOf::OMOrStateOf;
 };
-class CRegistrationServer_noDrainTrace final : public Leaf { using Leaf::Leaf; };
-class CRegistrationServer_drainingTrace final : public Leaf { using Leaf::Leaf; };
+class CRegistrationServer_noDrainTrace final : public RegistrationServerLeaf { using RegistrationServerLeaf::RegistrationServerLeaf; };
+class CRegistrationServer_drainingTrace final : public RegistrationServerLeaf { using RegistrationServerLeaf::RegistrationServerLeaf; };
 
 CRegistrationServer::CRegistrationServer(OXF::OMThread* thread) : OMReactive(thread)
 {

@@ -40,7 +40,7 @@ std::int32_t osPriorityOf(std::uint32_t priority)
 
 }  // namespace
 
-using Leaf = OXF::OMLeafStateOf<CPowerDownObserver>;
+using PowerDownObserverLeaf = OXF::OMLeafStateOf<CPowerDownObserver>;
 
 class CPowerDownObserver_ROOT final : public OXF::OMComponentStateOf<CPowerDownObserver> {
     using OMComponentStateOf::OMComponentStateOf;
@@ -48,10 +48,10 @@ class CPowerDownObserver_ROOT final : public OXF::OMComponentStateOf<CPowerDownO
 class CPowerDownObserver_Idle final : public OXF::OMOrStateOf<CPowerDownObserver> {
     using OMOrStateOf::OMOrStateOf;
 };
-class CPowerDownObserver_Start final : public Leaf { using Leaf::Leaf; };
-class CPowerDownObserver_Working final : public Leaf { using Leaf::Leaf; };
-class CPowerDownObserver_Powerdown final : public Leaf { using Leaf::Leaf; };
-class CPowerDownObserver_Deinitialized final : public Leaf { using Leaf::Leaf; };
+class CPowerDownObserver_Start final : public PowerDownObserverLeaf { using PowerDownObserverLeaf::PowerDownObserverLeaf; };
+class CPowerDownObserver_Working final : public PowerDownObserverLeaf { using PowerDownObserverLeaf::PowerDownObserverLeaf; };
+class CPowerDownObserver_Powerdown final : public PowerDownObserverLeaf { using PowerDownObserverLeaf::PowerDownObserverLeaf; };
+class CPowerDownObserver_Deinitialized final : public PowerDownObserverLeaf { using PowerDownObserverLeaf::PowerDownObserverLeaf; };
 
 CPowerDownObserver::CPowerDownObserver(OXF::OMThread* thread) : OMReactive(thread)
 {

@@ -14,28 +14,28 @@
 
 namespace SYM {
 
-using Leaf = OXF::OMLeafStateOf<CSubSystemRunner>;
-using Composite = OXF::OMOrStateOf<CSubSystemRunner>;
+using SubSystemRunnerLeaf = OXF::OMLeafStateOf<CSubSystemRunner>;
+using SubSystemRunnerComposite = OXF::OMOrStateOf<CSubSystemRunner>;
 
 // The states of the runner's statechart.
 class CSubSystemRunner_ROOT final : public OXF::OMComponentStateOf<CSubSystemRunner> {
     using OMComponentStateOf::OMComponentStateOf;
 };
-class CSubSystemRunner_Registered final : public Leaf { using Leaf::Leaf; };
-class CSubSystemRunner_Booting final : public Composite { using Composite::Composite; };
-class CSubSystemRunner_SubSystemCreated final : public Leaf { using Leaf::Leaf; };
-class CSubSystemRunner_RelationsResolved final : public Leaf { using Leaf::Leaf; };
-class CSubSystemRunner_ConfigurationRead final : public Leaf { using Leaf::Leaf; };
-class CSubSystemRunner_NEXTHelperState final : public Leaf { using Leaf::Leaf; };
-class CSubSystemRunner_Running final : public Composite { using Composite::Composite; };
-class CSubSystemRunner_Initializing final : public Leaf { using Leaf::Leaf; };
-class CSubSystemRunner_Calibrating final : public Leaf { using Leaf::Leaf; };
-class CSubSystemRunner_ModeChangePrepared final : public Leaf { using Leaf::Leaf; };
-class CSubSystemRunner_EnteringRunMode final : public Leaf { using Leaf::Leaf; };
-class CSubSystemRunner_RunModeEntered final : public Leaf { using Leaf::Leaf; };
-class CSubSystemRunner_TerminationPrepared final : public Leaf { using Leaf::Leaf; };
-class CSubSystemRunner_Terminating final : public Leaf { using Leaf::Leaf; };
-class CSubSystemRunner_FatalErrorOccured final : public Leaf { using Leaf::Leaf; };
+class CSubSystemRunner_Registered final : public SubSystemRunnerLeaf { using SubSystemRunnerLeaf::SubSystemRunnerLeaf; };
+class CSubSystemRunner_Booting final : public SubSystemRunnerComposite { using SubSystemRunnerComposite::SubSystemRunnerComposite; };
+class CSubSystemRunner_SubSystemCreated final : public SubSystemRunnerLeaf { using SubSystemRunnerLeaf::SubSystemRunnerLeaf; };
+class CSubSystemRunner_RelationsResolved final : public SubSystemRunnerLeaf { using SubSystemRunnerLeaf::SubSystemRunnerLeaf; };
+class CSubSystemRunner_ConfigurationRead final : public SubSystemRunnerLeaf { using SubSystemRunnerLeaf::SubSystemRunnerLeaf; };
+class CSubSystemRunner_NEXTHelperState final : public SubSystemRunnerLeaf { using SubSystemRunnerLeaf::SubSystemRunnerLeaf; };
+class CSubSystemRunner_Running final : public SubSystemRunnerComposite { using SubSystemRunnerComposite::SubSystemRunnerComposite; };
+class CSubSystemRunner_Initializing final : public SubSystemRunnerLeaf { using SubSystemRunnerLeaf::SubSystemRunnerLeaf; };
+class CSubSystemRunner_Calibrating final : public SubSystemRunnerLeaf { using SubSystemRunnerLeaf::SubSystemRunnerLeaf; };
+class CSubSystemRunner_ModeChangePrepared final : public SubSystemRunnerLeaf { using SubSystemRunnerLeaf::SubSystemRunnerLeaf; };
+class CSubSystemRunner_EnteringRunMode final : public SubSystemRunnerLeaf { using SubSystemRunnerLeaf::SubSystemRunnerLeaf; };
+class CSubSystemRunner_RunModeEntered final : public SubSystemRunnerLeaf { using SubSystemRunnerLeaf::SubSystemRunnerLeaf; };
+class CSubSystemRunner_TerminationPrepared final : public SubSystemRunnerLeaf { using SubSystemRunnerLeaf::SubSystemRunnerLeaf; };
+class CSubSystemRunner_Terminating final : public SubSystemRunnerLeaf { using SubSystemRunnerLeaf::SubSystemRunnerLeaf; };
+class CSubSystemRunner_FatalErrorOccured final : public SubSystemRunnerLeaf { using SubSystemRunnerLeaf::SubSystemRunnerLeaf; };
 
 // What a step's confirmation finds of its runner: the runner (null once it is gone) and the
 // number of the token step still open (0 for none).

@@ -49,31 +49,31 @@ void info(const Items&... items)
 
 }  // namespace
 
-using Leaf = OXF::OMLeafStateOf<CSystemMGR>;
-using Composite = OXF::OMOrStateOf<CSystemMGR>;
+using SystemMGRLeaf = OXF::OMLeafStateOf<CSystemMGR>;
+using SystemMGRComposite = OXF::OMOrStateOf<CSystemMGR>;
 
 // The states of the system manager's statechart.
 class CSystemMGR_ROOT final : public OXF::OMComponentStateOf<CSystemMGR> {
     using OMComponentStateOf::OMComponentStateOf;
 };
-class CSystemMGR_WaitOnFirstSubSystemRegister final : public Leaf { using Leaf::Leaf; };
-class CSystemMGR_WaitOnSubSystemRegister final : public Leaf { using Leaf::Leaf; };
-class CSystemMGR_BootingSubSystems final : public Composite { using Composite::Composite; };
-class CSystemMGR_CreatingSubSystems final : public Leaf { using Leaf::Leaf; };
-class CSystemMGR_ResolvingRelations final : public Leaf { using Leaf::Leaf; };
-class CSystemMGR_ReadingConfiguration final : public Leaf { using Leaf::Leaf; };
-class CSystemMGR_Initializing final : public Leaf { using Leaf::Leaf; };
-class CSystemMGR_Calibrating final : public Leaf { using Leaf::Leaf; };
-class CSystemMGR_Postcalibrating final : public Leaf { using Leaf::Leaf; };
-class CSystemMGR_Started final : public Leaf { using Leaf::Leaf; };
-class CSystemMGR_SettingRunMode final : public Leaf { using Leaf::Leaf; };
-class CSystemMGR_RunModeSet final : public Leaf { using Leaf::Leaf; };
-class CSystemMGR_PrepareModeChange final : public Leaf { using Leaf::Leaf; };
-class CSystemMGR_Terminate final : public Composite { using Composite::Composite; };
-class CSystemMGR_PrepareTermination final : public Leaf { using Leaf::Leaf; };
-class CSystemMGR_Terminating final : public Leaf { using Leaf::Leaf; };
-class CSystemMGR_Pause final : public Leaf { using Leaf::Leaf; };
-class CSystemMGR_FatalErrorOccured final : public Leaf { using Leaf::Leaf; };
+class CSystemMGR_WaitOnFirstSubSystemRegister final : public SystemMGRLeaf { using SystemMGRLeaf::SystemMGRLeaf; };
+class CSystemMGR_WaitOnSubSystemRegister final : public SystemMGRLeaf { using SystemMGRLeaf::SystemMGRLeaf; };
+class CSystemMGR_BootingSubSystems final : public SystemMGRComposite { using SystemMGRComposite::SystemMGRComposite; };
+class CSystemMGR_CreatingSubSystems final : public SystemMGRLeaf { using SystemMGRLeaf::SystemMGRLeaf; };
+class CSystemMGR_ResolvingRelations final : public SystemMGRLeaf { using SystemMGRLeaf::SystemMGRLeaf; };
+class CSystemMGR_ReadingConfiguration final : public SystemMGRLeaf { using SystemMGRLeaf::SystemMGRLeaf; };
+class CSystemMGR_Initializing final : public SystemMGRLeaf { using SystemMGRLeaf::SystemMGRLeaf; };
+class CSystemMGR_Calibrating final : public SystemMGRLeaf { using SystemMGRLeaf::SystemMGRLeaf; };
+class CSystemMGR_Postcalibrating final : public SystemMGRLeaf { using SystemMGRLeaf::SystemMGRLeaf; };
+class CSystemMGR_Started final : public SystemMGRLeaf { using SystemMGRLeaf::SystemMGRLeaf; };
+class CSystemMGR_SettingRunMode final : public SystemMGRLeaf { using SystemMGRLeaf::SystemMGRLeaf; };
+class CSystemMGR_RunModeSet final : public SystemMGRLeaf { using SystemMGRLeaf::SystemMGRLeaf; };
+class CSystemMGR_PrepareModeChange final : public SystemMGRLeaf { using SystemMGRLeaf::SystemMGRLeaf; };
+class CSystemMGR_Terminate final : public SystemMGRComposite { using SystemMGRComposite::SystemMGRComposite; };
+class CSystemMGR_PrepareTermination final : public SystemMGRLeaf { using SystemMGRLeaf::SystemMGRLeaf; };
+class CSystemMGR_Terminating final : public SystemMGRLeaf { using SystemMGRLeaf::SystemMGRLeaf; };
+class CSystemMGR_Pause final : public SystemMGRLeaf { using SystemMGRLeaf::SystemMGRLeaf; };
+class CSystemMGR_FatalErrorOccured final : public SystemMGRLeaf { using SystemMGRLeaf::SystemMGRLeaf; };
 
 // The callback a runner reports through: the report names the runner.
 class CSystemMGR::RunnerCallback final : public SYMI::IManagerCB {

@@ -14,7 +14,7 @@ namespace UICUtil {
 
 namespace {
 
-constexpr std::int32_t kLastId = 706;
+constexpr std::int32_t kLastTrackedId = 706;
 constexpr std::string_view kTrackPrefix = "TR_";
 
 // The elements of the parameter's effective value as numbers; empty unless it is a long or a
@@ -118,7 +118,7 @@ void CUIParamTracker::CDrawer::drawEmpty(PegThing* thing)
 
 CUIParamTracker::CUIParamTracker()
 {
-    for (std::int32_t id = 0; id <= kLastId; ++id) {
+    for (std::int32_t id = 0; id <= kLastTrackedId; ++id) {
         const std::uint32_t type = PARI::CParamInfo::getType(id);
         if (type != PARI::CVariant::DoubleVector && type != PARI::CVariant::LongVector) continue;
         if (std::string_view(PARI::CParamInfo::getName(id)).substr(0, kTrackPrefix.size()) != kTrackPrefix) continue;

@@ -18,7 +18,7 @@ namespace UICUtil {
 
 namespace {
 
-using Catalog = CUIStorageDeviceCatalog;
+using CatalogOfList = CUIStorageDeviceCatalog;
 
 // The TEMP value with fall-back; null when there is none or it is empty.
 const PARI::CVariant* valueOf(const PARI::CParameter* parameter)
@@ -62,11 +62,11 @@ void forgetThumbnail(const void* model)
 }
 
 // A placeholder row of the folder, which the folder does not hold.
-Catalog::CNodePtr placeholder(const Catalog::CFolderPtr& folder)
+CatalogOfList::CNodePtr placeholder(const CatalogOfList::CFolderPtr& folder)
 {
     auto* entry = new PCC::CCatalogEntry("Empty", folder);
     entry->setFlags(PCC::CCatalogNode::kFlagEmptyRow);
-    return Catalog::CNodePtr(entry);
+    return CatalogOfList::CNodePtr(entry);
 }
 
 }  // namespace

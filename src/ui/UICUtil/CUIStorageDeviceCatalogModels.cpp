@@ -12,9 +12,9 @@ namespace UICUtil {
 
 namespace {
 
-using Catalog = CUIStorageDeviceCatalog;
+using CatalogOfModels = CUIStorageDeviceCatalog;
 
-Catalog* checked(Catalog* catalog)
+CatalogOfModels* checkedModel(CatalogOfModels* catalog)
 {
     QEL_ASSERT(catalog != nullptr);
     return catalog;
@@ -137,7 +137,7 @@ CUIStorageDeviceCatalog::CActionDeleteAllEntries* CUIStorageDeviceCatalog::newDe
 // Go to the parent folder.
 
 CUIStorageDeviceCatalog::CGoToParentFolderModel::CGoToParentFolderModel(CUIStorageDeviceCatalog* catalog)
-    : m_catalog(checked(catalog))
+    : m_catalog(checkedModel(catalog))
 {
 }
 
@@ -164,7 +164,7 @@ void CUIStorageDeviceCatalog::CGoToParentFolderModel::setValue(float)
 // Device state.
 
 CUIStorageDeviceCatalog::CModelDeviceState::CModelDeviceState(CUIStorageDeviceCatalog* catalog, const char* deviceName)
-    : CUIFSimpleTextPresentationModel(deviceName, false), m_deviceName(deviceName), m_catalog(checked(catalog))
+    : CUIFSimpleTextPresentationModel(deviceName, false), m_deviceName(deviceName), m_catalog(checkedModel(catalog))
 {
 }
 
@@ -176,7 +176,7 @@ bool CUIStorageDeviceCatalog::CModelDeviceState::isSelected()
 // Free space.
 
 CUIStorageDeviceCatalog::CModelDeviceFreeSpacePercentage::CModelDeviceFreeSpacePercentage(CUIStorageDeviceCatalog* catalog)
-    : m_catalog(checked(catalog))
+    : m_catalog(checkedModel(catalog))
 {
 }
 
@@ -205,7 +205,7 @@ void CUIStorageDeviceCatalog::CModelDeviceFreeSpacePercentage::invalidate()
 
 // Has entries.
 
-CUIStorageDeviceCatalog::CModelHasEntries::CModelHasEntries(CUIStorageDeviceCatalog* catalog) : m_catalog(checked(catalog)) {}
+CUIStorageDeviceCatalog::CModelHasEntries::CModelHasEntries(CUIStorageDeviceCatalog* catalog) : m_catalog(checkedModel(catalog)) {}
 
 bool CUIStorageDeviceCatalog::CModelHasEntries::hasEntries()
 {
@@ -219,7 +219,7 @@ bool CUIStorageDeviceCatalog::CModelHasEntries::hasEntries()
 // Filter result.
 
 CUIStorageDeviceCatalog::CModelFilterResult::CModelFilterResult(CUIStorageDeviceCatalog* catalog, const CParameterPtr& filter)
-    : m_filter(filter), m_catalog(checked(catalog))
+    : m_filter(filter), m_catalog(checkedModel(catalog))
 {
 }
 
@@ -243,7 +243,7 @@ CUIStorageDeviceCatalog::CParameterPtr CUIStorageDeviceCatalog::CModelFilterResu
 // The shown folder.
 
 CUIStorageDeviceCatalog::CSelectedFolderPresentationModel::CSelectedFolderPresentationModel(CUIStorageDeviceCatalog* catalog)
-    : m_catalog(checked(catalog))
+    : m_catalog(checkedModel(catalog))
 {
 }
 
@@ -309,7 +309,7 @@ CUIStorageDeviceCatalog::CSelectedFolderPresentationModel::newChangeFolderProper
 // The selected node.
 
 CUIStorageDeviceCatalog::CSelectedNodePresentationModel::CSelectedNodePresentationModel(CUIStorageDeviceCatalog* catalog)
-    : m_catalog(checked(catalog))
+    : m_catalog(checkedModel(catalog))
 {
 }
 
@@ -340,7 +340,7 @@ const char* CUIStorageDeviceCatalog::CSelectedNodePresentationModel::getHelpTopi
 
 CUIStorageDeviceCatalog::CModelFolderNameLookup::CModelFolderNameLookup(CUIStorageDeviceCatalog* catalog, const char* names,
                                                                         bool topLevel)
-    : m_topLevel(topLevel), m_catalog(checked(catalog))
+    : m_topLevel(topLevel), m_catalog(checkedModel(catalog))
 {
     m_catalog->attach(this);
     if (names != nullptr) UTIL::split(names, ",", m_names);
@@ -372,7 +372,7 @@ float CUIStorageDeviceCatalog::CModelFolderNameLookup::getValue()
 
 CUIStorageDeviceCatalog::CActionOpenDevice::CActionOpenDevice(CUIStorageDeviceCatalog* catalog, const char* deviceName,
                                                               const CParameterPtr& searchProperty)
-    : m_deviceName(deviceName), m_searchProperty(searchProperty), m_catalog(checked(catalog))
+    : m_deviceName(deviceName), m_searchProperty(searchProperty), m_catalog(checkedModel(catalog))
 {
     QEL_ASSERT(deviceName != nullptr);
 }
@@ -384,7 +384,7 @@ void CUIStorageDeviceCatalog::CActionOpenDevice::execute(float)
 
 CUIStorageDeviceCatalog::CActionSetFilterProperty::CActionSetFilterProperty(CUIStorageDeviceCatalog* catalog,
                                                                             const CParameterPtr& filter)
-    : m_filter(filter), m_catalog(checked(catalog))
+    : m_filter(filter), m_catalog(checkedModel(catalog))
 {
 }
 
@@ -394,7 +394,7 @@ void CUIStorageDeviceCatalog::CActionSetFilterProperty::execute(float)
 }
 
 CUIStorageDeviceCatalog::CActionDeleteAllEntries::CActionDeleteAllEntries(CUIStorageDeviceCatalog* catalog)
-    : m_catalog(checked(catalog))
+    : m_catalog(checkedModel(catalog))
 {
 }
 

@@ -33,7 +33,7 @@ CUITraceLog* newTraceLog()
 
 namespace {
 
-UIF::CUIFModel* checked(UIF::CUIFModel* model)
+UIF::CUIFModel* checkedWindowModel(UIF::CUIFModel* model)
 {
     QEL_ASSERT(model != nullptr);
     return model;
@@ -41,7 +41,7 @@ UIF::CUIFModel* checked(UIF::CUIFModel* model)
 
 }  // namespace
 
-CUIModelFollowingWindow::CUIModelFollowingWindow(UIF::CUIFModel* model, EShow show) : m_model(checked(model)), m_show(show)
+CUIModelFollowingWindow::CUIModelFollowingWindow(UIF::CUIFModel* model, EShow show) : m_model(checkedWindowModel(model)), m_show(show)
 {
     m_model->attach(this);
 }

@@ -16,7 +16,7 @@ namespace UICUtil {
 
 namespace {
 
-constexpr const char* kPagePrefix = "htm://";
+constexpr const char* kMsgBoxPagePrefix = "htm://";
 
 std::unique_ptr<IUIWinMsgBox::IFactory>& factorySlot()
 {
@@ -132,7 +132,7 @@ void IUIWinMsgBox::receive(const UICI::CMsgUICMessageBoxClose& message)
 UIF::CUIFPresentationModel* IUIWinMsgBox::getModelContent()
 {
     if (!m_parameter.isNull() && m_parameter->getId() == kThumbnailParameter) return m_input;
-    if (m_text.rfind(kPagePrefix, 0) != 0) return m_textModel;
+    if (m_text.rfind(kMsgBoxPagePrefix, 0) != 0) return m_textModel;
     m_input->setText(m_text.c_str());
     return m_input;
 }

@@ -15,7 +15,7 @@ struct Segment {
     int x0, y0, x1, y1;
 };
 
-COLORVAL rgbOf(const CUIFColor& colour)
+COLORVAL buttonRgbOf(const CUIFColor& colour)
 {
     return colour.getValue() & PegRGBMask;
 }
@@ -85,10 +85,10 @@ void CUIFButton::drawDecoration(std::int32_t style, const CUIFColor& fill)
         PegRect inner = mReal.Shrunk(1);
         inner.wRight = std::max(inner.wRight, inner.wLeft);
         inner.wBottom = std::max(inner.wBottom, inner.wTop);
-        Rectangle(inner, PegColor(rgbOf(fill), rgbOf(fill), fill.getFillFlags()), 0);
+        Rectangle(inner, PegColor(buttonRgbOf(fill), buttonRgbOf(fill), fill.getFillFlags()), 0);
     }
     const auto lines = [this](const CUIFColor& colour, std::initializer_list<Segment> segments) {
-        for (const Segment& s : segments) Line(s.x0, s.y0, s.x1, s.y1, rgbOf(colour), 1);
+        for (const Segment& s : segments) Line(s.x0, s.y0, s.x1, s.y1, buttonRgbOf(colour), 1);
     };
     const CUIFColor& white = CUIFButtonColors::white();
     const CUIFColor& dark = CUIFButtonColors::darkGrey();

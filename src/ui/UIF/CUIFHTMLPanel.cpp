@@ -17,7 +17,7 @@ namespace UIF {
 
 namespace {
 
-MMU::CPagedPool& pool()
+MMU::CPagedPool& htmlPanelPool()
 {
     static auto* p = new MMU::CPagedPool(sizeof(CUIFHTMLPanel));
     return *p;
@@ -71,12 +71,12 @@ CUIFHTMLPanel::~CUIFHTMLPanel()
 void* CUIFHTMLPanel::operator new(std::size_t size)
 {
     QEL_ASSERT(size == sizeof(CUIFHTMLPanel));
-    return pool().allocate();
+    return htmlPanelPool().allocate();
 }
 
 void CUIFHTMLPanel::operator delete(void* block)
 {
-    pool().free(block);
+    htmlPanelPool().free(block);
 }
 
 std::string CUIFHTMLPanel::makePageName(const char* name)

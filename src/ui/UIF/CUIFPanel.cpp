@@ -12,7 +12,7 @@ namespace UIF {
 
 namespace {
 
-MMU::CPagedPool& pool()
+MMU::CPagedPool& panelPool()
 {
     static auto* p = new MMU::CPagedPool(sizeof(CUIFPanel));
     return *p;
@@ -49,12 +49,12 @@ CUIFPanel::~CUIFPanel()
 void* CUIFPanel::operator new(std::size_t size)
 {
     QEL_ASSERT(size == sizeof(CUIFPanel));
-    return pool().allocate();
+    return panelPool().allocate();
 }
 
 void CUIFPanel::operator delete(void* block)
 {
-    pool().free(block);
+    panelPool().free(block);
 }
 
 std::int32_t CUIFPanel::overhang() const

@@ -7,7 +7,7 @@ namespace UIF {
 
 namespace {
 
-MMU::CUntypedMemPool& pool()
+MMU::CUntypedMemPool& popupPool()
 {
     static auto* p = new MMU::CUntypedMemPool(CUIFPopupPanel::kPoolBlocks, sizeof(CUIFPopupPanel), "CUIFPopupPanel");
     return *p;
@@ -18,12 +18,12 @@ MMU::CUntypedMemPool& pool()
 void* CUIFPopupPanel::operator new(std::size_t size)
 {
     QEL_ASSERT(size == sizeof(CUIFPopupPanel));
-    return pool().allocate();
+    return popupPool().allocate();
 }
 
 void CUIFPopupPanel::operator delete(void* block)
 {
-    pool().free(block);
+    popupPool().free(block);
 }
 
 void CUIFPopupPanel::close()

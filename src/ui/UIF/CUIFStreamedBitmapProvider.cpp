@@ -19,7 +19,7 @@ namespace UIF {
 
 namespace {
 
-constexpr std::int32_t kFeedBlock = 32000;
+constexpr std::int32_t kStreamFeedBlock = 32000;
 constexpr std::int32_t kReadBuffer = 4096;
 constexpr std::int32_t kRawHeader = 13;
 
@@ -57,7 +57,7 @@ std::int32_t memoryCallback(PegImageConvert* converter, std::uint32_t notificati
     if (!(notification & PIC_NEED_DATA)) return answerNotification(converter, notification);
     DecodeState& s = state();
     if (s.position >= s.length) return 0;
-    const std::int32_t taken = converter->SendData(s.data + s.position, std::min(s.length - s.position, kFeedBlock));
+    const std::int32_t taken = converter->SendData(s.data + s.position, std::min(s.length - s.position, kStreamFeedBlock));
     if (taken <= 0) return 0;
     s.position += taken;
     return 1;

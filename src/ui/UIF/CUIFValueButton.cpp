@@ -10,7 +10,7 @@ namespace UIF {
 
 namespace {
 
-MMU::CPagedPool& pool()
+MMU::CPagedPool& valueButtonPool()
 {
     static auto* p = new MMU::CPagedPool(sizeof(CUIFValueButton));
     return *p;
@@ -40,12 +40,12 @@ CUIFValueButton::~CUIFValueButton()
 void* CUIFValueButton::operator new(std::size_t size)
 {
     QEL_ASSERT(size == sizeof(CUIFValueButton));
-    return pool().allocate();
+    return valueButtonPool().allocate();
 }
 
 void CUIFValueButton::operator delete(void* block)
 {
-    pool().free(block);
+    valueButtonPool().free(block);
 }
 
 bool CUIFValueButton::sameValue(float a, float b)

@@ -6,7 +6,7 @@ namespace UIF {
 
 namespace {
 
-void copyBitmap(const CUIFBitmapDescriptor* from, CUIFBitmapDescriptor* to)
+void copyStyleBitmap(const CUIFBitmapDescriptor* from, CUIFBitmapDescriptor* to)
 {
     if (from == nullptr || to == nullptr) return;
     to->setDrawMode(from->getDrawMode());
@@ -57,8 +57,8 @@ void CUIFVisualStyleRegistry::CStyle::apply(CUIFWidget* widget) const
     if (style.fillColor().isDefined()) target->fillColor() = style.fillColor();
     if (style.frameColor().isDefined()) target->frameColor() = style.frameColor();
     if (style.frameStyle() != 0) target->frameStyle() = style.frameStyle();
-    copyBitmap(style.getBackBitmap(), target->getBackBitmap());
-    copyBitmap(style.getContentBitmap(), target->getContentBitmap());
+    copyStyleBitmap(style.getBackBitmap(), target->getBackBitmap());
+    copyStyleBitmap(style.getContentBitmap(), target->getContentBitmap());
 }
 
 // ---- style set

@@ -26,7 +26,7 @@ bool isDerived(std::int32_t index)
     return index == CUIFWidget::kDisabled || index == CUIFWidget::kSelectedDisabled || index == CUIFWidget::kActiveDisabled;
 }
 
-COLORVAL rgbOf(const CUIFColor& colour)
+COLORVAL widgetRgbOf(const CUIFColor& colour)
 {
     return colour.getValue() & PegRGBMask;
 }
@@ -377,7 +377,7 @@ void CUIFWidget::drawScreenPrimitive(const PegRect& rect, const PegColor& brush,
 
 void CUIFWidget::drawBitmapText(PegPoint point, const char* text, const CUIFColor& colour, const PegFont* font)
 {
-    DrawText(point, text, PegColor(rgbOf(colour), rgbOf(colour), CF_NONE), font);
+    DrawText(point, text, PegColor(widgetRgbOf(colour), widgetRgbOf(colour), CF_NONE), font);
 }
 
 void CUIFWidget::drawCutCorners(const PegColor& brush)
@@ -405,9 +405,9 @@ void CUIFWidget::drawFrame()
     if (!frame.isSet()) width = 0;
     const std::uint16_t flags = fill.isSet() ? fill.getFillFlags() : 0;
     if (!fill.isSet() && !frame.isSet()) return;
-    PegColor brush(rgbOf(frame), rgbOf(fill), flags);
+    PegColor brush(widgetRgbOf(frame), widgetRgbOf(fill), flags);
     if (style == 7) {
-        if (!frame.isSet()) brush.uForeground = rgbOf(fill);
+        if (!frame.isSet()) brush.uForeground = widgetRgbOf(fill);
         drawCutCorners(brush);
     } else if (style == 8) {
         drawScreenPrimitive(mReal, brush, width);

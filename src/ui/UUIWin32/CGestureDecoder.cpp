@@ -38,8 +38,8 @@ bool CGestureDecoder::pair(Point& a, Point& b) const
 
 void CGestureDecoder::startPair()
 {
-    Point a;
-    Point b;
+    Point a{0, 0};
+    Point b{0, 0};
     pair(a, b);
     m_kind = Kind::None;
     m_startDistance = m_lastDistance = distance(a.x, a.y, b.x, b.y);

@@ -36,7 +36,7 @@ std::string storeFile(const std::string& path, const std::string& bytes, const s
     if (!designInfo.empty()) body.text("DesignInfo", designInfo);
     return withPayload("StoreFile", body, bytes);
 }
-std::string pathRequest(const char* command, const std::string& path)
+std::string writePathRequest(const char* command, const std::string& path)
 {
     return request(command, ADX::CBody().text("Path", path));
 }
@@ -176,7 +176,7 @@ TEST_F(AdxStorageWriteTest, AStoredFileHoldsExactlyTheBytesBehindTheItemsAndItsP
     EXPECT_TRUE(stored->hasProperty(78));
     EXPECT_FALSE(stored->isReadOnly());
     // It loads back as it was sent, with its colours.
-    const Reply loaded = parseFrame(ask(pathRequest("LoadFile", "PC_CARD/Designs/new.exp")));
+    const Reply loaded = parseFrame(ask(writePathRequest("LoadFile", "PC_CARD/Designs/new.exp")));
     EXPECT_EQ(loaded.payload, bytes);
     EXPECT_EQ(loaded.value("DesignInfo"), colours);
 
@@ -284,12 +284,12 @@ TEST_F(AdxStorageWriteTest, StoreFolderMakesOrUpdatesFoldersOfTheEmbroideryCardO
 
 TEST_F(AdxStorageWriteTest, DeleteFileAndDeleteFolderFollowTheirTables)
 {
-    EXPECT_EQ(ask(pathRequest("DeleteFile", "PC_CARD/designs/abc.exp")), statusFrame(true, 0));
+    EXPECT_EQ(ask(writePathRequest("DeleteFile", "PC_CARD/designs/abc.exp")), statusFrame(true, 0));
     EXPECT_FALSE(fs::exists(root / "PC_CARD/Designs/Abc.Exp"));
     fs::create_directories(root / "EBY_PC_CARD/Empty");
     // The reply comes as soon as the device has deleted the folder.
     const auto asked = std::chrono::steady_clock::now();
-    EXPECT_EQ(ask(pathRequest("DeleteFolder", "EBY_PC_CARD/empty")), statusFrame(true, 0));
+    EXPECT_EQ(ask(writePathRequest("DeleteFolder", "EBY_PC_CARD/empty")), statusFrame(true, 0));
     EXPECT_LT(std::chrono::steady_clock::now() - asked, 5s);
     EXPECT_FALSE(fs::exists(root / "EBY_PC_CARD/Empty"));
 
@@ -306,7 +306,7 @@ TEST_F(AdxStorageWriteTest, DeleteFileAndDeleteFolderFollowTheirTables)
         {"DeleteFolder", "EBY_PC_CARD/top.exp", 23},    {"DeleteFolder", "EBY_PC_CARD/Missing", 23},
         {"DeleteFolder", "EBY_PC_CARD/Missing/x", 17},  {"DeleteFolder", "EBY_PC_CARD/..", 23},
     };
-    for (const auto& f : failures) EXPECT_EQ(ask(pathRequest(f.command, f.path)), statusFrame(false, f.code)) << f.command << " " << f.path;
+    for (const auto& f : failures) EXPECT_EQ(ask(writePathRequest(f.command, f.path)), statusFrame(false, f.code)) << f.command << " " << f.path;
     EXPECT_EQ(ask(request("DeleteFile")), statusFrame(false, 0));
     EXPECT_EQ(ask(request("DeleteFolder")), statusFrame(false, 0));
     EXPECT_EQ(testing_support::readFile(root / "EBY_PC_CARD/Full/in.exp"), "in");
@@ -379,7 +379,7 @@ TEST_F(AdxStorageWriteTest, AStitchOutIsReadByTheEmbroiderySideOrAnsweredAsDropp
     // Nobody takes the design: it is dropped unread, and the next request is read as usual.
     EXPECT_EQ(ask(stitchOut("stitchout")), statusFrame(false, 25));
     EXPECT_TRUE(lines.waitFor("ADX", "CCmdStoreFile::onCancel: stitchout aborted."));
-    EXPECT_EQ(ask(pathRequest("DeleteFile", "PC_CARD/Designs/abc.exp")), statusFrame(true, 0));
+    EXPECT_EQ(ask(writePathRequest("DeleteFile", "PC_CARD/Designs/abc.exp")), statusFrame(true, 0));
 
     receiver.setAccepting(MSBI::kMsgEbyLoadStitchData, true);
     ASSERT_TRUE(receiver.subscribe(5));

@@ -24,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr std::uint8_t kId = 4;
+constexpr std::uint8_t kStoreContext = 4;
 constexpr int kRounds = 20;
 
 std::string contentOf(int round)
@@ -39,7 +39,7 @@ std::string storeRequest(int round)
     const std::string bytes = contentOf(round);
     return ADX::frameHeader(content.size() + bytes.size()) + content + bytes;
 }
-std::size_t count(const std::string& text, const std::string& what)
+std::size_t occurrences(const std::string& text, const std::string& what)
 {
     std::size_t found = 0;
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++found;
@@ -64,13 +64,13 @@ protected:
                                      "ADX=4"},
             std::map<std::string, std::string>{});
         ASSERT_TRUE(tool->connectWithin(port, 60s)) << qel->output() << qel->errors();
-        ASSERT_TRUE(tool->awaitAnnounced({kId}, false, 60s)) << qel->output();
+        ASSERT_TRUE(tool->awaitAnnounced({kStoreContext}, false, 60s)) << qel->output();
         const auto deadline = std::chrono::steady_clock::now() + 30s;
-        while (count(qel->output(), "Enter state <AcceptCommand>") < 2) {
+        while (occurrences(qel->output(), "Enter state <AcceptCommand>") < 2) {
             ASSERT_LT(std::chrono::steady_clock::now(), deadline) << qel->output();
-            if (const auto message = tool->readMessage(50ms); message && message->first == kId) {
+            if (const auto message = tool->readMessage(50ms); message && message->first == kStoreContext) {
                 const std::string ack = ADX::makeContent("Status", ADX::CBody().boolean("Result", true));
-                ASSERT_TRUE(tool->sendMessage(kId, ADX::frameHeader(ack.size()) + ack));
+                ASSERT_TRUE(tool->sendMessage(kStoreContext, ADX::frameHeader(ack.size()) + ack));
             }
             qel->waitForOutput("<a line qel never writes>", 10ms);
         }
@@ -105,7 +105,7 @@ TEST_F(QelStoreKillTest, AStoreCutShortLeavesTheWholeFileOrNone)
         stored = 0;
         expectWholeOrMissing(round);
         const std::string frame = storeRequest(round);
-        std::thread sender([&] { tool->sendMessage(kId, frame); });
+        std::thread sender([&] { tool->sendMessage(kStoreContext, frame); });
         std::this_thread::sleep_for(std::chrono::milliseconds(moment(random)));
         qel->signal(SIGKILL);
         qel->waitForExit(30s);
@@ -120,9 +120,9 @@ TEST_F(QelStoreKillTest, AStoreCutShortLeavesTheWholeFileOrNone)
     std::cout << stored << " of " << kRounds << " stores were complete when qel was killed\n";
     EXPECT_LT(stored, kRounds) << "no kill came before the end of a store";
     // A store that was answered is there after a kill right behind the answer.
-    ASSERT_TRUE(tool->sendMessage(kId, storeRequest(kRounds)));
+    ASSERT_TRUE(tool->sendMessage(kStoreContext, storeRequest(kRounds)));
     auto reply = tool->readMessage(60s);
-    while (reply && reply->first != kId) reply = tool->readMessage(60s);
+    while (reply && reply->first != kStoreContext) reply = tool->readMessage(60s);
     ASSERT_TRUE(reply);
     EXPECT_NE(reply->second.find("true"), std::string::npos);
     qel->signal(SIGKILL);

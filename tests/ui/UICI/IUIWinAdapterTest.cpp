@@ -25,7 +25,7 @@ struct CountingAction : UICI::IUIAction {
     std::vector<float> values;
 };
 
-struct Counter : UIF::CUIFModelCB {
+struct AdapterCounter : UIF::CUIFModelCB {
     void onModelChanged() override { ++count; }
     int count = 0;
 };
@@ -37,7 +37,7 @@ class IUIWinAdapterTest : public UIFrameTest {};
 TEST_F(IUIWinAdapterTest, DebugWidgetsShowWhileTheWelcomeTextIsExactlyDebug)
 {
     MMU::CRcPtr<IUIWinAdapter::CUIModelCheatVisible> debug;
-    Counter counter;
+    AdapterCounter counter;
     ui.run([&] {
         debug = IUIWinAdapter::newDebugVisibleModel();
         debug->attach(&counter);

@@ -103,9 +103,9 @@ private:
     CallLog& m_log;
 };
 
-class FakeUIManager : public UICI::IUICMGR {
+class SystemFakeUIManager : public UICI::IUICMGR {
 public:
-    explicit FakeUIManager(CallLog& log) : m_log(log) {}
+    explicit SystemFakeUIManager(CallLog& log) : m_log(log) {}
     std::uint32_t getPriority() const override { return 29; }
     bool isShareable() const override { return true; }
     void doCreateSubSystem() override
@@ -146,7 +146,7 @@ protected:
     }
     void addManagers() override
     {
-        ui = add<FakeUIManager, UICI::IUICMGR>(&UICI::IUICMGR::setThreadOwner, log);
+        ui = add<SystemFakeUIManager, UICI::IUICMGR>(&UICI::IUICMGR::setThreadOwner, log);
         add<UUIWin32::CUUIWin32MGR, UUII::IUUIMGR>(&UUII::IUUIMGR::setThreadOwner);
     }
     template <class Manager, class Interface, class... Args>
@@ -190,7 +190,7 @@ protected:
 
     CallLog log;
     std::vector<std::string> seen;
-    FakeUIManager* ui = nullptr;
+    SystemFakeUIManager* ui = nullptr;
     ModeRequests requests;
 
 private:
@@ -203,7 +203,10 @@ private:
 TEST_F(UIApplicationSystemTest, TheStepsDriveTheApplicationAndItsSubApplicationsWithTheWindowOpen)
 {
     start();
-    const auto [runMode, subMode] = currentMode();
+    // A pair, not a structured binding: clang 14 cannot capture bindings in a lambda.
+    const std::pair<std::int32_t, std::int32_t> firstMode = currentMode();
+    const std::int32_t runMode = firstMode.first;
+    const std::int32_t subMode = firstMode.second;
     ASSERT_NE(runMode, 2);
     ASSERT_NE(runMode, 3);
     const std::string first = "sewing:onSystemModeChanged " + std::to_string(runMode) + " " + std::to_string(subMode);

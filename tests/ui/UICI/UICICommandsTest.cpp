@@ -47,7 +47,7 @@ TEST_F(UICICommandsTest, TheInputCommandJudgesTheLastOrTheNextInput)
         {"ok", true, {}, {"Ok"}, "F"},
     };
     for (const Case& c : cases) {
-        auto& client = makeOn<RecordingClient>(ui);
+        auto& client = makeOn<command_testing::RecordingClient>(ui);
         CMDI::CCmdExecuter* executer = nullptr;
         ui.run([&] {
             executer = new CMDI::CCmdExecuter;

@@ -24,7 +24,7 @@ constexpr COLORVAL kBlack = PegRGB(0, 0, 0);     // id 412
 constexpr COLORVAL kGreen = PegRGB(0, 200, 0);   // id 413
 constexpr COLORVAL kWhite = PegRGB(255, 255, 255);
 
-struct Counter : UIF::CUIFModelCB {
+struct TrackerCounter : UIF::CUIFModelCB {
     void onModelChanged() override { ++count; }
     int count = 0;
 };
@@ -115,7 +115,7 @@ protected:
     std::unique_ptr<PegPresentationManager> presentation;
     MMU::CRcPtr<CUIParamTracker> tracker;
     std::vector<PegThing*> widgets;
-    Counter counter;
+    TrackerCounter counter;
 };
 
 }  // namespace

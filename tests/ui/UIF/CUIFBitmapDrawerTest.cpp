@@ -12,8 +12,8 @@ using UIF::CUIFBitmapDrawer;
 namespace {
 
 // A 32-bit bitmap over pixels the test owns.
-struct Picture {
-    Picture(int width, int height, COLORVAL fill = 0) : pixels(std::size_t(width) * height, fill)
+struct DrawerPicture {
+    DrawerPicture(int width, int height, COLORVAL fill = 0) : pixels(std::size_t(width) * height, fill)
     {
         bitmap.wWidth = std::uint16_t(width);
         bitmap.wHeight = std::uint16_t(height);
@@ -39,7 +39,7 @@ struct Picture {
 
 TEST(CUIFBitmapDrawerTest, SmoothingSpreadsAPixelOverItsNeighboursAndKeepsTheBorder)
 {
-    Picture p(5, 5);
+    DrawerPicture p(5, 5);
     p.at(2, 2) = 0x00FFFFFF;
     CUIFBitmapDrawer(&p.bitmap).smooth();
     EXPECT_EQ(p.at(2, 2), 0x007F7F7Fu);
@@ -48,13 +48,13 @@ TEST(CUIFBitmapDrawerTest, SmoothingSpreadsAPixelOverItsNeighboursAndKeepsTheBor
 
     // The border, and bitmaps narrower than 3 pixels, stay as they are.
     for (int width : {1, 2}) {
-        Picture narrow(width, 4, 0x00FFFFFF);
+        DrawerPicture narrow(width, 4, 0x00FFFFFF);
         narrow.at(0, 1) = 0x00102030;
         const auto before = narrow.pixels;
         CUIFBitmapDrawer(&narrow.bitmap).smooth();
         EXPECT_EQ(narrow.pixels, before) << width;
     }
-    Picture border(3, 3, 0xAA808080);
+    DrawerPicture border(3, 3, 0xAA808080);
     CUIFBitmapDrawer(&border.bitmap).smooth();
     EXPECT_EQ(border.at(0, 0), 0xAA808080u);
     EXPECT_EQ(border.at(1, 1), 0x00808080u) << "results have top byte 0";
@@ -75,7 +75,7 @@ TEST(CUIFBitmapDrawerTest, LinesStepAlongTheLongerAxisAndAreCutAtTheEdges)
         {-30000, 1, 30000, 1, "....../######/....../"},
     };
     for (const auto& k : cases) {
-        Picture p(6, 3);
+        DrawerPicture p(6, 3);
         CUIFBitmapDrawer(&p.bitmap).drawLine(k.x0, k.y0, k.x1, k.y1, c);
         EXPECT_EQ(p.rows(c), k.rows) << k.x0 << "," << k.y0 << " to " << k.x1 << "," << k.y1;
     }
@@ -84,7 +84,7 @@ TEST(CUIFBitmapDrawerTest, LinesStepAlongTheLongerAxisAndAreCutAtTheEdges)
 TEST(CUIFBitmapDrawerTest, OutlineBlendsByTheColoursTopByte)
 {
     const COLORVAL key = 0x00000080;
-    Picture p(4, 4, 0x00C8C8C8);
+    DrawerPicture p(4, 4, 0x00C8C8C8);
     p.at(1, 1) = key;
     CUIFBitmapDrawer(&p.bitmap).outline(key, 0x00FFFFFF, 0x80000000);
     EXPECT_EQ(p.at(0, 0), 0x00FFFFFFu) << "top byte 0 writes the colour";
@@ -101,7 +101,7 @@ TEST(CUIFBitmapDrawerTest, OutlineBlendsByTheColoursTopByte)
 TEST(CUIFBitmapDrawerTest, EdgePassesNeverChangeKeysOrKeptColours)
 {
     const COLORVAL k1 = 1, k2 = 2, keep = 3, ul = 0x00AAAAAA, lr = 0x00555555;
-    Picture p(5, 5, 9);
+    DrawerPicture p(5, 5, 9);
     p.at(2, 2) = k1;
     p.at(3, 2) = k2;
     p.at(2, 1) = keep;
@@ -126,7 +126,7 @@ TEST(CUIFBitmapDrawerTest, EdgePassesNeverChangeKeysOrKeptColours)
         {"lower right 2", [](CUIFBitmapDrawer& d) { d.edgeLowerRight2(1, 2, 3, 3, 0x00AAAAAA); }, "....../..X#../..#.../....../"},
     };
     for (const auto& pass : passes) {
-        Picture q(6, 4, 0x00FFFFFF);
+        DrawerPicture q(6, 4, 0x00FFFFFF);
         q.at(2, 1) = 1;
         if (std::string(pass.name) == "upper left" || std::string(pass.name) == "upper left on white") {
             q.at(2, 1) = 0x00FFFFFF;
@@ -142,7 +142,7 @@ TEST(CUIFBitmapDrawerTest, EdgePassesNeverChangeKeysOrKeptColours)
         EXPECT_EQ(rows, pass.rows) << pass.name;
     }
 
-    Picture r(3, 1, 5);
+    DrawerPicture r(3, 1, 5);
     CUIFBitmapDrawer(&r.bitmap).replaceColor(5, 6);
     EXPECT_EQ(r.pixels, (std::vector<COLORVAL>{6, 6, 6}));
 }
@@ -155,14 +155,14 @@ TEST(CUIFBitmapDrawerTest, EmptyBitmapsGiveADrawerThatDoesNothing)
     EXPECT_EQ(drawer.height(), 0);
     drawer.smooth();
     drawer.drawLine(0, 0, 5, 5, 1);
-    Picture accepted(1000, 1000);
+    DrawerPicture accepted(1000, 1000);
     EXPECT_EQ(CUIFBitmapDrawer(&accepted.bitmap).width(), 1000);
 }
 
 TEST(CUIFBitmapDrawerDeathTest, MoreThanAThousandPixelsOrNoBitmapIsAFailedCheck)
 {
-    Picture wide(1001, 1);
-    Picture high(1, 1001);
+    DrawerPicture wide(1001, 1);
+    DrawerPicture high(1, 1001);
     EXPECT_DEATH(CUIFBitmapDrawer{&wide.bitmap}, "Assertion failed! \\(.*CUIFBitmapDrawer.cpp");
     EXPECT_DEATH(CUIFBitmapDrawer{&high.bitmap}, "Assertion failed! \\(.*CUIFBitmapDrawer.cpp");
     EXPECT_DEATH(CUIFBitmapDrawer{static_cast<PegBitmap*>(nullptr)}, "Assertion failed! \\(.*CUIFBitmapDrawer.cpp");
@@ -207,7 +207,7 @@ TEST(CUIFBitmapDrawerTest, PastingCopiesOnlyWhatFallsInsideAndSkipsTransparentPi
 
     // An 8-bit source with its own colours onto a 32-bit destination.
     const COLORVAL palette[256] = {0x00000011, 0x00000022, 0x00000033};
-    Picture p(3, 1, 7);
+    DrawerPicture p(3, 1, 7);
     std::vector<std::uint8_t> indices = {0, 1, 2};
     PegBitmap eight;
     eight.uBitsPix = 8;
