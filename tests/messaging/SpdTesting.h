@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "framework/ThreadManagerTesting.h"
+#include "support/FreePorts.h"
 #include "io/IOPMgr/CIOPointMGR.h"
 #include "messaging/SPDI/IProtokollCB.h"
 #include "messaging/SPDI/IProtokollPort.h"
@@ -125,37 +126,8 @@ private:
     std::map<std::uint8_t, std::string> m_partial;
 };
 
-// Whether a program could listen on the loopback port now.
-inline bool canListenOnLoopback(std::uint16_t port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    const int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(fd, 1) == 0;
-    ::close(fd);
-    return free;
-}
-
-// A port that is free now and outside the range the system hands out for port 0, so that
-// no test running beside this one can take it before qel does.
-inline std::uint16_t freePort()
-{
-    int low = 32768;
-    int high = 60999;
-    std::ifstream("/proc/sys/net/ipv4/ip_local_port_range") >> low >> high;
-    const int first = low > 11024 ? 10000 : high + 1;
-    const int last = low > 11024 ? low - 1 : 65535;
-    std::mt19937 pick(std::random_device{}());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const auto candidate = static_cast<std::uint16_t>(std::uniform_int_distribution<int>(first, last)(pick));
-        if (canListenOnLoopback(candidate)) return candidate;
-    }
-    return 0;
-}
+using testing_support::canListenOnLoopback;
+using testing_support::freePort;
 
 // A PC tool on the link.
 class SpdClient {

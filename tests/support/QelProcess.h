@@ -2,6 +2,7 @@
 #pragma once
 
 #include "support/BuildPaths.h"
+#include "support/FreePorts.h"
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -17,12 +18,18 @@
 #include <cstdint>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "emulator/PFE/CAccessoryOutputPoint.h"
+#include "messaging/UCSWin32/CUCSWin32MGR.h"
+#include "platform/Registry.h"
 
 extern char** environ;
 
@@ -43,6 +50,7 @@ public:
             if (environment.count(name) == 0 && name != "QEL_REGISTRY" && name.rfind("XDG_", 0) != 0) env.push_back(entry);
         }
         for (const auto& [name, value] : environment) env.push_back(name + "=" + value);
+        if (startsQel(command)) givePortsOfItsOwn(arguments, environment);
         std::vector<std::string> args = command;
         args.insert(args.end(), arguments.begin(), arguments.end());
 
@@ -127,6 +135,49 @@ public:
     }
 
 private:
+    static bool startsQel(const std::vector<std::string>& command)
+    {
+        const std::string& program = command.back();
+        return program == QEL_BINARY || program.ends_with("scripts/run");
+    }
+    // The registry store the child reads, as qel chooses it: --registry, else QEL_REGISTRY,
+    // else $XDG_CONFIG_HOME/qel/registry, else ~/.config/qel/registry. Empty when it would be
+    // the store of the user who runs the tests.
+    static std::filesystem::path registryOf(const std::vector<std::string>& arguments,
+                                            const std::map<std::string, std::string>& environment)
+    {
+        for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
+            if (arguments[i] == "--registry") return arguments[i + 1];
+        }
+        if (const auto found = environment.find("QEL_REGISTRY"); found != environment.end()) return found->second;
+        if (const auto found = environment.find("XDG_CONFIG_HOME"); found != environment.end()) {
+            return std::filesystem::path(found->second) / "qel" / "registry";
+        }
+        if (const auto found = environment.find("HOME"); found != environment.end()) {
+            return std::filesystem::path(found->second) / ".config" / "qel" / "registry";
+        }
+        return {};
+    }
+    // Every qel a test starts listens on ports of its own, so that tests running side by side
+    // and a user's qel on the same machine never meet: where its registry store names no port
+    // for the PC link or the accessory end, a free one is written into it first.
+    static void givePortsOfItsOwn(const std::vector<std::string>& arguments,
+                                  const std::map<std::string, std::string>& environment)
+    {
+        const std::filesystem::path file = registryOf(arguments, environment);
+        if (file.empty()) {
+            ADD_FAILURE() << "a test's qel needs a registry store of its own (--registry, QEL_REGISTRY or HOME)";
+            return;
+        }
+        host::Registry registry(file);
+        for (const char* key : {UCSWin32::CUCSWin32MGR::settingsKey, PFE::CAccessoryOutputPoint::settingsKey}) {
+            if (registry.readValue32(key, "Port")) continue;
+            const std::uint16_t port = freePort();
+            EXPECT_NE(port, 0) << "no free port";
+            EXPECT_TRUE(registry.writeValue32(key, "Port", port)) << file;
+        }
+    }
+
     // The reader thread: both pipes into the buffers until they are closed or the process
     // object goes.
     void readAll()
@@ -163,5 +214,13 @@ private:
     std::thread m_reader;
     std::optional<int> m_exitCode;
 };
+
+// How often the text holds what (an output's lines of one kind, say).
+inline std::size_t occurrences(const std::string& text, const std::string& what)
+{
+    std::size_t found = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++found;
+    return found;
+}
 
 }  // namespace testing_support

@@ -244,9 +244,14 @@ void CSewWithKmt::receive(const UMSI::CMsgUMSResult& result)
     case 2: text = "onMsgUMSResult: eUMSError_Current"; break;
     case 4: text = "onMsgUMSResult: eUMSError_Startdisabled"; break;
     case 6: text = "onMsgUMSResult: eUMSError_Exception"; break;
+    case 5:
+        // The shaft security refused to let our own move start: nothing turns and nothing
+        // else will answer it, so the run ends now instead of at the drive watch.
+        if (!isOurs(result)) return;
+        text = "onMsgUMSResult: the shaft security refused the move";
+        break;
     case 0:
-    case 3:
-    case 5: return;
+    case 3: return;
     default: trace(kInfo, "onMsgUMSResult: Reason ", result.getReason(), " ignored"); return;
     }
     trace(kInfo, text);

@@ -188,7 +188,7 @@ namespace {
 TEST(QelStitchRegulationTest, ASeamStartedAndStoppedThroughTheGatewayIsSewnOnTheEmulatedFootAndDrive)
 {
     spd_testing::ShippedQel run;
-    ASSERT_NO_FATAL_FAILURE(run.start({"--trace", "ASL=4,MAC=4,CMsgMACLockSystemMode=4,CMsgASLSewResult=4,CMsgUMSMoveToWindow=4,CMsgUMSMoveToWindowFast=4,CMsgUMSResult=4"}));
+    ASSERT_NO_FATAL_FAILURE(run.start({"--trace", "ASL=4,MAC=4,CMsgMACLockSystemMode=4,CMsgASLSewResult=4,CMsgUMSMoveToWindow=4,CMsgUMSMoveToWindowFast=4,CMsgUMSResult=4,CMsgUSSState=4"}));
     testing_support::QelProcess& qel = *run.qel;
     ASSERT_TRUE(qel.waitForOutput("Switching to mode 'StitchRegulator::StitchRegulatorKMTSewing'", std::chrono::seconds(60))) << qel.output();
     ASSERT_TRUE(qel.waitForOutput(" KmtFootIsAvailable ", std::chrono::seconds(30))) << qel.output();
@@ -201,12 +201,16 @@ TEST(QelStitchRegulationTest, ASeamStartedAndStoppedThroughTheGatewayIsSewnOnThe
         return run.client.sendMessage(3, "<CMsgPFEChangeItemValue ID=\"0 \" VERSION=\"0 \"><itemId>\"" + item + "\"</itemId><value>" +
                                              std::to_string(value) + "</value></CMsgPFEChangeItemValue>");
     };
-    // The pedal wakes the shaft security, which the drive needs to move; then the start. A start
-    // that comes while the foot is read out is refused: the tool asks again until the seam runs.
-    ASSERT_TRUE(setItem("FootControlSensor", 140));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The pedal wakes the shaft security, which the drive needs to move; once the security is
+    // active, the start. A start that comes while the foot is read out is refused, and one that
+    // the security does not let through ends at once: the tool presses the pedal and asks again
+    // until the seam runs.
     bool running = false;
     for (int attempt = 0; attempt < 10 && !running; ++attempt) {
+        const std::size_t armed = testing_support::occurrences(qel.output(), "CMsgUSSState 0 Active=1");
+        ASSERT_TRUE(setItem("FootControlSensor", 0));
+        ASSERT_TRUE(setItem("FootControlSensor", 140));
+        if (!testing_support::eventually([&] { return testing_support::occurrences(qel.output(), "CMsgUSSState 0 Active=1") > armed; })) continue;
         ASSERT_TRUE(sew(1));
         running = qel.waitForOutput("kmtSewing::startingMeasurement", std::chrono::seconds(3));
     }

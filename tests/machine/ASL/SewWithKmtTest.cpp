@@ -200,15 +200,28 @@ TEST_F(SewWithKmtTest, AFabricThatStandsForTheSwitchOffTimeStopsTheRunWithTheNee
     EXPECT_EQ(client.reports(), std::vector<std::string>{"done"});
 }
 
-TEST_F(SewWithKmtTest, ABlockedDriveDuringTheStartStitchEndsTheRunAtOnce)
+// A blocked drive, and a start stitch that the shaft security does not let start.
+TEST_F(SewWithKmtTest, ABlockedOrRefusedStartStitchEndsTheRunAtOnce)
 {
-    drive->autoAnswer = false;
-    startSewing();
-    drive->answer(-1, 1);
-    sync();
-    EXPECT_EQ(client.reports(), std::vector<std::string>{"done"});
-    EXPECT_EQ(movesFrom(1), (std::vector<std::string>{kStartStitch, kRelease}));
-    EXPECT_EQ(count(TCSI::Level::Info, "onMsgUMSResult: eUMSError_Blocking"), 1U);
+    const struct {
+        std::int32_t reason;
+        const char* trace;
+    } cases[] = {{1, "onMsgUMSResult: eUMSError_Blocking"}, {5, "onMsgUMSResult: the shaft security refused the move"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        drive->autoAnswer = false;
+        const std::size_t movesBefore = movesFrom(0).size();
+        const std::size_t reportsBefore = client.reports().size();
+        startSewing();
+        drive->answer(-1, c.reason);
+        sync();
+        const std::vector<std::string> reports = client.reports();
+        EXPECT_EQ(std::vector<std::string>(reports.begin() + static_cast<std::ptrdiff_t>(reportsBefore), reports.end()),
+                  std::vector<std::string>{"done"});
+        EXPECT_EQ(movesFrom(movesBefore), (std::vector<std::string>{kStartStitch, kRelease}));
+        EXPECT_EQ(count(TCSI::Level::Info, c.trace), 1U);
+        EXPECT_TRUE(isIn(CSewWithKmt::kKmtSewingIdle));
+    }
     EXPECT_EQ(left.letters().find('1'), std::string::npos);
 }
 
@@ -217,8 +230,9 @@ TEST_F(SewWithKmtTest, OnlyTheAnswerToItsOwnMoveCountsAndADriveThatStaysSilentEn
     drive->autoAnswer = false;
     startSewing();
     const std::uint32_t startStitch = drive->lastId();
-    // Another request's result, a replaced move and a result the drive does not know.
+    // Other requests' results, a replaced move and a result the drive does not know.
     drive->answerId(startStitch - 1, 0);
+    drive->answerId(startStitch - 1, -1, 5);
     drive->answer(-1, 3);
     drive->answer(7);
     sync();
