@@ -11,7 +11,7 @@ namespace {
 constexpr const char* kTimeoutText = "KMT-Command execution:  Uart Timeout";
 std::atomic<bool> s_kmtFootAbsent{false};
 
-TCSI::Level lastFailureLevel()
+std::int32_t lastFailureLevel()
 {
     return s_kmtFootAbsent.load() ? TCSI::Level::Info : TCSI::Level::Error;
 }

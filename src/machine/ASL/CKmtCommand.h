@@ -4,8 +4,9 @@
 // releases the writer; the command is sent again at most twice per kind (the two counted
 // apart), traced at Info, and on the third the client hears commandFailed or commandTimeout,
 // traced at Error (at Info while the foot counts as absent: a foot that is not plugged in
-// fails every query, and that is said once by the stitch regulation). A UART stream error is retried as the reader decides. Every verdict ends
-// with finish, which tells the executor that the command has ended.
+// fails every query, and the stitch regulation says that once). A UART stream error is
+// retried as the reader decides. Every verdict ends with finish, which tells the executor
+// that the command has ended.
 #pragma once
 
 #include <cstdint>
