@@ -166,9 +166,8 @@ TEST(QelStitchRegulationTest, AnUnpluggedFootIsSaidOnceAndTheConsoleRepeatsNoErr
     testing_support::QelProcess& qel = *run.qel;
     const std::string absent = "ASL/Warning/Default> the sensor foot does not answer (uartKmt)";
     ASSERT_TRUE(qel.waitForOutput(absent, std::chrono::seconds(60))) << qel.output();
-    const auto from = std::chrono::steady_clock::now();
     // Nothing to wait for: the point is what does not come.
-    EXPECT_FALSE(qel.waitForOutput("no line has this text", std::chrono::minutes(3) - (std::chrono::steady_clock::now() - from)));
+    EXPECT_FALSE(qel.waitForOutput("no line has this text", std::chrono::minutes(3)));
     qel.signal(SIGINT);
     EXPECT_EQ(qel.waitForExit(std::chrono::seconds(30)), 0) << qel.output() << qel.errors();
     const std::string out = qel.output();

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -21,13 +22,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path& shippedSource()
+const fs::path& shippedDataSource()
 {
     static const fs::path data = fs::path(QEL_SOURCE_DIR) / "data";
     return data;
 }
 
-std::string contentsOf(const fs::path& file)
+std::string shippedPageFileText(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -35,7 +36,7 @@ std::string contentsOf(const fs::path& file)
 
 // The page names below a folder, as the panel makes them (".htm" added to a name without ".",
 // the folder part dropped), each with the first file that names it.
-void collectPageNames(const fs::path& folder, std::map<std::string, std::string>& names)
+void collectNamedHelpPages(const fs::path& folder, std::map<std::string, std::string>& names)
 {
     static const std::regex boxText(R"(htm://([A-Za-z0-9_]+(\.htm)?))");
     static const std::regex quoted(R"re("([A-Za-z0-9_]+\.htm)")re");
@@ -45,7 +46,7 @@ void collectPageNames(const fs::path& folder, std::map<std::string, std::string>
         if (!entry.is_regular_file()) continue;
         const std::string extension = entry.path().extension().string();
         if (extension != ".cpp" && extension != ".h" && extension != ".xml" && extension != ".htm" && extension != ".txt") continue;
-        const std::string text = contentsOf(entry.path());
+        const std::string text = shippedPageFileText(entry.path());
         const auto add = [&](const std::regex& pattern) {
             for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) {
                 const std::string name = UIF::CUIFHTMLPanel::makePageName((*it)[1].str().c_str());
@@ -67,9 +68,9 @@ public:
     UIF::IUIFTextProvider* openPageStream(const char* name) override
     {
         for (const char* place : {"ui_language_english.zip", "servicescriptsstandard.zip", "PC_CARD/AppData"}) {
-            const fs::path file = shippedSource() / place / name;
+            const fs::path file = shippedDataSource() / place / name;
             if (!fs::is_regular_file(file)) continue;
-            m_text = contentsOf(file);
+            m_text = shippedPageFileText(file);
             return new UIF::CUIFSimpleTextProvider(m_text.c_str(), true);
         }
         missing.insert(name);
@@ -106,8 +107,8 @@ protected:
 TEST_F(ShippedHelpPagesTest, EveryPageTheSourcesAndTheDataNameIsShippedAndOpensInThePanel)
 {
     std::map<std::string, std::string> names;
-    collectPageNames(fs::path(QEL_SOURCE_DIR) / "src", names);
-    collectPageNames(shippedSource(), names);
+    collectNamedHelpPages(fs::path(QEL_SOURCE_DIR) / "src", names);
+    collectNamedHelpPages(shippedDataSource(), names);
     // The pages of the message boxes, the exceptions and the context help at least.
     for (const char* page : {"m27.htm", "m28.htm", "w4724.htm", "w4742.htm"}) EXPECT_EQ(names.count(page), 1u) << page;
 
