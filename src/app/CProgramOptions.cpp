@@ -28,6 +28,15 @@ bool parseTraceLevels(std::string_view text, std::vector<std::pair<std::string, 
     return !levels.empty();
 }
 
+// Taken from the working folder qel starts in: the file access later works from the data folder.
+std::filesystem::path absolutePath(const char* text)
+{
+    std::error_code ec;
+    const std::filesystem::path path(text);
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    return ec ? path : absolute.lexically_normal();
+}
+
 }  // namespace
 
 bool CProgramOptions::parse(int argc, const char* const* argv, std::string& error)
@@ -40,9 +49,9 @@ bool CProgramOptions::parse(int argc, const char* const* argv, std::string& erro
             return false;
         }
         if (option == "--data") {
-            dataFolder = std::filesystem::path(argv[++i]);
+            dataFolder = absolutePath(argv[++i]);
         } else if (option == "--registry") {
-            registryFile = std::filesystem::path(argv[++i]);
+            registryFile = absolutePath(argv[++i]);
         } else if (option == "--trace") {
             const std::string_view value = argv[++i];
             if (!parseTraceLevels(value, traceLevels)) {

@@ -90,6 +90,13 @@ TEST(CProgramOptionsTest, CommandLines)
     EXPECT_EQ(options.dataFolder, fs::path("/srv/data"));
     EXPECT_TRUE(options.headless);
     EXPECT_EQ(options.traceLevels, (std::vector<std::pair<std::string, std::int32_t>>{{"SYM", 4}, {"TCS", 1}}));
+    // Relative paths are taken from the folder qel starts in (its file access later works from
+    // the data folder, where a relative registry file would be another one).
+    const char* relative[] = {"qel", "--data", "here/data", "--registry", "./here/registry"};
+    MAIN::CProgramOptions fromHere;
+    ASSERT_TRUE(fromHere.parse(5, relative, error));
+    EXPECT_EQ(fromHere.dataFolder, fs::current_path() / "here" / "data");
+    EXPECT_EQ(fromHere.registryFile, fs::current_path() / "here" / "registry");
 }
 
 // What a new user looks for in --help: where PC tools connect and how that is changed, where
