@@ -9,9 +9,11 @@ It finds qel's address and port as qel does: the values "Address" and "Port" und
 Software\\Halvorn\\Qel\\UCSWin32 of the registry file (--registry FILE, else $QEL_REGISTRY,
 else $XDG_CONFIG_HOME/qel/registry, else ~/.config/qel/registry); --host and --port override
 them. It connects once, waits until the remote script interpreter (protocol id 2) is
-announced, sends the script in one request and reads the one answer. When a script is
-answered as failed without variables (it did not load), the tool reads the reason from qel's
-trace log through the trace monitor and prints it.
+announced, connects the trace monitor, sends the script in one request and reads the answer.
+While the monitor is connected qel's console is quiet: the tool writes the trace lines it
+receives to its standard error, as the console would. A script that does not load is answered
+as failed; the tool then prints the reasons qel traced (its Error lines on "SERI" and "CMDI")
+after the result.
 
 Exit code: 0 when the script succeeded, 1 when it failed (or did not load), 2 when the script
 file cannot be read or qel could not be reached or did not answer in time. Only the standard
@@ -39,6 +41,7 @@ DEFAULT_PORT = 58099
 SETTINGS_KEY = "software\\halvorn\\qel\\ucswin32"
 # The channels that say why a script does not load.
 LOADING_CHANNELS = ("SERI", "CMDI", "CSI")
+SYNC_MARKER = "+-*lOgSyNc*-+"
 
 
 def registry_file(explicit):
@@ -105,7 +108,7 @@ class Link:
         self.bytes = b""
         self.unfinished = {}  # protocol id -> the packets of a message so far
         self.tunnel = b""  # the Monitor context's byte stream so far
-        self.monitor = []  # complete Monitor messages not taken yet
+        self.pieces = {}  # Monitor protocol id -> the packets of a message so far
 
     def left(self):
         left = self.deadline - time.monotonic()
@@ -144,9 +147,9 @@ class Link:
                                         for i in range(0, len(message) - 1, 2)):
                 return
 
-    def receive_monitor(self):
-        """The next complete message of the Monitor context, read from the tunnel."""
-        pieces = {}
+    def next_message(self):
+        """The next complete message of either context: (context, protocol id, bytes), the
+        context "Main" or "Monitor" (read from the tunnel, id 89)."""
         while True:
             while len(self.tunnel) >= 5:
                 sync, protocol_id, flags, length = struct.unpack("<BBBH", self.tunnel[:5])
@@ -154,13 +157,15 @@ class Link:
                     raise ConnectionError("the monitor stream lost its packet boundaries")
                 if len(self.tunnel) < 5 + length:
                     break
-                pieces[protocol_id] = pieces.get(protocol_id, b"") + self.tunnel[5:5 + length]
+                self.pieces[protocol_id] = self.pieces.get(protocol_id, b"") + self.tunnel[5:5 + length]
                 self.tunnel = self.tunnel[5 + length:]
                 if flags & END:
-                    return protocol_id, pieces.pop(protocol_id)
+                    return "Monitor", protocol_id, self.pieces.pop(protocol_id)
             protocol_id, message = self.receive()
             if protocol_id == TUNNEL:
                 self.tunnel += message
+            else:
+                return "Main", protocol_id, message
 
 
 def packets(protocol_id, message):
@@ -225,13 +230,13 @@ def items_of(data, at):
     raise ValueError("a trace record without its end")
 
 
-def records_of(dump):
-    """The records of a dump of the trace log: [(channel hash, level, stamp, text)]."""
+def records_of(data):
+    """The trace records back to back in the data: [(channel hash, level, category, stamp, text)]."""
     records, at = [], 0
-    while at + 10 <= len(dump):
-        channel, level = struct.unpack_from("<IB", dump, at)
+    while at + 10 <= len(data):
+        channel, level, category = struct.unpack_from("<IBB", data, at)
         try:
-            items, at = items_of(dump, at + 10)
+            items, at = items_of(data, at + 10)
         except (ValueError, struct.error):
             break
         if items and items[0][0] == 4:
@@ -239,7 +244,7 @@ def records_of(dump):
                 stamp = float(items[0][1])
             except ValueError:
                 stamp = 0.0
-            records.append((channel, level, stamp, "".join(value for _, value in items[1:]).strip()))
+            records.append((channel, level, category, stamp, "".join(value for _, value in items[1:]).strip()))
     return records
 
 
@@ -256,28 +261,67 @@ def channel_names(reply):
     return names
 
 
-def reasons_of_failure(link):
-    """The Error lines that qel traced last while loading a script, from its trace log."""
-    link.send(TUNNEL, packets(MONITOR_COMMANDS, struct.pack("<I", 0)))  # connect: the log, then replies 1 to 3
-    dump, names = b"", None
-    while names is None:
-        protocol_id, message = link.receive_monitor()
-        if protocol_id == TRACE_RECORDS and not dump:
-            dump = message
-        elif protocol_id == MONITOR_COMMANDS and message[:4] == struct.pack("<I", 1):
-            names = channel_names(message)
-    wanted = {hash_id for hash_id, name in names.items() if name in LOADING_CHANNELS}
-    errors = [r for r in records_of(dump) if r[0] in wanted and 1 <= r[1] <= 2]
-    if not errors:
+LEVELS = {1: "FatalError", 2: "Error", 3: "Warning", 4: "Info"}
+CATEGORIES = ["Default", "In", "Out", "Processing", "Master", "Slave", "Manual", "Hardware"]
+
+
+class Monitor:
+    """The trace monitor on the link. While it is connected qel's console is quiet: the lines
+    come here, and the tool writes them to its standard error as the console would."""
+
+    def __init__(self, link):
+        self.link = link
+        self.names = None  # channel hash -> name, from reply 1
+        self.errors = []  # (channel, text, line) of the loading channels' Error lines
+        self.not_loaded = False
+        link.send(TUNNEL, packets(MONITOR_COMMANDS, struct.pack("<I", 0)))  # connect: replies 1 to 3 and the log
+
+    def take(self, protocol_id, message):
+        if protocol_id == MONITOR_COMMANDS and message[:4] == struct.pack("<I", 1):
+            self.names = channel_names(message)
+        elif protocol_id == TRACE_RECORDS:
+            records = records_of(message)
+            if not records or records[0][4] == SYNC_MARKER:
+                return  # the dump of the trace log on connecting: what was before
+            for channel, level, category, _, text in records:
+                self.show(channel, level, category, text)
+
+    def show(self, channel, level, category, text):
+        name = (self.names or {}).get(channel, "%08X" % channel)
+        kind = next((CATEGORIES[i] for i in range(8) if category & (1 << i)), "Default")
+        line = f"{name}/{LEVELS.get(level, level)}/{kind}> {text}"
+        if level > 2 or name not in LOADING_CHANNELS:
+            print(line, file=sys.stderr)
+        elif name == "CSI" and text.startswith("script not loaded"):
+            self.not_loaded = True  # the script's text follows: the reasons came before it
+        else:
+            self.errors.append((name, text, line))  # the reasons, if it did not load
+
+    def reasons(self):
+        """The reasons of a script that did not load; the other Error lines go to standard error."""
+        if self.not_loaded:
+            return [f"{name}: {text}" for name, text, _ in self.errors]
+        for _, _, line in self.errors:
+            print(line, file=sys.stderr)
         return []
-    # The last burst: the newest line and those of the same second before it.
-    last = errors[-1][2]
-    burst = []
-    for record in reversed(errors):
-        if not last - 1.0 <= record[2] <= last:
-            break
-        burst.append(record)
-    return [f"{names[r[0]]}: {r[3]}" for r in reversed(burst)]
+
+    def wait_connected(self):
+        while self.names is None:
+            context, protocol_id, message = self.link.next_message()
+            if context == "Monitor":
+                self.take(protocol_id, message)
+
+    def wait_not_loaded(self, seconds):
+        """Reads the monitor until qel has said that the script did not load, or the time has passed."""
+        until = time.monotonic() + seconds
+        while not self.not_loaded and time.monotonic() < until:
+            self.link.deadline = min(self.link.deadline, until)
+            try:
+                context, protocol_id, message = self.link.next_message()
+            except TimeoutError:
+                break
+            if context == "Monitor":
+                self.take(protocol_id, message)
 
 
 def main():
@@ -325,19 +369,26 @@ def main():
         return 2
     try:
         link.wait_for_announcement(SCRIPTS)
+        monitor = Monitor(link)
+        monitor.wait_connected()
         link.send(SCRIPTS, request_of(script))
         while True:
-            protocol_id, message = link.receive()
-            if protocol_id == SCRIPTS:
+            context, protocol_id, message = link.next_message()
+            if context == "Monitor":
+                monitor.take(protocol_id, message)
+            elif protocol_id == SCRIPTS:
                 break
         successful, variables = parse_answer(message)
-        reasons = [] if successful or variables else reasons_of_failure(link)
+        if not successful and not variables:
+            # The answer may come before the monitor's lines of why.
+            monitor.wait_not_loaded(2.0)
     except TimeoutError:
         print(f"{where}: no answer within {arguments.timeout:g} s (--timeout gives a script more time)", file=sys.stderr)
         return 2
     except OSError as error:
         print(f"{where}: {error}", file=sys.stderr)
         return 2
+    reasons = monitor.reasons()
 
     print("result:", "successful" if successful else "failed")
     for name, value in variables:

@@ -105,13 +105,17 @@ TEST_F(QelFirstStepsTest, TheReadmeStepsRunAsWrittenOnAnotherPort)
     const std::map<std::string, std::string> environment{{"QEL_REGISTRY", registryFile.string()},
                                                          {"XDG_DATA_HOME", (folder.base / "share").string()}};
     const fs::path examples = fs::path(QEL_SOURCE_DIR) / "docs" / "examples";
+    // What the tool printed, and what it wrote to standard error (qel's trace lines while its
+    // monitor is connected, and its own complaints).
     std::string output;
+    std::string errors;
     const auto tool = [&](const std::vector<std::string>& arguments) {
         std::vector<std::string> args{(examples / "run_script.py").string()};
         args.insert(args.end(), arguments.begin(), arguments.end());
         QelProcess process(args, environment, {"/usr/bin/env", "python3"});
         const std::optional<int> code = process.waitForExit(90s);
-        output = process.output() + process.errors();
+        output = process.output();
+        errors = process.errors();
         return code.value_or(-1);
     };
     // 1. Start it.
@@ -121,21 +125,22 @@ TEST_F(QelFirstStepsTest, TheReadmeStepsRunAsWrittenOnAnotherPort)
               std::string::npos) << qel->output();
     EXPECT_TRUE(qel->waitForOutput("MAIN/Info/Default> mode StitchRegulator::StitchRegulatorKMTSewing\n", 30s)) << qel->output();
     // 2. A script and its variables.
-    EXPECT_EQ(tool({(examples / "hello.xml").string()}), 0) << output;
+    EXPECT_EQ(tool({(examples / "hello.xml").string()}), 0) << output << errors;
     EXPECT_EQ(output, "result: successful\nlength = 2.5\nseam = 30\nstitches = 12\n");
     // 3. The shaft turns until the needle has passed its top.
-    EXPECT_EQ(tool({(examples / "turn-shaft.xml").string()}), 0) << output;
+    EXPECT_EQ(tool({(examples / "turn-shaft.xml").string()}), 0) << output << errors;
     EXPECT_EQ(output, "result: successful\nneedleTop = 1\n");
     // Errors reach the tool: a script that does not load with the reason qel gives, a missing
     // file in one line.
     const fs::path unloadable = folder.base / "unloadable.xml";
     std::ofstream(unloadable) << "<OBJECT><CCmdComposite ID=\"0\" VERSION=\"0\"><Commands SIZE=\"1\">"
                                  "<Element TYPE=\"CCmdNoSuchCommand\"></Element></Commands></CCmdComposite></OBJECT>";
-    EXPECT_EQ(tool({unloadable.string()}), 1) << output;
-    EXPECT_EQ(output.rfind("result: failed\nreason: ", 0), 0u) << output;
-    EXPECT_NE(output.find("no class creator registered for class: CCmdNoSuchCommand"), std::string::npos) << output;
+    EXPECT_EQ(tool({unloadable.string()}), 1) << output << errors;
+    EXPECT_EQ(output.rfind("result: failed\nreason: CMDI: CMDI::ICmdFactory: no class creator registered for class: "
+                           "CCmdNoSuchCommand\n", 0), 0u) << output << errors;
     EXPECT_EQ(tool({(folder.base / "missing.xml").string()}), 2) << output;
-    EXPECT_EQ(output, "run_script.py: cannot read the script " + (folder.base / "missing.xml").string() +
+    EXPECT_EQ(output, "");
+    EXPECT_EQ(errors, "run_script.py: cannot read the script " + (folder.base / "missing.xml").string() +
                           ": No such file or directory\n");
     qel->signal(SIGTERM);
     EXPECT_EQ(qel->waitForExit(30s), 0) << qel->errors();
@@ -143,8 +148,8 @@ TEST_F(QelFirstStepsTest, TheReadmeStepsRunAsWrittenOnAnotherPort)
     const auto asked = std::chrono::steady_clock::now();
     EXPECT_EQ(tool({(examples / "hello.xml").string()}), 2) << output;
     EXPECT_LT(std::chrono::steady_clock::now() - asked, 5s);
-    EXPECT_EQ(output.rfind("qel at 127.0.0.1:" + std::to_string(port) + ": connection refused: is qel running?", 0), 0u) << output;
-    EXPECT_NE(output.find(registryFile.string()), std::string::npos) << output;
+    EXPECT_EQ(errors.rfind("qel at 127.0.0.1:" + std::to_string(port) + ": connection refused: is qel running?", 0), 0u) << errors;
+    EXPECT_NE(errors.find(registryFile.string()), std::string::npos) << errors;
     // 4. Follow a script.
     qel = std::make_unique<QelProcess>(std::vector<std::string>{"--headless", "--trace", "startupscripts.zip|powerdown.xml=4"},
                                        environment);
