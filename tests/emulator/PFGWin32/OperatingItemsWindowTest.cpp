@@ -299,7 +299,7 @@ TEST_F(OperatingItemsTest, MovesAndCommandsWriteTheWindowsPosition)
     }));
     // Clicking into the edit box writes the position as well.
     registry().writeValue32(key("Wheel"), "xPosition", 0);
-    press(305, -40 + 25);
+    press(305, -40 + 45);
     EXPECT_TRUE(eventually([&] { return registry().readValue32(key("Wheel"), "xPosition") == 300u; }));
     // The next start opens it there, visible.
     CPlatformEmulatorStandardGuiMGR::destroy();
