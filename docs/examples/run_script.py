@@ -5,14 +5,24 @@ whether it succeeded and the values of its variables.
     python3 docs/examples/run_script.py docs/examples/hello.xml
     python3 docs/examples/run_script.py --port 46003 --timeout 60 my-script.xml
 
-It connects to qel's TCP port, waits until the remote script interpreter (protocol id 2) is
-announced, sends the script in one request and reads the one answer. Exit code: 0 when the
-script succeeded, 1 when it failed (or did not load), 2 when qel could not be reached or did
-not answer in time. Only the standard library is used; the byte format is described in
-docs/serial-protocol.md ("Packets", "Protocol 0", "Remote scripts").
+It finds qel's address and port as qel does: the values "Address" and "Port" under the key
+Software\\Halvorn\\Qel\\UCSWin32 of the registry file (--registry FILE, else $QEL_REGISTRY,
+else $XDG_CONFIG_HOME/qel/registry, else ~/.config/qel/registry); --host and --port override
+them. It connects once, waits until the remote script interpreter (protocol id 2) is
+announced, connects the trace monitor, sends the script in one request and reads the answer.
+While the monitor is connected qel's console is quiet: the tool writes the trace lines it
+receives to its standard error, as the console would. A script that does not load is answered
+as failed; the tool then prints the reasons qel traced (its Error lines on "SERI" and "CMDI")
+after the result.
+
+Exit code: 0 when the script succeeded, 1 when it failed (or did not load), 2 when the script
+file cannot be read or qel could not be reached or did not answer in time. Only the standard
+library is used; the byte format is described in docs/serial-protocol.md ("Packets",
+"Protocol 0", "The trace monitor", "Remote scripts").
 """
 
 import argparse
+import os
 import re
 import socket
 import struct
@@ -24,6 +34,69 @@ SYNC = 0xA5
 END = 0x01
 MAX_PAYLOAD = 4096
 SCRIPTS = 2  # the remote script interpreter's protocol id
+TUNNEL = 89  # the Monitor context inside the Main context
+TRACE_RECORDS = 80
+MONITOR_COMMANDS = 81
+DEFAULT_PORT = 58099
+SETTINGS_KEY = "software\\halvorn\\qel\\ucswin32"
+# The channels that say why a script does not load.
+LOADING_CHANNELS = ("SERI", "CMDI", "CSI")
+SYNC_MARKER = "+-*lOgSyNc*-+"
+
+
+def registry_file(explicit):
+    """The registry store qel reads, chosen as qel chooses it."""
+    if explicit:
+        return explicit, "--registry"
+    if os.environ.get("QEL_REGISTRY"):
+        return os.environ["QEL_REGISTRY"], "$QEL_REGISTRY"
+    if os.environ.get("XDG_CONFIG_HOME"):
+        return os.path.join(os.environ["XDG_CONFIG_HOME"], "qel", "registry"), "$XDG_CONFIG_HOME"
+    return os.path.join(os.path.expanduser("~"), ".config", "qel", "registry"), "the default registry file"
+
+
+def unquote(text):
+    """The quoted text at the start, and the rest after it (None when there is none)."""
+    if not text.startswith('"'):
+        return None, text
+    out, i = "", 1
+    while i < len(text):
+        c = text[i]
+        if c == '"':
+            return out, text[i + 1:]
+        if c == "\\" and i + 1 < len(text):
+            i += 1
+            c = {"n": "\n", "r": "\r"}.get(text[i], text[i])
+        out += c
+        i += 1
+    return None, text
+
+
+def link_settings(path):
+    """(address, port) of the key of the TCP link in the registry file; None where not set."""
+    address, port, current = None, None, None
+    try:
+        with open(path, encoding="utf-8", errors="replace") as file:
+            lines = file.read().splitlines()
+    except OSError:
+        return None, None
+    for line in lines:
+        line = line.strip()
+        if len(line) >= 2 and line[0] == "[" and line[-1] == "]":
+            current = line[1:-1].lower()
+            continue
+        if current != SETTINGS_KEY:
+            continue
+        name, rest = unquote(line)
+        if name is None or not rest.startswith("="):
+            continue
+        value = rest[1:]
+        if name.lower() == "port":
+            port = int(value[6:], 16) if re.fullmatch(r"dword:[0-9a-fA-F]{1,8}", value) else DEFAULT_PORT
+        elif name.lower() == "address":
+            text, after = unquote(value)
+            address = text if text is not None and after == "" else None
+    return address, port
 
 
 class Link:
@@ -34,6 +107,8 @@ class Link:
         self.sock = socket.create_connection((host, port), timeout=self.left())
         self.bytes = b""
         self.unfinished = {}  # protocol id -> the packets of a message so far
+        self.tunnel = b""  # the Monitor context's byte stream so far
+        self.pieces = {}  # Monitor protocol id -> the packets of a message so far
 
     def left(self):
         left = self.deadline - time.monotonic()
@@ -42,10 +117,7 @@ class Link:
         return left
 
     def send(self, protocol_id, message):
-        pieces = [message[i:i + MAX_PAYLOAD] for i in range(0, len(message), MAX_PAYLOAD)] or [b""]
-        for i, piece in enumerate(pieces):
-            flags = END if i == len(pieces) - 1 else 0
-            self.sock.sendall(struct.pack("<BBBH", SYNC, protocol_id, flags, len(piece)) + piece)
+        self.sock.sendall(packets(protocol_id, message))
 
     def read(self, count):
         while len(self.bytes) < count:
@@ -74,6 +146,32 @@ class Link:
             if protocol_id == 0 and any(message[i] == 1 and message[i + 1] == wanted
                                         for i in range(0, len(message) - 1, 2)):
                 return
+
+    def next_message(self):
+        """The next complete message of either context: (context, protocol id, bytes), the
+        context "Main" or "Monitor" (read from the tunnel, id 89)."""
+        while True:
+            while len(self.tunnel) >= 5:
+                sync, protocol_id, flags, length = struct.unpack("<BBBH", self.tunnel[:5])
+                if sync != SYNC:
+                    raise ConnectionError("the monitor stream lost its packet boundaries")
+                if len(self.tunnel) < 5 + length:
+                    break
+                self.pieces[protocol_id] = self.pieces.get(protocol_id, b"") + self.tunnel[5:5 + length]
+                self.tunnel = self.tunnel[5 + length:]
+                if flags & END:
+                    return "Monitor", protocol_id, self.pieces.pop(protocol_id)
+            protocol_id, message = self.receive()
+            if protocol_id == TUNNEL:
+                self.tunnel += message
+            else:
+                return "Main", protocol_id, message
+
+
+def packets(protocol_id, message):
+    pieces = [message[i:i + MAX_PAYLOAD] for i in range(0, len(message), MAX_PAYLOAD)] or [b""]
+    return b"".join(struct.pack("<BBBH", SYNC, protocol_id, END if i == len(pieces) - 1 else 0, len(piece)) + piece
+                    for i, piece in enumerate(pieces))
 
 
 def request_of(script):
@@ -104,40 +202,199 @@ def parse_answer(answer):
     return successful, variables
 
 
+# ----- the trace monitor: why a script did not load
+
+ITEM_SIZES = {0: 2, 2: 1, 3: 1, 5: 8, 6: 4, 7: 4, 8: 2, 9: 4, 10: 2}
+
+
+def items_of(data, at):
+    """The items of one trace record from offset at: ([(tag, value)], offset after the end tag)."""
+    items = []
+    while at < len(data):
+        tag = data[at]
+        at += 1
+        if tag == 11:
+            return items, at
+        if tag in (1, 4):
+            (length,) = struct.unpack_from("<H", data, at)
+            items.append((tag, data[at + 2:at + 2 + length].decode("latin-1")))
+            at += 2 + length
+        elif tag in ITEM_SIZES:
+            raw = data[at:at + ITEM_SIZES[tag]]
+            form = {0: "<H", 2: "<b", 3: "<B", 5: "<d", 6: "<f", 7: "<i", 8: "<h", 9: "<I", 10: "<H"}[tag]
+            value = struct.unpack(form, raw)[0]
+            items.append((tag, "%g" % value if tag in (5, 6) else str(value)))
+            at += ITEM_SIZES[tag]
+        else:
+            break
+    raise ValueError("a trace record without its end")
+
+
+def records_of(data):
+    """The trace records back to back in the data: [(channel hash, level, category, stamp, text)]."""
+    records, at = [], 0
+    while at + 10 <= len(data):
+        channel, level, category = struct.unpack_from("<IBB", data, at)
+        try:
+            items, at = items_of(data, at + 10)
+        except (ValueError, struct.error):
+            break
+        if items and items[0][0] == 4:
+            try:
+                stamp = float(items[0][1])
+            except ValueError:
+                stamp = 0.0
+            records.append((channel, level, category, stamp, "".join(value for _, value in items[1:]).strip()))
+    return records
+
+
+def channel_names(reply):
+    """{hash: name} from reply 1 of the trace monitor."""
+    names, at = {}, 4
+    (length,) = struct.unpack_from("<H", reply, at)
+    at += 2 + length
+    while at + 4 + 2 <= len(reply):
+        (hash_id,) = struct.unpack_from("<I", reply, at)
+        (length,) = struct.unpack_from("<H", reply, at + 4)
+        names[hash_id] = reply[at + 6:at + 6 + length].decode("latin-1")
+        at += 6 + length + 4
+    return names
+
+
+LEVELS = {1: "FatalError", 2: "Error", 3: "Warning", 4: "Info"}
+CATEGORIES = ["Default", "In", "Out", "Processing", "Master", "Slave", "Manual", "Hardware"]
+
+
+class Monitor:
+    """The trace monitor on the link. While it is connected qel's console is quiet: the lines
+    come here, and the tool writes them to its standard error as the console would."""
+
+    def __init__(self, link):
+        self.link = link
+        self.names = None  # channel hash -> name, from reply 1
+        self.errors = []  # (channel, text, line) of the loading channels' Error lines
+        self.not_loaded = False
+        link.send(TUNNEL, packets(MONITOR_COMMANDS, struct.pack("<I", 0)))  # connect: replies 1 to 3 and the log
+
+    def take(self, protocol_id, message):
+        if protocol_id == MONITOR_COMMANDS and message[:4] == struct.pack("<I", 1):
+            self.names = channel_names(message)
+        elif protocol_id == TRACE_RECORDS:
+            records = records_of(message)
+            if not records or records[0][4] == SYNC_MARKER:
+                return  # the dump of the trace log on connecting: what was before
+            for channel, level, category, _, text in records:
+                self.show(channel, level, category, text)
+
+    def show(self, channel, level, category, text):
+        name = (self.names or {}).get(channel, "%08X" % channel)
+        kind = next((CATEGORIES[i] for i in range(8) if category & (1 << i)), "Default")
+        line = f"{name}/{LEVELS.get(level, level)}/{kind}> {text}"
+        if level > 2 or name not in LOADING_CHANNELS:
+            print(line, file=sys.stderr)
+        elif name == "CSI" and text.startswith("script not loaded"):
+            self.not_loaded = True  # the script's text follows: the reasons came before it
+        else:
+            self.errors.append((name, text, line))  # the reasons, if it did not load
+
+    def reasons(self):
+        """The reasons of a script that did not load; the other Error lines go to standard error."""
+        if self.not_loaded:
+            return [f"{name}: {text}" for name, text, _ in self.errors]
+        for _, _, line in self.errors:
+            print(line, file=sys.stderr)
+        return []
+
+    def wait_connected(self):
+        while self.names is None:
+            context, protocol_id, message = self.link.next_message()
+            if context == "Monitor":
+                self.take(protocol_id, message)
+
+    def wait_not_loaded(self, seconds):
+        """Reads the monitor until qel has said that the script did not load, or the time has passed."""
+        until = time.monotonic() + seconds
+        while not self.not_loaded and time.monotonic() < until:
+            self.link.deadline = min(self.link.deadline, until)
+            try:
+                context, protocol_id, message = self.link.next_message()
+            except TimeoutError:
+                break
+            if context == "Monitor":
+                self.take(protocol_id, message)
+
+
 def main():
     parser = argparse.ArgumentParser(description="Run a command script on a running qel.")
     parser.add_argument("script", help="the script file (XML, <OBJECT> ... </OBJECT>)")
-    parser.add_argument("--host", default="127.0.0.1")
-    parser.add_argument("--port", type=int, default=58099)
-    parser.add_argument("--timeout", type=float, default=30.0, help="seconds to wait for connecting and the answer")
+    parser.add_argument("--registry", help="the registry file qel runs with (qel's --registry)")
+    parser.add_argument("--host", help="the address to connect to (default: qel's \"Address\", else 127.0.0.1)")
+    parser.add_argument("--port", type=int, help="the port (default: qel's \"Port\", else 58099)")
+    parser.add_argument("--timeout", type=float, default=30.0, help="seconds to wait for the answer")
     arguments = parser.parse_args()
 
-    with open(arguments.script, "rb") as file:
-        script = file.read()
-    deadline = time.monotonic() + arguments.timeout
     try:
-        while True:
-            try:
-                link = Link(arguments.host, arguments.port, deadline)
-                break
-            except ConnectionRefusedError:  # qel is still starting
-                if time.monotonic() + 0.2 >= deadline:
-                    raise
-                time.sleep(0.2)
-        link.wait_for_announcement(SCRIPTS)
-        link.send(SCRIPTS, request_of(script))
-        while True:
-            protocol_id, message = link.receive()
-            if protocol_id == SCRIPTS:
-                break
-    except (OSError, TimeoutError) as error:
-        print(f"qel at {arguments.host}:{arguments.port}: {error}", file=sys.stderr)
+        with open(arguments.script, "rb") as file:
+            script = file.read()
+    except OSError as error:
+        print(f"run_script.py: cannot read the script {arguments.script}: {error.strerror}", file=sys.stderr)
         return 2
 
-    successful, variables = parse_answer(message)
+    registry, source = registry_file(arguments.registry)
+    address, port = link_settings(registry)
+    if arguments.port is not None:
+        port, origin = arguments.port, "--port"
+    elif port is not None:
+        origin = f"the registry file {registry} ({source})"
+    else:
+        port, origin = DEFAULT_PORT, f"the default (no \"Port\" in {registry})"
+    host = arguments.host or {None: "127.0.0.1", "0.0.0.0": "127.0.0.1", "::": "::1"}.get(address, address)
+    where = f"qel at {host}:{port}"
+    if port == 0:
+        print(f"{where}: the registry file {registry} lets qel choose a free port; give --port with the port of "
+              "qel's line \"qel is up: PC tools connect to ...\"", file=sys.stderr)
+        return 2
+
+    deadline = time.monotonic() + arguments.timeout
+    try:
+        link = Link(host, port, deadline)
+    except ConnectionRefusedError:
+        print(f"{where}: connection refused: is qel running? Its line \"qel is up: PC tools connect to ...\" names "
+              f"the port it listens on; this tool took port {port} from {origin} (--port or --registry choose "
+              "another)", file=sys.stderr)
+        return 2
+    except (OSError, TimeoutError) as error:
+        print(f"{where}: cannot connect: {error}; check that qel runs and listens there (its line \"qel is up: "
+              f"PC tools connect to ...\"); the port came from {origin}", file=sys.stderr)
+        return 2
+    try:
+        link.wait_for_announcement(SCRIPTS)
+        monitor = Monitor(link)
+        monitor.wait_connected()
+        link.send(SCRIPTS, request_of(script))
+        while True:
+            context, protocol_id, message = link.next_message()
+            if context == "Monitor":
+                monitor.take(protocol_id, message)
+            elif protocol_id == SCRIPTS:
+                break
+        successful, variables = parse_answer(message)
+        if not successful and not variables:
+            # The answer may come before the monitor's lines of why.
+            monitor.wait_not_loaded(2.0)
+    except TimeoutError:
+        print(f"{where}: no answer within {arguments.timeout:g} s (--timeout gives a script more time)", file=sys.stderr)
+        return 2
+    except OSError as error:
+        print(f"{where}: {error}", file=sys.stderr)
+        return 2
+    reasons = monitor.reasons()
+
     print("result:", "successful" if successful else "failed")
     for name, value in variables:
         print(f"{name} = {value:g}")
+    for reason in reasons:
+        print("reason:", reason)
     return 0 if successful else 1
 
 

@@ -64,6 +64,29 @@ fs::path CDataFolder::defaultCopy()
     return base / ".local" / "share" / "qel" / "data";
 }
 
+bool CDataFolder::checkGiven(const fs::path& folder, const fs::path& shipped, std::string& error)
+{
+    std::error_code ec;
+    const fs::file_status status = fs::status(folder, ec);
+    const std::string name = folder.string();
+    const std::string fresh = "cp -r " + (shipped / ".").string() + " " + name;
+    if (!fs::exists(status)) {
+        error = "the data folder " + name + " does not exist; to start from the shipped data: " + fresh;
+        return false;
+    }
+    if (!fs::is_directory(status)) {
+        error = "the data folder " + name + " is not a folder; give --data a folder holding a copy of the shipped data (" +
+                shipped.string() + ")";
+        return false;
+    }
+    if (!fs::is_regular_file(folder / catalogueName, ec)) {
+        error = "the data folder " + name + " has no " + catalogueName +
+                ", so it holds no machine data; to start from the shipped data: " + fresh + " (or leave --data out to run on the per-user copy)";
+        return false;
+    }
+    return true;
+}
+
 fs::path CDataFolder::shippedList(const fs::path& copy)
 {
     fs::path list = copy;

@@ -18,6 +18,11 @@ public:
     // Makes or updates the copy; false with the reason when the copy cannot be made. A
     // missing shipped folder leaves an empty copy.
     static bool prepareCopy(const std::filesystem::path& shipped, const std::filesystem::path& copy, std::string& error);
+    // A folder given on the command line: false with the one line that says what is wrong (not
+    // there, not a folder, or no class catalogue, the file every other one is found through)
+    // and how to start from the shipped data. Looks only; a refused folder stays as it was.
+    static bool checkGiven(const std::filesystem::path& folder, const std::filesystem::path& shipped, std::string& error);
+    static constexpr const char* catalogueName = "ClassCatalog.oba";
     // The list of the files as they were copied.
     static std::filesystem::path shippedList(const std::filesystem::path& copy);
 };

@@ -28,6 +28,15 @@ bool parseTraceLevels(std::string_view text, std::vector<std::pair<std::string, 
     return !levels.empty();
 }
 
+// Taken from the working folder qel starts in: the file access later works from the data folder.
+std::filesystem::path absolutePath(const char* text)
+{
+    std::error_code ec;
+    const std::filesystem::path path(text);
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    return ec ? path : absolute.lexically_normal();
+}
+
 }  // namespace
 
 bool CProgramOptions::parse(int argc, const char* const* argv, std::string& error)
@@ -40,9 +49,9 @@ bool CProgramOptions::parse(int argc, const char* const* argv, std::string& erro
             return false;
         }
         if (option == "--data") {
-            dataFolder = std::filesystem::path(argv[++i]);
+            dataFolder = absolutePath(argv[++i]);
         } else if (option == "--registry") {
-            registryFile = std::filesystem::path(argv[++i]);
+            registryFile = absolutePath(argv[++i]);
         } else if (option == "--trace") {
             const std::string_view value = argv[++i];
             if (!parseTraceLevels(value, traceLevels)) {
@@ -66,11 +75,21 @@ bool CProgramOptions::parse(int argc, const char* const* argv, std::string& erro
 const char* CProgramOptions::usage()
 {
     return "usage: qel [--data DIR] [--headless] [--hold-ctrl] [--registry FILE] [--trace CHANNEL=LEVEL[,...]]\n"
-           "  --data DIR        run on this data folder (default: a per-user copy of the shipped data)\n"
+           "  --data DIR        run on this data folder, a copy of the shipped data (default: a per-user copy,\n"
+           "                    $XDG_DATA_HOME/qel/data, else ~/.local/share/qel/data)\n"
            "  --headless        run without a window\n"
            "  --hold-ctrl       start as with the Ctrl key held: the machine starts in Service\n"
-           "  --registry FILE   the registry store (default: $QEL_REGISTRY, else ~/.config/qel/registry)\n"
-           "  --trace CH=L,...  start trace channels at a level: 0 off, 1 FatalError, 2 Error, 3 Warning, 4 Info\n";
+           "  --registry FILE   the registry store (default: $QEL_REGISTRY, else $XDG_CONFIG_HOME/qel/registry,\n"
+           "                    else ~/.config/qel/registry)\n"
+           "  --trace CH=L,...  start trace channels at a level: 0 off, 1 FatalError, 2 Error, 3 Warning, 4 Info\n"
+           "\n"
+           "PC tools connect to 127.0.0.1:58099. The registry store chooses another address and port: under the\n"
+           "key [Software\\Halvorn\\Qel\\UCSWin32] the values \"Address\"=\"0.0.0.0\" and \"Port\"=dword:0000b3b3\n"
+           "(46003; 0 takes a free port, which the line \"qel is up\" names).\n"
+           "\n"
+           "Exit codes: 0 after a normal end, 1 when the framework cannot start, 2 for a bad command line or data\n"
+           "folder, 3 after a fatal error, 4 for a data folder in use by another qel, 75 when a software update\n"
+           "restarts the machine (start qel again).\n";
 }
 
 std::vector<std::string> applyTraceLevels(const std::vector<std::pair<std::string, std::int32_t>>& levels)

@@ -43,6 +43,10 @@ int programMain(int argc, const char* const* argv, const char* shippedData)
     std::error_code ec;
     settings.dataFolder = options.dataFolder ? *options.dataFolder : CDataFolder::defaultCopy();
     if (!options.dataFolder) std::filesystem::create_directories(settings.dataFolder, ec);
+    if (options.dataFolder && !CDataFolder::checkGiven(settings.dataFolder, shippedData ? shippedData : "", error)) {
+        std::fprintf(stderr, "qel: %s\n", error.c_str());
+        return 2;
+    }
     if (!std::filesystem::is_directory(settings.dataFolder, ec)) {
         std::fprintf(stderr, "qel: the data folder %s does not exist\n", settings.dataFolder.string().c_str());
         return 2;

@@ -15,6 +15,7 @@
 #include "framework/TCSI/CObservablesAdmin.h"
 #include "framework/TCSI/ITraceController.h"
 #include "framework/THM/CThreadMgr.h"
+#include "interfaces/MACI/CMsgMACSystemModeChanged.h"
 #include "io/IOP/CStandardIOPointLoader.h"
 #include "io/IOPMgr/CIOPointMGR.h"
 #include "io/KICS/CKeyInputControl.h"
@@ -54,6 +55,7 @@
 #include "system/EXM/CExmMGR.h"
 #include "system/PDOKZ2/CPowerDownObserverMGR.h"
 #include "system/SYM/CSystemMGR.h"
+#include "system/SYMI/RunModes.h"
 #include "system/TCS/CTraceControlMGR.h"
 #include "ui/UICZorva/CUICZorvaMGR.h"
 #include "ui/UUII/CUUIWinThreadHolder.h"
@@ -126,6 +128,16 @@ void sayStarted()
     }
 }
 
+// The console's line for each mode the machine enters: "mode Sewing::Default".
+void sayMode(std::int32_t runMode, std::int32_t subMode)
+{
+    const char* run = SYMI::getRunModeText(runMode);
+    const char* sub = SYMI::getSubModeText(subMode);
+    QEL_TRACE(MAIN::traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "mode ",
+              run != nullptr ? std::string(run) : std::to_string(runMode), "::",
+              sub != nullptr ? std::string(sub) : std::to_string(subMode));
+}
+
 }  // namespace
 
 // Each step names its place in the whole order; steps of objects not built yet are marked so.
@@ -179,11 +191,13 @@ int runSystem(const CSystemSettings& settings)
     // 15. The subsystem managers.
     createSubSystemManagers();
     SYM::CSystemMGR::setStartedHook(&sayStarted);
+    MACI::CMsgMACSystemModeChanged::setModeHook(&sayMode);
     // 16. The framework main thread: from here on the system manager runs.
     OXF::start(true, 0);
     // 17. Until the system manager has ended the system.
     SYM::CSystemMGR::runUntilTerminated();
     SYM::CSystemMGR::setStartedHook(nullptr);
+    MACI::CMsgMACSystemModeChanged::setModeHook(nullptr);
     if (auto* runControl = dynamic_cast<USC::CUpperShaftControlMGR*>(USCI::IUpperShaftControlMGR::getInstance())) {
         runControl->endOfProcess();
     }

@@ -1,6 +1,7 @@
 #include "platform/AudioOutput.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -39,6 +40,25 @@ private:
     SDL_AudioDeviceID m_device;
 };
 
+// The sound library under SDL writes its own lines ("ALSA lib ...") to standard error on a
+// machine without sound; the caller says it in one line of its own instead.
+void dropAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void silenceAlsaErrors()
+{
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    static const bool silenced = [] {
+        void* library = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+        if (library == nullptr) return false;
+        auto set = reinterpret_cast<SetHandler>(::dlsym(library, "snd_lib_error_set_handler"));
+        if (set == nullptr) return false;
+        set(&dropAlsaError);
+        return true;  // the library stays loaded for SDL
+    }();
+    (void)silenced;
+}
+
 }  // namespace
 
 AudioOutput::~AudioOutput() = default;
@@ -60,6 +80,7 @@ Sound makeTone(const std::vector<std::pair<int, int>>& tones)
 std::unique_ptr<AudioOutput> openAudioOutput(bool real, std::string* error)
 {
     if (real) {
+        silenceAlsaErrors();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
             SDL_AudioSpec want{};
             want.freq = kSampleRate;

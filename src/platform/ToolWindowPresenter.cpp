@@ -261,6 +261,8 @@ bool ToolWindowPresenter::handleEvent(const SDL_Event& event)
             input.character = 13;
         } else if (event.key.keysym.sym == SDLK_BACKSPACE) {
             input.character = 8;
+        } else if (event.key.keysym.sym == SDLK_a && (event.key.keysym.mod & KMOD_CTRL) != 0) {
+            input.character = ToolDesktop::selectAllCharacter;
         } else {
             break;
         }

@@ -296,7 +296,10 @@ void ToolDesktop::select(ToolWindow& list, std::size_t index, bool selected)
 void ToolDesktop::setFocus(ToolWindow* window)
 {
     if (m_focus == window) return;
-    if (m_focus) changed(*m_focus);
+    if (m_focus) {
+        m_focus->m_allSelected = false;
+        changed(*m_focus);
+    }
     m_focus = window;
     if (window) changed(*window);
 }
@@ -417,6 +420,19 @@ void ToolDesktop::sendChar(ToolWindow* window, char character)
         return;
     }
     if (window->m_class != ToolClass::Edit || !window->m_enabled) return;
+    if (character == selectAllCharacter) {
+        window->m_allSelected = !window->m_text.empty();
+        changed(*window);
+        return;
+    }
+    if (window->m_allSelected && (character == 8 || static_cast<unsigned char>(character) >= 32)) {
+        window->m_allSelected = false;
+        window->m_text.clear();
+        if (character == 8) {
+            changed(*window);
+            return;
+        }
+    }
     if (character == 8) {
         if (window->m_text.empty()) return;
         window->m_text.pop_back();
@@ -563,7 +579,8 @@ std::vector<std::uint32_t> ToolDesktop::render(const ToolWindow& frame) const
         case ToolClass::Edit: {
             canvas.fill(r, kWindow);
             canvas.edge(r, focused ? kFocus : kEdge);
-            const int end = canvas.text(c.m_text, r.x + 3, r, c.m_enabled ? kText : kGreyText);
+            if (c.m_allSelected) canvas.fill(ToolRect{r.x + 2, r.y + 3, textWidth(c.m_text) + 2, r.height - 6}, kFocus);
+            const int end = canvas.text(c.m_text, r.x + 3, r, c.m_allSelected ? kHighlightText : c.m_enabled ? kText : kGreyText);
             if (focused) canvas.fill(ToolRect{end, r.y + 3, 1, r.height - 6}, kText);
             break;
         }

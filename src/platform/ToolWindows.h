@@ -75,6 +75,8 @@ public:
         bool selected = false;
     };
     const std::vector<Entry>& entries() const { return m_entries; }
+    // Edit boxes: the whole text is selected (Control+A), so that typing replaces it.
+    bool isAllSelected() const { return m_allSelected; }
 
 private:
     friend class ToolDesktop;
@@ -97,6 +99,7 @@ private:
     std::vector<Entry> m_entries;
     std::size_t m_anchor = 0;
     std::size_t m_top = 0;  // the first entry shown
+    bool m_allSelected = false;  // an edit box whose whole text is selected
 };
 
 // A user's action on a shown frame, as the presenter reports it.
@@ -134,6 +137,7 @@ public:
     static constexpr int rowHeight = 16;          // of a list box entry
     static constexpr int wheelRows = 3;           // entries per notch of the wheel
     static constexpr int toolTipDelayMs = 30000;  // a tool tip hides after this
+    static constexpr char selectAllCharacter = 1;  // Control+A
 
     // Input is announced to the owner by posting this thread message to the queue.
     explicit ToolDesktop(std::uint32_t ownerQueue, std::uint32_t inputMessage);
@@ -174,8 +178,9 @@ public:
     // button is clicked, an edit box takes the focus, a list entry is selected (control
     // toggles it, shift selects up to the last clicked entry).
     void press(int x, int y, unsigned modifiers = 0);
-    // A character for the window: an edit box edits its text (8 deletes), a frame's procedure
-    // hears it; null or any other window drops it.
+    // A character for the window: an edit box edits its text (8 deletes, 1 - Control+A -
+    // selects it all, and the next character or 8 replaces what is selected), a frame's
+    // procedure hears it; null or any other window drops it.
     void sendChar(ToolWindow* window, char character);
     // The user moved the frame: Move to its procedure when the position changed.
     void userMove(ToolWindow& frame, int x, int y);

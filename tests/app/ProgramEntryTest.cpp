@@ -90,6 +90,25 @@ TEST(CProgramOptionsTest, CommandLines)
     EXPECT_EQ(options.dataFolder, fs::path("/srv/data"));
     EXPECT_TRUE(options.headless);
     EXPECT_EQ(options.traceLevels, (std::vector<std::pair<std::string, std::int32_t>>{{"SYM", 4}, {"TCS", 1}}));
+    // Relative paths are taken from the folder qel starts in (its file access later works from
+    // the data folder, where a relative registry file would be another one).
+    const char* relative[] = {"qel", "--data", "here/data", "--registry", "./here/registry"};
+    MAIN::CProgramOptions fromHere;
+    ASSERT_TRUE(fromHere.parse(5, relative, error));
+    EXPECT_EQ(fromHere.dataFolder, fs::current_path() / "here" / "data");
+    EXPECT_EQ(fromHere.registryFile, fs::current_path() / "here" / "registry");
+}
+
+// What a new user looks for in --help: where PC tools connect and how that is changed, where
+// the registry file is, and what the exit codes mean.
+TEST(CProgramOptionsTest, TheHelpNamesThePortSettingTheRegistryFileAndTheExitCodes)
+{
+    const std::string usage = MAIN::CProgramOptions::usage();
+    for (const char* part : {"127.0.0.1:58099", "[Software\\Halvorn\\Qel\\UCSWin32]", "\"Port\"=dword:", "$QEL_REGISTRY",
+                             "$XDG_CONFIG_HOME/qel/registry", "~/.config/qel/registry", "Exit codes: 0", "2 for a bad command line",
+                             "3 after a fatal error", "4 for a data folder in use", "75 when a software update"}) {
+        EXPECT_NE(usage.find(part), std::string::npos) << part;
+    }
 }
 
 TEST(DisplayItemsTest, TheSettingIsCreatedAsZeroAndReadAsNonZero)
@@ -249,6 +268,35 @@ TEST_F(QelProgramTest, ABadCommandLineOrDataFolderEndsWithTheReason)
         EXPECT_EQ(qel.waitForExit(10s), 2);
         EXPECT_NE(qel.errors().find(c.reason), std::string::npos) << qel.errors();
     }
+}
+
+// A folder given as --data that holds no machine data is refused in one line that says what
+// it lacks and how to start from the shipped data, and nothing is written into it; a file is
+// not a folder.
+TEST_F(QelProgramTest, ADataFolderWithoutMachineDataIsRefusedInOneLineAndLeftAsItWas)
+{
+    const fs::path empty = home.path() / "empty";
+    const fs::path file = home.path() / "a-file";
+    fs::create_directories(empty);
+    std::ofstream(file) << "not data";
+    const std::string shipped = (fs::path(QEL_SHIPPED_DATA_DIR) / ".").string();
+    const struct {
+        fs::path folder;
+        std::string line;
+    } cases[] = {
+        {empty, "qel: the data folder " + empty.string() + " has no ClassCatalog.oba, so it holds no machine data; to start from "
+                "the shipped data: cp -r " + shipped + " " + empty.string() + " (or leave --data out to run on the per-user copy)\n"},
+        {file, "qel: the data folder " + file.string() + " is not a folder; give --data a folder holding a copy of the shipped "
+               "data (" + fs::path(QEL_SHIPPED_DATA_DIR).string() + ")\n"},
+    };
+    for (const auto& c : cases) {
+        QelProcess qel({"--headless", "--data", c.folder.string()}, environment());
+        EXPECT_EQ(qel.waitForExit(10s), 2);
+        EXPECT_EQ(qel.errors(), c.line);
+        EXPECT_EQ(qel.output(), "");
+    }
+    EXPECT_TRUE(fs::is_empty(empty));
+    EXPECT_EQ(readText(file), "not data");
 }
 
 // One qel per data folder: a second one is refused with the first one's process id, before it

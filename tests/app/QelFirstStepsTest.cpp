@@ -1,7 +1,7 @@
 // The first steps of a new user with the built qel --headless on a fresh copy of the shipped
 // data: the console says what is in use and when the system is up, a script that does not
-// load is answered, the PC-tool example of docs/ runs a script, and --trace reaches the
-// channel of a start-up script.
+// load is answered, the README's steps run as written with the PC-tool example of docs/, and
+// --trace reaches the channel of a start-up script.
 #include "support/BuildPaths.h"
 #include <gtest/gtest.h>
 
@@ -53,17 +53,6 @@ protected:
         EXPECT_EQ(qel->waitForExit(30s), 0) << qel->output() << qel->errors();
         EXPECT_EQ(qel->output().find("/Error/"), std::string::npos) << qel->output();
     }
-    // The example tool of docs/ on a script; its exit code.
-    std::optional<int> runExample(const fs::path& script, std::string& output, const char* timeoutSeconds = "60")
-    {
-        const fs::path example = fs::path(QEL_SOURCE_DIR) / "docs" / "examples" / "run_script.py";
-        QelProcess tool({example.string(), "--port", std::to_string(port), "--timeout", timeoutSeconds, script.string()}, {},
-                        {"/usr/bin/env", "python3"});
-        const std::optional<int> code = tool.waitForExit(90s);
-        output = tool.output() + tool.errors();
-        return code;
-    }
-
     testing_support::TemporaryDataRoot folder;
     const fs::path registryFile = folder.root / "registry";
     std::uint16_t port = 0;
@@ -108,26 +97,65 @@ TEST_F(QelFirstStepsTest, AScriptThatDoesNotLoadIsAnsweredAsFailedOverIdTwo)
     EXPECT_NE(qel->output().find("no class creator registered for class: CCmdNoSuchCommand"), std::string::npos) << qel->output();
 }
 
-TEST_F(QelFirstStepsTest, ThePcToolExampleRunsAScriptAndPrintsItsResultAndVariables)
+// The README's steps 1 to 4 as written, on a port the registry names (found by qel and by the
+// example tool alike through $QEL_REGISTRY) and the per-user copy of the shipped data: each
+// printed result, the errors that reach the tool, and the refusal when nothing listens.
+TEST_F(QelFirstStepsTest, TheReadmeStepsRunAsWrittenOnAnotherPort)
 {
-    start();
+    const std::map<std::string, std::string> environment{{"QEL_REGISTRY", registryFile.string()},
+                                                         {"XDG_DATA_HOME", (folder.base / "share").string()}};
+    const fs::path examples = fs::path(QEL_SOURCE_DIR) / "docs" / "examples";
+    // What the tool printed, and what it wrote to standard error (qel's trace lines while its
+    // monitor is connected, and its own complaints).
     std::string output;
-    EXPECT_EQ(runExample(fs::path(QEL_SOURCE_DIR) / "docs" / "examples" / "hello.xml", output), 0) << output;
+    std::string errors;
+    const auto tool = [&](const std::vector<std::string>& arguments) {
+        std::vector<std::string> args{(examples / "run_script.py").string()};
+        args.insert(args.end(), arguments.begin(), arguments.end());
+        QelProcess process(args, environment, {"/usr/bin/env", "python3"});
+        const std::optional<int> code = process.waitForExit(90s);
+        output = process.output();
+        errors = process.errors();
+        return code.value_or(-1);
+    };
+    // 1. Start it.
+    qel = std::make_unique<QelProcess>(std::vector<std::string>{"--headless"}, environment);
+    ASSERT_TRUE(qel->waitForOutput(upLine(), 60s)) << qel->output() << qel->errors();
+    EXPECT_NE(qel->output().find("MAIN/Info/Default> data folder " + (folder.base / "share" / "qel" / "data").string() + "\n"),
+              std::string::npos) << qel->output();
+    EXPECT_TRUE(qel->waitForOutput("MAIN/Info/Default> mode StitchRegulator::StitchRegulatorKMTSewing\n", 30s)) << qel->output();
+    // 2. A script and its variables.
+    EXPECT_EQ(tool({(examples / "hello.xml").string()}), 0) << output << errors;
     EXPECT_EQ(output, "result: successful\nlength = 2.5\nseam = 30\nstitches = 12\n");
-    // The second example turns the emulated shaft until the needle has passed its top.
-    EXPECT_EQ(runExample(fs::path(QEL_SOURCE_DIR) / "docs" / "examples" / "turn-shaft.xml", output), 0) << output;
+    // 3. The shaft turns until the needle has passed its top.
+    EXPECT_EQ(tool({(examples / "turn-shaft.xml").string()}), 0) << output << errors;
     EXPECT_EQ(output, "result: successful\nneedleTop = 1\n");
+    // Errors reach the tool: a script that does not load with the reason qel gives, a missing
+    // file in one line.
     const fs::path unloadable = folder.base / "unloadable.xml";
-    {
-        std::ofstream(unloadable) << "<OBJECT><CCmdWait/></OBJECT>";
-    }
-    EXPECT_EQ(runExample(unloadable, output), 1) << output;
-    EXPECT_EQ(output, "result: failed\n");
+    std::ofstream(unloadable) << "<OBJECT><CCmdComposite ID=\"0\" VERSION=\"0\"><Commands SIZE=\"1\">"
+                                 "<Element TYPE=\"CCmdNoSuchCommand\"></Element></Commands></CCmdComposite></OBJECT>";
+    EXPECT_EQ(tool({unloadable.string()}), 1) << output << errors;
+    EXPECT_EQ(output.rfind("result: failed\nreason: CMDI: CMDI::ICmdFactory: no class creator registered for class: "
+                           "CCmdNoSuchCommand\n", 0), 0u) << output << errors;
+    EXPECT_EQ(tool({(folder.base / "missing.xml").string()}), 2) << output;
+    EXPECT_EQ(output, "");
+    EXPECT_EQ(errors, "run_script.py: cannot read the script " + (folder.base / "missing.xml").string() +
+                          ": No such file or directory\n");
     qel->signal(SIGTERM);
     EXPECT_EQ(qel->waitForExit(30s), 0) << qel->errors();
-    // Without qel the tool says it cannot reach it.
-    EXPECT_EQ(runExample(unloadable, output, "2").value_or(-1), 2) << output;
-    EXPECT_NE(output.find("qel at 127.0.0.1:" + std::to_string(port)), std::string::npos) << output;
+    // Nothing listens: said at once, with the port and where it came from.
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(tool({(examples / "hello.xml").string()}), 2) << output;
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 5s);
+    EXPECT_EQ(errors.rfind("qel at 127.0.0.1:" + std::to_string(port) + ": connection refused: is qel running?", 0), 0u) << errors;
+    EXPECT_NE(errors.find(registryFile.string()), std::string::npos) << errors;
+    // 4. Follow a script.
+    qel = std::make_unique<QelProcess>(std::vector<std::string>{"--headless", "--trace", "startupscripts.zip|powerdown.xml=4"},
+                                       environment);
+    EXPECT_TRUE(qel->waitForOutput("startupscripts.zip|powerdown.xml/Info/Default> executing:  CCmdComposite", 60s)) << qel->output();
+    qel->signal(SIGTERM);
+    EXPECT_EQ(qel->waitForExit(30s), 0) << qel->errors();
 }
 
 TEST_F(QelFirstStepsTest, TraceReachesTheChannelOfAStartUpScript)

@@ -1,6 +1,6 @@
 // The host's audio output driver: its sound table (good and bad lines), the play and stop
 // requests on a counting output, each traced, and SDL's audio output on the "dummy" driver,
-// which needs no sound device.
+// which needs no sound device, and on the sound library, quiet without one.
 #include "support/BuildPaths.h"
 #include <gtest/gtest.h>
 
@@ -59,6 +59,26 @@ TEST(AudioOutputSdl, TheDummyDriverPlaysWithoutADevice)
     EXPECT_EQ(out->getPlayCount(), 1u);
     out.reset();
     EXPECT_EQ(host::openAudioOutput(false)->getName(), "null");
+    if (old != nullptr) {
+        ::setenv("SDL_AUDIODRIVER", kept.c_str(), 1);
+    } else {
+        ::unsetenv("SDL_AUDIODRIVER");
+    }
+}
+
+// The sound library's own complaints on a machine without sound ("ALSA lib ..." on standard
+// error) do not reach the console: the driver says it in one line of its own.
+TEST(AudioOutputSdl, TheSoundLibraryWritesNothingToStandardErrorWithoutADevice)
+{
+    const char* old = std::getenv("SDL_AUDIODRIVER");
+    const std::string kept = old != nullptr ? old : "";
+    ::setenv("SDL_AUDIODRIVER", "alsa", 1);
+    testing::internal::CaptureStderr();
+    std::string error;
+    std::unique_ptr<host::AudioOutput> out = host::openAudioOutput(true, &error);
+    out.reset();
+    const std::string written = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(written.find("ALSA lib"), std::string::npos) << written;
     if (old != nullptr) {
         ::setenv("SDL_AUDIODRIVER", kept.c_str(), 1);
     } else {

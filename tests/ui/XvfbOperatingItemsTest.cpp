@@ -70,14 +70,16 @@ void typeKey(Display* display, KeySym key)
 }
 #endif
 
-// The value area of an item window showing the text, as the tool windows draw it.
+// The name row and the value area of the pedal's window showing the text, as the tool windows
+// draw them.
 std::vector<std::uint32_t> drawnValue(const std::string& text)
 {
+    constexpr int row = COperatingItemControl::nameHeight;
     host::ThreadMessageQueue queue;
     host::ToolDesktop desktop(queue.id(), 0x8000);
     host::ToolWindow* frame = desktop.createFrame("FootControlSensor", host::ToolRect{0, 0, 150, 65}, true, nullptr);
-    desktop.createChild(*frame, host::ToolClass::Static, "", host::ToolRect{0, 0, 150, 20}, true, true);
-    desktop.createChild(*frame, host::ToolClass::Static, text, host::ToolRect{0, 0, 100, 20}, true, true);
+    desktop.createChild(*frame, host::ToolClass::Static, "FootControlSensor", host::ToolRect{0, 0, 150, row}, true, true);
+    desktop.createChild(*frame, host::ToolClass::Static, text, host::ToolRect{0, row, 100, 20}, true, true);
     return desktop.render(*frame);
 }
 
@@ -133,15 +135,15 @@ TEST(XvfbOperatingItemsTest, ThePedalsControlSetsTheEmulatedPedal)
     ASSERT_TRUE(XTranslateCoordinates(x, pedal, DefaultRootWindow(x), 0, 0, &left, &top, &child));
     EXPECT_EQ(left, 300);
     EXPECT_EQ(top, 200);
-    // The pedal stands still: its window shows 0, and its input part once the
+    // The pedal stands still: its window names it and shows 0, and its input part once the
     // input side is described.
-    EXPECT_TRUE(testing_support::eventually([&] { return differingPixels(x, pedal, drawnValue("   0.000"), 150, 100, 20) == 0; }));
+    EXPECT_TRUE(testing_support::eventually([&] { return differingPixels(x, pedal, drawnValue("   0.000"), 150, 100, 40) == 0; }));
     EXPECT_TRUE(testing_support::eventually([&] { return XGetWindowAttributes(x, pedal, &attributes) && attributes.height == 65; }));
 
     // Half way down, raw 128 of 255: typed into the edit box, Enter. SDL takes the keyboard focus a moment
     // after the window got it, at a later pass of its pump (a pointer move makes one); keys
     // typed before that are typed again, after Backspaces that empty the edit box.
-    XTestFakeMotionEvent(x, -1, left + 10, top + 30, CurrentTime);
+    XTestFakeMotionEvent(x, -1, left + 10, top + 50, CurrentTime);
     XTestFakeButtonEvent(x, 1, True, CurrentTime);
     XTestFakeButtonEvent(x, 1, False, CurrentTime);
     bool set = false;
@@ -149,7 +151,7 @@ TEST(XvfbOperatingItemsTest, ThePedalsControlSetsTheEmulatedPedal)
         XSetInputFocus(x, pedal, RevertToParent, CurrentTime);
         XSync(x, False);
         std::this_thread::sleep_for(300ms);
-        XTestFakeMotionEvent(x, -1, left + 11 + attempt % 2, top + 30, CurrentTime);
+        XTestFakeMotionEvent(x, -1, left + 11 + attempt % 2, top + 50, CurrentTime);
         XSync(x, False);
         std::this_thread::sleep_for(200ms);
         for (KeySym key : {XK_BackSpace, XK_BackSpace, XK_BackSpace, XK_1, XK_2, XK_8, XK_Return}) typeKey(x, key);
@@ -157,7 +159,7 @@ TEST(XvfbOperatingItemsTest, ThePedalsControlSetsTheEmulatedPedal)
         set = qel.waitForOutput("item 'FootControlSensor' set to 128", 3s);
     }
     ASSERT_TRUE(set) << qel.output() << qel.errors();
-    EXPECT_TRUE(testing_support::eventually([&] { return differingPixels(x, pedal, drawnValue(" 128.000"), 150, 100, 20) == 0; }))
+    EXPECT_TRUE(testing_support::eventually([&] { return differingPixels(x, pedal, drawnValue(" 128.000"), 150, 100, 40) == 0; }))
         << "the window shows what the emulator reports";
     // The window's and the emulator's own lines (the TCP port may be taken on a shared host).
     EXPECT_EQ(qel.output().find("PFGWin32/Error/"), std::string::npos) << qel.output();

@@ -91,7 +91,11 @@ std::string COperatingItemControl::formatValue(double value, double factor)
 {
     char text[400];  // room for every double
     std::snprintf(text, sizeof text, "%8.3lf", value * factor);
-    return text;
+    // A value that prints as zero shows no sign: a shaft at rest is 0.000, not -0.000.
+    std::string shown = text;
+    const std::size_t minus = shown.find('-');
+    if (minus != std::string::npos && shown.find_first_not_of("0.", minus + 1) == std::string::npos) shown[minus] = ' ';
+    return shown;
 }
 
 double COperatingItemControl::readNumber(const std::string& text)
@@ -156,10 +160,15 @@ void COperatingItemControl::createWindows(COperatingItemsThread& thread)
                                            thread.itemWindowProc(window, message);
                                        });
     m_valueText = formatValue(m_value, m_factor);
-    desktop.createChild(*m_itemWindow, host::ToolClass::Static, "", host::ToolRect{0, 0, 150, 20}, true, true);
-    m_valueWindow = desktop.createChild(*m_itemWindow, host::ToolClass::Static, m_valueText, host::ToolRect{0, 0, 100, 20}, true, true);
-    m_editBox = desktop.createChild(*m_itemWindow, host::ToolClass::Edit, "", host::ToolRect{0, 21, 70, 20}, false, false, true);
-    m_setButton = desktop.createChild(*m_itemWindow, host::ToolClass::Button, "Set", host::ToolRect{80, 21, 60, 20}, false, false);
+    // The item id on the first row, as a title bar would show it: the host's windows may have
+    // none (no window manager draws them under a virtual X server).
+    desktop.createChild(*m_itemWindow, host::ToolClass::Static, m_itemId, host::ToolRect{0, 0, 150, nameHeight}, true, true);
+    m_valueWindow = desktop.createChild(*m_itemWindow, host::ToolClass::Static, m_valueText,
+                                        host::ToolRect{0, nameHeight, 100, 20}, true, true);
+    m_editBox = desktop.createChild(*m_itemWindow, host::ToolClass::Edit, "", host::ToolRect{0, nameHeight + 21, 70, 20}, false,
+                                    false, true);
+    m_setButton = desktop.createChild(*m_itemWindow, host::ToolClass::Button, "Set",
+                                      host::ToolRect{80, nameHeight + 21, 60, 20}, false, false);
     desktop.addToolTip(*m_itemWindow, m_description);
     desktop.addToolTip(*m_editBox, m_description);
     thread.getList().add(*this, readVisible());

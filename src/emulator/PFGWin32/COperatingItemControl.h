@@ -33,6 +33,8 @@ public:
     static constexpr int width = 150;
     static constexpr int height = 45;
     static constexpr int heightWithInput = 65;
+    // The row of the item id at the top; the value and the input part below it.
+    static constexpr int nameHeight = 20;
     // What applyInput reads of the edit box.
     static constexpr std::size_t inputLength = 29;
 

@@ -1,5 +1,7 @@
 #include "interfaces/MACI/CMsgMACSystemModeChanged.h"
 
+#include <atomic>
+
 #include "framework/OXF/OMProtected.h"
 #include "serialisation/BTI/ITypedWriter.h"
 #include "serialisation/SERI/Serialize.h"
@@ -12,6 +14,7 @@ QEL_DEFINE_MESSAGE(CMsgMACSystemModeChanged);
 namespace {
 std::int32_t s_runMode = CMsgMACSystemModeChanged::kNoRunMode;
 std::int32_t s_subMode = CMsgMACSystemModeChanged::kNoSubMode;
+std::atomic<CMsgMACSystemModeChanged::CModeHook> s_modeHook{nullptr};
 }  // namespace
 
 void CMsgMACSystemModeChanged::serialize(SERI::ISerContext& context)
@@ -27,8 +30,10 @@ void CMsgMACSystemModeChanged::writeTraceText(BTI::ITypedWriter& writer)
 
 bool CMsgMACSystemModeChanged::deliver(MSGI::IMsgReceiverList& receivers, MSGI::IMsgReceiver* addressee)
 {
+    const bool changed = s_runMode != m_runMode || s_subMode != m_subMode;
     s_runMode = m_runMode;
     s_subMode = m_subMode;
+    if (const CModeHook hook = s_modeHook.load(); changed && hook != nullptr) hook(m_runMode, m_subMode);
     return IMessage::deliver(receivers, addressee);
 }
 
@@ -37,6 +42,11 @@ void CMsgMACSystemModeChanged::getCurrentSystemMode(std::int32_t& runMode, std::
     OXF::OMResourceGuard guard(getClassChannel().getMutex());
     runMode = s_runMode;
     subMode = s_subMode;
+}
+
+void CMsgMACSystemModeChanged::setModeHook(CModeHook hook)
+{
+    s_modeHook.store(hook);
 }
 
 void CMsgMACSystemModeChanged::resetCurrentSystemMode()

@@ -31,6 +31,10 @@ class CMsgMACSystemModeChanged : public MSGI::TMessage<CMsgMACSystemModeChanged>
     bool deliver(MSGI::IMsgReceiverList& receivers, MSGI::IMsgReceiver* addressee) override;
     // The pair of the last message delivered (under the channel's lock).
     static void getCurrentSystemMode(std::int32_t& runMode, std::int32_t& subMode);
+    // Called with each new pair as it is kept (on the sender's thread, under the channel's lock,
+    // so it only notes or traces); null for none. The program's console sets it.
+    using CModeHook = void (*)(std::int32_t runMode, std::int32_t subMode);
+    static void setModeHook(CModeHook hook);
     // For tests: back to (9, 170).
     static void resetCurrentSystemMode();
 

@@ -33,6 +33,8 @@ CASL::CASL(CMode* mode, OXF::OMThread* thread)
     m_serviceInfo.setSerialNumberQuery(&m_foot.getSerialNumber);
     m_serviceInfo.setProductionDateQuery(&m_foot.getProductionDate);
     m_serviceInfo.setChassisNumberQuery(&m_foot.getChassisNumber);
+    // Until the foot has answered, its failures are not faults of a present foot.
+    CKmtCommand::setFootAbsent(true);
     setRootState(&m_states->root());
 }
 
@@ -40,6 +42,7 @@ CASL::~CASL()
 {
     CMsgTimerReceiver::stop();
     m_foot.close();
+    CKmtCommand::setFootAbsent(false);
 }
 
 // --- the manager's steps ----------------------------------------------------------------------
@@ -230,6 +233,7 @@ void CASL::sendRange()
 
 void CASL::setFootAvailable(bool available)
 {
+    sayFootPresence(available);
     if (!m_footReported) {
         m_footReported = true;
         publishFootInstalled(available);
@@ -257,6 +261,21 @@ void CASL::setFootAvailable(bool available)
         trace(TCSI::Level::Info, " KmtFootIsAvailable ");
     }
     sendRange();
+}
+
+void CASL::sayFootPresence(bool available)
+{
+    // Once for an absent foot, and again at each change; the failures of its queries are Info
+    // lines while it is absent.
+    const bool change = m_footReported ? available != m_footAvailable : !available;
+    CKmtCommand::setFootAbsent(!available);
+    if (!change) return;
+    if (available) {
+        trace(TCSI::Level::Warning, "the sensor foot answers again: stitch regulation works");
+    } else {
+        trace(TCSI::Level::Warning, "the sensor foot does not answer (uartKmt): it counts as absent, stitch regulation is off "
+              "until it is plugged in (operating item SensorFootConnected)");
+    }
 }
 
 void CASL::displayCheckFoot()

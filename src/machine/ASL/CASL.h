@@ -180,6 +180,8 @@ private:
     void runDownload();
     void requestServiceInfo();
     void setFootAvailable(bool available);
+    // The console's word on the foot: once when it is absent, again at each change.
+    void sayFootPresence(bool available);
     void publishFootInstalled(bool available);
     void sendRange();
     void displayCheckFoot();

@@ -1,5 +1,7 @@
 #include "machine/ASL/CKmtCommand.h"
 
+#include <atomic>
+
 #include "machine/ASL/IKMTFootCB.h"
 #include "machine/ASL/TraceChannel.h"
 
@@ -7,6 +9,22 @@ namespace ASL {
 
 namespace {
 constexpr const char* kTimeoutText = "KMT-Command execution:  Uart Timeout";
+std::atomic<bool> s_kmtFootAbsent{false};
+
+std::int32_t lastFailureLevel()
+{
+    return s_kmtFootAbsent.load() ? TCSI::Level::Info : TCSI::Level::Error;
+}
+}  // namespace
+
+void CKmtCommand::setFootAbsent(bool absent)
+{
+    s_kmtFootAbsent.store(absent);
+}
+
+bool CKmtCommand::isFootAbsent()
+{
+    return s_kmtFootAbsent.load();
 }
 
 void CKmtCommand::store(IKMTFootCB* client, IKmtCommandExecutor* executor)
@@ -33,7 +51,7 @@ void CKmtCommand::onWrongAnswer(const std::string& label, std::int32_t character
     }
     if (m_client != nullptr) m_client->commandFailed();
     finish();
-    trace(TCSI::Level::Error, "KMT-Command execution command ", label, " failed. First character:", character);
+    trace(lastFailureLevel(), "KMT-Command execution command ", label, " failed. First character:", character);
 }
 
 void CKmtCommand::onAnswerTimeout()
@@ -46,7 +64,7 @@ void CKmtCommand::onAnswerTimeout()
         ++m_timeoutCount;
         return;
     }
-    trace(TCSI::Level::Error, kTimeoutText);
+    trace(lastFailureLevel(), kTimeoutText);
     if (m_client != nullptr) m_client->commandTimeout();
     finish();
 }

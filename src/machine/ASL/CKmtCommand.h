@@ -3,8 +3,10 @@
 // it; the base owns the retry policy. A wrong answer or an answer time-out resets the UART and
 // releases the writer; the command is sent again at most twice per kind (the two counted
 // apart), traced at Info, and on the third the client hears commandFailed or commandTimeout,
-// traced at Error. A UART stream error is retried as the reader decides. Every verdict ends
-// with finish, which tells the executor that the command has ended.
+// traced at Error (at Info while the foot counts as absent: a foot that is not plugged in
+// fails every query, and the stitch regulation says that once). A UART stream error is
+// retried as the reader decides. Every verdict ends with finish, which tells the executor
+// that the command has ended.
 #pragma once
 
 #include <cstdint>
@@ -60,6 +62,11 @@ public:
     // False for no text or a count of 0 or less; else whether each of the first count
     // characters is an ASCII letter or digit.
     static bool isAlphanumeric(const char* text, std::int32_t count);
+
+    // While set, the last failure of a command is traced at Info instead of Error. The stitch
+    // regulation sets it while the foot counts as absent; clear by default.
+    static void setFootAbsent(bool absent);
+    static bool isFootAbsent();
 
 protected:
     void store(IKMTFootCB* client, IKmtCommandExecutor* executor);

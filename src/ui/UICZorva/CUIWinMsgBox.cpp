@@ -30,11 +30,9 @@ PegThing* CUIWinMsgBox::createContent()
     frame->setAspect(filledAspect(0xFFFFFF, 0x4060A0, 3));
     screen->Add(frame, false);
 
-    // The help pages come with the main UI's pages; until then a page box shows its name.
+    // A text "htm://<page>" makes the content the input model, whose panel shows the page in an
+    // HTML panel when it first draws.
     UIF::CUIFPresentationModel* content = getModelContent();
-    if (content == getModelInput() && getText().rfind("htm://", 0) == 0) {
-        content = new UIF::CUIFSimpleTextPresentationModel(getText().c_str() + 6, true);
-    }
     screen->Add(textPanel(kBoxLeft + 10, kBoxTop + 10, kBoxWidth - 20, kButtonTop - kBoxTop - 20, content, 0xFFFFFF), false);
 
     screen->Add(labelledButton(kOkLeft, kButtonTop, kButtonWidth, kButtonHeight, "OK", createConfirmationAction(kConfirmed)), false);

@@ -1,5 +1,5 @@
 // The look of the display's message box until the main UI's box pages exist: a framed panel
-// in the middle of the screen with the box's text (the name of a help page, or the entry line) and
+// in the middle of the screen with the box's text (a help page shown in an HTML panel, or the entry line) and
 // an OK button; the kinds that ask a question (2, 5, 6, 9, 12 and the ones above 2 but 8) also
 // get a Cancel button. OK confirms (0), Cancel declines (1).
 //

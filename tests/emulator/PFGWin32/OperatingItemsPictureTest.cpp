@@ -26,7 +26,7 @@ TEST_F(OperatingItemsTest, TheItemWindowAndTheListLookAsDrawn)
     ASSERT_NE(pedal, nullptr);
     ASSERT_NE(control("Handwheel", false), nullptr);
     const host::ToolRect r = rectOf(pedal);
-    press(r.x + 5, r.y + 25);
+    press(r.x + 5, r.y + 45);
     type("0.75");
     onItems([] {});
 
@@ -49,7 +49,7 @@ TEST_F(OperatingItemsTest, TheItemWindowAndTheListLookAsDrawn)
     host::ToolInput hover;
     hover.kind = host::ToolInput::Hover;
     hover.x = r.x + 10;
-    hover.y = r.y + 30;
+    hover.y = r.y + 50;
     input(hover);
     // Published once the thread has nothing more to do.
     host::ToolFrameImage top;

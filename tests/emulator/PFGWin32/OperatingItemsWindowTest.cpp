@@ -63,7 +63,7 @@ TEST_F(OperatingItemsTest, TheTypedValueIsDividedByTheFactorShapedByTheKindAndAs
         const host::ToolRect r = rectOf(item);
         // Shown, so that a press reaches the edit box; Enter there acts as "Set".
         onItems([&] { item->setVisible(items(), true); });
-        press(r.x + 5, r.y + 25);
+        press(r.x + 5, r.y + 45);
         type(std::string(c.typed) + "\r");
         EXPECT_TRUE(requested(id + "=" + std::to_string(c.asked))) << c.typed << " kind " << c.kind;
         onItems([&] { item->setVisible(items(), false); });
@@ -82,10 +82,10 @@ TEST_F(OperatingItemsTest, SetAsksLikeEnterAndEnterElsewhereAsksNothing)
     ASSERT_NE(speed, nullptr);
     onItems([&] { speed->setVisible(items(), true); });
     const host::ToolRect r = rectOf(speed);
-    press(r.x + 5, r.y + 25);
+    press(r.x + 5, r.y + 45);
     type("120");
     // The button has the focus after its click: Enter acts as "Set" again.
-    press(r.x + 100, r.y + 30);
+    press(r.x + 100, r.y + 50);
     EXPECT_TRUE(requested("Speed=2.000000"));
     type("\r");
     EXPECT_TRUE(eventually([&] { return requests().size() == 2; }));
@@ -99,13 +99,36 @@ TEST_F(OperatingItemsTest, SetAsksLikeEnterAndEnterElsewhereAsksNothing)
     EXPECT_EQ(requests().size(), 2u) << ::testing::PrintToString(requests());
 }
 
+TEST_F(OperatingItemsTest, TheWindowNamesItsItemAndControlATypedOverTheOldValueReplacesIt)
+{
+    ASSERT_TRUE(start());
+    describe(Item{"Speed", 1, 0.0, 60.0, 0.0, 100.0});
+    COperatingItemControl* speed = control("Speed");
+    ASSERT_NE(speed, nullptr);
+    // The first row names the item, also where no title bar is drawn.
+    EXPECT_EQ(read<std::string>([&] { return speed->getItemWindow()->children().front()->text(); }), "Speed");
+    onItems([&] { speed->setVisible(items(), true); });
+    const host::ToolRect r = rectOf(speed);
+    press(r.x + 5, r.y + 45);
+    type("120\r");
+    EXPECT_TRUE(requested("Speed=2.000000"));
+    type("\x01");
+    type("180\r");
+    EXPECT_TRUE(requested("Speed=3.000000")) << ::testing::PrintToString(requests());
+    EXPECT_EQ(read<std::string>([&] { return speed->getEditBox()->text(); }), "180");
+    // Backspace on a selected text empties the box.
+    type("\x01\b");
+    EXPECT_EQ(read<std::string>([&] { return speed->getEditBox()->text(); }), "");
+}
+
 TEST_F(OperatingItemsTest, TheValueShowsTimesTheFactorAndChangesOnlyWhileTheWindowIsVisible)
 {
     const struct {
         double value;
         double factor;
         const char* text;
-    } formats[] = {{0.5, 100, "  50.000"}, {-1.25, 1, "  -1.250"}, {123456.789, 1, "123456.789"}, {1e30, 1, "1000000000000000019884624838656.000"}};
+    } formats[] = {{0.5, 100, "  50.000"}, {-1.25, 1, "  -1.250"}, {123456.789, 1, "123456.789"}, {1e30, 1, "1000000000000000019884624838656.000"},
+                   {-0.0, 1, "   0.000"}, {-0.0004, 1, "   0.000"}, {-0.0005, 1, "  -0.001"}};
     for (const auto& f : formats) EXPECT_EQ(COperatingItemControl::formatValue(f.value, f.factor), f.text);
 
     ASSERT_TRUE(start());
@@ -276,7 +299,7 @@ TEST_F(OperatingItemsTest, MovesAndCommandsWriteTheWindowsPosition)
     }));
     // Clicking into the edit box writes the position as well.
     registry().writeValue32(key("Wheel"), "xPosition", 0);
-    press(305, -40 + 25);
+    press(305, -40 + 45);
     EXPECT_TRUE(eventually([&] { return registry().readValue32(key("Wheel"), "xPosition") == 300u; }));
     // The next start opens it there, visible.
     CPlatformEmulatorStandardGuiMGR::destroy();

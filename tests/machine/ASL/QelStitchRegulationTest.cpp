@@ -10,6 +10,7 @@
 #include <map>
 #include <thread>
 #include <memory>
+#include <sstream>
 
 #include "messaging/ShippedQel.h"
 #include "messaging/SpdTesting.h"
@@ -153,6 +154,31 @@ TEST(QelStitchRegulationTest, TheSensorTestWithoutTheFootShowsTheCheckFootBox)
     qel.signal(SIGINT);
     EXPECT_EQ(qel.waitForExit(std::chrono::seconds(30)), 0) << qel.output() << qel.errors();
     EXPECT_EQ(qel.output().find("MemoryPoolLow"), std::string::npos) << qel.output();
+}
+
+// Three minutes of a machine whose sensor foot is unplugged, at the console's default levels:
+// the absent foot is said once, and no Error line comes twice.
+TEST(QelStitchRegulationTest, AnUnpluggedFootIsSaidOnceAndTheConsoleRepeatsNoErrorLineInThreeMinutes)
+{
+    spd_testing::ShippedQel run;
+    ASSERT_TRUE(testing_support::withoutSensorFoot(run.registryFile));
+    ASSERT_NO_FATAL_FAILURE(run.start({}));
+    testing_support::QelProcess& qel = *run.qel;
+    const std::string absent = "ASL/Warning/Default> the sensor foot does not answer (uartKmt)";
+    ASSERT_TRUE(qel.waitForOutput(absent, std::chrono::seconds(60))) << qel.output();
+    // Nothing to wait for: the point is what does not come.
+    EXPECT_FALSE(qel.waitForOutput("no line has this text", std::chrono::minutes(3)));
+    qel.signal(SIGINT);
+    EXPECT_EQ(qel.waitForExit(std::chrono::seconds(30)), 0) << qel.output() << qel.errors();
+    const std::string out = qel.output();
+    EXPECT_EQ(out.find(absent, out.find(absent) + 1), std::string::npos) << out;
+    std::map<std::string, int> errors;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("/Error/") == std::string::npos || testing_support::isMissedDeadline(line)) continue;
+        EXPECT_EQ(++errors[line], 1) << line << "\n" << out;
+    }
+    EXPECT_NE(out.find("MAIN/Info/Default> mode Sewing::Default"), std::string::npos) << out;
 }
 
 // The foot found at the start brings the machine into the stitch regulator; unplugged, it is

@@ -105,6 +105,63 @@ protected:
 
 }  // namespace
 
+// The guide's recipe on the shipped machine as it is: a regulated seam with the sensor foot
+// plugged in (the pedal down while the fabric moves), then the foot unplugged through its item,
+// the machine back in Sewing by itself, and a plain seam with the pedal. The stitch counter
+// counts both.
+TEST_F(QelSewingTest, TheGuideSewsWithTheSensorFootAndWithoutItAndTheStitchesAreCounted)
+{
+    ASSERT_NO_FATAL_FAILURE(startAsShipped("USC=4,ASL=4", {}, "MAIN/Info/Default> mode StitchRegulator::StitchRegulatorKMTSewing"));
+    ASSERT_TRUE(qel->waitForOutput(" KmtFootIsAvailable ", 30s)) << qel->output();
+    const auto stitches = [&] {
+        const std::string answer = run({shaft_scripts::parameterToVariable("QEL_STITCHES_TOTAL", "stitches")});
+        EXPECT_TRUE(shaft_scripts::succeeded(answer)) << answer;
+        return valueOf(answer, "stitches");
+    };
+    const double before = stitches();
+    // With the foot: the pedal, then the fabric moves under the foot; a start while the foot is
+    // read out is refused, so the pedal is pressed again.
+    bool running = false;
+    for (int attempt = 0; attempt < 5 && !running; ++attempt) {
+        ASSERT_TRUE(setItem("FootControlSensor", 0));
+        std::this_thread::sleep_for(1000ms);
+        ASSERT_TRUE(setItem("FootControlSensor", 140));
+        running = qel->waitForOutput("kmtSewing::startingMeasurement", 5s);
+    }
+    ASSERT_TRUE(running) << qel->output();
+    for (int i = 1; i <= 30; ++i) {
+        ASSERT_TRUE(setItem("FabricPositionX", 0.5 * i));
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(setItem("FootControlSensor", 0));
+    ASSERT_TRUE(qel->waitForOutput("stoppedSewingWithKmt CommandDone", 20s)) << qel->output();
+    std::this_thread::sleep_for(500ms);
+    const double regulated = stitches();
+    EXPECT_GT(regulated, before) << qel->output();
+    // Unplugged: said once, and the machine changes to Sewing, where the pedal sews plainly.
+    const std::size_t unplugged = qel->output().size();
+    ASSERT_TRUE(setItem("SensorFootConnected", 0));
+    ASSERT_TRUE(qel->waitForOutput("MAIN/Info/Default> mode Sewing::Default", 60s)) << qel->output().substr(unplugged);
+    ASSERT_TRUE(qel->waitForOutput("Start USC", 10s)) << qel->output().substr(unplugged);
+    std::this_thread::sleep_for(1000ms);
+    drop();
+    const auto pressed = std::chrono::steady_clock::now();
+    ASSERT_NO_FATAL_FAILURE(pedalStart());
+    std::this_thread::sleep_until(pressed + 2000ms);
+    ASSERT_NO_FATAL_FAILURE(pedalStop("USC_NeedleStopTop"));
+    const auto ran = std::chrono::steady_clock::now() - pressed;
+    ASSERT_NO_FATAL_FAILURE(expectStandingIn(kTopStart, kTopStop));
+    // 590 rpm for about two seconds: some twenty stitches, never more than the time allows.
+    const double plain = stitches() - regulated;
+    EXPECT_GE(plain, 10) << qel->output().substr(unplugged);
+    EXPECT_LE(plain, std::chrono::duration<double>(ran).count() * 590 / 60 + 2);
+    const std::string after = qel->output().substr(unplugged);
+    const std::string absent = "ASL/Warning/Default> the sensor foot does not answer (uartKmt)";
+    EXPECT_NE(after.find(absent), std::string::npos) << after;
+    EXPECT_EQ(after.find(absent, after.find(absent) + 1), std::string::npos) << after;
+    shutDown();
+}
+
 // The guide's steps, 20 times: each start at 49 %, every other run at full pedal, each stop
 // from wherever the shaft happens to be after a random run time, each in the needle-up window.
 TEST_F(QelSewingTest, ThePedalRunsTheShaftAndLettingGoStopsItWithTheNeedleUp)

@@ -100,6 +100,11 @@ protected:
     {
         // Without the sensor foot the machine starts in Sewing, where the sewing run control is made.
         ASSERT_TRUE(testing_support::withoutSensorFoot(registryFile));
+        ASSERT_NO_FATAL_FAILURE(startAsShipped(traces, edit, readyLine));
+    }
+    // The same on the shipped machine, the sensor foot plugged in.
+    void startAsShipped(const std::string& traces, const std::function<void(const fs::path&)>& edit, const std::string& readyLine)
+    {
         ASSERT_NO_FATAL_FAILURE(start({"--trace", traces}, [&](const fs::path& data) {
             // A host under load must not stop the safety circuit's monoflop in the middle of a test.
             shaft_scripts::unwatchThreads(data / "ThreadOwnerData.xml");

@@ -80,3 +80,65 @@ TEST(QelMessageBoxTest, AScriptsConfirmBoxIsSeenAndConfirmedThroughTheDisplay)
 }
 
 }  // namespace
+
+namespace {
+
+// A box whose text names a help page shows the shipped page through the HTML panel: lines of
+// the page's text in the box, not the page's name.
+TEST(QelMessageBoxTest, ABoxThatNamesAHelpPageShowsThePage)
+{
+    testing_support::TemporaryDataRoot folder;
+    fs::copy(QEL_SHIPPED_DATA_DIR, folder.root, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const fs::path registryFile = folder.root / "registry";
+    const std::uint16_t port = spd_testing::freePort();
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(host::Registry(registryFile).writeValue32(UCSWin32::CUCSWin32MGR::settingsKey, "Port", port));
+    testing_support::QelProcess qel({"--headless", "--data", folder.root.string(), "--registry", registryFile.string()}, {});
+    spd_testing::SpdClient tool;
+    ASSERT_TRUE(tool.connectWithin(port, std::chrono::seconds(60))) << qel.output() << qel.errors();
+    ASSERT_TRUE(tool.awaitAnnounced({2}, false, std::chrono::seconds(60))) << qel.output();
+    ASSERT_TRUE(tool.awaitAnnounced({85}, true, std::chrono::seconds(60))) << qel.output();
+    ASSERT_TRUE(qel.waitForOutput("qel is up", std::chrono::seconds(60))) << qel.output();
+
+    const std::string command = script({element("CCmdUICMessageBox", attribute("BoxType", "1") +
+                                                                         attribute("Text", text("htm://m27.htm")) +
+                                                                         attribute("RequestedResult", "1"))});
+    char length[16];
+    std::snprintf(length, sizeof length, "%10d", static_cast<int>(command.size()));
+    ASSERT_TRUE(tool.sendMessage(2, "<CSI_Command>" + std::string(length) + command + "</CSI_Command>"));
+
+    // The rows of the box's content area that hold dark (text) pixels, once the box is there.
+    const int top = CUIWinMsgBox::kBoxTop + 10;
+    const int bottom = CUIWinMsgBox::kButtonTop - 10;
+    int textRows = 0;
+    for (int attempt = 0; attempt < 100 && textRows < 30; ++attempt) {
+        const std::optional<std::string> pixels = snapshot(tool);
+        ASSERT_TRUE(pixels.has_value()) << qel.output();
+        textRows = 0;
+        if (pixel(*pixels, CUIWinMsgBox::kOkLeft + 8, CUIWinMsgBox::kButtonTop + 8) == 0xD8D8D8) {
+            for (int y = top; y < bottom; ++y) {
+                bool dark = false;
+                for (int x = CUIWinMsgBox::kBoxLeft + 10; x < CUIWinMsgBox::kBoxLeft + CUIWinMsgBox::kBoxWidth - 10 && !dark; ++x) {
+                    const std::uint32_t p = pixel(*pixels, x, y);
+                    dark = ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 96;
+                }
+                textRows += dark ? 1 : 0;
+            }
+        }
+        if (textRows < 30) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    // The page's title and its sentence over several lines; its name alone is one line.
+    EXPECT_GE(textRows, 30) << qel.output();
+    EXPECT_EQ(qel.output().find("Failed to load HTM-Page"), std::string::npos) << qel.output();
+    EXPECT_EQ(qel.output().find("not found"), std::string::npos) << qel.output();
+
+    EXPECT_TRUE(display_snapshot::touch(tool, CUIWinMsgBox::kOkLeft + CUIWinMsgBox::kButtonWidth / 2,
+                                        CUIWinMsgBox::kButtonTop + CUIWinMsgBox::kButtonHeight / 2));
+    const std::optional<std::string> answer = tool.readMessageOf(2, std::chrono::seconds(30));
+    ASSERT_TRUE(answer.has_value()) << qel.output();
+    EXPECT_NE(answer->find(CSI::CCommandScriptInterpreter::kSucceeded), std::string::npos) << *answer;
+    qel.signal(SIGTERM);
+    EXPECT_EQ(qel.waitForExit(std::chrono::seconds(20)), 0) << qel.output() << qel.errors();
+}
+
+}  // namespace
