@@ -24,6 +24,7 @@
 #include "messaging/UCSWin32/CUCSWin32MGR.h"
 #include "platform/Registry.h"
 #include "support/FileAccessTesting.h"
+#include "support/HostLateness.h"
 #include "support/QelProcess.h"
 #include "support/SensorFootTesting.h"
 
@@ -182,7 +183,9 @@ TEST_F(QelDriveTest, AToolsScriptRunsTheShaftAt600RpmThroughTheNeedleUpWindowAnd
              toVariable("CCmdIOPDigitalInputToVariable", "diSpeed2", "speed")}) {
         commands.push_back(c);
     }
+    const testing_support::HostLateness host;
     const std::string answer = run(commands);
+    const double lost = host.lostShare();
     ASSERT_TRUE(succeeded(answer)) << answer << output();
 
     // 600 rpm: 20 turns in 2 s, the position advancing 600 * 144 / 60 = 1440 counts a second.
@@ -195,13 +198,16 @@ TEST_F(QelDriveTest, AToolsScriptRunsTheShaftAt600RpmThroughTheNeedleUpWindowAnd
         ASSERT_GT(elapsedMs, 0.0) << answer;
         best = std::max(best, kEntries * 144 / (elapsedMs / 1000.0));
     }
-    // Never faster than the set speed; as fast as it within 2 % unless the host is too busy to
-    // run the emulator's ticks on time, where the run must still show the shaft turning.
+    // Never faster than the set speed; as fast as it within 2 % unless the host was too busy to
+    // run 10 ms ticks on time, where the run must still show the shaft turning.
     EXPECT_LE(best, 1440.0 * 1.02);
     double load = 0.0;
     std::ifstream("/proc/loadavg") >> load;
-    const bool busy = load > static_cast<double>(std::thread::hardware_concurrency());
-    if (busy) std::printf("host load %.1f: %.0f counts/s measured, the 2 %% lower bound is not held\n", load, best);
+    const bool busy = lost > 0.005 || load > static_cast<double>(std::thread::hardware_concurrency());
+    if (busy) {
+        std::printf("host load %.1f, %.1f %% of 10 ms periods lost: %.0f counts/s measured, the 2 %% lower bound is not held\n",
+                    load, 100.0 * lost, best);
+    }
     EXPECT_GE(best, 1440.0 * (busy ? 0.5 : 0.98));
     // At rest after the stop.
     EXPECT_EQ(variableOf(answer, "rest1"), variableOf(answer, "rest2")) << answer;
