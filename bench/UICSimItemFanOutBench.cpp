@@ -165,7 +165,7 @@ void BM_TenFullTracksRepaint(benchmark::State& state)
         tracks = new UICSim::CUICSimTrackMgr;
         for (std::size_t t = 0; t < tracks->getTrackCount(); ++t) {
             UICSim::CUICSimTrackMgr::CTrack* track = tracks->getTrack(t);
-            if (!track->isVisible()) tracks->setValue(float(t));
+            if (!track->isTrackVisible()) tracks->setValue(float(t));
             // A sample every 10 ms, a square wave of 150 ms.
             for (std::uint32_t i = 0; i < UICSim::CUICSimTrackMgr::CTrack::kMaxSamples; ++i) {
                 track->addSample((i / 15) % 2 == 0 ? 0.0 : 1.0, i * 10);

@@ -73,6 +73,7 @@ public:
     double getFactor() const { return m_factor; }
     std::int32_t getAngleFlag() const { return m_angleFlag; }
 
+    using PFEI::CMsgPFEItemInitialized::CMsgPFEItemInitializedReceiver::receive;
     void receive(const PFEI::CMsgPFEItemValueChanged& message) override { onItemValueChanged(message); }
     void receive(const PFEI::CMsgPFEItemInitialized& message) override { onItemInitialized(message); }
 

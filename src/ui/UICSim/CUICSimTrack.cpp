@@ -121,7 +121,7 @@ bool CUICSimTrackMgr::CTrack::getTimeRange(std::uint32_t& oldest, std::uint32_t&
     return true;
 }
 
-void CUICSimTrackMgr::CTrack::setVisible(bool visible)
+void CUICSimTrackMgr::CTrack::setTrackVisible(bool visible)
 {
     m_visible = visible;
     host::Registry& registry = host::currentUserRegistry();

@@ -77,7 +77,7 @@ void CUICSimTrackMgr::setValue(float value)
     if (value < 0.0f) {
         toggleHistory();
     } else if (CTrack* track = trackAt(value)) {
-        track->setVisible(!track->isVisible());
+        track->setTrackVisible(!track->isTrackVisible());
     }
     notifyAll();
 }
@@ -133,7 +133,7 @@ void CUICSimTrackMgr::drawAll(UIF::CUIFWidget* widget)
     if (!getTimeRange(first, last)) first = last = 0;
     std::int32_t row = 0;
     for (const MMU::CRcPtr<CTrack>& track : m_tracks) {
-        if (track->isVisible()) track->draw(widget, first, last, row++);
+        if (track->isTrackVisible()) track->draw(widget, first, last, row++);
     }
 }
 

@@ -115,6 +115,7 @@ public:
 
     void onItemValueChanged(const PFEI::CMsgPFEItemValueChanged& message);
     void onItemInitialized(const PFEI::CMsgPFEItemInitialized& message);
+    using PFEI::CMsgPFEItemInitialized::CMsgPFEItemInitializedReceiver::receive;
     void receive(const PFEI::CMsgPFEItemValueChanged& message) override { onItemValueChanged(message); }
     void receive(const PFEI::CMsgPFEItemInitialized& message) override { onItemInitialized(message); }
 
@@ -124,9 +125,11 @@ public:
     void trim(std::uint32_t time);
     void clearHistory();
     bool getTimeRange(std::uint32_t& oldest, std::uint32_t& newest) const;
-    bool isVisible() const { return m_visible; }
+    // Whether the track is drawn (its row's selected flag); apart from the presentation
+    // model's own visible flag, which keeps its default.
+    bool isTrackVisible() const { return m_visible; }
     // Stores the visibility in the registry.
-    void setVisible(bool visible);
+    void setTrackVisible(bool visible);
     void draw(UIF::CUIFWidget* widget, std::uint32_t first, std::uint32_t last, std::int32_t row);
 
     const std::string& getLabel() const { return m_label; }

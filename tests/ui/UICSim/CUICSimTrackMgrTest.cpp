@@ -43,7 +43,7 @@ protected:
     void setVisible(CUICSimTrackMgr* manager, std::size_t track, bool visible)
     {
         onWindowThread([&] {
-            if (manager->getTrack(track)->isVisible() != visible) manager->setValue(float(track));
+            if (manager->getTrack(track)->isTrackVisible() != visible) manager->setValue(float(track));
         });
     }
     // A 400 x 200 panel with a white fill bound to the manager, at (0, 0).
@@ -204,15 +204,15 @@ TEST_F(CUICSimTrackMgrTest, VisibilityIsAThirtyTwoBitValueInTheRegistryAndAnythi
     onWindowThread([&] { manager->setValue(3.0f); });
     EXPECT_EQ(storedVisibility("NBC"), std::optional<std::uint32_t>(1));
     CUICSimTrackMgr* second = makeManager();
-    onWindowThread([&] { EXPECT_TRUE(second->getTrack(3)->isVisible()); });
+    onWindowThread([&] { EXPECT_TRUE(second->getTrack(3)->isTrackVisible()); });
     onWindowThread([&] { manager->setValue(3.0f); });
     EXPECT_EQ(storedVisibility("NBC"), std::optional<std::uint32_t>(0));
     onWindowThread([&] { manager->setValue(0.0f); });
     EXPECT_EQ(storedVisibility("Wheel"), std::optional<std::uint32_t>(0));
     CUICSimTrackMgr* third = makeManager();
     onWindowThread([&] {
-        EXPECT_FALSE(third->getTrack(3)->isVisible()) << "NBC read back as 0";
-        EXPECT_FALSE(third->getTrack(0)->isVisible()) << "Wheel read back as 0";
+        EXPECT_FALSE(third->getTrack(3)->isTrackVisible()) << "NBC read back as 0";
+        EXPECT_FALSE(third->getTrack(0)->isTrackVisible()) << "Wheel read back as 0";
     });
 
     // One byte of another type, a string, a number that is no flag: the default.
@@ -222,9 +222,9 @@ TEST_F(CUICSimTrackMgrTest, VisibilityIsAThirtyTwoBitValueInTheRegistryAndAnythi
     ASSERT_TRUE(registry.writeValue32(Track::registryKey("Brake"), "Visible", 7));
     CUICSimTrackMgr* fourth = makeManager();
     onWindowThread([&] {
-        EXPECT_TRUE(fourth->getTrack(0)->isVisible());
-        EXPECT_FALSE(fourth->getTrack(3)->isVisible());
-        EXPECT_FALSE(fourth->getTrack(8)->isVisible());
+        EXPECT_TRUE(fourth->getTrack(0)->isTrackVisible());
+        EXPECT_FALSE(fourth->getTrack(3)->isTrackVisible());
+        EXPECT_FALSE(fourth->getTrack(8)->isTrackVisible());
     });
 }
 
