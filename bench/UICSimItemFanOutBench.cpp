@@ -17,6 +17,7 @@
 
 #include "emulator/PFEI/CMsgPFEItemValueChanged.h"
 #include "framework/MMU/CRcPtr.h"
+#include "messaging/MSGI/CTimerCBMgr.h"
 #include "platform/Registry.h"
 #include "platform/peg/L32Screen.h"
 #include "platform/peg/PegMessageQueue.h"
@@ -42,6 +43,8 @@ constexpr int kPedalModels = 3;
 struct ScratchRegistry {
     ScratchRegistry() : previous(host::currentUserRegistry().file())
     {
+        // The track manager's repaint timer needs the message timers.
+        MSGI::CTimerCBMgr::initialize();
         host::setRegistryFile(std::filesystem::temp_directory_path() / ("qel-bench-registry-" + std::to_string(::getpid())));
     }
     ~ScratchRegistry()
