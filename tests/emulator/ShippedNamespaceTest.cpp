@@ -147,7 +147,7 @@ TEST_F(ShippedNamespaceTest, RegistersThePointsTheMachinePackagesLookUp)
     EXPECT_EQ(read("diPowerDownDetection"), 0);
 }
 
-// The real-time clock keeps the BCD hour and minute written to it; its items show them plainly.
+// The winder's motor item, which the simulator's bobbin winder follows, runs with the switch.
 TEST_F(ShippedNamespaceTest, TheBobbinWinderMotorRunsWhileTheWinderIsSwitchedOn)
 {
     EXPECT_EQ(top("BobbinWinderMotor").getValue(), 0.0);
@@ -157,6 +157,7 @@ TEST_F(ShippedNamespaceTest, TheBobbinWinderMotorRunsWhileTheWinderIsSwitchedOn)
     EXPECT_EQ(top("BobbinWinderMotor").getValue(), 0.0);
 }
 
+// The real-time clock keeps the BCD hour and minute written to it; its items show them plainly.
 TEST_F(ShippedNamespaceTest, TheRealTimeClockReadsBackWhatTheDisplayWrote)
 {
     EXPECT_EQ(read("diRtcHour"), 0);
