@@ -84,6 +84,7 @@ TEST_F(ShippedNamespaceTest, LoadsWithoutAReportAndOffersItsItems)
     // Item id -> whether a person can change it.
     const std::map<std::string, bool> expected = {
         {"AttachedPresserFootType", true}, {"BobbinWinderFillLevel", true}, {"BobbinWinderSwitch", true},
+        {"BobbinWinderMotor", false},
         {"FabricPositionX", true},         {"FabricPositionY", true},       {"FootControlSensor", true},
         {"FootControlSensorConnected", true}, {"FrontHandleConnected", true}, {"Handwheel", true},
         {"LCDRearSense", true},            {"MainDriveSpeed", false},       {"MainMotorCurrent", true},
@@ -144,6 +145,16 @@ TEST_F(ShippedNamespaceTest, RegistersThePointsTheMachinePackagesLookUp)
     EXPECT_EQ(IOPI::INumericIOPoint::fromIOPoint(pointNamed("IO_MachinePosition"))->getRangeMax(), 143);
     EXPECT_EQ(read("aiMainMotorCurrent"), 2740);
     EXPECT_EQ(read("diPowerDownDetection"), 0);
+}
+
+// The winder's motor item, which the simulator's bobbin winder follows, runs with the switch.
+TEST_F(ShippedNamespaceTest, TheBobbinWinderMotorRunsWhileTheWinderIsSwitchedOn)
+{
+    EXPECT_EQ(top("BobbinWinderMotor").getValue(), 0.0);
+    set("BobbinWinderSwitchInput", 1.0);
+    EXPECT_EQ(top("BobbinWinderMotor").getValue(), 1.0);
+    set("BobbinWinderSwitchInput", 0.0);
+    EXPECT_EQ(top("BobbinWinderMotor").getValue(), 0.0);
 }
 
 // The real-time clock keeps the BCD hour and minute written to it; its items show them plainly.

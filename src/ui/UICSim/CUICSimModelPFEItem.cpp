@@ -1,0 +1,102 @@
+#include "ui/UICSim/CUICSimModelPFEItem.h"
+
+#include <algorithm>
+
+#include "framework/TCSI/Assertion.h"
+#include "platform/peg/PegThing.h"
+#include "ui/UICSim/SinCos.h"
+#include "ui/UIF/CUIFWidget.h"
+
+namespace UICSim {
+
+CUICSimModelPFEItem::CUICSimModelPFEItem(const std::string& itemName, std::int32_t angleFlag)
+    : m_angleFlag(angleFlag), m_itemName(itemName)
+{
+    setItemId(itemName);
+    observeItem(itemName, true);
+}
+
+CUICSimModelPFEItem::~CUICSimModelPFEItem()
+{
+    // Off the channels before the parts go.
+    leaveAll();
+    if (!m_painter.isNull()) m_painter->forgetModel();
+}
+
+UIF::IUIFBitmapProvider* CUICSimModelPFEItem::getBitmapProvider()
+{
+    if (m_angleFlag == 0) return nullptr;
+    if (m_painter.isNull()) m_painter = new CAngleDrawer(this);
+    return m_painter.get();
+}
+
+float CUICSimModelPFEItem::getNumericValue()
+{
+    return static_cast<float>(m_value * m_factor);
+}
+
+void CUICSimModelPFEItem::setValue(float value)
+{
+    send(m_itemName, static_cast<double>(value));
+}
+
+void CUICSimModelPFEItem::setMin(float value)
+{
+    if (value == m_min) return;
+    m_min = value;
+    notifyAll();
+}
+
+void CUICSimModelPFEItem::setMax(float value)
+{
+    if (value == m_max) return;
+    m_max = value;
+    notifyAll();
+}
+
+void CUICSimModelPFEItem::onItemInitialized(const PFEI::CMsgPFEItemInitialized& message)
+{
+    if (message.getFactor() == 0.0 || message.getItemId() != m_itemName) return;
+    m_value = message.getValue();
+    m_factor = message.getFactor();
+    if (m_min == 0.0f && m_max == 1.0f) {
+        m_min = static_cast<float>(message.getRangeMin());
+        m_max = static_cast<float>(message.getRangeMax());
+    }
+    notifyAll();
+}
+
+void CUICSimModelPFEItem::onItemValueChanged(const PFEI::CMsgPFEItemValueChanged& message)
+{
+    if (message.getValue() == m_value) return;
+    m_value = message.getValue();
+    notifyAll();
+}
+
+CUICSimModelPFEItem::CAngleDrawer::CAngleDrawer(CUICSimModelPFEItem* model) : m_model(model)
+{
+    QEL_ASSERT(model != nullptr);
+}
+
+void CUICSimModelPFEItem::CAngleDrawer::drawEmpty(PegThing* thing)
+{
+    if (thing == nullptr || m_model == nullptr) return;
+    const PegRect& box = thing->mClient;
+    const int cx = (box.wLeft + box.wRight) / 2;
+    const int cy = (box.wTop + box.wBottom) / 2;
+    const double turns = static_cast<double>(m_model->getValue()) - static_cast<double>(m_model->getDefault());
+    std::int16_t s = 0;
+    std::int16_t c = 0;
+    getSinCos(degreesToAngle(turns * 360.0 + 90.0), &s, &c);
+    const int r = std::min(box.Width(), box.Height()) / 2 - 4;
+    const int dx = c * r / 1024;
+    const int dy = s * r / 1024;
+    thing->Line(cx, cy, cx + dx, cy - dy, kPointerColour, 1);
+    if (!UIF::CUIFWidget::isWidget(thing)) return;
+    auto* widget = static_cast<UIF::CUIFWidget*>(thing);
+    widget->drawScreenPrimitive(PegRect(cx - 3, cy - 3, cx + 3, cy + 3), PegColor(kCentreColour, kCentreColour, CF_FILL), 1);
+    widget->drawScreenPrimitive(PegRect(cx + dx - 3, cy - dy - 3, cx + dx + 3, cy - dy + 3), PegColor(kTipColour, kTipColour, CF_FILL),
+                                1);
+}
+
+}  // namespace UICSim
