@@ -13,43 +13,47 @@
 
 #include "commands/CSI/CCommandScriptInterpreter.h"
 #include "commands/CommandTesting.h"
+#include "messaging/ShippedQel.h"
 #include "messaging/SpdTesting.h"
-#include "messaging/UCSWin32/CUCSWin32MGR.h"
-#include "platform/Registry.h"
-#include "support/FileAccessTesting.h"
 #include "support/QelProcess.h"
 #include "ui/UICZorva/CUIWinMsgBox.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace command_testing;
 using UICZorva::CUIWinMsgBox;
 
 using display_snapshot::pixel;
 using display_snapshot::snapshot;
 
+// qel on the shipped data, up, with a tool that runs scripts and takes snapshots.
+void startForBoxes(spd_testing::ShippedQel& run)
+{
+    ASSERT_NO_FATAL_FAILURE(run.start());
+    ASSERT_TRUE(run.client.awaitAnnounced({2}, false, std::chrono::seconds(60))) << run.qel->output();
+    ASSERT_TRUE(run.client.awaitAnnounced({85}, true, std::chrono::seconds(60))) << run.qel->output();
+    ASSERT_TRUE(run.qel->waitForOutput("qel is up", std::chrono::seconds(60))) << run.qel->output();
+}
+
+// Sends the script to the interpreter as a remote script.
+bool sendScript(spd_testing::SpdClient& tool, const std::string& command)
+{
+    char length[16];
+    std::snprintf(length, sizeof length, "%10d", static_cast<int>(command.size()));
+    return tool.sendMessage(2, "<CSI_Command>" + std::string(length) + command + "</CSI_Command>");
+}
+
 TEST(QelMessageBoxTest, AScriptsConfirmBoxIsSeenAndConfirmedThroughTheDisplay)
 {
-    testing_support::TemporaryDataRoot folder;
-    fs::copy(QEL_SHIPPED_DATA_DIR, folder.root, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    const fs::path registryFile = folder.root / "registry";
-    const std::uint16_t port = spd_testing::freePort();
-    ASSERT_NE(port, 0);
-    ASSERT_TRUE(host::Registry(registryFile).writeValue32(UCSWin32::CUCSWin32MGR::settingsKey, "Port", port));
-    testing_support::QelProcess qel({"--headless", "--data", folder.root.string(), "--registry", registryFile.string()}, {});
-    spd_testing::SpdClient tool;
-    ASSERT_TRUE(tool.connectWithin(port, std::chrono::seconds(60))) << qel.output() << qel.errors();
-    ASSERT_TRUE(tool.awaitAnnounced({2}, false, std::chrono::seconds(60))) << qel.output();
-    ASSERT_TRUE(tool.awaitAnnounced({85}, true, std::chrono::seconds(60))) << qel.output();
-    ASSERT_TRUE(qel.waitForOutput("qel is up", std::chrono::seconds(60))) << qel.output();
+    spd_testing::ShippedQel run;
+    ASSERT_NO_FATAL_FAILURE(startForBoxes(run));
+    testing_support::QelProcess& qel = *run.qel;
+    spd_testing::SpdClient& tool = run.client;
 
     const std::string command = script({element("CCmdUICMessageBox", attribute("BoxType", "3") +
                                                                          attribute("Text", text("Is the bobbin full?")) +
                                                                          attribute("RequestedResult", "1"))});
-    char length[16];
-    std::snprintf(length, sizeof length, "%10d", static_cast<int>(command.size()));
-    ASSERT_TRUE(tool.sendMessage(2, "<CSI_Command>" + std::string(length) + command + "</CSI_Command>"));
+    ASSERT_TRUE(sendScript(tool, command));
 
     // The box: the backdrop over the display and the OK button's face.
     const int okX = CUIWinMsgBox::kOkLeft + CUIWinMsgBox::kButtonWidth / 2;
@@ -87,25 +91,15 @@ namespace {
 // the page's text in the box, not the page's name.
 TEST(QelMessageBoxTest, ABoxThatNamesAHelpPageShowsThePage)
 {
-    testing_support::TemporaryDataRoot folder;
-    fs::copy(QEL_SHIPPED_DATA_DIR, folder.root, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    const fs::path registryFile = folder.root / "registry";
-    const std::uint16_t port = spd_testing::freePort();
-    ASSERT_NE(port, 0);
-    ASSERT_TRUE(host::Registry(registryFile).writeValue32(UCSWin32::CUCSWin32MGR::settingsKey, "Port", port));
-    testing_support::QelProcess qel({"--headless", "--data", folder.root.string(), "--registry", registryFile.string()}, {});
-    spd_testing::SpdClient tool;
-    ASSERT_TRUE(tool.connectWithin(port, std::chrono::seconds(60))) << qel.output() << qel.errors();
-    ASSERT_TRUE(tool.awaitAnnounced({2}, false, std::chrono::seconds(60))) << qel.output();
-    ASSERT_TRUE(tool.awaitAnnounced({85}, true, std::chrono::seconds(60))) << qel.output();
-    ASSERT_TRUE(qel.waitForOutput("qel is up", std::chrono::seconds(60))) << qel.output();
+    spd_testing::ShippedQel run;
+    ASSERT_NO_FATAL_FAILURE(startForBoxes(run));
+    testing_support::QelProcess& qel = *run.qel;
+    spd_testing::SpdClient& tool = run.client;
 
     const std::string command = script({element("CCmdUICMessageBox", attribute("BoxType", "1") +
                                                                          attribute("Text", text("htm://m27.htm")) +
                                                                          attribute("RequestedResult", "1"))});
-    char length[16];
-    std::snprintf(length, sizeof length, "%10d", static_cast<int>(command.size()));
-    ASSERT_TRUE(tool.sendMessage(2, "<CSI_Command>" + std::string(length) + command + "</CSI_Command>"));
+    ASSERT_TRUE(sendScript(tool, command));
 
     // The rows of the box's content area that hold dark (text) pixels, once the box is there.
     const int top = CUIWinMsgBox::kBoxTop + 10;
