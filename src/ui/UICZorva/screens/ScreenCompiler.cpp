@@ -1,6 +1,7 @@
 #include "ui/UICZorva/screens/ScreenCompiler.h"
 
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>

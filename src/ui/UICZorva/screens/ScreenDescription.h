@@ -22,7 +22,11 @@
 //     look=L         a look of the description or of the common looks, L or L(args)
 //     help=wNNNN     the context-help topic;  style=NAME  the visual style name
 //     click=A show=A hide=A
-//                    an action for that list; repeated keys append in order
+//                    an action for that list; repeated keys append in order. Show actions
+//                    run each time the widget is shown (added to a shown parent, its card
+//                    becoming the current one), hide actions each time it is hidden: a page's
+//                    "press" actions are its show actions, its "release" actions its hide
+//                    actions. Click actions run only on buttons.
 //     card=N         the widget's card value (selection modes 1 and 2 of its deck)
 //     kitid=N        the kit id (bar-graph markers)
 //     status         forces the kit status 0x8000 (given anyway to widgets with children, decks,
