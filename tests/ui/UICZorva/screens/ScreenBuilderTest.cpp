@@ -270,3 +270,53 @@ TEST_F(ScreenBuilderTest, AnAllocationFailureInTheMiddleLeavesNothingAndTheNextB
     delete again.root;
     EXPECT_EQ(liveSmallObjects(), live);
 }
+
+namespace {
+
+constexpr Node kWiringNodes[] = {
+    {0, "root", "panel", 0, 0, 480, 272, "look=plain"},
+    {1, "early", "button", 0, 0, 40, 40, "look=outline click=log(own) nav=deck:1"},
+    {1, "deck", "deck", 100, 0, 100, 100, "look=plain"},
+    {2, "", "panel", 0, 0, 100, 100, "look=solid"},
+    {2, "", "panel", 0, 0, 100, 100, "look=solid"},
+    {2, "", "panel", 0, 0, 100, 100, "look=solid"},
+    {1, "bound", "panel", 300, 0, 40, 40, "look=plain model=param(54)"},
+};
+constexpr Segment kWiringSegments[] = {{kWiringNodes}};
+// A record may name widgets built after the one it serves.
+constexpr const char* kWiringRecords[] = {"addClick(early, select(deck(deck), 2))", "addClick(early, log(record))"};
+const Description kWiringScreen{"wiring", kWiringSegments, kSolidLooks, kWiringRecords, &testVocabulary()};
+
+}  // namespace
+
+TEST_F(ScreenBuilderTest, WiringRecordsRunInTheirOrderAfterTheNodesOwnWiring)
+{
+    CScreenContent& content = showScreen(kWiringScreen);
+    ASSERT_NE(content.getRoot(), nullptr);
+    tap(centre(content.find("early")));
+    EXPECT_EQ(screenLog(), (std::vector<std::string>{"own", "record"}));
+    EXPECT_EQ(widget<UIF::CUIFCardDeck>(content, "deck")->getModel()->getValue(), 2) << "the record's select after the nav";
+    // Without a window adapter there is no parameter model: the panel keeps its own, and says so.
+    EXPECT_NE(content.find("bound")->getPresentationModel(), nullptr);
+    const std::vector<std::string> lines = traces.texts("UICZorva");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "wiring: bound: the model param(54) cannot be made here");
+}
+
+TEST(ScreenRefNotation, ReferencesReadAndWriteBack)
+{
+    const char* refs[] = {"param(54)", "card(menuDeck, 2)", "sendMsg(CMsgVFMVirtualFunction, '<FunctionId>39</FunctionId> ')",
+                          "select(local(page), -1.5)", "text('it\\'s')", "debugVisible", "fader(0, 300, 0, 1, 400)"};
+    for (const char* text : refs) {
+        CRef ref;
+        std::string error;
+        ASSERT_TRUE(parseRef(text, ref, error)) << text << ": " << error;
+        EXPECT_EQ(ref.format(), text);
+    }
+    CRef ref;
+    std::string error;
+    ASSERT_TRUE(parseRef("select( local ( page ) ,\"x\")", ref, error));
+    EXPECT_EQ(ref.format(), "select(local(page), 'x')");
+    EXPECT_EQ(ref.args[0].args[0].text, "page");
+    for (const char* bad : {"", "select(1", "select(1 2)", "'open", "a(b) c", "+"}) EXPECT_FALSE(parseRef(bad, ref, error)) << bad;
+}
