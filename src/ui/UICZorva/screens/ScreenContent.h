@@ -9,6 +9,12 @@
 // message being handled), one draw request is queued and the content is empty again; without a
 // tree it does nothing. The content does not own a tree it has placed; its destructor leaves
 // the tree to the parent. Window thread only.
+//
+// A window holds one and hands it its adapter (the parameter models, the close action):
+//
+//     CScreenContent m_content{serviceScreen()};           // the setup window: (setupScreen(), true)
+//     void build(PegThing* parent) { m_content.build(parent, this); }
+//     void release() { m_content.release(); }
 #pragma once
 
 #include <string>

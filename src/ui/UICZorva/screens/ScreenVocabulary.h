@@ -4,6 +4,19 @@
 // that makes the object when the tree is built; a window adds its own words in a vocabulary
 // of its own over the base one.
 //
+// A window's words, named by its description (Description::vocabulary):
+//
+//     UIF::IUIFActionCB* makeSrcMode(CBuildContext& context, const CRef& ref)
+//     {
+//         auto* window = dynamic_cast<CUIWinService*>(context.getAdapter());
+//         return window ? window->createActionSrcMode(ref.args[0].toInt()) : nullptr;
+//     }
+//     const CVocabulary& serviceWords()
+//     {
+//         static const CVocabulary words(&CVocabulary::base(), {}, {{"srcMode", "i", &makeSrcMode}});
+//         return words;
+//     }
+//
 // Signatures, one letter per argument, "?" before the optional ones:
 //     i an integer, f a number, s a text (quoted, or a word),
 //     w the id of a widget (d of a deck, l of a list, b of a button, h of an HTML panel),
