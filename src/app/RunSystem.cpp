@@ -58,6 +58,7 @@
 #include "system/SYMI/RunModes.h"
 #include "system/TCS/CTraceControlMGR.h"
 #include "ui/UICZorva/CUICZorvaMGR.h"
+#include "ui/UICZorva/screens/ScreenCheck.h"
 #include "ui/UUII/CUUIWinThreadHolder.h"
 #include "ui/UUIWin32/CUUIWin32MGR.h"
 
@@ -159,6 +160,8 @@ int runSystem(const CSystemSettings& settings)
     // created by name.
     THMI::IWinThread::setInstance(new UUII::CUUIWinThreadHolder);
     registerClasses();
+    // The screen descriptions and the message names they send, checked once (Error lines).
+    UICZorva::screens::checkScreenDescriptions();
     // 5. The file-access factory, rooted at the data folder.
     FSAI::IAbstractFactory::setInstance(new FSAWin32::CFileAccessFactory(settings.dataFolder));
     // 6. The thread manager: names this thread "Main" and reads the thread configuration.

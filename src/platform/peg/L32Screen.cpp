@@ -118,8 +118,11 @@ void L32Screen::FillSpan(const Target& t, const PegRect& clip, int y, int x0, in
     x1 = std::min<int>(x1, clip.wRight);
     if (x0 > x1) return;
     COLORVAL* row = t.pixels + std::int32_t(y) * t.pitch;
+    const unsigned alpha = color >> 24;
     if (mode & CF_TRANSLUCENT) {
         for (int x = x0; x <= x1; ++x) row[x] = mix(row[x], color, 128);
+    } else if (alpha != 0) {
+        for (int x = x0; x <= x1; ++x) row[x] = mix(row[x], color, static_cast<std::uint8_t>(255 - alpha));
     } else {
         std::fill(row + x0, row + x1 + 1, color);
     }
@@ -165,7 +168,10 @@ void L32Screen::Line(PegThing* thing, int x0, int y0, int x1, int y1, COLORVAL c
     int err = dx + dy;
     for (;;) {
         if (width == 1) {
-            if (clip.Contains(x0, y0)) t.pixels[std::int32_t(y0) * t.pitch + x0] = color;
+            if (clip.Contains(x0, y0)) {
+                COLORVAL& pixel = t.pixels[std::int32_t(y0) * t.pitch + x0];
+                pixel = (color >> 24) != 0 ? mix(pixel, color, static_cast<std::uint8_t>(255 - (color >> 24))) : color;
+            }
         } else {
             FillRect(t, clip, PegRect(x0 - before, y0 - before, x0 + after, y0 + after), color, CF_NONE);
         }
@@ -256,7 +262,7 @@ void L32Screen::DrawBitmapAt(const Target& t, const PegRect& clip, int x, int y,
                 out[col] = mix(out[col], kShadow, 96);
             } else if (mode == BMD_GREYED) {
                 const unsigned mean = (PegRed(pixel) + PegGreen(pixel) + PegBlue(pixel)) / 3;
-                const unsigned light = (mean + 255) / 2;
+                const unsigned light = 140 + mean * 100 / 255;
                 out[col] = PegRGB(light, light, light);
             } else {
                 out[col] = pixel & PegRGBMask;
@@ -288,6 +294,7 @@ void L32Screen::DrawText(PegThing* thing, PegPoint where, const char* text, cons
     const PegRect clip = ClipFor(thing, t);
     if (clip.IsEmpty()) return;
     int x = where.x;
+    const std::uint8_t opacity = static_cast<std::uint8_t>(255 - (color.uForeground >> 24));
     for (int i = 0; (count < 0 || i < count) && text[i] != '\0'; ++i) {
         const PegGlyph glyph = PegFindGlyph(font, static_cast<unsigned char>(text[i]));
         if (glyph.width <= 0) continue;
@@ -297,7 +304,7 @@ void L32Screen::DrawText(PegThing* thing, PegPoint where, const char* text, cons
         for (int y = cell.wTop; y <= cell.wBottom; ++y) {
             COLORVAL* row = t.pixels + std::int32_t(y) * t.pitch;
             for (int px = cell.wLeft; px <= cell.wRight; ++px) {
-                const std::uint8_t coverage = PegGlyphCoverage(glyph, px - x, y - where.y);
+                const std::uint8_t coverage = PegScreen::Product(PegGlyphCoverage(glyph, px - x, y - where.y), opacity);
                 if (coverage) row[px] = mix(row[px], color.uForeground, coverage);
             }
         }

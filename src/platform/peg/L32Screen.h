@@ -1,4 +1,7 @@
 // The kit's 32-bit screen driver: both buffers hold 0xAARRGGBB pixels, one row after another.
+// The top byte of a colour given to the primitives (fills, lines, text) is its transparency:
+// alpha a lets a/255 of what lies below show through, 0 is opaque. A greyed bitmap draws each
+// pixel as the grey 140 + (red + green + blue) / 3 x 100 / 255.
 #pragma once
 
 #include <vector>

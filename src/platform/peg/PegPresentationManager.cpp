@@ -154,7 +154,7 @@ PegThing* PegPresentationManager::FindLowestThingContaining(PegThing* start, Peg
         if (!child->StatusIs(PSF_VISIBLE)) continue;
         if (PegThing* found = FindLowestThingContaining(child, point)) return found;
     }
-    return start;
+    return start->TakesPointer() ? start : nullptr;
 }
 
 void PegPresentationManager::CapturePointer(PegThing* thing)

@@ -2,8 +2,10 @@
 // queue until an exit message (21) and hands each to its thing:
 // - a message with a target goes to the target;
 // - pen messages (9, 10, 11) and gestures (42 to 51) go to the holder of the pointer capture,
-//   else to the deepest visible thing under the point; when the thing under the pointer changes,
-//   the old one gets pointer-exit (20) and the new one pointer-enter (19) first;
+//   else to the deepest visible thing under the point that takes the pointer (one that lets
+//   it through leaves it to its later siblings and its parent); when the thing under the
+//   pointer changes, the old one gets pointer-exit (20) and the new one pointer-enter (19)
+//   first;
 // - key messages (32 to 36) go to the thing with the input focus, else to the topmost child;
 // - everything else goes to the presentation manager.
 // Modal windows run a nested loop of the same kind (RunModal) that ends when the window is
@@ -38,8 +40,8 @@ public:
     int LoopDepth() const { return mLoopDepth; }
     bool IsExiting() const { return mExiting; }
 
-    // The deepest visible thing under the point, starting at the thing (null when the point
-    // is not in it).
+    // The deepest visible thing under the point that takes the pointer, starting at the thing
+    // (null when the point is not in it or nothing there takes it).
     PegThing* FindLowestThingContaining(PegThing* start, PegPoint point);
     void CapturePointer(PegThing* thing);
     void ReleasePointer(PegThing* thing);

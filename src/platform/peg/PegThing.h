@@ -46,6 +46,10 @@ public:
     virtual int Message(const PegMessage& mesg);
     // Draws the children (a thing of its own draws nothing else).
     virtual void Draw();
+    // Whether pen messages and gestures that land on the thing stop at it. A thing that lets
+    // them through hands them to what lies beneath it at that point; every thing of the kit
+    // takes them.
+    virtual bool TakesPointer() { return true; }
     virtual void Add(PegThing* what, bool draw = true);
     // As Add, but the child goes last (below its siblings).
     virtual void AddToEnd(PegThing* what, bool draw = true);

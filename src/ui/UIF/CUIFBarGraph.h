@@ -23,6 +23,7 @@ public:
     ~CUIFBarGraph() override;
 
     int Message(const PegMessage& mesg) override;
+    bool TakesPointer() override { return m_interactive || CUIFWidget::TakesPointer(); }
     CUIFWidget* clone() override;
     std::int32_t getStateIndex() override { return kNormal; }
     CUIFPresentationModel* getPresentationModel() override { return m_model.get(); }

@@ -85,7 +85,7 @@ void CUIFButton::drawDecoration(std::int32_t style, const CUIFColor& fill)
         PegRect inner = mReal.Shrunk(1);
         inner.wRight = std::max(inner.wRight, inner.wLeft);
         inner.wBottom = std::max(inner.wBottom, inner.wTop);
-        Rectangle(inner, PegColor(buttonRgbOf(fill), buttonRgbOf(fill), fill.getFillFlags()), 0);
+        Rectangle(inner, PegColor(fill.getValue(), fill.getValue(), fill.getFillFlags()), 0);
     }
     const auto lines = [this](const CUIFColor& colour, std::initializer_list<Segment> segments) {
         for (const Segment& s : segments) Line(s.x0, s.y0, s.x1, s.y1, buttonRgbOf(colour), 1);

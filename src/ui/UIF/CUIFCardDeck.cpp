@@ -251,13 +251,12 @@ void CUIFCardDeck::onModelChanged()
                 j += 1;
             }
         } else if (m_mode == kProportional) {
-            if (count) {
-                std::int64_t index = 0;
-                const float range = m_model->getMax() - minimum;
-                if (range > 0) index = std::int64_t(std::trunc(double(count) * (value - minimum) / range));
-                if (index >= std::int64_t(count)) index = std::int64_t(count) - 1;
-                if (index < 0) index = 0;
-                show(m_cards[std::size_t(index)].get(), false);
+            // A value below the range (or not a number) picks no card.
+            const float range = m_model->getMax() - minimum;
+            double position = range > 0 ? std::trunc(double(count) * (value - minimum) / range) : 0.0;
+            if (count && position >= 0.0) {
+                if (position >= double(count)) position = double(count) - 1;
+                show(m_cards[std::size_t(position)].get(), false);
                 matched = true;
             }
         } else {
@@ -268,12 +267,12 @@ void CUIFCardDeck::onModelChanged()
                     break;
                 }
             }
-            if (!matched && m_mode == kByValueOrFirst && count) {
-                show(m_cards.front().get(), false);
+            if (!matched && (m_mode == kByValueOrFirst || m_mode == kByValueOrLast) && count) {
+                show((m_mode == kByValueOrFirst ? m_cards.front() : m_cards.back()).get(), false);
                 matched = true;
             }
         }
-        if (m_current && (!isVisible() || (!matched && (m_mode == kByIndex || m_mode == kByValue)))) {
+        if (m_current && (!isVisible() || (!matched && (m_mode == kByIndex || m_mode == kByValue || m_mode == kProportional)))) {
             PegThing::Remove(m_current->getWidget(), false);
             m_current = nullptr;
         }

@@ -1,10 +1,11 @@
 // A widget that holds cards (one widget each) and shows exactly one as its child: the card its
 // page model selects. Selection modes: 0 by index (value − minimum; a popup-panel card shows
 // over the card before it), 1 by card value (the card widget's step value), 2 by card value
-// with the first card as fall-back, 3 proportional over the model's range; modes 1 to 3 lock
-// next and previous. Auto-paging moves on every period (kit ticks) and, while a card is shown,
-// glides its children that have an id toward the places of the children with the same id on
-// the next card. Cards own their widgets.
+// with the first card as fall-back, 3 proportional over the model's range (no card below it),
+// and the screen definitions' mode 2, by card value with the last card as fall-back; every
+// mode but 0 locks next and previous. Auto-paging moves on every period (kit ticks) and, while
+// a card is shown, glides its children that have an id toward the places of the children with
+// the same id on the next card. Cards own their widgets.
 #pragma once
 
 #include <memory>
@@ -18,7 +19,7 @@ namespace UIF {
 
 class CUIFCardDeck : public CUIFWidget {
 public:
-    enum Mode : std::int32_t { kByIndex = 0, kByValue = 1, kByValueOrFirst = 2, kProportional = 3 };
+    enum Mode : std::int32_t { kByIndex = 0, kByValue = 1, kByValueOrFirst = 2, kProportional = 3, kByValueOrLast = 4 };
 
     class CCardMotion {
     public:
@@ -97,6 +98,10 @@ public:
     void setAutoCycle(std::int32_t ticks);
     void setAutoAdvance(std::int32_t ticks);
     void setPagingLocked(std::int32_t mode) { m_mode = mode; }
+    // The selection mode as the screen definitions number it: 0, 1 and 3 as above, 2 by card
+    // value with the last card as fall-back.
+    void setSelectionMode(std::int32_t mode) { m_mode = mode == kByValueOrFirst ? kByValueOrLast : mode; }
+    std::int32_t getSelectionMode() const { return m_mode == kByValueOrLast ? kByValueOrFirst : m_mode; }
     void setNextButton(CUIFWidget* button);
     void setPreviousButton(CUIFWidget* button);
     bool canGoNext();

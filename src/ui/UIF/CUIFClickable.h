@@ -29,6 +29,7 @@ public:
     ~CUIFClickable() override;
 
     int Message(const PegMessage& mesg) override;
+    bool TakesPointer() override { return true; }
     bool isEnabled() override;
     bool isVisible() override;
     void drawContent() override;

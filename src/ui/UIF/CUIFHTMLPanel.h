@@ -37,6 +37,7 @@ public:
     static void operator delete(void* block);
 
     int Message(const PegMessage& mesg) override;
+    bool TakesPointer() override { return true; }
     std::int32_t getKind() override { return kPanel; }
     void drawContent() override;
     // Parses and lays out the page when it is not yet, then takes the page's height.

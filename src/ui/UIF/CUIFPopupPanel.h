@@ -20,6 +20,7 @@ public:
     static void operator delete(void* block);
 
     int Message(const PegMessage& mesg) override;
+    bool TakesPointer() override { return true; }
     // Redraws where it lay, and leaves its parent.
     void close();
     static const char* getStyleName(const CUIFWidget* widget) { return widget ? widget->getStyleName() : nullptr; }

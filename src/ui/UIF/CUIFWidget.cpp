@@ -26,9 +26,10 @@ bool isDerived(std::int32_t index)
     return index == CUIFWidget::kDisabled || index == CUIFWidget::kSelectedDisabled || index == CUIFWidget::kActiveDisabled;
 }
 
+// With its alpha: the screen lets that much of what lies below show through.
 COLORVAL widgetRgbOf(const CUIFColor& colour)
 {
-    return colour.getValue() & PegRGBMask;
+    return colour.getValue();
 }
 
 }  // namespace
@@ -48,6 +49,7 @@ CUIFWidget::CUIFWidget(const CUIFWidget& source)
     : PegThing(source.Id(), source.Style()),
       CUIFModelCB(),
       IUIFBitmapCB(),
+      m_absorbsPointer(source.m_absorbsPointer),
       m_height(source.m_height),
       m_helpTopic(source.m_helpTopic),
       m_x(source.m_x),

@@ -13,6 +13,11 @@
 // a timed action, and the nested actions that start, stop and free things. Texts are placed and
 // wrapped by drawText (CUIFWidgetText.cpp).
 //
+// Touches go to the topmost widget under the point that takes them: clickables, HTML panels,
+// popup panels, interactive bar graphs, widgets with pointer or gesture callbacks or an animated
+// picture, and widgets marked absorbing. Other panels, decks and cards let a touch through to
+// what lies beneath them.
+//
 // Every widget sets the kit's type byte to 80 ("P"), by which code walking the kit's tree knows
 // widgets. Window thread only.
 #pragma once
@@ -79,6 +84,8 @@ public:
 
     int Message(const PegMessage& mesg) override;
     void Draw() override;
+    // Marked absorbing, with pointer or gesture callbacks, or animating a picture it may toggle.
+    bool TakesPointer() override;
 
     virtual void setAspect(CUIFVisualAspect* aspect);
     virtual CUIFWidget* clone() = 0;
@@ -141,6 +148,9 @@ public:
     void setFlashTime(std::int32_t ms);
     std::int32_t getFlashTime() const { return m_flashTime; }
     void clearStyleFlag8() { Style(Style() & ~0x0008); }
+    // A widget marked absorbing takes every touch on it, also where nothing of it reacts.
+    void setAbsorbsPointer(bool on) { m_absorbsPointer = on; }
+    bool getAbsorbsPointer() const { return m_absorbsPointer; }
 
     static void setVisualStyleRegistry(IUIFVisualStyleHook* registry);
     static IUIFVisualStyleHook* getVisualStyleRegistry();
@@ -218,6 +228,7 @@ private:
     int handleWidgetMessage(const PegMessage& mesg);
     void drawCutCorners(const PegColor& brush);
 
+    bool m_absorbsPointer = false;
     std::int32_t m_flashTime = 0;
     std::int16_t m_height;
     const char* m_helpTopic = nullptr;

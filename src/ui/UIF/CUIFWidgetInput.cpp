@@ -119,6 +119,12 @@ void CUIFWidget::notifyPressObservers(CUIFWidget* widget)
     for (const auto& observer : observers) observer->execute(widget);
 }
 
+bool CUIFWidget::TakesPointer()
+{
+    if (m_absorbsPointer || (isWatching() && allowsPlayPause())) return true;
+    return !m_pointerDownCBs.empty() || !m_pointerUpCBs.empty() || !m_pointerMoveCBs.empty() || !m_gestureCBs.empty();
+}
+
 // Messages
 
 int CUIFWidget::Message(const PegMessage& mesg)
