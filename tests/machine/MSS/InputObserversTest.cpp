@@ -39,7 +39,8 @@ TEST_F(SpeedSensorTest, AnInputMinimumAbove0IsSubtractedOnce)
     ASSERT_TRUE(start());
     for (const auto& [raw, value] : {std::pair{105u, 0u}, std::pair{140u, 117u}, std::pair{175u, 235u}, std::pair{255u, 235u}}) {
         std::uint32_t scaled = 0;
-        onMss([&] { scaled = sensor().getFootControlObserver()->scaleForward(raw); });
+        const std::uint32_t input = raw;
+        onMss([&] { scaled = sensor().getFootControlObserver()->scaleForward(input); });
         EXPECT_EQ(scaled, value) << raw;
     }
 }
@@ -62,7 +63,8 @@ TEST_F(CorrectedSliderTest, TheCorrectionsCutDeadZonesOffBothEndsOfTheSlider)
     for (const auto& [raw, mapped] : {std::pair{0u, 0u}, std::pair{9u, 0u}, std::pair{10u, 0u}, std::pair{127u, 126u},
                                       std::pair{245u, 255u}, std::pair{255u, 255u}}) {
         std::uint32_t value = 0;
-        onMss([&] { value = sensor().getSliderObserver()->map(raw); });
+        const std::uint32_t input = raw;
+        onMss([&] { value = sensor().getSliderObserver()->map(input); });
         EXPECT_EQ(value, mapped) << raw;
     }
 }
