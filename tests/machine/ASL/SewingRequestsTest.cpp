@@ -161,7 +161,7 @@ TEST_F(SewingRequestsTest, ARunIsSewnUnderTheLockAndEveryRequestIsAnsweredWithIt
         const std::size_t seenBefore = control->seen().size();
         const std::uint32_t start = request(command);
         EXPECT_TRUE(in(CASL::kRunning));
-        asl->run([&] { EXPECT_EQ(asl_->getFoot().sensorData.getStartSewing(), byFootControl); });
+        asl->run([&, byFootControl = byFootControl] { EXPECT_EQ(asl_->getFoot().sensorData.getStartSewing(), byFootControl); });
         ASSERT_GT(namedMoves().size(), movesBefore);
         EXPECT_EQ(namedMoves()[movesBefore], kStartStitch);
         EXPECT_NE(left.letters().find('1'), std::string::npos);

@@ -142,7 +142,7 @@ TEST_F(CurrentObserverTest, OverCurrentControlSamplesEvery10Ms)
 {
     for (const auto& [start, reads] : {std::pair{true, 10}, std::pair{false, 1}}) {
         auto& control = makeOn<UMSI::CMsgUMSOverCurrentControl::CMsgUMSOverCurrentControlSender>(tst);
-        tst.run([&] { control.send(start); });
+        tst.run([&, start = start] { control.send(start); });
         settle();
         current.reads = 0;
         advance(100ms);

@@ -104,7 +104,7 @@ TEST_F(CUIModelTextTest, BackspaceTakesACharacterReferenceWhole)
     };
     CUIModelText& line = model(CUIModelText::kTextMode);
     for (const auto& [before, after] : table) {
-        ui.run([&] {
+        ui.run([&, before = before, after = after] {
             line.setText(before);
             line.backSpace();
             EXPECT_STREQ(line.getText(), after) << before;
@@ -207,12 +207,14 @@ TEST_F(CUIModelTextTest, TheKnobScrollsAShownPageWithinThePanel)
     const std::array<std::int32_t, 3> turns[] = {{10, 20, 100}, {5, 20, 150}, {0, 0, 150}, {7, -1, 150}, {40, 20, 300}, {-100, 20, 0}};
     messaging_testing::Worker knob = worker("KNOB");
     for (const auto& [delta, ticks, after] : turns) {
-        knob.run([&] {
+        knob.run([&, delta = delta, ticks = ticks] {
             MIEI::CMsgMIEEncoderValueChanged::CMsgMIEEncoderValueChangedSender sender;
             sender.send(1, delta, ticks);
         });
         ui.flush();
-        ui.run([&] { EXPECT_EQ(scroll->getValue(), float(after)) << delta << "/" << ticks; });
+        ui.run([&, delta = delta, ticks = ticks, after = after] {
+            EXPECT_EQ(scroll->getValue(), float(after)) << delta << "/" << ticks;
+        });
     }
     ui.run([&] {
         page.setText("htm://m3.htm");
