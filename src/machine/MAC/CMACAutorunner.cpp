@@ -8,6 +8,7 @@
 #include "commands/CMDI/CCmdExecuter.h"
 #include "machine/MAC/CModeController.h"
 #include "machine/MAC/TraceChannel.h"
+#include "persistence/FSAI/IAbstractFactory.h"
 #include "platform/Registry.h"
 #include "serialisation/SERI/CTextFileFormat.h"
 #include "serialisation/SERI/CTextFileInput.h"
@@ -57,9 +58,18 @@ void CMACAutorunner::serialize(SERI::ISerContext& context)
 bool CMACAutorunner::load()
 {
     SERI::CTextFileInput in(kFileName, kDevice, SERI::kFormatByPath, 0);
-    if (!in.isOK()) return false;
+    if (!in.isOK()) {
+        // No file is the rule; a file that is there without a byte is said.
+        FSAI::IAbstractFactory* files = FSAI::IAbstractFactory::getInstance();
+        if (files != nullptr && files->exists(std::string(kDevice) + kFileName)) {
+            trace(TCSI::Level::Warning, "autorun.xml is empty: the start goes on as without it");
+        }
+        return false;
+    }
     in.streamComplexType(*this);
-    return in.getState() == SERI::IStreamer::kStateGood;
+    if (in.getState() == SERI::IStreamer::kStateGood) return true;
+    trace(TCSI::Level::Warning, "autorun.xml does not hold one whole autorunner: the start goes on as without it");
+    return false;
 }
 
 bool CMACAutorunner::getModes(std::int32_t& runMode, std::int32_t& sub) const

@@ -8,10 +8,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "framework/OXF/OMReactive.h"
 #include "persistence/PLA/CClassCatalog.h"
+#include "persistence/PLA/CObjectArchive.h"
 #include "persistence/PLAI/IStorageHandler.h"
 
 namespace SERI {
@@ -67,6 +69,8 @@ private:
     // when the class is not in the catalogue.
     bool inSession(const SERI::IComplexType& object,
                    const std::function<bool(CStorageSession&, CObjectArchive&, const IClassClass&)>& work);
+    // Records of classes the catalogue lacks, each traced once.
+    void reportUnknownClasses(const CObjectArchive& archive);
     bool doLoadObject(SERI::IComplexType& object);
     std::int32_t doStoreObject(SERI::IComplexType& object);
     // Puts the records streamed at a call into the archive.
@@ -76,6 +80,9 @@ private:
 
     CClassCatalog m_catalogue;
     const std::string m_archivePath;
+    // The archive is read for every request: its damage is traced once.
+    CObjectArchive::CReportedDamage m_reported;
+    std::set<CObjectArchive::CKey> m_unknownReported;
     // Taken when made: the thread object is gone once its thread has ended.
     const std::uint32_t m_threadId;
 };

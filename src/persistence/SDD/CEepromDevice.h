@@ -87,7 +87,11 @@ private:
     bool repairMisSized(const SDDWin32::CFileIicDevice& file, const std::string& head, std::int64_t length);
     bool hasLayout(bool& readable);
     bool readStoredBlock(std::string& bytes, bool& retry);
-    bool readCopy(std::uint32_t values, std::uint32_t crc, SDDI::CStitchCounterData& record);
+    // A counter copy: read with a matching check, read with a failing one, or not read.
+    enum class CCopy { Valid, Failing, Unread };
+    CCopy readCopy(std::uint32_t values, std::uint32_t crc, SDDI::CStitchCounterData& record);
+    CCopy readCopyWithTries(std::uint32_t values, std::uint32_t crc, SDDI::CStitchCounterData& record);
+    // The copy's values and its check in one transfer.
     bool writeCopy(std::uint32_t values, std::uint32_t crc, const SDDI::CStitchCounterData& record);
     // The word's address in the service data; false (traced) for an offset outside it.
     static bool fixedDataAddress(std::int32_t offset, std::uint32_t& address);
