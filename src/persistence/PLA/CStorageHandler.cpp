@@ -193,14 +193,25 @@ bool CStorageHandler::doLoadObject(SERI::IComplexType& object)
                       object.getName(), ": the class catalogue ", m_catalogue.getFileName(), " could not be read");
         }
     }
+    const CObjectArchive::CKey key{object.getName(), object.getObjectId()};
     const bool loaded = inSession(object, [&](CStorageSession& session, CObjectArchive&, const IClassClass& record) {
-        return session.load(object, record, object.getObjectId());
+        const bool read = session.load(object, record, key.second);
+        std::lock_guard guard(m_loadedFromLock);
+        m_loadedFrom[key] = session.getLoadedFrom();
+        return read;
     });
     if (!loaded) {
         QEL_TRACE(PLA::traceChannel(), TCSI::Level::Warning, TCSI::Category::Default, kLoadFailedText,
                   object.getName(), kLoadFailedEnd);
     }
     return loaded;
+}
+
+std::string CStorageHandler::getLoadedFrom(const SERI::IComplexType& object) const
+{
+    std::lock_guard guard(m_loadedFromLock);
+    const auto found = m_loadedFrom.find({object.getName(), object.getObjectId()});
+    return found == m_loadedFrom.end() ? std::string() : found->second;
 }
 
 std::int32_t CStorageHandler::doStoreObject(SERI::IComplexType& object)

@@ -79,8 +79,10 @@ bool CStorageSession::load(SERI::IComplexType& object, const IClassClass& record
                   m_archive.getPath(), ": the stored ", record.getClassName(), " ", id, " does not read; ",
                   importFile.empty() ? std::string("it has no import file") : "its import file " + importFile + " is used");
     }
+    const bool fromArchive = loaded;
     if (!loaded) loaded = loadFromImportFile(object, record, id);
     if (loaded) object.setObjectId(id);
+    if (m_depth == 1) m_loadedFrom = !loaded ? std::string() : fromArchive ? m_archive.getPath() : importFileOf(record, id);
     return loaded;
 }
 

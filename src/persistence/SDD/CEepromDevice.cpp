@@ -353,7 +353,7 @@ bool CEepromDevice::readStoredBlock(std::string& bytes, bool& retry)
     if (size == kWriteInProgress || size == 0) return false;
     if (size < 0 || static_cast<std::uint32_t>(size) > kMaxStoredBlock) {
         QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
-                  "CEepromDevice::readParamData: stored size out of range: ", size);
+                  "CEepromDevice::readParamData: the size of the parameter block in EEPROM is out of range: ", size);
         return false;
     }
     retry = true;
@@ -361,7 +361,7 @@ bool CEepromDevice::readStoredBlock(std::string& bytes, bool& retry)
     if (!readBytes(kParamData, static_cast<std::uint32_t>(size), stored)) return false;
     if (inflateBlock(stored, bytes)) return true;
     QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
-              "CEepromDevice::readParamData: the stored block does not inflate");
+              "CEepromDevice::readParamData: the parameter block in EEPROM does not inflate");
     return false;
 }
 
@@ -466,7 +466,7 @@ bool CEepromDevice::readStitchCounter(SDDI::CStitchCounterData& record)
         return true;
     }
     QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
-              "CEepromDevice: neither copy of the stitch counter is valid");
+              "CEepromDevice: neither copy of the stitch counter in EEPROM is valid");
     return false;
 }
 
