@@ -68,7 +68,7 @@ int programMain(int argc, const char* const* argv, const char* shippedData)
     const int result = runSystem(settings);
     signals.stop();
     // A thread that outlived the system may still be storing: its file is finished or left whole.
-    FSAI::CStoresInFlight::endAll(std::chrono::seconds(2));
+    FSAI::CStoresInFlight::endAll(std::chrono::seconds(3));
     if (result == exitAfterFatalError) {
         std::fprintf(stderr,
                      "qel: the system ended after a fatal error: the lines above name the cause, as a rule a file of "

@@ -8,6 +8,7 @@
 #include "commands/CMDI/CCmdExecuter.h"
 #include "machine/MAC/CModeController.h"
 #include "machine/MAC/TraceChannel.h"
+#include "persistence/FSAI/FileBytes.h"
 #include "persistence/FSAI/IAbstractFactory.h"
 #include "platform/Registry.h"
 #include "serialisation/SERI/CTextFileFormat.h"
@@ -58,17 +59,18 @@ void CMACAutorunner::serialize(SERI::ISerContext& context)
 bool CMACAutorunner::load()
 {
     SERI::CTextFileInput in(kFileName, kDevice, SERI::kFormatByPath, 0);
-    if (!in.isOK()) {
-        // No file is the rule; a file that is there without a byte is said.
-        FSAI::IAbstractFactory* files = FSAI::IAbstractFactory::getInstance();
-        if (files != nullptr && files->exists(std::string(kDevice) + kFileName)) {
-            trace(TCSI::Level::Warning, "autorun.xml is empty: the start goes on as without it");
-        }
-        return false;
+    if (in.isOK()) {
+        in.streamComplexType(*this);
+        if (in.getState() == SERI::IStreamer::kStateGood) return true;
     }
-    in.streamComplexType(*this);
-    if (in.getState() == SERI::IStreamer::kStateGood) return true;
-    trace(TCSI::Level::Warning, "autorun.xml does not hold one whole autorunner: the start goes on as without it");
+    // No file is the rule; a file that is there and does not read is said.
+    FSAI::IAbstractFactory* files = FSAI::IAbstractFactory::getInstance();
+    const std::string path = std::string(kDevice) + kFileName;
+    if (files == nullptr || !files->exists(path)) return false;
+    std::string bytes;
+    const bool empty = FSAI::readFileBytes(path, bytes, 1) && bytes.empty();
+    trace(TCSI::Level::Warning, empty ? "autorun.xml is empty: the start goes on as without it"
+                                      : "autorun.xml does not hold one whole autorunner: the start goes on as without it");
     return false;
 }
 
