@@ -344,7 +344,7 @@ bool CEepromDevice::write(std::int32_t index, std::int32_t value)
     return isHeaderField(index) && isUsable() && writeLong(fieldOffset(index), value);
 }
 
-bool CEepromDevice::readStoredBlock(std::string& bytes, bool& retry)
+bool CEepromDevice::readStoredBlock(std::string& bytes, bool& retry, bool lastTry)
 {
     retry = true;
     std::int32_t size = 0;
@@ -360,8 +360,11 @@ bool CEepromDevice::readStoredBlock(std::string& bytes, bool& retry)
     std::string stored;
     if (!readBytes(kParamData, static_cast<std::uint32_t>(size), stored)) return false;
     if (inflateBlock(stored, bytes)) return true;
-    QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
-              "CEepromDevice::readParamData: the parameter block in EEPROM does not inflate");
+    // Said once, when the tries are over.
+    if (lastTry) {
+        QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
+                  "CEepromDevice::readParamData: the parameter block in EEPROM does not inflate");
+    }
     return false;
 }
 
@@ -370,7 +373,7 @@ bool CEepromDevice::readParamData(std::string& bytes)
     OSSI::CMutexGuard guard(getLock());
     bool retry = true;
     for (int attempt = 0; attempt < kTries && retry; ++attempt) {
-        if (readStoredBlock(bytes, retry)) return true;
+        if (readStoredBlock(bytes, retry, attempt + 1 == kTries)) return true;
     }
     return false;
 }
