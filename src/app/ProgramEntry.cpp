@@ -1,5 +1,6 @@
 #include "app/ProgramEntry.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -8,6 +9,7 @@
 #include "app/CDataFolderLock.h"
 #include "app/CProgramOptions.h"
 #include "app/RunSystem.h"
+#include "persistence/FSAI/CStoresInFlight.h"
 #include "platform/HeapUse.h"
 #include "platform/Keyboard.h"
 #include "platform/Registry.h"
@@ -69,6 +71,8 @@ int programMain(int argc, const char* const* argv, const char* shippedData)
     }
     const int result = runSystem(settings);
     signals.stop();
+    // A thread that outlived the system may still be storing: its file is finished or left whole.
+    FSAI::CStoresInFlight::endAll(std::chrono::seconds(3));
     if (result == exitAfterFatalError) {
         std::fprintf(stderr,
                      "qel: the system ended after a fatal error: the lines above name the cause, as a rule a file of "

@@ -118,7 +118,9 @@ TEST_F(CCCVMGRTest, AStringThatNamesNoItemFailsTheStartAfterNamingEveryOne)
         conditionSets(conditionSet("A", {"FeedDogRaisd"}) + conditionSet("B", {"FeedDogRaised", "Presserfoot"}));
     EXPECT_FALSE(start(&sets));
     EXPECT_EQ(lines.texts("CCV"), (std::vector<std::string>{"Unknown Condition: FeedDogRaisd", "Unknown Condition: Presserfoot",
-                                                            "ConditionSets are containing invalid Condition-Strings!"}));
+                                                            "ConditionSets are containing invalid Condition-Strings!",
+                                                            "CCV_ConditionSets read from CCV_ConditionSets1.xml names "
+                                                            "conditions that are no items"}));
 }
 
 TEST_F(CCCVMGRTest, WithoutStoredSetsTheStartFails)

@@ -162,6 +162,10 @@ TEST_F(CPlatformEmulatorMGRTest, WithoutItsNamespaceTheEmulatorRunsOnTheBuiltInO
     EXPECT_TRUE(wasTraced("V:\\Missing1.xml: the expression namespace file cannot be read"));
     EXPECT_TRUE(wasTraced("V:\\Missing1.xml: the expression namespace is refused; the emulator runs on the built-in namespace"));
     EXPECT_TRUE(IOPI::IIOPointMGR::getInstance()->existsIOPoint("diPowerDownDetection"));
+    // The built-in namespace is the shipped one: the machine runs whole on it.
+    for (const char* point : {"stPresserFoot", "stThreadTension", "uartKmt"}) {
+        EXPECT_TRUE(IOPI::IIOPointMGR::getInstance()->existsIOPoint(point)) << point;
+    }
     EXPECT_TRUE(IOPI::IIOPointMGR::getInstance()->existsIOPoint("IO_IicDevice"));
 }
 

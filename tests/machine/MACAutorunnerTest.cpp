@@ -121,8 +121,10 @@ INSTANTIATE_TEST_SUITE_P(
         AutorunCase{"NoFile", std::nullopt, {0, 0}, true, nullptr, false},
         AutorunCase{"AnotherObject", std::string("<OBJECT><CCmdComposite ID=\"0\" VERSION=\"0\"><Commands SIZE=\"0\">"
                                                  "</Commands></CCmdComposite></OBJECT>"),
-                    {0, 0}, true, nullptr, false},
-        AutorunCase{"NotAnObject", std::string("MainMode=Service"), {0, 0}, true, nullptr, false},
+                    {0, 0}, true, "autorun.xml does not hold one whole autorunner", false},
+        AutorunCase{"NotAnObject", std::string("MainMode=Service"), {0, 0}, true,
+                    "autorun.xml does not hold one whole autorunner", false},
+        AutorunCase{"Empty", std::string(), {0, 0}, true, "autorun.xml is empty", false},
         // A mode the system manager cannot enter: the controller takes sewing instead.
         AutorunCase{"Lomvara", autorunFile("Lomvara", "", ""), {0, 0}, false,
                     "Mode change to run mode 7, sub-mode 1 is refused", false},

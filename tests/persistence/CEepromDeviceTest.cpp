@@ -9,6 +9,7 @@
 #include "io/IOPI/IIOPointMGR.h"
 #include "io/IOPI/IStreamerClientCB.h"
 #include "io/IOPMgr/CIOPointMGR.h"
+#include "persistence/FSAI/FileBytes.h"
 #include "persistence/SDD/CEepromDevice.h"
 #include "persistence/SDD/CEepromLayout.h"
 #include "persistence/SDDI/CStitchCounterData.h"
@@ -408,11 +409,63 @@ TEST_F(CEepromDeviceTest, CounterIsAnsweredFromTheBackupWhenThePrimaryCopyIsDama
     EXPECT_NE(out.find("Could not read stitch counter and operation time. Try read from backup"), std::string::npos)
         << out;
 
+    // Both copies failing: nothing is answered.
+    patchImage(layout::kPrimaryCounter + 5, flipped);
     patchImage(layout::kBackupCrc, "\x01\x02\x03\x04");
     record = counters(3);
     captureStdout([&] { read = eeprom.readStitchCounter(record); });
     EXPECT_FALSE(read);
     EXPECT_EQ(record, counters(3));
+}
+
+// Whether each counter copy of the image matches its check.
+std::pair<bool, bool> counterCopiesHold(const std::string& image)
+{
+    const auto holds = [&image](std::uint32_t values, std::uint32_t crc) {
+        return static_cast<std::uint32_t>(longAt(image, crc)) == FSAI::crcOfBytes(image.substr(values, layout::kCounterSize));
+    };
+    return {holds(layout::kPrimaryCounter, layout::kPrimaryCrc), holds(layout::kBackupCounter, layout::kBackupCrc)};
+}
+
+TEST_F(CEepromDeviceTest, AStoreCutShortAfterAnyTransferLeavesBothCounterCopiesWhole)
+{
+    for (int transfers = 0; transfers <= 4; ++transfers) {
+        SCOPED_TRACE(transfers);
+        ASSERT_TRUE(eeprom.writeStitchCounter(counters(1000), true));
+        iic.writesLeft = transfers;
+        captureStdout([&] { eeprom.writeStitchCounter(counters(2000), true); });
+        iic.writesLeft = -1;
+        EXPECT_EQ(counterCopiesHold(image()), std::make_pair(true, true));
+        SDDI::CStitchCounterData record;
+        ASSERT_TRUE(eeprom.readStitchCounter(record));
+        EXPECT_TRUE(record == counters(1000) || record == counters(2000));
+    }
+}
+
+// A read that finds one copy failing its check repairs it from the other, and says so once.
+TEST_F(CEepromDeviceTest, AReadRepairsACounterCopyThatFailsItsCheckFromTheOther)
+{
+    const struct {
+        std::uint32_t damaged;
+        const char* said;
+    } cases[] = {{layout::kBackupCounter + 2, "the backup copy of the stitch counter in EEPROM fails its check; it is repaired from "
+                                              "the primary copy"},
+                 {layout::kPrimaryCounter + 2, "the primary copy of the stitch counter in EEPROM fails its check; it is repaired "
+                                               "from the backup copy"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        ASSERT_TRUE(eeprom.writeStitchCounter(counters(500), true));
+        patchImage(c.damaged, "\x7F");
+        SDDI::CStitchCounterData record;
+        std::string out = captureStdout([&] { ASSERT_TRUE(eeprom.readStitchCounter(record)); });
+        EXPECT_EQ(record, counters(500));
+        EXPECT_NE(out.find(c.said), std::string::npos) << out;
+        EXPECT_EQ(counterCopiesHold(image()), std::make_pair(true, true));
+        EXPECT_EQ(image().substr(layout::kPrimaryCounter, layout::kCounterSize),
+                  image().substr(layout::kBackupCounter, layout::kCounterSize));
+        out = captureStdout([&] { ASSERT_TRUE(eeprom.readStitchCounter(record)); });
+        EXPECT_EQ(out.find("fails its check"), std::string::npos) << out;
+    }
 }
 
 TEST_F(CEepromDeviceTest, StoreWithoutBackupWritesThePrimaryCopyOnly)

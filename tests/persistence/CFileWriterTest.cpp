@@ -4,8 +4,11 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
+#include "persistence/FSAI/CStoresInFlight.h"
 #include "persistence/FSAI/IFileEnumerator.h"
 #include "persistence/FSAI/IReader.h"
 #include "persistence/FSAI/IWriter.h"
@@ -142,6 +145,62 @@ TEST_F(CFileWriterTest, KillDuringRepeatedStoresLeavesAWholeFile)
     const int n = std::stoi(stored.substr(6));
     EXPECT_GE(n, 19);
     EXPECT_EQ(stored, storeContent(n));
+}
+
+// The end of the process: a store under way is abandoned whole (its temporary file goes, the
+// old file stays), and none begins any more.
+TEST_F(CFileWriterTest, TheEndOfTheProcessAbandonsAStoreInFlightAndBeginsNone)
+{
+    writeFile(root / "UserSettings.oba", "old content");
+    std::unique_ptr<IWriter> writer(files().openWriter(0, "UserSettings.oba", true));
+    ASSERT_TRUE(writer->isGood());
+    EXPECT_EQ(writer->write("new", 3), 3);
+    ASSERT_EQ(rootFiles().size(), 2u);
+    EXPECT_TRUE(FSAI::CStoresInFlight::endAll(std::chrono::seconds(1)));
+    EXPECT_EQ(rootFiles(), std::vector<std::string>{"UserSettings.oba"});
+    EXPECT_FALSE(writer->close());
+    EXPECT_EQ(readFile(root / "UserSettings.oba"), "old content");
+    std::unique_ptr<IWriter> later(files().openWriter(0, "UserSettings.oba", true));
+    EXPECT_FALSE(later->isGood());
+    later.reset();
+    FSAI::CStoresInFlight::reopen();
+    EXPECT_EQ(rootFiles(), std::vector<std::string>{"UserSettings.oba"});
+    std::unique_ptr<IWriter> again(files().openWriter(0, "UserSettings.oba", true));
+    EXPECT_EQ(again->write("new", 3), 3);
+    EXPECT_TRUE(again->close());
+    EXPECT_EQ(readFile(root / "UserSettings.oba"), "new");
+}
+
+// A process that ends while another thread stores over and over leaves a whole file and no
+// temporary file, however the end meets the store.
+TEST_F(CFileWriterTest, AProcessEndingWhileAThreadStoresLeavesAWholeFileAndNoTemporary)
+{
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::thread([this] {
+                for (int n = 0;; ++n) {
+                    std::unique_ptr<IWriter> writer(files().openWriter(0, "UserSettings.oba", true));
+                    const std::string content = storeContent(n);
+                    for (std::size_t at = 0; at < content.size(); at += 4096)
+                        writer->write(content.data() + at, static_cast<std::int32_t>(std::min<std::size_t>(4096, content.size() - at)));
+                }
+            }).detach();
+            std::this_thread::sleep_for(std::chrono::microseconds(500 * round));
+            FSAI::CStoresInFlight::endAll(std::chrono::seconds(5));
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        std::vector<std::string> names = rootFiles();
+        EXPECT_LE(names.size(), 1u) << names.back();
+        if (names.empty()) continue;
+        const std::string stored = readFile(root / "UserSettings.oba");
+        EXPECT_EQ(stored, storeContent(std::stoi(stored.substr(6))));
+    }
 }
 
 }  // namespace

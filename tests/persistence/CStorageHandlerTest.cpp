@@ -316,6 +316,101 @@ TEST_F(CStorageHandlerTest, ARecordThatFailsItsCheckCostsThatRecordOnly)
     EXPECT_TRUE(kept.contains("TestCfg", 3));
 }
 
+// A stored object that does not read (a record it refers to failed its check) costs only
+// itself: it falls back to its import file, and the file is named.
+TEST_F(CStorageHandlerTest, AStoredObjectWhoseReferredRecordIsDamagedFallsBackToItsImportFile)
+{
+    testing_support::writeFile(
+        root / "TestPacker3.xml",
+        xmlenv("<TestPacker ID=\"3\" VERSION=\"0\">\r\n<Title>default</Title>\r\n"
+               "<ParameterSetRef v=\"ParameterRef\">\r\n<Alias>ParameterSet</Alias>\r\n<ObjectId>2 </ObjectId>\r\n"
+               "</ParameterSetRef>\r\n</TestPacker>\r\n"));
+    testing_support::writeFile(root / "ParameterSet2.xml",
+                               xmlenv("<TestSet ID=\"2\" VERSION=\"0\">\r\n<Values>\r\n<e>11 </e>\r\n</Values>\r\n"
+                                      "</TestSet>\r\n"));
+    {
+        PLA::CStorageHandler handler(thread);
+        CTestPacker packer(3);
+        packer.title = "stored";
+        packer.set.values = {0x5A5A5A5A};
+        ASSERT_EQ(store(handler, packer), PLAI::IReceiveDataCB::kStatusDone);
+    }
+    std::string bytes = testing_support::readFile(root / "UserSettings.oba");
+    const std::size_t value = bytes.find("\x5A\x5A\x5A\x5A");
+    ASSERT_NE(value, std::string::npos);
+    bytes[value] ^= 0x01;
+    testing_support::writeFile(root / "UserSettings.oba", bytes);
+
+    PLA::CStorageHandler handler(thread);
+    CTestPacker packer(3);
+    bool loaded = false;
+    const std::string out = captureStdout([&] { loaded = handler.loadObject(packer); });
+    EXPECT_TRUE(loaded) << out;
+    EXPECT_EQ(packer.title, "default");
+    EXPECT_EQ(packer.set.values, std::vector<std::int32_t>{11});
+    EXPECT_NE(out.find("CObjectArchive: UserSettings.oba: the record of class ParameterSet, object id 7 fails its check"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("CStorageSession: UserSettings.oba: the stored TestPacker 3 does not read; its import file "
+                       "TestPacker3.xml is used"),
+              std::string::npos)
+        << out;
+}
+
+// The archive is read for every request; its damage is said once, and again when it changed.
+TEST_F(CStorageHandlerTest, TheDamageOfTheArchiveIsSaidOnceHoweverOftenItIsRead)
+{
+    PLA::CStorageHandler handler(thread);
+    const auto loadsSay = [&](const std::string& bytes, const std::string& what) {
+        testing_support::writeFile(root / "UserSettings.oba", bytes);
+        const std::string out = captureStdout([&] {
+            for (int i = 0; i < 3; ++i) {
+                CTestCfg cfg(1);
+                EXPECT_TRUE(handler.loadObject(cfg));
+            }
+        });
+        std::size_t said = 0;
+        for (std::size_t at = out.find(what); at != std::string::npos; at = out.find(what, at + 1)) ++said;
+        return said;
+    };
+    EXPECT_EQ(loadsSay("", "CObjectArchive: UserSettings.oba is empty: no stored object is used"), 1u);
+    EXPECT_EQ(loadsSay("PLAOBA01\x07garbage", "UserSettings.oba is damaged at byte 8"), 1u);
+    EXPECT_EQ(loadsSay("PLAOBA01\x07garbage", "UserSettings.oba is damaged at byte 8"), 0u);
+    EXPECT_EQ(loadsSay("PLAOBA01\x07garbagf", "UserSettings.oba is damaged at byte 8"), 1u);
+}
+
+// The record header's class name and id lie outside the body's checksum: a flipped byte there
+// is found by the catalogue (a class it lacks) or by the body (which carries the id too).
+TEST_F(CStorageHandlerTest, AFlippedByteInARecordsClassNameOrIdIsNamedWithItsByte)
+{
+    {
+        PLA::CStorageHandler handler(thread);
+        CTestCfg cfg(1);
+        cfg.speed = 5;
+        ASSERT_EQ(store(handler, cfg), PLAI::IReceiveDataCB::kStatusDone);
+    }
+    const std::string stored = testing_support::readFile(root / "UserSettings.oba");
+    // Magic (8), u16 length (2), "TestCfg" (7), u16 id (its high byte at 18).
+    const struct {
+        std::size_t at;
+        const char* said;
+    } cases[] = {{10, "CStorageHandler: UserSettings.oba: the record at byte 8 is of the class UestCfg, object id 1, "
+                      "which ClassCatalog.oba does not hold; nobody reads it"},
+                 {18, "CObjectArchive: UserSettings.oba: the record of class TestCfg, object id 257 fails its check and is "
+                      "not used (the record at byte 8)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        std::string bytes = stored;
+        bytes[c.at] = static_cast<char>(bytes[c.at] ^ 0x01);
+        testing_support::writeFile(root / "UserSettings.oba", bytes);
+        PLA::CStorageHandler handler(thread);
+        CTestCfg cfg(1);
+        const std::string out = captureStdout([&] { EXPECT_TRUE(handler.loadObject(cfg)); });
+        EXPECT_EQ(cfg.speed, 250);
+        EXPECT_NE(out.find(c.said), std::string::npos) << out;
+    }
+}
+
 namespace {
 
 // Holds the persistence thread in the answer of a store until it is released.

@@ -57,6 +57,12 @@ bool CCCVMGR::doReadConfiguration()
     if (!m_conditionSets->validate()) {
         QEL_TRACE(CCV::traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
                   "ConditionSets are containing invalid Condition-Strings!");
+        // The file to blame.
+        const std::string file = persistence->getLoadedFrom(*m_conditionSets);
+        if (!file.empty()) {
+            QEL_TRACE(CCV::traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "CCV_ConditionSets read from ",
+                      file, " names conditions that are no items");
+        }
         return false;
     }
     return true;

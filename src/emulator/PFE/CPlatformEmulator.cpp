@@ -19,6 +19,9 @@
 
 namespace PFE {
 
+// The shipped namespace, compiled in (made from data/ExpressionNamespace1.xml at build time).
+extern const char* const kBuiltInNamespace;
+
 namespace {
 
 // Ends the emulator on its own thread; the completion is signalled when its parts are gone.
@@ -27,36 +30,6 @@ struct evPFEShutdown : OXF::OMEventOf<29805> {
     UTIL::CCompletion& done;
 };
 
-// What the emulator runs on when the namespace file cannot be used: the points whose absence
-// would stop the system.
-constexpr const char* kFallbackNamespace = R"(<root>
-<ExpressionNamespace ID="1" VERSION="0">
-<Expressions>
-<e><Key>diPowerDownDetection</Key><Value v="DigitalInputPoint">
-<Attributes>
-<e><Key>PointId</Key><Value v="Attribute"><Type>String</Type><Value>diPowerDownDetection</Value></Value></e>
-<e><Key>Description</Key><Value v="Attribute"><Type>String</Type><Value>power down detection</Value></Value></e>
-<e><Key>RangeMin</Key><Value v="Attribute"><Type>UnsignedInteger</Type><Value>0</Value></Value></e>
-<e><Key>RangeMax</Key><Value v="Attribute"><Type>UnsignedInteger</Type><Value>1</Value></Value></e>
-</Attributes>
-<Expressions>
-<e><Key>Value</Key><Value v="ExpressionReference">
-<Attributes><e><Key>ReferencedExpression</Key><Value v="Attribute"><Type>Reference</Type><Value>PowerDownDetectionInput</Value></Value></e></Attributes>
-<Expressions></Expressions>
-</Value></e>
-</Expressions>
-</Value></e>
-<e><Key>PowerDownDetectionInput</Key><Value v="BinaryInputItem">
-<Attributes>
-<e><Key>InitialValue</Key><Value v="Attribute"><Type>Float</Type><Value>0</Value></Value></e>
-<e><Key>ItemId</Key><Value v="Attribute"><Type>String</Type><Value>PowerDownDetection</Value></Value></e>
-</Attributes>
-<Expressions></Expressions>
-</Value></e>
-</Expressions>
-</ExpressionNamespace>
-</root>
-)";
 
 }  // namespace
 
@@ -223,7 +196,7 @@ void CPlatformEmulator::loadNamespace()
                   "no class catalogue entry \"ExpressionNamespace\": the emulator runs on ", kFallbackSource);
     }
     m_namespace = std::make_unique<CExpressionNamespace>();
-    if (m_namespace->loadText(kFallbackNamespace, kFallbackSource) && m_namespace->initialize()) {
+    if (m_namespace->loadText(kBuiltInNamespace, kFallbackSource) && m_namespace->initialize()) {
         reportLoaded();
         return;
     }

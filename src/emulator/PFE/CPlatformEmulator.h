@@ -10,9 +10,8 @@
 //
 // Where the namespace file is: the class catalogue's entry "ExpressionNamespace" names it, its
 // import file name "D\B" giving the file "V:\D\B1.xml". A catalogue without that entry, or a
-// file that is missing or refused, is reported on "PFE"; the emulator then runs on a built-in
-// namespace that holds only what the system cannot start without ("diPowerDownDetection",
-// driven by the item "PowerDownDetection").
+// file that is missing or refused, is reported on "PFE"; the emulator then runs on the
+// built-in namespace: the shipped one, compiled in, so the machine runs whole on it.
 #pragma once
 
 #include <memory>

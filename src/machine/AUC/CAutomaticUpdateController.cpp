@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 
 #include "framework/OXF/OMStateOf.h"
@@ -17,6 +18,7 @@
 #include "messaging/MSBI/IMsgBus.h"
 #include "messaging/MSBI/IMsgBusMGR.h"
 #include "messaging/MSBI/ServiceTestMessages.h"
+#include "persistence/FSAI/CStoresInFlight.h"
 #include "persistence/PLAI/IPersistenceMGR.h"
 #include "persistence/SDDI/IEepromDevice.h"
 #include "serialisation/SERI/Serialize.h"
@@ -38,9 +40,16 @@ constexpr const char* kStatusNames[] = {"eUS_UpToDate",
 
 CAutomaticUpdateController::CRestart s_restart = nullptr;
 
-// Ends the process now, without exit handlers: what is to be kept is written before.
+// How long the end waits for a file that is being put in place.
+constexpr std::chrono::milliseconds kStoresEndLimit{3000};
+
+// Ends the process now, without exit handlers: what is to be kept is written before, and a
+// store still in flight on another thread is finished or abandoned whole.
 void endProcess(int exitCode)
 {
+    if (!FSAI::CStoresInFlight::endAll(kStoresEndLimit)) {
+        QEL_TRACE(traceChannel(), TCSI::Level::Error, Default, "a file was still being stored at the end of the program");
+    }
     if (TCSI::ITraceController* trace = TCSI::getTraceController()) trace->drain();
     std::fflush(nullptr);
     ::_exit(exitCode);

@@ -8,6 +8,8 @@
 #include "commands/CMDI/CCmdExecuter.h"
 #include "machine/MAC/CModeController.h"
 #include "machine/MAC/TraceChannel.h"
+#include "persistence/FSAI/FileBytes.h"
+#include "persistence/FSAI/IAbstractFactory.h"
 #include "platform/Registry.h"
 #include "serialisation/SERI/CTextFileFormat.h"
 #include "serialisation/SERI/CTextFileInput.h"
@@ -57,9 +59,19 @@ void CMACAutorunner::serialize(SERI::ISerContext& context)
 bool CMACAutorunner::load()
 {
     SERI::CTextFileInput in(kFileName, kDevice, SERI::kFormatByPath, 0);
-    if (!in.isOK()) return false;
-    in.streamComplexType(*this);
-    return in.getState() == SERI::IStreamer::kStateGood;
+    if (in.isOK()) {
+        in.streamComplexType(*this);
+        if (in.getState() == SERI::IStreamer::kStateGood) return true;
+    }
+    // No file is the rule; a file that is there and does not read is said.
+    FSAI::IAbstractFactory* files = FSAI::IAbstractFactory::getInstance();
+    const std::string path = std::string(kDevice) + kFileName;
+    if (files == nullptr || !files->exists(path)) return false;
+    std::string bytes;
+    const bool empty = FSAI::readFileBytes(path, bytes, 1) && bytes.empty();
+    trace(TCSI::Level::Warning, empty ? "autorun.xml is empty: the start goes on as without it"
+                                      : "autorun.xml does not hold one whole autorunner: the start goes on as without it");
+    return false;
 }
 
 bool CMACAutorunner::getModes(std::int32_t& runMode, std::int32_t& sub) const

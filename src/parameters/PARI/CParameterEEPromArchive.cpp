@@ -138,12 +138,13 @@ void CParameterEEPromArchive::start()
     {
         SDDI::IEepromDevice::CAcquire acquire;
         bool complete = false;
+        std::string block;
         if (SDDI::IEepromDevice* eeprom = SDDI::IEepromDevice::getInstance()) {
-            std::string block;
             // An empty block is the EEPROM's mark that its last write failed: no values.
             if (eeprom->readParamData(block) && !block.empty()) complete = readBlock(block, *m_values, "EEPROM");
         }
         FSAI::IAbstractFactory* files = FSAI::IAbstractFactory::getInstance();
+        if (complete && m_values->size() != 0 && files != nullptr) checkBackup(block);
         if ((!complete || m_values->size() == 0) && files != nullptr && files->exists(m_backupFileName)) {
             std::string backup;
             if (!FSAI::readFileBytes(m_backupFileName, backup, kMaxBackupBytes)) {
@@ -173,6 +174,32 @@ void CParameterEEPromArchive::start()
     }
     m_values->addObserver(this);
     if (m_modified) synchronizeEEProm();
+}
+
+void CParameterEEPromArchive::checkBackup(const std::string& block)
+{
+    // The backup holds the block's bytes; a backup that lost them is written anew from the
+    // EEPROM (a write that skipped items rewrites both anyway).
+    if (m_modified) return;
+    std::string backup;
+    const bool present = FSAI::IAbstractFactory::getInstance()->exists(m_backupFileName);
+    if (present && FSAI::readFileBytes(m_backupFileName, backup, kMaxBackupBytes) && backup == block) return;
+    if (present) {
+        CRwParamSet fromBackup;
+        SERI::CBinaryBufferReader reader(backup.data(), static_cast<std::int32_t>(backup.size()));
+        SERI::CByteStream2Obj streamer(&reader);
+        CValueStreamer values("Values", fromBackup);
+        streamer.streamCollection(values);
+        const bool reads = !backup.empty() && streamer.getState() == SERI::IStreamer::kStateGood &&
+                           reader.getBytesLeft() == 0;
+        QEL_TRACE(traceChannel(), reads ? Level::Warning : Level::Error, Category::In, "CParameterEEPromArchive: ",
+                  m_backupFileName, reads ? " does not match the parameter block of the EEPROM" : " is damaged",
+                  "; it is written anew from the EEPROM");
+    }
+    if (!FSAI::replaceFileBytes(m_backupFileName, block)) {
+        QEL_TRACE(traceChannel(), Level::Error, Category::Out, "CParameterEEPromArchive: ", m_backupFileName,
+                  " not written");
+    }
 }
 
 bool CParameterEEPromArchive::readBlock(const std::string& bytes, CRwParamSet& into, const char* source)

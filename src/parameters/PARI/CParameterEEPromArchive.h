@@ -13,7 +13,9 @@
 // At start the block is read; an item of an id the catalogue lacks is skipped, an item that
 // cannot be read ends the reading (Errors on "PARI"). When the block holds no values or could
 // not be read to its end, the backup file adds the values the block lacked and the EEPROM is
-// rewritten. The backup is replaced as a whole (temporary file, then rename). A block the
+// rewritten. When the block was read whole, a backup file that does not hold its bytes
+// (damaged, older or missing) is written anew from it. The backup is replaced as a whole
+// (temporary file, then rename). A block the
 // EEPROM refuses (over 2240 bytes) or fails to take is an Error; the backup then holds the
 // newer values, and the EEPROM is left without a block so that the backup wins at the next
 // start.
@@ -83,6 +85,9 @@ private:
     ~CParameterEEPromArchive() override;
 
     void start();
+    // The backup file against the block the EEPROM delivered: one that is missing, damaged
+    // or different is written anew from it (traced when it was there).
+    void checkBackup(const std::string& block);
     // Reads a block into the set: false when it could not be read to its end.
     bool readBlock(const std::string& bytes, CRwParamSet& into, const char* source);
     // The values of the other set whose ids this one lacks; true when any was added.

@@ -108,15 +108,20 @@ SERI::IInputStreamer& CParameterSetValueStreamer::readFrom(SERI::IInputStreamer&
             member->setTemp(value.get());
         }
     }
-    IParameterArchive* archive = m_layer == CParameter::User ? IParameterArchive::find() : nullptr;
-    if (archive == nullptr) return streamer;
-    for (std::size_t i = 0; i < m_set->memberCount(); ++i) {
-        CParameter* member = m_set->memberAt(i);
+    if (m_layer == CParameter::User) takeArchiveValues(*m_set);
+    return streamer;
+}
+
+void CParameterSetValueStreamer::takeArchiveValues(IParameterSet& set)
+{
+    IParameterArchive* archive = IParameterArchive::find();
+    if (archive == nullptr) return;
+    for (std::size_t i = 0; i < set.memberCount(); ++i) {
+        CParameter* member = set.memberAt(i);
         if (!hasFlags(member->getId(), CParamInfo::kInEeprom)) continue;
         const MMU::CRcPtrConst<CVariant> kept = archive->getValue(member->getId());
         if (!kept.isNull()) member->setUser(kept->clone());
     }
-    return streamer;
 }
 
 }  // namespace PARI

@@ -33,6 +33,10 @@ public:
     SERI::IInputStreamer& readFrom(SERI::IInputStreamer& streamer) override;
     SERI::IOutputStreamer& writeTo(SERI::IOutputStreamer& streamer) override;
 
+    // Every member with flag 0x40 takes the archive's value as USER where the archive holds
+    // one (nothing without an archive).
+    static void takeArchiveValues(IParameterSet& set);
+
 private:
     void writeItem(SERI::IOutputStreamer& streamer, std::int16_t id, const CVariant* value);
 

@@ -7,6 +7,7 @@
 #include "parameters/PARI/CMsgPARParameterChanged.h"
 #include "parameters/PARI/CParamInfo.h"
 #include "parameters/PARI/CParamSetPacker.h"
+#include "parameters/PARI/CParameterSetValueStreamer.h"
 #include "parameters/PARI/CReadParamSet.h"
 #include "parameters/PARI/CRwParamSet.h"
 #include "parameters/PARI/ParameterRequestMessages.h"
@@ -111,6 +112,9 @@ bool CPublicParamSetPacker::load()
     QEL_ASSERT(m_persistable);
     PLAI::IPersistenceMGR* persistence = PLAI::IPersistenceMGR::getInstance();
     const bool loaded = persistence != nullptr && persistence->loadObject(*m_packer);
+    // The EEPROM's values win whenever it holds them, also over an import file's defaults
+    // (a stored packer took them as it was read).
+    CParameterSetValueStreamer::takeArchiveValues(getParamSet());
     if (!loaded) {
         QEL_TRACE(traceChannel(), Level::Warning, Category::Default, "CPublicParamSetPacker ", m_packer->getName(),
                   ": no stored parameter set loaded");

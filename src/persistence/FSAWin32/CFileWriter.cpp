@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "persistence/FSAI/CStoresInFlight.h"
 #include "persistence/FSAWin32/CFileReader.h"
 #include "persistence/FSAWin32/TraceChannel.h"
 
@@ -79,13 +80,23 @@ void CFileWriter::openTemporary()
     const bool existing = ::stat(m_file.c_str(), &target) == 0;
     if (existing && !S_ISREG(target.st_mode)) return;
     const fs::path temporary = temporaryBeside(m_file);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return;
+    int fd = -1;
+    // Listed as a store in flight, so that the end of the process never leaves it behind.
+    m_inFlight = FSAI::CStoresInFlight::begin(temporary.string(), [&] {
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        return fd >= 0;
+    });
+    if (m_inFlight == 0) {
+        if (fd >= 0) ::close(fd);
+        return;
+    }
     if (existing) (void)::fchmod(fd, target.st_mode & 07777);
     m_stream = ::fdopen(fd, "wb");
     if (m_stream == nullptr) {
         ::close(fd);
         ::unlink(temporary.c_str());
+        FSAI::CStoresInFlight::finish(m_inFlight);
+        m_inFlight = 0;
         return;
     }
     m_temporary = temporary;
@@ -120,13 +131,18 @@ bool CFileWriter::close()
 
 bool CFileWriter::commit()
 {
-    bool ok = m_good && std::fflush(m_stream) == 0 && ::fsync(fileno(m_stream)) == 0;
+    // A store that comes to its end after the process began to end is abandoned whole.
+    const bool going = m_good && FSAI::CStoresInFlight::startCommit(m_inFlight);
+    bool ok = going && std::fflush(m_stream) == 0 && ::fsync(fileno(m_stream)) == 0;
     ok = std::fclose(m_stream) == 0 && ok;
     m_stream = nullptr;
-    if (ok && std::rename(m_temporary.c_str(), m_file.c_str()) == 0) return true;
+    const bool stored = ok && std::rename(m_temporary.c_str(), m_file.c_str()) == 0;
     const int error = errno;
-    ::unlink(m_temporary.c_str());
-    if (m_discarded) return false;
+    if (!stored) ::unlink(m_temporary.c_str());
+    FSAI::CStoresInFlight::finish(m_inFlight);
+    m_inFlight = 0;
+    if (stored) return true;
+    if (m_discarded || (m_good && !going)) return false;
     QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "file not stored, ",
               ok ? std::strerror(error) : "a write failed", ": ", m_file.string());
     return false;

@@ -4,6 +4,7 @@
 // good one. A writer for update works on the file itself.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -47,6 +48,7 @@ private:
     std::FILE* m_stream = nullptr;
     bool m_good = false;
     bool m_discarded = false;
+    std::uint64_t m_inFlight = 0;  // the listing as a store in flight (a replacing writer)
 };
 
 }  // namespace FSAWin32

@@ -29,6 +29,19 @@ bool takeBits(const std::string& in, std::size_t& at, int bytes, std::uint32_t& 
     return true;
 }
 
+// A body starts with the object's header: u16 name length, the name, then the u16 id and
+// the i32 version. A record stores the id and version in its own header too, where its
+// checksum does not reach: a record whose header and body differ there is damaged. (The
+// names may differ: a referred object is filed under its reference's alias.)
+bool headerMatchesBody(std::uint32_t id, std::uint32_t version, const std::string& body)
+{
+    std::size_t at = 0;
+    std::uint32_t nameLength = 0, bodyId = 0, bodyVersion = 0;
+    if (!takeBits(body, at, 2, nameLength) || body.size() - at < nameLength) return false;
+    at += nameLength;
+    return takeBits(body, at, 2, bodyId) && takeBits(body, at, 4, bodyVersion) && bodyId == id && bodyVersion == version;
+}
+
 // A body starts with the object's header: u16 name length, the name, then the u16 id.
 void patchBodyId(std::string& body, std::uint16_t id)
 {
@@ -78,20 +91,36 @@ bool CObjectArchive::parse(const std::string& bytes, std::map<CKey, CRecord>& re
             damage.brokenAt = start;
             return false;
         }
-        CRecord record{static_cast<std::int32_t>(version), bytes.substr(at, bodyLength)};
+        CRecord record{static_cast<std::int32_t>(version), bytes.substr(at, bodyLength), start};
         at += bodyLength;
-        CKey key{std::move(name), static_cast<std::uint16_t>(id)};
         // The lengths still hold, so one record that fails its check costs that record only.
-        if (FSAI::crcOfBytes(record.body) != crc) {
-            damage.failedRecords.push_back(std::move(key));
+        if (FSAI::crcOfBytes(record.body) != crc || !headerMatchesBody(id, version, record.body)) {
+            damage.failedRecords.push_back({CKey{std::move(name), static_cast<std::uint16_t>(id)}, start});
             continue;
         }
+        CKey key{std::move(name), static_cast<std::uint16_t>(id)};
         records[std::move(key)] = std::move(record);
     }
     return damage.failedRecords.empty();
 }
 
-bool CObjectArchive::load()
+bool CObjectArchive::CReportedDamage::isNew(const std::string& bytes)
+{
+    const std::pair<std::uint32_t, std::size_t> signature{FSAI::crcOfBytes(bytes), bytes.size()};
+    std::lock_guard guard(m_lock);
+    if (m_any && m_signature == signature) return false;
+    m_any = true;
+    m_signature = signature;
+    return true;
+}
+
+void CObjectArchive::CReportedDamage::forget()
+{
+    std::lock_guard guard(m_lock);
+    m_any = false;
+}
+
+bool CObjectArchive::load(CReportedDamage* reported)
 {
     m_records.clear();
     m_damagedBytes.clear();
@@ -101,14 +130,26 @@ bool CObjectArchive::load()
     std::string bytes;
     CDamage damage;
     m_unreadable = !FSAI::readFileBytes(m_path, bytes, kMaxFileSize);
-    if (!m_unreadable && parse(bytes, m_records, damage)) return true;
+    if (!m_unreadable && parse(bytes, m_records, damage)) {
+        if (reported != nullptr) reported->forget();
+        return true;
+    }
+    if (m_unreadable) {
+        QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "CObjectArchive: ", m_path,
+                  " cannot be read; no stored object is used");
+        return false;
+    }
     m_damagedBytes = std::move(bytes);
-    for (const CKey& key : damage.failedRecords) {
+    if (reported != nullptr && !reported->isNew(m_damagedBytes)) return false;
+    for (const auto& [key, at] : damage.failedRecords) {
         QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "CObjectArchive: ", m_path,
                   ": the record of class ", UTIL::printable(key.first), ", object id ", key.second,
-                  " fails its check and is not used");
+                  " fails its check and is not used (the record at byte ", static_cast<std::uint32_t>(at), ")");
     }
-    if (damage.failedRecords.empty() || damage.brokenAt != 0) {
+    if (m_damagedBytes.empty()) {
+        QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "CObjectArchive: ", m_path,
+                  " is empty: no stored object is used");
+    } else if (damage.failedRecords.empty() || damage.brokenAt != 0) {
         QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "CObjectArchive: ", m_path,
                   " is damaged at byte ", static_cast<std::uint32_t>(damage.brokenAt),
                   "; the records before it are kept");

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,17 +26,33 @@ public:
     struct CRecord {
         std::int32_t version = 0;
         std::string body;
+        std::size_t at = 0;  // the byte of the file at which it was read
     };
     using CKey = std::pair<std::string, std::uint16_t>;
     using CIdPairs = std::vector<std::pair<std::uint16_t, std::uint16_t>>;
 
+    // What a reader that reads the file again and again has traced already: the damage of
+    // one file is traced once, until the file has changed (or read cleanly in between).
+    class CReportedDamage {
+    public:
+        // True (and remembered) for damaged bytes not reported last.
+        bool isNew(const std::string& bytes);
+        void forget();
+
+    private:
+        std::mutex m_lock;
+        bool m_any = false;
+        std::pair<std::uint32_t, std::size_t> m_signature;
+    };
+
     explicit CObjectArchive(std::string path = kFileName);
 
     // Reads the file; a missing file is an empty archive. A record that fails its check is
-    // left out (an Error trace names its class and id) and the records after it are read;
-    // a file whose structure breaks gives the records before the break. Either way a
-    // damaged file answers false.
-    bool load();
+    // left out (an Error trace names the file, the record's class, id and byte) and the
+    // records after it are read; a file whose structure breaks gives the records before the
+    // break. Either way a damaged file answers false. With a memory of what was reported,
+    // damage reported last is not traced again.
+    bool load(CReportedDamage* reported = nullptr);
     // Writes the records in place of the file; true when the new file is in place. The
     // file of a damaged archive is first kept beside it, as "<file>.damaged"; one that
     // could not be read at all is not replaced.
@@ -53,10 +70,11 @@ public:
     const std::map<CKey, CRecord>& getRecords() const { return m_records; }
     const std::string& getPath() const { return m_path; }
 
-    // What parse found wrong: the keys of records that failed their check, and the byte
-    // at which the structure broke (0 also for a file without the magic).
+    // What parse found wrong: the keys of records that failed their check with the byte at
+    // which each begins, and the byte at which the structure broke (0 also for a file
+    // without the magic).
     struct CDamage {
-        std::vector<CKey> failedRecords;
+        std::vector<std::pair<CKey, std::size_t>> failedRecords;
         std::size_t brokenAt = 0;
     };
 

@@ -59,6 +59,11 @@ void CPersistenceMGR::storeObject(SERI::IComplexType& object, PLAI::CAccessSynch
     synch.wait();
 }
 
+std::string CPersistenceMGR::getLoadedFrom(const SERI::IComplexType& object)
+{
+    return handler().getLoadedFrom(object);
+}
+
 PLAI::IStorageHandler* CPersistenceMGR::getStorageHandler()
 {
     return &handler();

@@ -34,6 +34,7 @@ public:
     void storeObject(SERI::IComplexType& object, PLAI::IReceiveDataCB* callback) override;
     void storeObject(SERI::IComplexType& object, PLAI::CAccessSynch& synch) override;
     PLAI::IStorageHandler* getStorageHandler() override;
+    std::string getLoadedFrom(const SERI::IComplexType& object) override;
 
 private:
     // The handler, made on the manager's thread at the first call; a failed check while

@@ -7,6 +7,7 @@
 #include "framework/OXF/OMThread.h"
 #include "framework/OXF/OMThreadManager.h"
 #include "framework/OXF/OXF.h"
+#include "framework/UTIL/StringUtil.h"
 #include "framework/UTIL/CCompletion.h"
 #include "persistence/PLA/CObjectArchive.h"
 #include "persistence/PLA/CStorageSession.h"
@@ -160,9 +161,24 @@ bool CStorageHandler::inSession(const SERI::IComplexType& object,
     const IClassClass* record = m_catalogue.findClass(object.getName());
     if (record == nullptr) return false;
     CObjectArchive archive(m_archivePath);
-    archive.load();
+    archive.load(&m_reported);
+    reportUnknownClasses(archive);
     CStorageSession session(m_catalogue, archive);
     return work(session, archive, *record);
+}
+
+void CStorageHandler::reportUnknownClasses(const CObjectArchive& archive)
+{
+    if (!m_catalogue.isLoaded()) return;
+    // A record of a class the catalogue lacks is read by nobody: its class name is damaged,
+    // or it was stored under another catalogue. It stays in the file; said once.
+    for (const auto& [key, record] : archive.getRecords()) {
+        if (m_catalogue.findClass(key.first) != nullptr || !m_unknownReported.insert(key).second) continue;
+        QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "CStorageHandler: ",
+                  archive.getPath(), ": the record at byte ", static_cast<std::uint32_t>(record.at), " is of the class ",
+                  UTIL::printable(key.first), ", object id ", key.second, ", which ", m_catalogue.getFileName(),
+                  " does not hold; nobody reads it");
+    }
 }
 
 bool CStorageHandler::doLoadObject(SERI::IComplexType& object)
@@ -177,14 +193,25 @@ bool CStorageHandler::doLoadObject(SERI::IComplexType& object)
                       object.getName(), ": the class catalogue ", m_catalogue.getFileName(), " could not be read");
         }
     }
+    const CObjectArchive::CKey key{object.getName(), object.getObjectId()};
     const bool loaded = inSession(object, [&](CStorageSession& session, CObjectArchive&, const IClassClass& record) {
-        return session.load(object, record, object.getObjectId());
+        const bool read = session.load(object, record, key.second);
+        std::lock_guard guard(m_loadedFromLock);
+        m_loadedFrom[key] = session.getLoadedFrom();
+        return read;
     });
     if (!loaded) {
         QEL_TRACE(PLA::traceChannel(), TCSI::Level::Warning, TCSI::Category::Default, kLoadFailedText,
                   object.getName(), kLoadFailedEnd);
     }
     return loaded;
+}
+
+std::string CStorageHandler::getLoadedFrom(const SERI::IComplexType& object) const
+{
+    std::lock_guard guard(m_loadedFromLock);
+    const auto found = m_loadedFrom.find({object.getName(), object.getObjectId()});
+    return found == m_loadedFrom.end() ? std::string() : found->second;
 }
 
 std::int32_t CStorageHandler::doStoreObject(SERI::IComplexType& object)
@@ -198,7 +225,7 @@ std::int32_t CStorageHandler::doStoreObject(SERI::IComplexType& object)
 std::int32_t CStorageHandler::doStoreRecords(const CObjectArchive& streamed, const std::string& className)
 {
     CObjectArchive archive(m_archivePath);
-    archive.load();
+    archive.load(&m_reported);
     for (const auto& [key, record] : streamed.getRecords()) archive.put(key.first, key.second, record);
     return archive.save() ? PLAI::IReceiveDataCB::kStatusDone : storeFailed(className);
 }
@@ -218,7 +245,7 @@ std::int32_t CStorageHandler::doPatchObjectIds(const std::string& storageDevice,
         return PLAI::IReceiveDataCB::kStatusFailed;
     }
     CObjectArchive archive(m_archivePath);
-    archive.load();
+    archive.load(&m_reported);
     archive.patchObjectIds(pairs);
     return archive.save() ? PLAI::IReceiveDataCB::kStatusDone : PLAI::IReceiveDataCB::kStatusFailed;
 }

@@ -8,10 +8,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "framework/OXF/OMReactive.h"
 #include "persistence/PLA/CClassCatalog.h"
+#include "persistence/PLA/CObjectArchive.h"
 #include "persistence/PLAI/IStorageHandler.h"
 
 namespace SERI {
@@ -44,6 +48,8 @@ public:
     // file's) into the object; false, with the trace, when the class or the object is not
     // there or does not read (the object may then be partly read).
     bool loadObject(SERI::IComplexType& object);
+    // The file the object of this class name and id was last loaded from; empty when none.
+    std::string getLoadedFrom(const SERI::IComplexType& object) const;
     // Queued; the answer is the callback's status. Without wait the object is streamed at
     // the call (or, when an object it refers to needs an id, stored while the caller
     // waits), so the caller may change it at once. With wait, returns after the answer
@@ -67,6 +73,8 @@ private:
     // when the class is not in the catalogue.
     bool inSession(const SERI::IComplexType& object,
                    const std::function<bool(CStorageSession&, CObjectArchive&, const IClassClass&)>& work);
+    // Records of classes the catalogue lacks, each traced once.
+    void reportUnknownClasses(const CObjectArchive& archive);
     bool doLoadObject(SERI::IComplexType& object);
     std::int32_t doStoreObject(SERI::IComplexType& object);
     // Puts the records streamed at a call into the archive.
@@ -76,6 +84,11 @@ private:
 
     CClassCatalog m_catalogue;
     const std::string m_archivePath;
+    // The archive is read for every request: its damage is traced once.
+    CObjectArchive::CReportedDamage m_reported;
+    std::set<CObjectArchive::CKey> m_unknownReported;
+    mutable std::mutex m_loadedFromLock;
+    std::map<CObjectArchive::CKey, std::string> m_loadedFrom;
     // Taken when made: the thread object is gone once its thread has ended.
     const std::uint32_t m_threadId;
 };

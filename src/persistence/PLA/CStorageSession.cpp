@@ -71,9 +71,18 @@ bool CStorageSession::load(SERI::IComplexType& object, const IClassClass& record
     CDepth depth(m_depth);
     if (depth.tooDeep(record)) return false;
     const CObjectArchive::CRecord* stored = m_archive.find(record.getClassName(), id);
-    const bool loaded = stored != nullptr ? loadFromArchive(object, stored->body)
-                                          : loadFromImportFile(object, record, id);
+    bool loaded = stored != nullptr && loadFromArchive(object, stored->body);
+    if (stored != nullptr && !loaded) {
+        // A stored object that does not read costs only itself: its default is used instead.
+        const std::string importFile = importFileOf(record, id);
+        QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "CStorageSession: ",
+                  m_archive.getPath(), ": the stored ", record.getClassName(), " ", id, " does not read; ",
+                  importFile.empty() ? std::string("it has no import file") : "its import file " + importFile + " is used");
+    }
+    const bool fromArchive = loaded;
+    if (!loaded) loaded = loadFromImportFile(object, record, id);
     if (loaded) object.setObjectId(id);
+    if (m_depth == 1) m_loadedFrom = !loaded ? std::string() : fromArchive ? m_archive.getPath() : importFileOf(record, id);
     return loaded;
 }
 

@@ -50,6 +50,10 @@ public:
     static std::string importFileOf(const IClassClass& record, std::uint16_t id);
     static std::string importFolderOf(const IClassClass& record);
 
+    // The file the last outermost load read its object from (the archive or the import
+    // file); empty when it read nothing.
+    const std::string& getLoadedFrom() const { return m_loadedFrom; }
+
 private:
     bool loadFromArchive(SERI::IComplexType& object, const std::string& body);
     bool loadFromImportFile(SERI::IComplexType& object, const IClassClass& record, std::uint16_t id);
@@ -64,6 +68,7 @@ private:
     std::uint32_t m_idsGiven = 0;
     bool m_giveIds = true;
     bool m_needsNewIds = false;
+    std::string m_loadedFrom;
 };
 
 }  // namespace PLA

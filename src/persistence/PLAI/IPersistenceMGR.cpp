@@ -23,4 +23,9 @@ void IPersistenceMGR::registerSubSystem(IPersistenceMGR* manager)
     s_instance.set(manager);
 }
 
+std::string IPersistenceMGR::getLoadedFrom(const SERI::IComplexType&)
+{
+    return {};
+}
+
 }  // namespace PLAI

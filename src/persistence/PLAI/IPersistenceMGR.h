@@ -10,6 +10,8 @@
 //     }
 #pragma once
 
+#include <string>
+
 #include "system/SYMI/ISubSystemMGR.h"
 
 namespace SERI {
@@ -46,6 +48,9 @@ public:
     // Stores and waits for the synchroniser.
     virtual void storeObject(SERI::IComplexType& object, CAccessSynch& synch) = 0;
     virtual IStorageHandler* getStorageHandler() = 0;
+    // The file the object of its class name and id was last loaded from (the object archive
+    // or its import file), for reports that name the file to blame; empty when unknown.
+    virtual std::string getLoadedFrom(const SERI::IComplexType& object);
 };
 
 }  // namespace PLAI

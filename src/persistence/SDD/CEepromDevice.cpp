@@ -344,7 +344,7 @@ bool CEepromDevice::write(std::int32_t index, std::int32_t value)
     return isHeaderField(index) && isUsable() && writeLong(fieldOffset(index), value);
 }
 
-bool CEepromDevice::readStoredBlock(std::string& bytes, bool& retry)
+bool CEepromDevice::readStoredBlock(std::string& bytes, bool& retry, bool lastTry)
 {
     retry = true;
     std::int32_t size = 0;
@@ -353,15 +353,18 @@ bool CEepromDevice::readStoredBlock(std::string& bytes, bool& retry)
     if (size == kWriteInProgress || size == 0) return false;
     if (size < 0 || static_cast<std::uint32_t>(size) > kMaxStoredBlock) {
         QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
-                  "CEepromDevice::readParamData: stored size out of range: ", size);
+                  "CEepromDevice::readParamData: the size of the parameter block in EEPROM is out of range: ", size);
         return false;
     }
     retry = true;
     std::string stored;
     if (!readBytes(kParamData, static_cast<std::uint32_t>(size), stored)) return false;
     if (inflateBlock(stored, bytes)) return true;
-    QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
-              "CEepromDevice::readParamData: the stored block does not inflate");
+    // Said once, when the tries are over.
+    if (lastTry) {
+        QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
+                  "CEepromDevice::readParamData: the parameter block in EEPROM does not inflate");
+    }
     return false;
 }
 
@@ -370,7 +373,7 @@ bool CEepromDevice::readParamData(std::string& bytes)
     OSSI::CMutexGuard guard(getLock());
     bool retry = true;
     for (int attempt = 0; attempt < kTries && retry; ++attempt) {
-        if (readStoredBlock(bytes, retry)) return true;
+        if (readStoredBlock(bytes, retry, attempt + 1 == kTries)) return true;
     }
     return false;
 }
@@ -403,35 +406,70 @@ bool CEepromDevice::writeParamData(const std::string& bytes)
     return writeBytes(kParamSize, sized + stored);
 }
 
-bool CEepromDevice::readCopy(std::uint32_t values, std::uint32_t crc, SDDI::CStitchCounterData& record)
+CEepromDevice::CCopy CEepromDevice::readCopy(std::uint32_t values, std::uint32_t crc, SDDI::CStitchCounterData& record)
 {
     std::string bytes;
     std::int32_t stored = 0;
-    if (!readBytes(values, kCounterSize, bytes) || !readLong(crc, stored)) return false;
-    if (static_cast<std::uint32_t>(stored) != FSAI::crcOfBytes(bytes)) return false;
+    if (!readBytes(values, kCounterSize, bytes) || !readLong(crc, stored)) return CCopy::Unread;
+    if (static_cast<std::uint32_t>(stored) != FSAI::crcOfBytes(bytes)) return CCopy::Failing;
     for (int i = 1; i <= SDDI::CStitchCounterData::kValueCount; ++i) record.setValue(i, getLong(bytes, 4 * (i - 1)));
-    return true;
+    return CCopy::Valid;
+}
+
+CEepromDevice::CCopy CEepromDevice::readCopyWithTries(std::uint32_t values, std::uint32_t crc,
+                                                      SDDI::CStitchCounterData& record)
+{
+    CCopy result = CCopy::Unread;
+    for (int attempt = 0; attempt < kTries && result != CCopy::Valid; ++attempt) {
+        const CCopy read = readCopy(values, crc, record);
+        // One reading that fails its check counts for more than one that was not read.
+        if (read != CCopy::Unread || result == CCopy::Unread) result = read;
+    }
+    return result;
 }
 
 bool CEepromDevice::writeCopy(std::uint32_t values, std::uint32_t crc, const SDDI::CStitchCounterData& record)
 {
+    // The values and their check in one transfer, with what lies between them as it is: the
+    // image is replaced whole, so an interrupted write leaves the old copy or the new one.
+    const std::uint32_t first = std::min(values, crc);
+    const std::uint32_t end = std::max(values + kCounterSize, crc + 4);
+    std::string span;
+    if (!readBytes(first, end - first, span)) return false;
     const std::string bytes = encode(record);
-    return writeBytes(values, bytes) && writeLong(crc, static_cast<std::int32_t>(FSAI::crcOfBytes(bytes)));
+    span.replace(values - first, kCounterSize, bytes);
+    putLong(span, crc - first, static_cast<std::int32_t>(FSAI::crcOfBytes(bytes)));
+    return writeBytes(first, span);
 }
 
 bool CEepromDevice::readStitchCounter(SDDI::CStitchCounterData& record)
 {
     OSSI::CMutexGuard guard(getLock());
     if (!isUsable()) return false;
-    for (int attempt = 0; attempt < kTries; ++attempt) {
-        if (readCopy(kPrimaryCounter, kPrimaryCrc, record)) return true;
+    const CCopy primary = readCopyWithTries(kPrimaryCounter, kPrimaryCrc, record);
+    if (primary == CCopy::Valid) {
+        // A backup copy that fails its check takes the primary copy's values.
+        SDDI::CStitchCounterData backup;
+        if (readCopyWithTries(kBackupCounter, kBackupCrc, backup) == CCopy::Failing) {
+            const bool repaired = writeCopy(kBackupCounter, kBackupCrc, record);
+            QEL_TRACE(traceChannel(), repaired ? TCSI::Level::Warning : TCSI::Level::Error, TCSI::Category::Default,
+                      "CEepromDevice: the backup copy of the stitch counter in EEPROM fails its check; ",
+                      repaired ? "it is repaired from the primary copy" : "it could not be repaired");
+        }
+        return true;
     }
     QEL_TRACE(traceChannel(), TCSI::Level::Warning, TCSI::Category::Default, kBackupText);
-    for (int attempt = 0; attempt < kTries; ++attempt) {
-        if (readCopy(kBackupCounter, kBackupCrc, record)) return true;
+    if (readCopyWithTries(kBackupCounter, kBackupCrc, record) == CCopy::Valid) {
+        if (primary == CCopy::Failing) {
+            const bool repaired = writeCopy(kPrimaryCounter, kPrimaryCrc, record);
+            QEL_TRACE(traceChannel(), repaired ? TCSI::Level::Warning : TCSI::Level::Error, TCSI::Category::Default,
+                      "CEepromDevice: the primary copy of the stitch counter in EEPROM fails its check; ",
+                      repaired ? "it is repaired from the backup copy" : "it could not be repaired");
+        }
+        return true;
     }
     QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
-              "CEepromDevice: neither copy of the stitch counter is valid");
+              "CEepromDevice: neither copy of the stitch counter in EEPROM is valid");
     return false;
 }
 
@@ -442,8 +480,8 @@ bool CEepromDevice::writeStitchCounter(const SDDI::CStitchCounterData& record, b
     if (!withBackup) return writeCopy(kPrimaryCounter, kPrimaryCrc, record);
     for (int attempt = 0; attempt < kTries; ++attempt) {
         SDDI::CStitchCounterData check;
-        if (writeCopy(kPrimaryCounter, kPrimaryCrc, record) && readCopy(kPrimaryCounter, kPrimaryCrc, check) &&
-            check == record) {
+        if (writeCopy(kPrimaryCounter, kPrimaryCrc, record) &&
+            readCopy(kPrimaryCounter, kPrimaryCrc, check) == CCopy::Valid && check == record) {
             return writeCopy(kBackupCounter, kBackupCrc, record);
         }
     }

@@ -6,7 +6,9 @@
 // keeping every part whose check still holds, with an Error; so is a file that holds more or
 // fewer bytes than one image, whose readable bytes are what the repair can keep. Stored sizes are bounded
 // both ways: a parameter block whose deflated form would reach the service data is
-// refused, and a stored size outside the block area reads as no block.
+// refused, and a stored size outside the block area reads as no block. A stitch-counter
+// copy is written with its check in one transfer; a read that finds one copy failing its
+// check while the other holds repairs it from the other, with a Warning.
 #pragma once
 
 #include <condition_variable>
@@ -86,8 +88,12 @@ private:
     // The file holds the length, not one image: kept aside whole, then repaired from its head.
     bool repairMisSized(const SDDWin32::CFileIicDevice& file, const std::string& head, std::int64_t length);
     bool hasLayout(bool& readable);
-    bool readStoredBlock(std::string& bytes, bool& retry);
-    bool readCopy(std::uint32_t values, std::uint32_t crc, SDDI::CStitchCounterData& record);
+    bool readStoredBlock(std::string& bytes, bool& retry, bool lastTry);
+    // A counter copy: read with a matching check, read with a failing one, or not read.
+    enum class CCopy { Valid, Failing, Unread };
+    CCopy readCopy(std::uint32_t values, std::uint32_t crc, SDDI::CStitchCounterData& record);
+    CCopy readCopyWithTries(std::uint32_t values, std::uint32_t crc, SDDI::CStitchCounterData& record);
+    // The copy's values and its check in one transfer.
     bool writeCopy(std::uint32_t values, std::uint32_t crc, const SDDI::CStitchCounterData& record);
     // The word's address in the service data; false (traced) for an offset outside it.
     static bool fixedDataAddress(std::int32_t offset, std::uint32_t& address);

@@ -63,6 +63,10 @@ CAudioOutputDriver::CAudioOutputDriver()
         return;
     }
     m_sounds = parseSounds(text);
+    if (m_sounds.empty()) {
+        QEL_TRACE(traceChannel(), TCSI::Level::Warning, TCSI::Category::Default, "CAudioOutputDriver: the sound table ",
+                  kSoundsFile, text.empty() ? " is empty" : " holds no sound", ", every sound is silent");
+    }
 }
 
 CAudioOutputDriver::~CAudioOutputDriver() = default;
