@@ -1,6 +1,8 @@
 #include "ui/UICZorva/CVX2Fonts.h"
 
+#include "persistence/FSAI/IAbstractFactory.h"
 #include "ui/UICUtil/FontFile.h"
+#include "ui/UICZorva/TraceChannel.h"
 
 namespace UICZorva {
 
@@ -57,6 +59,13 @@ void loadFontSlots()
     CFontSlot& japanese = slots[kJapaneseSlot];
     if (japanese.tried) return;
     japanese.tried = true;
+    // The shipped data holds no Japanese font: without the file that is no error.
+    FSAI::IAbstractFactory* files = FSAI::IAbstractFactory::getInstance();
+    if (files == nullptr || !files->exists(japanese.file)) {
+        QEL_TRACE(UICZorva::traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "No ", japanese.file,
+                  ": Japanese characters have no glyphs");
+        return;
+    }
     japanese.chain = UICUtil::loadFontFile(japanese.file);
     if (japanese.chain == nullptr) return;
     for (int slot : {kSmallSlot, kDefaultSlot, kBoldSlot}) {

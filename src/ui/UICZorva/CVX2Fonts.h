@@ -9,7 +9,8 @@
 // "ui_font_bold.bin" are loaded by bare name at the first getFont, each at most once per
 // process (a failed load is not tried again), and kept for the rest of the process;
 // "ui_font_default_japanese.bin", when there is one, is chained behind the small, default and
-// bold fonts (not the medium one), so that these find Japanese glyphs too. A slot that holds no
+// bold fonts (not the medium one), so that these find Japanese glyphs too; the shipped data has
+// none, and its absence is only traced at Info on "UICW6". A slot that holds no
 // font answers the built-in 16-pixel font. Constructing it registers it as the one font
 // provider; the slots outlive it. Window thread only.
 #pragma once

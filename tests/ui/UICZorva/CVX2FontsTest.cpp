@@ -80,6 +80,8 @@ TEST_F(CVX2FontsTest, WithoutFilesEveryIndexButZeroGivesTheSixteenPixelFont)
     for (int index : {-5, -1, 1, 2, 3, 4, 5, 6, 7, 8, 100}) EXPECT_EQ(UIF::IUIFFontProvider::getFont(index), &PegFont16) << index;
     const std::vector<std::string> traced = lines();
     EXPECT_EQ(std::count(traced.begin(), traced.end(), "Failed to load fontfile: ui_font_default.bin"), 1);
+    // The shipped data has no Japanese font: its absence is no error.
+    EXPECT_EQ(std::count(traced.begin(), traced.end(), "Failed to load fontfile: ui_font_default_japanese.bin"), 0);
 }
 
 TEST_F(CVX2FontsTest, IndicesChooseTheFilesAndTheJapaneseTailFollowsSmallDefaultAndBold)
@@ -111,7 +113,7 @@ TEST_F(CVX2FontsTest, IndicesChooseTheFilesAndTheJapaneseTailFollowsSmallDefault
 
 TEST_F(CVX2FontsTest, EachFileIsOpenedOncePerProcessAlsoAcrossProviders)
 {
-    writeFixtureFonts(false);
+    writeFixtureFonts(true);
     FSAI::IAbstractFactory::deleteInstance();
     FSAI::IAbstractFactory::setInstance(new testing_support::RecordingFileAccess(root));
     {
@@ -124,9 +126,7 @@ TEST_F(CVX2FontsTest, EachFileIsOpenedOncePerProcessAlsoAcrossProviders)
     for (const auto& open : testing_support::RecordingFileAccess::installed().readerOpens) opened.push_back(open.path);
     EXPECT_EQ(opened, (std::vector<std::string>{CVX2Fonts::kSmallFile, CVX2Fonts::kMediumFile, CVX2Fonts::kDefaultFile,
                                                 CVX2Fonts::kBoldFile, CVX2Fonts::kJapaneseFile}));
-    // Without the Japanese file the other fonts stay as loaded.
-    EXPECT_EQ(PegFindGlyph(again.getFontByIndex(4), kHiragana).page, nullptr);
-    EXPECT_NE(again.getFontByIndex(4), &PegFont16);
+    EXPECT_NE(PegFindGlyph(again.getFontByIndex(4), kHiragana).page, nullptr);
 }
 
 namespace {

@@ -61,12 +61,12 @@ protected:
 
 TEST_F(QelSubApplicationPagesTest, EachRunModeShowsThePageOfItsSubApplication)
 {
-    ASSERT_TRUE(testing_support::withoutSensorFoot(registryFile));
-    ASSERT_NO_FATAL_FAILURE(start({"--trace", "UICW6=4"}));
+    ASSERT_NO_FATAL_FAILURE(start({"--trace", "UICW6=4,MAC=4"}));
     testing_support::QelProcess& program = *qel;
     ASSERT_TRUE(client.awaitAnnounced({3}, false, 60s)) << program.output();
     ASSERT_TRUE(client.awaitAnnounced({85}, true, 60s)) << program.output();
     ASSERT_TRUE(program.waitForOutput("qel is up", 60s)) << program.output();
+    ASSERT_TRUE(program.waitForOutput("Switching to mode 'StitchRegulator::StitchRegulatorKMTSewing'", 60s)) << program.output();
     ASSERT_TRUE(pageShown(UICZorva::CUIWinKMT::kColor)) << program.output();
     EXPECT_EQ(count("CUISubAppKMT: initialise"), 1) << program.output();
 
