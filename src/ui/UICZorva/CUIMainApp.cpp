@@ -6,6 +6,7 @@
 #include "messaging/MSBI/IMsgBus.h"
 #include "messaging/MSBI/IMsgBusMGR.h"
 #include "messaging/MSBI/RunModeMessages.h"
+#include "parameters/PARI/CPublicParamSetPacker.h"
 #include "platform/peg/PegScreen.h"
 #include "platform/peg/PegThing.h"
 #include "ui/UICUtil/CUIAudioOutputDevice.h"
@@ -86,6 +87,7 @@ CUIMainApp::~CUIMainApp()
 bool CUIMainApp::create()
 {
     setMainDisplaySize();
+    m_settings = std::make_unique<PARI::CPublicParamSetPacker>(kSettings);
     m_fonts = new CVX2Fonts;
     m_styleFactory = new UICUtil::CUIVisualStyleFactory;
     m_clock = new UICUtil::CUIClock;
@@ -129,7 +131,8 @@ bool CUIMainApp::create()
 
 bool CUIMainApp::loadParameters()
 {
-    return IUIMainApp::loadParameters() && m_subApps.loadParameters();
+    const bool settings = m_settings == nullptr || m_settings->load();
+    return settings && IUIMainApp::loadParameters() && m_subApps.loadParameters();
 }
 
 bool CUIMainApp::connect()
@@ -168,6 +171,12 @@ void CUIMainApp::onInitialize(UICI::CUIConfirmationTokenPtr token)
     }
     getChildren()->initialize(std::move(token));
     bindHelpFunction(false);
+    // The settings were announced at the configuration step, before the subscription: they
+    // count as they stand.
+    for (std::int32_t id : {kWelcomeTextParameter, kContrastParameter, kKmtNeedleStopUpParameter}) {
+        const MMU::CRcPtrConst<PARI::CParameter> last = PARI::CMsgPARParameterChanged::getLastParameter(id);
+        if (!last.isNull()) handleParameter(*last.get());
+    }
 }
 
 void CUIMainApp::bindHelpFunction(bool debug)
@@ -249,15 +258,21 @@ void CUIMainApp::applyContrast(const PARI::CParameter& parameter)
     // Outside values (a current value beyond DEFAULT) stay within the screen's range.
     const std::int64_t level = std::clamp<std::int64_t>(std::int64_t(current->getLong()) * 100 / d, 0, 100);
     screen->SetContrast(static_cast<int>(level));
+    QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "Display contrast ", static_cast<std::int32_t>(level));
 }
 
 void CUIMainApp::receive(const PARI::CMsgPARParameterChanged& message)
 {
     const MMU::CRcPtrConst<PARI::CParameter> parameter = message.getParameter();
-    if (!PARI::CParameter::hasValueConst(parameter, PARI::CParameter::Temp, true)) return;
-    const PARI::CVariant* value = parameter->getValue(PARI::CParameter::Temp, true);
-    switch (parameter->getId()) {
-    case kContrastParameter: applyContrast(*parameter.get()); break;
+    if (!parameter.isNull()) handleParameter(*parameter.get());
+}
+
+void CUIMainApp::handleParameter(const PARI::CParameter& parameter)
+{
+    const PARI::CVariant* value = parameter.getValue(PARI::CParameter::Temp, true);
+    if (value == nullptr || value->isEmpty()) return;
+    switch (parameter.getId()) {
+    case kContrastParameter: applyContrast(parameter); break;
     case kWelcomeTextParameter: bindHelpFunction(parameterText(value) == "DEBUG"); break;
     case kKmtNeedleStopUpParameter:
         if (value->isScalar()) sendBool(kNeedleStopUpParameter, value->getBool());
@@ -308,6 +323,7 @@ void CUIMainApp::onTerminate()
     m_clock = nullptr;
     delete m_fonts;
     m_fonts = nullptr;
+    m_settings.reset();
 }
 
 }  // namespace UICZorva

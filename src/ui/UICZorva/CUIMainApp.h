@@ -23,21 +23,31 @@
 //
 // It follows three parameters: 74 sets the display's contrast to 74 x 100 / its DEFAULT
 // (clamped to 0..100), 259 rebinds virtual function 39 (the machine-state page while it is
-// "DEBUG", else the context help), and 260 is mirrored into 39 as a change request. The
+// "DEBUG", else the context help), and 260 is mirrored into 39 as a change request; the values
+// announced before the initialisation count from then on. The
 // maintenance reminder is enabled in run modes 0, 1, 3 and 6, the bobbin-winder window also in
 // run mode 2 except in its three bobbin-winder test sub-modes. Until the setup application shows
 // it, the application holds the auto-save model, so that changed settings are stored a second
 // after the last change (and at the end).
+//
+// The display's own settings (contrast 74, language 138, the stitch-regulation needle stop 260,
+// the rear display 644 and the current display 645) are its public parameter set "UICZorva",
+// loaded with its parameters.
 //
 // Steps that tell something are traced at Info on "UICW6". Made with new without a thread by
 // the UI manager on the window thread; it deletes itself after its terminate step.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "parameters/PARI/CMsgPARChangeParameter.h"
 #include "parameters/PARI/CMsgPARParameterChanged.h"
 #include "ui/UICI/IUIMainApp.h"
+
+namespace PARI {
+class CPublicParamSetPacker;
+}
 
 namespace UICUtil {
 class CUIAudioOutputDevice;
@@ -79,6 +89,7 @@ public:
     static constexpr std::int32_t kHelpFunction = 39;
     static constexpr std::int32_t kInitialUserSetupBox = 10;
     static constexpr const char* kInitialUserSetupText = "Initial User Setup";
+    static constexpr const char* kSettings = "UICZorva";
 
     CUIMainApp();
     ~CUIMainApp() override;
@@ -122,8 +133,12 @@ private:
     // Virtual function 39 anew: the machine-state page for "DEBUG", else the context help.
     void bindHelpFunction(bool debug);
     void applyContrast(const PARI::CParameter& parameter);
+    // What a change of 74, 259 or 260 does; nothing for a parameter without value.
+    void handleParameter(const PARI::CParameter& parameter);
 
     UICI::CUIThingContainer m_subApps;
+    // Made in create, on the window thread.
+    std::unique_ptr<PARI::CPublicParamSetPacker> m_settings;
     CVX2Fonts* m_fonts = nullptr;
     UICUtil::CUIVisualStyleFactory* m_styleFactory = nullptr;
     UICUtil::CUIClock* m_clock = nullptr;

@@ -39,6 +39,23 @@ CUIWinWelcome::~CUIWinWelcome()
     close();
 }
 
+bool CUIWinWelcome::isInWindow() const
+{
+    return m_root != nullptr && m_root->Parent() != nullptr;
+}
+
+void CUIWinWelcome::onModelChanged()
+{
+    if (m_root == nullptr || m_window == nullptr) return;
+    const std::int32_t status = getAppStatus();
+    const bool wanted = status == 1 || status == kDebugStatus;
+    if (wanted && m_root->Parent() == nullptr) {
+        m_window->Add(m_root);
+    } else if (!wanted && m_root->Parent() != nullptr) {
+        m_window->Remove(m_root);
+    }
+}
+
 void CUIWinWelcome::showOn(PegThing* window)
 {
     if (m_root != nullptr || window == nullptr) return;
@@ -51,14 +68,18 @@ void CUIWinWelcome::showOn(PegThing* window)
     m_root->addCard(welcomeCard(width, height));
     m_root->addCard(welcomeCard(width, height, kDebugColor, nullptr, "Confirm Debug Mode!"));
     m_root->centerIn(window);
-    window->Add(m_root);
+    m_window = window;
+    getModelAppStatus()->attach(this);
+    onModelChanged();
 }
 
 void CUIWinWelcome::close()
 {
     if (m_root == nullptr) return;
+    getModelAppStatus()->detach(this);
     UIF::CUIFCardDeck* root = m_root;
     m_root = nullptr;
+    m_window = nullptr;
     root->Destroy(root);
 }
 

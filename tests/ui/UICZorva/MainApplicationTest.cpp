@@ -245,11 +245,14 @@ TEST_F(MainApplicationTest, TheWelcomeTextRebindsFunction39AndContrastAndNeedleS
         EXPECT_EQ(screen->GetContrast(), c.level) << c.value << "/" << c.fullScale;
     }
 
-    announce(260, new CVariant(false));
+    // The shipped settings announced 260 (false) before the application started: it counts.
+    ASSERT_TRUE(eventually([&] { return changes->requests().size() == 1; }));
     announce(260, new CVariant(true));
-    ASSERT_TRUE(eventually([&] { return changes->requests().size() == 2; }));
-    EXPECT_FALSE(changes->requests()[0]->getValue(CParameter::Temp, true)->getBool());
-    EXPECT_TRUE(changes->requests()[1]->getValue(CParameter::Temp, true)->getBool());
+    announce(260, new CVariant(false));
+    ASSERT_TRUE(eventually([&] { return changes->requests().size() == 3; }));
+    std::vector<bool> mirrored;
+    for (const auto& request : changes->requests()) mirrored.push_back(request->getValue(CParameter::Temp, true)->getBool());
+    EXPECT_EQ(mirrored, (std::vector<bool>{false, true, false}));
 
     endApp();
     tst.run([&] { delete changes; });

@@ -12,6 +12,20 @@ namespace {
 
 constexpr int kPlainPageNameFont = 4;
 
+// The pages lie in one layer at the bottom of the display thing, so that a page never covers
+// the dialogs and boxes shown over the display (also those opened before it); within the
+// layer the page built last is on top. The layer goes with its last page.
+struct CPlainPageLayer {
+    UIF::CUIFPanel* panel = nullptr;
+    int pages = 0;
+};
+
+CPlainPageLayer& plainPageLayer()
+{
+    static CPlainPageLayer layer;
+    return layer;
+}
+
 }  // namespace
 
 CPlainPage::~CPlainPage()
@@ -38,7 +52,14 @@ bool CPlainPage::build(PegThing* display, bool redrawWhenShown)
     label->font() = UIF::IUIFFontProvider::getFont(kPlainPageNameFont);
     label->getAlignment().set(1, 0, 1, 0, false);
     m_root->setAspect(look);
-    display->Add(m_root);
+    CPlainPageLayer& layer = plainPageLayer();
+    if (layer.panel == nullptr) {
+        layer.panel = new UIF::CUIFPanel(0, 0, UUII::IUUIWindowManager::displayWidth.load(),
+                                         UUII::IUUIWindowManager::displayHeight.load(), 0, 0);
+        display->AddToEnd(layer.panel);
+    }
+    ++layer.pages;
+    layer.panel->Add(m_root);
     return true;
 }
 
@@ -48,6 +69,11 @@ void CPlainPage::close()
     UIF::CUIFPanel* root = m_root;
     m_root = nullptr;
     root->Destroy(root);
+    CPlainPageLayer& layer = plainPageLayer();
+    if (--layer.pages == 0 && layer.panel != nullptr) {
+        layer.panel->Destroy(layer.panel);
+        layer.panel = nullptr;
+    }
 }
 
 }  // namespace UICZorva

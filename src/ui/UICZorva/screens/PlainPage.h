@@ -1,7 +1,8 @@
 // The page of a window in its least form: one panel over the whole display in the window's
 // colour with the window's name in white in the middle. It is built into the display thing
-// once; while it is shown a further build only redraws it (or does nothing, as the window
-// chooses); close destroys it and draws what lay under it. Window thread.
+// once, below the dialogs and boxes there and above the pages built before it; while it is
+// shown a further build only redraws it (or does nothing, as the window chooses); close
+// destroys it and draws what lay under it. Window thread.
 #pragma once
 
 #include <cstdint>
