@@ -9,11 +9,13 @@
 #include "ui/UICUtil/DisplaySnapshot.h"
 
 #include <chrono>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "messaging/ShippedQel.h"
+#include "support/GoldenImage.h"
 #include "support/SensorFootTesting.h"
 #include "ui/UICZorva/screens/CUIWinKMT.h"
 #include "ui/UICZorva/screens/CUIWinService.h"
@@ -48,6 +50,16 @@ protected:
         }
         return false;
     }
+    // The whole display as the snapshot shows it, against the golden picture.
+    ::testing::AssertionResult displayMatches(const std::string& golden)
+    {
+        const std::optional<std::string> pixels = display_snapshot::snapshot(client);
+        if (!pixels || pixels->size() < 480 * 4) return ::testing::AssertionFailure() << "no snapshot";
+        std::vector<COLORVAL> image(pixels->size() / 4);
+        std::memcpy(image.data(), pixels->data(), image.size() * 4);
+        const int height = static_cast<int>(image.size() / 480);
+        return testing_support::matchesGolden(image.data(), 480, height, 480, testing_support::goldenFile("ui/UICZorva", golden));
+    }
     int count(const std::string& text)
     {
         const std::string output = qel->output();
@@ -68,11 +80,13 @@ TEST_F(QelSubApplicationPagesTest, EachRunModeShowsThePageOfItsSubApplication)
     ASSERT_TRUE(program.waitForOutput("qel is up", 60s)) << program.output();
     ASSERT_TRUE(program.waitForOutput("Switching to mode 'StitchRegulator::StitchRegulatorKMTSewing'", 60s)) << program.output();
     ASSERT_TRUE(pageShown(UICZorva::CUIWinKMT::kColor)) << program.output();
+    EXPECT_TRUE(displayMatches("stitch-regulation-page"));
     EXPECT_EQ(count("CUISubAppKMT: initialise"), 1) << program.output();
 
     ASSERT_TRUE(changeMode(3, 0, UICZorva::CUIWinSetup::kColor)) << program.output();
     EXPECT_TRUE(program.waitForOutput("CUISubAppKMT: enter setup", 20s)) << program.output();
     EXPECT_EQ(count("CUISubAppSetup: initialise"), 1);
+    EXPECT_TRUE(displayMatches("setup-page"));
 
     ASSERT_TRUE(changeMode(6, 6, UICZorva::CUIWinKMT::kColor)) << program.output();
     EXPECT_TRUE(program.waitForOutput("CUISubAppKMT: exit setup", 20s)) << program.output();
@@ -81,6 +95,7 @@ TEST_F(QelSubApplicationPagesTest, EachRunModeShowsThePageOfItsSubApplication)
 
     ASSERT_TRUE(changeMode(2, 1, UICZorva::CUIWinService::kColor)) << program.output();
     EXPECT_TRUE(program.waitForOutput("CUISubAppService: initialise", 20s)) << program.output();
+    EXPECT_TRUE(displayMatches("service-page"));
     EXPECT_EQ(count("CUISubAppKMT: deinitialise"), 1) << program.output();
     const std::string output = program.output();
     EXPECT_LT(output.find("CUISubAppSetup: deinitialise"), output.find("CUISubAppService: initialise"));
