@@ -11,17 +11,14 @@ namespace UICZorva {
 // step ends. The steps live in a list of the process (a token may outlive the watch).
 class CUIStepWatch::CWatchedStep : public SYMI::IManagerCB {
 public:
-    CWatchedStep(std::string name, SYMI::CConfirmationTokenPtr token)
-        : m_name(std::move(name)), m_started(Clock::now()), m_token(std::move(token))
-    {
-    }
+    CWatchedStep(std::string name, SYMI::CConfirmationTokenPtr token) : m_name(std::move(name)), m_token(std::move(token)) {}
     void stepDone() override
     {
         SYMI::CConfirmationTokenPtr token = takeToken();
         token = nullptr;
         if (m_reported) {
             QEL_TRACE(traceChannel(), TCSI::Level::Warning, TCSI::Category::Default, "UIC: the ", m_name.c_str(),
-                      " step is confirmed after ", elapsedMs(), " ms");
+                      " step is confirmed after more than ", std::int32_t(kLimitMs), " ms");
         }
         markDone();
     }
@@ -36,10 +33,10 @@ public:
         std::lock_guard lock(m_mutex);
         return m_done;
     }
-    // Reports the step once when it is open for longer than the limit.
+    // Reports the step once when it has been open for longer than the limit (counted in checks).
     void check()
     {
-        if (m_reported || isDone() || elapsedMs() <= std::int32_t(kLimitMs)) return;
+        if (m_reported || isDone() || ++m_checks * kCheckMs <= kLimitMs) return;
         m_reported = true;
         QEL_TRACE(traceChannel(), TCSI::Level::Warning, TCSI::Category::Default, "UIC: the ", m_name.c_str(),
                   " step is still not confirmed after ", std::int32_t(kLimitMs), " ms");
@@ -59,13 +56,8 @@ private:
         std::lock_guard lock(m_mutex);
         m_done = true;
     }
-    std::int32_t elapsedMs() const
-    {
-        return static_cast<std::int32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_started).count());
-    }
-
     std::string m_name;
-    Clock::time_point m_started;
+    std::uint32_t m_checks = 0;
     std::mutex m_mutex;
     bool m_done = false;
     std::atomic<bool> m_reported{false};

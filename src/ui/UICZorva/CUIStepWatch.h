@@ -1,15 +1,15 @@
 // The UI manager's check of its open steps: every step that the manager hands the UI with a
 // token goes out under a token of the watch, chained to the system's. While a copy of it is
-// still held (a UI thing has not confirmed), the watch, checking every second, reports the step
-// once at Warning on "UICW6" when it has been open for longer than kLimitMs ("UIC: the
-// initialise step is still not confirmed after 5000 ms"), and again when it is confirmed at
-// last. A step confirms or fails its system token as the UI's token does.
+// still held (a UI thing has not confirmed), the watch, checking every second (of the message
+// timers' time), reports the step once at Warning on "UICW6" when it has been open for longer
+// than kLimitMs ("UIC: the initialise step is still not confirmed after 5000 ms"), and again
+// when it is confirmed at last. A step confirms or fails its system token as the UI's token
+// does.
 //
 // Made on the thread whose timer checks (the window thread); watch may be called on any thread.
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -38,7 +38,6 @@ public:
 
 private:
     class CWatchedStep;
-    using Clock = std::chrono::steady_clock;
 };
 
 }  // namespace UICZorva

@@ -14,6 +14,7 @@
 #include "messaging/MSBI/RunModeMessages.h"
 #include "messaging/MSBI/SewMessages.h"
 #include "platform/peg/L32Screen.h"
+#include "ui/UICSew/CUICSewApp.h"
 #include "ui/UICSew/CUICSewControl.h"
 #include "ui/UICSew/CUICSewStitchSnapshot.h"
 #include "ui/UICUtil/CUIModelSYMMode.h"
@@ -27,6 +28,7 @@
 #include "ui/UICZorva/CUIWinSystemMode.h"
 #include "ui/UICZorva/CUIWinWelcome.h"
 #include "ui/UICZorva/CVX2Fonts.h"
+#include "ui/UICZorva/MainDisplaySize.h"
 #include "ui/UICZorva/TraceChannel.h"
 #include "ui/UIF/UIFTesting.h"
 
@@ -341,4 +343,59 @@ TEST_F(MainApplicationTest, TheSewingSubApplicationFollowsItsLifeWithTheActiveMo
         EXPECT_EQ(counter->resets.size(), 1u);
     }
     ui.run([&] { kmt->getModelActive()->detach(&observer); });
+}
+
+TEST_F(MainApplicationTest, TheSewingUIsSubApplicationSetsTheThumbnailSizesOnceAndTellsItsModesOnChange)
+{
+    UICZorva::setMainDisplaySize();
+    UICSew::CUICSewApp* sewing = nullptr;
+    ui.run([&] {
+        sewing = new UICSew::CUICSewApp(nullptr);
+        EXPECT_TRUE(sewing->create());
+        EXPECT_TRUE(sewing->getChildren()->create());
+        EXPECT_TRUE(sewing->startOnThread(ui.thread));
+    });
+    EXPECT_EQ(sewing->getName(), "UISubAppSewing");
+    const auto step = [&](bool initialise) {
+        ui_testing::StepDone done;
+        if (initialise) {
+            sewing->initialize(uici_testing::stepToken(done));
+        } else {
+            sewing->deinitialize(uici_testing::stepToken(done));
+        }
+        return settleUntil([&] { return done.done.load(); });
+    };
+    ASSERT_TRUE(step(true));
+    EXPECT_EQ(UICSew::CUICSewControl::combinationThumbnailWidth, 360);
+    EXPECT_EQ(UICSew::CUICSewControl::combinationThumbnailHeight, 30);
+    EXPECT_EQ(UICSew::CUICSewControl::stitchThumbnailWidth, 0);
+    EXPECT_EQ(sewing->getModelActive()->getValue(), 1.0f);
+    UICSew::CUICSewControl::combinationThumbnailWidth = 410;
+    ASSERT_TRUE(step(false));
+    ASSERT_TRUE(step(true));
+    EXPECT_EQ(UICSew::CUICSewControl::combinationThumbnailWidth, 410) << "the sizes are set once per process";
+
+    uif_testing::Observer runModes;
+    uif_testing::Observer subModes;
+    ui.run([&] {
+        sewing->getModelSYMRunMode()->attach(&runModes);
+        sewing->getModelSYMSubMode()->attach(&subModes);
+        sewing->onSystemModeChanged(6, 6);
+        sewing->onSystemModeChanged(6, 6);
+        sewing->onSystemModeChanged(6, 5);
+    });
+    EXPECT_EQ(runModes.calls, 1);
+    EXPECT_EQ(subModes.calls, 2);
+    EXPECT_EQ(sewing->getModelActive()->getValue(), 0.0f);
+    ui.run([&] {
+        sewing->onEnterSetup();
+        EXPECT_EQ(sewing->getModelActive()->getValue(), 1.0f);
+        sewing->onExitSetup();
+        EXPECT_EQ(sewing->getModelActive()->getValue(), 0.0f);
+        sewing->getModelSYMRunMode()->detach(&runModes);
+        sewing->getModelSYMSubMode()->detach(&subModes);
+    });
+    ASSERT_TRUE(step(false));
+    sewing->terminate();
+    for (int i = 0; i < 4; ++i) advance(1);
 }
