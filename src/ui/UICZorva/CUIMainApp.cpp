@@ -61,9 +61,24 @@ std::string parameterText(const PARI::CVariant* value)
     return PARI::CVariant::toString(value, text);
 }
 
+// A start-up that fails before the initialise step leaves the application on the framework's
+// main thread, where its terminate request is never taken: it is never deleted. Its settings
+// go at the exit of the process, before the pools their parameters came from.
+struct CMainAppExitReaper {
+    ~CMainAppExitReaper()
+    {
+        if (auto* app = dynamic_cast<CUIMainApp*>(UICI::IUIMainApp::getInstance())) app->dropSettingsAtExit();
+    }
+};
+
 }  // namespace
 
 CUIMainApp::CUIMainApp() : IUIMainApp(nullptr) {}
+
+void CUIMainApp::dropSettingsAtExit()
+{
+    m_settings.reset();
+}
 
 CUIMainApp::~CUIMainApp()
 {
@@ -88,6 +103,7 @@ bool CUIMainApp::create()
 {
     setMainDisplaySize();
     m_settings = std::make_unique<PARI::CPublicParamSetPacker>(kSettings);
+    static CMainAppExitReaper reaper;
     m_fonts = new CVX2Fonts;
     m_styleFactory = new UICUtil::CUIVisualStyleFactory;
     m_clock = new UICUtil::CUIClock;

@@ -127,6 +127,8 @@ public:
     CUIWinClock* getClockWindow() const { return m_clockWindow; }
     UICUtil::CUIModelAutoSaveParams* getAutoSaveModel() const { return m_autoSave; }
     const UICI::CUIThingContainer& getSubApps() const { return m_subApps; }
+    // At the exit of a process whose application was never deleted.
+    void dropSettingsAtExit();
 
 private:
     void setWelcomeStatus(std::int32_t status);
