@@ -25,13 +25,16 @@ namespace {
 // What the sub-applications and the application trace about themselves.
 struct Counts {
     int kmtInit, kmtDeinit, kmtEnterSetup, kmtExitSetup, setupInit, setupDeinit, serviceInit, serviceDeinit;
+    int serviceEnterSetup = 0, servicePages = 0, calibrations = 0;
     bool operator==(const Counts&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const Counts& c)
 {
     return out << "kmt " << c.kmtInit << "/" << c.kmtDeinit << " setup-over " << c.kmtEnterSetup << "/" << c.kmtExitSetup
-               << " setup " << c.setupInit << "/" << c.setupDeinit << " service " << c.serviceInit << "/" << c.serviceDeinit;
+               << " setup " << c.setupInit << "/" << c.setupDeinit << " service " << c.serviceInit << "/" << c.serviceDeinit
+               << " setup-over-service " << c.serviceEnterSetup << " service pages " << c.servicePages << " calibrations "
+               << c.calibrations;
 }
 
 class MainApplicationSystemTest : public MachineSystemTest {
@@ -76,7 +79,9 @@ protected:
         return {count("CUISubAppKMT: initialise"),    count("CUISubAppKMT: deinitialise"),
                 count("CUISubAppKMT: enter setup"),   count("CUISubAppKMT: exit setup"),
                 count("CUISubAppSetup: initialise"),  count("CUISubAppSetup: deinitialise"),
-                count("CUISubAppService: initialise"), count("CUISubAppService: deinitialise")};
+                count("CUISubAppService: initialise"), count("CUISubAppService: deinitialise"),
+                count("CUISubAppService: enter setup"), count("CUIWinService: screen built"),
+                countLines("UICW6", "CUIActionCalibrateTouch: the touch calibration is not built yet (run mode 5)")};
     }
     // Starts the system (the first mode is sewing) and attaches the sensor presser foot, which
     // takes the machine into stitch-regulated sewing (6, 6).
@@ -159,9 +164,14 @@ TEST_F(MainApplicationSystemTest, RunModesSwitchSuspendAndResumeTheRealSubApplic
         {"setup over sewing", 3, 0, {1, 0, 1, 0, 1, 0, 0, 0}},
         {"back to sewing: no second initialise", 0, 0, {1, 0, 1, 1, 1, 1, 0, 0}},
         {"setup over sewing again", 3, 0, {1, 0, 2, 1, 2, 1, 0, 0}},
-        {"service from setup ends setup and the suspended sewing", 2, 1, {1, 1, 2, 1, 2, 2, 1, 0}},
-        {"sewing from service", 0, 0, {2, 1, 2, 1, 2, 2, 1, 1}},
-        {"calibration from sewing ends sewing", 5, 0, {2, 2, 2, 1, 3, 2, 1, 1}},
+        {"service from setup ends setup and the suspended sewing", 2, 1, {1, 1, 2, 1, 2, 2, 1, 0, 0, 1}},
+        {"sewing from service", 0, 0, {2, 1, 2, 1, 2, 2, 1, 1, 0, 1}},
+        {"calibration from sewing ends sewing", 5, 0, {2, 2, 2, 1, 3, 2, 1, 1, 0, 1, 1}},
+        {"service from calibration", 2, 1, {2, 2, 2, 1, 3, 3, 2, 1, 0, 2, 1}},
+        {"setup over service closes its page", 3, 0, {2, 2, 2, 1, 4, 3, 2, 1, 1, 2, 1}},
+        {"calibration while setup is shown keeps setup", 5, 0, {2, 2, 2, 1, 4, 3, 2, 1, 1, 2, 2}},
+        {"setup again changes nothing", 3, 0, {2, 2, 2, 1, 4, 3, 2, 1, 1, 2, 2}},
+        {"back to service builds its page anew", 2, 1, {2, 2, 2, 1, 4, 4, 2, 1, 1, 3, 2}},
     };
     for (const Row& row : rows) {
         EXPECT_TRUE(reach(row.runMode, row.subMode, row.after)) << row.what << ": " << counts() << "\n" << traceText();
