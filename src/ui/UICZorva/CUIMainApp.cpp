@@ -48,12 +48,12 @@ constexpr std::int32_t kSewingSubModes[] = {5, 6, 91, 131, 132};
 constexpr std::int32_t kBobbinWinderTestSubModes[] = {45, 64, 84};
 
 template <std::size_t N>
-bool isOneOf(std::int32_t value, const std::int32_t (&values)[N])
+bool mainAppListHas(std::int32_t value, const std::int32_t (&values)[N])
 {
     return std::find(std::begin(values), std::end(values), value) != std::end(values);
 }
 
-std::string parameterText(const PARI::CVariant* value)
+std::string mainAppParameterText(const PARI::CVariant* value)
 {
     if (value == nullptr) return {};
     if (value->isString()) return value->getString();
@@ -219,7 +219,7 @@ void CUIMainApp::onStart()
 
 UICI::IUISubApp* CUIMainApp::selectSubApp(std::int32_t runMode, std::int32_t subMode)
 {
-    if (isOneOf(subMode, kSewingSubModes)) return m_kmt;
+    if (mainAppListHas(subMode, kSewingSubModes)) return m_kmt;
     switch (runMode) {
     case 0:
     case 1:
@@ -245,7 +245,7 @@ void CUIMainApp::enterRunMode(std::int32_t runMode, std::int32_t subMode, UICI::
     IUIMainApp::enterRunMode(runMode, subMode, std::move(token));
     const bool sewingModes = runMode == 0 || runMode == 1 || runMode == 3 || runMode == 6;
     if (m_bobbinWinder != nullptr) {
-        m_bobbinWinder->setEnabled(sewingModes || (runMode == 2 && !isOneOf(subMode, kBobbinWinderTestSubModes)));
+        m_bobbinWinder->setEnabled(sewingModes || (runMode == 2 && !mainAppListHas(subMode, kBobbinWinderTestSubModes)));
     }
     if (m_maintenance != nullptr) m_maintenance->setEnabled(sewingModes);
 }
@@ -289,7 +289,7 @@ void CUIMainApp::handleParameter(const PARI::CParameter& parameter)
     if (value == nullptr || value->isEmpty()) return;
     switch (parameter.getId()) {
     case kContrastParameter: applyContrast(parameter); break;
-    case kWelcomeTextParameter: bindHelpFunction(parameterText(value) == "DEBUG"); break;
+    case kWelcomeTextParameter: bindHelpFunction(mainAppParameterText(value) == "DEBUG"); break;
     case kKmtNeedleStopUpParameter:
         if (value->isScalar()) sendBool(kNeedleStopUpParameter, value->getBool());
         break;

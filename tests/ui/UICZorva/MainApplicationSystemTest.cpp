@@ -15,6 +15,7 @@
 #include "ui/UICZorva/CUIMainApp.h"
 #include "ui/UICZorva/CVX2Fonts.h"
 #include "ui/UICZorva/TraceChannel.h"
+#include "ui/UUII/CUUIWinThread.h"
 #include "ui/UUII/CUUIWinThreadHolder.h"
 #include "ui/UUIWin32/CUUIWin32MGR.h"
 
