@@ -17,7 +17,6 @@ constexpr int kPlainPageNameFont = 4;
 // layer the page built last is on top. The layer goes with its last page.
 struct CPlainPageLayer {
     UIF::CUIFPanel* panel = nullptr;
-    int pages = 0;
 };
 
 CPlainPageLayer& plainPageLayer()
@@ -53,12 +52,11 @@ bool CPlainPage::build(PegThing* display, bool redrawWhenShown)
     label->getAlignment().set(1, 0, 1, 0, false);
     m_root->setAspect(look);
     CPlainPageLayer& layer = plainPageLayer();
-    if (layer.panel == nullptr) {
+    if (layer.panel == nullptr || layer.panel->Parent() != display) {
         layer.panel = new UIF::CUIFPanel(0, 0, UUII::IUUIWindowManager::displayWidth.load(),
                                          UUII::IUUIWindowManager::displayHeight.load(), 0, 0);
         display->AddToEnd(layer.panel);
     }
-    ++layer.pages;
     layer.panel->Add(m_root);
     return true;
 }
@@ -68,9 +66,10 @@ void CPlainPage::close()
     if (m_root == nullptr) return;
     UIF::CUIFPanel* root = m_root;
     m_root = nullptr;
+    PegThing* parent = root->Parent();
     root->Destroy(root);
     CPlainPageLayer& layer = plainPageLayer();
-    if (--layer.pages == 0 && layer.panel != nullptr) {
+    if (layer.panel != nullptr && parent == layer.panel && layer.panel->First() == nullptr) {
         layer.panel->Destroy(layer.panel);
         layer.panel = nullptr;
     }
