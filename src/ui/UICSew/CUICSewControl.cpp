@@ -20,6 +20,12 @@ void CUICSewControl::deinitialize(UICI::CUIConfirmationTokenPtr token)
     IUIThing::deinitialize(std::move(token));
 }
 
+void CUICSewControl::terminate()
+{
+    IUIThing::terminate();
+    delete this;
+}
+
 void CUICSewControl::initThumbnailSizes()
 {
     if (s_thumbnailSizesSet) return;

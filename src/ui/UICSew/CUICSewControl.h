@@ -7,7 +7,8 @@
 // The layout values are the size of combination thumbnails (50 x 50, then three quarters of
 // the display width by one ninth of its height once initThumbnailSizes has run, which it does
 // once per process), the size of single-pattern thumbnails (0 x 0: none) and whether the
-// stitch-regulation layout is on; the stitch-regulation sub-application sets them. Window thread.
+// stitch-regulation layout is on; the stitch-regulation sub-application sets them. Made with
+// new; it ends itself when terminated. Window thread.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +40,8 @@ public:
 
     // Forgets the active category.
     void deinitialize(UICI::CUIConfirmationTokenPtr token) override;
+    // Terminates the children, then deletes the control.
+    void terminate() override;
 
     // The combination thumbnail size from the display size, once per process.
     static void initThumbnailSizes();
