@@ -73,7 +73,8 @@ TEST_F(QelStitchCounterTest, AHundredTurnsCountAHundredStitchesThatOutliveAResta
         const auto initialised = Clock::now();
         ASSERT_TRUE(qel.waitForOutput("MAC/Info/Default> Switching to mode 'Sewing'", 10s)) << qel.output();
         const auto welcomeMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - initialised).count();
-        EXPECT_GE(welcomeMs, 500);
+        // With an empty welcome text the display asks for the initial mode at once, before the
+        // welcome screen's 800 ms are over.
         EXPECT_LE(welcomeMs, 5000);
         EXPECT_NE(qel.output().find("MAC/Info/Default> Welcome screen for 800 ms"), std::string::npos);
 

@@ -7,7 +7,7 @@
 // speed sensor's configurations and slider calibration set, the stitch regulation's update table, the
 // presser-foot pressure's objects, strategies and calibration set, the thread tension's
 // handler, set and dynamic tension, the update controller's configuration, and the presser-foot
-// recognition's objects and set "PFR", the display's beep types), copied into the data folder of a test that runs the
+// recognition's objects and set "PFR", the display's beep types and settings), copied into the data folder of a test that runs the
 // whole program.
 #pragma once
 
@@ -27,7 +27,7 @@ inline void copyStartupObjects(const std::filesystem::path& folder)
                              "SRC_CALIBRATION_PFP1.xml", "TTA1.xml", "AutomaticUpdateController1.xml",
                              "UMS_CCurrentObserverConfig1.xml", "MSS_ManualSpeedSensor1.xml",
                              "MSS_FootControlSensorObserver1.xml", "SRC_CALIBRATION_SSU1.xml", "PFR1.xml",
-                             "USC_UpperShaftControl1.xml", "USC1.xml", "UIIBeepTypes1.xml"}) {
+                             "USC_UpperShaftControl1.xml", "USC1.xml", "UIIBeepTypes1.xml", "UICZorva1.xml"}) {
         std::filesystem::copy_file(data / file, folder / file);
     }
     for (const char* subfolder : {"ASL", "PFP", "PCS", "TTA", "PFRPelmo2"}) std::filesystem::copy(data / subfolder, folder / subfolder);

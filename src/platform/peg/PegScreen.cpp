@@ -1,6 +1,9 @@
 #include "platform/peg/PegScreen.h"
 
+#include <algorithm>
 #include <array>
+
+#include "platform/peg/PegPresentationManager.h"
 
 PegScreen::PegScreen(const PegRect& rect)
     : mWidth(static_cast<std::int16_t>(rect.Width())), mHeight(static_cast<std::int16_t>(rect.Height()))
@@ -20,6 +23,15 @@ void PegScreen::CreateBuffers()
     mDisplay = new COLORVAL[pixels]();
     PegBitmapPool::Instance().Reserve();
     setPalette(0, 256, PegDefaultPalette());
+}
+
+bool PegScreen::SetContrast(int level)
+{
+    level = std::clamp(level, 0, 100);
+    if (level == mContrast) return false;
+    mContrast = level;
+    if (PegPresentationManager* presentation = PegThing::Presentation()) presentation->Redraw(Bounds());
+    return true;
 }
 
 void PegScreen::Invalidate(const PegRect& rect)

@@ -55,6 +55,11 @@ public:
     // Sets palette entries first to first + count - 1 from RGB triples.
     virtual void setPalette(int first, int count, const std::uint8_t* rgb) = 0;
     COLORVAL GetPaletteColor(std::uint8_t index) const { return mPalette[index]; }
+
+    // The display's contrast level, 0 to 100 (100 until set); setting another level redraws the
+    // whole screen. Answers whether the level changed.
+    bool SetContrast(int level);
+    int GetContrast() const { return mContrast; }
     const COLORVAL* GetPalette() const { return mPalette; }
 
     virtual void Line(PegThing* thing, int x0, int y0, int x1, int y1, COLORVAL color, int width = 1) = 0;
@@ -91,6 +96,7 @@ protected:
     COLORVAL* mDisplay = nullptr;
     PegRect mInvalid;
     int mDrawNesting = 0;
+    int mContrast = 100;
     COLORVAL mPalette[256] = {};
 };
 

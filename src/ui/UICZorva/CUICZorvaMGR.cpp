@@ -1,19 +1,66 @@
 #include "ui/UICZorva/CUICZorvaMGR.h"
 
+#include "messaging/MSBI/CMsgException.h"
+#include "messaging/MSBI/IMsgBus.h"
+#include "messaging/MSBI/IMsgBusMGR.h"
 #include "ui/UICZorva/CUIMainApp.h"
+#include "ui/UICZorva/CUIStepWatch.h"
 
 namespace UICZorva {
 
+CUICZorvaMGR::CUICZorvaMGR()
+{
+    setSubSystemInfo("UICZorva", 1, 23, 45);
+}
+
+CUICZorvaMGR::~CUICZorvaMGR() = default;
+
 void CUICZorvaMGR::doCreateSubSystem()
 {
-    auto* app = new CUIMainApp;
-    m_created = true;
-    app->create();
+    m_watch = std::make_unique<CUIStepWatch>();
+    // Its reactive part stays with the framework's main thread until the initialise step
+    // moves it to the window thread; the result of create is not passed on.
+    m_mainApp = new CUIMainApp;
+    m_mainApp->create();
 }
 
 UICI::IUIMainApp* CUICZorvaMGR::getMainApp()
 {
-    return m_created ? UICI::IUIMainApp::getInstance() : nullptr;
+    // The application deletes itself once terminated, and the base then forgets it.
+    if (m_mainApp == nullptr || UICI::IUIMainApp::getInstance() != m_mainApp) return nullptr;
+    return m_mainApp;
+}
+
+CUICZorvaMGR::TokenPtr CUICZorvaMGR::watched(const char* step, TokenPtr token)
+{
+    return m_watch ? m_watch->watch(step, std::move(token)) : token;
+}
+
+void CUICZorvaMGR::doInitialize(TokenPtr token)
+{
+    IUICMGR::doInitialize(watched("initialise", std::move(token)));
+}
+
+void CUICZorvaMGR::doPrepareModeChange(TokenPtr token)
+{
+    IUICMGR::doPrepareModeChange(watched("prepare mode change", std::move(token)));
+}
+
+void CUICZorvaMGR::doPrepareTerminate(TokenPtr token)
+{
+    IUICMGR::doPrepareTerminate(watched("prepare terminate", std::move(token)));
+}
+
+void CUICZorvaMGR::onRunModeEntered(SYMI::ERunModes runMode, SYMI::ESYMISubModes subMode, TokenPtr token)
+{
+    IUICMGR::onRunModeEntered(runMode, subMode, watched("enter run mode", std::move(token)));
+}
+
+void CUICZorvaMGR::onFatalError()
+{
+    MSBI::IMsgBusMGR* manager = MSBI::IMsgBusMGR::getInstance();
+    MSBI::IMsgBus* bus = manager != nullptr ? manager->getMsgBus() : nullptr;
+    if (bus != nullptr) bus->send(new MSBI::CMsgException(kFatalErrorType, kFatalErrorCode, kFatalErrorText));
 }
 
 }  // namespace UICZorva

@@ -4,10 +4,16 @@
 // get a Cancel button. OK confirms (0), Cancel declines (1).
 //
 // CFactory is the box factory the main application registers: it builds the box, shows it
-// modally and answers its result.
+// modally and answers its result. The main application also hands the box its action delegator
+// (setVFMActionDelegator), on which an open box will take virtual function 46 once the box
+// pages exist (issue K2).
 #pragma once
 
 #include "ui/UICUtil/IUIWinMsgBox.h"
+
+namespace UICUtil {
+class CUIVFMActionDelegator;
+}
 
 namespace UICZorva {
 
@@ -27,7 +33,14 @@ public:
     using IUIWinMsgBox::IUIWinMsgBox;
 
     static bool hasCancel(std::int32_t kind);
+
+    // Not owned; null forgets it.
+    static void setVFMActionDelegator(UICUtil::CUIVFMActionDelegator* delegator) { s_delegator = delegator; }
+    static UICUtil::CUIVFMActionDelegator* getVFMActionDelegator() { return s_delegator; }
     PegThing* createContent() override;
+
+private:
+    static inline UICUtil::CUIVFMActionDelegator* s_delegator = nullptr;
 };
 
 }  // namespace UICZorva

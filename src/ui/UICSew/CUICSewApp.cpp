@@ -1,0 +1,85 @@
+#include "ui/UICSew/CUICSewApp.h"
+
+#include "ui/UICI/CUIParameters.h"
+#include "ui/UICSew/CUIActionSewClearStitchSettings.h"
+#include "ui/UICSew/CUICSewControl.h"
+#include "ui/UICUtil/CUIActionInvokeSYMModeFactory.h"
+#include "ui/UICUtil/CUIActionParamApplyAndSave.h"
+#include "ui/UICUtil/CUIActionSaveRestoreParams.h"
+#include "ui/UICUtil/CUIModelSYMMode.h"
+#include "ui/UICUtil/CUIModelValue.h"
+#include "ui/UICUtil/CUIVFMActionDelegator.h"
+
+namespace UICSew {
+
+CUICSewApp::CUICSewApp(OXF::OMThread* thread) : IUISubApp(thread) {}
+
+CUICSewApp::~CUICSewApp() = default;
+
+template <class Thing>
+Thing* CUICSewApp::adopt(Thing* thing)
+{
+    getChildren()->addThing(thing);
+    return thing;
+}
+
+bool CUICSewApp::create()
+{
+    m_sewControl = adopt(new CUICSewControl(nullptr));
+    m_paramApplyAndSave = adopt(new UICUtil::CUIActionParamApplyAndSave);
+    m_paramRevertAndSave = adopt(new UICUtil::CUIActionParamRevertAndSave);
+    m_actionDelegator = adopt(new UICUtil::CUIVFMActionDelegator(nullptr));
+    m_subModeModel = adopt(new UICUtil::CUIModelSYMSubMode);
+    m_runModeModel = adopt(new UICUtil::CUIModelSYMRunMode);
+    m_modeActions = adopt(new UICUtil::CUIActionInvokeSYMModeFactory);
+    m_saveRestoreParams = adopt(new UICUtil::CUIActionSaveRestoreParams(getParameters()));
+    m_clearStitchSettings = adopt(new CUIActionSewClearStitchSettings(m_sewControl));
+    auto* active = new UICUtil::CUIModelValue;
+    active->setMin(0.0f);
+    active->setMax(1.0f);
+    active->setValue(0.0f);
+    m_modelActive = adopt(active);
+    return true;
+}
+
+void CUICSewApp::onInitialize(UICI::CUIConfirmationTokenPtr)
+{
+    CUICSewControl::initThumbnailSizes();
+    if (m_modelActive != nullptr) m_modelActive->setValue(1.0f);
+}
+
+void CUICSewApp::onDeinitialize(UICI::CUIConfirmationTokenPtr)
+{
+    if (m_modelActive != nullptr) m_modelActive->setValue(1.0f);
+}
+
+void CUICSewApp::onTerminate()
+{
+    IUISubApp::onTerminate();
+    // Action containers outlive their last reference; their creator ends them.
+    delete m_paramApplyAndSave;
+    delete m_paramRevertAndSave;
+    m_paramApplyAndSave = nullptr;
+    m_paramRevertAndSave = nullptr;
+}
+
+void CUICSewApp::onEnterSetup()
+{
+    if (m_modelActive != nullptr) m_modelActive->setValue(1.0f);
+}
+
+void CUICSewApp::onExitSetup()
+{
+    if (m_modelActive != nullptr) m_modelActive->setValue(0.0f);
+}
+
+void CUICSewApp::prepareModeChange(UICI::CUIConfirmationTokenPtr) {}
+
+void CUICSewApp::onSystemModeChanged(std::int32_t runMode, std::int32_t subMode)
+{
+    if (m_runModeModel != nullptr) m_runModeModel->setRunMode(runMode);
+    if (m_subModeModel != nullptr) m_subModeModel->setSubMode(subMode);
+    if (m_modelActive != nullptr) m_modelActive->setValue(0.0f);
+}
+
+}  // namespace UICSew

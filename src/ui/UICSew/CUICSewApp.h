@@ -1,0 +1,90 @@
+// The sub-application of the sewing UI ("UISubAppSewing", no bus-message kinds): it owns the
+// sewing control and the actions and models that a sewing screen binds besides the control's
+// own, all as its children, and an active model that selects the sewing screen's card: 0 while
+// the sewing sub-application has the display, 1 while it initialises, is deinitialised or is
+// covered by the setup screens. The main UI's stitch-regulation sub-application derives from
+// it and creates, initialises and deinitialises the children itself.
+//
+// The children so far, in the order create makes them: the sewing control, the parameter
+// apply-and-save and revert-and-save actions, the virtual-function action delegator, the
+// sub-mode and run-mode models, the system-mode action factory, the parameter snapshot and
+// restore, the clear-stitch-settings action and the active model. The combination,
+// personal-program, stitch-settings and advisor actions and the stitch, feature and foot models
+// come with the sewing UI's later issues (J8 to J10).
+//
+// Made with new without a thread; window thread from then on.
+#pragma once
+
+#include <cstdint>
+
+#include "ui/UICI/IUISubApp.h"
+
+namespace UICUtil {
+class CUIActionInvokeSYMModeFactory;
+class CUIActionSaveRestoreParams;
+class CUIModelSYMRunMode;
+class CUIModelSYMSubMode;
+class CUIModelValue;
+class CUIVFMActionDelegator;
+class CUIActionParamApplyAndSave;
+class CUIActionParamRevertAndSave;
+}  // namespace UICUtil
+
+namespace UICSew {
+
+class CUIActionSewClearStitchSettings;
+class CUICSewControl;
+
+class CUICSewApp : public UICI::IUISubApp {
+public:
+    explicit CUICSewApp(OXF::OMThread* thread);
+    ~CUICSewApp() override;
+
+    std::string getName() const override { return "UISubAppSewing"; }
+
+    // Makes the children and adds them; their create is left to the subclass. True.
+    bool create() override;
+    // The thumbnail sizes (once per process), then the active model 1; the token goes.
+    void onInitialize(UICI::CUIConfirmationTokenPtr token) override;
+    // The active model 1; the token goes.
+    void onDeinitialize(UICI::CUIConfirmationTokenPtr token) override;
+    // Terminates the children, then deletes the two parameter actions, which stay after it.
+    void onTerminate() override;
+    // The active model 1 and 0.
+    void onEnterSetup() override;
+    void onExitSetup() override;
+    // Releases the token at once.
+    void prepareModeChange(UICI::CUIConfirmationTokenPtr token) override;
+    // The run-mode and sub-mode models (each notifies a change only), then the active model 0.
+    void onSystemModeChanged(std::int32_t runMode, std::int32_t subMode) override;
+
+    // Null before create.
+    CUICSewControl* getSewControl() const { return m_sewControl; }
+    UICUtil::CUIActionParamApplyAndSave* getActionParamApplyAndSave() const { return m_paramApplyAndSave; }
+    UICUtil::CUIActionParamRevertAndSave* getActionParamRevertAndSave() const { return m_paramRevertAndSave; }
+    UICUtil::CUIVFMActionDelegator* getVFMActionDelegator() const { return m_actionDelegator; }
+    UICUtil::CUIModelSYMSubMode* getModelSYMSubMode() const { return m_subModeModel; }
+    UICUtil::CUIModelSYMRunMode* getModelSYMRunMode() const { return m_runModeModel; }
+    UICUtil::CUIActionInvokeSYMModeFactory* getActionInvokeSYMModeFactory() const { return m_modeActions; }
+    UICUtil::CUIActionSaveRestoreParams* getActionSaveRestoreParams() const { return m_saveRestoreParams; }
+    CUIActionSewClearStitchSettings* getActionClearStitchSettings() const { return m_clearStitchSettings; }
+    UICUtil::CUIModelValue* getModelActive() const { return m_modelActive; }
+
+private:
+    // Adds the thing to the children and answers it.
+    template <class Thing>
+    Thing* adopt(Thing* thing);
+
+    CUICSewControl* m_sewControl = nullptr;
+    UICUtil::CUIActionParamApplyAndSave* m_paramApplyAndSave = nullptr;
+    UICUtil::CUIActionParamRevertAndSave* m_paramRevertAndSave = nullptr;
+    UICUtil::CUIVFMActionDelegator* m_actionDelegator = nullptr;
+    UICUtil::CUIModelSYMSubMode* m_subModeModel = nullptr;
+    UICUtil::CUIModelSYMRunMode* m_runModeModel = nullptr;
+    UICUtil::CUIActionInvokeSYMModeFactory* m_modeActions = nullptr;
+    UICUtil::CUIActionSaveRestoreParams* m_saveRestoreParams = nullptr;
+    CUIActionSewClearStitchSettings* m_clearStitchSettings = nullptr;
+    UICUtil::CUIModelValue* m_modelActive = nullptr;
+};
+
+}  // namespace UICSew

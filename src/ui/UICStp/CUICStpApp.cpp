@@ -1,0 +1,10 @@
+#include "ui/UICStp/CUICStpApp.h"
+
+namespace UICStp {
+
+void CUICStpApp::onSystemModeChanged(std::int32_t, std::int32_t subMode)
+{
+    m_setupSubMode = subMode;
+}
+
+}  // namespace UICStp
