@@ -147,14 +147,14 @@ void PegPresentationManager::RoutePointer(const PegMessage& mesg)
     target->Message(mesg);
 }
 
-PegThing* PegPresentationManager::FindLowestThingContaining(PegThing* start, PegPoint point)
+PegThing* PegPresentationManager::FindLowestThingContaining(PegThing* start, PegPoint point, bool takersOnly)
 {
     if (!start || !start->mClip.Contains(point)) return nullptr;
     for (PegThing* child = start->First(); child; child = child->Next()) {
         if (!child->StatusIs(PSF_VISIBLE)) continue;
-        if (PegThing* found = FindLowestThingContaining(child, point)) return found;
+        if (PegThing* found = FindLowestThingContaining(child, point, takersOnly)) return found;
     }
-    return start->TakesPointer() ? start : nullptr;
+    return !takersOnly || start->TakesPointer() ? start : nullptr;
 }
 
 void PegPresentationManager::CapturePointer(PegThing* thing)

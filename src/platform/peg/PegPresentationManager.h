@@ -41,8 +41,9 @@ public:
     bool IsExiting() const { return mExiting; }
 
     // The deepest visible thing under the point that takes the pointer, starting at the thing
-    // (null when the point is not in it or nothing there takes it).
-    PegThing* FindLowestThingContaining(PegThing* start, PegPoint point);
+    // (null when the point is not in it or nothing there takes it); with takersOnly false, the
+    // deepest visible thing there whether it takes the pointer or not.
+    PegThing* FindLowestThingContaining(PegThing* start, PegPoint point, bool takersOnly = true);
     void CapturePointer(PegThing* thing);
     void ReleasePointer(PegThing* thing);
     PegThing* GetPointerOwner() const { return mCapture.empty() ? nullptr : mCapture.back(); }

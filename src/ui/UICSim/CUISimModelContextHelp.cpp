@@ -45,7 +45,9 @@ void CUISimModelContextHelp::onTimer()
     const PegPoint point{static_cast<std::int16_t>(PDCI::CMsgPDCPointingStateChanged::getLastPositionX()),
                          static_cast<std::int16_t>(PDCI::CMsgPDCPointingStateChanged::getLastPositionY())};
     const char* topic = nullptr;
-    for (PegThing* thing = presentation->FindLowestThingContaining(presentation, point); thing != nullptr; thing = thing->Parent()) {
+    // What lies under the pointer, whether or not it takes touches.
+    for (PegThing* thing = presentation->FindLowestThingContaining(presentation, point, false); thing != nullptr;
+         thing = thing->Parent()) {
         if (!UIF::CUIFWidget::isWidget(thing)) continue;
         topic = static_cast<UIF::CUIFWidget*>(thing)->getHelpTopic();
         if (topic != nullptr && *topic != '\0') break;

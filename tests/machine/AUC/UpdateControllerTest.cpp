@@ -3,6 +3,10 @@
 // only the answer to the box shown last counts.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
+#include <thread>
+
 #include "AucTesting.h"
 #include "machine/AUC/CAutomaticUpdateController.h"
 #include "messaging/BusTesting.h"
@@ -136,8 +140,22 @@ TEST_F(UpdateControllerTest, ARestoreWithoutBackupShowsTheInvalidFilesBoxAndASec
     auc.run([&] { controller->enterRunMode(3, 21, steps.token()); });
     ASSERT_TRUE(testing_support::eventually([&] { return inMode(); }));
     // The restore checks the empty stick once and refuses it; a second start in between is refused.
+    // The controller's thread waits until the bus has handed it both starts, so that the second
+    // comes while the first one's restore runs however busy the host is.
+    std::promise<void> release;
+    std::atomic<bool> holding{false};
+    std::thread holder([&] {
+        auc.run([&] {
+            holding = true;
+            release.get_future().wait();
+        });
+    });
+    ASSERT_TRUE(testing_support::eventually([&] { return holding.load(); }));
     bus->send(new MSBI::CMsgSrcCommand(MSBI::CMsgSrcCommand::eStart));
     bus->send(new MSBI::CMsgSrcCommand(MSBI::CMsgSrcCommand::eStart));
+    flushBus();
+    release.set_value();
+    holder.join();
     EXPECT_EQ(seen(2), (std::vector<std::string>{"response 1", "box 1 QEL_UPD_INVALID_FILES"}));
     EXPECT_TRUE(inMode());
 }
