@@ -288,15 +288,24 @@ TEST_F(HostWindowTest, AMoveAlongOneAxisIsAMoveAndAHeldButtonIsReleasedWhenTheWi
     EXPECT_TRUE(lastIs({2, 1, 130, 80})) << "along y only";
     mouse(SDL_MOUSEBUTTONDOWN, 130, 80);
     ASSERT_TRUE(lastIs({1, 1, 130, 80}));
-    windowEvent(SDL_WINDOWEVENT_LEAVE);  // leaving keeps the button held
+    const auto releases = [&] {
+        const auto all = pointer->all();
+        return std::count_if(all.begin(), all.end(), [](const auto& p) { return p[0] == 0; });
+    };
+    // Leaving the window keeps the button held.
+    windowEvent(SDL_WINDOWEVENT_LEAVE);
+    mouse(SDL_MOUSEMOTION, 129, 80);
+    ASSERT_TRUE(lastIs({2, 1, 129, 80}));
+    EXPECT_EQ(releases(), 0);
+    // Losing the focus releases it, once.
     windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
-    windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);  // nothing held any more
+    windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
     mouse(SDL_MOUSEMOTION, 131, 80);
     ASSERT_TRUE(lastIs({2, 1, 131, 80}));
     const auto all = pointer->all();
     ASSERT_GE(all.size(), 2u);
-    EXPECT_EQ(all[all.size() - 2], (std::array<std::int32_t, 4>{0, 1, 130, 80})) << "released once, at the focus loss";
-    EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const auto& p) { return p[0] == 0; }), 1);
+    EXPECT_EQ(all[all.size() - 2], (std::array<std::int32_t, 4>{0, 1, 129, 80})) << "released at the focus loss";
+    EXPECT_EQ(releases(), 1);
     EXPECT_TRUE(eventually([&] { return log->input({PM_LBUTTONUP}).size() == 1; }));
 }
 
