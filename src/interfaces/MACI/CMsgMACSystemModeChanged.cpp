@@ -1,6 +1,7 @@
 #include "interfaces/MACI/CMsgMACSystemModeChanged.h"
 
 #include "framework/OXF/OMProtected.h"
+#include "messaging/MSGI/MessageCaches.h"
 #include "serialisation/BTI/ITypedWriter.h"
 #include "serialisation/SERI/Serialize.h"
 #include "system/SYMI/RunModes.h"
@@ -27,6 +28,8 @@ void CMsgMACSystemModeChanged::writeTraceText(BTI::ITypedWriter& writer)
 
 bool CMsgMACSystemModeChanged::deliver(MSGI::IMsgReceiverList& receivers, MSGI::IMsgReceiver* addressee)
 {
+    static const bool listed = (MSGI::listLastValues(&CMsgMACSystemModeChanged::resetCurrentSystemMode), true);
+    static_cast<void>(listed);
     s_runMode = m_runMode;
     s_subMode = m_subMode;
     return IMessage::deliver(receivers, addressee);
