@@ -191,6 +191,43 @@ TEST_F(ModeControllerTest, StitchRegulatorWithoutSubModeTakesTheLastStitchRegula
     EXPECT_EQ(MAC::CModeController::getLastStitchRegulatorSubMode(), 5);
 }
 
+TEST_F(ModeControllerTest, KmtSewingIsTheLastStitchRegulatorSubModeToo)
+{
+    startMachine();
+    EXPECT_EQ(answers(request(6, 6), 2), switched(6, 6));
+    EXPECT_EQ(answers(request(0, 0), 2), switched(0, 0));
+    EXPECT_EQ(answers(request(6, 0), 2), switched(6, 6));
+    EXPECT_EQ(MAC::CModeController::getLastStitchRegulatorSubMode(), 6);
+}
+
+TEST_F(ModeControllerTest, ABackRequestRefusedWhileTheMotorRunsKeepsTheModeItWouldHaveTaken)
+{
+    startMachine();
+    EXPECT_EQ(answers(request(2, 1), 2), switched(2, 1));
+    EXPECT_EQ(answers(request(3, 0), 2), switched(3, 0));
+    drive->running = true;
+    EXPECT_EQ(answers(toPrevious(), 1), Entries{notSet(2, 1)});
+    EXPECT_EQ(quiet({3, 0}), Entries{changed(3, 0)});
+    drive->running = false;
+    // The stack is whole: back to Service::Idle, then to Sewing.
+    EXPECT_EQ(answers(toPrevious(), 2), switched(2, 1));
+    EXPECT_EQ(answers(toPrevious(), 2), switched(0, 0));
+}
+
+TEST_F(ModeControllerTest, TheSensorPresserFootAlsoTakesTheMachineOutOfEmbroidery)
+{
+    startMachine();
+    EXPECT_EQ(answers(request(1, 0), 2), switched(1, 0));
+    const std::size_t from = journal->size();
+    announceFoot(true);
+    EXPECT_EQ(journal->waitForMore(from, 2), switched(6, 6));
+    // From Service the foot changes nothing.
+    EXPECT_EQ(answers(request(2, 1), 2), switched(2, 1));
+    announceFoot(false);
+    announceFoot(true);
+    EXPECT_EQ(quiet({2, 1}), Entries{changed(2, 1)});
+}
+
 TEST_F(ModeControllerTest, TheSensorPresserFootTakesTheMachineIntoAndOutOfStitchRegulatedSewing)
 {
     startMachine();

@@ -441,6 +441,13 @@ TEST_F(VirtualFunctionTest, TheCheckCommandWaitsForTheFunctionOrJudgesTheKeysAtO
     own.flush();
     function(32);
     EXPECT_EQ(outcome(waiting), "S");
+    // A negative time waits without limit.
+    auto* unlimited = run(check(-1, 32));
+    step(3000);
+    own.flush();
+    EXPECT_TRUE(unlimited->heard().empty()) << "still waiting after 30 s";
+    function(32);
+    EXPECT_EQ(outcome(unlimited), "S");
     function(33);
     own.run([] { CMDI::CCmdExecuter::deleteAllOnCallingThread(); });
 }

@@ -22,6 +22,7 @@
 #include "messaging/MSGI/CMyTimerFactory.h"
 #include "messaging/MSGI/CTimerCBMgr.h"
 #include "messaging/MSGI/IMsgChannel.h"
+#include "messaging/MSGI/MessageCaches.h"
 #include "messaging/MSGI/MessageClass.h"
 #include "serialisation/SERI/Serialize.h"
 #include "support/HandlerGate.h"
@@ -198,6 +199,8 @@ protected:
         ThreadManagerTest::TearDown();
         m_objects.clear();
         MSGI::IMsgChannel::resetMessaging();
+        // The last values that messages left, as the test found them.
+        MSGI::resetLastValues();
     }
 
     // A worker thread of its own, with the thread priority given (0 to 31).

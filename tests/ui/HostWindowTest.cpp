@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <cstdlib>
+#include <map>
 #include <optional>
 
 #include "interfaces/PDCI/PointingMessages.h"
@@ -23,6 +24,7 @@
 #include "support/GoldenImage.h"
 #include "support/HandlerGate.h"
 #include "ui/UUII/IUUIWindowManager.h"
+#include "ui/UUIWin32/CPegWinScreen.h"
 #include "ui/UUIWin32/CPegWinScreen32Bit.h"
 #include "ui/UUIWin32/CWinMsgAdapter.h"
 #include "ui/UUIWin32/CWindowPosition.h"
@@ -267,6 +269,46 @@ TEST_F(HostWindowTest, MouseInputBecomesPointingMessagesAndThenPenMessages)
     EXPECT_EQ(log->input({PM_POINTER_EXIT}).size(), 1u) << "the pointer left the thing it pressed";
 }
 
+TEST_F(HostWindowTest, AMoveAlongOneAxisIsAMoveAndAHeldButtonIsReleasedWhenTheWindowLosesFocus)
+{
+    listen();
+    open();
+    // Each move is waited for: the pointing messages fold moves that come close together.
+    const auto lastIs = [&](std::array<std::int32_t, 4> expected) {
+        return eventually([&] {
+            const auto all = pointer->all();
+            return !all.empty() && all.back() == expected;
+        });
+    };
+    mouse(SDL_MOUSEMOTION, 100, 50);
+    ASSERT_TRUE(lastIs({2, 1, 100, 50}));
+    mouse(SDL_MOUSEMOTION, 130, 50);
+    EXPECT_TRUE(lastIs({2, 1, 130, 50})) << "along x only";
+    mouse(SDL_MOUSEMOTION, 130, 80);
+    EXPECT_TRUE(lastIs({2, 1, 130, 80})) << "along y only";
+    mouse(SDL_MOUSEBUTTONDOWN, 130, 80);
+    ASSERT_TRUE(lastIs({1, 1, 130, 80}));
+    const auto releases = [&] {
+        const auto all = pointer->all();
+        return std::count_if(all.begin(), all.end(), [](const auto& p) { return p[0] == 0; });
+    };
+    // Leaving the window keeps the button held.
+    windowEvent(SDL_WINDOWEVENT_LEAVE);
+    mouse(SDL_MOUSEMOTION, 129, 80);
+    ASSERT_TRUE(lastIs({2, 1, 129, 80}));
+    EXPECT_EQ(releases(), 0);
+    // Losing the focus releases it, once.
+    windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    mouse(SDL_MOUSEMOTION, 131, 80);
+    ASSERT_TRUE(lastIs({2, 1, 131, 80}));
+    const auto all = pointer->all();
+    ASSERT_GE(all.size(), 2u);
+    EXPECT_EQ(all[all.size() - 2], (std::array<std::int32_t, 4>{0, 1, 129, 80})) << "released at the focus loss";
+    EXPECT_EQ(releases(), 1);
+    EXPECT_TRUE(eventually([&] { return log->input({PM_LBUTTONUP}).size() == 1; }));
+}
+
 TEST_F(HostWindowTest, MouseInputBeforeMessagingStartsIsDropped)
 {
     listen();
@@ -493,4 +535,93 @@ TEST_F(HostWindowTest, ClosingTheWindowEndsTheLoopWhileTheThreadGoesOn)
         window->pushPegMessage(PegMessage(PM_DRAW));
     });
     onWindowThread([&] { log.reset(); });
+}
+
+namespace {
+
+// The host window with the screen depth of the registry setting.
+class HostScreenDepthTest : public HostWindowTest, public ::testing::WithParamInterface<std::int32_t> {
+protected:
+    void SetUp() override
+    {
+        HostWindowTest::SetUp();
+        host::currentUserRegistry().writeValue32(UUIWin32::CPegWinScreen::settingsKey, UUIWin32::CPegWinScreen::depthName,
+                                                 static_cast<std::uint32_t>(GetParam()));
+    }
+    // The colour of a pixel of the window's surface.
+    COLORVAL shownAt(int x, int y)
+    {
+        COLORVAL colour = 0;
+        onWindowThread([&] {
+            SDL_Surface* surface = SDL_GetWindowSurface(adapter->getWindow());
+            ASSERT_NE(surface, nullptr);
+            std::uint32_t value = 0;
+            const auto* at = static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch + x * surface->format->BytesPerPixel;
+            std::memcpy(&value, at, surface->format->BytesPerPixel);
+            std::uint8_t r = 0, g = 0, b = 0;
+            SDL_GetRGB(value, surface->format, &r, &g, &b);
+            colour = PegRGB(r, g, b);
+        });
+        return colour;
+    }
+};
+
+std::string depthName(const ::testing::TestParamInfo<std::int32_t>& info)
+{
+    return std::to_string(info.param) + "Bits";
+}
+
+}  // namespace
+
+TEST_P(HostScreenDepthTest, TheWindowShowsTheDrawnColoursOfTheDepthAndOnlyTheDirtyRectangle)
+{
+    open();
+    UUIWin32::CPegWinScreen* screen = adapter->getScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->getBitsPerPixel(), GetParam());
+    onWindowThread([&] { PegThing::Presentation()->Redraw(PegRect(0, 0, 479, 272)); });
+    // The log's fill (40, 160, 90) as the depth holds it.
+    const std::map<std::int32_t, COLORVAL> fill = {
+        {32, PegRGB(40, 160, 90)}, {24, PegRGB(40, 160, 90)}, {16, PegRGB(41, 164, 90)}, {8, PegRGB(36, 145, 85)}};
+    EXPECT_EQ(shownAt(200, 200), fill.at(GetParam()));
+    onWindowThread([&] { EXPECT_EQ(PegThing::Screen()->GetDisplayRow(200)[200], fill.at(GetParam())); });
+
+    std::uint32_t count = 0;
+    PegRect last;
+    onWindowThread([&] {
+        const std::uint32_t before = screen->getUploadCount();
+        PegThing::Presentation()->Redraw(PegRect(0, 250, 479, 272));
+        count = screen->getUploadCount() - before;
+        last = screen->getLastUpload();
+    });
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(last, PegRect(0, 250, 479, 271)) << "never the last row";
+}
+
+TEST_P(HostScreenDepthTest, ACaptureOfTheScreenHasItsDepthAndTheCopyIsAPictureExceptAtEightBits)
+{
+    open();
+    onWindowThread([&] {
+        PegThing::Presentation()->Redraw(PegRect(0, 0, 479, 272));
+        PegCapture capture;
+        PegThing::Screen()->Capture(&capture, PegRect(0, 0, 479, 272));
+        ASSERT_TRUE(capture.IsValid());
+        EXPECT_EQ(capture.Bitmap()->uBitsPix, GetParam());
+        EXPECT_EQ(capture.Bitmap()->uFlags, GetParam() == 8 ? 0 : BMF_NATIVE);
+    });
+    key(SDL_KEYDOWN, SDLK_c, KMOD_LCTRL);
+    ASSERT_TRUE(eventually([&] { return !log->input({PM_COPY}).empty(); }));
+    std::string copy;
+    onWindowThread([&] { copy = adapter->getLastScreenCopy(); });
+    EXPECT_EQ(copy.empty(), GetParam() == 8) << copy;
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, HostScreenDepthTest, ::testing::Values(32, 24, 16, 8), depthName);
+
+TEST_F(HostWindowTest, AScreenDepthThatIsNoneOfTheFourIsAWarningAndThirtyTwoBits)
+{
+    host::currentUserRegistry().writeValue32(UUIWin32::CPegWinScreen::settingsKey, UUIWin32::CPegWinScreen::depthName, 15);
+    open();
+    EXPECT_EQ(adapter->getScreen()->getBitsPerPixel(), 32);
+    EXPECT_TRUE(lines.waitFor("UUIWin32", "The registry value Software\\Halvorn\\Qel\\UUIWin32\\ScreenDepth 15 is no screen depth"));
 }

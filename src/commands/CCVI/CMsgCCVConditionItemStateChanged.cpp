@@ -5,6 +5,7 @@
 
 #include "framework/OXF/OMProtected.h"
 #include "framework/TCSI/CTraceChannel.h"
+#include "messaging/MSGI/MessageCaches.h"
 
 namespace CCVI {
 
@@ -50,6 +51,8 @@ void CMsgCCVConditionItemStateChanged::serialize(SERI::ISerContext& context)
 bool CMsgCCVConditionItemStateChanged::deliver(MSGI::IMsgReceiverList& receivers, MSGI::IMsgReceiver* addressee)
 {
     if (!namesItem()) return false;
+    static const bool listed = (MSGI::listLastValues(&CMsgCCVConditionItemStateChanged::resetItemStates), true);
+    static_cast<void>(listed);
     {
         OXF::OMResourceGuard guard(statesLock());
         const std::pair<bool, bool> state(m_fulfilled, m_needsUserConfirmation);

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "framework/OXF/OMProtected.h"
+#include "messaging/MSGI/MessageCaches.h"
 #include "serialisation/BTI/ITypedWriter.h"
 #include "serialisation/SERI/Serialize.h"
 #include "system/SYMI/RunModes.h"
@@ -30,6 +31,8 @@ void CMsgMACSystemModeChanged::writeTraceText(BTI::ITypedWriter& writer)
 
 bool CMsgMACSystemModeChanged::deliver(MSGI::IMsgReceiverList& receivers, MSGI::IMsgReceiver* addressee)
 {
+    static const bool listed = (MSGI::listLastValues(&CMsgMACSystemModeChanged::resetCurrentSystemMode), true);
+    static_cast<void>(listed);
     const bool changed = s_runMode != m_runMode || s_subMode != m_subMode;
     s_runMode = m_runMode;
     s_subMode = m_subMode;

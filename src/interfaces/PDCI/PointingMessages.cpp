@@ -1,6 +1,7 @@
 #include "interfaces/PDCI/PointingMessages.h"
 
 #include "framework/OXF/OMProtected.h"
+#include "messaging/MSGI/MessageCaches.h"
 
 namespace PDCI {
 
@@ -38,6 +39,8 @@ std::int32_t difference(std::int32_t a, std::int32_t b)
 
 bool CMsgPDCPointingStateChanged::deliver(MSGI::IMsgReceiverList& receivers, MSGI::IMsgReceiver* addressee)
 {
+    static const bool listed = (MSGI::listLastValues(&CMsgPDCPointingStateChanged::resetState), true);
+    static_cast<void>(listed);
     CPointingState& state = pointingState();
     if (m_action == ePress) state.pressed = true;
     if (m_action == eRelease) state.pressed = false;

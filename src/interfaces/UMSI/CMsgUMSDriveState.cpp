@@ -1,6 +1,7 @@
 #include "interfaces/UMSI/CMsgUMSDriveState.h"
 
 #include "framework/OXF/OMProtected.h"
+#include "messaging/MSGI/MessageCaches.h"
 #include "serialisation/SERI/Serialize.h"
 
 namespace UMSI {
@@ -18,6 +19,8 @@ void CMsgUMSDriveState::serialize(SERI::ISerContext& context)
 
 bool CMsgUMSDriveState::deliver(MSGI::IMsgReceiverList& receivers, MSGI::IMsgReceiver* addressee)
 {
+    static const bool listed = (MSGI::listLastValues(&CMsgUMSDriveState::resetLastState), true);
+    static_cast<void>(listed);
     s_lastState = m_state;
     return IMessage::deliver(receivers, addressee);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/OXF/OMProtected.h"
+#include "messaging/MSGI/MessageCaches.h"
 
 namespace UMSI {
 
@@ -21,7 +22,10 @@ struct Disabling {
 // Never destroyed: parties may clear up to the end of the process.
 Disabling& disabling()
 {
-    static Disabling* const state = new Disabling;
+    static Disabling* const state = [] {
+        MSGI::listLastValues(&CMsgUMSDisableStart::resetDisabling);
+        return new Disabling;
+    }();
     return *state;
 }
 

@@ -15,8 +15,13 @@
 //
 // A TLastMessageCache is reached through a function that builds it after the class pool, so
 // that it gives its message back at exit while the pool still exists.
+//
+// Every cache that has taken a value is listed for tests, as is each class's own reset of the
+// last values it keeps itself: resetLastValues puts each back to its initial value (or empty),
+// so that a test leaves the class-wide state as it found it.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 
 #include "framework/MMU/CRcPtr.h"
@@ -26,11 +31,19 @@
 
 namespace MSGI {
 
+// Lists a cache once (for resetLastValues), with the operation that puts it back.
+void listLastValue(void* cache, void (*reset)(void*));
+// Lists a message class's own reset of its class-wide last values; call it once, where the
+// class first keeps a value: static const bool listed = (MSGI::listLastValues(&C::reset), true);
+void listLastValues(void (*reset)());
+// For tests: every listed cache back to its initial value or empty.
+void resetLastValues();
+
 // The value V of the last message of class Msg; the initial value before the first.
 template <class Msg, class V>
 class TValueCache {
 public:
-    constexpr explicit TValueCache(V initial) : m_value(initial) {}
+    constexpr explicit TValueCache(V initial) : m_value(initial), m_initial(initial) {}
     TValueCache(const TValueCache&) = delete;
     TValueCache& operator=(const TValueCache&) = delete;
 
@@ -41,12 +54,22 @@ public:
     }
     void set(const V& value)
     {
+        if (!m_listed.exchange(true)) listLastValue(this, &resetCache);
         std::lock_guard lock(Msg::getClassChannel().getMutex());
         m_value = value;
     }
+    void reset()
+    {
+        std::lock_guard lock(Msg::getClassChannel().getMutex());
+        m_value = m_initial;
+    }
 
 private:
+    static void resetCache(void* cache) { static_cast<TValueCache*>(cache)->reset(); }
+
     V m_value;
+    V m_initial;
+    std::atomic<bool> m_listed{false};
 };
 
 // A counted reference to the last message of class Msg; empty before the first.
@@ -61,6 +84,7 @@ public:
     // The message replaces the one held; that one is released outside the lock.
     void set(const Msg& message)
     {
+        if (!m_listed.exchange(true)) listLastValue(this, &clearCache);
         MMU::CRcPtrConst<Msg> previous;
         std::lock_guard lock(Msg::getClassChannel().getMutex());
         previous = m_last;
@@ -76,7 +100,10 @@ public:
     }
 
 private:
+    static void clearCache(void* cache) { static_cast<TLastMessageCache*>(cache)->clear(); }
+
     MMU::CRcPtrConst<Msg> m_last;
+    std::atomic<bool> m_listed{false};
 };
 
 // The base of a message class T that keeps its last message sent (in deliver, before the

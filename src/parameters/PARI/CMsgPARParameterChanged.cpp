@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "messaging/MSGI/MessageCaches.h"
 #include "parameters/PARI/IParameterSet.h"
 
 namespace PARI {
@@ -19,7 +20,10 @@ struct CLastParameters {
 
 CLastParameters& lastParameters()
 {
-    static CLastParameters* const table = new CLastParameters;
+    static CLastParameters* const table = [] {
+        MSGI::listLastValues(&CMsgPARParameterChanged::resetLastParameters);
+        return new CLastParameters;
+    }();
     return *table;
 }
 

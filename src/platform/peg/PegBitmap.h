@@ -25,7 +25,12 @@ struct PegBitmap {
 
     bool HasTrans() const { return (uFlags & BMF_HAS_TRANS) != 0; }
     COLORVAL* Pixels32() const { return reinterpret_cast<COLORVAL*>(pStart); }
-    std::size_t ByteSize() const { return std::size_t(wWidth) * wHeight * (uBitsPix == 8 ? 1 : 4); }
+    // Captures of the 16- and 24-bit screens hold two or three bytes a pixel.
+    std::size_t ByteSize() const
+    {
+        const std::size_t bytes = uBitsPix == 8 ? 1 : uBitsPix == 16 ? 2 : uBitsPix == 24 ? 3 : 4;
+        return std::size_t(wWidth) * wHeight * bytes;
+    }
 };
 
 // A rectangle of the screen copied into a bitmap of its own, freed with the record.

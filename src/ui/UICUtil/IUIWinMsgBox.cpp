@@ -6,6 +6,7 @@
 #include "framework/TCSI/Assertion.h"
 #include "parameters/PARI/CMsgPARParameterChanged.h"
 #include "parameters/PARI/CVariant.h"
+#include "platform/peg/PegMessage.h"
 #include "platform/peg/PegThing.h"
 #include "ui/UICUtil/CurrentWindow.h"
 #include "ui/UIF/CUIFDialog.h"
@@ -30,6 +31,26 @@ bool isEntryKind(std::int32_t kind)
 }
 
 }  // namespace
+
+// The box's dialog: the Return key confirms the box, the Escape key cancels it (keys reach it
+// while no widget has the input focus; a focused button takes them itself).
+class IUIWinMsgBox::CBoxDialog final : public UIF::CUIFDialog {
+public:
+    CBoxDialog(IUIWinMsgBox& box, PegThing* content) : CUIFDialog(content), m_box(box) {}
+    int Message(const PegMessage& mesg) override
+    {
+        if (mesg.wType == PM_KEY && (mesg.lData == kReturnKey || mesg.lData == kEscapeKey)) {
+            m_box.endModal(mesg.lData == kReturnKey ? kConfirmed : kNotConfirmed);
+            return 0;
+        }
+        return CUIFDialog::Message(mesg);
+    }
+
+private:
+    static constexpr std::int32_t kReturnKey = 13;
+    static constexpr std::int32_t kEscapeKey = 27;
+    IUIWinMsgBox& m_box;
+};
 
 void IUIWinMsgBox::IFactory::setInstance(IFactory* factory)
 {
@@ -89,7 +110,7 @@ std::int32_t IUIWinMsgBox::doModal()
         m_shown = false;
         return m_result;
     }
-    auto dialog = std::make_unique<UIF::CUIFDialog>(m_content);
+    auto dialog = std::make_unique<CBoxDialog>(*this, m_content);
     if (m_shown) dialog->executeFullScreen(window);
     m_shown = false;
     m_content = nullptr;

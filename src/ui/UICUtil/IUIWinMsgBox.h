@@ -7,6 +7,8 @@
 //     if (IUIWinMsgBox::execute(1, "Replace the needle?", nullptr, nullptr) == 0) ...
 //
 // A close request (CMsgUICMessageBoxClose) with BoxId 0 or below ends every open box with 1.
+// While a box is shown, the Return key confirms it and the Escape key cancels it, unless a
+// focused widget takes the key (a focused button clicks on Return and on the space key).
 // Window thread only.
 #pragma once
 
@@ -130,6 +132,8 @@ public:
     static UICI::IUIAction* createActionChangeStringVectorParam(std::int32_t id, UIF::CUIFValueModel* index);
 
 private:
+    class CBoxDialog;
+
     std::int32_t m_result = kNotConfirmed;
     std::int32_t m_kind;
     bool m_shown = false;

@@ -20,7 +20,7 @@
 #include "ui/UUII/CQelPegMessageQueue.h"
 #include "ui/UUII/CUUIWinThread.h"
 #include "ui/UUII/IUUIMGR.h"
-#include "ui/UUIWin32/CPegWinScreen32Bit.h"
+#include "ui/UUIWin32/CPegWinScreen.h"
 #include "ui/UUIWin32/CWindowPosition.h"
 #include "ui/UUIWin32/TraceChannel.h"
 
@@ -265,10 +265,10 @@ void CWinMsgAdapter::run(SYMI::CConfirmationTokenPtr token)
     }
     // One row more than the client area, which is never shown.
     const PegRect screen(0, 0, width - 1, height);
-    m_screen = new CPegWinScreen32Bit(screen, m_window);
+    m_screen = CPegWinScreen::create(CPegWinScreen::configuredDepth(), screen, m_window);
     m_queue = new UUII::CQelPegMessageQueue;
     m_presentation = new PegPresentationManager(screen);
-    PegThing::SetScreenPtr(m_screen);
+    PegThing::SetScreenPtr(&m_screen->kitScreen());
     PegThing::SetMessageQueuePtr(m_queue);
     PegThing::SetPresentationManagerPtr(m_presentation);
 
@@ -280,7 +280,7 @@ void CWinMsgAdapter::run(SYMI::CConfirmationTokenPtr token)
     m_queue->Push(PegMessage(PM_DRAW, m_presentation));
     windows.onWindowCreated();
     QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "Window open: ", width, " x ", height, " at ", x, ", ", y,
-              " (", SDL_GetCurrentVideoDriver(), ")");
+              " (", SDL_GetCurrentVideoDriver(), "), ", m_screen->getBitsPerPixel(), " bits a pixel");
     token = nullptr;
     m_presentation->Execute();
 }

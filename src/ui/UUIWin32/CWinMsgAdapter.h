@@ -9,7 +9,7 @@
 //   release outside the window still arrives;
 // - the wheel becomes a zoom (43) of 1.2 away from the user and 0.8 towards the user;
 // - two-finger touch becomes gestures (CGestureDecoder), keys key messages (CKeyTranslator);
-//   Control+C also copies the display to a PNG file (CPegWinScreen32Bit);
+//   Control+C also copies the display to a PNG file (CPegWinScreen);
 // - a 50 ms tick drives the kit's timers (it rests while none runs); an exposed window is
 //   drawn again;
 // - closing the window ends the presentation loop; the rest of the system keeps running.
@@ -37,7 +37,7 @@ class CQelPegMessageQueue;
 
 namespace UUIWin32 {
 
-class CPegWinScreen32Bit;
+class CPegWinScreen;
 
 class CWinMsgAdapter final : public UUII::IUUIWinMsgAdapter,
                              public PDCI::CMsgPDCPointingStateChanged::CMsgPDCPointingStateChangedReceiver,
@@ -58,7 +58,7 @@ public:
     // The adapter that exists, or null.
     static CWinMsgAdapter* getCurrent();
     SDL_Window* getWindow() const { return m_window; }
-    CPegWinScreen32Bit* getScreen() const { return m_screen; }
+    CPegWinScreen* getScreen() const { return m_screen; }
     PegPresentationManager* getPresentation() const { return m_presentation; }
     // The data-root path of the last screen copy, or empty.
     const std::string& getLastScreenCopy() const { return m_lastCopy; }
@@ -83,7 +83,7 @@ private:
     void updateTick();
 
     SDL_Window* m_window = nullptr;
-    CPegWinScreen32Bit* m_screen = nullptr;
+    CPegWinScreen* m_screen = nullptr;
     UUII::CQelPegMessageQueue* m_queue = nullptr;
     PegPresentationManager* m_presentation = nullptr;
     int m_timer = 0;

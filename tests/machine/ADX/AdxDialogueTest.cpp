@@ -159,7 +159,8 @@ TEST_F(AdxDialogueTest, AnUnansweredNotificationTakesTheServiceOfflineAndAReques
     EXPECT_EQ(ask(changeParameter(259, "hi")), statusFrame(true, 0));
     EXPECT_EQ(nextParameterData(), (std::vector<Items>{{{"Id", u32(259)}, {"Value", "hi"}}}));
     settle();
-    step(ADX::CService::kAcknowledgeTimeoutMs / 10 - 2);
+    // The acknowledgement is waited for 1000 ms.
+    step(1000 / 10 - 2);
     settle();
     EXPECT_TRUE(service().isInState(ADX::CService::kSendNotification));
     step(2);
@@ -172,6 +173,42 @@ TEST_F(AdxDialogueTest, AnUnansweredNotificationTakesTheServiceOfflineAndAReques
     EXPECT_EQ(next(200ms), "");
     step(ADX::CService::kOfflineMs / 10);
     EXPECT_EQ(next(), kMachineMode);
+}
+
+TEST_F(AdxDialogueTest, NotificationsQueuedWhileOfflineGoOutInTheirOrderAndTheParameterDataAfterThem)
+{
+    loadedSet();
+    EXPECT_EQ(ask(parameterRequest(307, "notify")), statusFrame(true, 0));
+    EXPECT_EQ(ask(changeParameter(307, "42")), statusFrame(true, 0));
+    EXPECT_EQ(nextParameterData().size(), 1u);
+    // Unanswered: offline.
+    settle();
+    step(1000 / 10);
+    ASSERT_TRUE(testing_support::eventually([&] { return service().isInState(ADX::CService::kOffline); }));
+    auto& probe = makeOn<ChangedProbe>(tst, std::vector<std::int32_t>{307});
+    tst.run([] { PARI::CMsgPARChangeParameter::CMsgPARChangeParameterSender().sendLong(307, 43); });
+    ASSERT_TRUE(probe.waitFor(1));
+    service().queueMachineState(0);
+    service().queueMachineState(5);
+    service().onEbyRunningAllowed(true);
+    settle();
+    step(2000 / 10);
+    const struct {
+        const char* name;
+        const char* item;
+        const char* value;
+    } expected[] = {{"MachineState", "State", "Started"},
+                    {"MachineState", "State", "Unknown"},
+                    {"MachineModeChange", "EbyRunningAllowed", "true"}};
+    for (const auto& e : expected) {
+        const Reply notification = parseFrame(next());
+        EXPECT_EQ(notification.name, e.name);
+        EXPECT_EQ(notification.value(e.item), e.value) << e.name;
+        ASSERT_TRUE(send(acknowledge(true)));
+    }
+    EXPECT_EQ(nextParameterData(), (std::vector<Items>{{{"Id", u32(307)}, {"Min", "0 "}, {"Max", "1000 "}, {"Value", "43 "}}}));
+    ASSERT_TRUE(send(acknowledge(true)));
+    awaitAccepting();
 }
 
 TEST_F(AdxDialogueTest, ARequestInPlaceOfTheAcknowledgementIsAnsweredWith28AndTheServiceGoesOffline)

@@ -211,6 +211,26 @@ TEST_F(CommandsTest, AFillBufferSendsWholeWordsAndFailsAtOnce)
     EXPECT_EQ(left.writes().size(), 2u);
 }
 
+TEST_F(CommandsTest, AFillBufferAnswerMustNameTheCountTheStartAndTheEndOfThePage)
+{
+    CPage page(0x0040, {1, 2, 3, 4});
+    const struct {
+        Bytes answer;
+        const char* outcome;
+    } cases[] = {
+        {{2, 0x00, 0x40, 0x00, 0x42}, "done"},
+        {{3, 0x00, 0x40, 0x00, 0x43}, "failed"},  // another count
+        {{2, 0x00, 0x41, 0x00, 0x43}, "failed"},  // another start
+        {{2, 0x00, 0x40, 0x00, 0x43}, "failed"},  // another end
+        {{2, 0x00, 0x40, 0x00, 0x41}, "failed"},
+    };
+    for (const auto& c : cases) {
+        left.answerAlways(c.answer);
+        asl->run([&] { set->fillBuffer.setPage(&page); });
+        EXPECT_EQ(outcome(set->fillBuffer), c.outcome) << testing::PrintToString(c.answer);
+    }
+}
+
 TEST_F(CommandsTest, XYDataStartsWithAZeroReportAfterItsReset)
 {
     KmtLink& both = link(true);

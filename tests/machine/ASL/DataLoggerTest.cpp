@@ -64,6 +64,19 @@ TEST_F(DataLoggerTest, TheTextFileHoldsTheHeaderTheColumnsAndOneLinePerSample)
     EXPECT_EQ(logger.getItemCount(), 2U) << "the items stay after writing";
 }
 
+TEST_F(DataLoggerTest, TheStitchFilesKeepMovesAlongOneAxisAndLeaveOutOnlyStandstill)
+{
+    PARI::CMsgPARParameterChanged::resetLastParameters();
+    CDataLogger logger;
+    logger.add(item(5, 0, 0, 0));
+    logger.add(item(0, 0, 0, 0));
+    logger.add(item(0, -7, 0, 3));
+    logger.add(item(0, 0, -2, 0));
+    logger.write();
+    EXPECT_EQ(file("KMTLog1.exp"), std::string("\x05\x00\x00\xF9", 4));
+    EXPECT_EQ(file("KMTLog1_Sensor2.exp"), std::string("\x00\x03\xFE\x00", 4));
+}
+
 TEST_F(DataLoggerTest, WritesCountOnPastEarlierLogsAndEmptyLogsStillGetTheirFiles)
 {
     PARI::CMsgPARParameterChanged::resetLastParameters();

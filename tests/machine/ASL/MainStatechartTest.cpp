@@ -188,6 +188,63 @@ TEST_F(MainStatechartTest, TheFoundFootIsInitialisedAtOnceReadOutPublishedOnceAn
     EXPECT_TRUE(logged({})) << testing::PrintToString(log->seen());
 }
 
+// The foot of serviceFoot with the Y resolution it reports as its four bytes.
+std::function<Bytes(const Bytes&)> footWithResolutionY(Bytes y)
+{
+    return [y](const Bytes& request) {
+        if (!request.empty() && request[0] == 'Y') {
+            Bytes answer{'Y'};
+            answer.insert(answer.end(), y.begin(), y.end());
+            return answer;
+        }
+        return serviceFoot(request);
+    };
+}
+
+// The resolutions of the ranges the stitch regulator announced.
+class AslRangeLog : public MSGI::TMsgReceiver<ASLI::CMsgASLRange> {
+public:
+    void receive(const ASLI::CMsgASLRange& m) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_resolutions.push_back(m.getStitchLengthResolution());
+    }
+    std::vector<float> resolutions()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_resolutions;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<float> m_resolutions;
+};
+
+class RangeResolutionTest : public MainStatechartTest {
+protected:
+    // The resolution of the first range announced by a foot that reports these four bytes
+    // as its Y resolution.
+    float resolutionOfRangeWith(Bytes y)
+    {
+        auto& ranges = makeOn<AslRangeLog>(*ui);
+        left.setAnswer(footWithResolutionY(y));
+        calibrate();
+        EXPECT_TRUE(tickUntil([&] { return !ranges.resolutions().empty(); }));
+        const std::vector<float> seen = ranges.resolutions();
+        return seen.empty() ? -1.0F : seen.front();
+    }
+};
+
+TEST_F(RangeResolutionTest, AFootWithoutYResolutionGetsTheDefaultResolutionInTheRange)
+{
+    EXPECT_FLOAT_EQ(resolutionOfRangeWith({0x00, 0x00, 0x00, 0x00}), 0.9F);
+}
+
+TEST_F(RangeResolutionTest, AFootWithAYResolutionGetsItsOwnInTheRange)
+{
+    EXPECT_FLOAT_EQ(resolutionOfRangeWith({0x3F, 0x40, 0x00, 0x00}), 0.75F);
+}
+
 TEST_F(MainStatechartTest, WithoutTheFootsUartTheStitchRegulationCannotWork)
 {
     asl->run([&] { EXPECT_FALSE(asl_->createUartDevice()); });

@@ -9,9 +9,11 @@
 
 #include "AucTesting.h"
 #include "machine/AUC/CAutomaticUpdateController.h"
+#include "machine/AUC/CUserSettingsTasks.h"
 #include "messaging/BusTesting.h"
 #include "messaging/MSBI/ServiceTestMessages.h"
 #include "persistence/SDD/CDeviceMGR.h"
+#include "persistence/SDD/CEepromDevice.h"
 #include "system/SYMI/IManagerCB.h"
 
 namespace fs = std::filesystem;
@@ -158,6 +160,72 @@ TEST_F(UpdateControllerTest, ARestoreWithoutBackupShowsTheInvalidFilesBoxAndASec
     holder.join();
     EXPECT_EQ(seen(2), (std::vector<std::string>{"response 1", "box 1 QEL_UPD_INVALID_FILES"}));
     EXPECT_TRUE(inMode());
+}
+
+// Records the answer to the question of the preferred start-up mode.
+class PreferredMode : public AUCI::IAUCPreferredModeCB {
+public:
+    void onPreferredMode(bool wanted, std::int32_t subMode, std::int32_t runMode) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_answer = std::to_string(wanted) + " " + std::to_string(subMode) + " " + std::to_string(runMode);
+    }
+    std::string answer()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_answer;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::string m_answer;
+};
+
+TEST_F(UpdateControllerTest, AfterTheSoftwareUpdateTheMachineWantsToStartInTheUpdatesRestore)
+{
+    SDDI::IEepromDevice::setInstance(new SDD::CEepromDevice);
+    ASSERT_TRUE(SDDI::IEepromDevice::getInstance()->format(false));
+    const struct {
+        std::int32_t status;
+        const char* answer;
+        std::int32_t after;
+    } cases[] = {
+        // A requested update has succeeded when the new software asks.
+        {Controller::eUS_UpdateSoftwareRequested, "1 22 3", Controller::eUS_UpdateSoftwareSucceeded},
+        {Controller::eUS_UpdateSoftwareSucceeded, "1 22 3", Controller::eUS_UpdateSoftwareSucceeded},
+        {Controller::eUS_UpToDate, "0 22 3", Controller::eUS_UpToDate},
+        {Controller::eUS_RestoreUserdataSucceeded, "0 22 3", Controller::eUS_RestoreUserdataSucceeded},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        Controller::setEEPROMUpdateStatus(c.status);
+        PreferredMode preferred;
+        auc.run([&] { controller->getPreferredMode(&preferred); });
+        ASSERT_TRUE(testing_support::eventually([&] { return !preferred.answer().empty(); }));
+        EXPECT_EQ(preferred.answer(), c.answer);
+        EXPECT_EQ(Controller::getUpdateStatus(), c.after);
+    }
+    SDDI::IEepromDevice::deleteInstance();
+}
+
+TEST_F(UpdateControllerTest, TheThirdFailedRestoreOfTheUpdateGivesTheUpdateUp)
+{
+    SDDI::IEepromDevice::setInstance(new SDD::CEepromDevice);
+    ASSERT_TRUE(SDDI::IEepromDevice::getInstance()->format(false));
+    for (const std::int32_t reason : {AUC::IAUCTaskResult::eInvalidFiles, AUC::IAUCTaskResult::eOperationFailed}) {
+        SCOPED_TRACE(reason);
+        Controller::setEEPROMUpdateStatus(Controller::eUS_UpdateSoftwareSucceeded);
+        auc.run([&] {
+            const std::unique_ptr<Controller::ITask> task = AUC::makeUserSettingsTask(22, *controller);
+            ASSERT_NE(task, nullptr);
+            // Two restores failed before (each stored the count); this is the third.
+            controller->configuration().numberOfFailedRestores = Controller::kMaxFailedRestores - 1;
+            task->onFailed(reason);
+            EXPECT_EQ(controller->configuration().numberOfFailedRestores, 3u);
+        });
+        EXPECT_EQ(Controller::getUpdateStatus(), Controller::eUS_RestoreUserdateFailed);
+    }
+    SDDI::IEepromDevice::deleteInstance();
 }
 
 }  // namespace

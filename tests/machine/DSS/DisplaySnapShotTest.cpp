@@ -134,6 +134,26 @@ TEST_F(DisplaySnapShotTest, ASnapshotInflatesToTheFrameOfTheDisplayThing)
     EXPECT_TRUE(*pixels == frame);
 }
 
+TEST(DisplaySnapShotReplyTest, ThePaletteFollowsThePixelsOnlyWhenItsFlagIsSet)
+{
+    DSS::CDisplayImage image;
+    image.bitsPerPixel = 8;
+    image.width = 2;
+    image.height = 1;
+    image.pixels = {3, 200};
+    image.palette.assign(4 * 256, 0x11);
+    for (const std::uint8_t flags : {std::uint8_t(0x02), std::uint8_t(0x82)}) {
+        image.flags = flags;
+        const std::string reply = CDisplaySnapShot::snapshotReply(image);
+        ASSERT_GT(reply.size(), 10u);
+        EXPECT_EQ(std::uint8_t(reply[0]), flags);
+        const std::optional<std::string> stream = dss_testing::inflated(reply.substr(10));
+        ASSERT_TRUE(stream.has_value());
+        const std::string pixels("\x03\xC8", 2);
+        EXPECT_EQ(*stream, (flags & 0x80) != 0 ? pixels + std::string(4 * 256, '\x11') : pixels) << int(flags);
+    }
+}
+
 TEST_F(DisplaySnapShotTest, AClickIsPressAndReleaseThroughTheDisplayThing)
 {
     onDss([&] { pointer = std::make_unique<ui_testing::Pointer>(); });

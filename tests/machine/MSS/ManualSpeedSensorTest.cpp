@@ -161,6 +161,22 @@ TEST_F(PluggedTest, AKickedBackPedalAsksForAKickbackAfter150MsAndRestEndsIt)
     EXPECT_TRUE(isIn(Sensor::kIdle));
 }
 
+TEST_F(PluggedTest, TheKickbackWaitsExactly150MsFromThePedalsKickback)
+{
+    ready();
+    armSecurity();
+    pedal.value = 45;
+    for (int i = 0; i < 30 && !isIn(Sensor::kWaitKickback); ++i) tick(10ms);
+    ASSERT_TRUE(isIn(Sensor::kWaitKickback));
+    tick(140ms);
+    EXPECT_TRUE(sent().empty());
+    EXPECT_TRUE(isIn(Sensor::kWaitKickback));
+    tick(20ms);
+    EXPECT_EQ(sent(), Strings{"6 1"});
+    setPedal(0);
+    result(0);
+}
+
 class KickbackKeyCodeTest : public PluggedTest {
     std::string sensorText() override { return sensorWith("KickBackKeyCode", "9 "); }
 };

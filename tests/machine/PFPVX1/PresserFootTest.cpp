@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "commands/CCV/CLastParameter.h"
+#include "commands/CCVI/CMsgCCVConditionItemStateChanged.h"
 #include "machine/PFPVX1/CPFPConditionController.h"
 #include "parameters/PARI/CMsgPARChangeParameter.h"
 
@@ -171,6 +172,10 @@ TEST_F(PresserFootSystemTest, AStormOfEdgesFromAnotherThreadKeepsAtMost51EventsO
     EXPECT_LE(most.load(), 51u);
     EXPECT_GE(most.load(), 50u);
     EXPECT_EQ(PFPVX1::evPFPFootOverlift::getPool().getUsedCount(), 0u);
+    // The storm's condition-item messages took their pool below its low mark; a pool notes
+    // that it has recovered at its next allocation, made here so that the next test does not
+    // hear of it.
+    MMU::CRcPtr<CCVI::CMsgCCVConditionItemStateChanged> settled(new CCVI::CMsgCCVConditionItemStateChanged(31, false, false));
 }
 
 TEST_F(PresserFootSystemTest, TheClearanceConditionFollowsTheOverliftAndTheStepper)

@@ -152,6 +152,7 @@ protected:
     // the nine strategies registered afresh; the journal listens on the worker "TST".
     bool startPfp()
     {
+        m_registryHadSets = !PCS::CPCSStrategyRegistry::instance().find("Constant").isNull();
         IOPI::registerRampStrategyClasses();
         journal = &makeOn<FootJournal>(tst);
         pfp = new PFPVX1::CPresserFootPressureMGR;
@@ -160,15 +161,7 @@ protected:
         bool configured = false;
         testing_support::StepOutcome outcome;
         onPfp([&] {
-            PCS::CPCSPressureControllerStratConstant::registerStrategy();
-            PCS::CPCSPressureControllerStratRegulation::registerStrategy();
-            PCS::CPCSPressureControllerStratFloating::registerStrategy();
-            PCS::CPCSFabricThicknessStratConstant::registerStrategy();
-            PCS::CPCSFabricThicknessStratRegulation::registerStrategy();
-            PCS::CPCSFabricThicknessStratFloating::registerStrategy();
-            PCS::CPCSPressureSettingStratRegulation::registerStrategy();
-            PCS::CPCSPressureSettingStratConstant::registerStrategy();
-            PCS::CPCSPressureSettingStratFloating::registerStrategy();
+            registerStrategies();
             pfp->doCreateSubSystem();
             configured = pfp->doResolveRelations() && pfp->doReadConfiguration();
             pfp->doInitialize(SYMI::CConfirmationTokenPtr(new SYMI::CConfirmationToken(&outcome)));
@@ -185,6 +178,20 @@ protected:
         });
         delete pfp;
         pfp = nullptr;
+        // The registry as the test found it: the strategies that the package registered.
+        if (m_registryHadSets) registerStrategies();
+    }
+    static void registerStrategies()
+    {
+        PCS::CPCSPressureControllerStratConstant::registerStrategy();
+        PCS::CPCSPressureControllerStratRegulation::registerStrategy();
+        PCS::CPCSPressureControllerStratFloating::registerStrategy();
+        PCS::CPCSFabricThicknessStratConstant::registerStrategy();
+        PCS::CPCSFabricThicknessStratRegulation::registerStrategy();
+        PCS::CPCSFabricThicknessStratFloating::registerStrategy();
+        PCS::CPCSPressureSettingStratRegulation::registerStrategy();
+        PCS::CPCSPressureSettingStratConstant::registerStrategy();
+        PCS::CPCSPressureSettingStratFloating::registerStrategy();
     }
     void onPfp(std::function<void()> action) { ASSERT_TRUE(pfpThread->run(std::move(action))); }
     // Everything queued to the foot's thread and to the journal's taken.
@@ -242,6 +249,9 @@ protected:
     thread_manager_testing::OnThread* pfpThread = nullptr;
     FootJournal* journal = nullptr;
     MSGI::TMsgSender<MSGI::CMsgValue> valueSender;
+
+private:
+    bool m_registryHadSets = false;
 };
 
 }  // namespace pfp_testing

@@ -161,12 +161,30 @@ TEST_F(HammerObserverTest, ForbiddingStopsTheHammerAndPermittingObservesAgain)
 TEST_F(HammerObserverTest, AReverseOrSlowCommandEndsTheObservation)
 {
     for (const std::int32_t speed : {-300, 50}) {
+        // From a standing drive to 200 rpm, as at the start.
+        onUms([&] { drive().onSetSpeed(0, 0); });
+        advance(400ms);
         onUms([&] { drive().onSetSpeed(200, 0); });
         advance(400ms);
         ASSERT_TRUE(isIn(Observer::kObserve)) << speed;
         onUms([&] { drive().onSetSpeed(speed, 0); });
         advance(400ms);
         EXPECT_TRUE(isIn(Observer::kDeactivated)) << speed;
+    }
+}
+
+TEST_F(HammerObserverTest, ExactlyOneHundredRpmCountsAsHighSpeed)
+{
+    for (const std::int32_t speed : {99, 100, 101}) {
+        // From a standing drive to 200 rpm, as at the start.
+        onUms([&] { drive().onSetSpeed(0, 0); });
+        advance(400ms);
+        onUms([&] { drive().onSetSpeed(200, 0); });
+        advance(400ms);
+        ASSERT_TRUE(isIn(Observer::kObserve)) << speed;
+        onUms([&] { drive().onSetSpeed(speed, 0); });
+        advance(400ms);
+        EXPECT_EQ(isIn(Observer::kObserve), speed >= 100) << speed;
     }
 }
 

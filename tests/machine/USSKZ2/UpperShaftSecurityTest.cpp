@@ -3,10 +3,14 @@
 // timeouts of its states, the main-motor input, a fatal error and the end of the polling.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <thread>
+
 #include "../UMS/UmsTesting.h"
 #include "framework/THM/CThreadMgr.h"
 #include "framework/THMI/IWorkingThread.h"
 #include "machine/USSKZ2/CUpperShaftSecurity.h"
+#include "machine/USSKZ2/CTriggerMonoFlop.h"
 #include "machine/USSKZ2/CUpperShaftSecurityMGR.h"
 #include "machine/USSKZ2/TraceChannel.h"
 
@@ -18,6 +22,7 @@ class UpperShaftSecurityTest : public UmsTest {
 protected:
     void TearDown() override
     {
+        releaseWatchedThread();
         if (m_security != nullptr) {
             if (!m_prepared) prepareTerminate();
             onUss([this] { m_security->doTerminate(); });
@@ -84,6 +89,32 @@ protected:
         return outcome.done == 1 && outcome.failed == 0;
     }
     void onUss(std::function<void()> action) { ASSERT_TRUE(m_thread->run(std::move(action))); }
+    // Keeps one of the threads the watchdog checks (not the security's own) busy until
+    // released, so that it shows no sign of life meanwhile.
+    void holdWatchedThread()
+    {
+        for (thread_manager_testing::OnThread* watched : m_watched) {
+            if (watched->getThread() != m_thread->getThread()) m_held = watched;
+        }
+        ASSERT_NE(m_held, nullptr);
+        m_holder = std::thread([this] {
+            m_held->run([this] {
+                std::unique_lock lock(m_holdMutex);
+                m_holdEnded.wait(lock, [this] { return m_released; });
+            });
+        });
+    }
+    void releaseWatchedThread()
+    {
+        if (!m_holder.joinable()) return;
+        {
+            std::lock_guard lock(m_holdMutex);
+            m_released = true;
+        }
+        m_holdEnded.notify_all();
+        m_holder.join();
+        m_held = nullptr;
+    }
     // Moves the stepped time on, 10 ms at a time, letting the security, "TST" (whose state
     // recorder stamps what it gets) and the threads the watchdog checks take each tick.
     void tick(std::chrono::milliseconds by)
@@ -91,7 +122,9 @@ protected:
         for (auto ms = 0ms; ms < by; ms += 10ms) {
             step(1);
             onUss([] {});
-            for (thread_manager_testing::OnThread* watched : m_watched) ASSERT_TRUE(watched->run([] {}));
+            for (thread_manager_testing::OnThread* watched : m_watched) {
+                if (watched != m_held) ASSERT_TRUE(watched->run([] {}));
+            }
             tst.flush();
         }
     }
@@ -157,6 +190,11 @@ private:
     USSI::CMsgUSSSet::CMsgUSSSetSender* m_setter = nullptr;
     bool m_prepared = false;
     std::vector<thread_manager_testing::OnThread*> m_watched;
+    thread_manager_testing::OnThread* m_held = nullptr;
+    std::thread m_holder;
+    std::mutex m_holdMutex;
+    std::condition_variable m_holdEnded;
+    bool m_released = false;
 };
 
 using USS = USSKZ2::CUpperShaftSecurity;
@@ -313,4 +351,28 @@ TEST_F(UpperShaftSecurityTest, PrepareTerminateEndsThePollingAndTheTriggerBefore
     tick(100ms);
     EXPECT_TRUE(pulses().empty());
     EXPECT_TRUE(linesOf("USS", "Input FootControlActive low").empty());
+}
+
+TEST_F(UpperShaftSecurityTest, AThreadThatMissesItsDeadlineStopsTheMonoflopForGood)
+{
+    start();
+    exceptions();
+    footControl.value = 1;
+    tick(120ms);
+    set(true);
+    ASSERT_TRUE(isIn(USS::kHold));
+    pulses();
+    holdWatchedThread();
+    // The watchdog checks one thread each period: the held one's turn comes within a round.
+    tick(1000ms);
+    releaseWatchedThread();
+    const std::vector<std::string> before = pulses();
+    EXPECT_LT(before.size(), std::size_t(1000 / 20)) << "the pulses stopped";
+    tick(500ms);
+    EXPECT_TRUE(pulses().empty());
+    onUss([this] { EXPECT_TRUE(m_security->getSecurity()->getMonoFlop()->isIn(USS::CTriggerMonoFlop::kIdle)); });
+    ASSERT_TRUE(exceptions().waitFor(1));
+    EXPECT_EQ(exceptionTexts(), std::vector<std::string>{std::to_string(EXMI::Kind::ThreadWatchdogDeadlineMissed) +
+                                                         " A Process has missed its deadline!"});
+    EXPECT_FALSE(linesOf("TWD", "The thread '").empty());
 }

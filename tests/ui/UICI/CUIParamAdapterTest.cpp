@@ -56,7 +56,7 @@ protected:
     {
         UIFrameTest::SetUp();
         par = worker("PAR");
-        par.run([&] { probe = std::make_unique<ChangeProbe>(std::initializer_list<std::int32_t>{14, 22, 54, 334}); });
+        par.run([&] { probe = std::make_unique<ChangeProbe>(std::initializer_list<std::int32_t>{14, 22, 54, 131, 214, 334}); });
         ui.run([&] { set = std::make_unique<CUIParameters>(); });
     }
     void TearDown() override
@@ -151,6 +151,57 @@ TEST_F(CUIParamAdapterTextTest, RangeAndFlagsWithoutOwner)
     // Thread tension: modified only beyond the 0.025 step.
     EXPECT_FALSE(MMU::CRcPtr<CUIParamAdapter>(new CUIParamAdapter(parameter(14, new CVariant(0.51f), new CVariant(0.5f))))->isSelected());
     EXPECT_TRUE(MMU::CRcPtr<CUIParamAdapter>(new CUIParamAdapter(parameter(14, new CVariant(0.53f), new CVariant(0.5f))))->isSelected());
+}
+
+TEST_F(CUIParamAdapterTextTest, TheFlagRulesAtTheirBoundaries)
+{
+    const auto adapterOf = [](std::int32_t id, float value, float defaultValue, float* min = nullptr, float* max = nullptr) {
+        return MMU::CRcPtr<CUIParamAdapter>(new CUIParamAdapter(parameter(id, new CVariant(value), new CVariant(defaultValue),
+                                                                          min ? new CVariant(*min) : nullptr,
+                                                                          max ? new CVariant(*max) : nullptr)));
+    };
+    // 313: modified from 9 to 13.
+    const std::pair<float, bool> position[] = {{8.99f, false}, {9.0f, true}, {13.0f, true}, {13.01f, false}};
+    for (const auto& [value, modified] : position) {
+        EXPECT_EQ(adapterOf(313, value, 11.0f)->isSelected(), modified) << "313 = " << value;
+    }
+    // 160 without a listener: modified only more than 5 away from the default.
+    const std::pair<float, bool> pressure[] = {{15.0f, false}, {15.5f, true}, {5.0f, false}, {4.5f, true}};
+    for (const auto& [value, modified] : pressure) {
+        EXPECT_EQ(adapterOf(160, value, 10.0f)->isSelected(), modified) << "160 = " << value;
+    }
+    // 215 and 216 are enabled unless active: at their default, minimum and maximum at once.
+    float zero = 0.0f;
+    float tiny = 0.00002f;
+    float one = 1.0f;
+    EXPECT_FALSE(adapterOf(215, 0.00001f, 0.0f, &zero, &tiny)->isEnabled()) << "active within four decimals";
+    EXPECT_TRUE(adapterOf(215, 0.00001f, 0.0f, &zero, &one)->isEnabled());
+    EXPECT_TRUE(adapterOf(216, 0.0f, 0.0f, &zero, &zero)->isEnabled()) << "216's maximum is 1";
+    // Another parameter is disabled only when exactly at both ends.
+    EXPECT_TRUE(adapterOf(5, 0.00001f, 0.0f, &zero, &tiny)->isActive());
+    EXPECT_TRUE(adapterOf(5, 0.00001f, 0.0f, &zero, &tiny)->isEnabled());
+}
+
+TEST_F(CUIParamAdapterTest, TheThreadTensionsAndTheOffsetAreSetInTheirSteps)
+{
+    announce(14, new CVariant(0.5f));
+    announce(131, new CVariant(0.5f));
+    announce(214, new CVariant(0.0f), new CVariant(-10.0f), new CVariant(10.0f));
+    const struct {
+        std::int32_t id;
+        float set;
+        const char* sent;
+    } cases[] = {
+        {14, 0.4637f, "0.475"},  {131, 0.4637f, "0.475"}, {131, 0.4612f, "0.450"}, {214, 1.15f, "1.200"},
+        {214, 1.05f, "1.000"},   {214, -0.35f, "-0.400"}, {214, 0.29f, "0.200"},
+    };
+    for (const auto& c : cases) {
+        CUIParamAdapter* a = adapter(c.id);
+        ui.run([&] { a->setValue(c.set); });
+        par.flush();
+        ASSERT_FALSE(probe->requests().empty());
+        EXPECT_EQ(describe(probe->requests().back()->getValue(CParameter::Temp, true)), c.sent) << "parameter " << c.id << " set to " << c.set;
+    }
 }
 
 TEST_F(CUIParamAdapterTest, SetValueStepsWrapsClampsAndSendsTheCatalogueType)

@@ -41,6 +41,28 @@ TEST_F(MessageBoxTest, EachBoxIsAnsweredOnceConfirmedDeclinedOrClosed)
     EXPECT_TRUE(eventually([&] { return requests() == 0 && closedBoxes() == 0; }));
 }
 
+TEST_F(MessageBoxTest, TheReturnKeyConfirmsABoxAndTheEscapeKeyCancelsIt)
+{
+    const auto press = [&](std::int32_t code) {
+        onWindowThread([&] {
+            PegMessage key(PM_KEY);
+            key.lData = code;
+            PegThing::MessageQueue()->Push(key);
+        });
+    };
+    const std::uint32_t confirmed = show(2, "Return");
+    ASSERT_TRUE(openBoxes(1));
+    press('x');
+    press(13);
+    ASSERT_TRUE(openBoxes(0));
+    const std::uint32_t cancelled = show(2, "Escape");
+    ASSERT_TRUE(openBoxes(1));
+    press(27);
+    ASSERT_TRUE(openBoxes(0));
+    ASSERT_TRUE(eventually([&] { return tool->taken().size() == 2; }));
+    EXPECT_EQ(tool->taken(), (Results{{confirmed, 1}, {cancelled, 0}}));
+}
+
 TEST_F(MessageBoxTest, CloseAllAnswersNestedBoxesInListOrder)
 {
     std::vector<std::uint32_t> ids;

@@ -16,6 +16,7 @@
 #include "support/ImageStreams.h"
 #include "support/ScopedOSService.h"
 #include "support/TraceLineCollector.h"
+#include "ui/UIF/CUIFLoadableBitmapProvider.h"
 #include "ui/UIF/CUIFStreamedBitmapProvider.h"
 #include "ui/UIF/IUIFBitmapCB.h"
 #include "ui/UIF/IUIFBitmapStreamFactory.h"
@@ -127,6 +128,8 @@ protected:
     }
     void TearDown() override
     {
+        // The named pictures loaded from the test's factory go with it.
+        UIF::CUIFLoadableBitmapProvider::freeAll();
         UIF::IUIFBitmapStreamFactory::setInstance(nullptr);
         UIF::traceChannel().resetLevel();
         TCSI::setTraceController(nullptr);

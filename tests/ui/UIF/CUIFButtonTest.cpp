@@ -111,6 +111,27 @@ TEST_F(CUIFButtonTest, ClickOnReleaseIsCancelledByLeavingTheButton)
     EXPECT_EQ(clicks->runs, 2);
 }
 
+TEST_F(CUIFButtonTest, TheEnterAndTheSpaceKeyPressTheButtonAndClickOnTheirRelease)
+{
+    CUIFActionButton* b = button();
+    b->clearStyleFlag8();
+    for (const std::int32_t code : {13, 32}) {
+        const int before = clicks->runs;
+        key(PM_KEY, code, b);
+        EXPECT_TRUE(b->isPressed()) << code;
+        EXPECT_EQ(clicks->runs, before) << code;
+        key(PM_KEY_RELEASE, code, b);
+        EXPECT_FALSE(b->isPressed()) << code;
+        EXPECT_EQ(clicks->runs, before + 1) << code;
+    }
+    for (const std::int32_t code : {9, 27, std::int32_t('x')}) {
+        key(PM_KEY, code, b);
+        EXPECT_FALSE(b->isPressed()) << code;
+        key(PM_KEY_RELEASE, code, b);
+    }
+    EXPECT_EQ(clicks->runs, 2);
+}
+
 TEST_F(CUIFButtonTest, DisabledClickableIgnoresPressesAndOptionOneKeepsAnInvisibleOneDrawn)
 {
     CUIFActionButton* b = button();
@@ -206,6 +227,8 @@ TEST_F(CUIFButtonTest, ValueStepsWrapClampAndRound)
         {3, 0, 100, 5, false, 10, true},    // 8 rounded to a multiple of the step
         {98, 0, 100, 5, false, 100, true},  // 103 clamped to 100
         {0.3f, 0, 10, 0.5f, false, 0.8f, true},  // no rounding below one
+        {4, 2, 100, -5, false, 5, true},    // 2 rounds to 0, below the range: a step up
+        {96, 0, 98, 5, false, 95, true},    // 98 rounds to 100, above the range: a step down
     };
     for (const Case& c : cases) {
         auto model = range(c.value, c.minimum, c.maximum);

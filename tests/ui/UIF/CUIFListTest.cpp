@@ -93,6 +93,21 @@ TEST_F(CUIFListTest, ScrollingStopsAtTheEndAndEmptyPlacesHaveNoModel)
     EXPECT_EQ(list->firstShownEntry(), 4);
 }
 
+TEST_F(CUIFListTest, ScrollingBackPastTheMinimumStopsAtTheFirstEntry)
+{
+    CUIFList* list = makeList(0, 0, 9, 4, 3);
+    forward->runClickActions();
+    EXPECT_EQ(list->firstShownEntry(), 3);
+    // A wider step now would go before the first entry.
+    list->setColumns(4);
+    EXPECT_TRUE(list->canScrollBack());
+    back->runClickActions();
+    EXPECT_EQ(list->firstShownEntry(), 0);
+    EXPECT_EQ(selection(list), "xooo");
+    EXPECT_FALSE(list->canScrollBack());
+    EXPECT_FALSE(back->getModel()->isEnabled());
+}
+
 TEST_F(CUIFListTest, RangeThatFitsHidesTheScrollButtonsUnlessOptionOne)
 {
     for (std::uint32_t options : {0u, CUIFList::kOptionKeepScrollButtons}) {

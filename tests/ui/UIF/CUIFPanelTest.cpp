@@ -72,6 +72,35 @@ TEST_F(CUIFPanelTest, PopupClosesOnAReleaseOnItsBackgroundNotOnItsButtons)
     EXPECT_EQ(popup->Parent(), nullptr);
 }
 
+TEST_F(CUIFPanelTest, APopupClosesWhenThePointerLiftsNotWhenItTouches)
+{
+    CUIFPanel* screenPanel = show(new CUIFPanel(0, 0, 480, 272, 0, 0));
+    auto* popup = keep(new UIF::CUIFPopupPanel(100, 50, 200, 100, 0, 0));
+    screenPanel->Add(popup, false);
+    press(250, 120);
+    EXPECT_EQ(popup->Parent(), screenPanel) << "still open while touched";
+    releaseAt(250, 120);
+    EXPECT_EQ(popup->Parent(), nullptr);
+}
+
+TEST_F(CUIFPanelTest, ClosingADialogShowsEveryScreenUnderIt)
+{
+    CUIFPanel* first = show(new CUIFPanel(0, 0, 480, 272, 0, 0));
+    CUIFPanel* second = show(new CUIFPanel(0, 0, 240, 136, 0, 0));
+    ASSERT_TRUE(first->StatusIs(PSF_VISIBLE));
+    ASSERT_TRUE(second->StatusIs(PSF_VISIBLE));
+    auto* dialog = new UIF::CUIFDialog(new CUIFPanel(0, 0, 200, 100, 0, 0));
+    dialog->showIn(presentation.get());
+    EXPECT_FALSE(first->StatusIs(PSF_VISIBLE));
+    EXPECT_FALSE(second->StatusIs(PSF_VISIBLE));
+    PegThing* content = dialog->getContent();
+    dialog->Remove(content, false);
+    delete content;
+    settle();
+    EXPECT_TRUE(second->StatusIs(PSF_VISIBLE));
+    EXPECT_TRUE(first->StatusIs(PSF_VISIBLE));
+}
+
 TEST_F(CUIFPanelTest, DialogsStackAndShowWhatLayUnderThemWhenTheyGo)
 {
     CUIFPanel* background = show(new CUIFPanel(0, 0, 480, 272, 0, 0));

@@ -137,6 +137,16 @@ TEST_F(CUIFTextTest, TooWideTextTakesTheNextSmallerFontAndStopsAtTheSmallest)
     EXPECT_TRUE(sameArea(PegRect(0, 100, narrow / 2 - 1, 139), 0, 150));
 }
 
+TEST_F(CUIFTextTest, WrappedLinesFollowOneAnotherAtTheFontsHeight)
+{
+    MMU::CRcPtr<UIF::CUIFSimpleTextProvider> provider(
+        new UIF::CUIFSimpleTextProvider("Thread the needle, then lower the presser foot", false));
+    UIF::CUIFPanel* panel = show(textPanel(0, 0, 120, 80, &PegFont13));
+    panel->getAspect(0)->valueText()->setText(provider.get());
+    redraw();
+    EXPECT_TRUE(matchesGolden("wrapped-lines", PegRect(0, 0, 119, 79)));
+}
+
 TEST_F(CUIFTextTest, TextWithoutAShownColourOrWithoutAnyProviderDrawsNothing)
 {
     MMU::CRcPtr<UIF::CUIFSimpleTextProvider> provider(new UIF::CUIFSimpleTextProvider("Text", false));
