@@ -23,9 +23,14 @@ public:
     std::string answer(std::chrono::milliseconds limit = std::chrono::seconds(10))
     {
         const std::optional<std::string> message = m_client.readMessageOf(kId, limit);
-        if (!message || message->size() < 2) return "";
-        const std::size_t length = static_cast<unsigned char>((*message)[0]) | static_cast<unsigned char>((*message)[1]) << 8;
-        return message->substr(2, length);
+        return message ? textOf(*message) : "";
+    }
+    // The text of an answer's message.
+    static std::string textOf(const std::string& message)
+    {
+        if (message.size() < 2) return "";
+        const std::size_t length = static_cast<unsigned char>(message[0]) | static_cast<unsigned char>(message[1]) << 8;
+        return message.substr(2, length);
     }
     // Reads answers until one is the text; false when it did not come.
     bool awaitAnswer(const std::string& text)

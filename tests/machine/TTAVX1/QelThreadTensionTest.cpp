@@ -59,11 +59,20 @@ TEST_F(QelThreadTensionTest, AToolsTensionOnTheParameterControllerMovesTheEmulat
     EXPECT_EQ(tool.answer(), "4 300 4.000000") << "the shipped tension";
     // 5.0 lies above the break point at 4.0: 800 + 400 steps; 1200 quarter steps are 3.75 turns.
     ASSERT_TRUE(tool.change(300, 5));
-    EXPECT_TRUE(tool.awaitAnswer("4 300 5.000000"));
+    // The answer and the stepper's reports come on two ids in either order: both are read as
+    // they come.
+    bool answered = false;
     std::string state;
-    for (int i = 0; i < 5 && state.find("<Value>1200 </Value>") == std::string::npos; ++i) {
-        state = gatewayText("<CMsgTTAStepperStateChanged");
+    for (int i = 0; i < 100 && !(answered && state.find("<Value>1200 </Value>") != std::string::npos); ++i) {
+        const auto message = client.readMessage(10s);
+        if (!message) break;
+        if (message->first == tension_testing::PacTool::kId) {
+            answered = answered || tension_testing::PacTool::textOf(message->second) == "4 300 5.000000";
+        } else if (message->first == 3 && message->second.rfind("<CMsgTTAStepperStateChanged", 0) == 0) {
+            state = message->second;
+        }
     }
+    EXPECT_TRUE(answered);
     EXPECT_NE(state.find("<Value>1200 </Value>"), std::string::npos) << state << qel->output();
     EXPECT_NE(state.find("<MaxSteps>3200 </MaxSteps>"), std::string::npos) << state;
 

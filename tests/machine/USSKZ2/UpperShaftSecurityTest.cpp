@@ -100,9 +100,14 @@ protected:
         m_holder = std::thread([this] {
             m_held->run([this] {
                 std::unique_lock lock(m_holdMutex);
+                m_holding = true;
+                m_holdEnded.notify_all();
                 m_holdEnded.wait(lock, [this] { return m_released; });
             });
         });
+        // The thread is held from here on, however late the holder got to it.
+        std::unique_lock lock(m_holdMutex);
+        ASSERT_TRUE(m_holdEnded.wait_for(lock, std::chrono::seconds(10), [this] { return m_holding; }));
     }
     void releaseWatchedThread()
     {
@@ -123,7 +128,9 @@ protected:
             step(1);
             onUss([] {});
             for (thread_manager_testing::OnThread* watched : m_watched) {
-                if (watched != m_held) ASSERT_TRUE(watched->run([] {}));
+                if (watched != m_held) {
+                    ASSERT_TRUE(watched->run([] {}));
+                }
             }
             tst.flush();
         }
@@ -194,6 +201,7 @@ private:
     std::thread m_holder;
     std::mutex m_holdMutex;
     std::condition_variable m_holdEnded;
+    bool m_holding = false;
     bool m_released = false;
 };
 
