@@ -1,6 +1,6 @@
 // The running program with values stored in its files, for the tests that damage or cut short
 // what it keeps: a PC tool's script sets three values, each kept in other files, and a data
-// folder prepared once per test program holds them after a clean end.
+// folder prepared once per build holds them after a clean end.
 //
 //   SRC_CALIBRATION_SPEED_OFFSET (265) 555: the EEPROM's parameter block and
 //       "ParamEEPromBackup.bin" (and the stored set in "UserSettings.oba", which the EEPROM
@@ -12,6 +12,10 @@
 
 #include "support/BuildPaths.h"
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -161,42 +165,63 @@ private:
 // The shipped data after a run that stored the values and ended cleanly, with an autorun file
 // that changes nothing on the card; made once per test program, in the temporary folder of the
 // first call (so first called before a test's own temporary folder is made).
-inline const fs::path& preparedData()
+// Makes the prepared data in the folder: the shipped data with the values stored by a clean run.
+inline void prepareData(const fs::path& data, const fs::path& registry)
 {
-    static fs::path data;
-    if (!data.empty()) return data;
-    // Removed at the end of the program; the process's temporary folder only while it is made.
-    const char* before = std::getenv("TMPDIR");
-    const std::optional<std::string> previous = before ? std::optional<std::string>(before) : std::nullopt;
-    static testing_support::TemporaryFolder folder("qel-prepared");
-    testing_support::TemporaryFolder* holder = &folder;
-    data = holder->path() / "data";
     fs::copy(QEL_SHIPPED_DATA_DIR, data, fs::copy_options::recursive);
     testing_support::writeFile(data / "PC_CARD" / "AppData" / "autorun.xml",
                                "<OBJECT><autorunner ID=\"1\" VERSION=\"0\">\r\n<MainMode>\"\"</MainMode>\r\n<SubMode>\"\"</SubMode>\r\n"
                                "<Script>\"\"</Script>\r\n</autorunner></OBJECT>\r\n");
-    {
-        RunningQel run(data, holder->path() / "registry");
-        EXPECT_TRUE(run.waitUntilUp(60s)) << run.qel->output();
-        EXPECT_TRUE(run.connect()) << run.qel->output();
-        std::vector<std::string> commands;
-        for (const StoredValue& v : storedValues()) commands.push_back(changeConfirmed(v.name, v.type, v.value));
-        commands.push_back(saveSettings());
-        const std::string answer = run.runScript(commands);
-        EXPECT_TRUE(scriptSucceeded(answer)) << answer << run.qel->output();
-        // The save is done once both copies of the EEPROM parameters and the beep types are there.
-        for (int i = 0; i < 200; ++i) {
-            const std::string archive = testing_support::readFile(data / "UserSettings.oba");
-            if (fs::exists(data / "ParamEEPromBackup.bin") && archive.find("UIIBeepTypes") != std::string::npos) break;
-            std::this_thread::sleep_for(50ms);
+    RunningQel run(data, registry);
+    EXPECT_TRUE(run.waitUntilUp(60s)) << run.qel->output();
+    EXPECT_TRUE(run.connect()) << run.qel->output();
+    std::vector<std::string> commands;
+    for (const StoredValue& v : storedValues()) commands.push_back(changeConfirmed(v.name, v.type, v.value));
+    commands.push_back(saveSettings());
+    const std::string answer = run.runScript(commands);
+    EXPECT_TRUE(scriptSucceeded(answer)) << answer << run.qel->output();
+    // The save is done once both copies of the EEPROM parameters and the beep types are there.
+    for (int i = 0; i < 200; ++i) {
+        const std::string archive = testing_support::readFile(data / "UserSettings.oba");
+        if (fs::exists(data / "ParamEEPromBackup.bin") && archive.find("UIIBeepTypes") != std::string::npos) break;
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(run.end(30s), 0) << run.qel->output() << run.qel->errors();
+}
+
+// The prepared data, made once for every test program of this build that asks for it: in the
+// build folder, named after what it depends on (the program, the shipped data and the values),
+// made under a lock by the first program that asks and read by the others. Tests copy it.
+inline const fs::path& preparedData()
+{
+    static fs::path data;
+    if (!data.empty()) return data;
+    const fs::path binary = QEL_BINARY;
+    const fs::path shipped = QEL_SHIPPED_DATA_DIR;
+    std::string key = std::to_string(fs::last_write_time(binary).time_since_epoch().count());
+    key += "|" + std::to_string(fs::last_write_time(shipped).time_since_epoch().count());
+    for (const StoredValue& v : storedValues()) key += "|" + changeConfirmed(v.name, v.type, v.value);
+    const fs::path cache = binary.parent_path() / "test-cache";
+    const fs::path made = cache / ("prepared-" + std::to_string(std::hash<std::string>()(key)));
+    fs::create_directories(cache);
+    const int lock = ::open((cache / "prepared.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    EXPECT_GE(lock, 0) << cache;
+    EXPECT_EQ(::flock(lock, LOCK_EX), 0);
+    if (!fs::exists(made / "data")) {
+        // Older preparations go; the new one appears whole or not at all.
+        for (const auto& entry : fs::directory_iterator(cache)) {
+            if (entry.is_directory() && entry.path().filename().string().rfind("prepared-", 0) == 0) fs::remove_all(entry.path());
         }
-        EXPECT_EQ(run.end(30s), 0) << run.qel->output() << run.qel->errors();
+        const fs::path making = cache / ("making-" + std::to_string(::getpid()));
+        fs::remove_all(making);
+        fs::create_directories(making);
+        prepareData(making / "data", making / "registry");
+        if (!::testing::Test::HasFailure()) fs::rename(making, made);
+        fs::remove_all(making);
     }
-    if (previous) {
-        ::setenv("TMPDIR", previous->c_str(), 1);
-    } else {
-        ::unsetenv("TMPDIR");
-    }
+    ::flock(lock, LOCK_UN);
+    ::close(lock);
+    data = made / "data";
     return data;
 }
 
