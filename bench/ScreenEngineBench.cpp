@@ -8,17 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "HeadlessKit.h"
 #include "OSService.h"
 #include "framework/OSSI/CMemoryAccount.h"
-#include "platform/peg/L32Screen.h"
-#include "platform/peg/PegMessageQueue.h"
-#include "platform/peg/PegPresentationManager.h"
 #include "ui/UICZorva/screens/ScreenContent.h"
 #include "ui/UIF/CUIFActionButton.h"
 #include "ui/UIF/CUIFPanel.h"
-#include "ui/UIF/CUIFPendingArea.h"
 #include "ui/UIF/CUIFSimpleTextProvider.h"
-#include "ui/UIF/CUIFSmallObjectAllocator.h"
 #include "ui/UIF/IUIFFontProvider.h"
 
 namespace {
@@ -89,51 +85,11 @@ UIF::CUIFWidget* directScreen()
     return root;
 }
 
-// The kit headless on a 480 x 272 screen.
-class Kit {
+// The kit headless on a 480 x 272 screen, over the framework's OS service.
+class Kit : public HeadlessKit {
 public:
-    Kit()
-    {
-        ensureOSService();
-        PegThing::SetScreenPtr(&screen);
-        PegThing::SetMessageQueuePtr(&queue);
-        PegThing::SetPresentationManagerPtr(&presentation);
-    }
-    ~Kit()
-    {
-        drain();
-        PegThing::SetPresentationManagerPtr(nullptr);
-        PegThing::SetMessageQueuePtr(nullptr);
-        PegThing::SetScreenPtr(nullptr);
-    }
-    void paint()
-    {
-        presentation.Redraw(presentation.mReal);
-        UIF::CUIFPendingArea::flushInvalidArea();
-    }
-    void drain()
-    {
-        PegMessage message;
-        while (queue.Pop(message)) {
-        }
-        PegThing::DeleteDestroyed();
-    }
-
-    L32Screen screen{PegRect(0, 0, 479, 271)};
-    PegMessageQueue queue;
-    PegPresentationManager presentation{PegRect(0, 0, 479, 271)};
+    Kit() { ensureOSService(); }
 };
-
-std::size_t liveSmallObjects()
-{
-    const UIF::CUIFSmallObjectAllocator& allocator = UIF::CUIFSmallObjectAllocator::instance();
-    std::size_t live = 0;
-    for (std::size_t size : allocator.getBlockSizes()) {
-        const UIF::CUIFFixedAllocator* fixed = allocator.find(size);
-        for (std::size_t i = 0; fixed && i < fixed->getChunkCount(); ++i) live += fixed->getBlocksPerChunk() - fixed->getChunk(i).freeCount;
-    }
-    return live;
-}
 
 void BuildAndFirstPaint(benchmark::State& state)
 {

@@ -381,7 +381,7 @@ def main():
         successful, variables = parse_answer(message)
         if not successful and not variables:
             # The answer may come before the monitor's lines of why.
-            monitor.wait_not_loaded(2.0)
+            monitor.wait_not_loaded(5.0)
     except TimeoutError:
         print(f"{where}: no answer within {arguments.timeout:g} s (--timeout gives a script more time)", file=sys.stderr)
         return 2

@@ -32,6 +32,8 @@ int programMain(int argc, const char* const* argv, const char* shippedData)
     }
     // Some thirty threads, most of them idle: two arenas for all of them.
     host::limitHeapArenas(2);
+    // Messages and files of the PC link take up to 16 MiB: they leave nothing resident.
+    host::mapBlocksFrom(1 << 20);
     // Both ask the system to terminate, as the machine controller does; qel always ends cleanly.
     host::TerminationSignals signals([](int) { SYM::CSystemMGR::requestTermination(); });
     // Without a window nobody is shown a failed start: the process ends with it.

@@ -359,6 +359,8 @@ TEST_F(QelProgramTest, AFailedStartNamesItsFileAndEndsWithExitCodeThree)
     } cases[] = {
         {"an empty condition-set file", "CCV_ConditionSets1.xml", "",
          "PLA/Error/Default> CStorageSession: CCV_ConditionSets1.xml is empty: no CCV_ConditionSets read from it"},
+        {"a condition-set file cut inside its first element", "CCV_ConditionSets1.xml", "<root>\r\n<CCV_ConditionSets ID=\"1\" VER",
+         "PLA/Error/Default> CStorageSession: CCV_ConditionSets1.xml does not parse: no CCV_ConditionSets read from it"},
         {"a damaged class catalogue", "ClassCatalog.oba", "<root><PLA_CClassCatalog ID=\"1\"",
          "PLA/Error/Default> CClassCatalog: cannot read ClassCatalog.oba"},
     };

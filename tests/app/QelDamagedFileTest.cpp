@@ -152,6 +152,9 @@ TEST_P(QelDamagedFileTest, StartsOrEndsWithThreeNamingTheFileAndKeepsTheValuesSt
             EXPECT_FALSE(file.mustStart) << "the start must go on with this file damaged\n" << outcome.output;
             EXPECT_EQ(outcome.exitCode, 3) << outcome.output;
         }
+        if (file.opened) {
+            EXPECT_TRUE(outcome.opened) << "the start never opened the file\n" << outcome.output;
+        }
         // A file the start did not open (an import file whose object is stored) is not damage it meets.
         if (outcome.opened) {
             EXPECT_FALSE(outcome.naming.empty()) << "no line names the file\n" << outcome.output;

@@ -8,6 +8,7 @@
 #include "io/IOTesting.h"
 #include "machine/MAC/CModeChangeRestrictor.h"
 #include "machine/MAC/CRotaryHookConfiguration.h"
+#include "machine/MAC/Kibibytes.h"
 #include "parameters/PARI/CMsgPARChangeParameter.h"
 #include "persistence/FSAWin32/CFileAccessFactory.h"
 #include "support/TemporaryFolder.h"
@@ -60,6 +61,30 @@ TEST_F(MachineControllerMGRTest, HeldAnnouncementsArriveInTheirOrderOnceTheMachi
     EXPECT_EQ(entries[7], "457=49000");
     EXPECT_EQ(entries[8], "532=1");
     EXPECT_EQ(Entries(entries.begin() + 9, entries.begin() + 12), (Entries{"calibrate 0", "calibrate 1", "changed 0,0"}));
+}
+
+// Disks of 2 TiB and more have more KiB than a long holds: their figures stay at the largest
+// long instead of wrapping.
+TEST_F(MachineControllerMGRTest, TheDiskFiguresOfAHugeDiskSaturate)
+{
+    struct HugeDisk : FSAWin32::CFileAccessFactory {
+        using CFileAccessFactory::CFileAccessFactory;
+        std::uint64_t getFreeBytes() override { return 3ull << 40; }
+        std::uint64_t getTotalBytes() override { return 1ull << 41; }
+    };
+    FSAI::IAbstractFactory::deleteInstance();
+    FSAI::IAbstractFactory::setInstance(new HugeDisk(root));
+    auto& journal = makeOn<AnnouncementJournal>(tst, std::vector<std::int32_t>{456, 513});
+    start();
+    ASSERT_TRUE(eventually([&] { return journal.entries().size() >= 2; })) << testing::PrintToString(journal.entries());
+    const Entries entries = journal.entries();
+    EXPECT_EQ(Entries(entries.begin(), entries.begin() + 2), (Entries{"456=2147483647", "513=2147483647"}));
+    const struct {
+        std::uint64_t bytes;
+        std::int32_t kib;
+    } cases[] = {{0, 0}, {1023, 0}, {1024, 1}, {(1ull << 41) - 2048, 2147483646}, {(1ull << 41) - 1024, 2147483647},
+                 {1ull << 41, 2147483647}, {~0ull, 2147483647}};
+    for (const auto& c : cases) EXPECT_EQ(MAC::kibibytes(c.bytes), c.kib) << c.bytes;
 }
 
 TEST_F(MachineControllerMGRTest, APackageThatKeepsTheCalibrationTokenHoldsTheCalibrationStep)

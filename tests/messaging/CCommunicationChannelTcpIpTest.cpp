@@ -240,6 +240,41 @@ TEST_F(CCommunicationChannelTcpIpTest, AWriteAtOnceGoesOutInOrderAndNeverBesideA
     EXPECT_EQ(channel.writeAtOnce(parts, 3), 4u);
 }
 
+// A peer that takes no byte of a send for the channel's stall time does not read: it is dropped
+// with one Error that names it, and the next peer is taken. One that reads, however slowly,
+// stays.
+TEST_F(CCommunicationChannelTcpIpTest, APeerThatTakesNoByteOfASendForItsTimeIsDropped)
+{
+    CCommunicationChannelTcpIp channel("127.0.0.1", 0, 1500);
+    SpdClient slow;
+    connectPeer(channel, slow);
+    const std::string big = testing_support::randomBytes(32 << 20, 9);
+    ASSERT_TRUE(channel.send(static_cast<std::int32_t>(big.size()), reinterpret_cast<const std::uint8_t*>(big.data())));
+    // Reading a little every 100 ms keeps it.
+    std::vector<char> buffer(256 << 10);
+    for (int i = 0; i < 12; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_GT(::recv(slow.fd(), buffer.data(), buffer.size(), 0), 0);
+    }
+    EXPECT_EQ(user.disconnected.load(), 0);
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    ASSERT_EQ(::getsockname(slow.fd(), reinterpret_cast<sockaddr*>(&local), &length), 0);
+    const std::string name = "127.0.0.1:" + std::to_string(ntohs(local.sin_port));
+    EXPECT_EQ(channel.getDescription(), "TCP server 127.0.0.1:" + std::to_string(channel.getPort()) + " with peer " + name);
+    // Reading nothing more drops it.
+    ASSERT_TRUE(eventually([&] { return user.disconnected.load() == 1; }));
+    EXPECT_TRUE(lines.waitFor("UCSWin32", "peer " + name + " dropped: it has taken no byte for 1500 ms"));
+    std::size_t errors = 0;
+    for (const std::string& text : lines.texts("UCSWin32")) errors += text.find("dropped") != std::string::npos;
+    EXPECT_EQ(errors, 1u);
+    EXPECT_EQ(channel.getDescription(), "TCP server 127.0.0.1:" + std::to_string(channel.getPort()));
+    SpdClient next;
+    ASSERT_TRUE(channel.enable());
+    ASSERT_TRUE(next.connect(channel.getPort()));
+    ASSERT_TRUE(eventually([&] { return user.connected.load() == 2; }));
+}
+
 // A client that connects while there is a peer is neither taken nor turned away: it waits in
 // the backlog and is the next peer once the first has gone and the channel is enabled again.
 TEST_F(CCommunicationChannelTcpIpTest, ThePortStaysOwnedWhileAPeerIsConnectedAndASecondWaitsForItsTurn)

@@ -281,4 +281,24 @@ TEST_F(CMessageGatewayTest, NothingOfALeftToolReachesTheNextOne)
     EXPECT_EQ(subscriptions(), 0u);
 }
 
+// Requests waiting together are taken one per turn: what each sends to a subscription goes out
+// right after its reply, before the next request is read, so a tool that does not read cannot
+// make the gateway pile its messages up.
+TEST_F(CMessageGatewayTest, WaitingRequestsAreTakenOneByOneEachFollowedByWhatItSent)
+{
+    EXPECT_EQ(request("SUBSCRIBE CMsgValue"), "OK");
+    {
+        ThreadHold hold(*mgcRunner);
+        std::string requests;
+        for (int i = 0; i < 3; ++i) requests += packetsOf(gatewayId, valueText);
+        ASSERT_TRUE(tool.sendRaw(requests));
+        ASSERT_TRUE(eventually([&] { return receivedWaiting() >= 3 * valueText.size(); }));
+    }
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(tool.readMessageOf(gatewayId).value_or("(none)").rfind("OK ", 0), 0u);
+        EXPECT_EQ(tool.readMessageOf(gatewayId).value_or("(none)").rfind("<CMsgValue ", 0), 0u);
+    }
+}
+
 }  // namespace

@@ -462,6 +462,39 @@ TEST_F(CSerialProtokollMGRTest, ASlowReaderMakesSendsFailInsteadOfGrowingTheQueu
     EXPECT_TRUE(client.readMonitorMessageOf(80).has_value());
 }
 
+// A peer whose send queue would pass its bound does not read: its link is dropped with one
+// Error that names the channel and the peer, the message that did not fit fails, and the next
+// peer is served at once.
+TEST_F(CSerialProtokollMGRTest, APeerWhoseSendQueueWouldPassItsBoundIsDropped)
+{
+    RecordingCB& user = makeCB();
+    SPDI::IProtokollPort* sender = registerCB(200, user);
+    SpdClient client;
+    connect(client);
+    ASSERT_TRUE(user.waitFor(user.connected, 1));
+    const std::string piece = testing_support::randomBytes(1u << 20, 3);
+    int sends = 0;
+    while (user.connectionFailed.load() == 0 && sends < 64) {
+        sender->send(piece);
+        ++sends;
+    }
+    EXPECT_GT(user.connectionFailed.load(), 0);
+    EXPECT_GE(sends, 16);
+    ASSERT_TRUE(user.waitFor(user.disconnected, 1));
+    EXPECT_TRUE(lines.waitFor("SPDS", "Main: TCP server 127.0.0.1:" + std::to_string(port()) + " with peer 127.0.0.1:"));
+    std::size_t errors = 0;
+    for (const std::string& text : lines.texts("SPDS")) {
+        errors += text.find("the peer does not read: ") != std::string::npos && text.find("; link dropped") != std::string::npos;
+    }
+    EXPECT_EQ(errors, 1u);
+    EXPECT_TRUE(client.waitClosed());
+    SpdClient next;
+    connect(next);
+    ASSERT_TRUE(user.waitFor(user.connected, 2));
+    sender->send("ping");
+    EXPECT_EQ(next.readMessageOf(200), "ping");
+}
+
 // What the link holds of the peer's stays within one message's limit, counting a message
 // still being joined: two big messages for ports that have not taken them wait in the socket
 // rather than both in memory, and arrive whole once the first is taken.

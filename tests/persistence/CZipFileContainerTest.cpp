@@ -189,7 +189,9 @@ TEST_F(CZipFileContainerTest, MemberDeclaringAHugeSizeIsLeftOut)
     EXPECT_EQ(readAll(zip->openEntry("_action_x.xml").get()), originals["_Action_X.xml"]);
 }
 
-TEST_F(CZipFileContainerTest, DamagedMemberBytesFailTheCrcCheck)
+// Every member is checked at the first use of its archive, whichever is asked for: a damaged
+// one is named then, once, and left out; the others are read.
+TEST_F(CZipFileContainerTest, DamagedMemberBytesFailTheCrcCheckAtTheFirstUseOfTheArchive)
 {
     const struct {
         const char* name;
@@ -203,10 +205,12 @@ TEST_F(CZipFileContainerTest, DamagedMemberBytesFailTheCrcCheck)
     };
     for (const auto& c : cases) {
         const std::string name = variant(c.name, c.edit);
-        ContainerPtr zip = containers().getContainer(name);
+        ContainerPtr zip;
+        const std::string out = captureStdout([&] { zip = containers().getContainer(name); });
         ASSERT_FALSE(zip.isNull()) << name;
-        const std::string out = captureStdout([&] { EXPECT_TRUE(zip->openEntry(c.member).isNull()) << name; });
         EXPECT_EQ(out, "FSAWin32/Error/Default> zip member fails its CRC check: " + name + "|" + c.member + "\n");
+        // Left out: asked for later, it is not there and nothing more is said.
+        EXPECT_EQ(captureStdout([&] { EXPECT_TRUE(zip->openEntry(c.member).isNull()) << name; }), "");
         EXPECT_EQ(readAll(zip->openEntry("enter.xml").get()), originals["Enter.XML"]) << name;
     }
 }

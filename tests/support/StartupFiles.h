@@ -22,6 +22,9 @@ struct StartupFile {
     // part that a check covers, where the middle lies in unused room); in a text of markup the
     // first "<" from there.
     std::size_t flipAt = std::numeric_limits<std::size_t>::max();
+    // Whether every start opens the file (the display's fonts and pictures as well: the
+    // headless start draws its screens off screen).
+    bool opened = false;
 };
 
 inline const std::vector<StartupFile>& startupFiles()
@@ -89,6 +92,15 @@ inline const std::vector<StartupFile>& startupFiles()
         {"USC1.xml"},
         {"USC_UpperShaftControl1.xml"},
         {"USS_CUpperShaftSecurity1.xml"},
+        // The display's, read by the headless start too. A font file has no check beyond its
+        // magic number, which the flipped damage changes.
+        {"ui_font_small.bin", true, 0, true},
+        {"ui_font_medium.bin", true, 0, true},
+        {"ui_font_default.bin", true, 0, true},
+        {"ui_font_bold.bin", true, 0, true},
+        // A byte of a member's data (the middle lies in a data descriptor, which no check covers).
+        {"ui_graphics.zip", true, 1000, true},
+        {"ui_language_english.zip", true, std::numeric_limits<std::size_t>::max(), true},
     };
     return files;
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -74,6 +75,10 @@ public:
                 m_callback->onSent();
             }
         }
+        SPDI::CWriterPtr getWriter() override
+        {
+            return m_owner.makeWriter ? m_owner.makeWriter(*this) : IProtokollPort::getWriter();
+        }
         SPDI::IProtokollCB* callback() const { return m_callback; }
 
     private:
@@ -84,6 +89,9 @@ public:
     };
 
     SerialProtocolDouble() { ISerialProtokollMGR::setInstance(this); }
+
+    // When set, makes the writers of the ports instead of the usual ones.
+    std::function<SPDI::CWriterPtr(SPDI::IProtokollPort&)> makeWriter;
     ~SerialProtocolDouble() override { ISerialProtokollMGR::clearInstance(this); }
 
     SPDI::IProtokollPort* registerProtokollCB(std::uint8_t id, SPDI::IProtokollCB* callback) override

@@ -96,6 +96,9 @@ TEST(XvfbWindowTest, TheRealWindowShowsTheDisplayBuffer)
     XWindowAttributes attributes;
     ASSERT_TRUE(XGetWindowAttributes(x, window, &attributes));
 
+    // The display settles once the machine is in its first mode (the welcome has gone).
+    ASSERT_TRUE(qel.waitForOutput("MAIN/Info/Default> mode ", 60s)) << qel.output();
+
     // Control+C typed into the window writes what the display shows. The window takes the
     // keyboard once it has the focus; keys sent before that are typed again.
     XTestFakeMotionEvent(x, -1, attributes.x + 100, attributes.y + 100, CurrentTime);
@@ -128,16 +131,21 @@ TEST(XvfbWindowTest, TheRealWindowShowsTheDisplayBuffer)
     int top = 0;
     Window child = 0;
     ASSERT_TRUE(XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &left, &top, &child));
-    XImage* image = XGetImage(x, DefaultRootWindow(x), left, top, 480, 272, AllPlanes, ZPixmap);
-    ASSERT_NE(image, nullptr);
+    // The window may show the buffer a little after the copy was written.
     int differing = 0;
-    for (int py = 0; py < 272; ++py) {
-        for (int px = 0; px < 480; ++px) {
-            const COLORVAL shown = static_cast<COLORVAL>(XGetPixel(image, px, py)) & PegRGBMask;
-            differing += shown != (copy->Pixels32()[py * 480 + px] & PegRGBMask);
+    testing_support::eventually([&] {
+        XImage* image = XGetImage(x, DefaultRootWindow(x), left, top, 480, 272, AllPlanes, ZPixmap);
+        if (image == nullptr) return false;
+        differing = 0;
+        for (int py = 0; py < 272; ++py) {
+            for (int px = 0; px < 480; ++px) {
+                const COLORVAL shown = static_cast<COLORVAL>(XGetPixel(image, px, py)) & PegRGBMask;
+                differing += shown != (copy->Pixels32()[py * 480 + px] & PegRGBMask);
+            }
         }
-    }
-    XDestroyImage(image);
+        XDestroyImage(image);
+        return differing == 0;
+    });
     EXPECT_EQ(differing, 0) << "pixels of the window that differ from the display buffer";
 
     // A move of the window is kept.

@@ -45,6 +45,12 @@ void CADXInputStream::reportDropped()
     m_reported = false;
 }
 
+std::int32_t CADXInputStream::waitingRequests()
+{
+    std::lock_guard lock(m_lock);
+    return m_waiting;
+}
+
 void CADXInputStream::onReceived()
 {
     bool report = false;

@@ -38,6 +38,8 @@ public:
 
     void armReceive();
     void reportDropped();
+    // The requests that have arrived and are not taken yet.
+    std::int32_t waitingRequests();
     // Takes the oldest waiting message: Frame with a reader over its content, NoFrame when it
     // holds none (both with the link it came on), None when no message waits.
     EMessage readNextMessage(SPDI::CReaderPtr& reader, std::uint32_t& link);

@@ -96,6 +96,11 @@ void CCmdBase::setCatalogFolder(const MMU::CRcPtrConst<PCC::CCatalogFolder>& fol
     if (m_catalogFolder.isNull()) m_catalogFolder = folder;
 }
 
+void CCmdBase::releaseRequest()
+{
+    if (m_request != nullptr) m_request->dropBytes();
+}
+
 void CCmdBase::skipRequest()
 {
     if (m_request != nullptr) m_request->setCurrentPos(m_messageSize);

@@ -110,6 +110,8 @@ public:
     MMU::CRcPtrConst<PCC::CCatalogFolder> getCatalogFolder() const { return m_catalogFolder; }
     // The request's position goes to its end.
     void skipRequest();
+    // Its reply has gone: the request's bytes are let go (a store's file among them).
+    void releaseRequest();
     // Whether the request was read whole and well formed.
     bool isRequestWellFormed() const;
 

@@ -1,5 +1,7 @@
 #include "machine/ADX/CService.h"
 
+#include <algorithm>
+
 #include "framework/OXF/OMStateOf.h"
 #include "framework/TCSI/Assertion.h"
 #include "machine/ADX/ADXEvents.h"
@@ -304,7 +306,12 @@ void CService::entryAction(int state)
             std::lock_guard lock(m_lock);
             waiting = !m_notificationQueue.empty() || m_pendingParameters.size() > 0;
         }
-        if (waiting) {
+        // What was asked while offline is answered first, in order.
+        m_keptRequests = std::min(m_keptRequests, m_proxy->getInputStream().waitingRequests());
+        if (waiting && m_keptRequests > 0) {
+            --m_keptRequests;
+            m_proxy->armReceive();
+        } else if (waiting) {
             completeTo(kCreateNotificationCommand);
         } else {
             m_proxy->armReceive();
@@ -342,6 +349,7 @@ void CService::entryAction(int state)
         } else {
             m_proxy->sendMessage(command.getReply(), command.getLink());
         }
+        command.releaseRequest();
         completeTo(kOnline);
         break;
     }
@@ -399,7 +407,10 @@ void CService::entryAction(int state)
         break;
     case kCommandExecutionError:
         QEL_TRACE(ADX::traceChannel(), Level::Warning, Category::Default, "Error on command execution.");
-        if (m_currentCommand != nullptr) m_proxy->sendMessage(m_currentCommand->getReply(), m_currentCommand->getLink());
+        if (m_currentCommand != nullptr) {
+            m_proxy->sendMessage(m_currentCommand->getReply(), m_currentCommand->getLink());
+            m_currentCommand->releaseRequest();
+        }
         completeTo(kRunning);
         break;
     default: break;
@@ -462,7 +473,10 @@ int CService::takeEventIn(int state)
         if (ownTimeout) return moveTo(kResponseTimeout);
         break;
     case kOffline:
-        if (event->isTypeOf(OXF::OMTimeoutEventId) && event == m_offlineTimeout) return moveTo(kOnline);
+        if (event->isTypeOf(OXF::OMTimeoutEventId) && event == m_offlineTimeout) {
+            m_keptRequests = m_proxy->getInputStream().waitingRequests();
+            return moveTo(kOnline);
+        }
         break;
     case kOnline:
         if (currentDone) return moveTo(kCommandExecutionError);

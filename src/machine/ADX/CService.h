@@ -155,6 +155,8 @@ private:
     std::atomic<int> m_activeLeaf{kRoot};
     // The link of a request to be answered with the code, when the next state replies.
     std::int32_t m_pendingCode = 0;
+    // Requests kept while offline: answered before the next notification goes out.
+    std::int32_t m_keptRequests = 0;
     std::uint32_t m_pendingLink = 0;
 };
 

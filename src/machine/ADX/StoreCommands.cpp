@@ -1,5 +1,7 @@
 #include "machine/ADX/StoreCommands.h"
 
+#include <algorithm>
+
 #include "machine/ADX/CADXMsgBusClient.h"
 #include "machine/ADX/CADXRequestReader.h"
 #include "machine/ADX/TraceChannel.h"
@@ -33,6 +35,38 @@ MMU::CRcPtr<PARI::CParameter> bytesProperty(std::int32_t id, const std::string& 
 
 constexpr auto info = [](const auto&... parts) { traceProcessingInfo(parts...); };
 constexpr auto error = [](const auto&... parts) { traceProcessingError(parts...); };
+
+// The file's bytes as they follow the items in the request: written in pieces straight from
+// the request, so that the file is never held beside the request that carries it.
+class CRequestBytes : public SERI::ISerializable {
+public:
+    explicit CRequestBytes(BTI::ITypedReader& request) : m_request(request), m_size(request.getBytesLeft()) {}
+    SERI::IInputStreamer& readFrom(SERI::IInputStreamer& streamer) override { return streamer; }
+    const char* getName() const override { return "CDesignData"; }
+    SERI::IOutputStreamer& writeTo(SERI::IOutputStreamer& streamer) override
+    {
+        char piece[kPiece];
+        while (m_written < m_size && streamer.isOK()) {
+            const int wanted = static_cast<int>(std::min<std::int64_t>(kPiece, m_size - m_written));
+            const int count = m_request.readRaw(piece, wanted);
+            if (count <= 0) break;
+            if (streamer.writeRaw(piece, count) != count) break;
+            m_written += count;
+        }
+        streamer.flush();
+        QEL_TRACE(ADX::traceChannel(), TCSI::Level::Info, TCSI::Category::Out, "CCmdStoreFile::CDesignData::serialize: size  <",
+                  static_cast<std::int32_t>(m_written), ">");
+        return streamer;
+    }
+    std::int64_t size() const { return m_size; }
+    bool isWhole() const { return m_written == m_size; }
+
+private:
+    static constexpr int kPiece = 65536;
+    BTI::ITypedReader& m_request;
+    const std::int64_t m_size;
+    std::int64_t m_written = 0;
+};
 
 }  // namespace
 
@@ -202,6 +236,12 @@ bool CCmdStoreFile::execute()
         return false;
     }
     if (m_action == "stitchout") return stitchOut();
+    if (static_cast<std::size_t>(std::max(request().getBytesLeft(), 0)) > kLargestFile) {
+        error("CCmdStoreFile::execute: <", m_fileName, "> of ", request().getBytesLeft(), " bytes is larger than a file may be (",
+              static_cast<std::int32_t>(kLargestFile), " bytes)");
+        setErrorCode(ErrorCode::kNoDesignData);
+        return false;
+    }
     return checkTarget() && requestDevice(m_deviceName);
 }
 
@@ -293,38 +333,25 @@ void CCmdStoreFile::onWriter(const MMU::CRcPtr<SDDI::CDeviceCatalogWriter>& writ
 {
     if (m_entry.isNull() || m_takingBack) return;
     info("CCmdStoreFile::logicDeviceReceiveWriter");
-    CDesignData data;
-    std::int32_t state = SERI::IStreamer::kStateGood;
-    if (request().getBytesLeft() > 0) {
-        SERI::CTextFileInput input(requestHolder(), SERI::kFormatBinary);
-        data.readFrom(input);
-        state = input.getState();
-    }
-    if (data.isTooLarge() || !enoughSpace(static_cast<std::int64_t>(data.getContent().size()))) {
+    CRequestBytes data(request());
+    if (!enoughSpace(data.size())) {
         takeBack(ErrorCode::kNotStored);
         return;
     }
-    if (state == SERI::IStreamer::kStateGood) {
-        if (!writer.isNull() && writer->write(data)) {
-            info("CCmdStoreFile::logicDeviceReceiveWriter: stored <", m_fileName, ">");
-            buildStatusReply(true);
-            finish(ErrorCode::kNone);
-            return;
-        }
-        error("CCmdStoreFile::logicDeviceReceiveWriter: error writing <", m_fileName, ">");
-        takeBack(ErrorCode::kNotStored);
+    const bool written = !writer.isNull() && writer->write(data);
+    if (written && data.isWhole()) {
+        info("CCmdStoreFile::logicDeviceReceiveWriter: stored <", m_fileName, ">");
+        buildStatusReply(true);
+        finish(ErrorCode::kNone);
         return;
     }
-    if (state == SERI::IStreamer::kStateReadWriteError) {
-        error("Error writing object instance of <", m_fileName, ">");
-        takeBack(ErrorCode::kNotStored);
-    } else if (state == SERI::IStreamer::kStateBadFormat) {
-        error("XML parse error on object instance of <", m_fileName, ">");
-        takeBack(ErrorCode::kUnparsable);
-    } else {
-        error("Unknown error in CTextFileInput while parsing object of type <", m_fileName, ">");
+    if (written) {
+        error("CCmdStoreFile::logicDeviceReceiveWriter: the bytes of <", m_fileName, "> could not be taken from the request");
         takeBack(ErrorCode::kUnreadableData);
+        return;
     }
+    error("CCmdStoreFile::logicDeviceReceiveWriter: error writing <", m_fileName, ">");
+    takeBack(ErrorCode::kNotStored);
 }
 
 void CCmdStoreFile::takeBack(std::int32_t code)

@@ -11,9 +11,11 @@
 // read-only" (78). The file is written whole or not at all: the free space is checked before
 // the file is made, and a file made for a store that then fails is taken away again.
 // Failures: 0, 21, 29, 20, 17, 13 (the folder is read-only), 14 (a file or folder of the
-// name, in any case), 8 (too little space, or writing failed), 2 and 4 (the bytes could not
-// be taken from the request). With "Action" "stitchout" the design goes to the embroidery
-// side instead (CAdxEmmReader): "true" once it was read, 25 when it was let go unread.
+// name, in any case), 8 (too little space, or writing failed), 4 (the bytes could not be
+// taken from the request), 10 (more than 15 MiB of bytes: refused before anything is made).
+// The bytes go from the request to the file in pieces, never copied whole. With "Action"
+// "stitchout" the design goes to the embroidery side instead (CAdxEmmReader): "true" once it
+// was read, 25 when it was let go unread.
 #pragma once
 
 #include <memory>
@@ -65,7 +67,8 @@ private:
 
 class CCmdStoreFile : public CStoreCommand, public IAdxEmmReaderDoneCallback {
 public:
-    using CDesignData = CCmdLoadFile::CDesignData;
+    // The most bytes a stored file holds: as many as a load gives back.
+    static constexpr std::size_t kLargestFile = CCmdLoadFile::kLargestFile;
 
     CCmdStoreFile(const CReaderPtr& reader, std::uint32_t bodyLength, CADXMsgBusClient* busClient);
 

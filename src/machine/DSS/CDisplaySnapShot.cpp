@@ -69,10 +69,12 @@ CDisplaySnapShot::CDisplaySnapShot(OXF::OMThread* thread) : OMReactive(thread)
     m_root = new CDisplaySnapShot_ROOT(*this);
     m_initialized = new CDisplaySnapShot_initialized(*this, m_root);
     setRootState(m_root);
+    m_worker = std::thread([this] { work(); });
 }
 
 CDisplaySnapShot::~CDisplaySnapShot()
 {
+    endWork();
     close();
     delete m_initialized;
     delete m_root;
@@ -123,8 +125,37 @@ void CDisplaySnapShot::processReceived()
         std::uint32_t link = 0;
         SPDI::CReaderPtr request = port->getReaderAndLink(link);
         if (request.get() == nullptr) break;
-        dispatch(*request.get(), link);
+        const std::lock_guard<std::mutex> hold(m_workLock);
+        m_work.emplace_back(std::move(request), link);
+        m_workReady.notify_one();
     }
+}
+
+void CDisplaySnapShot::work()
+{
+    std::unique_lock<std::mutex> hold(m_workLock);
+    for (;;) {
+        m_workReady.wait(hold, [this] { return m_workEnds || !m_work.empty(); });
+        if (m_workEnds) return;
+        std::pair<SPDI::CReaderPtr, std::uint32_t> request = std::move(m_work.front());
+        m_work.pop_front();
+        hold.unlock();
+        dispatch(*request.first.get(), request.second);
+        request.first = SPDI::CReaderPtr();
+        hold.lock();
+    }
+}
+
+void CDisplaySnapShot::endWork()
+{
+    std::deque<std::pair<SPDI::CReaderPtr, std::uint32_t>> dropped;
+    {
+        const std::lock_guard<std::mutex> hold(m_workLock);
+        m_workEnds = true;
+        dropped.swap(m_work);
+        m_workReady.notify_one();
+    }
+    if (m_worker.joinable()) m_worker.join();
 }
 
 void CDisplaySnapShot::dispatch(BTI::ITypedReader& request, std::uint32_t link)
@@ -181,7 +212,14 @@ void CDisplaySnapShot::takeSnapshot(std::uint32_t link)
     const std::size_t total = std::size_t(width) * std::size_t(height);
     std::size_t sent = 0;
     while (sent + kChunk < total) {
-        sent += static_cast<std::size_t>(out->writeRaw(pixels + sent, static_cast<int>(kChunk)));
+        const int taken = out->writeRaw(pixels + sent, static_cast<int>(kChunk));
+        if (taken <= 0) {
+            // A writer that takes nothing would keep the service here for ever.
+            QEL_TRACE(DSS::traceChannel(), Level::Error, Category::Out, "Display snapshot cut short: the writer took no byte after ",
+                      static_cast<std::uint32_t>(sent), " of ", static_cast<std::uint32_t>(total));
+            return;
+        }
+        sent += static_cast<std::size_t>(taken);
         out->flush();
     }
     if (total > sent) out->writeRaw(pixels + sent, static_cast<int>(total - sent));

@@ -11,14 +11,21 @@
 //                release as pointing messages, then the reply 0
 //   2 probe      the reply 256
 //
-// Protocol callbacks post events; all work runs on the service's thread, in its one state
-// "initialized". The display is looked up and copied on the window thread (CDisplayCapture).
-// Replies go to the link the request came on. Unknown commands and requests shorter than
-// their fields are traced on "DSS" and not answered.
+// Protocol callbacks post events; the service's thread takes the requests in its one state
+// "initialized" and hands them, in order, to a worker thread of the service's own, which the
+// thread watchdog does not watch: a snapshot waits for the window thread, which copies the
+// display (CDisplayCapture), and compresses it, which on a busy host takes longer than a
+// watched thread may be held. Replies go to the link the request came on. Unknown commands and
+// requests shorter than their fields are traced on "DSS" and not answered.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 #include "framework/OXF/OMReactive.h"
 #include "framework/OXF/OMState.h"
@@ -71,6 +78,10 @@ private:
     friend class CDisplaySnapShot_initialized;
 
     void processReceived();
+    // The worker's loop: the requests handed over, one after the other, until the end.
+    void work();
+    // Ends the worker after the request it serves; the requests still waiting are dropped.
+    void endWork();
     void dispatch(BTI::ITypedReader& request, std::uint32_t link);
     void takeSnapshot(std::uint32_t link);
     void injectClick(BTI::ITypedReader& request, std::uint32_t link);
@@ -83,6 +94,11 @@ private:
     SPDI::ISerialProtokollMGR* m_protocol = nullptr;
     std::atomic<SPDI::IProtokollPort*> m_port{nullptr};
     std::atomic<bool> m_receivedPending{false};
+    std::mutex m_workLock;
+    std::condition_variable m_workReady;
+    std::deque<std::pair<SPDI::CReaderPtr, std::uint32_t>> m_work;
+    bool m_workEnds = false;
+    std::thread m_worker;
 };
 
 class CDisplaySnapShot_ROOT : public OXF::OMComponentState {

@@ -7,6 +7,7 @@
 #include "machine/MAC/CChangeRunModeCB.h"
 #include "machine/MAC/CMachineObserver.h"
 #include "machine/MAC/CMaintenanceWatchDog.h"
+#include "machine/MAC/Kibibytes.h"
 #include "machine/MAC/CMessageBusClient.h"
 #include "machine/MAC/CModeController.h"
 #include "machine/MAC/CRotaryHookConfiguration.h"
@@ -29,11 +30,6 @@ enum EPublished : std::int32_t {
     kRamSizeKb = 457,
     kSimulation = 532,
 };
-
-std::int32_t kibibytes(std::uint64_t bytes)
-{
-    return static_cast<std::int32_t>(bytes / 1024);
-}
 
 }  // namespace
 

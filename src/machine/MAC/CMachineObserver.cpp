@@ -1,9 +1,11 @@
 #include "machine/MAC/CMachineObserver.h"
 
+#include <limits>
 #include <string>
 
 #include "framework/OXF/OMStateOf.h"
 #include "framework/TCSI/Assertion.h"
+#include "machine/MAC/Kibibytes.h"
 #include "machine/MAC/MACEvents.h"
 #include "machine/MAC/TraceChannel.h"
 #include "persistence/FSAI/IAbstractFactory.h"
@@ -200,8 +202,38 @@ void CMachineObserver::receive(const PARI::CMsgPARChangeParameter& message)
     applyChangeRequest(parameter->getId(), value->getLong());
 }
 
+// A count set from outside is never negative, and the totals it makes must fit a long.
+bool CMachineObserver::countFits(std::int32_t id, std::int32_t value) const
+{
+    if (value < 0) return false;
+    const auto others = [&](Mode mode, auto field) {
+        std::int64_t sum = 0;
+        for (Mode m : {Mode::Sewing, Mode::Embroidery, Mode::StitchRegulator}) {
+            if (m != mode) sum += (m_counters.record(m).*field).load();
+        }
+        return sum + value <= std::numeric_limits<std::int32_t>::max();
+    };
+    using Record = CStitchCounters::CRecord;
+    switch (id) {
+    case kTimeSewing: return others(Mode::Sewing, &Record::workingMinutes);
+    case kTimeEmbroidery: return others(Mode::Embroidery, &Record::workingMinutes);
+    case kTimeKmt: return others(Mode::StitchRegulator, &Record::workingMinutes);
+    case kStitchesSewing: return others(Mode::Sewing, &Record::stitches);
+    case kStitchesEmbroidery: return others(Mode::Embroidery, &Record::stitches);
+    case kStitchesKmt: return others(Mode::StitchRegulator, &Record::stitches);
+    default: return true;
+    }
+}
+
 void CMachineObserver::applyChangeRequest(std::int32_t id, std::int32_t value)
 {
+    if (id != kStitchesOverLubrication && id != kStitchesOverMaintenance && !countFits(id, value)) {
+        QEL_TRACE(MAC::traceChannel(), TCSI::Level::Warning, Default, "change of parameter ", id, " to ", value,
+                  " refused: counts are not negative and their totals fit 2147483647");
+        // Whoever asked hears the figures as they stay.
+        publish();
+        return;
+    }
     switch (id) {
     case kStitchesOverLubrication:
         if (value != 0) return;
@@ -252,7 +284,7 @@ void CMachineObserver::publish()
 void CMachineObserver::publishFreeSpace()
 {
     FSAI::IAbstractFactory* files = FSAI::IAbstractFactory::getInstance();
-    publishLong(kObservedFlashFreeSizeKb, static_cast<std::int32_t>((files != nullptr ? files->getFreeBytes() : 0) / 1024));
+    publishLong(kObservedFlashFreeSizeKb, kibibytes(files != nullptr ? files->getFreeBytes() : 0));
 }
 
 void CMachineObserver::minuteTick()

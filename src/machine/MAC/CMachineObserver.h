@@ -128,6 +128,7 @@ private:
     void publish();
     void publishFreeSpace();
     void publishLong(std::int32_t id, std::int32_t value);
+    bool countFits(std::int32_t id, std::int32_t value) const;
     void applyChangeRequest(std::int32_t id, std::int32_t value);
     // The power-down observer, or null without a power-down manager (a manager without one is
     // a failed check when it must exist).

@@ -1,6 +1,8 @@
 #include "messaging/MGC/CMessageGateway.h"
 
+#include <chrono>
 #include <string_view>
+#include <thread>
 
 #include "framework/TCSI/Assertion.h"
 #include "messaging/MGC/MGCEvents.h"
@@ -76,6 +78,7 @@ CMessageGateway::CMessageGateway(OXF::OMThread* thread) : OMReactive(thread) {}
 CMessageGateway::~CMessageGateway()
 {
     close();
+    for (const auto& sent : m_delivering) sent.first->release();
 }
 
 bool CMessageGateway::open(SPDI::ISerialProtokollMGR& protocol)
@@ -159,7 +162,11 @@ std::string CMessageGateway::sendMessage(const std::string& text)
     std::unique_ptr<MSGI::IMsgSender>& sender = m_senders[&channel];
     if (sender == nullptr) sender = std::make_unique<MSGI::IMsgSender>(channel);
     bool taken = false;
+    // Held until every receiver has taken it.
+    message->addRef();
     const std::uint32_t serial = sender->send(*message, nullptr, &taken);
+    m_delivering.emplace_back(message, text.size());
+    m_deliveringBytes += text.size();
     QEL_TRACE(MGC::traceChannel(), Level::Info, Category::In, className, " from the peer sent as ", serial,
               taken ? " (taken)" : " (not taken)");
     return "OK " + std::to_string(serial) + (taken ? " 1" : " 0");
@@ -208,12 +215,17 @@ void CMessageGateway::forward(const MSGI::IMessage& message, std::uint32_t link)
     sendOnLink(*port, link, text);
 }
 
+namespace {
+// The gateway inside a send on this thread: a send the link refuses is reported at once, on
+// the sending thread, inside the call; a link lost meanwhile is reported on the link's thread.
+thread_local const CMessageGateway* t_sendingGateway = nullptr;
+}  // namespace
+
 void CMessageGateway::sendOnLink(SPDI::IProtokollPort& port, std::uint32_t link, const std::string& text)
 {
-    // A send the link refuses is reported at once, on this thread, inside the call.
-    m_sending.store(true);
+    t_sendingGateway = this;
     port.sendOnLink(link, text);
-    m_sending.store(false);
+    t_sendingGateway = nullptr;
 }
 
 void CMessageGateway::handleRequests()
@@ -223,6 +235,10 @@ void CMessageGateway::handleRequests()
     if (port == nullptr) return;
     std::int32_t stale = 0;
     for (;;) {
+        // Receivers that lag get a moment to take what was sent before the next is read.
+        for (std::int32_t waited = 0; waited < maxDeliveringWaitMs && !roomForDelivering(); ++waited) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         std::uint32_t link = 0;
         SPDI::CReaderPtr request = port->getReaderAndLink(link);
         if (request.get() == nullptr) break;
@@ -231,6 +247,10 @@ void CMessageGateway::handleRequests()
             continue;
         }
         sendOnLink(*port, link, handleRequest(SPDI::readMessageBytes(*request.get()), link));
+        // One request per turn: what it sent to subscriptions goes out before the next is
+        // read, so a tool that does not read its replies cannot pile messages up here.
+        nudge<evMGCRequests>(m_requestsNudged);
+        break;
     }
     if (stale != 0) {
         QEL_TRACE(MGC::traceChannel(), Level::Info, Category::In, stale, " requests of a tool that has gone dropped");
@@ -263,9 +283,20 @@ void CMessageGateway::onDisconnected()
 void CMessageGateway::onConnectionFailed()
 {
     // A tool that leaves makes the link fail too; only a refused send of ours loses a message.
-    if (!m_sending.load() || m_lossTraced.exchange(true)) return;
+    if (t_sendingGateway != this || m_lossTraced.exchange(true)) return;
     QEL_TRACE(MGC::traceChannel(), Level::Warning, Category::Out,
               "messages to the peer lost: the link is down or full");
+}
+
+bool CMessageGateway::roomForDelivering()
+{
+    std::erase_if(m_delivering, [&](const std::pair<const MSGI::IMessage*, std::size_t>& sent) {
+        if (sent.first->getRefCount() > 1) return false;
+        m_deliveringBytes -= sent.second;
+        sent.first->release();
+        return true;
+    });
+    return m_deliveringBytes <= maxDeliveringBytes;
 }
 
 int CMessageGateway::rootTakeEvent()

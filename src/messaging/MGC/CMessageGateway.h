@@ -19,9 +19,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "framework/OXF/OMReactive.h"
 #include "messaging/SPDI/IProtokollCB.h"
@@ -45,6 +47,10 @@ public:
     // A longer request is refused unread ("ERROR request too long"): its text, read into a
     // message, would take several copies of itself.
     static constexpr std::size_t maxRequestBytes = 1024 * 1024;
+    // While the messages sent for the peer that receivers have not all taken yet came from
+    // more request bytes than this, the next request waits for them, up to maxDeliveringWaitMs.
+    static constexpr std::size_t maxDeliveringBytes = 1024 * 1024;
+    static constexpr std::int32_t maxDeliveringWaitMs = 50;
 
     // Lives on the thread; built there (its senders and receivers take it).
     explicit CMessageGateway(OXF::OMThread* thread);
@@ -80,6 +86,8 @@ private:
     MSGI::IMessage* createMessage(const std::string& className);
     MSGI::IMsgChannel* findChannel(const std::string& className);
     void handleRequests();
+    // Lets go of the sent messages every receiver has taken; whether room is left for more.
+    bool roomForDelivering();
     // Sends on the link, noting meanwhile that a failure reported is a message of ours lost.
     void sendOnLink(SPDI::IProtokollPort& port, std::uint32_t link, const std::string& text);
     // Posts the event unless one of its kind already waits (the flag says so).
@@ -93,7 +101,10 @@ private:
     std::atomic<bool> m_requestsNudged{false};
     std::atomic<bool> m_leftNudged{false};
     std::atomic<bool> m_lossTraced{false};
-    std::atomic<bool> m_sending{false};
+    // Messages sent for the peer, each held with the size of its request text, until every
+    // receiver has taken them.
+    std::deque<std::pair<const MSGI::IMessage*, std::size_t>> m_delivering;
+    std::size_t m_deliveringBytes = 0;
 };
 
 }  // namespace MGC

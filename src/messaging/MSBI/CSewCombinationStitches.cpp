@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "parameters/PARI/IParameterSet.h"
+
 namespace MSBI {
 
 namespace {
@@ -57,6 +59,13 @@ const CSewPatternStitches* CSewCombinationStitches::begin() const
 const CSewPatternStitches* CSewCombinationStitches::nextPattern(const CSewPatternStitches* pattern) const
 {
     return nextIn(m_patterns, pattern);
+}
+
+std::int32_t CSewPatternStitches::getPatternType() const
+{
+    const MMU::CRcPtrConst<PARI::CParameter> type = m_paramSet ? m_paramSet->getById(59) : MMU::CRcPtrConst<PARI::CParameter>();
+    const PARI::CVariant* value = type.isNull() ? nullptr : type->getValue(PARI::CParameter::Temp, true);
+    return value && value->isNumeric() ? value->getLong() : 4;
 }
 
 }  // namespace MSBI

@@ -1,15 +1,20 @@
 // The stitches of the current sewing combination as the machine's sewing-pattern control
 // reports them (bus message kind 27): the combination's start point and its patterns in
-// combination order; each pattern its index and repeat count and its segments; each segment
-// its id, repetitions and stitches. The parts are counted and are not changed once sent, so
-// any thread may read them; iteration answers null after the last item.
+// combination order; each pattern its index, repeat count, parameter set and segments; each
+// segment its id, repetitions and stitches. The parts are counted and are not changed once
+// sent, so any thread may read them; iteration answers null after the last item.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "framework/MMU/CRcPtr.h"
 #include "framework/MMU/CRefCounted.h"
+
+namespace PARI {
+class IParameterSet;
+}
 
 namespace MSBI {
 
@@ -48,6 +53,11 @@ public:
 
     std::uint16_t getFirstValue() const { return m_first; }
     std::uint16_t getSecondValue() const { return m_second; }
+    // The pattern's parameters (null for none); set before the pattern is sent.
+    const PARI::IParameterSet* getParamSet() const { return m_paramSet.get(); }
+    void setParamSet(std::shared_ptr<const PARI::IParameterSet> set) { m_paramSet = std::move(set); }
+    // The integer value of parameter 59 (SEW_PATTERN_TYPE) in the set; 4 when it has none.
+    std::int32_t getPatternType() const;
     void addSegment(const MMU::CRcPtrConst<CSewSegmentStitches>& segment) { m_segments.push_back(segment); }
     const CSewSegmentStitches* begin() const;
     const CSewSegmentStitches* nextSegment(const CSewSegmentStitches* segment) const;
@@ -55,6 +65,7 @@ public:
 private:
     std::uint16_t m_first;
     std::uint16_t m_second;
+    std::shared_ptr<const PARI::IParameterSet> m_paramSet;
     std::vector<MMU::CRcPtrConst<CSewSegmentStitches>> m_segments;
 };
 

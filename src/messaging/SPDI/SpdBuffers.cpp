@@ -57,4 +57,15 @@ void give(std::string&& bytes)
     store.buffers.push_back(std::move(buffer));
 }
 
+void releaseKept()
+{
+    std::vector<std::string> buffers;
+    CKept& store = kept();
+    {
+        std::lock_guard<std::mutex> guard(store.lock);
+        buffers.swap(store.buffers);
+        store.bytes = 0;
+    }
+}
+
 }  // namespace SPDI::SpdBuffers

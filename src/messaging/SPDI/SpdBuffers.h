@@ -17,5 +17,7 @@ constexpr std::size_t keptBytes = 4 * 1024 * 1024;
 std::string take(std::size_t capacity);
 // Keeps the string's memory for a later take while there is room for it; else frees it.
 void give(std::string&& bytes);
+// Frees every kept buffer (when the link that used them has gone).
+void releaseKept();
 
 }  // namespace SPDI::SpdBuffers

@@ -11,6 +11,7 @@
 #include "messaging/SPDS/SPDSEvents.h"
 #include "messaging/SPDS/SpdFraming.h"
 #include "messaging/SPDS/TraceChannel.h"
+#include "platform/HeapUse.h"
 
 namespace SPDS {
 
@@ -158,6 +159,10 @@ void CSpdCommunicationChannelContext::sendMessage(CSpdPortCore& port, const std:
         if (m_connected && fits && port.isAttached()) {
             queueLocked(std::move(bytes), port.weak_from_this());
             sent = true;
+        } else if (m_connected && !fits && port.isAttached() && m_carrier == nullptr && m_overflowLink != m_link) {
+            // The peer of a full queue does not read: the link goes, once.
+            m_overflowLink = m_link;
+            post(new evSPDPeerNotReading(m_link, m_queuedBytes));
         }
     }
     if (!sent) port.callConnectionFailed();
@@ -569,6 +574,11 @@ void CSpdCommunicationChannelContext::handleDisconnected()
     waitForWriteAtOnce();
     QEL_TRACE(SPDS::traceChannel(), Level::Info, Category::Default, m_name, ": link lost");
     reportLinkLost();
+    // What the peer's messages took (up to the limits, in many blocks) goes back to the system.
+    if (m_carrier == nullptr) {
+        SPDI::SpdBuffers::releaseKept();
+        host::releaseFreeHeap();
+    }
     enableChannel();
 }
 
@@ -629,6 +639,15 @@ int CSpdCommunicationChannelContext::rootTakeEvent()
             m_resumeNudged = false;
         }
         if (m_state == ELink::Connected) startReceive();
+    } else if (event->isTypeOf(evSPDPeerNotReading::eventId)) {
+        const auto* full = static_cast<const evSPDPeerNotReading*>(event);
+        if (m_state == ELink::Connected && full->link == getLink()) {
+            QEL_TRACE(SPDS::traceChannel(), Level::Error, Category::Out, m_name, ": ", m_channel->getDescription(),
+                      ": the peer does not read: ", static_cast<std::uint32_t>(full->queued),
+                      " bytes wait to be sent to it, the limit is ", static_cast<std::uint32_t>(sendQueueLimit),
+                      "; link dropped");
+            dropLink();
+        }
     } else if (event->isTypeOf(evSPDChannelConnected::eventId)) {
         handleConnected();
     } else if (event->isTypeOf(evSPDChannelDisconnected::eventId)) {

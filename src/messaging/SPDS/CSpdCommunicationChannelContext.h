@@ -25,7 +25,10 @@
 // A framing error from the peer is traced as an Error and drops the link (a context carried
 // inside another drops its carrier's link). A message sent while no peer is there, or one
 // that does not fit the send queue, or one above 16 MiB with its packet headers, fails at once
-// through onConnectionFailed; one bound to a link that has gone is dropped without a word.
+// through onConnectionFailed; one bound to a link that has gone is dropped without a word. A
+// context that runs on its own byte channel (not carried) takes a message that does not fit
+// its send queue as a sign that the peer does not read: it traces an Error naming the channel
+// and its peer and drops the link.
 // Receiving pauses while the messages waiting in the ports exceed the limit (each counted with
 // its bytes and a share for its keeping), until readers take them; one receive of the channel
 // is under way at a time, and its bytes are read before the next one starts.
@@ -198,6 +201,8 @@ private:
     std::uint32_t m_framing = 0;
     std::uint32_t m_lastFraming = 0;
     std::deque<COutgoing> m_behindFraming;
+    // The link whose peer was found not reading (its queue full); 0: none.
+    std::uint32_t m_overflowLink = 0;
     std::size_t m_waitingBytes = 0;
     // The bytes of unfinished messages in the reader: they count against the same limit.
     std::size_t m_assemblingBytes = 0;

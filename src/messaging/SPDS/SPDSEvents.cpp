@@ -10,5 +10,6 @@ QEL_DEFINE_POOL(evSPDChannelSent, 8);
 QEL_DEFINE_POOL(evSPDChannelTransmissionError, 8);
 QEL_DEFINE_POOL(evSPDSendQueued, 8);
 QEL_DEFINE_POOL(evSPDResumeReceive, 8);
+QEL_DEFINE_POOL(evSPDPeerNotReading, 8);
 
 }  // namespace SPDS

@@ -3,6 +3,7 @@
 // other threads. At most one of each kind waits per context at any time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "framework/MMU/ClassPool.h"
@@ -42,6 +43,14 @@ struct evSPDSendQueued : OXF::OMEventOf<4306> {
 // A reader took messages: receiving may go on.
 struct evSPDResumeReceive : OXF::OMEventOf<4307> {
     QEL_DECLARE_POOL(evSPDResumeReceive);
+};
+
+// A message did not fit the send queue of the link: its peer does not read.
+struct evSPDPeerNotReading : OXF::OMEventOf<4308> {
+    QEL_DECLARE_POOL(evSPDPeerNotReading);
+    evSPDPeerNotReading(std::uint32_t link, std::size_t queued) : link(link), queued(queued) {}
+    std::uint32_t link;
+    std::size_t queued;
 };
 
 }  // namespace SPDS

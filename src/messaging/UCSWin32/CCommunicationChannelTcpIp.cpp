@@ -1,5 +1,7 @@
 #include "messaging/UCSWin32/CCommunicationChannelTcpIp.h"
 
+#include <algorithm>
+
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -37,9 +39,10 @@ std::string nameOf(const sockaddr* address, socklen_t length)
 
 }  // namespace
 
-CCommunicationChannelTcpIp::CCommunicationChannelTcpIp(std::string address, std::uint16_t port)
+CCommunicationChannelTcpIp::CCommunicationChannelTcpIp(std::string address, std::uint16_t port, int stallMs)
     : m_address(std::move(address)),
       m_port(port),
+      m_stallMs(stallMs),
       m_wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
       m_epollFd(::epoll_create1(EPOLL_CLOEXEC))
 {
@@ -73,7 +76,8 @@ CCommunicationChannelTcpIp::~CCommunicationChannelTcpIp()
 
 std::string CCommunicationChannelTcpIp::getDescription()
 {
-    return "TCP server " + m_address + ":" + std::to_string(getPort());
+    CMutexGuard guard(getLock());
+    return "TCP server " + m_address + ":" + std::to_string(getPort()) + (m_peerName.empty() ? "" : " with peer " + m_peerName);
 }
 
 void CCommunicationChannelTcpIp::wake()
@@ -112,6 +116,7 @@ bool CCommunicationChannelTcpIp::closePeer()
     m_peerWatched = 0;
     if (hadPeer) ::close(m_peerFd);
     m_peerFd = -1;
+    m_peerName.clear();
     m_receiveBuffer = nullptr;
     m_sendData = nullptr;
     ++m_generation;
@@ -197,6 +202,7 @@ void CCommunicationChannelTcpIp::doSend(std::int32_t length, const std::uint8_t*
     m_sendData = data;
     m_sendLength = length;
     m_sendDone = 0;
+    m_sendProgress = std::chrono::steady_clock::now();
     trySend();
     if (m_sendData != nullptr && !watchAllLocked()) wake();
 }
@@ -226,6 +232,7 @@ void CCommunicationChannelTcpIp::trySend()
             return;
         }
         m_sendDone += static_cast<std::int32_t>(count);
+        if (count > 0) m_sendProgress = std::chrono::steady_clock::now();
         if (m_sendDone == m_sendLength) {
             m_sendData = nullptr;
             notifySent(m_sendLength);
@@ -259,9 +266,9 @@ void CCommunicationChannelTcpIp::acceptPeer()
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     m_accepting = false;
     m_peerFd = fd;
+    m_peerName = nameOf(reinterpret_cast<sockaddr*>(&address), length);
     ++m_generation;
-    QEL_TRACE(UCSWin32::traceChannel(), Level::Info, Category::In, "peer ",
-              nameOf(reinterpret_cast<sockaddr*>(&address), length), " connected to ", m_address, ":",
+    QEL_TRACE(UCSWin32::traceChannel(), Level::Info, Category::In, "peer ", m_peerName, " connected to ", m_address, ":",
               static_cast<std::int32_t>(getPort()));
     notifyConnected();
 }
@@ -280,14 +287,17 @@ void CCommunicationChannelTcpIp::run()
     host::setThreadName(host::currentThreadId(), "comHostTcpIp");
     for (;;) {
         std::uint32_t generation;
+        bool peer;
         {
             CMutexGuard guard(getLock());
             if (m_stop) return;
             generation = m_generation;
             watchAllLocked();
+            peer = m_peerFd >= 0;
         }
         epoll_event ready[3];
-        const int count = ::epoll_wait(m_epollFd, ready, 3, -1);
+        // With a peer the thread looks now and then whether a send has stalled.
+        const int count = ::epoll_wait(m_epollFd, ready, 3, peer ? std::min(1000, m_stallMs) : -1);
         if (count < 0) continue;
         std::uint32_t listener = 0;
         std::uint32_t events = 0;
@@ -304,6 +314,13 @@ void CCommunicationChannelTcpIp::run()
         CMutexGuard guard(getLock());
         if (m_stop) return;
         if (generation != m_generation) continue;
+        if (m_peerFd >= 0 && m_sendData != nullptr && (events & EPOLLOUT) == 0 &&
+            std::chrono::steady_clock::now() - m_sendProgress >= std::chrono::milliseconds(m_stallMs)) {
+            QEL_TRACE(UCSWin32::traceChannel(), Level::Error, Category::Out, "peer ", m_peerName,
+                      " dropped: it has taken no byte for ", static_cast<std::int32_t>(m_stallMs), " ms");
+            loseLink("it does not read", 0);
+            continue;
+        }
         // The peer first: one that has just left makes room for the one behind it.
         if ((events & (EPOLLERR | EPOLLHUP)) != 0) {
             loseLink("the socket failed", 0);

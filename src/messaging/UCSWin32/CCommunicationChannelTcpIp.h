@@ -7,7 +7,8 @@
 // enable), waits in the backlog and is taken as soon as the channel can take one: a tool that
 // connects again before its old connection's end has been seen is never turned away. A
 // disconnection, by the peer (closing or shutting down its sending side), a socket error or
-// disable, closes the peer's socket and is reported through notifyDisconnected.
+// disable, closes the peer's socket and is reported through notifyDisconnected. A peer that
+// takes no byte of a pending send for stallLimitMs is dropped with an Error that names it.
 //
 // Its I/O thread waits on the sockets, accepts the peer and carries out the pending receive
 // (whatever one read delivers, at least a byte) and send (all bytes, then notifySent); it
@@ -21,6 +22,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -36,13 +38,16 @@ public:
     static constexpr const char* defaultAddress = "127.0.0.1";
     static constexpr std::uint16_t defaultPort = 58099;
     static constexpr int backlog = 1;
+    // A peer that takes no byte of a send for this long does not read: it is dropped.
+    static constexpr int stallLimitMs = 10000;
 
     // A numeric IPv4 or IPv6 address; port 0 takes a free port at the first listen and keeps
     // it for later ones.
-    explicit CCommunicationChannelTcpIp(std::string address = defaultAddress, std::uint16_t port = defaultPort);
+    explicit CCommunicationChannelTcpIp(std::string address = defaultAddress, std::uint16_t port = defaultPort,
+                                        int stallMs = stallLimitMs);
     ~CCommunicationChannelTcpIp() override;
 
-    // "TCP server <address>:<port>".
+    // "TCP server <address>:<port>", and " with peer <address>:<port>" while a peer is there.
     std::string getDescription() override;
     const std::string& getAddress() const { return m_address; }
     std::uint16_t getPort() const { return m_port.load(); }
@@ -74,6 +79,7 @@ private:
 
     const std::string m_address;
     std::atomic<std::uint16_t> m_port;
+    const int m_stallMs;
     int m_wakeFd = -1;
     int m_epollFd = -1;
     // Guarded by the channel's lock.
@@ -91,6 +97,9 @@ private:
     const std::uint8_t* m_sendData = nullptr;
     std::int32_t m_sendLength = 0;
     std::int32_t m_sendDone = 0;
+    // When the pending send last took bytes (or began).
+    std::chrono::steady_clock::time_point m_sendProgress;
+    std::string m_peerName;
     std::string m_listenError;
     std::thread m_thread;
 };

@@ -181,6 +181,10 @@ bool CZipFileContainer::load()
                   "zip member name repeated, later member left out: ", m_archivePath, "|", entries[i].name);
         entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
     }
+    // Each member is checked once, at the first use of the archive: a damaged one is named
+    // then and left out, whether it is asked for or not.
+    std::string bytes;
+    std::erase_if(entries, [&](const CEntry& entry) { return !unpack(entry, bytes); });
     m_entries = std::move(entries);
     return true;
 }

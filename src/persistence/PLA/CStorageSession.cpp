@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "framework/MMU/CRcPtr.h"
 #include "persistence/FSAI/IAbstractFactory.h"
+#include "persistence/FSAI/IReader.h"
 #include "persistence/PLA/CClassCatalog.h"
 #include "persistence/PLA/CClassClassInputStreamer.h"
 #include "persistence/PLA/CClassClassOutputStreamer.h"
@@ -103,13 +105,21 @@ bool CStorageSession::loadFromImportFile(SERI::IComplexType& object, const IClas
     const std::string folder = importFolderOf(record);
     SERI::CTextFileInput input(file, folder, SERI::kFormatXMLENV, 0);
     if (!input.isOK()) {
-        // A missing import file means no stored object; one that is there without a byte is damage.
+        // A missing import file means no stored object; one that is there but gives nothing to
+        // read (no byte, or no markup) is damage.
         FSAI::IAbstractFactory* files = FSAI::IAbstractFactory::getInstance();
         // Found as the reader finds it: in its folder, else by its name alone.
-        if (files != nullptr && (files->exists(folder.back() == '\\' ? folder + file : folder + "\\" + file) ||
-                                 files->exists(file))) {
+        const std::string inFolder = folder.back() == '\\' ? folder + file : folder + "\\" + file;
+        const std::string found = files != nullptr && files->exists(inFolder) ? inFolder : file;
+        if (files != nullptr && files->exists(found)) {
+            MMU::CRcPtr<FSAI::IReader> reader(files->openReader(found));
+            bool holdsBytes = false;
+            if (!reader.isNull() && reader->isGood()) {
+                reader->seek(0, FSAI::kFromEnd);
+                holdsBytes = reader->getPosition() > 0;
+            }
             QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "CStorageSession: ", file,
-                      " is empty: no ", object.getName(), " read from it");
+                      holdsBytes ? " does not parse: no " : " is empty: no ", object.getName(), " read from it");
         }
         return false;
     }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/peg/PegCharacters.h"
 #include "platform/peg/PegThing.h"
 
 namespace {
@@ -295,8 +296,9 @@ void L32Screen::DrawText(PegThing* thing, PegPoint where, const char* text, cons
     if (clip.IsEmpty()) return;
     int x = where.x;
     const std::uint8_t opacity = static_cast<std::uint8_t>(255 - (color.uForeground >> 24));
-    for (int i = 0; (count < 0 || i < count) && text[i] != '\0'; ++i) {
-        const PegGlyph glyph = PegFindGlyph(font, static_cast<unsigned char>(text[i]));
+    int length = 1;
+    for (int i = 0; (count < 0 || i < count) && text[i] != '\0'; i += length) {
+        const PegGlyph glyph = PegFindGlyph(font, static_cast<std::uint16_t>(PegReadCode(text, i, count, length)));
         if (glyph.width <= 0) continue;
         const int height = glyph.page->uHeight;
         if (color.uFlags & CF_FILL) FillRect(t, clip, PegRect::Sized(x, where.y, glyph.width, height), color.uBackground, CF_NONE);

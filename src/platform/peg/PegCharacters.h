@@ -24,3 +24,28 @@ constexpr int PegCodeOf(std::uint32_t unicode)
     }
     return -1;
 }
+
+// The code of the character at text[i] and the bytes it takes: a numeric character reference
+// ("&#" decimal digits ";") of a character the set holds counts as that one character, any
+// other byte as itself. end limits the bytes read (-1: up to the terminating zero).
+constexpr int PegReadCode(const char* text, int i, int end, int& length)
+{
+    length = 1;
+    const auto inside = [&](int at) { return (end < 0 || at < end) && text[at] != '\0'; };
+    if (text[i] == '&' && inside(i + 1) && text[i + 1] == '#') {
+        std::uint64_t value = 0;
+        int j = i + 2;
+        while (inside(j) && text[j] >= '0' && text[j] <= '9' && value <= 0xFFFFFFFFull) {
+            value = value * 10 + std::uint64_t(text[j] - '0');
+            ++j;
+        }
+        if (j > i + 2 && value <= 0xFFFFFFFFull && inside(j) && text[j] == ';') {
+            const int code = PegCodeOf(static_cast<std::uint32_t>(value));
+            if (code >= 0) {
+                length = j + 1 - i;
+                return code;
+            }
+        }
+    }
+    return static_cast<unsigned char>(text[i]);
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/peg/PegCharacters.h"
 #include "platform/peg/PegPresentationManager.h"
 
 PegScreen::PegScreen(const PegRect& rect)
@@ -44,8 +45,9 @@ std::int32_t PegScreen::TextWidth(const char* text, const PegFont* font, int cou
     if (!text) return 0;
     if (!font) font = &PegFont13;
     std::int32_t width = 0;
-    for (int i = 0; (count < 0 || i < count) && text[i] != '\0'; ++i) {
-        width += PegFindGlyph(font, static_cast<unsigned char>(text[i])).width;
+    int length = 1;
+    for (int i = 0; (count < 0 || i < count) && text[i] != '\0'; i += length) {
+        width += PegFindGlyph(font, static_cast<std::uint16_t>(PegReadCode(text, i, count, length))).width;
     }
     return width;
 }

@@ -3,6 +3,11 @@
 #include "ui/UICI/CUIParameters.h"
 #include "ui/UICSew/CUIActionSewClearStitchSettings.h"
 #include "ui/UICSew/CUICSewControl.h"
+#include "ui/UICSew/CUICSewModelHasLengthControlFeature.h"
+#include "ui/UICSew/CUICSewModelIsManualSegmentFeatureActive.h"
+#include "ui/UICSew/CUICSewModelPresserFootWarning.h"
+#include "ui/UICSew/CUICSewModelStitchLength.h"
+#include "ui/UICSew/CUICSewModelStitchWidth.h"
 #include "ui/UICUtil/CUIActionInvokeSYMModeFactory.h"
 #include "ui/UICUtil/CUIActionParamApplyAndSave.h"
 #include "ui/UICUtil/CUIActionSaveRestoreParams.h"
@@ -34,6 +39,11 @@ bool CUICSewApp::create()
     m_modeActions = adopt(new UICUtil::CUIActionInvokeSYMModeFactory);
     m_saveRestoreParams = adopt(new UICUtil::CUIActionSaveRestoreParams(getParameters()));
     m_clearStitchSettings = adopt(new CUIActionSewClearStitchSettings(m_sewControl));
+    m_segmentFeature = adopt(new CUICSewModelIsManualSegmentFeatureActive(getParameters()));
+    m_lengthControlFeature = adopt(new CUICSewModelHasLengthControlFeature(getParameters()));
+    m_stitchLength = adopt(new CUICSewModelStitchLength(getParameters()));
+    m_stitchWidth = adopt(new CUICSewModelStitchWidth(getParameters()));
+    m_presserFootWarning = adopt(new CUICSewModelPresserFootWarning(getParameters()));
     auto* active = new UICUtil::CUIModelValue;
     active->setMin(0.0f);
     active->setMax(1.0f);
@@ -61,6 +71,12 @@ void CUICSewApp::onTerminate()
     delete m_paramRevertAndSave;
     m_paramApplyAndSave = nullptr;
     m_paramRevertAndSave = nullptr;
+    // The models went with their last reference.
+    m_segmentFeature = nullptr;
+    m_lengthControlFeature = nullptr;
+    m_stitchLength = nullptr;
+    m_stitchWidth = nullptr;
+    m_presserFootWarning = nullptr;
 }
 
 void CUICSewApp::onEnterSetup()

@@ -8,9 +8,10 @@
 // The children so far, in the order create makes them: the sewing control, the parameter
 // apply-and-save and revert-and-save actions, the virtual-function action delegator, the
 // sub-mode and run-mode models, the system-mode action factory, the parameter snapshot and
-// restore, the clear-stitch-settings action and the active model. The combination,
-// personal-program, stitch-settings and advisor actions and the stitch, feature and foot models
-// come with the sewing UI's later issues (J8 to J10).
+// restore, the clear-stitch-settings action, the segment and length-control feature models, the
+// stitch length and width models, the presser-foot warning and the active model. The
+// combination, personal-program, stitch-settings and advisor actions come with the sewing UI's
+// later issues.
 //
 // Made with new without a thread; window thread from then on.
 #pragma once
@@ -34,6 +35,11 @@ namespace UICSew {
 
 class CUIActionSewClearStitchSettings;
 class CUICSewControl;
+class CUICSewModelHasLengthControlFeature;
+class CUICSewModelIsManualSegmentFeatureActive;
+class CUICSewModelPresserFootWarning;
+class CUICSewModelStitchLength;
+class CUICSewModelStitchWidth;
 
 class CUICSewApp : public UICI::IUISubApp {
 public:
@@ -69,6 +75,11 @@ public:
     UICUtil::CUIActionSaveRestoreParams* getActionSaveRestoreParams() const { return m_saveRestoreParams; }
     CUIActionSewClearStitchSettings* getActionClearStitchSettings() const { return m_clearStitchSettings; }
     UICUtil::CUIModelValue* getModelActive() const { return m_modelActive; }
+    CUICSewModelIsManualSegmentFeatureActive* getModelSegmentFeature() const { return m_segmentFeature; }
+    CUICSewModelHasLengthControlFeature* getModelLengthControlFeature() const { return m_lengthControlFeature; }
+    CUICSewModelStitchLength* getModelStitchLength() const { return m_stitchLength; }
+    CUICSewModelStitchWidth* getModelStitchWidth() const { return m_stitchWidth; }
+    CUICSewModelPresserFootWarning* getModelPresserFootWarning() const { return m_presserFootWarning; }
 
 private:
     // Adds the thing to the children and answers it.
@@ -85,6 +96,11 @@ private:
     UICUtil::CUIActionSaveRestoreParams* m_saveRestoreParams = nullptr;
     CUIActionSewClearStitchSettings* m_clearStitchSettings = nullptr;
     UICUtil::CUIModelValue* m_modelActive = nullptr;
+    CUICSewModelIsManualSegmentFeatureActive* m_segmentFeature = nullptr;
+    CUICSewModelHasLengthControlFeature* m_lengthControlFeature = nullptr;
+    CUICSewModelStitchLength* m_stitchLength = nullptr;
+    CUICSewModelStitchWidth* m_stitchWidth = nullptr;
+    CUICSewModelPresserFootWarning* m_presserFootWarning = nullptr;
 };
 
 }  // namespace UICSew

@@ -28,6 +28,7 @@ const char* const kWallpaperArchive = "ui_wallpapers.zip";
 namespace {
 
 constexpr const char* kGraphicsArchive = "ui_graphics.zip";
+constexpr const char* kEnglishArchive = "ui_language_english.zip";
 constexpr const char* kServiceScripts = "servicescriptsstandard.zip";
 constexpr const char* kLooseFolder = "PC_CARD\\AppData\\";
 constexpr const char* kLanguagePrefix = "language::";
@@ -168,7 +169,7 @@ UIF::CUIFStreamedBitmapProvider::IStreamReader* CUIBitmapStreamFactory::openBitm
     std::string name = bitmapName ? bitmapName : "";
     if (name.empty()) return nullptr;
     const std::string languageName = languageArchiveName(true);
-    const std::string englishName = "ui_language_english.zip";
+    const std::string englishName = kEnglishArchive;
     CStreamReader* found = nullptr;
     if (name.rfind(kLanguagePrefix, 0) == 0) {
         name.erase(0, std::strlen(kLanguagePrefix));
@@ -210,7 +211,7 @@ UIF::IUIFTextProvider* CUIBitmapStreamFactory::openPageStream(const char* pageNa
     if (end == ".gif" || end == ".png" || end == ".bmp") return imagePage(page);
     const std::string stem = base(page);
     const std::string languageName = languageArchiveName(false);
-    const std::string englishName = "ui_language_english.zip";
+    const std::string englishName = kEnglishArchive;
     MMU::CRcPtr<FSAI::IReader> reader;
     const auto good = [&reader] { return !reader.isNull() && reader->isGood(); };
     if (open(m_languageArchive, languageName)) {
@@ -280,6 +281,10 @@ UIF::CUIFPresentationModel* CUIBitmapStreamFactory::getModelBackgroundImage()
 
 void CUIBitmapStreamFactory::initialize(UICI::CUIConfirmationTokenPtr token)
 {
+    // The archives of the pictures are read now: a damaged one is named at the start, not when
+    // its first picture is drawn.
+    open(m_graphics, kGraphicsArchive);
+    open(m_english, kEnglishArchive);
     subscribe(kLanguageParameter, true);
     subscribe(kSkinParameter, true);
     getChildren()->initialize(std::move(token));

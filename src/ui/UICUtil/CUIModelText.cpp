@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "framework/TCSI/Assertion.h"
@@ -35,9 +36,9 @@ void formatResult(float value, char* out, std::size_t size)
 }
 
 // Truncation toward zero held to the 32-bit range.
-std::int32_t truncated(float value)
+std::int32_t truncated(double value)
 {
-    const double v = std::trunc(double(value));
+    const double v = std::trunc(value);
     if (!(v > -2147483648.0)) return v != v ? 0 : INT32_MIN;
     if (v > 2147483647.0) return INT32_MAX;
     return static_cast<std::int32_t>(v);
@@ -192,7 +193,17 @@ void CUIModelText::addText(const char* text)
     if (m_replaceOnInput) clear();
     const std::size_t length = std::strlen(m_text);
     const std::size_t room = kMaxLength - length;
-    const std::size_t n = text == nullptr ? 0 : strnlen(text, room);
+    std::size_t n = text == nullptr ? 0 : strnlen(text, room);
+    if (text != nullptr && text[n] != '\0') {
+        // A numeric character reference cut by the limit is left out whole.
+        std::size_t amp = n;
+        while (amp > 0 && text[amp - 1] != '&') --amp;
+        if (amp > 0 && text[amp] == '#') {
+            std::size_t i = amp + 1;
+            while (i < n && text[i] >= '0' && text[i] <= '9') ++i;
+            if (i >= n) n = amp - 1;
+        }
+    }
     std::memcpy(m_text + length, text == nullptr ? "" : text, n);
     m_text[length + n] = '\0';
     notifyChange();
@@ -207,7 +218,8 @@ void CUIModelText::backSpace()
         // A numeric character reference "&#<digits>;" goes as a whole.
         std::size_t i = cut;
         while (i > 0 && m_text[i - 1] >= '0' && m_text[i - 1] <= '9') --i;
-        if (i > 0) {
+        // More digits than a 32-bit code holds make plain text.
+        if (i > 0 && cut - i <= 10 && std::strtoull(m_text + i, nullptr, 10) <= 0xFFFFFFFFull) {
             const std::size_t hash = i - 1;
             if (m_text[hash] == '#' && hash > 0 && m_text[hash - 1] == '&') cut = hash - 1;
         }
@@ -265,7 +277,13 @@ CUIModelText::ParameterPtr CUIModelText::parameterValue(bool& hasNumber, float& 
     PARI::CVariant* value = nullptr;
     switch (PARI::CParamInfo::getType(m_parameter->getId())) {
     case PARI::CVariant::Bool: value = new PARI::CVariant(number > 0.0f); break;
-    case PARI::CVariant::Long: value = new PARI::CVariant(truncated(number)); break;
+    case PARI::CVariant::Long: {
+        // Read again with all the digits a 32-bit integer has (a float keeps 24 bits).
+        double precise = number;
+        if (!hasNumber || std::sscanf(m_text, "%lf", &precise) != 1) precise = number;
+        value = new PARI::CVariant(truncated(precise));
+        break;
+    }
     case PARI::CVariant::Float: value = new PARI::CVariant(number); break;
     case PARI::CVariant::String: value = new PARI::CVariant(std::string(m_text)); break;
     default: return nullptr;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "messaging/MSGI/MessageCaches.h"
 #include "persistence/FSAI/IAbstractFactory.h"
 #include "persistence/FSAI/IFileEnumerator.h"
 #include "serialisation/SERI/IFileContainer.h"
@@ -256,6 +257,10 @@ CUISkins::CBackgroundImagePresentationModel* CUISkins::CBackgroundImagePresentat
 {
     CBackgroundImagePresentationModel*& instance = backgroundInstance();
     if (instance == nullptr) {
+        // A test leaves the process-wide model behind it: its receiver belongs to a thread
+        // that ends with the test.
+        static const bool listed = (MSGI::listLastValues(&destroyInstance), true);
+        (void)listed;
         instance = new CBackgroundImagePresentationModel;
         instance->addRef();
     }
@@ -270,7 +275,10 @@ bool CUISkins::CBackgroundImagePresentationModel::exists()
 void CUISkins::CBackgroundImagePresentationModel::destroyInstance()
 {
     CBackgroundImagePresentationModel*& instance = backgroundInstance();
-    if (instance != nullptr) instance->release();
+    if (instance == nullptr) return;
+    // Widgets may still hold it: it hears nothing more either way.
+    instance->subscribe(kSkinParameter, false);
+    instance->release();
     instance = nullptr;
 }
 

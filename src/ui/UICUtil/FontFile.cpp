@@ -63,6 +63,8 @@ PegFont* loadFontFile(const std::string& path)
     if (files == nullptr) return nullptr;
     PegFont* first = nullptr;
     PegFont* last = nullptr;
+    // The file ended inside a page (a read came short).
+    bool cut = false;
     MMU::CRcPtr<FSAI::IReader> reader(files->openReader(path));
     if (!reader.isNull() && reader->isGood()) {
         reader->seek(0, FSAI::kFromEnd);
@@ -80,7 +82,10 @@ PegFont* loadFontFile(const std::string& path)
             for (std::int32_t i = 0; i < kHeaderSize && in.remaining() > 0; ++i) in.read(&skipped, 1);
             while (in.remaining() > 0 && in.good()) {
                 std::uint8_t part[kPagePartSize];
-                if (in.read(part, kPagePartSize) < kPagePartSize) break;
+                if (in.read(part, kPagePartSize) < kPagePartSize) {
+                    cut = true;
+                    break;
+                }
                 auto page = std::make_unique<PegFont>();
                 page->uType = part[0];
                 page->uAscent = part[1];
@@ -94,12 +99,14 @@ PegFont* loadFontFile(const std::string& path)
                 std::uint8_t raw[2];
                 for (std::uint16_t i = 0; i < entries; ++i) {
                     raw[0] = raw[1] = 0;
-                    in.read(raw, 2);
+                    if (in.read(raw, 2) < 2) cut = true;
                     offsets[i] = word(raw);
                 }
                 std::uint8_t length[4] = {0, 0, 0, 0};
+                const bool lengthRead = in.read(length, 4) == 4;
+                cut = cut || !lengthRead;
                 const std::uint32_t dataLength =
-                    in.read(length, 4) < 4 ? 0u
+                    !lengthRead ? 0u
                                            : std::uint32_t(length[0]) | std::uint32_t(length[1]) << 8 |
                                                  std::uint32_t(length[2]) << 16 | std::uint32_t(length[3]) << 24;
                 if (dataLength == 0) break;
@@ -108,7 +115,7 @@ PegFont* loadFontFile(const std::string& path)
                     std::min<std::int64_t>(dataLength, std::max<std::int64_t>(in.remaining(), 1)));
                 auto data = std::make_unique<std::uint8_t[]>(kept);
                 std::memset(data.get(), 0, kept);
-                in.read(data.get(), static_cast<std::int32_t>(kept));
+                if (in.read(data.get(), static_cast<std::int32_t>(kept)) < static_cast<std::int32_t>(kept) || kept < dataLength) cut = true;
                 // An entry count of 0 would leave the kit's lookup unbounded: one empty entry
                 // bounds it (no glyph of such a page is drawn).
                 page->wOffsetCount = entries ? entries : 1;
@@ -127,6 +134,9 @@ PegFont* loadFontFile(const std::string& path)
     }
     if (first == nullptr) {
         QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "Failed to load fontfile: ", path.c_str());
+    } else if (cut) {
+        QEL_TRACE(traceChannel(), TCSI::Level::Warning, TCSI::Category::Default, "Fontfile ", path.c_str(),
+                  " ends inside a page: the glyphs it lacks stay blank");
     }
     return first;
 }

@@ -119,8 +119,10 @@ std::int32_t IUIWinMsgBox::doModal()
 
 void IUIWinMsgBox::endModal(std::int32_t code)
 {
+    const bool finishing = isEntryKind(m_kind) && code == kConfirmed;
+    if (finishing && !acceptsEntry()) return;
     m_result = code;
-    if (isEntryKind(m_kind) && code == kConfirmed) m_input->finish();
+    if (finishing) m_input->finish();
     close();
 }
 

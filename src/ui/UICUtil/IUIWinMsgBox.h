@@ -107,7 +107,8 @@ public:
 
     // Shows the box modally over the display the first time; the result.
     virtual std::int32_t doModal();
-    // Stores the code (an entry kind confirmed finishes its entry first) and closes the box.
+    // Stores the code (an entry kind confirmed finishes its entry first) and closes the box; a
+    // confirmed entry that the box does not accept changes nothing.
     void endModal(std::int32_t code);
     void close() override;
     // The box's content; the box's models and actions bind to it.
@@ -130,6 +131,10 @@ public:
     static UICI::IUIAction* createActionChangeParam(std::int32_t id, UIF::IUIFActionCB* afterConfirm = nullptr,
                                                    UIF::IUIFActionCB* afterCancel = nullptr);
     static UICI::IUIAction* createActionChangeStringVectorParam(std::int32_t id, UIF::CUIFValueModel* index);
+
+protected:
+    // Whether a confirmed entry may finish; false keeps the box open and the entry as it is.
+    virtual bool acceptsEntry() { return true; }
 
 private:
     class CBoxDialog;

@@ -1,8 +1,182 @@
 #include "ui/UICZorva/CUIActionCalibrateTouch.h"
 
+#include <algorithm>
+
+#include "framework/OXF/OMEvent.h"
+#include "framework/OXF/OMStateOf.h"
+#include "framework/TCSI/Assertion.h"
+#include "messaging/MSBI/RunModeMessages.h"
+#include "platform/peg/PegMessageQueue.h"
+#include "platform/peg/PegPresentationManager.h"
+#include "ui/UICUtil/CUIActionMsg.h"
+#include "ui/UICUtil/CUIAudioOutputDevice.h"
 #include "ui/UICZorva/TraceChannel.h"
 
 namespace UICZorva {
+
+namespace {
+
+using Leaf = OXF::OMLeafStateOf<CUIActionCalibrateTouch>;
+using Or = OXF::OMOrStateOf<CUIActionCalibrateTouch>;
+
+// The points lie on the 480 x 272 display even when the host's rectangle is larger.
+constexpr int kDisplayWidth = 480;
+constexpr int kDisplayHeight = 272;
+constexpr int kMargin = 40;
+
+}  // namespace
+
+class CUIActionCalibrateTouch_ROOT final : public OXF::OMComponentStateOf<CUIActionCalibrateTouch> {
+    using OMComponentStateOf::OMComponentStateOf;
+};
+class CUIActionCalibrateTouch_initialized final : public Or {
+    using Or::Or;
+};
+class CUIActionCalibrateTouch_idle final : public Leaf {
+    using Leaf::Leaf;
+};
+class CUIActionCalibrateTouch_calibrate final : public Or {
+    using Or::Or;
+};
+class CUIActionCalibrateTouch_point1 final : public Leaf {
+    using Leaf::Leaf;
+};
+class CUIActionCalibrateTouch_point2 final : public Leaf {
+    using Leaf::Leaf;
+};
+class CUIActionCalibrateTouch_point3 final : public Leaf {
+    using Leaf::Leaf;
+};
+class CUIActionCalibrateTouch_waitForConfirmation final : public Leaf {
+    using Leaf::Leaf;
+};
+
+struct CUIActionCalibrateTouch::CStates {
+    explicit CStates(CUIActionCalibrateTouch& owner)
+        : root(owner, kRoot), initialized(owner, kInitialized, &root), idle(owner, kIdle, &initialized, &root),
+          calibrate(owner, kCalibrate, &initialized), point1(owner, kPoint1, &calibrate, &root),
+          point2(owner, kPoint2, &calibrate, &root), point3(owner, kPoint3, &calibrate, &root),
+          waitForConfirmation(owner, kWaitForConfirmation, &initialized, &root)
+    {
+    }
+    OXF::OMState* state(int id)
+    {
+        OXF::OMState* states[] = {&root, &initialized, &idle, &calibrate, &point1, &point2, &point3, &waitForConfirmation};
+        return states[id];
+    }
+    CUIActionCalibrateTouch_ROOT root;
+    CUIActionCalibrateTouch_initialized initialized;
+    CUIActionCalibrateTouch_idle idle;
+    CUIActionCalibrateTouch_calibrate calibrate;
+    CUIActionCalibrateTouch_point1 point1;
+    CUIActionCalibrateTouch_point2 point2;
+    CUIActionCalibrateTouch_point3 point3;
+    CUIActionCalibrateTouch_waitForConfirmation waitForConfirmation;
+};
+
+// The window
+
+CUIActionCalibrateTouch::CCalibrateWindow::CCalibrateWindow(const PegRect& rect) : PegWindow(rect, FF_THIN)
+{
+    SetColor(WHITE);
+    AddStatus(0x2000);
+}
+
+void CUIActionCalibrateTouch::CCalibrateWindow::setCross(std::int32_t x, std::int32_t y)
+{
+    m_crossX = x;
+    m_crossY = y;
+    Invalidate(mReal);
+    Draw();
+}
+
+void CUIActionCalibrateTouch::CCalibrateWindow::Draw()
+{
+    BeginDraw();
+    DrawFrame();
+    if (m_crossX >= 0 && m_crossY >= 0) {
+        const int x = m_crossX;
+        const int y = m_crossY;
+        Line(x - 30, y, x + 30, y, BLACK);
+        Line(x, y - 30, x, y + 30, BLACK);
+        Rectangle(PegRect(x - 6, y - 6, x + 6, y + 6), PegColor(BLACK, BLACK, 0));
+        // The stylus, 22 x 22 beside the square: a pen's outline with its tip at the top left.
+        const int sx = x + 8;
+        const int sy = y + 8;
+        Line(sx, sy, sx + 21, sy + 17, BLACK);
+        Line(sx, sy, sx + 17, sy + 21, BLACK);
+        Line(sx + 21, sy + 17, sx + 17, sy + 21, BLACK);
+    }
+    EndDraw();
+}
+
+// The simulation
+
+CUIActionCalibrateTouch::CTouchControlSimulation::CTouchControlSimulation() { subscribe(); }
+
+void CUIActionCalibrateTouch::CTouchControlSimulation::startCalibration(PDCI::ITouchCalibrationCB* callback)
+{
+    m_callback = callback;
+    m_pointCount = 0;
+}
+
+void CUIActionCalibrateTouch::CTouchControlSimulation::receive(const PDCI::CMsgPDCPointingStateChanged& message)
+{
+    if (m_callback == nullptr || message.getAction() != PDCI::CMsgPDCPointingStateChanged::eRelease) return;
+    ++m_pointCount;
+    m_callback->onPointDone(true);
+    if (m_pointCount >= 3) {
+        m_callback->onCalibrationDone(true);
+        m_callback = nullptr;
+    }
+}
+
+// The action
+
+CUIActionCalibrateTouch::CUIActionCalibrateTouch(OXF::OMThread* thread)
+    : OMReactive(thread), m_states(std::make_unique<CStates>(*this))
+{
+    setRootState(&m_states->root);
+}
+
+CUIActionCalibrateTouch::~CUIActionCalibrateTouch()
+{
+    if (m_window != nullptr) {
+        if (PegPresentationManager* presentation = PegThing::Presentation()) presentation->Remove(m_window, false);
+        delete m_window;
+    }
+    cancelEvents();
+}
+
+void CUIActionCalibrateTouch::post(EEvent id)
+{
+    const bool queued = OMReactive::send(new OXF::OMEvent(id, this));
+    QEL_ASSERT(queued);
+}
+
+void CUIActionCalibrateTouch::execute(float)
+{
+    if (m_startedByRunMode) {
+        QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "CUIActionCalibrateTouch: calibration asked for (run mode 5)");
+    }
+    post(evUICPerformAction);
+}
+
+void CUIActionCalibrateTouch::deleteSelf()
+{
+    // A statechart never started has no thread to end on.
+    if (OXF::OMReactive::getThread() == nullptr || !m_states->root.isIn()) {
+        delete this;
+        return;
+    }
+    post(evUICTerminate);
+}
+
+void CUIActionCalibrateTouch::terminateThing() { IUIAction::release(); }
+
+void CUIActionCalibrateTouch::onPointDone(bool success) { post(success ? evUICCalibratePointDone : evUICCalibratePointFailed); }
+
+void CUIActionCalibrateTouch::onCalibrationDone(bool success) { post(success ? evUICCalibrateDone : evUICCalibrateFailed); }
 
 bool CUIActionCalibrateTouch::create()
 {
@@ -10,15 +184,168 @@ bool CUIActionCalibrateTouch::create()
     return true;
 }
 
-void CUIActionCalibrateTouch::terminate()
+void CUIActionCalibrateTouch::initialize(UICI::CUIConfirmationTokenPtr token) { token = nullptr; }
+
+void CUIActionCalibrateTouch::deinitialize(UICI::CUIConfirmationTokenPtr token) { token = nullptr; }
+
+bool CUIActionCalibrateTouch::connect()
 {
-    IUIAction::release();
+    bool found = false;
+    if (PDCI::IPointingDeviceControlMGR* manager = PDCI::IPointingDeviceControlMGR::getInstance()) {
+        m_touchControl = manager->getTouchControl();
+        found = m_touchControl != nullptr;
+    } else {
+        m_simulation = std::make_unique<CTouchControlSimulation>();
+        m_touchControl = m_simulation.get();
+    }
+    if (!found) {
+        QEL_TRACE(traceChannel(), TCSI::Level::Warning, TCSI::Category::Default, "CUIActionCalibrateTouch: no TouchControl available!");
+    }
+    return true;
 }
 
-void CUIActionCalibrateTouch::execute(float)
+bool CUIActionCalibrateTouch::startOnThread(OXF::OMThread* thread)
 {
-    QEL_TRACE(traceChannel(), TCSI::Level::Warning, TCSI::Category::Default,
-              "CUIActionCalibrateTouch: the touch calibration is not built yet", m_startedByRunMode ? " (run mode 5)" : "");
+    setThread(thread, false);
+    return startBehavior();
+}
+
+bool CUIActionCalibrateTouch::isIn(EState state) const { return m_states->state(state)->isIn(); }
+
+void CUIActionCalibrateTouch::entryAction(int state)
+{
+    switch (state) {
+    case kPoint1:
+    case kPoint2:
+    case kPoint3:
+        m_history = state;
+        showPoint(state == kPoint1 ? m_point1X : state == kPoint2 ? m_point2X : m_point3X,
+                  state == kPoint1 ? m_point1Y : state == kPoint2 ? m_point2Y : m_point3Y);
+        break;
+    default: break;
+    }
+}
+
+int CUIActionCalibrateTouch::defaultTransition(int state)
+{
+    switch (state) {
+    case kRoot: return m_states->initialized.enterDefault();
+    case kInitialized: return m_states->idle.enterDefault();
+    default: return m_states->point1.enterDefault();
+    }
+}
+
+void CUIActionCalibrateTouch::nextPoint(int from)
+{
+    UICUtil::CUIAudioOutputDevice::playSoundForEvent(0);
+    if (from == kPoint1) {
+        m_states->point2.enterDefault();
+    } else {
+        m_states->point3.enterDefault();
+    }
+}
+
+int CUIActionCalibrateTouch::takeEventIn(int state)
+{
+    const OXF::IOxfEvent* event = getCurrentEvent();
+    CStates& s = *m_states;
+    switch (state) {
+    case kInitialized:
+        if (!event->isTypeOf(evUICTerminate)) break;
+        s.initialized.exitState();
+        setShouldTerminate();
+        return eventConsumed;
+    case kIdle:
+        if (!event->isTypeOf(evUICPerformAction) || m_touchControl == nullptr) break;
+        s.idle.exitState();
+        beginCalibration();
+        s.calibrate.enterDefault();
+        return eventConsumed;
+    case kCalibrate:
+        if (!event->isTypeOf(evUICCalibratePointFailed)) break;
+        {
+            const int remembered = m_history;
+            s.calibrate.exitState();
+            s.calibrate.enterState();
+            s.state(remembered)->enterDefault();
+        }
+        return eventConsumed;
+    case kPoint1:
+    case kPoint2:
+        if (!event->isTypeOf(evUICCalibratePointDone)) break;
+        s.state(state)->exitState();
+        nextPoint(state);
+        return eventConsumed;
+    case kPoint3:
+        if (!event->isTypeOf(evUICCalibratePointDone)) break;
+        s.calibrate.exitState();
+        UICUtil::CUIAudioOutputDevice::playSoundForEvent(0);
+        m_touchControl->stopCalibration();
+        s.waitForConfirmation.enterDefault();
+        return eventConsumed;
+    case kWaitForConfirmation:
+        if (!event->isTypeOf(evUICCalibrateDone) && !event->isTypeOf(evUICCalibrateFailed)) break;
+        s.waitForConfirmation.exitState();
+        endCalibration(event->isTypeOf(evUICCalibrateDone));
+        s.idle.enterDefault();
+        return eventConsumed;
+    default: break;
+    }
+    return 0;
+}
+
+void CUIActionCalibrateTouch::beginCalibration()
+{
+    PegPresentationManager* presentation = PegThing::Presentation();
+    PegRect screen = presentation != nullptr ? presentation->mReal : PegRect(0, 0, kDisplayWidth - 1, kDisplayHeight - 1);
+    screen.wRight = std::int16_t(std::min<int>(screen.wRight, screen.wLeft + kDisplayWidth - 1));
+    screen.wBottom = std::int16_t(std::min<int>(screen.wBottom, screen.wTop + kDisplayHeight - 1));
+    m_point1X = screen.wLeft + kMargin;
+    m_point1Y = screen.wTop + kMargin;
+    m_point2X = screen.wRight - kMargin;
+    m_point2Y = (screen.wTop + screen.wBottom) / 2;
+    m_point3X = (screen.wLeft + screen.wRight) / 2;
+    m_point3Y = screen.wBottom - kMargin;
+    m_touchControl->startCalibration(this);
+    m_window = new CCalibrateWindow(screen);
+    if (presentation != nullptr) presentation->Add(m_window);
+}
+
+void CUIActionCalibrateTouch::showPoint(std::int32_t x, std::int32_t y)
+{
+    if (m_window == nullptr || m_touchControl == nullptr) return;
+    m_window->setCross(x, y);
+    m_touchControl->setCalibrationPoint(x, y);
+}
+
+void CUIActionCalibrateTouch::endCalibration(bool ok)
+{
+    PegPresentationManager* presentation = PegThing::Presentation();
+    if (m_window != nullptr) {
+        if (presentation != nullptr) {
+            presentation->Destroy(m_window);
+            if (PegMessageQueue* queue = PegThing::MessageQueue()) {
+                PegMessage redraw(PM_DRAW, presentation);
+                queue->Push(redraw);
+            }
+        } else {
+            delete m_window;
+        }
+        m_window = nullptr;
+    }
+    if (!ok) {
+        auto* failure = new PegMessageWindow("Touch Calibration", "Calibration failed!", 48);
+        failure->Execute();
+        delete failure;
+    }
+    if (m_startedByRunMode) {
+        m_startedByRunMode = false;
+        if (ok) {
+            sendBool(kCalibrationDone, true);
+            CMsgPARSaveParameterSettingsSender::send();
+        }
+        UICUtil::CUIActionMsg::sendOnBus(new MSBI::CMsgEnterInitialMode);
+    }
 }
 
 }  // namespace UICZorva

@@ -1,9 +1,20 @@
-// The touch-calibration action of the setup and service screens, in its least form until issue
-// J4 (touch calibration) replaces it: a thing of its sub-application (create takes a reference,
-// terminate gives it back) that keeps its parameter set and whether run mode 5 started it.
-// Running it only says in the trace that the calibration is not there yet. Window thread.
+// The touch calibration of the setup and service screens: a UI action with a statechart that
+// covers the display with a calibration window, shows a cross at three points (upper left,
+// right at half height, bottom at half width), tells the touch control which point is shown and
+// waits for it to report each point and then the whole calibration. A failed point is shown
+// again; a failed calibration shows "Calibration failed!". Without a pointing-device manager
+// the action drives its own simulation, which takes every pointer release as a point and
+// succeeds after the third. Started by run mode 5, a calibration ends by recording success
+// (273, saved) and asking for the initial mode. Window thread.
 #pragma once
 
+#include <memory>
+
+#include "framework/OXF/OMReactive.h"
+#include "interfaces/PDCI/PointingMessages.h"
+#include "parameters/PARI/CMsgPARChangeParameter.h"
+#include "parameters/PARI/ParameterRequestMessages.h"
+#include "platform/peg/PegWindow.h"
 #include "ui/UICI/IUIAction.h"
 #include "ui/UICI/IUIThing.h"
 
@@ -13,10 +24,67 @@ class CUIParameters;
 
 namespace UICZorva {
 
-class CUIActionCalibrateTouch : public UICI::IUIAction, public UICI::IUIThing {
+// The thing's terminate, apart from the reactive's of the same name.
+class CCalibrateTouchThing : public UICI::IUIBehavior {
 public:
-    bool create() override;
-    void terminate() override;
+    void terminate() override { terminateThing(); }
+
+protected:
+    virtual void terminateThing() = 0;
+};
+
+class CUIActionCalibrateTouch : public OXF::OMReactive,
+                                public UICI::IUIAction,
+                                public PDCI::ITouchCalibrationCB,
+                                public CCalibrateTouchThing,
+                                public PARI::CMsgPARChangeParameter::CMsgPARChangeParameterSender,
+                                public PARI::CMsgPARSaveParameterSettings::CMsgPARSaveParameterSettingsSender {
+public:
+    enum EEvent : std::int16_t {
+        evUICTerminate = 6401,
+        evUICPerformAction = 6402,
+        evUICCalibratePointDone = 6403,
+        evUICCalibratePointFailed = 6404,
+        evUICCalibrateDone = 6405,
+        evUICCalibrateFailed = 6406,
+    };
+    enum EState { kRoot, kInitialized, kIdle, kCalibrate, kPoint1, kPoint2, kPoint3, kWaitForConfirmation, kStateCount };
+    static constexpr std::int32_t kCalibrationDone = 273;
+
+    // The calibration window: a black cross with a square and a stylus at the point.
+    class CCalibrateWindow : public PegWindow {
+    public:
+        explicit CCalibrateWindow(const PegRect& rect);
+        void setCross(std::int32_t x, std::int32_t y);
+        void Draw() override;
+        std::int32_t getCrossX() const { return m_crossX; }
+        std::int32_t getCrossY() const { return m_crossY; }
+
+    private:
+        std::int32_t m_crossX = -1;
+        std::int32_t m_crossY = -1;
+    };
+
+    // Every pointer release is a calibrated point; the third completes the calibration.
+    class CTouchControlSimulation : public PDCI::ITouchControl,
+                                    public PDCI::CMsgPDCPointingStateChanged::CMsgPDCPointingStateChangedReceiver {
+    public:
+        CTouchControlSimulation();
+        void stopCalibration() override {}
+        void startCalibration(PDCI::ITouchCalibrationCB* callback) override;
+        void setCalibrationPoint(std::int32_t, std::int32_t) override {}
+        void receive(const PDCI::CMsgPDCPointingStateChanged& message) override;
+
+    private:
+        PDCI::ITouchCalibrationCB* m_callback = nullptr;
+        std::int32_t m_pointCount = 0;
+    };
+
+    using OXF::OMReactive::operator new;
+    using OXF::OMReactive::operator delete;
+
+    explicit CUIActionCalibrateTouch(OXF::OMThread* thread = nullptr);
+    ~CUIActionCalibrateTouch() override;
 
     // Not owned.
     void setParameters(UICI::CUIParameters* parameters) { m_parameters = parameters; }
@@ -26,10 +94,48 @@ public:
 
     using IUIAction::execute;
     void execute(float value) override;
+    void deleteSelf() override;
+
+    void onPointDone(bool success) override;
+    void onCalibrationDone(bool success) override;
+
+    bool create() override;
+    void initialize(UICI::CUIConfirmationTokenPtr token) override;
+    void deinitialize(UICI::CUIConfirmationTokenPtr token) override;
+    bool connect() override;
+    bool startOnThread(OXF::OMThread* thread) override;
+    void start() override {}
+
+    bool isIn(EState state) const;
+    CCalibrateWindow* getWindow() const { return m_window; }
+    PDCI::ITouchControl* getTouchControl() const { return m_touchControl; }
+
+    // The statechart's parts (OMStateOf.h).
+    void entryAction(int state);
+    void exitAction(int) {}
+    int defaultTransition(int state);
+    int takeEventIn(int state);
+
+protected:
+    // Gives back the reference of create.
+    void terminateThing() override;
 
 private:
-    UICI::CUIParameters* m_parameters = nullptr;
+    struct CStates;
+    void post(EEvent id);
+    void beginCalibration();
+    void showPoint(std::int32_t x, std::int32_t y);
+    void endCalibration(bool ok);
+    void nextPoint(int from);
+
     bool m_startedByRunMode = false;
+    std::int32_t m_point1X = 0, m_point2X = 0, m_point3X = 0, m_point1Y = 0, m_point2Y = 0, m_point3Y = 0;
+    std::unique_ptr<CTouchControlSimulation> m_simulation;
+    UICI::CUIParameters* m_parameters = nullptr;
+    PDCI::ITouchControl* m_touchControl = nullptr;
+    CCalibrateWindow* m_window = nullptr;
+    int m_history = kPoint1;
+    std::unique_ptr<CStates> m_states;
 };
 
 }  // namespace UICZorva

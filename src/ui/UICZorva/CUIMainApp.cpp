@@ -19,6 +19,9 @@
 #include "ui/UICUtil/CUIModelViolatedConditions.h"
 #include "ui/UICUtil/CUIMsgBusMsgBox.h"
 #include "ui/UICUtil/CUIVFMActionDelegator.h"
+#include "ui/UICZorva/CUIFunction.h"
+#include "ui/UICZorva/CUIModelActiveHandleType.h"
+#include "ui/UICZorva/HandleKeyFunctions.h"
 #include "ui/UICUtil/CUIVisualStyleFactory.h"
 #include "ui/UICUtil/CurrentWindow.h"
 #include "ui/UICUtil/IUIWinMsgBox.h"
@@ -41,7 +44,9 @@ namespace UICZorva {
 namespace {
 
 // The sub-modes whose pages the system-mode window shows by itself, in the order flagged.
-constexpr std::int32_t kSystemModeWindowSubModes[] = {145, 151, 152, 158, 159, 104};
+// ThreadNeedle (146) is flagged too, so that its threading animation is shown; ThreadRegulator
+// (145) has no card and shows the wallpaper.
+constexpr std::int32_t kSystemModeWindowSubModes[] = {145, 146, 151, 152, 158, 159, 104};
 // The sub-modes that keep the sewing sub-application in any run mode.
 constexpr std::int32_t kSewingSubModes[] = {5, 6, 91, 131, 132};
 // The bobbin-winder tests of the service mode, in which its window stays away.
@@ -179,7 +184,7 @@ void CUIMainApp::onInitialize(UICI::CUIConfirmationTokenPtr token)
     Receiver::subscribe(kWelcomeTextParameter, true);
     Receiver::subscribe(kContrastParameter, true);
     Receiver::subscribe(kKmtNeedleStopUpParameter, true);
-    CUIWinMsgBox::setVFMActionDelegator(m_actionDelegator);
+    CUIWinMsgBox::setActionDelegator(m_actionDelegator);
     UICUtil::IUIWinMsgBox::IFactory::setInstance(new CUIWinMsgBox::CFactory);
     if (m_autoSave == nullptr) {
         m_autoSave = new UICUtil::CUIModelAutoSaveParams;
@@ -187,6 +192,9 @@ void CUIMainApp::onInitialize(UICI::CUIConfirmationTokenPtr token)
     }
     getChildren()->initialize(std::move(token));
     bindHelpFunction(false);
+    if (programmableFunctions().empty()) installProgrammableFunctions(OXF::OMReactive::getThread());
+    if (CUIModelActiveHandleType::getInstance() == nullptr) CUIModelActiveHandleType::create(OXF::OMReactive::getThread());
+    if (m_actionDelegator != nullptr) bindHandleKeys(*m_actionDelegator);
     // The settings were announced at the configuration step, before the subscription: they
     // count as they stand.
     for (std::int32_t id : {kWelcomeTextParameter, kContrastParameter, kKmtNeedleStopUpParameter}) {
@@ -301,7 +309,7 @@ void CUIMainApp::onDeinitialize(UICI::CUIConfirmationTokenPtr token)
 {
     getChildren()->deinitialize(token);
     UICUtil::IUIWinMsgBox::IFactory::deleteInstance();
-    CUIWinMsgBox::setVFMActionDelegator(nullptr);
+    CUIWinMsgBox::setActionDelegator(nullptr);
     // Saves what is still unsaved.
     if (m_autoSave != nullptr) m_autoSave->release();
     m_autoSave = nullptr;
@@ -310,6 +318,8 @@ void CUIMainApp::onDeinitialize(UICI::CUIConfirmationTokenPtr token)
 
 void CUIMainApp::onTerminate()
 {
+    clearProgrammableFunctions();
+    CUIModelActiveHandleType::destroy();
     if (m_welcome != nullptr) {
         m_welcome->close();
         delete m_welcome;

@@ -4,9 +4,11 @@
 #include "ui/UICSew/CUIActionSewClearStitchSettings.h"
 #include "ui/UICSew/CUICSewControl.h"
 #include "ui/UICSew/CUICSewStitchSnapshot.h"
+#include "ui/UICSew/CUIWinSewTest.h"
 #include "ui/UICUtil/CUIActionInvokeSYMModeFactory.h"
 #include "ui/UICUtil/CUIVFMActionDelegator.h"
 #include "ui/UICUtil/CurrentWindow.h"
+#include "ui/UICZorva/CUIModelKMTMode.h"
 #include "ui/UICZorva/CUIProfile.h"
 #include "ui/UICZorva/TraceChannel.h"
 #include "ui/UICZorva/screens/CUIWinKMT.h"
@@ -27,6 +29,9 @@ CUISubAppKMT::CUISubAppKMT(OXF::OMThread* thread) : CUICSewApp(thread) {}
 CUISubAppKMT::~CUISubAppKMT()
 {
     delete m_window;
+    // Their receivers belong to this thread: they go with the sub-application.
+    CUIProfile::deleteInstance();
+    CUIModelKMTMode::deleteInstance();
 }
 
 bool CUISubAppKMT::create()
@@ -41,6 +46,7 @@ void CUISubAppKMT::onInitialize(UICI::CUIConfirmationTokenPtr token)
     traceKmtStep("initialise");
     CUICSewApp::onInitialize(token);
     if (m_window != nullptr) m_window->build(UICUtil::currentWindow());
+    UICSew::CUIWinSewTest::openIfEnabled(UICUtil::currentWindow());
     UICUtil::CUIVFMActionDelegator* delegator = getVFMActionDelegator();
     if (delegator != nullptr) delegator->setEnabled(true);
     UICSew::CUICSewControl::kmtLayout = true;
@@ -66,11 +72,13 @@ void CUISubAppKMT::onDeinitialize(UICI::CUIConfirmationTokenPtr token)
     traceKmtStep("deinitialise");
     CUICSewApp::onDeinitialize(token);
     getChildren()->deinitialize(std::move(token));
+    UICSew::CUIWinSewTest::closeOpen();
     if (m_window != nullptr) m_window->close();
 }
 
 void CUISubAppKMT::onTerminate()
 {
+    UICSew::CUIWinSewTest::closeOpen();
     delete m_window;
     m_window = nullptr;
     CUICSewApp::onTerminate();

@@ -1,26 +1,28 @@
 #include "ui/UICZorva/CUIWinClock.h"
 
-#include "ui/UIF/CUIFPanel.h"
-#include "ui/UIF/CUIFSimpleTextProvider.h"
-#include "ui/UIF/CUIFVisualAspect.h"
-#include "ui/UIF/IUIFFontProvider.h"
+#include "platform/peg/PegThing.h"
+#include "ui/UICZorva/MainWindowRules.h"
+#include "ui/UICZorva/screens/MainWindowScreens.h"
+#include "ui/UICZorva/screens/ScreenContent.h"
 
 namespace UICZorva {
 
 PegThing* CUIWinClock::createContent()
 {
-    auto* panel = new UIF::CUIFPanel(0, 0, 800, 480, 0, 0);
-    panel->setStyleName("_wallpaper");
-    auto* look = new UIF::CUIFVisualAspect(0);
-    look->frameStyle() = 1;
-    look->fillColor().setRGB(255, 255, 0);
-    UIF::CUIFTextDescriptor* label = look->labelText();
-    label->setText(new UIF::CUIFSimpleTextProvider("Depricated", false));
-    label->textColor().setRGBValue(0x000000);
-    label->font() = UIF::IUIFFontProvider::getFont(4);
-    label->getAlignment().set(1, 0, 1, 0, false);
-    panel->setAspect(look);
-    return panel;
+    m_root = buildWindowContent(screens::clockScreen(), this);
+    return m_root;
+}
+
+void CUIWinClock::show(PegThing* window)
+{
+    const bool wasShown = isShown();
+    IUIWinClock::show(window);
+    if (wasShown || !isShown() || m_root == nullptr || window == nullptr) return;
+    // The dialog around the panel is centred in the window: it goes to the window's corner.
+    if (PegThing* dialog = m_root->Parent()) {
+        dialog->Resize(PegRect::Sized(window->mClient.wLeft, window->mClient.wTop, dialog->mReal.Width(), dialog->mReal.Height()));
+        screens::CScreenContent::requestRedraw();
+    }
 }
 
 }  // namespace UICZorva

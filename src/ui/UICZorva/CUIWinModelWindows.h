@@ -1,25 +1,11 @@
-// The look of the display's self-opening windows until the main UI's pages exist: a framed
-// window over the display with a coloured title bar and a text; the exception and condition
-// windows list their entries (the first kRows) and have OK (and, for conditions, Cancel, with
-// OK enabled while an entry needs confirming); the maintenance window says what is due and has
-// Confirm and Later; the bobbin-winder window says the winder is on.
+// The windows that open by themselves, each built from its screen description
+// (screens/ModelWindowScreens.h) by the main windows' rules: the exceptions with the trace log,
+// the violated conditions, the maintenance cards and the bobbin-winder speed. Window thread.
 #pragma once
-
-#include <cstdint>
 
 #include "ui/UICUtil/IUIWinModelWindows.h"
 
 namespace UICZorva {
-
-// Where the parts lie on the 480 x 272 display, and the title colours.
-struct CModelWindowLayout {
-    static constexpr int kLeft = 20, kTop = 16, kWidth = 440, kHeight = 240, kTitleHeight = 30;
-    static constexpr int kRows = 4, kRowTop = kTop + kTitleHeight + 8, kRowHeight = 34, kRowGap = 4;
-    static constexpr int kButtonWidth = 100, kButtonHeight = 36, kButtonTop = kTop + kHeight - kButtonHeight - 8;
-    static constexpr int kOkLeft = kLeft + kWidth - kButtonWidth - 12, kCancelLeft = kLeft + 12;
-    static constexpr std::uint32_t kExceptionsTitle = 0xC03030, kConditionsTitle = 0xE0A020;
-    static constexpr std::uint32_t kMaintenanceTitle = 0x3070C0, kBobbinWinderTitle = 0x30A060;
-};
 
 class CUIWinExceptions : public UICUtil::IUIWinExceptions {
 public:

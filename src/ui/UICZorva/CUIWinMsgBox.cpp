@@ -1,43 +1,163 @@
 #include "ui/UICZorva/CUIWinMsgBox.h"
 
-#include "ui/UICZorva/WindowLook.h"
-#include "ui/UIF/CUIFActionButton.h"
-#include "ui/UIF/CUIFPanel.h"
-#include "ui/UIF/CUIFSimpleTextProvider.h"
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "framework/MMU/CRcPtr.h"
+#include "parameters/PARI/CParamInfo.h"
+#include "parameters/PARI/CVariant.h"
+#include "ui/UICUtil/CUIVFMActionDelegator.h"
+#include "ui/UICZorva/TraceChannel.h"
+#include "ui/UICZorva/screens/MsgBoxScreen.h"
+#include "ui/UIF/CUIFValueModel.h"
+#include "ui/UIF/CUIFWidget.h"
 
 namespace UICZorva {
 
-std::int32_t CUIWinMsgBox::CFactory::execute(std::int32_t kind, const char* text, PARI::CParameter* parameter,
-                                             IUIWinMsgBox** openBox)
+namespace {
+
+// The whole text is one finite number in the C locale.
+bool readsAsNumber(const char* text)
 {
-    CUIWinMsgBox box(kind, text, parameter);
-    if (openBox != nullptr) *openBox = &box;
-    const std::int32_t result = box.doModal();
-    if (openBox != nullptr && *openBox == &box) *openBox = nullptr;
-    return result;
+    if (text == nullptr) return false;
+    const char* end = text + std::strlen(text);
+    double number = 0.0;
+    const auto [rest, error] = std::from_chars(text, end, number);
+    return error == std::errc() && rest == end && rest != text && std::isfinite(number);
 }
 
-bool CUIWinMsgBox::hasCancel(std::int32_t kind)
+}  // namespace
+
+class CUIWinMsgBox::CHoldFunctionAction : public UICI::IUIAction {
+public:
+    CHoldFunctionAction(CUIWinMsgBox* box, std::int32_t function, UICI::IUIAction* action)
+        : m_box(box), m_function(function), m_action(action)
+    {
+    }
+    using IUIAction::execute;
+    void execute(float) override
+    {
+        if (m_box != nullptr) m_box->hold(m_function, m_action.get());
+    }
+    void detach() { m_box = nullptr; }
+
+private:
+    CUIWinMsgBox* m_box;
+    std::int32_t m_function;
+    MMU::CRcPtr<UICI::IUIAction> m_action;
+};
+
+class CUIWinMsgBox::CGiveBackFunctionAction : public UICI::IUIAction {
+public:
+    CGiveBackFunctionAction(CUIWinMsgBox* box, std::int32_t function) : m_box(box), m_function(function) {}
+    using IUIAction::execute;
+    void execute(float) override
+    {
+        if (m_box != nullptr) m_box->giveBack(m_function);
+    }
+    void detach() { m_box = nullptr; }
+
+private:
+    CUIWinMsgBox* m_box;
+    std::int32_t m_function;
+};
+
+std::int32_t CUIWinMsgBox::CFactory::create(std::int32_t boxType, const char* text, PARI::CParameter* parameter,
+                                            IUIWinMsgBox** boxAddress)
 {
-    return kind >= 2 && kind != 8;
+    CUIWinMsgBox box(boxType, text, parameter);
+    box.m_address = boxAddress;
+    if (boxAddress != nullptr) *boxAddress = &box;
+    return box.doModal();
+}
+
+CUIWinMsgBox::CUIWinMsgBox(std::int32_t boxType, const char* text, PARI::CParameter* parameter)
+    : IUIWinMsgBox(boxType, text, parameter)
+{
+}
+
+CUIWinMsgBox::~CUIWinMsgBox()
+{
+    // A tree that outlives the box does not reach it.
+    for (const MMU::CRcPtr<CHoldFunctionAction>& action : m_holds) action->detach();
+    for (const MMU::CRcPtr<CGiveBackFunctionAction>& action : m_giveBacks) action->detach();
+    while (!m_held.empty()) giveBack(m_held.back());
+    if (m_address != nullptr && *m_address == this) *m_address = nullptr;
+}
+
+bool CUIWinMsgBox::hasPage(std::int32_t boxType)
+{
+    switch (boxType) {
+    case 0:
+    case 1:
+    case 2:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11: return true;
+    default: return false;
+    }
 }
 
 PegThing* CUIWinMsgBox::createContent()
 {
-    auto* screen = new UIF::CUIFPanel(0, 0, 480, 272, 0, 0);
-    screen->setAspect(filledAspect(0xE8ECF0, 0xE8ECF0, 0));
-    auto* frame = new UIF::CUIFPanel(kBoxLeft, kBoxTop, kBoxWidth, kBoxHeight, 0, 0);
-    frame->setAspect(filledAspect(0xFFFFFF, 0x4060A0, 3));
-    screen->Add(frame, false);
+    if (!hasPage(getKind())) {
+        QEL_TRACE(traceChannel(), TCSI::Level::Warning, TCSI::Category::Default, "CUIWinMsgBox: box type ", getKind(),
+                  " has no page; the message page is shown");
+        getModelKind()->setValue(0.0f);
+    }
+    m_built = screens::buildTree(screens::msgBoxScreen(), this);
+    return m_built.root;
+}
 
-    // A text "htm://<page>" makes the content the input model, whose panel shows the page in an
-    // HTML panel when it first draws.
-    UIF::CUIFPresentationModel* content = getModelContent();
-    screen->Add(textPanel(kBoxLeft + 10, kBoxTop + 10, kBoxWidth - 20, kButtonTop - kBoxTop - 20, content, 0xFFFFFF), false);
+bool CUIWinMsgBox::acceptsEntry()
+{
+    const UICUtil::CUIModelText::ParameterPtr& parameter = getModelInput()->getParameter();
+    if (parameter.isNull()) return true;
+    switch (PARI::CParamInfo::getType(parameter->getId())) {
+    case PARI::CVariant::Bool:
+    case PARI::CVariant::Long:
+    case PARI::CVariant::Float: break;
+    default: return true;
+    }
+    if (readsAsNumber(getModelInput()->getText())) return true;
+    QEL_TRACE(traceChannel(), TCSI::Level::Warning, TCSI::Category::Default, "CUIWinMsgBox: the entry for parameter ",
+              parameter->getId(), " is no number; the box stays open and the parameter keeps its value");
+    return false;
+}
 
-    screen->Add(labelledButton(kOkLeft, kButtonTop, kButtonWidth, kButtonHeight, "OK", createConfirmationAction(kConfirmed)), false);
-    if (hasCancel(getKind())) screen->Add(labelledButton(kCancelLeft, kButtonTop, kButtonWidth, kButtonHeight, "Cancel", createConfirmationAction(kNotConfirmed)), false);
-    return screen;
+UICI::IUIAction* CUIWinMsgBox::createActionHoldFunction(std::int32_t function, UICI::IUIAction* action)
+{
+    auto* hold = new CHoldFunctionAction(this, function, action);
+    m_holds.emplace_back(hold);
+    return hold;
+}
+
+UICI::IUIAction* CUIWinMsgBox::createActionGiveBackFunction(std::int32_t function)
+{
+    auto* giveBack = new CGiveBackFunctionAction(this, function);
+    m_giveBacks.emplace_back(giveBack);
+    return giveBack;
+}
+
+void CUIWinMsgBox::hold(std::int32_t function, UICI::IUIAction* action)
+{
+    if (s_delegator == nullptr || action == nullptr) return;
+    s_delegator->pushActionDelegator(function, action);
+    m_held.push_back(function);
+}
+
+void CUIWinMsgBox::giveBack(std::int32_t function)
+{
+    const auto held = std::find(m_held.rbegin(), m_held.rend(), function);
+    if (held == m_held.rend()) return;
+    m_held.erase(std::next(held).base());
+    if (s_delegator != nullptr) s_delegator->popActionDelegator(function);
 }
 
 }  // namespace UICZorva

@@ -1,43 +1,40 @@
-// The welcome screen, in its least form until issue J3 (the clock and welcome windows) replaces
-// it: a deck over the whole display with one card per application status: status 1 a plain
-// page in the welcome colour with the status text (the welcome text) in white, status 4 an
-// orange page reading "Confirm Debug Mode!". For 0, 2 and 3 it shows nothing and leaves the
-// window, so that once the application has started the screens under it show and take the
-// touches. showOn builds it into the window once; close destroys it. Window thread.
+// The welcome screen, shown from the start until the main application runs: a deck on the
+// adapter's application status, built from the window's description
+// (screens/MainWindowScreens.h). Status 1 shows the logo with the current needle type, the
+// needle size and the welcome text (259) in white, and a touch there asks for the initial mode;
+// status 4 (the welcome text "DEBUG") shows the debug-mode sequence on orange: "Confirm Debug
+// Mode!", 3 s later "Debug Mode deactivated!" (a touch clears the welcome text and saves), 3 s
+// later "Starting..." (a touch asks for the initial mode); a touch on the first goes straight to
+// "Starting...". For 0, 2 and 3 it shows nothing and leaves the window, so that the screens
+// under it show and take the touches; it comes back for 1 and 4. showOn builds it into the
+// window once; close destroys it and redraws the display. Window thread.
 #pragma once
 
-#include <cstdint>
-
 #include "ui/UICUtil/IUIWinWelcome.h"
+#include "ui/UICZorva/screens/ScreenContent.h"
 
 class PegThing;
-
-namespace UIF {
-class CUIFCardDeck;
-}
 
 namespace UICZorva {
 
 class CUIWinWelcome : public UICUtil::IUIWinWelcome, public UIF::CUIFModelCB {
 public:
-    static constexpr std::uint32_t kColor = 0x1F4F8F;
-    static constexpr std::uint32_t kDebugColor = 0xFFA346;
-
-    CUIWinWelcome() = default;
+    CUIWinWelcome();
     ~CUIWinWelcome() override;
 
     // Nothing while shown, or without a window.
     void showOn(PegThing* window);
     void close() override;
-    bool isShown() const { return m_root != nullptr; }
+    bool isShown() const { return m_content.getRoot() != nullptr; }
     // In the window: shown and with a status that shows something.
     bool isInWindow() const;
+    const screens::CScreenContent& getContent() const { return m_content; }
     // The status: into the window or out of it.
     void onModelChanged() override;
 
 private:
     PegThing* m_window = nullptr;
-    UIF::CUIFCardDeck* m_root = nullptr;
+    screens::CScreenContent m_content;
 };
 
 }  // namespace UICZorva

@@ -271,9 +271,9 @@ int CUIFBarGraph::Message(const PegMessage& mesg)
             }
             break;
         case PM_LBUTTONDOWN:
+            // The widget's handling below runs the pointer-down callbacks.
             CapturePointer();
             setValueFromPoint(mesg.Point.x, mesg.Point.y);
-            runPointerDownCBs(mesg.Point.x, mesg.Point.y);
             break;
         case PM_LBUTTONUP:
             if (StatusIs(PSF_OWNS_POINTER)) {

@@ -119,6 +119,7 @@ CUIFCardDeck::~CUIFCardDeck()
         if (!item->isNull()) (*item)->forgetDeck();
         *item = nullptr;
     }
+    for (auto& item : m_replacedItems) item->forgetDeck();
     if (m_current) PegThing::Remove(m_current->getWidget(), false);
     m_current = nullptr;
     // Card widgets that are still children (a card under a popup) leave the tree first.
@@ -171,7 +172,14 @@ void CUIFCardDeck::setAutoAdvance(std::int32_t ticks)
 
 void CUIFCardDeck::setItem(MMU::CRcPtr<CScrollItem>& slot, CUIFWidget* button, std::int32_t direction)
 {
-    if (!slot.isNull()) slot->forgetDeck();
+    if (!slot.isNull()) {
+        // The same button again pages once per click.
+        if (slot->getButton() == button) {
+            slot->forgetDeck();
+        } else {
+            m_replacedItems.push_back(slot);
+        }
+    }
     slot = nullptr;
     if (!button) return;
     slot = new CScrollItem(this, button, direction);

@@ -70,6 +70,7 @@ public:
         // The button's model is enabled where the deck can move that way.
         void updateState();
         void forgetDeck() { m_deck = nullptr; }
+        CUIFWidget* getButton() const { return m_button; }
 
     private:
         std::int32_t m_direction;
@@ -127,6 +128,8 @@ private:
     CCard* m_current = nullptr;
     MMU::CRcPtr<CScrollItem> m_nextItem;
     MMU::CRcPtr<CScrollItem> m_previousItem;
+    // Replaced controls go on paging but are no longer updated; they forget the deck with it.
+    std::vector<MMU::CRcPtr<CScrollItem>> m_replacedItems;
     MMU::CRcPtr<CUIFValueModel> m_model;
 };
 

@@ -170,6 +170,7 @@ int CUIFWidget::handleWidgetMessage(const PegMessage& mesg)
     }
     case PM_LBUTTONDOWN:
         if (allowsPlayPause()) togglePlay(nullptr);
+        runPointerDownCBs(mesg.Point.x, mesg.Point.y);
         return PegThing::Message(mesg);
     case PM_TIMER:
         if (mesg.lData == kTimerFlash) {

@@ -150,18 +150,19 @@ protected:
         }
         return true;
     }
-    // The next message of id 4 and the next of id 2, read as they come.
+    // The next message of the id (4, 2 or 1), read as they come.
     std::string next(std::uint8_t id, std::chrono::milliseconds limit = 20s)
     {
-        std::deque<std::string>& waiting = id == kId ? m_exchange : m_scripts;
+        std::deque<std::string>& waiting = m_waiting[id];
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (waiting.empty()) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) return "";
             auto message = tool.readMessage(left);
             if (!message) return "";
-            if (message->first == kId) m_exchange.push_back(std::move(message->second));
-            if (message->first == 2) m_scripts.push_back(std::move(message->second));
+            if (message->first == kId || message->first == 2 || message->first == 1) {
+                m_waiting[message->first].push_back(std::move(message->second));
+            }
         }
         std::string first = std::move(waiting.front());
         waiting.pop_front();
@@ -196,8 +197,7 @@ protected:
     std::string design;
 
 private:
-    std::deque<std::string> m_exchange;
-    std::deque<std::string> m_scripts;
+    std::map<std::uint8_t, std::deque<std::string>> m_waiting;
 };
 
 TEST_F(QelDataExchangeTest, TheGuidesExampleSessionReplaysByteForByte)
@@ -255,6 +255,147 @@ TEST_F(QelDataExchangeTest, AWatchedParameterIsNotifiedAndAnUnansweredNotificati
     const std::string mode = ask(request("GetMachineMode"));
     EXPECT_EQ(contentName(mode), "MachineMode") << testing::PrintToString(mode) << qel->output();
     EXPECT_GT(std::chrono::steady_clock::now() - sent, 1s);
+}
+
+// Requests a tool sends while the link is offline are kept and answered in their order once it
+// is back, before a notification that became due meanwhile; that one follows them.
+TEST_F(QelDataExchangeTest, RequestsKeptWhileOfflineAreAnsweredInOrderBeforeTheNextNotification)
+{
+    ASSERT_EQ(ask(request("ParameterRequest", ADX::CBody().integer("ParameterId", 307).text("Action", "notify"))),
+              request("Status", ADX::CBody().boolean("Result", true).integer("Message", 0)));
+    const std::size_t offline = count(qel->output(), "PC connection went offline. Retry in 2 seconds.");
+    announceSpeedLimit(900);
+    EXPECT_EQ(contentName(next(kId)), "ParameterData");
+    // Not acknowledged: the link goes offline for 2 s.
+    ASSERT_TRUE(waitForLines("PC connection went offline. Retry in 2 seconds.", offline + 1)) << qel->output();
+    const char* const names[] = {"GetMachineMode", "GetDeviceList", "DirectoryRequest"};
+    for (const char* name : names) {
+        ADX::CBody body;
+        if (std::string(name) == "DirectoryRequest") body.text("Path", "PC_CARD");
+        ASSERT_TRUE(tool.sendMessage(kId, request(name, body)));
+    }
+    // A change that becomes due while the requests wait.
+    announceSpeedLimit(950);
+    for (const char* answer : {"MachineMode", "DeviceList", "DirectoryInfo"}) {
+        const std::string reply = next(kId);
+        ASSERT_EQ(contentName(reply), answer) << testing::PrintToString(reply) << qel->output();
+    }
+    EXPECT_EQ(next(kId), request("ParameterData", ADX::CBody().nested("Parameter", ADX::CBody().integer("Id", 307).text("Value", "950 "))));
+    ASSERT_TRUE(tool.sendMessage(kId, request("Status", ADX::CBody().boolean("Result", true))));
+    EXPECT_EQ(contentName(ask(request("GetMachineMode"))), "MachineMode");
+    EXPECT_EQ(count(qel->output(), "PC connection went offline. Retry in 2 seconds."), offline + 1) << qel->output();
+}
+
+// Every file up to 15 MiB (as much as a load gives back) is stored whole, also right after a
+// fresh start; a larger one, up to the most a message carries, is refused with 10 before
+// anything is made. Nothing of it is fatal.
+TEST_F(QelDataExchangeTest, EveryFileUpToTheLimitIsStoredAndALargerOneIsRefused)
+{
+    constexpr std::size_t MiB = 1u << 20;
+    const ADX::CBody items = ADX::CBody().text("DesignInfo", "ci");
+    const auto store = [&](const std::string& name, const std::string& bytes) {
+        const std::string content = ADX::makeContent("StoreFile", ADX::CBody(items).text("Path", "PC_CARD/" + name)) + bytes;
+        return ask(ADX::frameHeader(content.size()) + content);
+    };
+    const std::string stored = request("Status", ADX::CBody().boolean("Result", true).integer("Message", 0));
+    const std::string refused = request("Status", ADX::CBody().boolean("Result", false).integer("Message", 10));
+    const std::size_t most = 16 * MiB - 8 - (ADX::makeContent("StoreFile", ADX::CBody(items).text("Path", "PC_CARD/L5.EXP")).size());
+    const struct {
+        const char* name;
+        std::size_t size;
+        bool fits;
+    } cases[] = {{"L1.EXP", 12 * MiB, true}, {"L2.EXP", 15 * MiB, true}, {"L3.EXP", 1, true},
+                 {"L4.EXP", 15 * MiB + 1, false}, {"L5.EXP", most, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = testing_support::randomBytes(c.size, static_cast<unsigned>(c.size));
+        ASSERT_EQ(store(c.name, bytes), c.fits ? stored : refused) << qel->output();
+        EXPECT_EQ(fs::exists(folder.root / "PC_CARD" / c.name), c.fits);
+        if (c.fits) {
+            EXPECT_TRUE(testing_support::readFile(folder.root / "PC_CARD" / c.name) == bytes);
+        }
+    }
+    EXPECT_EQ(qel->output().find("Out Of Memory"), std::string::npos) << qel->output();
+    EXPECT_EQ(qel->output().find("Low Memory"), std::string::npos) << qel->output();
+    EXPECT_EQ(contentName(ask(request("GetMachineMode"))), "MachineMode");
+}
+
+// A parameter controller's request (id 1): command, id and value.
+std::string parameterRequest(std::int32_t command, std::int32_t id, std::int32_t value = 0)
+{
+    std::string bytes;
+    for (const std::int32_t field : {command, id, value}) ADX::appendUInt32(bytes, static_cast<std::uint32_t>(field));
+    return command == 3 ? bytes : bytes.substr(0, 8);
+}
+// The parameter controller's answer "4 <id> <value>" as the tool reads it.
+std::string parameterAnswer(const std::string& text)
+{
+    return std::string{static_cast<char>(text.size() & 0xFF), static_cast<char>(text.size() >> 8)} + text;
+}
+
+// A text keeps every blank on its way: changed over the data exchange, it is announced to both
+// the parameter controller's listener and the data exchange's watcher as it was sent.
+TEST_F(QelDataExchangeTest, ATextComesBackWithEveryBlank)
+{
+    ASSERT_TRUE(tool.sendMessage(1, parameterRequest(1, 259)));
+    ASSERT_EQ(ask(request("ParameterRequest", ADX::CBody().integer("ParameterId", 259).text("Action", "notify"))),
+              request("Status", ADX::CBody().boolean("Result", true).integer("Message", 0)));
+    for (const std::string text : {"X Y", "X Y ", " X  Y  ", "X"}) {
+        SCOPED_TRACE("\"" + text + "\"");
+        ASSERT_EQ(ask(request("ChangeParameter", ADX::CBody().integer("Id", 259).text("Value", text))),
+                  request("Status", ADX::CBody().boolean("Result", true).integer("Message", 0)));
+        EXPECT_EQ(next(kId), request("ParameterData", ADX::CBody().nested("Parameter", ADX::CBody().integer("Id", 259).text("Value", text))));
+        ASSERT_TRUE(tool.sendMessage(kId, request("Status", ADX::CBody().boolean("Result", true))));
+        // The listener's answers up to the one of this text (the first is the value before).
+        std::string answer;
+        for (int i = 0; i < 4 && answer != parameterAnswer("4 259 " + text); ++i) answer = next(1, 5s);
+        EXPECT_EQ(answer, parameterAnswer("4 259 " + text));
+    }
+}
+
+// Counts changed through the parameter controller (id 1) are never negative and their totals
+// never pass the largest long: such a change is refused, as from a script, and a listening tool
+// hears the figures as they stay.
+TEST_F(QelDataExchangeTest, ACountIsNeverSetNegativeNorItsTotalPastTheLargestLong)
+{
+    for (const std::int32_t id : {474, 475, 476}) ASSERT_TRUE(tool.sendMessage(1, parameterRequest(1, id)));
+    // The latest answer of each id, once it is the expected one (or 10 s have gone).
+    std::map<std::int32_t, std::string> latest;
+    const auto hears = [&](std::int32_t id, const std::string& value) {
+        const std::string expected = parameterAnswer("4 " + std::to_string(id) + " " + value);
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (latest[id] != expected && std::chrono::steady_clock::now() < deadline) {
+            const std::string answer = next(1, 1s);
+            if (answer.size() < 2) continue;
+            const std::string text = answer.substr(2);
+            const std::size_t blank = text.find(' ', 2);
+            latest[std::stoi(text.substr(2, blank - 2))] = answer;
+        }
+        return latest[id] == expected;
+    };
+    ASSERT_TRUE(tool.sendMessage(1, parameterRequest(3, 475, 100)));
+    ASSERT_TRUE(tool.sendMessage(1, parameterRequest(3, 476, 0)));
+    ASSERT_TRUE(tool.sendMessage(1, parameterRequest(3, 477, 0)));
+    ASSERT_TRUE(hears(475, "100") && hears(476, "0") && hears(474, "100")) << qel->output();
+    const struct {
+        std::int32_t id, value;
+        const char* sewing;
+        const char* embroidery;
+        const char* total;
+    } cases[] = {{475, -52323, "100", "0", "100"},
+                 {476, -1, "100", "0", "100"},
+                 {475, 2147483647, "2147483647", "0", "2147483647"},
+                 {476, 1, "2147483647", "0", "2147483647"},
+                 {475, 0, "0", "0", "0"},
+                 {476, 2147483647, "0", "2147483647", "2147483647"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " = " + std::to_string(c.value));
+        latest.clear();
+        ASSERT_TRUE(tool.sendMessage(1, parameterRequest(3, c.id, c.value)));
+        EXPECT_TRUE(hears(475, c.sewing)) << latest[475];
+        EXPECT_TRUE(hears(476, c.embroidery)) << latest[476];
+        EXPECT_TRUE(hears(474, c.total)) << latest[474];
+    }
 }
 
 }  // namespace

@@ -113,6 +113,16 @@ protected:
         for (int i = 0; i < 4; ++i) image[12 + i] = static_cast<char>((static_cast<std::uint32_t>(status) >> (8 * i)) & 0xFF);
         testing_support::writeFile(root / "EEPROM", image);
     }
+    // The temporary files of stores left in the data folder (".<name>.<pid>.<n>.tmp").
+    std::vector<std::string> temporaryFiles() const
+    {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::recursive_directory_iterator(root)) {
+            const std::string name = entry.path().filename().string();
+            if (name.size() > 5 && name[0] == '.' && name.ends_with(".tmp")) found.push_back(entry.path().string());
+        }
+        return found;
+    }
     static std::size_t count(const std::string& text, const std::string& what)
     {
         std::size_t found = 0;
@@ -139,6 +149,8 @@ TEST_F(QelUpdateTest, TheUpdateSavesRestartsRestoresRestartsAndTellsTheUserOnce)
         EXPECT_EQ(qel->waitForExit(60s), kRestart) << qel->output() << qel->errors();
         EXPECT_NE(qel->output().find("rebootSystem()"), std::string::npos);
     }
+    // Every store in flight was finished or abandoned whole before the restart.
+    EXPECT_EQ(temporaryFiles(), std::vector<std::string>{});
     EXPECT_EQ(updateStatus(), 1);
     EXPECT_TRUE(fs::exists(root / "PC_CARD" / "Backup" / "AUCVersion.xml"));
     EXPECT_TRUE(fs::exists(root / "PC_CARD" / "Backup" / "UserSettings.oba"));
@@ -155,6 +167,7 @@ TEST_F(QelUpdateTest, TheUpdateSavesRestartsRestoresRestartsAndTellsTheUserOnce)
         EXPECT_EQ(qel->waitForExit(60s), kRestart) << qel->output() << qel->errors();
         EXPECT_EQ(qel->output().find("Welcome screen"), std::string::npos);
     }
+    EXPECT_EQ(temporaryFiles(), std::vector<std::string>{});
     EXPECT_EQ(updateStatus(), 5);
     reopenDevices();
     EXPECT_EQ(describe("Personal"), personal);

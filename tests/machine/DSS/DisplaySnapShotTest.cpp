@@ -7,8 +7,11 @@
 
 #include "DssTesting.h"
 #include "interfaces/PDCI/PointingMessages.h"
+#include "io/IOPI/IReservedPoints.h"
+#include "io/IOPMgr/CIOPointMGR.h"
 #include "machine/DSS/CDisplayCapture.h"
 #include "machine/DSS/CDisplaySnapShot.h"
+#include "messaging/SPDI/CSpdWriter.h"
 #include "platform/peg/L32Screen.h"
 #include "system/TraceTesting.h"
 #include "ui/UITesting.h"
@@ -132,6 +135,62 @@ TEST_F(DisplaySnapShotTest, ASnapshotInflatesToTheFrameOfTheDisplayThing)
     ASSERT_TRUE(pixels.has_value());
     EXPECT_EQ(pixels->size(), 200u * 100u * 4u);
     EXPECT_TRUE(*pixels == frame);
+}
+
+// A graphic-screen point with a frame buffer of one byte a pixel.
+class FrameBufferScreen : public IOPI::IGraphicScreen {
+public:
+    FrameBufferScreen(std::int32_t width, std::int32_t height)
+        : width(width), height(height), pixels(static_cast<std::size_t>(width * height))
+    {
+        for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 31 + 7);
+    }
+    bool disable() override { return true; }
+    bool enable() override { return true; }
+    bool startup() override { return true; }
+    bool reserved1() override { return false; }
+    bool reserved2() override { return false; }
+    bool getFrameBuffer(const std::uint8_t*& data, std::int32_t& w, std::int32_t& h) override
+    {
+        data = pixels.data();
+        w = width;
+        h = height;
+        return true;
+    }
+    const std::int32_t width;
+    const std::int32_t height;
+    std::vector<std::uint8_t> pixels;
+};
+
+// A port's writer that takes no raw byte (as a writer that cannot hold any more).
+class WriterTakingNothing : public SPDI::CSpdWriter {
+public:
+    using CSpdWriter::CSpdWriter;
+    int writeRaw(const void*, int) override { return 0; }
+};
+
+// Without a display thing the frame buffer of the graphic screen goes out in messages of 1024
+// bytes after its size; a writer that takes none of them ends the reply with an Error and the
+// service answers the next request.
+TEST_F(DisplaySnapShotTest, TheFrameBufferGoesOutInPiecesAndAWriterThatTakesNothingEndsIt)
+{
+    const bool ownsPoints = IOPI::IIOPointMGR::getInstance() == nullptr;
+    if (ownsPoints) IOPMgr::CIOPointMGR::create();
+    FrameBufferScreen frames(41, 50);
+    IOPI::IIOPointMGR::getInstance()->registerIOPoint("ioGraphicScreen", &frames);
+    const std::string all(frames.pixels.begin(), frames.pixels.end());
+    EXPECT_EQ(ask(Bytes().ul(0), 4),
+              (std::vector<std::string>{std::string(Bytes().ul(41).ul(50).ul(1)), all.substr(0, 1024), all.substr(1024, 1024),
+                                        all.substr(2048)}));
+    protocol.makeWriter = [](SPDI::IProtokollPort& port) { return SPDI::CWriterPtr(new WriterTakingNothing(port)); };
+    protocol.deliver(kId, Bytes().ul(0));
+    EXPECT_TRUE(lines.waitFor("DSS", "Display snapshot cut short: the writer took no byte after 0 of 2050"));
+    // The size went out before the pixels that were cut short.
+    EXPECT_EQ(protocol.takeSent(kId), (std::vector<std::string>{std::string(Bytes().ul(41).ul(50).ul(1))}));
+    protocol.makeWriter = nullptr;
+    EXPECT_EQ(ask(Bytes().ul(2)), (std::vector<std::string>{std::string("\x00\x01\x00\x00", 4)}));
+    IOPI::IIOPointMGR::getInstance()->unregisterIOPoint("ioGraphicScreen");
+    if (ownsPoints) IOPMgr::CIOPointMGR::destroy();
 }
 
 TEST(DisplaySnapShotReplyTest, ThePaletteFollowsThePixelsOnlyWhenItsFlagIsSet)

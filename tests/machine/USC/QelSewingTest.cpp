@@ -63,6 +63,13 @@ protected:
         EXPECT_EQ(valueOf(answer, "speed1"), 0.0);
         EXPECT_NEAR(valueOf(answer, "degrees1"), at * 2.5, 2.5) << answer;
     }
+    // The stitch counter's total, as the machine last announced it.
+    double stitchesTotal()
+    {
+        const std::string answer = run({shaft_scripts::parameterToVariable("QEL_STITCHES_TOTAL", "stitches")});
+        EXPECT_TRUE(shaft_scripts::succeeded(answer)) << answer;
+        return valueOf(answer, "stitches");
+    }
     // The parameter 39 as a script reads it: 1 needle up, 0 down.
     double needleStopIsUp()
     {
@@ -361,7 +368,7 @@ TEST_F(QelSewingTest, AViolatedRunConditionStopsInTheWideWindowAndPositionsSlowl
 
 // With the foot control unplugged, the start/stop key: its sense line arms the security (the
 // display's function alone does not), held 2 s it starts at the slider's speed, pressed again
-// it stops with the needle up.
+// it stops with the needle up, and the stitches are counted.
 TEST_F(QelSewingTest, TheStartStopKeyStartsAfterItsHoldTimeAndStopsOnTheNextPress)
 {
     ASSERT_NO_FATAL_FAILURE(startSewing());
@@ -373,6 +380,7 @@ TEST_F(QelSewingTest, TheStartStopKeyStartsAfterItsHoldTimeAndStopsOnTheNextPres
     EXPECT_TRUE(none("CMsgMSSSet", {"State"}, "", 3s)) << qel->output();
     ASSERT_TRUE(virtualFunction(33));
 
+    const double before = stitchesTotal();
     ASSERT_TRUE(setItem("SCKeySenseActive", 1));
     ASSERT_TRUE(virtualFunction(32));
     EXPECT_NE(next("CMsgUSSState", {"Active"}, "Active=1"), "") << qel->output();
@@ -393,6 +401,8 @@ TEST_F(QelSewingTest, TheStartStopKeyStartsAfterItsHoldTimeAndStopsOnTheNextPres
     EXPECT_NE(next("CMsgUSCState", {"Started"}, "Started=0"), "") << qel->output();
     ASSERT_TRUE(virtualFunction(33));
     ASSERT_NO_FATAL_FAILURE(expectStandingIn(kTopStart, kTopStop));
+    // The key's seam is counted.
+    EXPECT_GT(stitchesTotal(), before) << qel->output();
     shutDown();
 }
 
@@ -416,6 +426,52 @@ TEST_F(QelSewingTest, ASecurityTimeOutNotLongerThanTheKeyHoldLosesTheStart)
     ASSERT_TRUE(virtualFunction(33));
     ASSERT_TRUE(setItem("SCKeySenseActive", 0));
     shutDown();
+}
+
+// In Service the pedal sews where the sub-mode has a run control: TestStartStopUnit from the
+// shipped start in the stitch regulator, and Default after Sewing/Default, which keeps the sewing
+// run control. Default after the stitch regulator has none: the pedal arms the security and
+// nothing starts.
+TEST_F(QelSewingTest, InServiceThePedalSewsWhereTheSubModeHasARunControl)
+{
+    const struct {
+        bool sensorFoot;
+        int subMode;
+        const char* mode;
+        bool sews;
+    } cases[] = {{true, 82, "Service::TestStartStopUnit", true}, {false, 0, "Service::Default", true}, {true, 0, "Service::Default", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode + std::string(c.sensorFoot ? " from the stitch regulator" : " from Sewing"));
+        if (c.sensorFoot) {
+            ASSERT_TRUE(testing_support::storeEmulatorValue(registryFile, "SensorFootConnectedInput", 1));
+            ASSERT_NO_FATAL_FAILURE(startAsShipped("USC=4", {}, "MAIN/Info/Default> mode StitchRegulator::StitchRegulatorKMTSewing"));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(startSewing());
+        }
+        const std::string reply = request("<CMsgMACChangeSystemMode ID=\"0 \" VERSION=\"0 \"><RunMode>2</RunMode><SubMode>" +
+                                          std::to_string(c.subMode) + "</SubMode></CMsgMACChangeSystemMode>");
+        ASSERT_EQ(reply.rfind("OK", 0), 0u) << reply;
+        ASSERT_TRUE(qel->waitForOutput(std::string("MAIN/Info/Default> mode ") + c.mode, 30s)) << qel->output();
+        ASSERT_TRUE(setItem("FootControlSensor", 0));
+        std::this_thread::sleep_for(1000ms);
+        drop();
+        ASSERT_TRUE(setItem("FootControlSensor", 140));
+        EXPECT_NE(next("CMsgUSSState", {"Active"}, "Active=1"), "") << qel->output();
+        if (c.sews) {
+            EXPECT_NE(next("CMsgMSSSet", {"State", "Value"}, "State=1 Value=49"), "") << qel->output();
+            EXPECT_EQ(next("CMsgUMSMoveToWindow", kMove), "WindowName= SoftStop=0 Direction=1 Rotations=1 Speed=590")
+                << qel->output();
+            EXPECT_NE(next("CMsgUSCState", {"Started"}, "Started=1"), "") << qel->output();
+            ASSERT_NO_FATAL_FAILURE(pedalStop("USC_NeedleStopTop"));
+        } else {
+            EXPECT_TRUE(none("CMsgMSSSet", {"State"}, "", 2s)) << qel->output();
+            EXPECT_TRUE(none("CMsgUSCState", {"Started"}, "Started=1", 1s));
+            ASSERT_TRUE(setItem("FootControlSensor", 0));
+        }
+        shutDown();
+        qel.reset();
+        client.close();
+    }
 }
 
 // A blocked shaft and an over-current each block the drive while it runs (the exception

@@ -106,8 +106,9 @@ protected:
     void startAsShipped(const std::string& traces, const std::function<void(const fs::path&)>& edit, const std::string& readyLine)
     {
         ASSERT_NO_FATAL_FAILURE(start({"--trace", traces}, [&](const fs::path& data) {
-            // A host under load must not stop the safety circuit's monoflop in the middle of a test.
-            shaft_scripts::unwatchThreads(data / "ThreadOwnerData.xml");
+            // A host under load must not stop the safety circuit's monoflop in the middle of a test
+            // (but where the test is about the watchdog).
+            if (!watchThreads) shaft_scripts::unwatchThreads(data / "ThreadOwnerData.xml");
             if (edit) edit(data);
         }));
         ASSERT_TRUE(qel->waitForOutput("qel is up", 60s)) << qel->output();
@@ -120,6 +121,9 @@ protected:
         // The pedal rests longer than the 500 ms the sensor, started by the run control, wants.
         std::this_thread::sleep_for(1000ms);
     }
+
+    // Whether the threads stay watched as shipped.
+    bool watchThreads = false;
 
     // Sends a gateway request and gives its reply; the messages read meanwhile are kept.
     std::string request(const std::string& message)

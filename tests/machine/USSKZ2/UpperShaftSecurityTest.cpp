@@ -384,3 +384,66 @@ TEST_F(UpperShaftSecurityTest, AThreadThatMissesItsDeadlineStopsTheMonoflopForGo
                                                          " A Process has missed its deadline!"});
     EXPECT_FALSE(linesOf("TWD", "The thread '").empty());
 }
+
+namespace {
+
+// The monoflop on its own, driven by its start and stop, with a period of 30 ms configured.
+class TriggerMonoFlopTest : public UpperShaftSecurityTest {
+protected:
+    void addManagers() override
+    {
+        UpperShaftSecurityTest::addManagers();
+        std::string text = testing_support::readFile(root / "USS_CUpperShaftSecurity1.xml");
+        const std::string period = "<TimeOutMonoFlopMs>20 </TimeOutMonoFlopMs>";
+        ASSERT_NE(text.find(period), std::string::npos);
+        text.replace(text.find(period), period.size(), "<TimeOutMonoFlopMs>30 </TimeOutMonoFlopMs>");
+        testing_support::writeFile(root / "USS_CUpperShaftSecurity1.xml", text);
+    }
+    USS::CTriggerMonoFlop& monoFlop() { return *m_security->getSecurity()->getMonoFlop(); }
+    bool monoFlopIn(USS::CTriggerMonoFlop::State state)
+    {
+        bool in = false;
+        onUss([&] { in = monoFlop().isIn(state); });
+        return in;
+    }
+};
+
+TEST_F(TriggerMonoFlopTest, TheStartSequenceIsFollowedByAMonoflopPulseEveryConfiguredPeriod)
+{
+    start();
+    pulses();
+    const std::int64_t started = nowMs();
+    onUss([this] { monoFlop().startTrigger(); });
+    tick(400ms);
+    const std::vector<std::string> seen = pulses();
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + 3),
+              (std::vector<std::string>{std::to_string(started) + " mf", std::to_string(started + 10) + " ff",
+                                        std::to_string(started + 20) + " mf"}));
+    const std::vector<std::string> retriggers(seen.begin() + 2, seen.end());
+    EXPECT_EQ(largestGap(retriggers), 30);
+    EXPECT_EQ(retriggers.size(), static_cast<std::size_t>((nowMs() - (started + 20)) / 30 + 1));
+    for (const std::string& p : retriggers) EXPECT_EQ(p.substr(p.size() - 2), "mf");
+    onUss([this] { monoFlop().stopTrigger(); });
+    EXPECT_TRUE(monoFlopIn(USS::CTriggerMonoFlop::kIdle));
+}
+
+TEST_F(TriggerMonoFlopTest, AStopDuringTheStartSequenceIsDroppedAndAStopWhileRetriggeringEndsThePulses)
+{
+    start();
+    pulses();
+    onUss([this] {
+        monoFlop().startTrigger();
+        monoFlop().stopTrigger();
+    });
+    EXPECT_TRUE(monoFlopIn(USS::CTriggerMonoFlop::kWaitFFStart1));
+    tick(100ms);
+    EXPECT_TRUE(monoFlopIn(USS::CTriggerMonoFlop::kTriggerMF));
+    EXPECT_GE(pulses().size(), 5u);
+    onUss([this] { monoFlop().stopTrigger(); });
+    EXPECT_TRUE(monoFlopIn(USS::CTriggerMonoFlop::kIdle));
+    tick(100ms);
+    EXPECT_TRUE(pulses().empty());
+}
+
+}  // namespace

@@ -94,7 +94,9 @@ TEST(PackedScreensTest, ACaptureHoldsThePackedPixelsOfTheDepth)
         EXPECT_EQ(at(1, 0), screen->Pack(PegRGB(0, 0, 255)));
         EXPECT_EQ(at(0, 0), screen->Pack(PegRGB(200, 30, 30)));
         EXPECT_EQ(at(3, 1), screen->Pack(PegRGB(200, 30, 30)));
-        if (bits == 8) EXPECT_EQ(bitmap.pPalette[at(1, 0)], PegRGB(0, 0, 255));
+        if (bits == 8) {
+            EXPECT_EQ(bitmap.pPalette[at(1, 0)], PegRGB(0, 0, 255));
+        }
     }
 }
 

@@ -65,6 +65,32 @@ TEST_F(PegFontTest, TextDrawsAsTheGoldenDump)
     EXPECT_TRUE(matchesGolden("text", area));
 }
 
+TEST_F(PegFontTest, ANumericCharacterReferenceDrawsAsItsCharacter)
+{
+    // Drawn at the top left of a white area; the pixels of the first glyph cell rows.
+    const auto drawn = [&](const char* text) {
+        const PegRect area(0, 0, 99, 19);
+        presentation->Invalidate(area);
+        presentation->BeginDraw();
+        presentation->Rectangle(area, PegColor(WHITE, WHITE, CF_FILL), 0);
+        presentation->DrawText(PegPoint{0, 0}, text, PegColor(BLACK, WHITE, CF_NONE), &PegFont16);
+        presentation->EndDraw();
+        std::vector<COLORVAL> p;
+        for (int y = 0; y < 20; ++y) p.insert(p.end(), screen->GetDrawingRow(y), screen->GetDrawingRow(y) + 100);
+        return p;
+    };
+    const std::pair<const char*, const char*> same[] = {
+        {"a&#8364;b", "a\x80" "b"}, {"&#196;", "\xC4"}, {"&#0065;", "A"},
+        // Not a reference of the set: drawn as written.
+        {"&#4294967361;", "&#4294967361;"}, {"&#9999;", "&#9999;"}, {"&#;", "&#;"}, {"&#8364", "&#8364"},
+    };
+    for (const auto& [text, as] : same) {
+        EXPECT_EQ(drawn(text), drawn(as)) << text;
+        EXPECT_EQ(PegThing::TextWidth(text, &PegFont16), PegThing::TextWidth(as, &PegFont16)) << text;
+    }
+    EXPECT_EQ(PegThing::TextWidth("&#8364;", &PegFont16, 6), PegThing::TextWidth("&#8364", &PegFont16)) << "the count cuts the reference";
+}
+
 TEST_F(PegFontTest, ChainedPagesAndDamagedRecords)
 {
     // A second page for the code 300: one glyph of 3 x 2 pixels, 1 bit per pixel.

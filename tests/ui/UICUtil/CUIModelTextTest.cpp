@@ -101,6 +101,7 @@ TEST_F(CUIModelTextTest, BackspaceTakesACharacterReferenceWhole)
 {
     const std::pair<const char*, const char*> table[] = {
         {"ab&#228;", "ab"}, {"&#228;", ""}, {"ab&#x;", "ab&#x"}, {"a&#;", "a"}, {"#12;", "#12"}, {"a;", "a"}, {"abc", "ab"}, {"", ""},
+        {"a&#4294967295;", "a"}, {"a&#4294967296;", "a&#4294967296"}, {"&#123456789012345678901;", "&#123456789012345678901"},
     };
     CUIModelText& line = model(CUIModelText::kTextMode);
     for (const auto& [before, after] : table) {
@@ -108,6 +109,26 @@ TEST_F(CUIModelTextTest, BackspaceTakesACharacterReferenceWhole)
             line.setText(before);
             line.backSpace();
             EXPECT_STREQ(line.getText(), after) << before;
+        });
+    }
+}
+
+TEST_F(CUIModelTextTest, AtTheLimitACharacterReferenceIsAppendedWholeOrNotAtAll)
+{
+    struct Case {
+        std::size_t before;  // bytes already in the line
+        const char* added;
+        std::size_t after;
+    };
+    const Case cases[] = {
+        {343, "&#8364;", 350}, {344, "&#8364;", 344}, {349, "&#8364;", 349}, {345, "ab&#8364;", 347}, {348, "abc", 350}, {349, "ab", 350},
+    };
+    CUIModelText& line = model(CUIModelText::kTextMode);
+    for (const Case& c : cases) {
+        ui.run([&] {
+            line.setText(std::string(c.before, 'x').c_str());
+            line.addText(c.added);
+            EXPECT_EQ(std::strlen(line.getText()), c.after) << c.before << " " << c.added;
         });
     }
 }

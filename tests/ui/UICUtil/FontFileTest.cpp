@@ -89,10 +89,11 @@ TEST_F(FontFileTest, TheShippedFontsChainTwoPagesOfDrawableGlyphs)
     EXPECT_TRUE(lines().empty());
 }
 
-TEST_F(FontFileTest, DamagedFilesKeepTheirGoodPagesAndReadNoFurther)
+TEST_F(FontFileTest, DamagedFilesKeepTheirGoodPagesReadNoFurtherAndAreNamed)
 {
     const std::string failed = "Failed to load fontfile: f.bin";
     const std::string magic = "Fontfile does not contain valid magic number";
+    const std::string cut = "Fontfile f.bin ends inside a page: the glyphs it lacks stay blank";
     const Bytes two = header() + page(32, 40, 4) + page(256, 260, 4);
     using Pages = std::vector<std::array<std::uint32_t, 3>>;
     struct Case {
@@ -108,10 +109,10 @@ TEST_F(FontFileTest, DamagedFilesKeepTheirGoodPagesAndReadNoFurther)
         {"cut inside the header", header().substr(0, 100), {}, {failed}},
         {"swapped magic", header(0x12, 0x34) + page(32, 40, 4), {}, {magic, failed}},
         {"empty", "", {}, {magic, failed}},
-        {"cut inside a page part", two.substr(0, two.size() - 10 - 4 - 10), {{32, 40, 4}}, {}},
-        {"cut inside an offset table", two.substr(0, 146 + page(32, 40, 4).size() + 26 + 3), {{32, 40, 4}}, {}},
-        {"cut inside the glyph data", two.substr(0, two.size() - 3), {{32, 40, 4}, {256, 260, 1}}, {}},
-        {"a length far beyond the file", header() + page(32, 40, 0xFFFFFFF0u), {{32, 40, 64}}, {}},
+        {"cut inside a page part", two.substr(0, two.size() - 10 - 4 - 10), {{32, 40, 4}}, {cut}},
+        {"cut inside an offset table", two.substr(0, 146 + page(32, 40, 4).size() + 26 + 3), {{32, 40, 4}}, {cut}},
+        {"cut inside the glyph data", two.substr(0, two.size() - 3), {{32, 40, 4}, {256, 260, 1}}, {cut}},
+        {"a length far beyond the file", header() + page(32, 40, 0xFFFFFFF0u), {{32, 40, 64}}, {cut}},
     };
     for (const Case& c : cases) {
         traces.clear();

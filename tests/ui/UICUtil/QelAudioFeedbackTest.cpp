@@ -13,7 +13,6 @@
 #include "platform/Registry.h"
 #include "support/FileAccessTesting.h"
 #include "support/QelProcess.h"
-#include "ui/UICZorva/CUIWinMsgBox.h"
 #include "../../machine/ShaftScripts.h"
 
 namespace {
@@ -22,7 +21,6 @@ namespace fs = std::filesystem;
 using namespace command_testing;
 using shaft_scripts::request;
 using shaft_scripts::succeeded;
-using UICZorva::CUIWinMsgBox;
 
 std::string le32(std::int32_t value)
 {
@@ -63,8 +61,9 @@ TEST(QelAudioFeedbackTest, ABeepTypePreviewAndAButtonsClickReachTheHostsAudioOut
     const std::string box = element("CCmdUICMessageBox", attribute("BoxType", "3") + attribute("Text", text("Beep?")) +
                                                              attribute("RequestedResult", "1"));
     ASSERT_TRUE(tool.sendMessage(2, request(script({box}))));
-    const int okX = CUIWinMsgBox::kOkLeft + CUIWinMsgBox::kButtonWidth / 2;
-    const int okY = CUIWinMsgBox::kButtonTop + CUIWinMsgBox::kButtonHeight / 2;
+    // The confirm button of the question page.
+    const int okX = 337 + 83 / 2;
+    const int okY = 213 + 52 / 2;
     std::optional<std::string> answer;
     for (int attempt = 0; attempt < 100 && !answer; ++attempt) {
         ASSERT_TRUE(tool.sendMonitorMessage(85, le32(1) + le32(1) + le32(okX) + le32(okY)));

@@ -9,23 +9,26 @@
 
 #include "DisplaySnapshot.h"
 #include "machine/USC/SewingRoad.h"
-#include "ui/UICZorva/CUIWinModelWindows.h"
 
 namespace {
 
 using namespace sewing_road;
 using display_snapshot::pixel;
-using L = UICZorva::CModelWindowLayout;
+// The blocked drive's card is the whole-screen picture "ANIMATION_54" (its placeholder colour);
+// the exception window's page is yellow beside its list. Cancel and OK where the windows have them.
+constexpr std::uint32_t kBlockedDriveCard = 0x5CBC82;
+constexpr std::uint32_t kExceptionsPage = 0xFFFF00;
+constexpr int kCancelX = 438, kCancelY = 25, kOkX = 446, kOkY = 239;
 
 class QelMachineFaultWindowsTest : public SewingRoad {
 protected:
-    // The colour of the title bar of the window shown now (0xFFFFFFFF without a snapshot).
+    // The colour of a point the windows paint (0xFFFFFFFF without a snapshot).
     std::uint32_t titleColour()
     {
         const std::optional<std::string> pixels = display_snapshot::snapshot(client);
         if (!pixels) return 0xFFFFFFFF;
         if (const char* dump = std::getenv("QEL_DUMP_SNAPSHOT")) std::ofstream(dump, std::ios::binary) << *pixels;
-        return pixel(*pixels, L::kLeft + 4, L::kTop + 4);
+        return pixel(*pixels, 2, 150);
     }
     bool titleBecomes(std::uint32_t colour, std::chrono::seconds limit = 20s)
     {
@@ -36,10 +39,7 @@ protected:
         }
         return false;
     }
-    bool press(int left)
-    {
-        return display_snapshot::touch(client, left + L::kButtonWidth / 2, L::kButtonTop + L::kButtonHeight / 2);
-    }
+    bool press(int x, int y) { return display_snapshot::touch(client, x, y); }
     void pedal(bool down)
     {
         ASSERT_TRUE(setItem("FootControlSensor", down ? 140 : 0));
@@ -56,18 +56,18 @@ TEST_F(QelMachineFaultWindowsTest, ABlockedShaftShowsTheBlockedDriveAndAHardware
     ASSERT_NO_FATAL_FAILURE(startSewing());
     ASSERT_TRUE(client.awaitAnnounced({85}, true, 60s)) << qel->output();
     const std::uint32_t plain = titleColour();
-    ASSERT_NE(plain, L::kConditionsTitle);
+    ASSERT_NE(plain, kBlockedDriveCard);
     drop();
     ASSERT_NO_FATAL_FAILURE(pedal(true));
     ASSERT_TRUE(setItem("ShaftBlocked", 1));
     EXPECT_TRUE(qel->waitForOutput("Main Motor Blocked: No Position Change", 10s)) << qel->output();
     EXPECT_NE(next("CMsgUSCState", {"Started"}, "Started=0", 10s), "") << qel->output();
-    EXPECT_TRUE(titleBecomes(L::kConditionsTitle)) << std::hex << titleColour() << qel->output();
+    EXPECT_TRUE(titleBecomes(kBlockedDriveCard)) << std::hex << titleColour() << qel->output();
 
     // Cancel there: the drive counts as unblocked again, the window goes and the pedal starts.
     ASSERT_NO_FATAL_FAILURE(pedal(false));
     ASSERT_TRUE(setItem("ShaftBlocked", 0));
-    EXPECT_TRUE(press(L::kCancelLeft));
+    EXPECT_TRUE(press(kCancelX, kCancelY));
     EXPECT_TRUE(titleBecomes(plain)) << std::hex << titleColour();
     // The pedal rests longer than the sensor wants before it counts again.
     std::this_thread::sleep_for(1000ms);
@@ -79,8 +79,8 @@ TEST_F(QelMachineFaultWindowsTest, ABlockedShaftShowsTheBlockedDriveAndAHardware
     const std::string reply = request("<CMsgEXMThrowException ID=\"0 \" VERSION=\"0 \"><ID>2</ID><Severity>1</Severity>"
                                       "<Info>\"Needle motor: no reply\"</Info></CMsgEXMThrowException>");
     EXPECT_EQ(reply.rfind("OK", 0), 0u) << reply;
-    EXPECT_TRUE(titleBecomes(L::kExceptionsTitle)) << std::hex << titleColour() << qel->output();
-    EXPECT_TRUE(press(L::kOkLeft));
+    EXPECT_TRUE(titleBecomes(kExceptionsPage)) << std::hex << titleColour() << qel->output();
+    EXPECT_TRUE(press(kOkX, kOkY));
     EXPECT_TRUE(titleBecomes(plain)) << std::hex << titleColour();
     shutDown({"Main Motor Blocked", "Needle motor: no reply"});
 }

@@ -1,16 +1,23 @@
 // The real main application under its UI manager, driven by the system manager and the machine
 // controller while the host window is open on SDL's offscreen driver: start-up reaches the
 // stitch-regulation mode with the welcome status going 1 then 3, the loaded pictures released
-// once and the stitch-regulation page built once; run-mode requests switch, suspend and resume
-// the three real sub-applications, counted in the trace of "UICW6".
+// once and the stitch-regulation page built once; a welcome text stays until the machine's own
+// wait runs out, with no request for the initial mode; run-mode requests switch, suspend and
+// resume the three real sub-applications, counted in the trace of "UICW6".
 #include "machine/MachineTesting.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <utility>
 
+#include "messaging/MSBI/CMsgHandler.h"
+#include "messaging/MSBI/RunModeMessages.h"
 #include "platform/Registry.h"
 #include "ui/UICI/IUICMGR.h"
 #include "ui/UICI/TraceChannel.h"
+#include "ui/UICStp/CUICStpApp.h"
 #include "ui/UICZorva/CUICZorvaMGR.h"
 #include "ui/UICZorva/CUIMainApp.h"
 #include "ui/UICZorva/CVX2Fonts.h"
@@ -37,6 +44,16 @@ std::ostream& operator<<(std::ostream& out, const Counts& c)
                << " setup-over-service " << c.serviceEnterSetup << " service pages " << c.servicePages << " calibrations "
                << c.calibrations;
 }
+
+// Counts the requests for the initial mode on the bus.
+class InitialModeCounter : public MSBI::CMsgHandler {
+public:
+    InitialModeCounter() { setAccepting(MSBI::kMsgEnterInitialMode, true); }
+    ~InitialModeCounter() override { unsubscribe(); }
+    std::string getName() const override { return "TEST"; }
+    void onMsgEnterInitialMode(const MSBI::CMsgEnterInitialMode&) override { ++requests; }
+    std::atomic<int> requests{0};
+};
 
 class MainApplicationSystemTest : public MachineSystemTest {
 protected:
@@ -82,7 +99,7 @@ protected:
                 count("CUISubAppSetup: initialise"),  count("CUISubAppSetup: deinitialise"),
                 count("CUISubAppService: initialise"), count("CUISubAppService: deinitialise"),
                 count("CUISubAppService: enter setup"), count("CUIWinService: screen built"),
-                countLines("UICW6", "CUIActionCalibrateTouch: the touch calibration is not built yet (run mode 5)")};
+                countLines("UICW6", "CUIActionCalibrateTouch: calibration asked for (run mode 5)")};
     }
     // Starts the system (the first mode is sewing) and attaches the sensor presser foot, which
     // takes the machine into stitch-regulated sewing (6, 6).
@@ -145,8 +162,49 @@ TEST_F(MainApplicationSystemTest, StartUpShowsTheWelcomeThenTheStitchRegulationP
     EXPECT_FALSE(hasLine("SYM", "!!!!!")) << traceText();
 }
 
+TEST_F(MainApplicationSystemTest, AWelcomeTextStaysUntilTheMachineGoesOnByItself)
+{
+    // The machine's settings carry a welcome text: the display shows it and waits for no touch.
+    const std::filesystem::path settings = root / "MAC1.xml";
+    std::ifstream in(settings, std::ios::binary);
+    std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const std::string welcome = "<ID>259 </ID>";
+    ASSERT_NE(xml.find(welcome), std::string::npos);
+    xml.insert(xml.find(welcome) + welcome.size(), "\n<Def>Hello</Def>");
+    testing_support::writeFile(settings, xml);
+
+    runClockToFirstMode = false;
+    start(true, false);
+    ASSERT_TRUE(eventually([&] { return bus->getMsgBus() != nullptr; }));
+    InitialModeCounter* counter = nullptr;
+    tst.run([&] {
+        counter = new InitialModeCounter;
+        counter->subscribe(5);
+    });
+    ASSERT_TRUE(eventually([&] {
+        step(1);
+        return hasLine("MAC", "Welcome screen for 800 ms");
+    })) << traceText();
+    // The machine's wait runs out after 80 ticks of 10 ms: the time stands between them.
+    int ticks = 0;
+    ASSERT_TRUE(eventually([&] {
+        step(1);
+        ++ticks;
+        return currentMode() == std::pair{0, 0};
+    })) << traceText();
+    EXPECT_GE(ticks, 79);
+    EXPECT_EQ(count("Welcome status 1"), 2) << "the text was shown";
+    EXPECT_TRUE(eventually([&] { return count("Welcome status 3") == 1; })) << traceText();
+    EXPECT_EQ(counter->requests.load(), 0);
+    endSystem();
+    tst.run([&] { delete counter; });
+    EXPECT_FALSE(hasLine("SYM", "!!!!!")) << traceText();
+}
+
 TEST_F(MainApplicationSystemTest, RunModesSwitchSuspendAndResumeTheRealSubApplications)
 {
+    const bool recursive = std::exchange(UICStp::deletePersonalRecursively, false);
     // Without the sensor foot the first mode is sewing (0, 0).
     start();
     ASSERT_TRUE(eventually([&] {
@@ -177,6 +235,8 @@ TEST_F(MainApplicationSystemTest, RunModesSwitchSuspendAndResumeTheRealSubApplic
     for (const Row& row : rows) {
         EXPECT_TRUE(reach(row.runMode, row.subMode, row.after)) << row.what << ": " << counts() << "\n" << traceText();
     }
+    EXPECT_TRUE(UICStp::deletePersonalRecursively) << "set by the setup's initialise";
     endSystem();
+    UICStp::deletePersonalRecursively = recursive;
     EXPECT_FALSE(hasLine("SYM", "!!!!!")) << traceText();
 }

@@ -1,11 +1,12 @@
 // The main application on a UI worker over a system with the bus and a key-code map: the UI
 // manager without an application, the fatal-error message, the reactions to the welcome text,
-// the contrast and the needle-stop parameter, the machine's "system initialised", the initial
-// user setup box, and the stitch-regulation sub-application's active model, layout and
-// function 17.
+// the contrast and the needle-stop parameter, the clock popup gone at the end, the machine's
+// "system initialised", the initial user setup box, and the stitch-regulation
+// sub-application's active model, layout and function 17.
 #include "ui/UICUtil/KeyFunctionTesting.h"
 
 #include <cmath>
+#include <map>
 #include <memory>
 
 #include "interfaces/MACI/ModeRequestMessages.h"
@@ -14,6 +15,7 @@
 #include "messaging/MSBI/RunModeMessages.h"
 #include "messaging/MSBI/SewMessages.h"
 #include "platform/peg/L32Screen.h"
+#include "ui/UICI/IUIWinAdapter.h"
 #include "ui/UICSew/CUICSewApp.h"
 #include "ui/UICSew/CUICSewControl.h"
 #include "ui/UICSew/CUICSewStitchSnapshot.h"
@@ -28,6 +30,7 @@
 #include "ui/UICZorva/CUIWinSystemMode.h"
 #include "ui/UICZorva/CUIWinWelcome.h"
 #include "ui/UICZorva/CVX2Fonts.h"
+#include "ui/UICZorva/HandleKeyFunctions.h"
 #include "ui/UICZorva/MainDisplaySize.h"
 #include "ui/UICZorva/TraceChannel.h"
 #include "ui/UIF/UIFTesting.h"
@@ -223,19 +226,22 @@ TEST_F(MainApplicationTest, TheWelcomeTextRebindsFunction39AndContrastAndNeedleS
     auto* screen = new L32Screen(PegRect(0, 0, 479, 271));
     PegThing::SetScreenPtr(screen);
     ASSERT_NO_FATAL_FAILURE(startApp());
+    EXPECT_NE(UICI::IUIWinAdapter::getClockAction(), nullptr) << "the clock popup";
     UICUtil::CUIVFMActionDelegator* delegator = app->getVFMActionDelegator();
-    EXPECT_EQ(delegator->getBaseDelegatorCount(), 1u);
+    // Function 39 and the handle keys.
+    const std::size_t bound = 1 + UICZorva::handleKeyBindings().size();
+    EXPECT_EQ(delegator->getBaseDelegatorCount(), bound);
 
     for (const char* text : {"DEBUG", "x", "DEBUG", "x", "DEBUG"}) announce(259, new CVariant(std::string(text)));
-    EXPECT_EQ(delegator->getBaseDelegatorCount(), 1u);
+    EXPECT_EQ(delegator->getBaseDelegatorCount(), bound);
     UIF::CUIFValueModel* page = app->getSystemModeWindow()->getModelSubMode();
     function(39);
     EXPECT_EQ(page->getValue(), 170.0f);
-    EXPECT_EQ(count("CUIActionContextHelp: no help pages yet"), 0);
+    EXPECT_EQ(count("CUIActionContextHelp: no display to show the help on"), 0);
     announce(259, new CVariant(std::string("x")));
-    EXPECT_EQ(delegator->getBaseDelegatorCount(), 1u);
+    EXPECT_EQ(delegator->getBaseDelegatorCount(), bound);
     function(39);
-    EXPECT_EQ(count("CUIActionContextHelp: no help pages yet"), 1);
+    EXPECT_EQ(count("CUIActionContextHelp: no display to show the help on"), 1);
 
     struct Contrast {
         std::int32_t value, fullScale, level;
@@ -257,6 +263,7 @@ TEST_F(MainApplicationTest, TheWelcomeTextRebindsFunction39AndContrastAndNeedleS
     EXPECT_EQ(mirrored, (std::vector<bool>{false, true, false}));
 
     endApp();
+    EXPECT_EQ(UICI::IUIWinAdapter::getClockAction(), nullptr) << "the clock popup went with the application";
     tst.run([&] { delete changes; });
     PegThing::SetScreenPtr(nullptr);
     delete screen;
@@ -298,6 +305,8 @@ TEST_F(MainApplicationTest, AnUndefinedLanguageOpensTheInitialUserSetupOnceBefor
 TEST_F(MainApplicationTest, TheSewingSubApplicationFollowsItsLifeWithTheActiveModelLayoutAndFunction17)
 {
     PreviousModeProbe* previous = &makeOn<PreviousModeProbe>(tst);
+    uici_testing::ChangeProbe* settings = nullptr;
+    tst.run([&] { settings = new uici_testing::ChangeProbe({646, 641, 307, 14}); });
     ASSERT_NO_FATAL_FAILURE(startApp());
     UICZorva::CUISubAppKMT* kmt = app->getSubAppKMT();
     std::vector<float> active;
@@ -319,6 +328,13 @@ TEST_F(MainApplicationTest, TheSewingSubApplicationFollowsItsLifeWithTheActiveMo
     EXPECT_EQ(UICSew::CUICSewStitchSnapshot::snapshotBackgroundColor.getValue() & 0xFFFFFF, 0xFAFAFAu);
     EXPECT_EQ(kmt->getSewControl()->getStitchCategory(), 9);
     EXPECT_EQ(UICZorva::CUIProfile::getInstance()->getAppliedCount(), 1);
+    ui.flush();
+    tst.flush();
+    // The shipped profile 0 becomes the current settings.
+    std::map<std::int32_t, double> applied;
+    for (const auto& request : settings->requests()) applied[request->getId()] = request->getValue(PARI::CParameter::Temp, true)->getDouble();
+    EXPECT_EQ(applied, (std::map<std::int32_t, double>{{14, 3.0}, {307, 1200.0}, {641, 300.0}, {646, 10.0}}));
+    tst.run([&] { delete settings; });
     function(17);
     sendOnBus(new MSBI::CMsgSystemInitialized("flush"));
     {
@@ -356,6 +372,7 @@ TEST_F(MainApplicationTest, TheSewingUIsSubApplicationSetsTheThumbnailSizesOnceA
         EXPECT_TRUE(sewing->startOnThread(ui.thread));
     });
     EXPECT_EQ(sewing->getName(), "UISubAppSewing");
+    EXPECT_EQ(sewing->getModelActive()->getValue(), 0.0f);
     const auto step = [&](bool initialise) {
         ui_testing::StepDone done;
         if (initialise) {

@@ -107,6 +107,32 @@ TEST_F(CUIFCardDeckTest, NextAndPreviousWorkOnlyByIndexAndTheirButtonsFollow)
     EXPECT_FALSE(d->canGoNext());
 }
 
+TEST_F(CUIFCardDeckTest, AReplacedPagingButtonGoesOnPagingWithTheStateItHadAndForgetsTheDeckWithIt)
+{
+    CUIFCardDeck* d = deck(3, 0, 2, 0);
+    auto* first = new UIF::CUIFActionButton(300, 0, 40, 40, 0, 0);
+    auto* second = new UIF::CUIFActionButton(300, 50, 40, 40, 0, 0);
+    screenPanel->Add(first, false);
+    screenPanel->Add(second, false);
+    d->setNextButton(first);
+    d->setNextButton(second);
+    first->runClickActions();
+    EXPECT_EQ(shown(d), 1) << "the replaced button still pages";
+    EXPECT_TRUE(first->getModel()->isEnabled());
+    second->runClickActions();
+    EXPECT_EQ(shown(d), 2);
+    EXPECT_FALSE(second->getModel()->isEnabled());
+    EXPECT_TRUE(first->getModel()->isEnabled()) << "no longer updated";
+    d->setNextButton(second);
+    d->setPreviousButton(second);
+    d->setPreviousButton(second);
+    second->runClickActions();
+    EXPECT_EQ(shown(d), 1) << "registered again, the button pages once";
+    screenPanel->Remove(d, false);
+    delete d;
+    first->runClickActions();  // the deck is gone: nothing happens
+}
+
 TEST_F(CUIFCardDeckTest, PopupCardShowsOverThePreviousCardAndClosingItGoesBack)
 {
     CUIFCardDeck* d = deck(2, 0, 2, 1);

@@ -14,7 +14,8 @@ const std::unordered_map<std::string_view, const CBitmapName*>& bitmapNameIndex(
 {
     static const auto* index = [] {
         auto* map = new std::unordered_map<std::string_view, const CBitmapName*>;
-        for (const auto& table : {serviceBitmaps(), setupBitmaps(), stitchRegulatorBitmaps()}) {
+        for (const auto& table : {serviceBitmaps(), setupBitmaps(), stitchRegulatorBitmaps(), mainWindowBitmaps(),
+                                   messageBoxBitmaps()}) {
             for (const CBitmapName& entry : table) map->emplace(entry.name, &entry);
         }
         return map;
@@ -44,6 +45,7 @@ std::size_t bitmapNameCount()
 UIF::CUIFLoadableBitmapProvider* getBitmap(const char* name)
 {
     const CBitmapName* entry = findBitmapName(name);
+    if (entry && entry->opaque) return UIF::CUIFLoadableBitmapProvider::getOrCreate(name);
     return getBitmap(name, entry ? entry->transparent : CTransparentColour{});
 }
 

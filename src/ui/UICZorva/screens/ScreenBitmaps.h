@@ -5,12 +5,14 @@
 // factory's placeholder).
 //
 // getBitmap also sets the provider's transparent colour: the NAME's own colour from the tables
-// below (white for every NAME but "MEMORYSTICK", red), or the colour a look names for that one
-// use (the log page's "STORE", red). The colour belongs to the shared provider, so the colour
-// set last before drawing holds for every widget that shows the NAME.
+// below (white for every NAME but "MEMORYSTICK", red, and "ANIMATION_54", none), or the
+// colour a look names for that one use (the log page's "STORE", red). The colour belongs to the
+// shared provider, so the colour set last before drawing holds for every widget that shows the
+// NAME.
 //
 // The tables are the vocabulary of the screens: the service screens' NAMEs, the setup
-// screens' NAMEs and the stitch-regulator screens' NAMEs; a look may only name these. The
+// screens' NAMEs, the stitch-regulator screens' NAMEs, the main UI windows' NAMEs and the
+// message box's NAMEs; a look may only name these. The
 // placeholder art (tools/MakePlaceholderPictures.py) draws one picture for each.
 #pragma once
 
@@ -32,15 +34,25 @@ struct CTransparentColour {
 };
 
 struct CBitmapName {
-    constexpr CBitmapName(const char* n, CTransparentColour colour = {}) : name(n), transparent(colour) {}
+    constexpr CBitmapName(const char* n, CTransparentColour colour = {}, bool ownColours = false)
+        : name(n), transparent(colour), opaque(ownColours)
+    {
+    }
     const char* name;
     CTransparentColour transparent;
+    // Drawn in all its colours: getBitmap sets no transparent colour ("ANIMATION_54").
+    bool opaque;
 };
 
 // One table per screen family.
 std::span<const CBitmapName> serviceBitmaps();
 std::span<const CBitmapName> setupBitmaps();
 std::span<const CBitmapName> stitchRegulatorBitmaps();
+// The main UI's windows (system mode, welcome, context help, bobbin-winder speed, maintenance,
+// exceptions, violated conditions).
+std::span<const CBitmapName> mainWindowBitmaps();
+// The message box's pages and frames.
+std::span<const CBitmapName> messageBoxBitmaps();
 
 // The NAME's entry in any table, or null.
 const CBitmapName* findBitmapName(std::string_view name);
@@ -49,7 +61,7 @@ bool isBitmapName(std::string_view name);
 std::size_t bitmapNameCount();
 
 // The shared provider of the NAME with the NAME's transparent colour (white for a NAME that no
-// table holds); not referenced for the caller.
+// table holds; none set for an opaque NAME); not referenced for the caller.
 UIF::CUIFLoadableBitmapProvider* getBitmap(const char* name);
 // The same with the colour given.
 UIF::CUIFLoadableBitmapProvider* getBitmap(const char* name, const CTransparentColour& transparent);

@@ -132,6 +132,9 @@ private:
                 if (UIF::IUIFActionCB* action = m_context.action(ref)) (w->*add)(action);
             }
         }
+        for (const CRef& ref : node.down) {
+            if (UIF::IUIFActionCB* action = m_context.action(ref)) w->addPosActionCB(action);
+        }
         if (node.card) w->setStepInt(*node.card);
         m_built.widgets[std::size_t(node.index)] = w;
         return widget;

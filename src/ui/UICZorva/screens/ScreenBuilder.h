@@ -10,7 +10,7 @@
 //   5. the switches (value-button step and modes, repeat mode, click on release, enable model,
 //      deck selection mode and its page model's maximum = minimum + cards - 1, deck paging,
 //      list scroll step, bar-graph flags, the touch marker);
-//   6. the click, show and hide actions, in the order written;
+//   6. the click, show, hide and pointer-down actions, in the order written;
 //   7. the card value;
 //   8. the children, each with these steps;
 //   9. the widget joins its parent: a card its deck (CUIFCardDeck::addCard, in card order), an

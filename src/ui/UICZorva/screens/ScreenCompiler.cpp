@@ -281,8 +281,9 @@ private:
                 node.help = std::string(value);
             } else if (key == "style" && !flag) {
                 node.style = std::string(value);
-            } else if ((key == "click" || key == "show" || key == "hide") && !flag) {
-                if (readRef(node, key, value, ref)) (key == "click" ? node.click : key == "show" ? node.show : node.hide).push_back(ref);
+            } else if ((key == "click" || key == "show" || key == "hide" || key == "down") && !flag) {
+                if (readRef(node, key, value, ref))
+                    (key == "click" ? node.click : key == "show" ? node.show : key == "hide" ? node.hide : node.down).push_back(ref);
             } else if (key == "card" && !flag) {
                 if (readNumber(node, key, value, number, true)) node.card = std::int32_t(number);
             } else if (key == "kitid" && !flag) {
@@ -380,7 +381,7 @@ private:
             problem(where, "a help topic is 'w' and four digits, not '" + node.help + "'");
         if (node.model) checkRef(*node.model, infoOf(node.kind).valueModel ? 'v' : 'm', node.index, "model");
         if (node.enable) checkRef(*node.enable, 'm', node.index, "enable");
-        for (const auto* list : {&node.click, &node.show, &node.hide}) {
+        for (const auto* list : {&node.click, &node.show, &node.hide, &node.down}) {
             for (const CRef& ref : *list) checkRef(ref, 'a', node.index, "action");
         }
         if (node.kind == CWidgetKind::Deck && (node.mode == 1 || node.mode == 2)) {
@@ -573,7 +574,7 @@ std::vector<std::string> validateScreen(const Description& description, bool wor
         const std::string prefix = name + ": " + node.name() + ": ";
         if (node.model) runWordChecks(*screen.vocabulary, *node.model, 'm', prefix, problems);
         if (node.enable) runWordChecks(*screen.vocabulary, *node.enable, 'm', prefix, problems);
-        for (const auto* list : {&node.click, &node.show, &node.hide}) {
+        for (const auto* list : {&node.click, &node.show, &node.hide, &node.down}) {
             for (const CRef& ref : *list) runWordChecks(*screen.vocabulary, ref, 'a', prefix, problems);
         }
     }

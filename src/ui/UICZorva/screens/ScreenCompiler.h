@@ -48,7 +48,7 @@ struct CCompiledNode {
     std::string lookUse;
     std::optional<CRef> model;
     std::optional<CRef> enable;
-    std::vector<CRef> click, show, hide;
+    std::vector<CRef> click, show, hide, down;
     std::string help;
     std::string style;
     bool status = false;

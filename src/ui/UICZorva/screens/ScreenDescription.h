@@ -27,6 +27,8 @@
 //                    becoming the current one), hide actions each time it is hidden: a page's
 //                    "press" actions are its show actions, its "release" actions its hide
 //                    actions. Click actions run only on buttons.
+//     down=A         an action run when the pointer goes down on the widget (of any kind; the
+//                    widget then takes the touches on it)
 //     card=N         the widget's card value (selection modes 1 and 2 of its deck)
 //     kitid=N        the kit id (bar-graph markers)
 //     status         forces the kit status 0x8000 (given anyway to widgets with children, decks,

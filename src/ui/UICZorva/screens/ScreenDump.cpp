@@ -130,6 +130,7 @@ private:
         if (!node.click.empty()) line += " click=[" + refList(node.click) + "]";
         if (!node.show.empty()) line += " show=[" + refList(node.show) + "]";
         if (!node.hide.empty()) line += " hide=[" + refList(node.hide) + "]";
+        if (!node.down.empty()) line += " down=[" + refList(node.down) + "]";
         const std::string wired = wiringOf(node);
         if (!wired.empty()) line += " wired=[" + wired + "]";
     }

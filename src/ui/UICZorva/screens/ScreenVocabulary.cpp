@@ -287,11 +287,8 @@ bool wireHistory(CBuildContext& context, const CRef& ref)
 
 bool wireAddClick(CBuildContext& context, const CRef& ref)
 {
-    UIF::CUIFWidget* target = context.findWidget(ref.args[0].text);
-    if (!target) return false;
-    context.setCurrent(nullptr, target);
-    IUIFActionCB* action = context.action(ref.args[1]);
-    context.setCurrent(nullptr, nullptr);
+    UIF::CUIFWidget* target = nullptr;
+    IUIFActionCB* action = actionForWidget(context, ref, target);
     if (!action) return false;
     target->addClickAction(action);
     return true;
@@ -437,6 +434,17 @@ bool CVocabulary::checkSignature(const CRef& ref, const char* signature, std::st
         ++index;
     }
     return true;
+}
+
+IUIFActionCB* actionForWidget(CBuildContext& context, const CRef& ref, UIF::CUIFWidget*& target)
+{
+    UIF::CUIFWidget* widget = context.findWidget(ref.args[0].text);
+    if (!widget) return nullptr;
+    context.setCurrent(nullptr, widget);
+    IUIFActionCB* action = context.action(ref.args[1]);
+    context.setCurrent(nullptr, nullptr);
+    if (action) target = widget;
+    return action;
 }
 
 }  // namespace UICZorva::screens

@@ -58,12 +58,17 @@
 
 namespace UIF {
 class CUIFPresentationModel;
+class CUIFWidget;
 class IUIFActionCB;
 }  // namespace UIF
 
 namespace UICZorva::screens {
 
 class CBuildContext;
+
+// For a wiring record (widget, action): the widget named first, and the action named second
+// made for that widget; null (and the target untouched) when either is missing.
+UIF::IUIFActionCB* actionForWidget(CBuildContext& context, const CRef& ref, UIF::CUIFWidget*& target);
 
 // A check of the arguments beyond their signature, when the descriptions are checked; an
 // empty answer accepts them.

@@ -106,6 +106,9 @@ TEST_F(ScreenBitmapsTest, GettersKeepTheTransparentColourOnTheSharedProvider)
     EXPECT_EQ(store->getTransparentColor(), 0xFFFFFFu);
     EXPECT_EQ(getBitmap("STORE", CTransparentColour{255, 0, 0}), store);
     EXPECT_EQ(store->getTransparentColor(), 0xFF0000u);
+    // The one picture of the main windows that is drawn in all its colours.
+    EXPECT_FALSE(getBitmap("ANIMATION_54")->isTransparent());
+    EXPECT_TRUE(getBitmap("ANIMATION_100")->isTransparent());
 }
 
 TEST(ScreenBitmapNames, TheTablesAndThePlaceholderArtHoldEveryName)
@@ -113,13 +116,19 @@ TEST(ScreenBitmapNames, TheTablesAndThePlaceholderArtHoldEveryName)
     EXPECT_EQ(serviceBitmaps().size(), 73u);
     EXPECT_EQ(setupBitmaps().size(), 210u);
     EXPECT_EQ(stitchRegulatorBitmaps().size(), 140u);
+    EXPECT_EQ(mainWindowBitmaps().size(), 72u);
+    EXPECT_EQ(messageBoxBitmaps().size(), 63u);
+    for (const CBitmapName& entry : messageBoxBitmaps()) {
+        EXPECT_EQ(entry.transparent.red + entry.transparent.green + entry.transparent.blue, 3 * 255) << entry.name;
+    }
     EXPECT_TRUE(isBitmapName("ICON_16_001_01NORMAL"));
     EXPECT_FALSE(isBitmapName("icon_16_001_01normal")) << "byte for byte";
     const std::filesystem::path source(QEL_SOURCE_DIR);
     const std::set<std::string> fixture = zipMembers(source / "tests/ui/UICZorva/screens/fixture/ui_graphics.zip");
     const std::set<std::string> shipped = zipMembers(std::filesystem::path(QEL_SHIPPED_DATA_DIR) / "ui_graphics.zip");
     std::size_t names = 0;
-    for (const auto& table : {serviceBitmaps(), setupBitmaps(), stitchRegulatorBitmaps()}) {
+    for (const auto& table : {serviceBitmaps(), setupBitmaps(), stitchRegulatorBitmaps(), mainWindowBitmaps(),
+                              messageBoxBitmaps()}) {
         for (const CBitmapName& entry : table) {
             const std::string member = std::string(entry.name) + ".png";
             EXPECT_TRUE(std::filesystem::exists(source / "data/ui_graphics.zip" / member)) << member;
@@ -128,7 +137,7 @@ TEST(ScreenBitmapNames, TheTablesAndThePlaceholderArtHoldEveryName)
             ++names;
         }
     }
-    EXPECT_EQ(bitmapNameCount(), 407u) << "distinct NAMEs of " << names;
+    EXPECT_EQ(bitmapNameCount(), 447u) << "distinct NAMEs of " << names;
 }
 
 TEST(ScreenDebugWord, NoShippedFileSetsIt)

@@ -89,6 +89,9 @@ TEST_F(ScreenGalleryTest, EveryKindAndLookFormOnPixelsAndInTheDump)
 {
     ASSERT_TRUE(content.build(&presentation, nullptr)) << testing::PrintToString(traces.texts("UICZorva"));
     settle();
+    // "release" clears style bit 0x0008 (click on press): that key clicks on release.
+    EXPECT_EQ(content.find("keyPressed")->Style() & 0x0008, 0);
+    EXPECT_NE(content.find("tileNormal")->Style() & 0x0008, 0);
     content.find("tileSelected")->getPresentationModel()->setSelected(true);
     content.find("tileDisabled")->getPresentationModel()->setEnabled(false);
     content.find("greyed")->getPresentationModel()->setEnabled(false);

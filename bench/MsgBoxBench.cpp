@@ -1,0 +1,133 @@
+// The message box's screen: building the whole tree of a number-entry box (all its pages) and
+// painting it once, against painting the same tree already built; and 1,000 boxes one after
+// the other, which must leave the small-object allocator and the heap where they were
+// ("growth" counters, in blocks and bytes).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "HeadlessKit.h"
+#include "BenchFramework.h"
+#include "BenchOwner.h"
+#include "OnThread.h"
+#include "messaging/MSGI/IMsgChannel.h"
+#include "framework/OSSI/CMemoryAccount.h"
+#include "ui/UICZorva/CUIWinMsgBox.h"
+#include "ui/UIF/CUIFDialog.h"
+
+namespace {
+
+using UICZorva::CUIWinMsgBox;
+
+// The framework with a display thread "UI" (boxes receive close requests there) and messaging,
+// made once for the program and kept (the runner may still finish its event after a run).
+class System : public BenchFramework {
+public:
+    static System& instance()
+    {
+        static System* system = new System;
+        return *system;
+    }
+
+    BenchOwner owner{"UI"};
+    std::unique_ptr<OnThread> ui;
+
+private:
+    System()
+    {
+        THM::CThreadMgr::instance().registerThreadOwner(&owner);
+        ui = std::make_unique<OnThread>(owner.getThread());
+        MSGI::IMsgChannel::startMessaging();
+    }
+};
+
+// The kit headless on a 480 x 272 screen.
+using Kit = HeadlessKit;
+
+// One box's tree built, put in its dialog on the display, painted, and taken down again.
+class OneBox {
+public:
+    explicit OneBox(Kit& kit) : m_kit(kit), m_box(6, "Enter the PIN", nullptr) {}
+    bool build()
+    {
+        PegThing* root = m_box.createContent();
+        if (root == nullptr) return false;
+        m_dialog = new UIF::CUIFDialog(root);
+        m_dialog->showIn(&m_kit.presentation);
+        return true;
+    }
+    void takeDown()
+    {
+        m_kit.presentation.Remove(m_dialog, false);
+        delete m_dialog;
+        m_dialog = nullptr;
+        m_kit.drain();
+    }
+    std::size_t widgets() const { return m_box.getBuilt().widgets.size(); }
+
+private:
+    Kit& m_kit;
+    CUIWinMsgBox m_box;
+    UIF::CUIFDialog* m_dialog = nullptr;
+};
+
+void BuildAndFirstPaintOfANumberBox(benchmark::State& state)
+{
+    System::instance().ui->run([&] {
+        Kit kit;
+        std::size_t widgets = 0;
+        for (auto _ : state) {
+            OneBox box(kit);
+            if (!box.build()) state.SkipWithError("not built");
+            kit.paint();
+            state.PauseTiming();
+            widgets = box.widgets();
+            box.takeDown();
+            state.ResumeTiming();
+        }
+        state.counters["widgets"] = double(widgets);
+    });
+}
+BENCHMARK(BuildAndFirstPaintOfANumberBox)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void PaintOfABuiltNumberBox(benchmark::State& state)
+{
+    System::instance().ui->run([&] {
+        Kit kit;
+        OneBox box(kit);
+        if (!box.build()) state.SkipWithError("not built");
+        kit.paint();
+        for (auto _ : state) kit.paint();
+        box.takeDown();
+    });
+}
+BENCHMARK(PaintOfABuiltNumberBox)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void ThousandBoxes(benchmark::State& state)
+{
+    System::instance().ui->run([&] {
+        Kit kit;
+        {
+            OneBox first(kit);
+            first.build();
+            kit.paint();
+            first.takeDown();
+        }
+        const std::size_t blocks = liveSmallObjects();
+        const std::uint32_t heap = OSSI::CMemoryAccount::global().getTotal();
+        for (auto _ : state) {
+            for (int n = 0; n < 1000; ++n) {
+                OneBox box(kit);
+                box.build();
+                kit.paint();
+                box.takeDown();
+            }
+        }
+        state.counters["growth_blocks"] = double(liveSmallObjects()) - double(blocks);
+        state.counters["growth_bytes"] = double(OSSI::CMemoryAccount::global().getTotal()) - double(heap);
+        if (liveSmallObjects() != blocks) state.SkipWithError("the small-object allocator grew");
+    });
+}
+BENCHMARK(ThousandBoxes)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,3 @@
+#include "ui/UICEby/TraceChannel.h"
+
+QEL_DEFINE_TRACE_CHANNEL(UICEby, "UICEby", TCSI::Level::Warning)

@@ -1,0 +1,306 @@
+#include "ui/UICSew/CUIWinSewTest.h"
+
+#include "parameters/PARI/CRwParamSet.h"
+#include "framework/THM/CThreadMgr.h"
+#include "platform/Registry.h"
+#include "messaging/MSBI/IMsgBus.h"
+#include "messaging/MSBI/IMsgBusMGR.h"
+#include "persistence/FSAI/CMemoryReader.h"
+#include "ui/UICI/IUIConfirmationCB.h"
+#include "ui/UICSew/CSewPatternControlStandIn.h"
+#include "ui/UICSew/CUICSewModelPresserFootWarning.h"
+#include "ui/UICSew/CUICSewModelStitchLength.h"
+#include "ui/UICSew/CUICSewModelStitchWidth.h"
+#include "ui/UICSew/CUICSewStitchSnapshotCombination.h"
+#include "ui/UICSew/ISewCombinationPosition.h"
+#include "ui/UIF/CUIFWidget.h"
+#include "ui/UICSew/CUICSewStitchSnapshotPattern.h"
+#include "ui/UICSew/CUICSewStitchView.h"
+#include "ui/UICSew/TraceChannel.h"
+#include "ui/UICZorva/screens/ScreenContent.h"
+#include "ui/UICZorva/screens/ScreenDescription.h"
+#include "ui/UICZorva/screens/ScreenVocabulary.h"
+#include "ui/UIF/CUIFLoadableBitmapProvider.h"
+
+namespace UICSew {
+
+namespace {
+
+using UICZorva::screens::CBuildContext;
+using UICZorva::screens::CRef;
+
+// A zigzag 3 mm wide and 5 mm long, then three straight 1 mm stitches twice; three rounds.
+MMU::CRcPtrConst<MSBI::CSewPatternStitches> builtInPattern()
+{
+    MMU::CRcPtr<MSBI::CSewSegmentStitches> zigzag(new MSBI::CSewSegmentStitches(0, 1));
+    const std::int32_t moves[][2] = {{0, 0}, {1500, 1000}, {-3000, 1000}, {3000, 1000}, {-3000, 1000}, {1500, 1000}};
+    for (const auto& m : moves) zigzag->addStitch(MSBI::CSewStitch{0, 1, 0, 0, m[0], m[1]});
+    MMU::CRcPtr<MSBI::CSewSegmentStitches> straight(new MSBI::CSewSegmentStitches(1, 2));
+    for (int i = 0; i < 3; ++i) straight->addStitch(MSBI::CSewStitch{0, 1, 0, 0, 0, 1000});
+    MMU::CRcPtr<MSBI::CSewPatternStitches> pattern(new MSBI::CSewPatternStitches(0, 3));
+    pattern->setParamSet(std::make_shared<PARI::CRwParamSet>());
+    pattern->addSegment(MMU::CRcPtrConst<MSBI::CSewSegmentStitches>(zigzag.get()));
+    pattern->addSegment(MMU::CRcPtrConst<MSBI::CSewSegmentStitches>(straight.get()));
+    return MMU::CRcPtrConst<MSBI::CSewPatternStitches>(pattern.get());
+}
+
+// Two patterns of a zigzag 3 mm wide and 1.5 mm long and two straight stitches, one behind the other.
+MMU::CRcPtrConst<MSBI::CSewCombinationStitches> builtInCombination()
+{
+    MMU::CRcPtr<MSBI::CSewCombinationStitches> combination(new MSBI::CSewCombinationStitches(0, 0));
+    for (std::uint16_t index = 0; index < 2; ++index) {
+        MMU::CRcPtr<MSBI::CSewSegmentStitches> zigzag(new MSBI::CSewSegmentStitches(0, 1));
+        const std::int32_t moves[][2] = {{0, 0}, {1500, 500}, {-3000, 500}, {1500, 500}};
+        for (const auto& m : moves) zigzag->addStitch(MSBI::CSewStitch{0, 1, 0, 0, m[0], m[1]});
+        MMU::CRcPtr<MSBI::CSewSegmentStitches> straight(new MSBI::CSewSegmentStitches(1, 1));
+        for (int i = 0; i < 2; ++i) straight->addStitch(MSBI::CSewStitch{0, 1, 0, 0, 0, 500});
+        MMU::CRcPtr<MSBI::CSewPatternStitches> pattern(new MSBI::CSewPatternStitches(index, 1));
+        pattern->setParamSet(std::make_shared<PARI::CRwParamSet>());
+        pattern->addSegment(MMU::CRcPtrConst<MSBI::CSewSegmentStitches>(zigzag.get()));
+        pattern->addSegment(MMU::CRcPtrConst<MSBI::CSewSegmentStitches>(straight.get()));
+        combination->addPattern(MMU::CRcPtrConst<MSBI::CSewPatternStitches>(pattern.get()));
+    }
+    return MMU::CRcPtrConst<MSBI::CSewCombinationStitches>(combination.get());
+}
+
+CUIWinSewTest* s_openTestWindow = nullptr;
+
+// Once the combination takes bus messages: the stand-in of the open window gets the built-in
+// entry to load.
+class CLoadWhenReady : public UICI::IUIConfirmationCB {
+public:
+    explicit CLoadWhenReady(CSewPatternControlStandIn* standIn) : m_standIn(standIn) {}
+    void onUIConfirmDone() override
+    {
+        if (s_openTestWindow != nullptr && s_openTestWindow->getStandIn() == m_standIn) {
+            MSBI::IMsgBusMGR* manager = MSBI::IMsgBusMGR::getInstance();
+            MSBI::IMsgBus* bus = manager == nullptr ? nullptr : manager->getMsgBus();
+            MMU::CRcPtr<FSAI::IReader> reader(new FSAI::CMemoryReader(CUIWinSewTest::builtInEntry()));
+            if (bus != nullptr) bus->send(new MSBI::CMsgSewLoadNewCombination(reader));
+        }
+        delete this;
+    }
+    void onUIConfirmFailed() override { delete this; }
+
+private:
+    CSewPatternControlStandIn* m_standIn;
+};
+
+bool standInEnabled()
+{
+    const std::optional<std::uint32_t> value =
+        host::currentUserRegistry().readValue32(CUIWinSewTest::kRegistryKey, CUIWinSewTest::kStandInValue);
+    return value && *value != 0 && MSBI::IMsgBusMGR::getInstance() != nullptr &&
+           MSBI::IMsgBusMGR::getInstance()->getMsgBus() != nullptr;
+}
+
+CUIWinSewTest* windowOf(CBuildContext& context)
+{
+    return dynamic_cast<CUIWinSewTest*>(context.getAdapter());
+}
+
+UIF::CUIFPresentationModel* makePattern(CBuildContext& context, const CRef&)
+{
+    CUIWinSewTest* window = windowOf(context);
+    return window ? window->getPattern() : nullptr;
+}
+
+UIF::IUIFActionCB* makeCapture(CBuildContext&, const CRef& ref)
+{
+    CUICSewStitchView* view = CUICSewStitchView::getOrCreate(ref.args[0].text.c_str());
+    return view ? view->createActionCaptureFocus() : nullptr;
+}
+
+UIF::IUIFActionCB* makeRelease(CBuildContext&, const CRef& ref)
+{
+    CUICSewStitchView* view = CUICSewStitchView::getOrCreate(ref.args[0].text.c_str());
+    return view ? view->createActionReleaseFocus() : nullptr;
+}
+
+UIF::CUIFPresentationModel* makeCombination(CBuildContext& context, const CRef&)
+{
+    CUIWinSewTest* window = windowOf(context);
+    return window ? window->getCombination() : nullptr;
+}
+
+UIF::CUIFPresentationModel* makeCounter(CBuildContext& context, const CRef&)
+{
+    CUIWinSewTest* window = windowOf(context);
+    return window && window->getCombination() ? window->getCombination()->getSimpleTextModel() : nullptr;
+}
+
+UIF::CUIFPresentationModel* makeLength(CBuildContext&, const CRef&)
+{
+    return CUICSewModelStitchLength::getInstance();
+}
+
+UIF::CUIFPresentationModel* makeWidth(CBuildContext&, const CRef&)
+{
+    return CUICSewModelStitchWidth::getInstance();
+}
+
+UIF::CUIFPresentationModel* makeFootWarning(CBuildContext& context, const CRef&)
+{
+    CUIWinSewTest* window = windowOf(context);
+    return window ? window->getFootWarning() : nullptr;
+}
+
+const UICZorva::screens::CVocabulary& sewTestWords()
+{
+    static const UICZorva::screens::CVocabulary words(&UICZorva::screens::CVocabulary::base(),
+                                                      {{"sewTestPattern", "", true, &makePattern},
+                                                       {"sewTestCombination", "", true, &makeCombination},
+                                                       {"sewTestCounter", "", true, &makeCounter},
+                                                       {"sewStitchLength", "", true, &makeLength},
+                                                       {"sewStitchWidth", "", true, &makeWidth},
+                                                       {"sewFootWarning", "", true, &makeFootWarning}},
+                                                      {{"captureView", "s", &makeCapture}, {"releaseView", "s", &makeRelease}});
+    return words;
+}
+
+constexpr UICZorva::screens::Node kNodes[] = {
+    {0, "root", "panel", 0, 0, 480, 272, "look=sewTestPage"},
+    {1, "pattern", "panel", 10, 10, 300, 252,
+     "look=sewTestView model=sewTestPattern style=EditorView show=captureView(EditorView) hide=releaseView(EditorView)"},
+    {1, "combination", "button", 320, 10, 150, 180, "look=sewTestView model=sewTestCombination"},
+    {1, "counter", "panel", 320, 196, 70, 30, "look=sewTestText model=sewTestCounter"},
+    {1, "footWarning", "panel", 400, 196, 70, 30, "look=sewTestText model=sewFootWarning"},
+    {1, "length", "panel", 320, 232, 70, 30, "look=sewTestText model=sewStitchLength"},
+    {1, "width", "panel", 400, 232, 70, 30, "look=sewTestText model=sewStitchWidth"},
+};
+constexpr UICZorva::screens::Segment kSegments[] = {{kNodes}};
+constexpr UICZorva::screens::LookDef kLooks[] = {
+    {"sewTestPage", "s0: frame 1, fill (20,40,60)"},
+    {"sewTestView", "s0: frame 2, fill (50,50,50), line (120,120,120), content (model) at C0/C0"},
+    {"sewTestText", "s0: frame 2, fill (230,230,230), line (120,120,120), value f1 (0,0,0) at C0/C0"},
+};
+
+const UICZorva::screens::CDescriptionRegistration kSewTestRegistration(&CUIWinSewTest::description);
+
+}  // namespace
+
+std::string CUIWinSewTest::builtInEntry()
+{
+    CSewPatternControlStandIn::CEntry entry;
+    MMU::CRcPtrConst<MSBI::CSewCombinationStitches> stitches = builtInCombination();
+    for (const MSBI::CSewPatternStitches* p = stitches->begin(); p != nullptr; p = stitches->nextPattern(p)) {
+        CSewPatternControlStandIn::CPatternText pattern;
+        pattern.repeat = p->getSecondValue();
+        for (const MSBI::CSewSegmentStitches* s = p->begin(); s != nullptr; s = p->nextSegment(s)) {
+            CSewPatternControlStandIn::CPatternText::CSegment segment{s->getFirstValue(), s->getSecondValue(), {}};
+            for (const MSBI::CSewStitch* t = s->begin(); t != nullptr; t = s->nextStitch(t)) segment.stitches.emplace_back(t->dx, t->dy);
+            pattern.segments.push_back(segment);
+        }
+        entry.patterns.push_back(pattern);
+    }
+    return CSewPatternControlStandIn::format(entry);
+}
+
+const UICZorva::screens::Description& CUIWinSewTest::description()
+{
+    static const UICZorva::screens::Description screen{"CUIWinSewTest", kSegments, kLooks, {}, &sewTestWords()};
+    return screen;
+}
+
+CUIWinSewTest::CUIWinSewTest() = default;
+
+CUIWinSewTest::~CUIWinSewTest()
+{
+    close();
+    m_content.reset();
+    if (m_combination != nullptr) {
+        m_combination->deinitialize(nullptr);
+        m_combination->terminate();
+        m_combination = nullptr;
+    }
+    if (m_footWarning != nullptr) m_footWarning->terminate();
+    m_standInLoads.reset();
+    if (m_standIn) m_standIn->unsubscribe();
+}
+
+bool CUIWinSewTest::isEnabled()
+{
+    const std::optional<std::uint32_t> value = host::currentUserRegistry().readValue32(kRegistryKey, kRegistryValue);
+    return value && *value != 0;
+}
+
+void CUIWinSewTest::openIfEnabled(PegThing* parent)
+{
+    if (!isEnabled() || !parent) return;
+    if (!s_openTestWindow) s_openTestWindow = new CUIWinSewTest;
+    s_openTestWindow->build(parent);
+}
+
+void CUIWinSewTest::closeOpen()
+{
+    delete s_openTestWindow;
+    s_openTestWindow = nullptr;
+}
+
+CUIWinSewTest* CUIWinSewTest::getOpen()
+{
+    return s_openTestWindow;
+}
+
+bool CUIWinSewTest::isShown() const
+{
+    return m_content && m_content->getRoot() != nullptr;
+}
+
+void CUIWinSewTest::build(PegThing* parent)
+{
+    if (!parent || isShown()) return;
+    if (!m_position) m_position = std::make_unique<CSewPositionRecord>();
+    if (m_pattern.isNull()) m_pattern = new CUICSewStitchSnapshotPattern(m_position.get(), builtInPattern());
+    if (m_combination == nullptr) {
+        m_combination = new CUICSewStitchSnapshotCombination;
+        m_combination->create();
+        m_combination->startOnThread(THM::CThreadMgr::instance().getCurrentWorkingThread());
+        if (standInEnabled()) {
+            m_standIn = std::make_unique<CSewPatternControlStandIn>();
+            m_standIn->subscribe(5);
+            m_standInLoads = std::make_unique<CSewPatternControlStandIn::CLoadReceiver>(m_standIn.get());
+            m_combination->initialize(UICI::CUIConfirmationTokenPtr(new UICI::CUIConfirmationToken(new CLoadWhenReady(m_standIn.get()))));
+            QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "CUIWinSewTest: stand-in on the bus");
+        } else {
+            m_combination->initialize(nullptr);
+            m_combination->updateStitchData(builtInCombination(), true);
+        }
+    }
+    if (m_footWarning == nullptr) {
+        m_parameters = std::make_unique<UICI::CUIParameters>();
+        m_footWarning = new CUICSewModelPresserFootWarning(m_parameters.get());
+        m_footWarning->create();
+    }
+    for (const std::int32_t type : {31, 32, 35, 44}) {
+        const std::string name = "patterntype_" + std::to_string(type);
+        MMU::CRcPtr<UICI::IUIAction> action(CUICSewStitchSnapshot::createSetPatternTypeIconAction(
+            type, new UIF::CUIFLoadableBitmapProvider(name.c_str())));
+        action->execute(0.0f);
+    }
+    CUICSewStitchView* view = CUICSewStitchView::getOrCreate("EditorView");
+    view->setSnapshot(m_pattern.get());
+    view->mappingMode = 5;
+    view->getMapping().setScale(16, 1000);
+    view->yOffset = 40;
+    view->gridColor = UIF::CUIFColor(90, 90, 90);
+    view->lineColor = UIF::CUIFColor(250, 250, 250);
+    view->lineWidth = 2;
+    view->marker = true;
+    if (!m_content) m_content = std::make_unique<UICZorva::screens::CScreenContent>(description());
+    if (m_content->build(parent, this)) {
+        if (UIF::CUIFWidget* view = m_content->find("combination")) {
+            view->Style(view->Style() | CUICSewStitchSnapshot::STYLE_SEWING_VIEW);
+            view->setStep(20.0f);
+            view->addPosAction(m_combination->createSelectPatternAction());
+        }
+        QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "CUIWinSewTest: screen built");
+    }
+}
+
+void CUIWinSewTest::close()
+{
+    if (m_content) m_content->release();
+}
+
+}  // namespace UICSew

@@ -1,0 +1,182 @@
+// The running program on the shipped data, in sewing without the sensor foot: a PC tool raises
+// the lubrication reminder by a script, finds the card of the unit test's golden picture in a
+// snapshot and taps OK, after which 254 is announced 0; it switches the bobbin winder on and
+// taps plus twice, 5 each; it asks for run mode 5 and taps the three crosses, after which 273 is
+// announced true. With two profiles in the data, choosing the second over the link gives its
+// stitch density.
+#include "support/BuildPaths.h"
+#include <gtest/gtest.h>
+
+#include "ui/UICUtil/DisplaySnapshot.h"
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "../../machine/ShaftScripts.h"
+#include "commands/CommandTesting.h"
+#include "messaging/ShippedQel.h"
+#include "support/GoldenImage.h"
+#include "support/QelProcess.h"
+#include "support/SensorFootTesting.h"
+
+namespace qel_model_windows {
+
+using namespace std::chrono_literals;
+using namespace command_testing;
+
+class QelModelWindowsTest : public testing::Test, protected spd_testing::ShippedQel {
+protected:
+    // Whether the rectangle of the snapshot equals the same rectangle of the golden picture.
+    static bool regionMatches(const std::string& pixels, const std::string& golden, int left, int top, int width, int height)
+    {
+        static std::map<std::string, std::vector<COLORVAL>> goldens;
+        std::vector<COLORVAL>& expected = goldens[golden];
+        if (expected.empty()) {
+            PegPngConvert converter;
+            PegBitmap* bitmap = testing_support::decodeWith(
+                testing_support::readBytes(testing_support::goldenFile("ui/UICZorva", golden)), converter);
+            if (bitmap == nullptr || bitmap->wWidth != 480) return false;
+            expected.assign(bitmap->Pixels32(), bitmap->Pixels32() + std::size_t(bitmap->wWidth) * bitmap->wHeight);
+        }
+        for (int y = top; y < top + height; ++y) {
+            for (int x = left; x < left + width; ++x) {
+                if (display_snapshot::pixel(pixels, x, y) != (expected[std::size_t(y) * 480 + x] & PegRGBMask)) return false;
+            }
+        }
+        return true;
+    }
+    bool shows(const std::string& golden, int left, int top, int width, int height, std::chrono::seconds within = 30s)
+    {
+        const auto until = std::chrono::steady_clock::now() + within;
+        while (std::chrono::steady_clock::now() < until) {
+            const std::optional<std::string> pixels = display_snapshot::snapshot(client);
+            if (pixels && regionMatches(*pixels, golden, left, top, width, height)) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+    // Whether the point of the snapshot turns black within the time.
+    bool blackAt(int x, int y, std::chrono::seconds within = 30s)
+    {
+        const auto until = std::chrono::steady_clock::now() + within;
+        while (std::chrono::steady_clock::now() < until) {
+            const std::optional<std::string> pixels = display_snapshot::snapshot(client);
+            if (pixels && display_snapshot::pixel(*pixels, x, y) == 0) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+    // Changes a parameter by a script of the PC tool (VARIANT_TYPE 1 bool, 2 long).
+    bool change(const std::string& name, int type, const std::string& value)
+    {
+        const std::string command = element("CCmdPARChangeParameter", attribute("ParamName", text(name)) +
+                                                                          "<ParamValue TYPE=\"VARIANT\"><VARIANT_TYPE>" +
+                                                                          std::to_string(type) + "</VARIANT_TYPE><VARIANT_VALUE>" +
+                                                                          value + "</VARIANT_VALUE></ParamValue>");
+        if (!client.sendMessage(2, shaft_scripts::request(script({command})))) return false;
+        return shaft_scripts::succeeded(client.readMessageOf(2, 30s).value_or(""));
+    }
+    // Waits until the output holds the line more often than it did.
+    bool announcedAgain(const std::string& line, std::size_t before, std::chrono::seconds within = 30s)
+    {
+        const auto until = std::chrono::steady_clock::now() + within;
+        while (std::chrono::steady_clock::now() < until) {
+            if (testing_support::occurrences(qel->output(), line) > before) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+    std::size_t count(const std::string& line) { return testing_support::occurrences(qel->output(), line); }
+};
+
+}  // namespace qel_model_windows
+
+using qel_model_windows::QelModelWindowsTest;
+using namespace std::chrono_literals;
+
+TEST_F(QelModelWindowsTest, TheLubricationCardTheBobbinWindowAndTheCalibrationWorkOverTheLink)
+{
+    ASSERT_TRUE(testing_support::withoutSensorFoot(registryFile));
+    ASSERT_NO_FATAL_FAILURE(start({"--trace", "CMsgPARParameterChanged=4,UUIWin32=4"}));
+    testing_support::QelProcess& program = *qel;
+    ASSERT_TRUE(client.awaitAnnounced({2}, false, 60s)) << program.output();
+    ASSERT_TRUE(client.awaitAnnounced({85}, true, 60s)) << program.output();
+    ASSERT_TRUE(program.waitForOutput("mode Sewing::Default", 60s)) << program.output();
+
+    // The lubrication card: its buttons as in the unit test's golden; OK sets 254 back to 0.
+    const std::string lubricated = "QEL_STITCHES_OVER_LUBRICATION=0 ";
+    const std::size_t before = count(lubricated);
+    ASSERT_TRUE(change("QEL_STITCHES_OVER_LUBRICATION", 2, "1 ")) << program.output();
+    ASSERT_TRUE(shows("maintenance-lubrication", 316, 220, 164, 52)) << program.output();
+    ASSERT_TRUE(display_snapshot::touch(client, 433, 246));
+    EXPECT_TRUE(announcedAgain(lubricated, before)) << program.output();
+
+    // The bobbin winder: plus twice, 5 each, from the shipped 600.
+    ASSERT_TRUE(change("QEL_BOBBIN_WINDER_IS_ACTIVATED", 1, "1")) << program.output();
+    ASSERT_TRUE(shows("bobbin-winder-speed", 140, 125, 8, 8)) << program.output();
+    ASSERT_TRUE(display_snapshot::touch(client, 159, 142));
+    ASSERT_TRUE(announcedAgain("QEL_BOBBIN_WINDER_SPEED=605 ", 0)) << program.output();
+    ASSERT_TRUE(display_snapshot::touch(client, 159, 142));
+    EXPECT_TRUE(announcedAgain("QEL_BOBBIN_WINDER_SPEED=610 ", 0)) << program.output();
+    ASSERT_TRUE(change("QEL_BOBBIN_WINDER_IS_ACTIVATED", 1, "0")) << program.output();
+
+    // Run mode 5: three taps on the crosses record the calibration.
+    ASSERT_TRUE(client.sendMessage(3, "<CMsgMACChangeSystemMode ID=\"0 \" VERSION=\"0 \"><RunMode>5</RunMode><SubMode>0</SubMode>"
+                                      "</CMsgMACChangeSystemMode>"));
+    const std::pair<int, int> crosses[] = {{40, 40}, {439, 135}, {239, 231}};
+    ASSERT_TRUE(blackAt(40, 40)) << program.output();
+    const std::size_t beeps = count("CAudioOutputDriver: sound");
+    for (const auto& [x, y] : crosses) {
+        ASSERT_TRUE(blackAt(x, y)) << x << ", " << y << program.output();
+        ASSERT_TRUE(display_snapshot::touch(client, x, y));
+    }
+    EXPECT_TRUE(announcedAgain("CAudioOutputDriver: sound", beeps + 2)) << "a beep for each point" << program.output();
+    EXPECT_TRUE(announcedAgain("SRC_CALIBRATION_PDC_DONE=1 ", 0)) << program.output();
+
+    EXPECT_EQ(testing_support::errorsBesidesTheSensorFoot(program.output()), "");
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(20s), 0) << program.output() << program.errors();
+}
+
+namespace qel_model_windows {
+
+// Two profiles in the copy of the shipped data: "Standard" and "Fine" with a stitch density of 12.
+void withTwoProfiles(const std::filesystem::path& data)
+{
+    const std::filesystem::path file = data / "UICZorva1.xml";
+    std::stringstream text;
+    text << std::ifstream(file).rdbuf();
+    std::string xml = text.str();
+    for (const auto& [one, two] : {std::pair<std::string, std::string>{"<Def SIZE=\"1\">\"Standard\"</Def>",
+                                                                      "<Def SIZE=\"2\">\"Standard\" \"Fine\"</Def>"},
+                                  {"<Def SIZE=\"1\">10 </Def>", "<Def SIZE=\"2\">10 12 </Def>"},
+                                  {"<Def SIZE=\"1\">300 </Def>", "<Def SIZE=\"2\">300 350 </Def>"},
+                                  {"<Def SIZE=\"1\">1200 </Def>", "<Def SIZE=\"2\">1200 900 </Def>"},
+                                  {"<Def SIZE=\"1\">3.0</Def>", "<Def SIZE=\"2\">3.0 4.5</Def>"}}) {
+        const std::size_t at = xml.find(one);
+        ASSERT_NE(at, std::string::npos) << one;
+        xml.replace(at, one.size(), two);
+    }
+    std::ofstream(file, std::ios::binary) << xml;
+}
+
+}  // namespace qel_model_windows
+
+TEST_F(QelModelWindowsTest, ChoosingTheSecondProfileOverTheLinkAppliesItsStitchDensity)
+{
+    ASSERT_NO_FATAL_FAILURE(start({"--trace", "CMsgPARParameterChanged=4"}, &qel_model_windows::withTwoProfiles));
+    testing_support::QelProcess& program = *qel;
+    ASSERT_TRUE(client.awaitAnnounced({2}, false, 60s)) << program.output();
+    ASSERT_TRUE(program.waitForOutput("mode StitchRegulator::", 60s)) << program.output();
+    ASSERT_TRUE(program.waitForOutput("QEL_PROFILE_NAMES=\"Standard\"\"Fine\"", 10s)) << program.output();
+    ASSERT_TRUE(announcedAgain("KMT_SPI=10 ", 0)) << program.output();
+    ASSERT_TRUE(change("QEL_PROFILE_IDX", 2, "1 ")) << program.output();
+    EXPECT_TRUE(announcedAgain("KMT_SPI=12 ", 0)) << program.output();
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(20s), 0) << program.output() << program.errors();
+}
