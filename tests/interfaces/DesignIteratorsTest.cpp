@@ -3,6 +3,7 @@
 // the last holder destroys the iterator once. Without an engine, the engine is null.
 #include <gtest/gtest.h>
 
+#include "interfaces/HGD/HoopGeometry.h"
 #include "interfaces/UEPI/Designs.h"
 #include "interfaces/UEPI/IUepMGR.h"
 #include "interfaces/UEPI/StitchIterators.h"
@@ -46,12 +47,8 @@ private:
 class CStopLayers : public CListIterator<UEPI::IStopLayerIterator, UEPI::IStopLayer> {
 public:
     using CListIterator::CListIterator;
-    bool fillList(std::vector<UEPI::IStopLayer*>& list, std::int32_t) override
-    {
-        list = m_items;
-        return true;
-    }
-    UEPI::IStopLayer* getCurrent() override { return m_cursor < m_items.size() ? m_items[m_cursor] : nullptr; }
+    bool agrees(std::vector<std::int32_t>& items, bool value) override { return items.empty() && value; }
+    UEPI::IStopLayer* getFirst() override { return m_items.empty() ? nullptr : m_items.front(); }
 };
 
 class CDesigns : public CListIterator<UEPI::IDesignIterator, UEPI::IDesign> {
@@ -66,7 +63,8 @@ public:
     void clear() override {}
     void getBoundingRect(HGD::CRect&, std::int32_t) override {}
     void getStitches(UEPI::CIteratorAccess<UEPI::IStitchIterator*>&) override {}
-    std::int32_t getId() override { return 0; }
+    void setStitchLength(HGD::CScale) override {}
+    std::int32_t getId(std::int32_t) override { return 0; }
     std::string getName() override { return "combination"; }
     UEPI::IDesignSettings* getSettings() override { return nullptr; }
     void getStopLayers(UEPI::CIteratorAccess<UEPI::IStopLayerIterator*>& layers) override
@@ -75,14 +73,16 @@ public:
     }
     void prepareToolLayer() override {}
     void setName(const std::string&) override {}
+    void applyTransform(const UICEby::CUICEbyAffineTransform&) override {}
     UEPI::IDesign* addStitches(UEPI::CIteratorAccess<UEPI::IStitchIterator*>, std::int32_t) override { return this; }
     void getParameter(CParameterPtr&) override {}
     void getDesigns(UEPI::CIteratorAccess<UEPI::IDesignIterator*>& designs) override
     {
         designs.reset(new CDesigns({this}, m_destroyed));
     }
-    UEPI::IDesign* load(FSAI::IReader&, PCC::CCatalogEntry&, std::int32_t) override { return nullptr; }
-    UEPI::IDesign* loadLettering(FSAI::IReader&, PCC::CCatalogEntry&, std::int32_t) override { return nullptr; }
+    UEPI::IDesign* load(FSAI::IReader&, const PCC::CCatalogNode*, std::int32_t) override { return nullptr; }
+    UEPI::IDesign* loadLettering(FSAI::IReader&, const PCC::CCatalogNode*, std::int32_t) override { return nullptr; }
+    bool joinDesigns(std::int32_t) override { return false; }
 
 private:
     int& m_destroyed;
@@ -174,9 +174,11 @@ TEST(DesignIteratorsTest, TheCombinationIsADesignAndHandsOutCountedIteratorsOfDe
         asDesign.getStopLayers(layers);
         ASSERT_NE(layers.get(), nullptr);
         EXPECT_EQ(layers.get()->getCount(), 2);
-        std::vector<UEPI::IStopLayer*> list;
-        EXPECT_TRUE(layers.get()->fillList(list, 1));
-        EXPECT_EQ(list.size(), 2u);
+        std::vector<std::int32_t> items;
+        EXPECT_TRUE(layers.get()->agrees(items, true));
+        EXPECT_EQ(layers.get()->getFirst(), nullptr);
+        EXPECT_EQ(layers.get()->next(), nullptr);
+        EXPECT_EQ(layers.get()->getCount(), 2);
         UEPI::CIteratorAccess<UEPI::IStopLayerIterator*> copy(layers);
         EXPECT_EQ(layers.get()->getRefCount(), 2);
 

@@ -2,6 +2,7 @@
 
 namespace UEPI {
 
+IRecalculation::~IRecalculation() = default;
 IDesignSettings::~IDesignSettings() = default;
 IDesign::~IDesign() = default;
 IDesignSet::~IDesignSet() = default;

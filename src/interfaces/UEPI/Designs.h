@@ -20,16 +20,20 @@ class IReader;
 }
 namespace HGD {
 class CRect;
+struct CScale;
 }
 namespace PARI {
 class CParameter;
 class IParameterSet;
 }
 namespace PCC {
-class CCatalogEntry;
+class CCatalogNode;
 }
 namespace SERI {
 class IInputStreamer;
+}
+namespace UICEby {
+class CUICEbyAffineTransform;
 }
 
 namespace UEPI {
@@ -37,6 +41,14 @@ namespace UEPI {
 class IDesignIterator;
 class IStopLayer;
 class IStopLayerIterator;
+class IUepProgressCB;
+
+// A running recalculation of the stitches.
+class IRecalculation {
+public:
+    virtual ~IRecalculation();
+    virtual void cancel() = 0;
+};
 
 // The settings of a design that has them (a lettering design).
 class IDesignSettings {
@@ -60,9 +72,12 @@ public:
     virtual void getBoundingRect(HGD::CRect& rect, std::int32_t flag) = 0;
     // The stitches in stitching order; on the combination, those of every design.
     virtual void getStitches(CIteratorAccess<IStitchIterator*>& stitches) = 0;
-    virtual void reserved4() {}
-    // The design's identifier within the combination.
-    virtual std::int32_t getId() = 0;
+    // Takes the stitch-length record (length in mm, enabled, factor, a fourth value).
+    virtual void setStitchLength(HGD::CScale record) = 0;
+    // The design's number within the combination for the value given (0 normally); the
+    // number that clone, remove and join take.
+    virtual std::int32_t getId(std::int32_t value) = 0;
+    // Empty when the design has no name.
     virtual std::string getName() = 0;
     virtual void reserved7() {}
     // The design's settings, or null when it has none.
@@ -70,21 +85,23 @@ public:
     // The stop layers in stitching order; on the combination, those of every design, and
     // stitch indices count across them in this order.
     virtual void getStopLayers(CIteratorAccess<IStopLayerIterator*>& layers) = 0;
-    virtual void reserved10() {}
-    virtual void reserved11() {}
+    // Combination: a value whose low byte tells whether the stitches must be recalculated.
+    virtual std::int32_t getState() { return 0; }
+    // Combination: starts recalculating the stitches, telling the progress; the job, or null.
+    virtual IRecalculation* recalculate(IUepProgressCB*) { return nullptr; }
     // Combination: joins every design into one; callers pass 1. True when done.
     virtual bool joinAll(std::int32_t) { return false; }
     // Called on each design whose first stop layer is a tool layer (paint, punch, stone).
     virtual void prepareToolLayer() = 0;
     virtual void setName(const std::string& name) = 0;
-    virtual void reserved15() {}
+    // Maps every stitch of the design through the transform.
+    virtual void applyTransform(const UICEby::CUICEbyAffineTransform& transform) = 0;
     // Adds the stitches (callers pass -1 as value); on the combination, answers the new
     // design that holds them.
     virtual IDesign* addStitches(CIteratorAccess<IStitchIterator*> stitches, std::int32_t value) = 0;
-    // Combination: adds a copy of the design with that identifier (callers pass 0 as value);
-    // the copy, or null.
-    virtual IDesign* cloneDesign(std::int32_t, std::int32_t) { return nullptr; }
-    // Combination: removes the design with that identifier.
+    // Combination: adds a copy of the design with that number; the copy, or null.
+    virtual IDesign* cloneDesign(std::int32_t) { return nullptr; }
+    // Combination: removes (and deletes) the design with that number.
     virtual void removeDesign(std::int32_t) {}
     // The counted parameter that is stored with the design's pattern and preview.
     virtual void getParameter(CParameterPtr& parameter) = 0;
@@ -98,8 +115,9 @@ public:
     virtual IStopLayer* getStopLayer(std::uint16_t) { return nullptr; }
     // Combination: restores a design from an opened object input and a parameter set.
     virtual IDesign* restoreDesign(SERI::IInputStreamer&, PARI::IParameterSet&) { return nullptr; }
-    // Loads a design file; the loaded design, or null on failure.
-    virtual IDesign* load(FSAI::IReader& reader, PCC::CCatalogEntry& entry, std::int32_t flag) = 0;
+    // Loads a design file with its catalogue node (or null); the loaded design, or null on
+    // failure.
+    virtual IDesign* load(FSAI::IReader& reader, const PCC::CCatalogNode* node, std::int32_t flag) = 0;
 };
 
 // The combination of designs: every design operation, over all of them.
@@ -108,7 +126,10 @@ public:
     ~IDesignSet() override;
     virtual void reserved27() {}
     // Loads a lettering file like load; the loaded design, whose settings take its text.
-    virtual IDesign* loadLettering(FSAI::IReader& reader, PCC::CCatalogEntry& entry, std::int32_t flag) = 0;
+    virtual IDesign* loadLettering(FSAI::IReader& reader, const PCC::CCatalogNode* node, std::int32_t flag) = 0;
+    // Joins two designs by the number that the first gives for the second's (getId); true
+    // when done.
+    virtual bool joinDesigns(std::int32_t number) = 0;
 };
 
 class IStopLayerThread {
@@ -117,13 +138,15 @@ public:
     virtual std::uint8_t getBlue() = 0;
     virtual std::uint8_t getGreen() = 0;
     virtual std::uint8_t getRed() = 0;
-    virtual std::string getName() = 0;
+    virtual std::string getBrand() = 0;
     virtual std::string getCode() = 0;
     // Holds markers such as "<paint", "<punch", "<stone" or "SS10".
     virtual std::string getDescription() = 0;
     virtual void setBlue(std::uint8_t value) = 0;
     virtual void setGreen(std::uint8_t value) = 0;
     virtual void setRed(std::uint8_t value) = 0;
+    virtual void setBrand(const std::string& brand) = 0;
+    virtual void setCode(const std::string& code) = 0;
 };
 
 class IStopLayer {
@@ -144,12 +167,12 @@ public:
 
 class IStopLayerIterator : public IRCIterator {
 public:
-    // Fills the list (callers pass 1 as value); whether it could.
-    virtual bool fillList(std::vector<IStopLayer*>& list, std::int32_t value) = 0;
-    // The stop layer at the cursor, the first one for a new iterator.
-    virtual IStopLayer* getCurrent() = 0;
+    // Whether the stop layers may be combined, asked with an empty list and true.
+    virtual bool agrees(std::vector<std::int32_t>& items, bool value) = 0;
     // The next stop layer; null at the end.
     virtual IStopLayer* next() = 0;
+    // The first stop layer, or null.
+    virtual IStopLayer* getFirst() = 0;
 };
 
 }  // namespace UEPI

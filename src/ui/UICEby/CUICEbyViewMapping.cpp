@@ -1,0 +1,181 @@
+#include "ui/UICEby/CUICEbyViewMapping.h"
+
+#include <cmath>
+
+#include "ui/UICEby/CUICEbyExtent.h"
+
+namespace UICEby {
+
+namespace {
+
+// 32-bit arithmetic that wraps instead of overflowing.
+std::int32_t wrapMul(std::int32_t a, std::int32_t b)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
+}
+std::int32_t wrapSub(std::int32_t a, std::int32_t b)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
+std::int32_t wrapAdd(std::int32_t a, std::int32_t b)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+// Truncating toward zero; the one quotient that overflows wraps.
+std::int32_t truncDiv(std::int32_t a, std::int32_t b)
+{
+    if (b == -1) return wrapSub(0, a);
+    return a / b;
+}
+std::int32_t spanOf(std::int32_t value) { return value < 1 ? 1 : value; }
+
+void rotatedToScreen(const CUICEbyViewMapping& m, std::int32_t& x, std::int32_t& y)
+{
+    std::int32_t u = wrapSub(m.modelTop, y);
+    std::int32_t v = x;
+    m.linearToScreen(u, v);
+    x = u;
+    y = v;
+}
+
+void rotatedToModel(const CUICEbyViewMapping& m, std::int32_t& x, std::int32_t& y)
+{
+    std::int32_t u = x;
+    std::int32_t v = y;
+    m.linearToModel(u, v);
+    x = v;
+    y = wrapSub(m.modelTop, u);
+}
+
+void perspectiveToScreen(const CUICEbyViewMapping& m, std::int32_t& x, std::int32_t& y)
+{
+    const std::int32_t h = spanOf(wrapSub(m.modelTop, m.modelBottom));
+    const std::int32_t d = wrapSub(y, m.modelBottom);
+    const float k = 1.0F - static_cast<float>(d) * 0.3F / static_cast<float>(h);
+    const std::int32_t y1 = wrapAdd(static_cast<std::int32_t>(std::trunc(static_cast<float>(d) * k * 1.4285715F)), m.modelBottom);
+    const float f = static_cast<float>(wrapSub(m.modelTop, y1)) * 0.5F / static_cast<float>(h) + 1.0F;
+    const std::int32_t sx = static_cast<std::int32_t>(std::trunc(static_cast<float>(m.screenSpanX) * f));
+    const std::int32_t sy = m.screenSpanY;
+    x = wrapAdd(truncDiv(wrapMul(wrapSub(x, m.modelCenterX), sx), m.modelSpanX), m.screenCenterX);
+    y = wrapAdd(truncDiv(wrapMul(wrapSub(m.modelCenterY, y1), sy), m.modelSpanY), m.screenCenterY);
+}
+
+}  // namespace
+
+void CUICEbyViewMapping::reset()
+{
+    modelBottom = modelLeft = modelRight = modelTop = 0;
+    screenSpanX = screenSpanY = 1;
+    screenCenterX = screenCenterY = 0;
+    modelSpanX = modelSpanY = 1;
+    modelCenterX = modelCenterY = 0;
+    toModelStep = nullptr;
+    toScreenStep = nullptr;
+}
+
+void CUICEbyViewMapping::linearToScreen(std::int32_t& x, std::int32_t& y) const
+{
+    x = wrapAdd(truncDiv(wrapMul(wrapSub(x, modelCenterX), screenSpanX), modelSpanX), screenCenterX);
+    y = wrapAdd(truncDiv(wrapMul(wrapSub(modelCenterY, y), screenSpanY), modelSpanY), screenCenterY);
+}
+
+void CUICEbyViewMapping::linearToModel(std::int32_t& x, std::int32_t& y) const
+{
+    x = wrapAdd(truncDiv(wrapMul(wrapSub(x, screenCenterX), modelSpanX), screenSpanX), modelCenterX);
+    y = wrapAdd(truncDiv(wrapMul(wrapSub(screenCenterY, y), modelSpanY), screenSpanY), modelCenterY);
+}
+
+void CUICEbyViewMapping::toScreen(std::int32_t& x, std::int32_t& y) const
+{
+    if (toScreenStep != nullptr) {
+        toScreenStep(*this, x, y);
+        return;
+    }
+    linearToScreen(x, y);
+}
+
+void CUICEbyViewMapping::toModel(std::int32_t& x, std::int32_t& y) const
+{
+    if (toModelStep != nullptr) {
+        toModelStep(*this, x, y);
+        return;
+    }
+    linearToModel(x, y);
+}
+
+void CUICEbyViewMapping::fit(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom, std::int32_t sLeft,
+                             std::int32_t sTop, std::int32_t sRight, std::int32_t sBottom, bool keepAspect)
+{
+    const std::int32_t w1 = spanOf(wrapAdd(wrapSub(right, left), 1));
+    const std::int32_t h1 = spanOf(wrapAdd(wrapSub(top, bottom), 1));
+    const std::int32_t w2 = spanOf(wrapAdd(wrapSub(sRight, sLeft), 1));
+    const std::int32_t h2 = spanOf(wrapAdd(wrapSub(sBottom, sTop), 1));
+    if (keepAspect) {
+        const bool widthDecides = static_cast<double>(h1) / h2 < static_cast<double>(w1) / w2;
+        const std::int32_t n = spanOf(widthDecides ? w2 : h2);
+        const std::int32_t m = spanOf(widthDecides ? w1 : h1);
+        screenSpanX = screenSpanY = n;
+        modelSpanX = modelSpanY = m;
+    } else {
+        screenSpanX = w2;
+        screenSpanY = h2;
+        modelSpanX = w1;
+        modelSpanY = h1;
+    }
+    screenCenterX = wrapAdd(sLeft, sRight) / 2;
+    screenCenterY = wrapAdd(sTop, sBottom) / 2;
+    modelCenterX = wrapAdd(left, right) / 2;
+    modelCenterY = wrapAdd(top, bottom) / 2;
+}
+
+void CUICEbyViewMapping::fit(const CUICEbyExtent& extent, std::int32_t sLeft, std::int32_t sTop, std::int32_t sRight,
+                             std::int32_t sBottom, bool keepAspect)
+{
+    fit(extent.left, extent.maxY, extent.right, extent.minY, sLeft, sTop, sRight, sBottom, keepAspect);
+}
+
+void CUICEbyViewMapping::fitRotated(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom, std::int32_t sLeft,
+                                    std::int32_t sTop, std::int32_t sRight, std::int32_t sBottom, bool keepAspect)
+{
+    modelLeft = left;
+    modelRight = right;
+    modelTop = top;
+    modelBottom = bottom;
+    const std::int32_t w1 = spanOf(wrapAdd(wrapSub(right, left), 1));
+    const std::int32_t h1 = spanOf(wrapAdd(wrapSub(top, bottom), 1));
+    const std::int32_t w2 = spanOf(wrapAdd(wrapSub(sRight, sLeft), 1));
+    const std::int32_t h2 = spanOf(wrapAdd(wrapSub(sBottom, sTop), 1));
+    // Only the aspect-keeping form is used; without it the spans of each axis swap places.
+    if (keepAspect) {
+        const bool screenWidthDecides = static_cast<double>(w1) / h2 < static_cast<double>(h1) / w2;
+        const std::int32_t n = spanOf(screenWidthDecides ? w2 : h2);
+        const std::int32_t m = spanOf(screenWidthDecides ? h1 : w1);
+        screenSpanX = screenSpanY = n;
+        modelSpanX = modelSpanY = m;
+    } else {
+        screenSpanX = w2;
+        screenSpanY = h2;
+        modelSpanX = h1;
+        modelSpanY = w1;
+    }
+    screenCenterX = wrapAdd(sLeft, sRight) / 2;
+    screenCenterY = wrapAdd(sTop, sBottom) / 2;
+    modelCenterX = wrapAdd(top, bottom) / 2;
+    modelCenterY = wrapAdd(left, right) / 2;
+    toScreenStep = &rotatedToScreen;
+    toModelStep = &rotatedToModel;
+}
+
+void CUICEbyViewMapping::fitPerspective(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
+                                        std::int32_t sLeft, std::int32_t sTop, std::int32_t sRight, std::int32_t sBottom)
+{
+    modelLeft = left;
+    modelRight = right;
+    modelTop = top;
+    modelBottom = bottom;
+    fit(left, top, right, bottom, sLeft + 1, sTop + 1, sRight - 1, sBottom - 1, true);
+    toScreenStep = &perspectiveToScreen;
+    toModelStep = nullptr;
+}
+
+}  // namespace UICEby

@@ -1,0 +1,457 @@
+// An in-memory design engine behind UEPI::IUepMGR: designs are lists of coordinates in stop
+// layers, each layer with its thread; the combination (the root, operation 2 of the engine)
+// holds the designs in order, and its stitches and stop layers are those of every design in
+// that order. Transforms (design operation 15) map the coordinates; clone, remove, join and
+// join-all work on the lists. Loading (root operations 26 and 28) takes the next prepared
+// design, or none. A design's number is a serial given when it is made; for a value v other
+// than 0 it answers number * 65536 + v, which the join by number (root operation 29) takes apart.
+//
+//     auto* engine = new testing_support::InMemoryDesignEngine;
+//     UEPI::IUepMGR::setInstance(engine);
+//     testing_support::MemoryDesign& d = engine->designs.add("rose");
+//     d.addLayer(0, 0, 100, 100);   // one stop layer: a square of stitches
+#pragma once
+
+#include <cmath>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "interfaces/HGD/HoopGeometry.h"
+#include "interfaces/UEPI/Designs.h"
+#include "support/FakeDesignEngine.h"
+#include "ui/UICEby/CUICEbyAffineTransform.h"
+
+namespace testing_support {
+
+struct MemoryCoord : UEPI::IStitchCoord {
+    MemoryCoord(float px, float py, std::int32_t k, bool s = true, std::uint32_t f = 0) : x(px), y(py), kind(k), stitch(s), flags(f) {}
+    bool isStitch() const override { return stitch; }
+    std::uint32_t getFlags() const override { return flags; }
+    std::int32_t getType() const override { return kind; }
+    void getPosition(float& px, float& py) const override
+    {
+        px = x;
+        py = y;
+    }
+    bool isRegular() const override { return true; }
+    bool isMarker() const override { return false; }
+    float x;
+    float y;
+    std::int32_t kind;
+    bool stitch;
+    std::uint32_t flags;
+};
+
+// Iterates over a copy of a list of pointers that stay valid while it lives.
+template <class Interface, class Item>
+class MemoryIterator : public Interface {
+public:
+    explicit MemoryIterator(std::vector<Item*> items) : m_items(std::move(items)) {}
+    void destroy() override { delete this; }
+    std::int32_t getCount() override { return static_cast<std::int32_t>(m_items.size()); }
+    Item* nextItem() { return m_cursor < m_items.size() ? m_items[m_cursor++] : nullptr; }
+    Item* firstItem() { return m_items.empty() ? nullptr : m_items.front(); }
+
+protected:
+    std::vector<Item*> m_items;
+    std::size_t m_cursor = 0;
+};
+
+class MemoryStitchIterator : public MemoryIterator<UEPI::IStitchIterator, const UEPI::IStitchCoord> {
+public:
+    using MemoryIterator::MemoryIterator;
+    const UEPI::IStitchCoord* getCurrent() override { return m_items.at(m_cursor); }
+    const UEPI::IStitchCoord* next() override { return nextItem(); }
+    bool nextStep(std::int8_t&, std::int8_t&, std::int32_t&) override { return false; }
+    void reset() override { m_cursor = 0; }
+};
+
+class MemoryDesignIterator : public MemoryIterator<UEPI::IDesignIterator, UEPI::IDesign> {
+public:
+    using MemoryIterator::MemoryIterator;
+    UEPI::IDesign* next() override { return nextItem(); }
+};
+
+class MemoryStopLayerIterator : public MemoryIterator<UEPI::IStopLayerIterator, UEPI::IStopLayer> {
+public:
+    MemoryStopLayerIterator(std::vector<UEPI::IStopLayer*> layers, bool agreeing) : MemoryIterator(std::move(layers)), m_agreeing(agreeing) {}
+    bool agrees(std::vector<std::int32_t>&, bool) override { return m_agreeing; }
+    UEPI::IStopLayer* next() override { return nextItem(); }
+    UEPI::IStopLayer* getFirst() override { return firstItem(); }
+
+private:
+    bool m_agreeing;
+};
+
+struct MemoryThread : UEPI::IStopLayerThread {
+    std::uint8_t getBlue() override { return blue; }
+    std::uint8_t getGreen() override { return green; }
+    std::uint8_t getRed() override { return red; }
+    std::string getBrand() override { return brand; }
+    std::string getCode() override { return code; }
+    std::string getDescription() override { return description; }
+    void setBlue(std::uint8_t v) override { blue = v; }
+    void setGreen(std::uint8_t v) override { green = v; }
+    void setRed(std::uint8_t v) override { red = v; }
+    void setBrand(const std::string& v) override { brand = v; }
+    void setCode(const std::string& v) override { code = v; }
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+    std::string brand;
+    std::string code;
+    std::string description;
+};
+
+// Bounding box of coordinates, rounded to whole units; cleared for none.
+inline HGD::CRect boundsOf(const std::vector<const MemoryCoord*>& coords)
+{
+    HGD::CRect rect;
+    if (coords.empty()) return rect;
+    float left = coords.front()->x, right = left, low = coords.front()->y, high = low;
+    for (const MemoryCoord* c : coords) {
+        left = std::min(left, c->x);
+        right = std::max(right, c->x);
+        low = std::min(low, c->y);
+        high = std::max(high, c->y);
+    }
+    rect.set(static_cast<std::int32_t>(std::lround(left)), static_cast<std::int32_t>(std::lround(high)),
+             static_cast<std::int32_t>(std::lround(right)), static_cast<std::int32_t>(std::lround(low)));
+    return rect;
+}
+
+struct MemoryStopLayer : UEPI::IStopLayer {
+    void getBoundingRect(HGD::CRect& rect, std::int32_t) override { rect = boundsOf(coordinates()); }
+    void getStitches(UEPI::CIteratorAccess<UEPI::IStitchIterator*>& stitches) override
+    {
+        std::vector<const UEPI::IStitchCoord*> all;
+        for (const auto& c : coords) all.push_back(c.get());
+        stitches.reset(new MemoryStitchIterator(all));
+    }
+    UEPI::IStopLayerThread* getThread() override { return &thread; }
+    std::vector<const MemoryCoord*> coordinates() const
+    {
+        std::vector<const MemoryCoord*> all;
+        for (const auto& c : coords) all.push_back(c.get());
+        return all;
+    }
+    MemoryStopLayer& add(float x, float y, std::int32_t kind = 0, bool stitch = true)
+    {
+        coords.push_back(std::make_unique<MemoryCoord>(x, y, kind, stitch));
+        return *this;
+    }
+    std::vector<std::unique_ptr<MemoryCoord>> coords;
+    MemoryThread thread;
+};
+
+struct MemorySettings : UEPI::IDesignSettings {
+    void setFloat(std::int32_t id, float value) override { floats.emplace_back(id, value); }
+    void setInteger(std::int32_t value) override { integers.push_back(value); }
+    void setText(const std::string& value) override { texts.push_back(value); }
+    std::vector<std::pair<std::int32_t, float>> floats;
+    std::vector<std::int32_t> integers;
+    std::vector<std::string> texts;
+};
+
+class MemoryDesign : public UEPI::IDesign {
+public:
+    explicit MemoryDesign(std::int32_t number) : m_number(number) {}
+
+    void clear() override { layers.clear(); }
+    void getBoundingRect(HGD::CRect& rect, std::int32_t) override { rect = boundsOf(coordinates()); }
+    void getStitches(UEPI::CIteratorAccess<UEPI::IStitchIterator*>& stitches) override
+    {
+        std::vector<const UEPI::IStitchCoord*> all;
+        for (const MemoryCoord* c : coordinates()) all.push_back(c);
+        stitches.reset(new MemoryStitchIterator(all));
+    }
+    void setStitchLength(HGD::CScale record) override { stitchLengths.push_back(record); }
+    std::int32_t getId(std::int32_t value) override { return value == 0 ? m_number : m_number * 65536 + value; }
+    std::string getName() override { return name; }
+    UEPI::IDesignSettings* getSettings() override { return settings.get(); }
+    void getStopLayers(UEPI::CIteratorAccess<UEPI::IStopLayerIterator*>& iterator) override
+    {
+        iterator.reset(new MemoryStopLayerIterator(layerList(), true));
+    }
+    void prepareToolLayer() override { ++toolLayersPrepared; }
+    void setName(const std::string& value) override { name = value; }
+    void applyTransform(const UICEby::CUICEbyAffineTransform& transform) override
+    {
+        transforms.push_back(transform);
+        for (auto& layer : layers) {
+            for (auto& c : layer->coords) {
+                double x = c->x, y = c->y;
+                transform.apply(x, y);
+                c->x = static_cast<float>(x);
+                c->y = static_cast<float>(y);
+            }
+        }
+    }
+    UEPI::IDesign* addStitches(UEPI::CIteratorAccess<UEPI::IStitchIterator*> stitches, std::int32_t) override
+    {
+        MemoryStopLayer& layer = addLayer();
+        appendTo(layer, stitches);
+        return this;
+    }
+    void getParameter(CParameterPtr& parameter) override { parameter = nullptr; }
+    UEPI::IDesign* load(FSAI::IReader&, const PCC::CCatalogNode*, std::int32_t) override { return nullptr; }
+
+    static void appendTo(MemoryStopLayer& layer, UEPI::CIteratorAccess<UEPI::IStitchIterator*>& stitches)
+    {
+        if (stitches.get() == nullptr) return;
+        stitches.get()->reset();
+        while (const UEPI::IStitchCoord* c = stitches.get()->next()) {
+            float x = 0, y = 0;
+            c->getPosition(x, y);
+            layer.coords.push_back(std::make_unique<MemoryCoord>(x, y, c->getType(), c->isStitch(), c->getFlags()));
+        }
+    }
+
+    // A new empty stop layer.
+    MemoryStopLayer& addLayer()
+    {
+        layers.push_back(std::make_unique<MemoryStopLayer>());
+        return *layers.back();
+    }
+    // A stop layer of stitches at the four corners of the rectangle, left/low first.
+    MemoryStopLayer& addLayer(float left, float low, float right, float high)
+    {
+        MemoryStopLayer& layer = addLayer();
+        layer.add(left, low).add(right, low).add(right, high).add(left, high);
+        return layer;
+    }
+    std::vector<UEPI::IStopLayer*> layerList() const
+    {
+        std::vector<UEPI::IStopLayer*> all;
+        for (const auto& l : layers) all.push_back(l.get());
+        return all;
+    }
+    std::vector<const MemoryCoord*> coordinates() const
+    {
+        std::vector<const MemoryCoord*> all;
+        for (const auto& l : layers)
+            for (const auto& c : l->coords) all.push_back(c.get());
+        return all;
+    }
+    // A deep copy with another number.
+    std::unique_ptr<MemoryDesign> copy(std::int32_t number) const
+    {
+        auto twin = std::make_unique<MemoryDesign>(number);
+        twin->name = name;
+        for (const auto& l : layers) {
+            MemoryStopLayer& layer = twin->addLayer();
+            layer.thread = l->thread;
+            for (const auto& c : l->coords) layer.coords.push_back(std::make_unique<MemoryCoord>(*c));
+        }
+        if (settings) twin->settings = std::make_unique<MemorySettings>();
+        return twin;
+    }
+    std::int32_t number() const { return m_number; }
+
+    std::string name;
+    std::vector<std::unique_ptr<MemoryStopLayer>> layers;
+    std::unique_ptr<MemorySettings> settings;
+    std::vector<HGD::CScale> stitchLengths;
+    std::vector<UICEby::CUICEbyAffineTransform> transforms;
+    int toolLayersPrepared = 0;
+
+private:
+    std::int32_t m_number;
+};
+
+// The combination. Calls to the operations the combined design edits with are noted.
+class MemoryDesignSet : public UEPI::IDesignSet {
+public:
+    // A design at the end.
+    MemoryDesign& add(const std::string& name = "")
+    {
+        designs.push_back(std::make_unique<MemoryDesign>(++m_lastNumber));
+        designs.back()->name = name;
+        return *designs.back();
+    }
+    // A design (a square stop layer) that the next load hands out.
+    MemoryDesign& prepareLoad(float left, float low, float right, float high, const std::string& name = "")
+    {
+        prepared.emplace_back();
+        return prepareCompanion(left, low, right, high, name);
+    }
+    // Another design that the last prepared load brings along (a file of several designs).
+    MemoryDesign& prepareCompanion(float left, float low, float right, float high, const std::string& name = "")
+    {
+        prepared.back().push_back(std::make_unique<MemoryDesign>(++m_lastNumber));
+        MemoryDesign& design = *prepared.back().back();
+        design.name = name;
+        design.addLayer(left, low, right, high);
+        return design;
+    }
+    MemoryDesign* find(std::int32_t number)
+    {
+        for (auto& d : designs)
+            if (d->number() == number) return d.get();
+        return nullptr;
+    }
+    MemoryDesign& at(std::size_t index) { return *designs.at(index); }
+
+    // The combination as a design.
+    void clear() override
+    {
+        designs.clear();
+        ++clears;
+    }
+    void getBoundingRect(HGD::CRect& rect, std::int32_t) override { rect = boundsOf(coordinates()); }
+    void getStitches(UEPI::CIteratorAccess<UEPI::IStitchIterator*>& stitches) override
+    {
+        std::vector<const UEPI::IStitchCoord*> all;
+        for (const MemoryCoord* c : coordinates()) all.push_back(c);
+        stitches.reset(new MemoryStitchIterator(all));
+    }
+    void setStitchLength(HGD::CScale record) override { stitchLengths.push_back(record); }
+    std::int32_t getId(std::int32_t) override { return 0; }
+    std::string getName() override { return {}; }
+    UEPI::IDesignSettings* getSettings() override { return nullptr; }
+    void getStopLayers(UEPI::CIteratorAccess<UEPI::IStopLayerIterator*>& iterator) override
+    {
+        std::vector<UEPI::IStopLayer*> all;
+        for (auto& d : designs)
+            for (UEPI::IStopLayer* l : d->layerList()) all.push_back(l);
+        iterator.reset(new MemoryStopLayerIterator(all, layersAgree));
+    }
+    bool joinAll(std::int32_t) override
+    {
+        ++joinAllCalls;
+        if (!joinAllSucceeds || designs.empty()) return false;
+        for (std::size_t i = 1; i < designs.size(); ++i) moveLayers(*designs[i], *designs[0]);
+        designs.resize(1);
+        return true;
+    }
+    void prepareToolLayer() override {}
+    void setName(const std::string&) override {}
+    void applyTransform(const UICEby::CUICEbyAffineTransform& transform) override
+    {
+        for (auto& d : designs) d->applyTransform(transform);
+    }
+    UEPI::IDesign* addStitches(UEPI::CIteratorAccess<UEPI::IStitchIterator*> stitches, std::int32_t) override
+    {
+        MemoryDesign& design = add();
+        MemoryDesign::appendTo(design.addLayer(), stitches);
+        return &design;
+    }
+    // Number 0 is the whole combination: the copy holds every stop layer.
+    UEPI::IDesign* cloneDesign(std::int32_t number) override
+    {
+        if (!clonesSucceed) return nullptr;
+        if (number == 0) {
+            if (designs.empty()) return nullptr;
+            auto whole = std::make_unique<MemoryDesign>(++m_lastNumber);
+            for (const auto& d : designs) {
+                std::unique_ptr<MemoryDesign> twin = d->copy(0);
+                for (auto& l : twin->layers) whole->layers.push_back(std::move(l));
+            }
+            designs.push_back(std::move(whole));
+            return designs.back().get();
+        }
+        MemoryDesign* source = find(number);
+        if (source == nullptr) return nullptr;
+        designs.push_back(source->copy(++m_lastNumber));
+        return designs.back().get();
+    }
+    void removeDesign(std::int32_t number) override
+    {
+        removed.push_back(number);
+        std::erase_if(designs, [number](const auto& d) { return d->number() == number; });
+    }
+    void getParameter(CParameterPtr& parameter) override { parameter = nullptr; }
+    void getDesigns(UEPI::CIteratorAccess<UEPI::IDesignIterator*>& iterator) override
+    {
+        std::vector<UEPI::IDesign*> all;
+        for (auto& d : designs) all.push_back(d.get());
+        iterator.reset(new MemoryDesignIterator(all));
+    }
+    UEPI::IDesign* getDesign(std::uint16_t index) override { return index < designs.size() ? designs[index].get() : nullptr; }
+    UEPI::IStopLayer* getStopLayer(std::uint16_t index) override
+    {
+        std::size_t n = 0;
+        for (auto& d : designs)
+            for (UEPI::IStopLayer* l : d->layerList())
+                if (n++ == index) return l;
+        return nullptr;
+    }
+    UEPI::IDesign* load(FSAI::IReader&, const PCC::CCatalogNode*, std::int32_t) override
+    {
+        ++loads;
+        return takePrepared();
+    }
+    UEPI::IDesign* loadLettering(FSAI::IReader&, const PCC::CCatalogNode*, std::int32_t) override
+    {
+        ++letteringLoads;
+        UEPI::IDesign* design = takePrepared();
+        if (design != nullptr) static_cast<MemoryDesign*>(design)->settings = std::make_unique<MemorySettings>();
+        return design;
+    }
+    bool joinDesigns(std::int32_t number) override
+    {
+        MemoryDesign* into = find(number / 65536);
+        MemoryDesign* other = find(number % 65536);
+        if (into == nullptr || other == nullptr || into == other) return false;
+        moveLayers(*other, *into);
+        removeDesign(other->number());
+        return true;
+    }
+
+    std::vector<const MemoryCoord*> coordinates() const
+    {
+        std::vector<const MemoryCoord*> all;
+        for (const auto& d : designs)
+            for (const MemoryCoord* c : d->coordinates()) all.push_back(c);
+        return all;
+    }
+
+    std::vector<std::unique_ptr<MemoryDesign>> designs;
+    std::deque<std::vector<std::unique_ptr<MemoryDesign>>> prepared;
+    std::vector<HGD::CScale> stitchLengths;
+    std::vector<std::int32_t> removed;
+    bool layersAgree = true;
+    bool joinAllSucceeds = true;
+    bool clonesSucceed = true;
+    int clears = 0;
+    int loads = 0;
+    int letteringLoads = 0;
+    int joinAllCalls = 0;
+
+private:
+    UEPI::IDesign* takePrepared()
+    {
+        if (prepared.empty()) return nullptr;
+        std::vector<std::unique_ptr<MemoryDesign>> loaded = std::move(prepared.front());
+        prepared.pop_front();
+        if (loaded.empty()) return nullptr;
+        UEPI::IDesign* first = loaded.front().get();
+        for (auto& design : loaded) designs.push_back(std::move(design));
+        return first;
+    }
+    static void moveLayers(MemoryDesign& from, MemoryDesign& to)
+    {
+        for (auto& l : from.layers) to.layers.push_back(std::move(l));
+        from.layers.clear();
+    }
+
+    std::int32_t m_lastNumber = 0;
+};
+
+// The engine over one in-memory combination; new designs (engine operation 5) are the caller's.
+class InMemoryDesignEngine : public FakeDesignEngine {
+public:
+    InMemoryDesignEngine()
+    {
+        root = &designs;
+        makeDesign = [this] { return new MemoryDesign(1000 + ++m_made); };
+    }
+    MemoryDesignSet designs;
+
+private:
+    std::int32_t m_made = 0;
+};
+
+}  // namespace testing_support
