@@ -187,6 +187,7 @@ TEST_F(CUICEbyDesignTransformationsTest, NothingHappensWithoutAnEntryAndAnUnknow
     EXPECT_TRUE(notifications().empty());
     loadSquare(100, 100, 300, 200);
     on([&] { EXPECT_TRUE(combined->isOperationAllowed(30)); });
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto quiet = [] { TCSI::setTraceController(nullptr); };
     EXPECT_DEATH((quiet(), on([&] { combined->applyTransformation(30, 1.0F, 0.0F); })), "Assertion failed! \\(.*CUICEbyDesignEntry.cpp");
 }

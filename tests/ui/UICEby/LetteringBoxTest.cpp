@@ -93,7 +93,8 @@ TEST_F(LetteringBoxTest, WhatTheEngineHandsOverWhileTheBoxIsOpenIsTakenAndTheLoa
     onWindowThread([&] {
         UICUtil::IUIWinMsgBox* box = factory->open.back();
         EXPECT_EQ(box->getKind(), 5);
-        box->getModelInput()->setText("Lea");
+        box->getModelInput()->clear();
+        box->getModelInput()->addText("Lea");
         box->endModal(0);
     });
     ASSERT_TRUE(eventually([&] { return finished.load(); }));
