@@ -237,3 +237,64 @@ TEST_F(CUICEbyCombinedDesignTest, ObserversHearEveryChangeInTheOrderTheyCameAndE
                                                "b:changed 0 0", "a:changed 1 1", "b:changed 1 1", "a:changed 1 0", "b:changed 1 0",
                                                "b:changed 1 1"}));
 }
+
+TEST_F(CUICEbyCombinedDesignTest, AStopLayerTakesAnotherThreadAndTheNestedModelsRefreshInTheirOrder)
+{
+    attachHoop(5);
+    MemoryDesign& design = loadSquare(100, 100, 200, 200);
+    struct Recording : CUICEbyCombinedDesign::INestedModel {
+        Recording(std::vector<int>& order, int id) : m_order(order), m_id(id) {}
+        void update() override { m_order.push_back(m_id); }
+        std::vector<int>& m_order;
+        int m_id;
+    };
+    std::vector<int> order;
+    std::vector<std::unique_ptr<Recording>> models;
+    testing_support::MemoryThread thread;
+    thread.red = 200;
+    thread.green = 100;
+    thread.blue = 50;
+    thread.brand = "Madeira";
+    thread.code = "1147";
+    notifications();
+    on([&] {
+        for (int m = 0; m < CUICEbyCombinedDesign::kNestedModelCount; ++m) {
+            models.push_back(std::make_unique<Recording>(order, m));
+            combined->setNestedModel(CUICEbyCombinedDesign::ENestedModel(m), models.back().get());
+        }
+        combined->setStopLayerThread(combined->getStopLayer(0), &thread);
+        UIF::CUIFColor colour = combined->getStopLayerColor(combined->getStopLayer(0));
+        std::uint8_t r = 0, g = 0, b = 0;
+        colour.getRGB(r, g, b);
+        EXPECT_EQ(r, 200);
+        EXPECT_EQ(g, 100);
+        EXPECT_EQ(b, 50);
+        for (int m = 0; m < CUICEbyCombinedDesign::kNestedModelCount; ++m) combined->setNestedModel(CUICEbyCombinedDesign::ENestedModel(m), nullptr);
+    });
+    EXPECT_EQ(design.layers.front()->thread.brand, "Madeira");
+    EXPECT_EQ(design.layers.front()->thread.code, "1147");
+    EXPECT_EQ(design.layers.front()->thread.description, "");
+    // Selector, colour, code and brand; then width, height, extent and stitching time.
+    using E = CUICEbyCombinedDesign;
+    EXPECT_EQ(order, (std::vector<int>{E::kStopLayerSelector, E::kThreadColour, E::kThreadCode, E::kThreadBrand, E::kDesignWidth,
+                                       E::kDesignHeight, E::kDesignExtent, E::kStitchingTime}));
+    EXPECT_EQ(notifications(), (std::vector<std::string>{"changed 0 4"}));
+}
+
+TEST_F(CUICEbyCombinedDesignTest, DesignsGoByTheirNameOrTheBrandOfTheirOnlyStopLayer)
+{
+    attachHoop(5);
+    MemoryDesign& named = loadSquare(100, 100, 200, 200);
+    named.name = "$endless_marker";
+    MemoryDesign& branded = loadSquare(300, 100, 400, 200);
+    branded.layers.front()->thread.brand = "$endless_marker";
+    MemoryDesign& twoLayers = loadSquare(500, 100, 600, 200);
+    twoLayers.addLayer(500, 100, 600, 200).thread.brand = "$endless_marker";
+    twoLayers.layers.front()->thread.brand = "$endless_marker";
+    on([&] {
+        combined->deleteDesignsByName("$endless_marker");
+        EXPECT_EQ(combined->getDesignCount(), 1);
+        EXPECT_EQ(combined->getDesign(0), &twoLayers);
+        EXPECT_EQ(combined->getEntries().size(), 2u);
+    });
+}
