@@ -298,3 +298,25 @@ TEST_F(CUICEbyCombinedDesignTest, DesignsGoByTheirNameOrTheBrandOfTheirOnlyStopL
         EXPECT_EQ(combined->getEntries().size(), 2u);
     });
 }
+
+TEST_F(CUICEbyCombinedDesignTest, TheStartStitchIsTheFirstOfTwoStitchesInTheHoopInARow)
+{
+    attachHoop(13);
+    // Outside, inside, a move, inside, inside.
+    MemoryDesign& design = engine->designs.add();
+    design.addLayer().add(-50, 10).add(100, 100).add(110, 100, 1, false).add(120, 100).add(130, 100);
+    on([&] {
+        EXPECT_EQ(combined->findStartStitch(0, true), 1);
+        EXPECT_EQ(combined->findStartStitch(2, true), 3);
+        EXPECT_EQ(combined->findStartStitch(4, true), 4);
+        EXPECT_EQ(combined->findStartStitch(5, true), -1);
+        std::int32_t x = 0, y = 0;
+        combined->getStitchPosition(3, x, y);
+        EXPECT_EQ(std::make_pair(x, y), std::make_pair(120, 100));
+        combined->getStitchPosition(9, x, y);
+        EXPECT_EQ(std::make_pair(x, y), std::make_pair(0, 0));
+        EXPECT_EQ(combined->countStitchesInRange(1, 3), 2);
+        EXPECT_EQ(combined->getStopLayerOfStitch(4), 0);
+        EXPECT_EQ(combined->getStopLayerOfStitch(5), 1);
+    });
+}
