@@ -1,7 +1,8 @@
 // The message box's screen: building the whole tree of a number-entry box (all its pages) and
-// painting it once, against painting the same tree already built; and 1,000 boxes one after
-// the other, which must leave the small-object allocator and the heap where they were
-// ("growth" counters, in blocks and bytes).
+// painting it once, against painting the same tree already built; the same for a text-input
+// box (type 5, its four keyboards) on a string parameter "abc"; and 1,000 boxes one after the
+// other, which must leave the small-object allocator and the heap where they were ("growth"
+// counters, in blocks and bytes).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -12,6 +13,10 @@
 #include "OnThread.h"
 #include "messaging/MSGI/IMsgChannel.h"
 #include "framework/OSSI/CMemoryAccount.h"
+#include "framework/MMU/CRcPtr.h"
+#include "parameters/PARI/CParamInfo.h"
+#include "parameters/PARI/CParameter.h"
+#include "parameters/PARI/CVariant.h"
 #include "ui/UICZorva/CUIWinMsgBox.h"
 #include "ui/UIF/CUIFDialog.h"
 
@@ -44,10 +49,22 @@ private:
 // The kit headless on a 480 x 272 screen.
 using Kit = HeadlessKit;
 
+// A string parameter holding "abc", for the text-input box.
+MMU::CRcPtr<PARI::CParameter> textParameter()
+{
+    for (std::int32_t id = 1; id < 800; ++id) {
+        if (PARI::CParamInfo::exists(id) && PARI::CParamInfo::getType(id) == PARI::CVariant::String) {
+            return MMU::CRcPtr<PARI::CParameter>(new PARI::CParameter(id, new PARI::CVariant(std::string("abc"))));
+        }
+    }
+    return {};
+}
+
 // One box's tree built, put in its dialog on the display, painted, and taken down again.
 class OneBox {
 public:
     explicit OneBox(Kit& kit) : m_kit(kit), m_box(6, "Enter the PIN", nullptr) {}
+    OneBox(Kit& kit, std::int32_t type, const char* text, PARI::CParameter* parameter) : m_kit(kit), m_box(type, text, parameter) {}
     bool build()
     {
         PegThing* root = m_box.createContent();
@@ -102,6 +119,41 @@ void PaintOfABuiltNumberBox(benchmark::State& state)
     });
 }
 BENCHMARK(PaintOfABuiltNumberBox)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BuildAndFirstPaintOfATextBox(benchmark::State& state)
+{
+    System::instance().ui->run([&] {
+        Kit kit;
+        MMU::CRcPtr<PARI::CParameter> parameter = textParameter();
+        if (parameter.isNull()) state.SkipWithError("no string parameter");
+        std::size_t widgets = 0;
+        for (auto _ : state) {
+            OneBox box(kit, 5, "Name", parameter.get());
+            if (!box.build()) state.SkipWithError("not built");
+            kit.paint();
+            state.PauseTiming();
+            widgets = box.widgets();
+            box.takeDown();
+            state.ResumeTiming();
+        }
+        state.counters["widgets"] = double(widgets);
+    });
+}
+BENCHMARK(BuildAndFirstPaintOfATextBox)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void PaintOfABuiltTextBox(benchmark::State& state)
+{
+    System::instance().ui->run([&] {
+        Kit kit;
+        MMU::CRcPtr<PARI::CParameter> parameter = textParameter();
+        OneBox box(kit, 5, "Name", parameter.get());
+        if (!box.build()) state.SkipWithError("not built");
+        kit.paint();
+        for (auto _ : state) kit.paint();
+        box.takeDown();
+    });
+}
+BENCHMARK(PaintOfABuiltTextBox)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void ThousandBoxes(benchmark::State& state)
 {

@@ -272,6 +272,7 @@ class Monitor:
     def __init__(self, link):
         self.link = link
         self.names = None  # channel hash -> name, from reply 1
+        self.dumped = False  # the trace log sent on connecting has come
         self.errors = []  # (channel, text, line) of the loading channels' Error lines
         self.not_loaded = False
         link.send(TUNNEL, packets(MONITOR_COMMANDS, struct.pack("<I", 0)))  # connect: replies 1 to 3 and the log
@@ -281,7 +282,8 @@ class Monitor:
             self.names = channel_names(message)
         elif protocol_id == TRACE_RECORDS:
             records = records_of(message)
-            if not records or records[0][4] == SYNC_MARKER:
+            if not self.dumped or not records or records[0][4] == SYNC_MARKER:
+                self.dumped = True
                 return  # the dump of the trace log on connecting: what was before
             for channel, level, category, _, text in records:
                 self.show(channel, level, category, text)
@@ -306,10 +308,26 @@ class Monitor:
         return []
 
     def wait_connected(self):
+        """Reads the monitor until the channel names and the dump of the trace log have come.
+        qel answers the first command before it sends the dump and only then sends lines live:
+        a line traced in between is in the dump, so the script must wait for it."""
         while self.names is None:
             context, protocol_id, message = self.link.next_message()
             if context == "Monitor":
                 self.take(protocol_id, message)
+        until = time.monotonic() + 5.0  # no dump while a lost connection is still being handled
+        deadline = self.link.deadline
+        try:
+            while not self.dumped and time.monotonic() < until:
+                self.link.deadline = min(deadline, until)
+                context, protocol_id, message = self.link.next_message()
+                if context == "Monitor":
+                    self.take(protocol_id, message)
+        except TimeoutError:
+            if time.monotonic() >= deadline:
+                raise
+        finally:
+            self.link.deadline = deadline
 
     def wait_not_loaded(self, seconds):
         """Reads the monitor until qel has said that the script did not load, or the time has passed."""

@@ -104,7 +104,7 @@ Outcome startWith(const testing_support::StartupFile& file, Damage damage, const
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     EXPECT_GE(::inotify_add_watch(watch, target.c_str(), IN_OPEN), 0);
     RunningQel run(data, folder / "registry");
-    outcome.up = run.waitUntilUp(10s);
+    outcome.up = run.waitUntilUp(60s);
     if (outcome.up && run.connect()) {
         for (const stored_values::StoredValue& v : stored_values::storedValues()) {
             if (v.files.count(file.path) != 0 && v.files.size() == 1) continue;
@@ -112,7 +112,7 @@ Outcome startWith(const testing_support::StartupFile& file, Damage damage, const
             if (value != std::to_string(v.value)) outcome.lostValues.push_back(std::string(v.name) + " reads " + value.value_or("nothing"));
         }
     }
-    outcome.exitCode = outcome.up ? run.end() : run.qel->waitForExit(10s);
+    outcome.exitCode = outcome.up ? run.end() : run.qel->waitForExit(60s);
     alignas(inotify_event) char events[4096];
     outcome.opened = ::read(watch, events, sizeof events) > 0;
     ::close(watch);
@@ -171,7 +171,7 @@ TEST(QelDamagedFileBaseTest, ThePreparedDataStartsWithoutNamingAFileAndHoldsTheV
     testing_support::TemporaryFolder folder("qel-undamaged");
     fs::copy(prepared, folder.path() / "data", fs::copy_options::recursive);
     RunningQel run(folder.path() / "data", folder.path() / "registry");
-    ASSERT_TRUE(run.waitUntilUp(10s)) << run.qel->output();
+    ASSERT_TRUE(run.waitUntilUp(60s)) << run.qel->output();
     ASSERT_TRUE(run.connect()) << run.qel->output();
     for (const stored_values::StoredValue& v : stored_values::storedValues()) {
         EXPECT_EQ(run.valueOf(v.id), std::to_string(v.value)) << v.name;

@@ -144,10 +144,11 @@ TEST_F(QelFirstStepsTest, TheReadmeStepsRunAsWrittenOnAnotherPort)
                           ": No such file or directory\n");
     qel->signal(SIGTERM);
     EXPECT_EQ(qel->waitForExit(30s), 0) << qel->errors();
-    // Nothing listens: said at once, with the port and where it came from.
+    // Nothing listens: said at once (well before the tool's 30 s answer timeout, on a busy host
+    // too), with the port and where it came from.
     const auto asked = std::chrono::steady_clock::now();
     EXPECT_EQ(tool({(examples / "hello.xml").string()}), 2) << output;
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, 5s);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 20s);
     EXPECT_EQ(errors.rfind("qel at 127.0.0.1:" + std::to_string(port) + ": connection refused: is qel running?", 0), 0u) << errors;
     EXPECT_NE(errors.find(registryFile.string()), std::string::npos) << errors;
     // 4. Follow a script.

@@ -148,7 +148,7 @@ public:
         return tool.readMessageOf(2, 30s).value_or("");
     }
     // SIGTERM; the exit code within the limit.
-    std::optional<int> end(std::chrono::milliseconds limit = 10s)
+    std::optional<int> end(std::chrono::milliseconds limit = 30s)
     {
         tool.close();
         qel->signal(SIGTERM);

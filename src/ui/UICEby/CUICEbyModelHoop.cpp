@@ -84,7 +84,7 @@ bool CUICEbyModelHoop::CModelAttachedHoopDoesMatch::isSelected()
     return attached >= 0 && attached <= 5 && m_matches[attached];
 }
 
-CUICEbyModelHoop::CUICEbyModelHoop()
+CUICEbyModelHoop::CUICEbyModelHoop(OXF::OMThread* thread) : IUIReactiveAndMsgHandler(thread)
 {
     CUICEbyModelHoop* expected = nullptr;
     QEL_ASSERT(s_instance.compare_exchange_strong(expected, this));
@@ -93,7 +93,8 @@ CUICEbyModelHoop::CUICEbyModelHoop()
 
 CUICEbyModelHoop::~CUICEbyModelHoop()
 {
-    PARI::CMsgPARParameterChanged::CMsgPARParameterChangedReceiver::subscribeAll(false);
+    // The module's reports may come from other threads while the parts go.
+    leaveAll();
     CUICEbyModelHoop* self = this;
     s_instance.compare_exchange_strong(self, nullptr);
 }
@@ -108,14 +109,36 @@ bool CUICEbyModelHoop::create()
     return true;
 }
 
-void CUICEbyModelHoop::terminate() { UIF::CUIFValueModel::release(); }
+void CUICEbyModelHoop::onInitialize(UICI::CUIConfirmationTokenPtr token) { token = nullptr; }
+
+void CUICEbyModelHoop::onDeinitialize(UICI::CUIConfirmationTokenPtr token) { token = nullptr; }
+
+void CUICEbyModelHoop::terminateThing() { UIF::CUIFValueModel::release(); }
 
 void CUICEbyModelHoop::deleteSelf()
 {
     m_freeArmModel = nullptr;
     m_xSensorModel = nullptr;
     m_ySensorModel = nullptr;
-    UIF::CUIFValueModel::deleteSelf();
+    if (!isIn(kTop)) {
+        // The statechart never started: nothing else would end it.
+        UIF::CUIFValueModel::deleteSelf();
+    } else if (isIn(kUninitialized)) {
+        IUIReactive::terminateThing();
+    } else {
+        // A terminate request outside uninitialized would be dropped.
+        m_endPending = true;
+    }
+}
+
+int CUICEbyModelHoop::takeEventIn(int state)
+{
+    const int result = IUIReactiveAndMsgHandler::takeEventIn(state);
+    if (m_endPending && isIn(kUninitialized)) {
+        m_endPending = false;
+        IUIReactive::terminateThing();
+    }
+    return result;
 }
 
 CUICEbyModelHoop::CModelAttachedHoopDoesMatch* CUICEbyModelHoop::createModelAttachedHoopDoesMatch(std::int32_t a, std::int32_t b,

@@ -4,6 +4,12 @@
 // model whose value is the selected hoop number 0 to 5, and tells its IUIEbyHoopCB observers of
 // every change. At most one exists (getInstance); nothing in the program creates it.
 //
+// It is also a reactive UI object and bus handler ("CUICEbyModelHoop", no bus kind of its own)
+// with the plain life cycle: it confirms initialise and deinitialise at once, and works in every
+// state. Made with new on its thread; when its last reference goes it lets its flag models go
+// and ends: at once while its statechart has not started, through its statechart once that is
+// uninitialised (the framework deletes it then).
+//
 // Hoop numbers and their base hoop data ids: 0 → 13 (14 with the free arm), 1 → 5, 2 → 15,
 // 3 → 6, 4 → 4, 5 → 10; the foot class adds 100 (class 1), 200 (classes 2 and 3) or 300
 // (class 4). Without hoop data the default sizes apply (0: 720 x 500, ..., none: 1 x 1).
@@ -19,7 +25,7 @@
 #include "interfaces/UEPI/StitchIterators.h"
 #include "parameters/PARI/CMsgPARParameterChanged.h"
 #include "ui/UICEby/IUIEbyCallbacks.h"
-#include "ui/UICI/IUIThing.h"
+#include "ui/UICI/IUIReactive.h"
 #include "ui/UIF/CUIFDefaultPresentationModel.h"
 #include "ui/UIF/CUIFValueModel.h"
 
@@ -40,7 +46,7 @@ SHoopKind hoopKindOf(std::int32_t hoopType);
 std::uint16_t hoopDataIdOf(std::int32_t number, bool freeArm, std::int32_t footClass);
 
 class CUICEbyModelHoop : public UIF::CUIFValueModel,
-                         public UICI::IUIThing,
+                         public UICI::IUIReactiveAndMsgHandler,
                          public EBYI::CMsgEBYHoopStatus::CMsgEBYHoopStatusReceiver,
                          public PARI::CMsgPARParameterChanged::CMsgPARParameterChangedReceiver,
                          public EBYI::CMsgEBYMoveHoopToPosition::CMsgEBYMoveHoopToPositionSender,
@@ -48,6 +54,9 @@ class CUICEbyModelHoop : public UIF::CUIFValueModel,
                          public EBYI::CMsgEBYDetectHoop::CMsgEBYDetectHoopSender,
                          public CCVI::CMsgCCVConditionItemViolated::CMsgCCVConditionItemViolatedSender {
 public:
+    using OXF::OMMemoryManaged::operator new;
+    using OXF::OMMemoryManaged::operator delete;
+
     static constexpr std::int32_t kPresserFootNameParameter = 350;
     static constexpr std::int32_t kParkPosition = 4;
     static constexpr std::int32_t kValidEbyStitchPos = 4;
@@ -84,8 +93,9 @@ public:
         bool m_matches[6] = {};
     };
 
-    // On the thread that will serve it; a second instance is a failed check.
-    CUICEbyModelHoop();
+    // On the thread that will serve it (null: the framework main thread), built there; a second
+    // instance is a failed check.
+    explicit CUICEbyModelHoop(OXF::OMThread* thread = nullptr);
     ~CUICEbyModelHoop() override;
     CUICEbyModelHoop(const CUICEbyModelHoop&) = delete;
     CUICEbyModelHoop& operator=(const CUICEbyModelHoop&) = delete;
@@ -102,7 +112,13 @@ public:
 
     // Thing: create makes the three flag models; terminate gives one reference back.
     bool create() override;
-    void terminate() override;
+    std::string getName() const override { return "CUICEbyModelHoop"; }
+    // Reactive: both steps are confirmed at once; start and terminate do nothing.
+    void onInitialize(UICI::CUIConfirmationTokenPtr token) override;
+    void onDeinitialize(UICI::CUIConfirmationTokenPtr token) override;
+    void onStart() override {}
+    void onTerminate() override {}
+    int takeEventIn(int state) override;
 
     UIF::CUIFPresentationModel* getModelFreeArmAttached() const { return m_freeArmModel.get(); }
     UIF::CUIFPresentationModel* getModelXSensorDetected() const { return m_xSensorModel.get(); }
@@ -160,7 +176,9 @@ public:
     UEPI::CIteratorAccess<UEPI::IStitchIterator*> createOutlineIterator(std::int32_t minimumDistance) const;
 
 protected:
+    // The last reference went: the flag models go, then the model ends.
     void deleteSelf() override;
+    void terminateThing() override;
 
 private:
     void receive(const EBYI::CMsgEBYHoopStatus& status) override { receiveHoopStatus(status); }
@@ -185,6 +203,8 @@ private:
     MMU::CRcPtr<CModelFlag> m_xSensorModel;
     MMU::CRcPtr<CModelFlag> m_ySensorModel;
     CUICEbyObserverList<IUIEbyHoopCB> m_callbacks;
+    // Its last reference went before its statechart was uninitialised.
+    bool m_endPending = false;
 };
 
 }  // namespace UICEby

@@ -304,7 +304,7 @@ TEST_F(CUICEbyModelHoopTest, ASecondModelAndANullThingToDrawOnAreFailedChecks)
     CUICEbyModelHoop& model = makeHoop();
     // The failed check is reported on stderr without a trace controller.
     auto quiet = [] { TCSI::setTraceController(nullptr); };
-    EXPECT_DEATH((quiet(), on([] { new CUICEbyModelHoop; })), "Assertion failed! \\(.*CUICEbyModelHoop.cpp");
+    EXPECT_DEATH((quiet(), on([this] { new CUICEbyModelHoop(ui.thread); })), "Assertion failed! \\(.*CUICEbyModelHoop.cpp");
     UICEby::CUICEbyViewTransform view;
     EXPECT_DEATH((quiet(), model.drawOutline(nullptr, view, 0)), "Assertion failed! \\(.*CUICEbyHoopDrawing.cpp");
     EXPECT_DEATH((quiet(), model.drawPositionMark(nullptr, view)), "Assertion failed! \\(.*CUICEbyHoopDrawing.cpp");

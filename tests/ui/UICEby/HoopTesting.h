@@ -66,7 +66,7 @@ protected:
     UICEby::CUICEbyModelHoop& makeHoop()
     {
         ui.run([&] {
-            hoop = new UICEby::CUICEbyModelHoop;
+            hoop = new UICEby::CUICEbyModelHoop(ui.thread);
             hoop->create();
             hoop->addHoopCB(&observer);
         });

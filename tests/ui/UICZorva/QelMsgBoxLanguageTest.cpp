@@ -1,6 +1,7 @@
 // The running program on a data copy whose language parameter (138) reads "Undefined": the
 // initial user setup shows the language page, whose top equals the unit test's golden picture,
-// and a touch on the shipped language ends it.
+// a touch on the shipped language ends it and sets 138 (as a PC tool listening to it over the
+// parameter controller hears it), and the next start on the same data asks no more.
 #include "support/BuildPaths.h"
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 #include <thread>
 
 #include "messaging/ShippedQel.h"
+#include "messaging/UCSWin32/CUCSWin32MGR.h"
+#include "platform/Registry.h"
 #include "platform/peg/PegPngConvert.h"
 #include "support/GoldenImage.h"
 #include "support/SensorFootTesting.h"
@@ -22,6 +25,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+
+// The main application's trace line when it opens the initial user setup.
+constexpr const char* kAsked = "No language chosen: Initial User Setup";
 
 void withUndefinedLanguage(const fs::path& data)
 {
@@ -65,24 +71,71 @@ protected:
         }
         return false;
     }
+    // Asks the parameter controller for every value of 138 from now on.
+    bool listenToLanguage()
+    {
+        const std::int32_t listen[3] = {1, 138, 0};
+        return client.sendMessage(1, std::string(reinterpret_cast<const char*>(listen), sizeof listen));
+    }
+    // The next value of 138 the parameter controller answers.
+    std::optional<std::string> nextLanguage()
+    {
+        for (int i = 0; i < 50; ++i) {
+            const std::optional<std::string> answer = client.readMessageOf(1, 20s);
+            if (!answer) return std::nullopt;
+            if (answer->size() > 2 && answer->substr(2).rfind("4 138 ", 0) == 0) return answer->substr(2 + 6);
+        }
+        return std::nullopt;
+    }
+    // Starts the program again on the same data folder and registry, and connects the client.
+    void restart()
+    {
+        const std::optional<std::uint32_t> port = host::Registry(registryFile).readValue32(UCSWin32::CUCSWin32MGR::settingsKey, "Port");
+        ASSERT_TRUE(port.has_value());
+        client.close();
+        qel = std::make_unique<testing_support::QelProcess>(
+            std::vector<std::string>{"--headless", "--data", folder.root.string(), "--registry", registryFile.string(), "--trace", "UICW6=4"},
+            std::map<std::string, std::string>{});
+        ASSERT_TRUE(client.connectWithin(static_cast<std::uint16_t>(*port), 60s)) << qel->output() << qel->errors();
+    }
+    void stop()
+    {
+        qel->signal(SIGTERM);
+        EXPECT_EQ(qel->waitForExit(20s), 0) << qel->output() << qel->errors();
+        EXPECT_EQ(qel->errors().find("Sanitizer"), std::string::npos) << qel->errors();
+    }
     std::vector<COLORVAL> golden;
 };
 
 }  // namespace
 
-TEST_F(QelMsgBoxLanguageTest, AFirstStartWithoutALanguageAsksForItAndATouchOnTheShippedOneEndsTheBox)
+TEST_F(QelMsgBoxLanguageTest, AFirstStartWithoutALanguageAsksForItAndTheShippedOneTouchedIsKeptForTheNextStart)
 {
     ASSERT_TRUE(testing_support::withoutSensorFoot(registryFile));
-    ASSERT_NO_FATAL_FAILURE(start({}, &withUndefinedLanguage));
-    testing_support::QelProcess& program = *qel;
-    ASSERT_TRUE(pageShown(true, 90s)) << program.output();
-    // The first entry of the list: the shipped English.
-    ASSERT_TRUE(display_snapshot::touch(client, 12 - 4 + 62, 48 + 28));
-    EXPECT_TRUE(pageShown(false, 20s)) << program.output();
-    EXPECT_EQ(testing_support::errorsBesidesTheSensorFoot(program.output()), "");
-    program.signal(SIGTERM);
-    EXPECT_EQ(program.waitForExit(20s), 0) << program.output() << program.errors();
-    EXPECT_EQ(program.errors().find("Sanitizer"), std::string::npos) << program.errors();
+    ASSERT_NO_FATAL_FAILURE(start({"--trace", "UICW6=4"}, &withUndefinedLanguage));
+    {
+        testing_support::QelProcess& program = *qel;
+        ASSERT_TRUE(pageShown(true, 90s)) << program.output();
+        EXPECT_NE(program.output().find(kAsked), std::string::npos) << program.output();
+        ASSERT_TRUE(listenToLanguage());
+        EXPECT_EQ(nextLanguage(), std::optional<std::string>("Undefined")) << program.output();
+        // The first entry of the list: the shipped English.
+        ASSERT_TRUE(display_snapshot::touch(client, 12 - 4 + 62, 48 + 28));
+        EXPECT_EQ(nextLanguage(), std::optional<std::string>("English")) << program.output();
+        EXPECT_TRUE(pageShown(false, 20s)) << program.output();
+        EXPECT_EQ(testing_support::errorsBesidesTheSensorFoot(program.output()), "");
+        stop();
+    }
+    // The same data again: the language is there and no box asks for it.
+    ASSERT_NO_FATAL_FAILURE(restart());
+    testing_support::QelProcess& again = *qel;
+    ASSERT_TRUE(again.waitForOutput("qel is up", 60s)) << again.output();
+    ASSERT_TRUE(listenToLanguage());
+    EXPECT_EQ(nextLanguage(), std::optional<std::string>("English")) << again.output();
+    EXPECT_FALSE(pageShown(true, 5s)) << again.output();
+    EXPECT_EQ(again.output().find(kAsked), std::string::npos) << again.output();
+    EXPECT_EQ(testing_support::errorsBesidesTheSensorFoot(again.output()), "");
+    stop();
 }
 
 TEST_F(QelMsgBoxLanguageTest, WithTheShippedLanguageNoBoxAsks)
