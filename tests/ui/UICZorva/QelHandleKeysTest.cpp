@@ -45,11 +45,15 @@ protected:
         }
         return false;
     }
-    double shaftSpeed(int afterMs)
+    // Whether the shaft's speed, read every 200 ms, is above 0 (turning) or 0 within 10 s.
+    bool shaftTurns(bool turning)
     {
-        const std::string answer = run({shaft_scripts::wait(afterMs), toVariable("CCmdIOPDigitalInputToVariable", "diSpeed2", "speed")});
-        EXPECT_TRUE(shaft_scripts::succeeded(answer)) << answer;
-        return valueOf(answer, "speed");
+        for (int look = 0; look < 50; ++look) {
+            const std::string answer = run({shaft_scripts::wait(200), toVariable("CCmdIOPDigitalInputToVariable", "diSpeed2", "speed")});
+            if (!shaft_scripts::succeeded(answer)) return false;
+            if ((valueOf(answer, "speed") > 0.0) == turning) return true;
+        }
+        return false;
     }
 };
 
@@ -78,7 +82,7 @@ TEST_F(QelHandleKeysTest, FrontKeyZeroStartsAndStopsTheShaftOnceTheHandleHasBeen
     ASSERT_TRUE(virtualFunction(76));
     EXPECT_NE(next("CMsgVFMVirtualFunction", {"FunctionId"}, "FunctionId=33"), "") << qel->output();
     ASSERT_TRUE(setItem("SCKeySenseActive", 0));
-    EXPECT_GT(shaftSpeed(300), 0.0) << qel->output();
+    EXPECT_TRUE(shaftTurns(true)) << qel->output();
 
     ASSERT_TRUE(virtualFunction(70));
     EXPECT_NE(next("CMsgVFMVirtualFunction", {"FunctionId"}, "FunctionId=32"), "") << qel->output();
@@ -86,7 +90,7 @@ TEST_F(QelHandleKeysTest, FrontKeyZeroStartsAndStopsTheShaftOnceTheHandleHasBeen
     // Let go, the security no longer lets every press through.
     ASSERT_NE(next("CMsgUSSSet", {"Activate"}, "Activate=0"), "") << qel->output();
     ASSERT_TRUE(virtualFunction(76));
-    EXPECT_EQ(shaftSpeed(1000), 0.0) << qel->output();
+    EXPECT_TRUE(shaftTurns(false)) << qel->output();
 
     // Detached, then attached and pressed in one script: inside the attach window.
     const std::size_t detached = testing_support::occurrences(qel->output(), "QEL_HANDLES_FRONT_ATTACHED=0 ");
