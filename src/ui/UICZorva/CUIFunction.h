@@ -104,6 +104,7 @@ private:
 // safety and not within the last second, the rear handles attached and not within the last
 // second, the back kick always; while the drive holds the safety circuit every input passes. A
 // refused press is held back and passed on once, when the handles' parameters let it through.
+// An attach already announced but not yet received here counts as one within the second.
 class CUIFunctionCheckSafetyCondition : public CUIFunction,
                                         public PARI::CMsgPARParameterChanged::CMsgPARParameterChangedReceiver {
 public:
