@@ -1,6 +1,7 @@
 #include "ui/UICZorva/CUIActionCalibrateTouch.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "framework/OXF/OMEvent.h"
 #include "framework/OXF/OMStateOf.h"
@@ -10,6 +11,7 @@
 #include "platform/peg/PegPresentationManager.h"
 #include "ui/UICUtil/CUIActionMsg.h"
 #include "ui/UICUtil/CUIAudioOutputDevice.h"
+#include "ui/UICUtil/RunInOwnHandler.h"
 #include "ui/UICZorva/TraceChannel.h"
 
 namespace UICZorva {
@@ -333,19 +335,23 @@ void CUIActionCalibrateTouch::endCalibration(bool ok)
         }
         m_window = nullptr;
     }
-    if (!ok) {
+    const bool byRunMode = std::exchange(m_startedByRunMode, false);
+    if (ok) {
+        if (byRunMode) {
+            sendBool(kCalibrationDone, true);
+            CMsgPARSaveParameterSettingsSender::send();
+            UICUtil::CUIActionMsg::sendOnBus(new MSBI::CMsgEnterInitialMode);
+        }
+        return;
+    }
+    // The failure window's modal loop runs in a handler of its own: the action takes its later
+    // events (its end among them) while the window is open, so the work uses nothing of it.
+    UICUtil::runInOwnHandler(OXF::OMReactive::getThread(), [byRunMode] {
         auto* failure = new PegMessageWindow("Touch Calibration", "Calibration failed!", 48);
         failure->Execute();
         delete failure;
-    }
-    if (m_startedByRunMode) {
-        m_startedByRunMode = false;
-        if (ok) {
-            sendBool(kCalibrationDone, true);
-            CMsgPARSaveParameterSettingsSender::send();
-        }
-        UICUtil::CUIActionMsg::sendOnBus(new MSBI::CMsgEnterInitialMode);
-    }
+        if (byRunMode) UICUtil::CUIActionMsg::sendOnBus(new MSBI::CMsgEnterInitialMode);
+    });
 }
 
 }  // namespace UICZorva

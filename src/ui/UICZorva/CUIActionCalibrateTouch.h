@@ -2,10 +2,11 @@
 // covers the display with a calibration window, shows a cross at three points (upper left,
 // right at half height, bottom at half width), tells the touch control which point is shown and
 // waits for it to report each point and then the whole calibration. A failed point is shown
-// again; a failed calibration shows "Calibration failed!". Without a pointing-device manager
-// the action drives its own simulation, which takes every pointer release as a point and
-// succeeds after the third. Started by run mode 5, a calibration ends by recording success
-// (273, saved) and asking for the initial mode. Window thread.
+// again; a failed calibration shows "Calibration failed!" (in a handler of its own, after the
+// step that ended the calibration). Without a pointing-device manager the action drives its own
+// simulation, which takes every pointer release as a point and succeeds after the third.
+// Started by run mode 5, a calibration ends by recording success (273, saved) and asking for
+// the initial mode. Window thread.
 #pragma once
 
 #include <memory>

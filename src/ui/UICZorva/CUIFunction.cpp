@@ -183,6 +183,13 @@ CUIFunctionCheckSafetyCondition::CUIFunctionCheckSafetyCondition(CUIFunction* fu
     subscribe(kFrontSafety, true);
     subscribe(kFrontAttached, true);
     subscribe(kRearAttached, true);
+    m_frontTaken = PARI::CMsgPARParameterChanged::getLastParameter(kFrontAttached);
+    m_rearTaken = PARI::CMsgPARParameterChanged::getLastParameter(kRearAttached);
+}
+
+bool CUIFunctionCheckSafetyCondition::announcedNotTaken(std::int32_t id, const MMU::CRcPtrConst<PARI::CParameter>& taken)
+{
+    return PARI::CMsgPARParameterChanged::getLastParameter(id).get() != taken.get();
 }
 
 CUIFunctionCheckSafetyCondition::~CUIFunctionCheckSafetyCondition()
@@ -217,8 +224,10 @@ bool CUIFunctionCheckSafetyCondition::isAllowed(std::int32_t source)
         bool attached = false;
         if (readBoolParameter(kFrontSafety, safety) && readBoolParameter(kFrontAttached, attached) && safety &&
             attached) {
+            // An attach announced but not taken here yet lies inside its window (the last
+            // announcement is stored before it reaches the receivers).
             const std::int32_t since = elapsed(m_frontAttachedTime, stamp);
-            allowed = since < 0 || since > kAttachWindowUs;
+            allowed = !announcedNotTaken(kFrontAttached, m_frontTaken) && (since < 0 || since > kAttachWindowUs);
             if (!allowed) {
                 QEL_TRACE(traceChannel(), TCSI::Level::Warning, TCSI::Category::Default,
                           "CUIFunctionCheckSafetyCondition: Front Function was eaten because it was engaged while "
@@ -229,7 +238,7 @@ bool CUIFunctionCheckSafetyCondition::isAllowed(std::int32_t source)
         bool attached = false;
         if (readBoolParameter(kRearAttached, attached) && attached) {
             const std::int32_t since = elapsed(m_rearAttachedTime, stamp);
-            allowed = since < 0 || since > kAttachWindowUs;
+            allowed = !announcedNotTaken(kRearAttached, m_rearTaken) && (since < 0 || since > kAttachWindowUs);
             if (!allowed) {
                 QEL_TRACE(traceChannel(), TCSI::Level::Warning, TCSI::Category::Default,
                           "CUIFunctionCheckSafetyCondition: Rear Function was eaten because it was engaged while "
@@ -262,7 +271,10 @@ void CUIFunctionCheckSafetyCondition::onParameterChanged(const PARI::CParameter&
 void CUIFunctionCheckSafetyCondition::receive(const PARI::CMsgPARParameterChanged& message)
 {
     const MMU::CRcPtrConst<PARI::CParameter> parameter = message.getParameter();
-    if (!parameter.isNull()) onParameterChanged(*parameter.get());
+    if (parameter.isNull()) return;
+    if (parameter->getId() == kFrontAttached) m_frontTaken = parameter;
+    if (parameter->getId() == kRearAttached) m_rearTaken = parameter;
+    onParameterChanged(*parameter.get());
 }
 
 }  // namespace UICZorva

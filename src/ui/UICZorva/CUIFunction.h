@@ -104,6 +104,7 @@ private:
 // safety and not within the last second, the rear handles attached and not within the last
 // second, the back kick always; while the drive holds the safety circuit every input passes. A
 // refused press is held back and passed on once, when the handles' parameters let it through.
+// An attach already announced but not yet received here counts as one within the second.
 class CUIFunctionCheckSafetyCondition : public CUIFunction,
                                         public PARI::CMsgPARParameterChanged::CMsgPARParameterChangedReceiver {
 public:
@@ -130,8 +131,14 @@ private:
     static void now(OSSI::TimeStamp& stamp);
     static std::int32_t elapsed(OSSI::TimeStamp start, OSSI::TimeStamp end);
 
+    // Whether the last announcement of the parameter is one this object has not taken yet.
+    static bool announcedNotTaken(std::int32_t id, const MMU::CRcPtrConst<PARI::CParameter>& taken);
+
     OSSI::TimeStamp m_frontAttachedTime = 0;
     OSSI::TimeStamp m_rearAttachedTime = 0;
+    // The announcements of 650 and 676 this object took last (or found when it was made).
+    MMU::CRcPtrConst<PARI::CParameter> m_frontTaken;
+    MMU::CRcPtrConst<PARI::CParameter> m_rearTaken;
     bool m_pending = false;
     std::int32_t m_pendingSource = 0;
     CUIFunction* m_function;

@@ -382,6 +382,9 @@ void CUIProfile::saveProfile(std::int32_t index)
     const CVariant* name = valueOf(PARI::CMsgPARParameterChanged::getLastParameter(kName));
     std::string chosen;
     const bool named = name != nullptr && name->getType() == CVariant::String && !name->getString().empty();
+    // The box's modal loop serves the thread: announcements are taken meanwhile, and the end of
+    // the stitch-regulation screens may let the profiles go; the save ends on this object.
+    const MMU::CRcPtr<CUIProfile> keep(this);
     if (!named) {
         MMU::CRcPtr<CParameter> entry(new CParameter(kName));
         entry->setTemp(new CVariant(std::string()));

@@ -277,6 +277,29 @@ TEST_F(HandleKeyTest, APressWithinASecondOfTheAttachIsRefusedWithTheWarningAndAH
     activate(false);
 }
 
+// The last announcement is stored when it is sent: a press taken after that but before the
+// attach reaches the wrapper still lies inside the attach window.
+TEST_F(HandleKeyTest, APressTakenWhileTheAttachIsOnItsWayIsEatenToo)
+{
+    ui.run([&] { setProgrammableFunction(1, new CUIFunctionCheckSafetyCondition(new Recording("f", journal))); });
+    announceBool(677, true);
+    announceBool(650, false);
+    s_nowUs += 2000000;
+    ui.run([&] {
+        tst.run([&] { bus->announcements.send(MMU::CRcPtr<PARI::CParameter>(new PARI::CParameter(650, new PARI::CVariant(true)))); });
+        std::int32_t source = 1;
+        getProgrammableFunction(1)->onPressed(source);
+    });
+    ui.flush();
+    EXPECT_EQ(journal.take(), Strings{}) << "held back";
+    EXPECT_TRUE(lines.waitFor("UICW6", "CUIFunctionCheckSafetyCondition: Front Function was eaten because it was engaged while attaching handle!"));
+    s_nowUs += 2000000;
+    press(1, 1, false);
+    press(1, 1);
+    press(1, 1, false);
+    EXPECT_EQ(journal.take(), (Strings{"f press 1", "f release 1"})) << "a second later";
+}
+
 TEST_F(HandleKeyTest, TheStopGuardStopsTheRunControlAndPassesThePressOnceTheCircuitIsFreeOrDropsIt)
 {
     ui.run([&] { setProgrammableFunction(0, new CUIFunctionStopUSC(new Recording("f", journal))); });

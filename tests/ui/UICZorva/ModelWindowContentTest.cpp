@@ -5,6 +5,7 @@
 #include "ui/UICUtil/KeyFunctionTesting.h"
 
 #include <filesystem>
+#include <functional>
 
 #include "commands/CCVI/CMsgCCVConditionItemStateChanged.h"
 #include "commands/CCVI/ConditionItemMessages.h"
@@ -18,6 +19,7 @@
 #include "platform/peg/L32Screen.h"
 #include "platform/peg/PegMessageQueue.h"
 #include "platform/peg/PegPresentationManager.h"
+#include "platform/peg/PegWindow.h"
 #include "support/BuildPaths.h"
 #include "support/FakeTraceController.h"
 #include "support/GoldenImage.h"
@@ -106,6 +108,32 @@ public:
     std::atomic<int> count{0};
 };
 
+// The kit's queue. When a modal window waits on it empty, the test's answer (if any) runs on
+// the UI worker inside the modal loop, as a user would look at the window and answer it.
+class ModalAnswers : public PegMessageQueue {
+public:
+    bool Pop(PegMessage& mesg) override
+    {
+        if (PegMessageQueue::Pop(mesg)) return true;
+        PegWindow* modal = openModal();
+        if (modal == nullptr || !answer) return false;
+        answer(*modal);
+        return PegMessageQueue::Pop(mesg);
+    }
+    std::function<void(PegWindow&)> answer;
+
+private:
+    static PegWindow* openModal()
+    {
+        PegPresentationManager* presentation = PegThing::Presentation();
+        for (PegThing* t = presentation != nullptr ? presentation->First() : nullptr; t != nullptr; t = t->Next()) {
+            auto* window = dynamic_cast<PegWindow*>(t);
+            if (window != nullptr && window->IsModal() && !window->ExecuteDone()) return window;
+        }
+        return nullptr;
+    }
+};
+
 class ModelWindowContentTest : public KeyFunctionTest {
 protected:
     void SetUp() override
@@ -140,6 +168,7 @@ protected:
     }
     void TearDown() override
     {
+        queue.answer = nullptr;
         ui.run([&] {
             clear();
             delete window;
@@ -268,7 +297,7 @@ protected:
     }
 
     L32Screen screen{PegRect(0, 0, kWidth - 1, kHeight - 1)};
-    PegMessageQueue queue;
+    ModalAnswers queue;
     PegPresentationManager presentation{PegRect(0, 0, kWidth - 1, kHeight - 1)};
     UICZorva::CVX2Fonts* fonts = nullptr;
     UICUtil::CUIBitmapStreamFactory* factory = nullptr;
@@ -563,4 +592,50 @@ TEST_F(CalibrateTouchTest, AFailedPointIsShownAgainAndARunModeCalibrationRecords
     EXPECT_TRUE(in(Calibration::kIdle));
     EXPECT_EQ(requested(273), std::vector<double>{1});
     EXPECT_TRUE(eventually([&] { return answers->saves == 1 && initialModes->count == 1; }));
+}
+
+TEST_F(CalibrateTouchTest, AFailingFinishShowsCalibrationFailedUntilOkAndOnlyThenAsksForTheInitialMode)
+{
+    int waits = 0;
+    std::string title;
+    int modesWhileOpen = -1;
+    ::testing::AssertionResult looks = ::testing::AssertionFailure() << "the window was not seen";
+    queue.answer = [&](PegWindow& modal) {
+        if (++waits > 1) return;
+        auto* message = dynamic_cast<PegMessageWindow*>(&modal);
+        title = message != nullptr ? message->GetTitle() : "not a message window";
+        modesWhileOpen = initialModes->count;
+        presentation.Redraw(presentation.mReal);
+        looks = testing_support::matchesGolden(screen.GetDrawingRow(0), model_window_content::kWidth, model_window_content::kHeight,
+                                               model_window_content::kWidth,
+                                               testing_support::goldenFile("ui/UICZorva", "calibration-failed"));
+        // OK, at the middle of the button along the window's bottom.
+        PegMessage press(PM_LBUTTONDOWN, nullptr);
+        press.Point = PegPoint{std::int16_t((modal.mClient.wLeft + modal.mClient.wRight) / 2), std::int16_t(modal.mClient.wBottom - 20)};
+        queue.Push(press);
+        PegMessage lift = press;
+        lift.wType = PM_LBUTTONUP;
+        queue.Push(lift);
+    };
+    ui.run([&] {
+        action->setStartedByRunMode();
+        action->execute(0.0f);
+    });
+    settle();
+    for (int point = 0; point < 3; ++point) {
+        ui.run([&] { action->onPointDone(true); });
+        settle();
+    }
+    ASSERT_TRUE(in(Calibration::kWaitForConfirmation));
+    ui.run([&] { action->onCalibrationDone(false); });
+    settle();
+    EXPECT_EQ(waits, 1) << "the window waited for its answer once";
+    EXPECT_EQ(title, "Touch Calibration");
+    EXPECT_TRUE(looks);
+    EXPECT_EQ(modesWhileOpen, 0) << "nothing asked for while the window is open";
+    EXPECT_TRUE(eventually([&] { return initialModes->count == 1; })) << "closed by OK: the initial mode";
+    EXPECT_TRUE(in(Calibration::kIdle));
+    EXPECT_TRUE(requested(273).empty()) << "a failure records nothing";
+    EXPECT_EQ(answers->saves, 0);
+    queue.answer = nullptr;
 }

@@ -2,8 +2,8 @@
 // the lubrication reminder by a script, finds the card of the unit test's golden picture in a
 // snapshot and taps OK, after which 254 is announced 0; it switches the bobbin winder on and
 // taps plus twice, 5 each; it asks for run mode 5 and taps the three crosses, after which 273 is
-// announced true. With two profiles in the data, choosing the second over the link gives its
-// stitch density.
+// announced true and the display asks for the initial mode. With two profiles in the data,
+// choosing the second over the link gives its stitch density.
 #include "support/BuildPaths.h"
 #include <gtest/gtest.h>
 
@@ -102,7 +102,7 @@ using namespace std::chrono_literals;
 TEST_F(QelModelWindowsTest, TheLubricationCardTheBobbinWindowAndTheCalibrationWorkOverTheLink)
 {
     ASSERT_TRUE(testing_support::withoutSensorFoot(registryFile));
-    ASSERT_NO_FATAL_FAILURE(start({"--trace", "CMsgPARParameterChanged=4,UUIWin32=4"}));
+    ASSERT_NO_FATAL_FAILURE(start({"--trace", "CMsgPARParameterChanged=4,UUIWin32=4,MSB=4"}));
     testing_support::QelProcess& program = *qel;
     ASSERT_TRUE(client.awaitAnnounced({2}, false, 60s)) << program.output();
     ASSERT_TRUE(client.awaitAnnounced({85}, true, 60s)) << program.output();
@@ -125,7 +125,10 @@ TEST_F(QelModelWindowsTest, TheLubricationCardTheBobbinWindowAndTheCalibrationWo
     EXPECT_TRUE(announcedAgain("QEL_BOBBIN_WINDER_SPEED=610 ", 0)) << program.output();
     ASSERT_TRUE(change("QEL_BOBBIN_WINDER_IS_ACTIVATED", 1, "0")) << program.output();
 
-    // Run mode 5: three taps on the crosses record the calibration.
+    // Run mode 5: three taps on the crosses record the calibration, and the display asks the
+    // machine controller for the initial mode over the bus (which the controller takes only
+    // while it still chooses the start-up mode, so the machine stays in run mode 5 here).
+    const std::size_t initialModes = count("MsgEnterInitialMode");
     ASSERT_TRUE(client.sendMessage(3, "<CMsgMACChangeSystemMode ID=\"0 \" VERSION=\"0 \"><RunMode>5</RunMode><SubMode>0</SubMode>"
                                       "</CMsgMACChangeSystemMode>"));
     const std::pair<int, int> crosses[] = {{40, 40}, {439, 135}, {239, 231}};
@@ -137,6 +140,8 @@ TEST_F(QelModelWindowsTest, TheLubricationCardTheBobbinWindowAndTheCalibrationWo
     }
     EXPECT_TRUE(announcedAgain("CAudioOutputDriver: sound", beeps + 2)) << "a beep for each point" << program.output();
     EXPECT_TRUE(announcedAgain("SRC_CALIBRATION_PDC_DONE=1 ", 0)) << program.output();
+    EXPECT_GE(count("mode UICalibration::"), 1u) << program.output();
+    EXPECT_TRUE(announcedAgain("MsgEnterInitialMode", initialModes)) << "the initial mode asked for" << program.output();
 
     EXPECT_EQ(testing_support::errorsBesidesTheSensorFoot(program.output()), "");
     program.signal(SIGTERM);
