@@ -190,6 +190,36 @@ TEST_F(TraceMonitorLinkTest, TheNextToolsCommandWaitsForTheLossOfTheOldTool)
     EXPECT_TRUE(controller().isConnected());
 }
 
+// The next tool connects while the loss of the one before is still to be handled: it gets the
+// dump on connecting and, after it, the lines traced from then on.
+TEST_F(TraceMonitorLinkTest, TheNextToolGetsTheDumpAndTheLinesAfterIt)
+{
+    SpdClient first;
+    connect(first);
+    levelsAfterConnect(first);
+    SpdClient second;
+    {
+        ThreadHold hold(*tcsRunner);
+        first.close();
+        ASSERT_TRUE(eventually([&] { return !linkConnected(); }));
+        connect(second);
+        ASSERT_TRUE(sendCommands(second, {command(monitor::cmdConnect)}));
+        ASSERT_TRUE(eventually([&] { return manager->getMonitorContext()->getWaitingBytes() != 0; }));
+    }
+    EXPECT_EQ(replyKinds(second, 3), (std::vector<std::uint32_t>{1, 2, 3}));
+    ASSERT_TRUE(second.readMonitorMessageOf(monitor::tracePortId, 5s).has_value()) << "the dump";
+    ASSERT_TRUE(eventually([&] { return controller().isConnected(); }));
+    for (const char* line : {"first line after the dump", "second line after the dump"}) {
+        QEL_TRACE(SPDS::traceChannel(), TCSI::Level::Error, TCSI::Category::Default, line);
+        const std::optional<std::string> record = second.readMonitorMessageOf(monitor::tracePortId, 5s);
+        ASSERT_TRUE(record.has_value()) << line;
+        const std::vector<TCS::CTraceRecord> parsed = trace_testing::parse(*record);
+        ASSERT_EQ(parsed.size(), 1u);
+        EXPECT_EQ(trace_testing::afterStamp(parsed[0].getText()), line);
+    }
+    EXPECT_TRUE(controller().isConnected());
+}
+
 // A level a tool sets is back to its default once the tool has gone, whatever it sent last.
 TEST_F(TraceMonitorLinkTest, LevelsAreDefaultAgainForEveryNewTool)
 {
