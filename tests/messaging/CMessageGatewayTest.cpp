@@ -12,6 +12,8 @@
 #include "messaging/MSGI/CMsgValue.h"
 #include "messaging/MSGI/IMsgChannel.h"
 #include "messaging/MGC/TraceChannel.h"
+#include "parameters/PARI/CMsgPARChangeParameter.h"
+#include "parameters/PARI/CMsgPARParameterChanged.h"
 #include "serialisation/SERI/CStringBufferReader.h"
 #include "serialisation/SERI/CXML2ObjStreamer.h"
 
@@ -299,6 +301,90 @@ TEST_F(CMessageGatewayTest, WaitingRequestsAreTakenOneByOneEachFollowedByWhatItS
         EXPECT_EQ(tool.readMessageOf(gatewayId).value_or("(none)").rfind("OK ", 0), 0u);
         EXPECT_EQ(tool.readMessageOf(gatewayId).value_or("(none)").rfind("<CMsgValue ", 0), 0u);
     }
+}
+
+// Keeps the ids of the announcements it gets.
+class AnnouncementReceiver : public PARI::CMsgPARParameterChanged::CMsgPARParameterChangedReceiver {
+public:
+    void receive(const PARI::CMsgPARParameterChanged& message) override
+    {
+        std::lock_guard lock(mutex);
+        ids.push_back(message.getParameterId());
+    }
+    std::vector<std::int32_t> received()
+    {
+        std::lock_guard lock(mutex);
+        return ids;
+    }
+
+private:
+    std::mutex mutex;
+    std::vector<std::int32_t> ids;
+};
+
+// Parameter messages go only to the receivers of their id: a subscription of the tool is on
+// every id, and the program's receivers still get only their own ids.
+TEST_F(CMessageGatewayTest, ASubscriptionToAClassDeliveredPerIdGetsEveryId)
+{
+    using PARI::CMsgPARChangeParameter;
+    using PARI::CMsgPARParameterChanged;
+    CMsgPARParameterChanged::registerClass();
+    CMsgPARChangeParameter::registerClass();
+    std::unique_ptr<AnnouncementReceiver> only42;
+    std::unique_ptr<CMsgPARParameterChanged::CMsgPARParameterChangedSender> announcer;
+    ASSERT_TRUE(testRunner->run([&] {
+        only42 = std::make_unique<AnnouncementReceiver>();
+        only42->subscribe(42, true);
+        announcer = std::make_unique<CMsgPARParameterChanged::CMsgPARParameterChangedSender>();
+    }));
+    const auto counts = [](std::int32_t id) {
+        return std::pair{CMsgPARParameterChanged::getReceiverCount(id), CMsgPARChangeParameter::getReceiverCount(id)};
+    };
+    for (const char* name : {"CMsgPARParameterChanged", "CMsgPARChangeParameter"}) {
+        EXPECT_EQ(request(std::string("SUBSCRIBE ") + name), "OK");
+    }
+    EXPECT_EQ(request("SUBSCRIBE CMsgPARParameterChanged"), "OK");  // once is enough
+    EXPECT_EQ(counts(0), (std::pair{1, 1}));
+    EXPECT_EQ(counts(42), (std::pair{2, 1}));
+    EXPECT_EQ(counts(706), (std::pair{1, 1}));
+
+    ASSERT_TRUE(testRunner->run([&] {
+        for (std::int32_t id : {7, 42, 706}) {
+            announcer->send(MMU::CRcPtr<PARI::CParameter>(new PARI::CParameter(id, new PARI::CVariant(650))));
+        }
+    }));
+    for (std::int32_t id : {7, 42, 706}) {
+        SCOPED_TRACE(id);
+        const std::optional<std::string> text = tool.readMessageOf(gatewayId);
+        ASSERT_TRUE(text.has_value());
+        EXPECT_EQ(text->rfind("<CMsgPARParameterChanged ", 0), 0u) << *text;
+        CMsgPARParameterChanged copy;
+        SERI::CStringBufferReader reader(text->data(), static_cast<std::int32_t>(text->size()));
+        SERI::CXML2ObjStreamer streamer(&reader);
+        streamer.streamComplexType(copy);
+        EXPECT_EQ(streamer.getState(), 1) << *text;
+        EXPECT_EQ(copy.getParameterId(), id);
+    }
+    ASSERT_TRUE(eventually([&] { return !only42->received().empty(); }));
+    ASSERT_TRUE(testRunner->run([] {}));  // whatever else was queued for it has been taken
+    EXPECT_EQ(only42->received(), std::vector<std::int32_t>{42});
+
+    for (const char* name : {"CMsgPARParameterChanged", "CMsgPARChangeParameter"}) {
+        EXPECT_EQ(request(std::string("UNSUBSCRIBE ") + name), "OK");
+    }
+    EXPECT_EQ(counts(0), (std::pair{0, 0}));
+    EXPECT_EQ(counts(42), (std::pair{1, 0}));
+    ASSERT_TRUE(testRunner->run([&] {
+        announcer->send(MMU::CRcPtr<PARI::CParameter>(new PARI::CParameter(7, new PARI::CVariant(1))));
+    }));
+    // The next message of the gateway is the reply, not the announcement.
+    EXPECT_EQ(request("hello"), "ERROR bad request");
+
+    ASSERT_TRUE(testRunner->run([&] {
+        only42.reset();
+        announcer.reset();
+    }));
+    CMsgPARParameterChanged::resetLastParameters();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "framework/TCSI/Assertion.h"
 #include "messaging/MGC/MGCEvents.h"
 #include "messaging/MGC/TraceChannel.h"
+#include "messaging/MSGI/EveryKeySubscription.h"
 #include "messaging/MSGI/IMessage.h"
 #include "messaging/MSGI/IMsgChannel.h"
 #include "messaging/MSGI/IMsgFactory.h"
@@ -58,12 +59,19 @@ std::string_view rootName(std::string_view text)
 }  // namespace
 
 // A receiver of one subscribed class on the gateway's thread, for the link that subscribed;
-// every message reaches it through the thread's queue.
+// every message reaches it through the thread's queue. Of a class delivered per key it is on
+// every key's list.
 class CMessageGateway::CReceiver : public MSGI::IMsgReceiver {
 public:
     CReceiver(MSGI::IMsgChannel& channel, CMessageGateway& gateway, std::uint32_t link)
         : IMsgReceiver(channel, NotSubscribed{}), link(link), m_gateway(gateway)
     {
+    }
+    ~CReceiver() override { leave(); }
+    void leave() override
+    {
+        MSGI::subscribeEveryKey(getChannel(), *this, false);
+        IMsgReceiver::leave();
     }
     void receiveQueued(const MSGI::IMessage& message) override { m_gateway.forward(message, link); }
 
@@ -182,7 +190,10 @@ std::string CMessageGateway::subscribe(const std::string& className, bool on, st
     }
     if (on) {
         std::unique_ptr<CReceiver>& receiver = m_subscriptions[className];
-        if (receiver == nullptr) receiver = MSGI::makeSubscribed<CReceiver>(*channel, *this, link);
+        if (receiver == nullptr) {
+            receiver = MSGI::makeSubscribed<CReceiver>(*channel, *this, link);
+            MSGI::subscribeEveryKey(*channel, *receiver, true);
+        }
         receiver->link = link;
     } else {
         m_subscriptions.erase(className);

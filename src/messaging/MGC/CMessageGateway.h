@@ -11,7 +11,8 @@
 // A message is made by the message factory from the heap, read from the text and sent on its
 // class's channel by a sender of the gateway. Each subscribed class gets a receiver of the
 // gateway that writes every message of the class as object XML, one message of the id each
-// (messages the gateway sends itself included). Replies and subscribed messages belong to the
+// (messages the gateway sends itself included; of a class delivered per key, such as the
+// parameter messages, it is on every key's list). Replies and subscribed messages belong to the
 // link their request came on: requests of a tool that has gone are dropped unanswered, and
 // its subscriptions end and send nothing to the next tool.
 // Every refusal is traced as an Error on "MGC". All of it runs on the gateway's thread.

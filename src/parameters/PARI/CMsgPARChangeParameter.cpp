@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "messaging/MSGI/EveryKeySubscription.h"
 #include "parameters/PARI/CMsgPARParameterChanged.h"
 #include "parameters/PARI/IParameterSet.h"
 
@@ -12,6 +13,13 @@ QEL_DEFINE_MESSAGE_POOL(CMsgPARChangeParameter, CMsgPARChangeParameter::kPoolSiz
 CParamReceiverTable& CMsgPARChangeParameter::getReceiverTable()
 {
     static CParamReceiverTable table;
+    // A receiver of every message of the class (the message gateway's) is put on every id.
+    [[maybe_unused]] static const bool everyIdOffered = [] {
+        MSGI::setEveryKeySubscriber(getClassChannel(), [](MSGI::IMsgReceiver& receiver, bool on) {
+            getReceiverTable().subscribeAll(getClassChannel(), receiver, on);
+        });
+        return true;
+    }();
     return table;
 }
 

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "messaging/MSGI/EveryKeySubscription.h"
 #include "messaging/MSGI/MessageCaches.h"
 #include "parameters/PARI/IParameterSet.h"
 
@@ -35,6 +36,13 @@ CLastParameters& lastParameters()
 CParamReceiverTable& CMsgPARParameterChanged::getReceiverTable()
 {
     static CParamReceiverTable table;
+    // A receiver of every message of the class (the message gateway's) is put on every id.
+    [[maybe_unused]] static const bool everyIdOffered = [] {
+        MSGI::setEveryKeySubscriber(getClassChannel(), [](MSGI::IMsgReceiver& receiver, bool on) {
+            getReceiverTable().subscribeAll(getClassChannel(), receiver, on);
+        });
+        return true;
+    }();
     return table;
 }
 
