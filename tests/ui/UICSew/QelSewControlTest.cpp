@@ -28,6 +28,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::uint32_t kSewControlPageColour = 0x14283C;
+const PegRect kNumberField(20, 20, 79, 43);
 
 class QelSewControlTest : public testing::Test, protected spd_testing::ShippedQel {
 protected:
@@ -67,6 +68,15 @@ protected:
         ScopedOSService os;
         USSI::CMsgUSSSet message(activate);
         return xmlOf(message);
+    }
+    // The pixels of the number field.
+    static std::string area(const std::string& pixels)
+    {
+        std::string out;
+        for (int y = kNumberField.wTop; y <= kNumberField.wBottom; ++y) {
+            out += pixels.substr((std::size_t(y) * 480 + kNumberField.wLeft) * 4, std::size_t(kNumberField.Width()) * 4);
+        }
+        return out;
     }
     static std::size_t count(const std::string& text, const std::string& what)
     {
@@ -115,14 +125,17 @@ TEST_F(QelSewControlTest, TheKmtEntryLoadsAtBootARemoteNumberLoadsItsPatternAndN
     // Practical pattern 4 (the blind hem) from a PC tool.
     ASSERT_TRUE(client.sendMessage(3, selection(4)));
     ASSERT_TRUE(awaitCount(program, loadTrace, bootLoads + 1)) << program.output();
+    // The number field changes and then stays.
     std::optional<std::string> shown;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        shown = top();
-        if (shown && matchesArea(*shown, PegRect(20, 20, 79, 43), "sew-control-number-4")) break;
         std::this_thread::sleep_for(100ms);
+        const std::optional<std::string> now = top();
+        if (!now) continue;
+        if (shown && area(*shown) == area(*now) && area(*now) != area(*before)) break;
+        shown = now;
     }
-    ASSERT_TRUE(shown) << program.output();
-    EXPECT_TRUE(matchesArea(*shown, PegRect(20, 20, 79, 43), "sew-control-number-4"));
+    ASSERT_TRUE(shown && area(*shown) != area(*before)) << program.output();
+    EXPECT_TRUE(matchesArea(*shown, kNumberField, "sew-control-number-4"));
 
     // The drive runs: pattern 2 is refused with the trace and nothing loads.
     ASSERT_TRUE(client.sendMessage(3, driveSet(true)));
