@@ -70,6 +70,11 @@ void NumberOverFourDevices(benchmark::State& state)
 {
     System system;
     const MMU::CRcPtr<PARI::CParameter> key(new PARI::CParameter(43, new PARI::CVariant(kSought)));
+    // The last device searched is Decorative, the category 2.
+    if (UICSew::CUICSewControl::categoryHolding(key.get()) != 2) {
+        state.SkipWithError("the number is not found in Decorative");
+        return;
+    }
     for (auto _ : state) {
         const std::int32_t category = UICSew::CUICSewControl::categoryHolding(key.get());
         benchmark::DoNotOptimize(category);
