@@ -3,6 +3,8 @@
 // category and selection-type rules, saving to Personal and the upper-feed filter.
 #include "ui/UICSew/SewControlTesting.h"
 
+#include "ui/UICI/UICITesting.h"
+
 namespace {
 
 using namespace sew_control_testing;
@@ -99,6 +101,45 @@ TEST_F(SewControlSelectionTest, ANumberIsLookedForInPracticalFirstAndAnUnknownOn
     ui.run([&] { SWCI::CMsgSWCSelectPattern::CMsgSWCSelectPatternSender().send(std::int32_t(12)); });
     EXPECT_TRUE(busSaw({"24 stitches of practical twelve"}));
     EXPECT_EQ(category(), 1);
+}
+
+TEST_F(SewControlSelectionTest, AFamilyStitchLoadsTheMemberOfTheLastFamilyIndexAndTheSiblingIndexIsKeptInAFolder)
+{
+    PCC::CCatalogFolder* sizes = addFolder(device("Practical").tree(), "Sizes");
+    addEntry(*sizes, "small", {property(43, 21)});
+    addEntry(*sizes, "large", {property(43, 22)});
+    addEntry(device("Practical").tree(), "family stitch", {property(43, 11), property(202, 5)});
+    addEntry(device("PatternFamilies").tree(), "five narrow", {property(202, 5), property(203, 0)});
+    addEntry(device("PatternFamilies").tree(), "five wide", {property(202, 5), property(203, 1)});
+    addEntry(device("PatternFamilies").tree(), "six wide", {property(202, 6), property(203, 1)});
+    messaging_testing::Worker par = worker("PAR");
+    std::unique_ptr<uici_testing::ChangeProbe> probe;
+    par.run([&] { probe = std::make_unique<uici_testing::ChangeProbe>(std::initializer_list<std::int32_t>{562}); });
+    ASSERT_NO_FATAL_FAILURE(startControl());
+    ASSERT_TRUE(eventually([&] {
+        return value([&] { return control->getCatalogPatternFamilies()->getRootFolder().isNull() == false; });
+    }));
+
+    // The family's member of the last family index is loaded in place of the stitch.
+    announce(203, new PARI::CVariant(std::int32_t(1)));
+    spy->clear();
+    EXPECT_TRUE(value([&] { return control->selectPatternByNumber(11); }));
+    EXPECT_TRUE(busSaw({"24 stitches of five wide"}));
+
+    // Two stitches of one folder: the sibling index of the first is asked for again once the
+    // machine announces another.
+    announce(562, new PARI::CVariant(std::int32_t(3)));
+    spy->clear();
+    EXPECT_TRUE(value([&] { return control->selectPatternByNumber(21); }));
+    EXPECT_TRUE(busSaw({"24 stitches of small"}));
+    spy->clear();
+    EXPECT_TRUE(value([&] { return control->selectPatternByNumber(22); }));
+    EXPECT_TRUE(busSaw({"24 stitches of large"}));
+    announce(562, new PARI::CVariant(std::int32_t(7)));
+    ASSERT_TRUE(eventually([&] { return probe->requests().size() == 1; }));
+    EXPECT_EQ(probe->requests()[0]->getId(), 562);
+    EXPECT_EQ(probe->requests()[0]->getValue(PARI::CParameter::Temp, true)->getLong(), 3);
+    par.run([&] { probe.reset(); });
 }
 
 TEST_F(SewControlSelectionTest, WhileTheMachineSewsTheSelectionIsOffAndTheSelectionTypeFollowsAfter600ms)
