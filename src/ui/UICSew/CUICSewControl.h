@@ -298,6 +298,7 @@ private:
     void enqueue(OXF::IOxfEvent* event);
     void moveCallback(Catalog* to);
     void deselect(Catalog* catalog);
+    void showAgainAfterFailedDelete(Catalog* catalog);
     bool storageFull(Catalog* catalog);
     void postStorageFullBox();
     void postBox(const char* text, const char* key);

@@ -261,6 +261,13 @@ CUICSewControl::CNodePtr CUICSewControl::selectedNodeOf(Catalog* catalog)
     return catalog->getNodeAt(PARI::CVariant::truncateToLong(catalog->getValue()));
 }
 
+// The catalogue has reported the refusal; its list takes the entry out before the device
+// answers, so it is shown again from the device's folder.
+void CUICSewControl::showAgainAfterFailedDelete(Catalog* catalog)
+{
+    if (catalog != nullptr) catalog->refresh();
+}
+
 bool CUICSewControl::confirm(const PCC::CCatalogNode* entry, std::int32_t boxType)
 {
     if (entry == nullptr) return false;
@@ -513,6 +520,10 @@ int CUICSewControl::takeSingle(EInnerState state, OXF::IOxfEvent* event)
             }
             return eventConsumed;
         }
+        if (is<evUICSewError>(event)) {
+            showAgainAfterFailedDelete(m_catalogPersonal);
+            return eventConsumed;
+        }
         if (is<evUICSewEscape>(event)) return transit(kDeleteSingle, kSelectPattern);
         return 0;
     default: return 0;
@@ -685,6 +696,10 @@ int CUICSewControl::takeCombi(EInnerState state, OXF::IOxfEvent* event)
             }
             return eventConsumed;
         }
+        if (is<evUICSewError>(event)) {
+            showAgainAfterFailedDelete(m_catalogMyCombination);
+            return eventConsumed;
+        }
         if (is<evUICSewEscape>(event)) return transit(kDeleteCombi, kSelectOrRemovePattern);
         return 0;
     default: return 0;
@@ -704,6 +719,10 @@ int CUICSewControl::takeDialog(EInnerState state, OXF::IOxfEvent* event)
         if (const auto* e = as<evUICSewSelectCatalogEntry>(event)) {
             if (!e->entry.isNull() && confirm(e->entry.get(), kConfirmBox)) deleteEntry(e->entry->getName());
             deselect(m_catalogMyCombination);
+            return eventConsumed;
+        }
+        if (is<evUICSewError>(event)) {
+            showAgainAfterFailedDelete(m_catalogMyCombination);
             return eventConsumed;
         }
         if (is<evUICSewModeLoadNewCombination>(event)) return transit(kDeleteCombination, kLoadSave);

@@ -122,6 +122,36 @@ TEST_F(SewControlCombinationTest, AReadOnlyStoredCombinationIsNotOverwritten)
     EXPECT_FALSE(value([&] { return control->isCombiModified(); }));
 }
 
+TEST_F(SewControlCombinationTest, EveryDeleteIsAskedAndAFailedOneIsReportedAndKeepsTheEntry)
+{
+    addEntry(device("MyCombination").tree(), "old", {property(195, 1)});
+    ASSERT_NO_FATAL_FAILURE(startCombining(1, 0));
+    box->answers = {0, 0};
+    ui.run([&] { control->executeFileAction(5); });
+    ASSERT_TRUE(inState(CUICSewControl::kDeleteCombi));
+
+    // The device refuses the first delete: the catalogue reports it and the entry stays.
+    device("MyCombination").failNext("delete");
+    touch(control->getCatalogMyCombination(), "old");
+    ASSERT_TRUE(eventually([&] { return box->taken().size() == 1; }));
+    EXPECT_EQ(box->taken()[0], "7 old");
+    auto reported = [&] {
+        for (const std::string& text : lines.texts("UICUtil")) {
+            if (text.rfind("CUIStorageDeviceCatalog error: ", 0) == 0) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(eventually(reported));
+    EXPECT_EQ(device("MyCombination").tree().getChildCount(), 1u);
+    EXPECT_TRUE(inState(CUICSewControl::kDeleteCombi));
+    EXPECT_TRUE(eventually([&] { return value([&] { return control->getCatalogMyCombination()->indexOfName("old"); }) == 0; }));
+
+    // Asked again, it goes.
+    touch(control->getCatalogMyCombination(), "old");
+    ASSERT_TRUE(eventually([&] { return box->taken().size() == 2; }));
+    EXPECT_TRUE(eventually([&] { return device("MyCombination").tree().getChildCount() == 0u; }));
+}
+
 TEST_F(SewControlCombinationTest, TheStitchSettingsActionsPostTheirBusMessages)
 {
     ASSERT_NO_FATAL_FAILURE(startCombining(2, 0));
