@@ -11,7 +11,7 @@
 // system-mode action factory, the parameter snapshot and restore, the rewind, save, reset and
 // clear stitch-settings actions, the segment and length-control feature models, the stitch
 // length and width models, the presser-foot warning and the active model. The advisor and the
-// foot list come with the sewing UI's later issues.
+// foot list are not made yet.
 //
 // Made with new without a thread; window thread from then on.
 #pragma once
