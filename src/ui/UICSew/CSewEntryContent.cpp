@@ -35,6 +35,29 @@ bool readEntryBytes(const MMU::CRcPtr<SDDI::CDeviceCatalogReader>& reader, std::
     return true;
 }
 
+bool CSewWriteWatch::run(const std::function<bool()>& write)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_over) return false;
+    m_over = true;
+    const bool written = write();
+    if (m_ended) m_ended(written);
+    return written;
+}
+
+bool CSewWriteWatch::abandon()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_over) return false;
+    m_over = true;
+    return true;
+}
+
+void CSewEntryWriter::fail()
+{
+    if (m_watch) m_watch->run([] { return false; });
+}
+
 CSewEntryWriter::~CSewEntryWriter()
 {
     if (m_open) close();
@@ -50,6 +73,8 @@ std::int32_t CSewEntryWriter::write(const void* data, std::int32_t count)
     if (!m_open || count <= 0) return 0;
     if (m_bytes.size() + std::size_t(count) > CSewEntryBytes::kMaxBytes) {
         m_open = false;
+        m_bytes.clear();
+        fail();
         return 0;
     }
     m_bytes.append(static_cast<const char*>(data), std::size_t(count));
@@ -58,6 +83,7 @@ std::int32_t CSewEntryWriter::write(const void* data, std::int32_t count)
 
 void CSewEntryWriter::discard()
 {
+    if (m_open) fail();
     m_open = false;
     m_bytes.clear();
 }
@@ -67,7 +93,8 @@ bool CSewEntryWriter::close()
     if (!m_open) return false;
     m_open = false;
     CSewEntryBytes content(std::move(m_bytes));
-    const bool written = !m_target.isNull() && m_target->write(content);
+    auto write = [&] { return !m_target.isNull() && m_target->write(content); };
+    const bool written = m_watch ? m_watch->run(write) : write();
     if (!written) {
         QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Out, "CUICSewControl: the entry could not be written");
     }

@@ -6,6 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "framework/MMU/CRcPtr.h"
@@ -34,9 +37,28 @@ private:
 // The entry's bytes; false when the reader is missing or the read failed.
 bool readEntryBytes(const MMU::CRcPtr<SDDI::CDeviceCatalogReader>& reader, std::string& bytes);
 
+// Between a writer and the one waiting for it: the end of the write is told once, unless the
+// waiter gave up first, after which nothing more is written.
+class CSewWriteWatch {
+public:
+    explicit CSewWriteWatch(std::function<void(bool)> ended) : m_ended(std::move(ended)) {}
+    // Runs the write and tells its result; false without running it once given up or ended.
+    bool run(const std::function<bool()>& write);
+    // Gives up; false when the write has already ended.
+    bool abandon();
+
+private:
+    std::mutex m_mutex;
+    std::function<void(bool)> m_ended;
+    bool m_over = false;
+};
+
 class CSewEntryWriter : public FSAI::IWriter {
 public:
-    explicit CSewEntryWriter(MMU::CRcPtr<SDDI::CDeviceCatalogWriter> target) : m_target(std::move(target)) {}
+    explicit CSewEntryWriter(MMU::CRcPtr<SDDI::CDeviceCatalogWriter> target, std::shared_ptr<CSewWriteWatch> watch = {})
+        : m_target(std::move(target)), m_watch(std::move(watch))
+    {
+    }
     // Hands over what was written unless it was closed or discarded.
     ~CSewEntryWriter() override;
 
@@ -48,7 +70,11 @@ public:
     bool close() override;
 
 private:
+    // A failed write also ends the watch.
+    void fail();
+
     MMU::CRcPtr<SDDI::CDeviceCatalogWriter> m_target;
+    std::shared_ptr<CSewWriteWatch> m_watch;
     std::string m_bytes;
     bool m_open = true;
 };

@@ -98,6 +98,7 @@ CUICSewControl::CUICSewControl(OXF::OMThread* thread) : IUIReactiveAndMsgHandler
 
 CUICSewControl::~CUICSewControl()
 {
+    if (m_writeWatch) m_writeWatch->abandon();
     delete m_selectPattern;
     delete m_driveState;
     delete m_ussSet;
@@ -219,6 +220,7 @@ void CUICSewControl::onTerminate()
     m_modelSelectedStitch = nullptr;
     m_modelTutorialIsActive = nullptr;
     cancelTimeout(m_driveStartTimeout);
+    endWriteWatch();
     m_modelSaveProgress = nullptr;
     m_modelCombiSaveOption = nullptr;
     if (m_selectPattern != nullptr) m_selectPattern->unsubscribe();
@@ -247,6 +249,15 @@ int CUICSewControl::rootTakeEvent()
         m_driveStartTimeout = nullptr;
         m_driveStartDelayerStarted = false;
         onDriveStartDelayed();
+        return eventConsumed;
+    }
+    if (event != nullptr && event->isTypeOf(OXF::OMTimeoutEventId) && event == m_writeTimeout && m_writeTimeout != nullptr) {
+        m_writeTimeout = nullptr;
+        if (m_writeWatch && m_writeWatch->abandon()) writeEnded(false, "took longer than 10 s");
+        return eventConsumed;
+    }
+    if (const auto* e = dynamic_cast<const evUICSewWriteEnded*>(event)) {
+        writeEnded(e->written, "failed");
         return eventConsumed;
     }
     return IUIReactiveAndMsgHandler::rootTakeEvent();

@@ -30,6 +30,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,8 @@ class CUIFSimpleTextProvider;
 
 namespace UICSew {
 
+class CSewWriteWatch;
+
 class CUICSewStitchSnapshotCombination;
 
 class CUICSewControl : public UICI::IUIReactiveAndMsgHandler, public UICUtil::CUIStorageDeviceCatalog::ICatalogCB {
@@ -75,6 +78,8 @@ public:
     static constexpr std::int32_t kCombinationWaitMs = 800;
     // Box types of the confirmations: delete and overwrite, overwrite from a save dialog.
     static constexpr std::int32_t kConfirmBox = 7;
+    // The longest time a saved entry's write may take.
+    static constexpr std::int32_t kWriteLimitMs = 10000;
     static constexpr std::int32_t kOverwriteBox = 11;
 
     // Parameters and properties by id.
@@ -298,6 +303,9 @@ private:
     void enqueue(OXF::IOxfEvent* event);
     void moveCallback(Catalog* to);
     void deselect(Catalog* catalog);
+    void createSavedEntry(const std::string& name, const CPropertiesPtr& properties);
+    void endWriteWatch();
+    void writeEnded(bool written, const char* why);
     void showAgainAfterFailedDelete(Catalog* catalog);
     bool storageFull(Catalog* catalog);
     void postStorageFullBox();
@@ -316,7 +324,7 @@ private:
     CParameterPtr combinationThumbnail();
     std::int32_t insertIndex() const;
     void postInsert(const MMU::CRcPtr<SDDI::CDeviceCatalogReader>& reader);
-    void postSave(const MMU::CRcPtr<SDDI::CDeviceCatalogWriter>& writer);
+    void postSave(const MMU::CRcPtr<SDDI::CDeviceCatalogWriter>& writer, Catalog* catalog, const CConstNodePtr& entry);
     CNodePtr selectedNodeOf(Catalog* catalog);
     void patternFolderSelected(const std::string& folderName);
     void applyUpperFeedFilter(const PARI::CParameter* parameter);
@@ -338,6 +346,12 @@ private:
     CPatternSizeHelper* m_patternSizeHelper = nullptr;
     std::int32_t m_savedPatternSelectionType = 1;
     OXF::IOxfTimeout* m_driveStartTimeout = nullptr;
+    // The save whose write is awaited.
+    std::shared_ptr<CSewWriteWatch> m_writeWatch;
+    OXF::IOxfTimeout* m_writeTimeout = nullptr;
+    Catalog* m_writeCatalog = nullptr;
+    std::string m_writeName;
+    std::string m_createdName;
     bool m_driveStartDelayerStarted = false;
     MMU::CRcPtr<CModelFileAction> m_modelFileAction;
     MMU::CRcPtr<CModelIsCombiModified> m_modelIsCombiModified;

@@ -365,9 +365,45 @@ void CUICSewControl::postInsert(const MMU::CRcPtr<SDDI::CDeviceCatalogReader>& r
     post(new MSBI::CMsgSewLoadAndInsertCombination(memoryReader(bytes), insertIndex()));
 }
 
-void CUICSewControl::postSave(const MMU::CRcPtr<SDDI::CDeviceCatalogWriter>& writer)
+void CUICSewControl::createSavedEntry(const std::string& name, const CPropertiesPtr& properties)
 {
-    post(new MSBI::CMsgSewSaveCombination(MSBI::CWriterPtr(new CSewEntryWriter(writer))));
+    m_createdName = name;
+    createEntry(name, properties);
+}
+
+void CUICSewControl::postSave(const MMU::CRcPtr<SDDI::CDeviceCatalogWriter>& writer, Catalog* catalog, const CConstNodePtr& entry)
+{
+    endWriteWatch();
+    // An entry made for this save goes again when its write fails or takes too long; an
+    // overwritten one keeps its content then.
+    const bool created = !entry.isNull() && entry->getName() == m_createdName;
+    m_createdName.clear();
+    m_writeCatalog = created ? catalog : nullptr;
+    m_writeName = entry.isNull() ? std::string() : entry->getName();
+    m_writeWatch = std::make_shared<CSewWriteWatch>([this](bool written) { enqueue(new evUICSewWriteEnded(written)); });
+    m_writeTimeout = scheduleTimeout(kWriteLimitMs, nullptr);
+    post(new MSBI::CMsgSewSaveCombination(MSBI::CWriterPtr(new CSewEntryWriter(writer, m_writeWatch))));
+}
+
+void CUICSewControl::endWriteWatch()
+{
+    if (m_writeWatch) m_writeWatch->abandon();
+    m_writeWatch.reset();
+    cancelTimeout(m_writeTimeout);
+    m_writeCatalog = nullptr;
+}
+
+void CUICSewControl::writeEnded(bool written, const char* why)
+{
+    Catalog* catalog = m_writeCatalog;
+    const std::string name = m_writeName;
+    m_writeWatch.reset();
+    cancelTimeout(m_writeTimeout);
+    m_writeCatalog = nullptr;
+    if (written) return;
+    QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Out, "CUICSewControl: the save of ", name, " ", why,
+              catalog != nullptr ? "; the entry is removed" : "");
+    if (catalog != nullptr) catalog->deleteCatalogEntry(name);
 }
 
 void CUICSewControl::replayQueuedSelection()
@@ -485,12 +521,12 @@ int CUICSewControl::takeSingle(EInnerState state, OXF::IOxfEvent* event)
             if (m_selectedPattern.isNull()) {
                 enqueue(new evUICSewError);
             } else {
-                createEntry(e->name, patternProperties(true));
+                createSavedEntry(e->name, patternProperties(true));
             }
             return eventConsumed;
         }
         if (const auto* e = as<evUICSewSaveCombination>(event)) {
-            postSave(e->writer);
+            postSave(e->writer, m_catalogPersonal, e->entry);
             deselect(m_catalogPersonal);
             m_modelSaveProgress->setValue(2);
             return eventConsumed;
@@ -502,12 +538,12 @@ int CUICSewControl::takeSingle(EInnerState state, OXF::IOxfEvent* event)
             if (m_selectedPattern.isNull()) {
                 enqueue(new evUICSewError);
             } else {
-                createEntry(e->name, patternProperties(true));
+                createSavedEntry(e->name, patternProperties(true));
             }
             return eventConsumed;
         }
         if (const auto* e = as<evUICSewSaveCombination>(event)) {
-            return transit(kSavePattern, kSelectPattern, [&] { postSave(e->writer); });
+            return transit(kSavePattern, kSelectPattern, [&] { postSave(e->writer, m_catalogPersonal, e->entry); });
         }
         if (is<evUICSewError>(event)) return transit(kSavePattern, kSelectPattern);
         return 0;
@@ -675,12 +711,12 @@ int CUICSewControl::takeCombi(EInnerState state, OXF::IOxfEvent* event)
             return eventConsumed;
         }
         if (const auto* e = as<evUICSewUniqueEntryName>(event)) {
-            createEntry(e->name, combinationProperties());
+            createSavedEntry(e->name, combinationProperties());
             return eventConsumed;
         }
         if (const auto* e = as<evUICSewSaveCombination>(event)) {
             setCombiModified(false);
-            postSave(e->writer);
+            postSave(e->writer, m_catalogMyCombination, e->entry);
             deselect(m_catalogMyCombination);
             m_modelSaveProgress->setValue(2);
             return eventConsumed;
@@ -747,12 +783,12 @@ int CUICSewControl::takeDialog(EInnerState state, OXF::IOxfEvent* event)
             return eventConsumed;
         }
         if (const auto* e = as<evUICSewUniqueEntryName>(event)) {
-            createEntry(e->name, combinationProperties());
+            createSavedEntry(e->name, combinationProperties());
             return eventConsumed;
         }
         if (const auto* e = as<evUICSewSaveCombination>(event)) {
             setCombiModified(false);
-            postSave(e->writer);
+            postSave(e->writer, m_catalogMyCombination, e->entry);
             return eventConsumed;
         }
         if (is<evUICSewModeOverwriteCombination>(event)) return transit(kLoadNewCombination, kOverwriteCombination);
@@ -780,7 +816,7 @@ int CUICSewControl::takeDialog(EInnerState state, OXF::IOxfEvent* event)
         }
         if (const auto* e = as<evUICSewSaveCombination>(event)) {
             setCombiModified(false);
-            postSave(e->writer);
+            postSave(e->writer, m_catalogMyCombination, e->entry);
             enqueue(new evUICSewEscape);
             return eventConsumed;
         }
@@ -798,7 +834,7 @@ int CUICSewControl::takeDialog(EInnerState state, OXF::IOxfEvent* event)
             return eventConsumed;
         }
         if (const auto* e = as<evUICSewUniqueEntryName>(event)) {
-            createEntry(e->name, combinationProperties());
+            createSavedEntry(e->name, combinationProperties());
             return eventConsumed;
         }
         if (is<evUICSewModeDeleteCombination>(event)) return transit(kOverwriteCombination, kEmptyCombination);

@@ -66,5 +66,10 @@ struct evUICSewSuccess : OXF::OMEventOf<14221> {};
 struct evUICSewBeginSave : OXF::OMEventOf<14222> {};
 struct evUICSewSave : OXF::OMEventOf<14223> {};
 struct evUICSewBeginDelete : OXF::OMEventOf<14224> {};
+// The pattern control has ended the write of a saved entry.
+struct evUICSewWriteEnded : OXF::OMEventOf<14225> {
+    explicit evUICSewWriteEnded(bool ok) : written(ok) {}
+    bool written;
+};
 
 }  // namespace UICSew

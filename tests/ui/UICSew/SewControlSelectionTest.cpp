@@ -283,6 +283,44 @@ TEST_F(SewControlPersonalTest, AStitchSavedInto99RowsGetsANewNameItsThumbnailAnd
     EXPECT_TRUE(spy->writers[0]->close());
 }
 
+TEST_F(SewControlPersonalTest, ASaveWhoseWriteFailsOrTakesLongerThan10sLeavesNoEntry)
+{
+    auto traced = [&](const std::string& end) {
+        for (const std::string& text : lines.texts("UICSew")) {
+            if (text.rfind("CUICSewControl: the save of ", 0) == 0 && text.size() > end.size() &&
+                text.compare(text.size() - end.size(), end.size(), end) == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_NO_FATAL_FAILURE(saveWith(5));
+    ASSERT_TRUE(busSaw({"29"}));
+    ASSERT_TRUE(eventually([&] { return device("Personal").tree().getChildCount() == 6u; }));
+    ASSERT_EQ(spy->writers.size(), 1u);
+
+    // The pattern control never ends the write: after 10 s the made entry goes.
+    tick(999);
+    for (int i = 0; i < 5; ++i) ui.flush();
+    EXPECT_EQ(device("Personal").tree().getChildCount(), 6u);
+    tick(2);
+    EXPECT_TRUE(eventually([&] { return device("Personal").tree().getChildCount() == 5u; }));
+    EXPECT_TRUE(traced(" took longer than 10 s; the entry is removed"));
+    // A late end writes nothing.
+    EXPECT_EQ(spy->writers[0]->write("abc", 3), 3);
+    EXPECT_FALSE(spy->writers[0]->close());
+
+    // A write given up by the pattern control: the entry goes at once.
+    spy->clear();
+    ui.run([&] { control->addPatternToPersonalProgram(); });
+    ASSERT_TRUE(busSaw({"29"}));
+    ASSERT_TRUE(eventually([&] { return device("Personal").tree().getChildCount() == 6u; }));
+    ASSERT_EQ(spy->writers.size(), 2u);
+    spy->writers[1]->discard();
+    EXPECT_TRUE(eventually([&] { return device("Personal").tree().getChildCount() == 5u; }));
+    EXPECT_TRUE(eventually([&] { return traced(" failed; the entry is removed"); }));
+}
+
 TEST_F(SewControlSelectionTest, TheUpperFeedDisablesStitchesThatMoveSideways)
 {
     addEntry(device("Practical").tree(), "straight", {property(43, 1), boolProperty(120, false)});
