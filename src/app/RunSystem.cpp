@@ -46,6 +46,7 @@
 #include "persistence/FSAI/IAbstractFactory.h"
 #include "persistence/FSAWin32/CFileAccessFactory.h"
 #include "persistence/PLA/CPersistenceDevice.h"
+#include "ui/UICSew/CSewStitchDevices.h"
 #include "persistence/PLA/CPersistenceMGR.h"
 #include "persistence/SDD/CDeviceMGR.h"
 #include "persistence/SDD/CEepromDevice.h"
@@ -185,6 +186,7 @@ int runSystem(const CSystemSettings& settings)
     MSGI::CTimerCBMgr::initialize();
     SDDWin32::CWin32FsDevice::createDevices();
     PLA::CPersistenceDevice::createDevices();
+    UICSew::CSewStitchDevice::createDevices();
     MMU::CContainerPoolCollection::createPools();
     // 14. The standard I/O-point loader; the TCP channel manager; the system manager, whose
     // first events wait for the framework main thread.
@@ -213,6 +215,7 @@ int runSystem(const CSystemSettings& settings)
     MMU::CContainerPoolCollection::deletePools();
     // 4. The persistence devices and the folder devices. 5. The emulator's manager. 6. The
     // key-code map.
+    UICSew::CSewStitchDevice::destroyDevices();
     PLA::CPersistenceDevice::destroyDevices();
     SDDWin32::CWin32FsDevice::destroyDevices();
     PFE::CPlatformEmulatorMGR::destroy();

@@ -1,31 +1,26 @@
-// The action that clears the stitch settings of the current stitch or combination, in its
-// least form until issue J9 (the stitch-settings and combination actions) replaces it: it
-// posts CMsgSewResetStitchSettings (TEMP, 1) on the bus; the second value 0 for a combination
-// whose patterns are all selected comes with the combination snapshot. A thing of the sewing
-// sub-application: create takes a reference, terminate gives it back; connect fails (with a
-// FatalError line on "UICSew") without the message bus. The value of execute is ignored.
+// The action that clears the stitch settings of the current stitch or combination: it posts
+// CMsgSewResetStitchSettings with the TEMP layer and 0 when every pattern of the combination
+// is selected (the combination snapshot's all-patterns-selected model exists and is set),
+// else 1. A thing of the sewing sub-application like the other stitch-settings actions
+// (CUIActionSewStitchSettings.h).
 #pragma once
 
-#include "ui/UICI/IUIAction.h"
-#include "ui/UICI/IUIThing.h"
+#include "ui/UICSew/CUIActionSewStitchSettings.h"
 
 namespace UICSew {
 
 class CUICSewControl;
 
-class CUIActionSewClearStitchSettings : public UICI::IUIAction, public UICI::IUIThing {
+class CUIActionSewClearStitchSettings : public CUIActionSewBusAction {
 public:
     // The control is not owned.
     explicit CUIActionSewClearStitchSettings(CUICSewControl* control) : m_control(control) {}
 
-    bool create() override;
-    bool connect() override;
-    void terminate() override;
-
-    using IUIAction::execute;
-    void execute(float value) override;
-
     CUICSewControl* getControl() const { return m_control; }
+
+protected:
+    const char* className() const override { return "CUIActionSewClearStitchSettings"; }
+    MSBI::IMsg* makeMessage() override;
 
 private:
     CUICSewControl* m_control;

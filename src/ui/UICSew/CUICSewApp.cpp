@@ -2,6 +2,8 @@
 
 #include "ui/UICI/CUIParameters.h"
 #include "ui/UICSew/CUIActionSewClearStitchSettings.h"
+#include "ui/UICSew/CUIActionSewCombination.h"
+#include "ui/UICSew/CUIActionSewStitchSettings.h"
 #include "ui/UICSew/CUICSewControl.h"
 #include "ui/UICSew/CUICSewModelHasLengthControlFeature.h"
 #include "ui/UICSew/CUICSewModelIsManualSegmentFeatureActive.h"
@@ -31,6 +33,14 @@ Thing* CUICSewApp::adopt(Thing* thing)
 bool CUICSewApp::create()
 {
     m_sewControl = adopt(new CUICSewControl(nullptr));
+    m_addPatternToPersonalProgram = adopt(new CUIActionSewAddPatternToPersonalProgram(m_sewControl));
+    m_removePatternFromPersonalProgram = adopt(new CUIActionSewRemovePatternFromPersonalProgram(m_sewControl));
+    m_modeOverwriteCombination = adopt(new CUIActionSewModeOverwriteCombination(m_sewControl));
+    m_modeLoadNewCombination = adopt(new CUIActionSewModeLoadNewCombination(m_sewControl));
+    m_modeDeleteCombination = adopt(new CUIActionSewModeDeleteCombination(m_sewControl));
+    m_escape = adopt(new CUIActionSewEscape(m_sewControl));
+    m_removePattern = adopt(new CUIActionSewRemovePattern(m_sewControl));
+    m_removeAllPatterns = adopt(new CUIActionSewRemoveAllPatterns(m_sewControl));
     m_paramApplyAndSave = adopt(new UICUtil::CUIActionParamApplyAndSave);
     m_paramRevertAndSave = adopt(new UICUtil::CUIActionParamRevertAndSave);
     m_actionDelegator = adopt(new UICUtil::CUIVFMActionDelegator(nullptr));
@@ -38,6 +48,9 @@ bool CUICSewApp::create()
     m_runModeModel = adopt(new UICUtil::CUIModelSYMRunMode);
     m_modeActions = adopt(new UICUtil::CUIActionInvokeSYMModeFactory);
     m_saveRestoreParams = adopt(new UICUtil::CUIActionSaveRestoreParams(getParameters()));
+    m_rewindToStart = adopt(new CUIActionSewRewindToStart);
+    m_saveStitchSettings = adopt(new CUIActionSewSaveStitchSettings);
+    m_resetStitchSettings = adopt(new CUIActionSewResetStitchSettings);
     m_clearStitchSettings = adopt(new CUIActionSewClearStitchSettings(m_sewControl));
     m_segmentFeature = adopt(new CUICSewModelIsManualSegmentFeatureActive(getParameters()));
     m_lengthControlFeature = adopt(new CUICSewModelHasLengthControlFeature(getParameters()));
@@ -77,6 +90,19 @@ void CUICSewApp::onTerminate()
     m_stitchLength = nullptr;
     m_stitchWidth = nullptr;
     m_presserFootWarning = nullptr;
+    // So did the actions.
+    m_addPatternToPersonalProgram = nullptr;
+    m_removePatternFromPersonalProgram = nullptr;
+    m_modeOverwriteCombination = nullptr;
+    m_modeLoadNewCombination = nullptr;
+    m_modeDeleteCombination = nullptr;
+    m_escape = nullptr;
+    m_removePattern = nullptr;
+    m_removeAllPatterns = nullptr;
+    m_rewindToStart = nullptr;
+    m_saveStitchSettings = nullptr;
+    m_resetStitchSettings = nullptr;
+    m_clearStitchSettings = nullptr;
 }
 
 void CUICSewApp::onEnterSetup()

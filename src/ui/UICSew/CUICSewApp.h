@@ -5,13 +5,13 @@
 // covered by the setup screens. The main UI's stitch-regulation sub-application derives from
 // it and creates, initialises and deinitialises the children itself.
 //
-// The children so far, in the order create makes them: the sewing control, the parameter
-// apply-and-save and revert-and-save actions, the virtual-function action delegator, the
-// sub-mode and run-mode models, the system-mode action factory, the parameter snapshot and
-// restore, the clear-stitch-settings action, the segment and length-control feature models, the
-// stitch length and width models, the presser-foot warning and the active model. The
-// combination, personal-program, stitch-settings and advisor actions come with the sewing UI's
-// later issues.
+// The children so far, in the order create makes them: the sewing control, its eight
+// combination and personal-program actions, the parameter apply-and-save and revert-and-save
+// actions, the virtual-function action delegator, the sub-mode and run-mode models, the
+// system-mode action factory, the parameter snapshot and restore, the rewind, save, reset and
+// clear stitch-settings actions, the segment and length-control feature models, the stitch
+// length and width models, the presser-foot warning and the active model. The advisor and the
+// foot list are not made yet.
 //
 // Made with new without a thread; window thread from then on.
 #pragma once
@@ -33,7 +33,18 @@ class CUIActionParamRevertAndSave;
 
 namespace UICSew {
 
+class CUIActionSewAddPatternToPersonalProgram;
 class CUIActionSewClearStitchSettings;
+class CUIActionSewEscape;
+class CUIActionSewModeDeleteCombination;
+class CUIActionSewModeLoadNewCombination;
+class CUIActionSewModeOverwriteCombination;
+class CUIActionSewRemoveAllPatterns;
+class CUIActionSewRemovePattern;
+class CUIActionSewRemovePatternFromPersonalProgram;
+class CUIActionSewResetStitchSettings;
+class CUIActionSewRewindToStart;
+class CUIActionSewSaveStitchSettings;
 class CUICSewControl;
 class CUICSewModelHasLengthControlFeature;
 class CUICSewModelIsManualSegmentFeatureActive;
@@ -74,6 +85,20 @@ public:
     UICUtil::CUIActionInvokeSYMModeFactory* getActionInvokeSYMModeFactory() const { return m_modeActions; }
     UICUtil::CUIActionSaveRestoreParams* getActionSaveRestoreParams() const { return m_saveRestoreParams; }
     CUIActionSewClearStitchSettings* getActionClearStitchSettings() const { return m_clearStitchSettings; }
+    CUIActionSewAddPatternToPersonalProgram* getActionAddPatternToPersonalProgram() const { return m_addPatternToPersonalProgram; }
+    CUIActionSewRemovePatternFromPersonalProgram* getActionRemovePatternFromPersonalProgram() const
+    {
+        return m_removePatternFromPersonalProgram;
+    }
+    CUIActionSewModeOverwriteCombination* getActionModeOverwriteCombination() const { return m_modeOverwriteCombination; }
+    CUIActionSewModeLoadNewCombination* getActionModeLoadNewCombination() const { return m_modeLoadNewCombination; }
+    CUIActionSewModeDeleteCombination* getActionModeDeleteCombination() const { return m_modeDeleteCombination; }
+    CUIActionSewEscape* getActionEscape() const { return m_escape; }
+    CUIActionSewRemovePattern* getActionRemovePattern() const { return m_removePattern; }
+    CUIActionSewRemoveAllPatterns* getActionRemoveAllPatterns() const { return m_removeAllPatterns; }
+    CUIActionSewRewindToStart* getActionRewindToStart() const { return m_rewindToStart; }
+    CUIActionSewSaveStitchSettings* getActionSaveStitchSettings() const { return m_saveStitchSettings; }
+    CUIActionSewResetStitchSettings* getActionResetStitchSettings() const { return m_resetStitchSettings; }
     UICUtil::CUIModelValue* getModelActive() const { return m_modelActive; }
     CUICSewModelIsManualSegmentFeatureActive* getModelSegmentFeature() const { return m_segmentFeature; }
     CUICSewModelHasLengthControlFeature* getModelLengthControlFeature() const { return m_lengthControlFeature; }
@@ -95,6 +120,17 @@ private:
     UICUtil::CUIActionInvokeSYMModeFactory* m_modeActions = nullptr;
     UICUtil::CUIActionSaveRestoreParams* m_saveRestoreParams = nullptr;
     CUIActionSewClearStitchSettings* m_clearStitchSettings = nullptr;
+    CUIActionSewAddPatternToPersonalProgram* m_addPatternToPersonalProgram = nullptr;
+    CUIActionSewRemovePatternFromPersonalProgram* m_removePatternFromPersonalProgram = nullptr;
+    CUIActionSewModeOverwriteCombination* m_modeOverwriteCombination = nullptr;
+    CUIActionSewModeLoadNewCombination* m_modeLoadNewCombination = nullptr;
+    CUIActionSewModeDeleteCombination* m_modeDeleteCombination = nullptr;
+    CUIActionSewEscape* m_escape = nullptr;
+    CUIActionSewRemovePattern* m_removePattern = nullptr;
+    CUIActionSewRemoveAllPatterns* m_removeAllPatterns = nullptr;
+    CUIActionSewRewindToStart* m_rewindToStart = nullptr;
+    CUIActionSewSaveStitchSettings* m_saveStitchSettings = nullptr;
+    CUIActionSewResetStitchSettings* m_resetStitchSettings = nullptr;
     UICUtil::CUIModelValue* m_modelActive = nullptr;
     CUICSewModelIsManualSegmentFeatureActive* m_segmentFeature = nullptr;
     CUICSewModelHasLengthControlFeature* m_lengthControlFeature = nullptr;

@@ -237,6 +237,11 @@ public:
     CUICSewStitchSnapshotSimpleText* getSimpleTextModel() const { return m_modelSimpleText.get(); }
     CModelRealPatternPosition* getRealPatternPositionModel();
     CModelAllPatternsSelected* getAllPatternsSelectedModel();
+    // Whether the all-patterns-selected model was made and its value is above 0.
+    bool isAllPatternsSelectedModelSet() const
+    {
+        return !m_modelAllPatternsSelected.isNull() && m_modelAllPatternsSelected->isSelected();
+    }
 
     void removePatternAt(std::int32_t index);
     void clear();

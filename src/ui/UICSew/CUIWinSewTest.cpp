@@ -1,5 +1,7 @@
 #include "ui/UICSew/CUIWinSewTest.h"
 
+#include "ui/UICUtil/CUIModelText.h"
+
 #include "parameters/PARI/CRwParamSet.h"
 #include "framework/THM/CThreadMgr.h"
 #include "platform/Registry.h"
@@ -8,6 +10,7 @@
 #include "persistence/FSAI/CMemoryReader.h"
 #include "ui/UICI/IUIConfirmationCB.h"
 #include "ui/UICSew/CSewPatternControlStandIn.h"
+#include "ui/UICSew/CUICSewControl.h"
 #include "ui/UICSew/CUICSewModelPresserFootWarning.h"
 #include "ui/UICSew/CUICSewModelStitchLength.h"
 #include "ui/UICSew/CUICSewModelStitchWidth.h"
@@ -65,18 +68,44 @@ MMU::CRcPtrConst<MSBI::CSewCombinationStitches> builtInCombination()
 
 CUIWinSewTest* s_openTestWindow = nullptr;
 
+void loadBuiltIn(CSewPatternControlStandIn* standIn)
+{
+    if (s_openTestWindow == nullptr || s_openTestWindow->getStandIn() != standIn) return;
+    MSBI::IMsgBusMGR* manager = MSBI::IMsgBusMGR::getInstance();
+    MSBI::IMsgBus* bus = manager == nullptr ? nullptr : manager->getMsgBus();
+    MMU::CRcPtr<FSAI::IReader> reader(new FSAI::CMemoryReader(CUIWinSewTest::builtInEntry()));
+    if (bus != nullptr) bus->send(new MSBI::CMsgSewLoadNewCombination(reader));
+}
+
+// After the sewing control's first load (the stitch it selects at start): the stand-in gets the
+// built-in entry, which then comes last.
+class CLoadAfterFirstPattern : public CUICSewControl::ISewControlCB {
+public:
+    CLoadAfterFirstPattern(CUICSewControl* control, CSewPatternControlStandIn* standIn) : m_control(control), m_standIn(standIn) {}
+    void onPatternLoaded(const CConstNodePtr&) override
+    {
+        m_control->registerSewControlCB(this, false);
+        loadBuiltIn(m_standIn);
+        delete this;
+    }
+
+private:
+    CUICSewControl* m_control;
+    CSewPatternControlStandIn* m_standIn;
+};
+
 // Once the combination takes bus messages: the stand-in of the open window gets the built-in
-// entry to load.
+// entry to load, after the sewing control's first pattern when the control has none yet.
 class CLoadWhenReady : public UICI::IUIConfirmationCB {
 public:
     explicit CLoadWhenReady(CSewPatternControlStandIn* standIn) : m_standIn(standIn) {}
     void onUIConfirmDone() override
     {
-        if (s_openTestWindow != nullptr && s_openTestWindow->getStandIn() == m_standIn) {
-            MSBI::IMsgBusMGR* manager = MSBI::IMsgBusMGR::getInstance();
-            MSBI::IMsgBus* bus = manager == nullptr ? nullptr : manager->getMsgBus();
-            MMU::CRcPtr<FSAI::IReader> reader(new FSAI::CMemoryReader(CUIWinSewTest::builtInEntry()));
-            if (bus != nullptr) bus->send(new MSBI::CMsgSewLoadNewCombination(reader));
+        CUICSewControl* control = CUICSewControl::getInstance();
+        if (control != nullptr && control->getSelectedPattern().isNull()) {
+            control->registerSewControlCB(new CLoadAfterFirstPattern(control, m_standIn), true);
+        } else {
+            loadBuiltIn(m_standIn);
         }
         delete this;
     }
@@ -139,6 +168,19 @@ UIF::CUIFPresentationModel* makeWidth(CBuildContext&, const CRef&)
     return CUICSewModelStitchWidth::getInstance();
 }
 
+UIF::CUIFPresentationModel* makeSelectedStitch(CBuildContext&, const CRef&)
+{
+    CUICSewControl* control = CUICSewControl::getInstance();
+    if (control != nullptr && control->getModelSelectedStitch() != nullptr) return control->getModelSelectedStitch();
+    // Without a sewing control the field stays empty.
+    static UICUtil::CUIModelText* const empty = [] {
+        auto* model = new UICUtil::CUIModelText(0);
+        model->addRef();
+        return model;
+    }();
+    return empty;
+}
+
 UIF::CUIFPresentationModel* makeFootWarning(CBuildContext& context, const CRef&)
 {
     CUIWinSewTest* window = windowOf(context);
@@ -153,7 +195,8 @@ const UICZorva::screens::CVocabulary& sewTestWords()
                                                        {"sewTestCounter", "", true, &makeCounter},
                                                        {"sewStitchLength", "", true, &makeLength},
                                                        {"sewStitchWidth", "", true, &makeWidth},
-                                                       {"sewFootWarning", "", true, &makeFootWarning}},
+                                                       {"sewFootWarning", "", true, &makeFootWarning},
+                                                       {"sewSelectedStitch", "", true, &makeSelectedStitch}},
                                                       {{"captureView", "s", &makeCapture}, {"releaseView", "s", &makeRelease}});
     return words;
 }
@@ -162,6 +205,7 @@ constexpr UICZorva::screens::Node kNodes[] = {
     {0, "root", "panel", 0, 0, 480, 272, "look=sewTestPage"},
     {1, "pattern", "panel", 10, 10, 300, 252,
      "look=sewTestView model=sewTestPattern style=EditorView show=captureView(EditorView) hide=releaseView(EditorView)"},
+    {1, "number", "panel", 20, 20, 60, 24, "look=sewTestText model=sewSelectedStitch"},
     {1, "combination", "button", 320, 10, 150, 180, "look=sewTestView model=sewTestCombination"},
     {1, "counter", "panel", 320, 196, 70, 30, "look=sewTestText model=sewTestCounter"},
     {1, "footWarning", "panel", 400, 196, 70, 30, "look=sewTestText model=sewFootWarning"},

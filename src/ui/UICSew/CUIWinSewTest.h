@@ -1,10 +1,12 @@
 // The developer test screen of the sewing UI's drawings: one page over the display with a
 // small built-in pattern shown through the stitch view "EditorView", which follows the sewing
 // position (parameter 575); beside it the combination in the sewing view (a touch selects a
-// pattern), its counter text, the stitch length and width texts and the presser-foot warning.
+// pattern), its counter text, the stitch length and width texts, the presser-foot warning and
+// the number of the stitch the sewing control selected.
 // The combination shows a built-in two-pattern combination. With the registry value "StandIn"
 // also set, the stand-in of the sewing-pattern control (CSewPatternControlStandIn) is made on
-// the bus and loaded with that combination, and the combination shows what it reports.
+// the bus and loaded with that combination (after the sewing control's first pattern, when
+// there is a control), and the combination shows what it reports.
 //
 // It is opened over the stitch-regulation page only when the registry value "TestScreen"
 // under "Software\Halvorn\Qel\UICSew" is not 0 (missing: off). The window owns the pattern,
