@@ -78,10 +78,10 @@ class QelSewingUnderLoadTest : public SewingRoad {};
 
 }  // namespace
 
-// Disabled: beside the busy processes a watched thread with little to do (DSS, PFP, PLA, TCS
-// were seen) is now and then kept waiting for a processor longer than the watchdog's 100 ms,
-// which stops the seam: it passed 17 of 19 runs. Ticks that the host delivered late no longer
-// count against any thread.
+// Disabled: beside the busy processes a watched thread with little to do (DSS, MAC, PFP, PLA
+// and TCS were seen) is now and then kept waiting for a processor for most of the watchdog's
+// 100 ms, which stops the seam: it passed 8 of 10 runs. Ticks that the host delivered late no
+// longer count against any thread.
 TEST_F(QelSewingUnderLoadTest, DISABLED_TheSeamGoesOnWhileAToolStoresAndTakesSnapshotsOnABusyHost)
 {
     // The load is the test's own: on a host that is busier already, a thread that only waits for
