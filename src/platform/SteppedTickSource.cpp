@@ -63,8 +63,19 @@ std::unique_ptr<TickTimer> SteppedTickSource::startPeriodic(std::chrono::millise
 
 void SteppedTickSource::advance(std::chrono::milliseconds by)
 {
+    run(by, false);
+}
+
+void SteppedTickSource::advanceLate(std::chrono::milliseconds by)
+{
+    run(by, true);
+}
+
+void SteppedTickSource::run(std::chrono::milliseconds by, bool late)
+{
     std::unique_lock lock(mutex_);
     const auto target = now_ + by;
+    if (late) now_ = target;
     for (;;) {
         std::erase_if(entries_, [](const auto& entry) { return entry->stopped.load(); });
         std::shared_ptr<Entry> next;

@@ -23,6 +23,9 @@ public:
 
     // Moves the time forward, running every callback that falls due on the way.
     void advance(std::chrono::milliseconds by);
+    // Moves the time forward at once, then runs the callbacks that fell due on the way, each
+    // late: as a timer thread that the host did not run meanwhile.
+    void advanceLate(std::chrono::milliseconds by);
     std::chrono::milliseconds now() const;
     // Timers neither stopped nor ended by their callback.
     std::size_t runningTimers() const;
@@ -37,6 +40,8 @@ private:
     std::chrono::milliseconds now_{0};
     std::size_t callbacks_ = 0;
     std::vector<std::shared_ptr<Entry>> entries_;
+
+    void run(std::chrono::milliseconds by, bool late);
 };
 
 }  // namespace host

@@ -230,6 +230,30 @@ TEST_F(CThreadWatchDogTest, CheckNextTestsOneParasiteAfterTheOtherAndALateThread
     owner.run([&] { EXPECT_TRUE(watchDog->checkAll()); });
 }
 
+// Ticks that the clock's thread delivered late (the host did not run it) count against no
+// watched thread, which could not be sent its timer message then; punctual time counts again.
+TEST_F(CThreadWatchDogTest, TicksThatCameLateCountAgainstNoThread)
+{
+    Watched& a = watched("A");
+    Watched& held = watched("Held");
+    MSGI::IMsgChannel::startMessaging();
+    createWatchDog(100);
+    stepServed(1, {&a, &held});
+    held.block();
+    ticks.advanceLate(std::chrono::milliseconds(300));
+    owner.run([&] { EXPECT_TRUE(watchDog->checkAll()); });
+    a.worker.flush();
+    owner.run([&] { EXPECT_TRUE(watchDog->checkAll()); });
+    EXPECT_TRUE(lines.texts("TWD").empty());
+    int punctual = 0;
+    for (bool alive = true; alive && punctual <= 11; ++punctual) {
+        stepServed(1, {&a});
+        owner.run([&] { alive = watchDog->checkAll(); });
+    }
+    EXPECT_LE(punctual, 11);
+    EXPECT_EQ(lines.texts("TWD"), std::vector<std::string>{"The thread 'Held' has missed his deadline"});
+}
+
 TEST_F(CThreadWatchDogTest, NothingIsLateBeforeMessagingHasStarted)
 {
     Watched& held = watched("Held");

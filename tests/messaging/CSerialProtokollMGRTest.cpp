@@ -518,7 +518,10 @@ TEST_F(CSerialProtokollMGRTest, MessagesWaitingAndInTheMakingStayWithinTheLimitT
         std::this_thread::sleep_for(100ms);
         still = held == context->getHeldBytes() ? still + 1 : 0;
     }
-    EXPECT_LE(context->getHeldBytes(), SPDS::CSpdCommunicationChannelContext::waitingLimit + SPDS::CSpdCommunicationChannelContext::receiveChunk);
+    // The first message alone passes the limit: nothing of the second is read beyond the piece
+    // that ended the first.
+    EXPECT_LE(context->getHeldBytes(), a.size() + SPDS::CSpdCommunicationChannelContext::waitingShare +
+                                           SPDS::CSpdCommunicationChannelContext::receiveChunk);
     EXPECT_EQ(second.received.load(), 0);
     SPDI::CReaderPtr taken = firstPort->getReader();
     ASSERT_NE(taken.get(), nullptr);

@@ -42,9 +42,8 @@ protected:
         shipped.qel->signal(SIGTERM);
         EXPECT_EQ(shipped.qel->waitForExit(30s), 0) << shipped.qel->output() << shipped.qel->errors();
         const std::string all = shipped.qel->output() + shipped.qel->errors();
-        // A flood may cross the memory watch's low mark for a moment (its Warning); nothing
-        // goes fatal.
-        for (const char* fatal : {"Out Of Memory", "Fatal Error"}) {
+        // Nothing goes fatal, and a flood stays clear of the memory watch's low mark.
+        for (const char* fatal : {"Out Of Memory", "Fatal Error", "Low Memory"}) {
             EXPECT_EQ(all.find(fatal), std::string::npos) << fatal << "\n" << all;
         }
     }

@@ -23,6 +23,11 @@ std::uint32_t now()
     return MSGI::CTimerCBMgr::instance().getTickCount();
 }
 
+std::uint32_t lateNow()
+{
+    return MSGI::CTimerCBMgr::instance().getLateTickCount();
+}
+
 }  // namespace
 
 CThreadParasite::CThreadParasite(THMI::IWorkingThread* workingThread, std::uint32_t deadlineMs)
@@ -30,7 +35,8 @@ CThreadParasite::CThreadParasite(THMI::IWorkingThread* workingThread, std::uint3
       m_deadlineMs(deadlineMs),
       m_watched(watchedThreadOf(workingThread)),
       m_watchedId(workingThread->getThreadId()),
-      m_lastSign(now())
+      m_lastSign(now()),
+      m_lateAtSign(lateNow())
 {
     m_root = new CThreadParasite_ROOT(*this);
     m_working = new CThreadParasite_Working(*this, m_root);
@@ -51,28 +57,39 @@ CThreadParasite::~CThreadParasite()
     delete m_root;
 }
 
-bool CThreadParasite::isOverdue(std::uint32_t since, std::uint32_t now) const
+bool CThreadParasite::isOverdue(std::uint32_t since, std::uint32_t lateSince, std::uint32_t now,
+                                std::uint32_t lateNow) const
 {
-    const std::uint64_t elapsedMs = std::uint64_t(now - since) * MSGI::CTimerCBMgr::tickMs;
+    const std::uint32_t passed = now - since;
+    const std::uint32_t late = lateNow - lateSince;
+    const std::uint64_t elapsedMs = std::uint64_t(passed > late ? passed - late : 0) * MSGI::CTimerCBMgr::tickMs;
     return elapsedMs > m_deadlineMs;
 }
 
 bool CThreadParasite::isAlive() const
 {
     if (isStopped()) return true;
-    return m_alive.load(std::memory_order_acquire) && !isOverdue(getLastSignOfLife(), now());
+    const std::uint32_t lateSince = m_lateAtSign.load(std::memory_order_acquire);
+    const std::uint32_t since = getLastSignOfLife();
+    const std::uint32_t late = lateNow();
+    return m_alive.load(std::memory_order_acquire) && !isOverdue(since, lateSince, now(), late);
 }
 
 void CThreadParasite::markAlive()
 {
+    m_lateAtSign.store(lateNow(), std::memory_order_release);
     m_lastSign.store(now(), std::memory_order_release);
     m_alive.store(true, std::memory_order_release);
 }
 
 void CThreadParasite::receive(const MSGI::CMsgTimer&)
 {
+    const std::uint32_t late = lateNow();
     const std::uint32_t served = now();
-    if (isOverdue(getLastSignOfLife(), served)) m_alive.store(false, std::memory_order_release);
+    if (isOverdue(getLastSignOfLife(), m_lateAtSign.load(std::memory_order_acquire), served, late)) {
+        m_alive.store(false, std::memory_order_release);
+    }
+    m_lateAtSign.store(late, std::memory_order_release);
     m_lastSign.store(served, std::memory_order_release);
 }
 

@@ -3,7 +3,9 @@
 // message to the thread, and each one the thread serves is a sign of life. The thread is late
 // when more than the deadline passes between two signs of life (then it stays marked late until
 // markAlive), or when the last one is older than the deadline now. Time is the message timers'
-// clock, so nothing counts as late before messaging has started.
+// clock, so nothing counts as late before messaging has started; the ticks by which that
+// clock's own callbacks came late (the host did not run its thread, so no timer message could
+// be posted) do not count against the watched thread.
 //
 // Statechart: root CThreadParasite_ROOT with the leaves CThreadParasite_Working (entered when
 // the behaviour starts) and CThreadParasite_Stopped, which evTWDStop enters after stopping the
@@ -69,7 +71,8 @@ private:
     friend class CThreadParasite_ROOT;
     friend class CThreadParasite_Working;
 
-    bool isOverdue(std::uint32_t since, std::uint32_t now) const;
+    // Whether more than the deadline has passed since the sign of life, not counting late ticks.
+    bool isOverdue(std::uint32_t since, std::uint32_t lateSince, std::uint32_t now, std::uint32_t lateNow) const;
     int enterStopped();
 
     const std::uint32_t m_deadlineMs;
@@ -80,6 +83,8 @@ private:
     // Set by destroy() while it asks for the termination; tells it of a refusal.
     bool* m_terminationRefused = nullptr;
     std::atomic<std::uint32_t> m_lastSign;
+    // The late ticks of the clock at the last sign of life.
+    std::atomic<std::uint32_t> m_lateAtSign;
     CThreadParasite_ROOT* m_root;
     CThreadParasite_Working* m_working;
     CThreadParasite_Stopped* m_stoppedState;

@@ -77,11 +77,17 @@ void CTimerCBMgr::advance()
         m_counting = true;
         m_clockTick = served - 1;
     }
-    // Ticks that passed uncalled (or were counted by a reader already) expired no timer.
-    if (served > m_clockTick) {
-        m_count += served - m_clockTick;
-        m_clockTick = served;
+    // A callback later than its tick: as many ticks of the count as it is late are counted
+    // late, as the count catches up with the clock. Only what adds to the lateness of the
+    // callback before is new.
+    if (m_clock != nullptr) {
+        const std::uint64_t elapsed = m_clock->getElapsedTicks();
+        const std::uint64_t lateness = elapsed > served ? elapsed - served : 0;
+        if (lateness > m_lateness) m_lateOwed += lateness - m_lateness;
+        m_lateness = lateness;
     }
+    // Ticks that passed uncalled (or were counted by a reader already) expired no timer.
+    countTo(served);
     // Timers that expire together post in slot order.
     for (Slot& slot : m_slots) {
         if (slot.receiver == nullptr || slot.due > m_count) continue;
@@ -114,6 +120,12 @@ std::uint32_t CTimerCBMgr::getTickCount()
     return static_cast<std::uint32_t>(m_count);
 }
 
+std::uint32_t CTimerCBMgr::getLateTickCount()
+{
+    std::lock_guard lock(m_mutex);
+    return static_cast<std::uint32_t>(m_lateTicks);
+}
+
 void CTimerCBMgr::follow(OXF::OMOSTimer* timer)
 {
     std::lock_guard lock(m_mutex);
@@ -121,6 +133,8 @@ void CTimerCBMgr::follow(OXF::OMOSTimer* timer)
     m_clock = timer != nullptr && timer->keepsClock() ? timer : nullptr;
     m_counting = false;
     m_clockTick = 0;
+    m_lateness = 0;
+    m_lateOwed = 0;
     // The next tick finds where the count stands on this clock.
     if (m_clock != nullptr) m_clock->callBackAt(m_clock->getServedTick() + 1);
 }
@@ -130,10 +144,18 @@ void CTimerCBMgr::catchUp()
     if (!m_counting || m_clock == nullptr || !IMsgChannel::isMessagingStarted()) return;
     std::uint64_t target = m_clock->getElapsedTicks();
     if (const Slot* earliest = earliestSlot()) target = std::min(target, clockTickOf(*earliest) - 1);
-    if (target > m_clockTick) {
-        m_count += target - m_clockTick;
-        m_clockTick = target;
-    }
+    countTo(target);
+}
+
+void CTimerCBMgr::countTo(std::uint64_t clockTick)
+{
+    if (clockTick <= m_clockTick) return;
+    const std::uint64_t ticks = clockTick - m_clockTick;
+    m_count += ticks;
+    m_clockTick = clockTick;
+    const std::uint64_t late = std::min(ticks, m_lateOwed);
+    m_lateTicks += late;
+    m_lateOwed -= late;
 }
 
 const CTimerCBMgr::Slot* CTimerCBMgr::earliestSlot() const

@@ -45,6 +45,11 @@ public:
     std::int32_t getFreeCount();
     // The ticks counted so far (wrapping): the clock of everything that runs on message timers.
     std::uint32_t getTickCount();
+    // The ticks of the count that came late so far (wrapping): as many as the callbacks of the
+    // followed clock were late, the time in which the clock's thread could not run and no timer
+    // expired on time (a busy host stops that thread now and then). They are counted as the
+    // count catches up with the clock after a late callback.
+    std::uint32_t getLateTickCount();
 
     // The tick timer whose clock the table follows from now on (null: none, each advance is
     // the next tick). The factory's timer sets itself, and clears itself before it goes.
@@ -69,6 +74,8 @@ private:
     // The clock's tick at which the slot expires.
     std::uint64_t clockTickOf(const Slot& slot) const;
     void askForEarliest();
+    // Moves the count up to the clock's tick.
+    void countTo(std::uint64_t clockTick);
 
     std::mutex m_mutex;
     std::uint64_t m_count = 0;
@@ -78,6 +85,11 @@ private:
     bool m_counting = false;
     // The clock's tick that the count stands for.
     std::uint64_t m_clockTick = 0;
+    // How late the last callback came; the late ticks the count has still to catch up, and
+    // those it has counted.
+    std::uint64_t m_lateness = 0;
+    std::uint64_t m_lateOwed = 0;
+    std::uint64_t m_lateTicks = 0;
     std::array<Slot, slotCount> m_slots{};
     std::vector<std::int32_t> m_free;
 };

@@ -365,11 +365,18 @@ bool CSpdCommunicationChannelContext::takeReceived(CSpdPortCore& port, std::stri
     message = std::move(port.m_received.front().bytes);
     port.m_received.pop_front();
     m_waitingBytes -= message.size() + waitingShare;
-    if (m_receivePaused && m_waitingBytes + m_assemblingBytes <= waitingLimit && !m_resumeNudged) {
+    if (m_receivePaused && !overWaitingLimitLocked() && !m_resumeNudged) {
         m_resumeNudged = true;
         post(new evSPDResumeReceive);
     }
     return true;
+}
+
+// A message is always read whole while no other waits, however big: only messages that wait
+// for their packages hold the reading back.
+bool CSpdCommunicationChannelContext::overWaitingLimitLocked() const
+{
+    return m_waitingBytes != 0 && m_waitingBytes + m_assemblingBytes > waitingLimit;
 }
 
 void CSpdCommunicationChannelContext::startReceive()
@@ -377,7 +384,7 @@ void CSpdCommunicationChannelContext::startReceive()
     if (m_state != ELink::Connected || m_receiving) return;
     {
         CMutexGuard guard(m_lock);
-        m_receivePaused = m_waitingBytes + m_assemblingBytes > waitingLimit;
+        m_receivePaused = overWaitingLimitLocked();
         if (m_receivePaused) return;
     }
     // Refused only when the link has just gone: its loss is on the way.

@@ -78,7 +78,9 @@ public:
     // is framed whole and goes to the channel in one send.
     static constexpr std::size_t framingPiece = 256 * 4096;
     static constexpr std::size_t sendQueueLimit = 16u * 1024u * 1024u;
-    static constexpr std::size_t waitingLimit = 16u * 1024u * 1024u;
+    // Received messages that wait for their packages, with the bytes of unfinished ones, hold
+    // the reading back once they pass this; one message alone is read whole whatever its size.
+    static constexpr std::size_t waitingLimit = 4u * 1024u * 1024u;
     // What keeping one waiting message costs beside its bytes, counted against the limit.
     static constexpr std::size_t waitingShare = 64;
     static constexpr std::int32_t enableRetryMs = 1000;
@@ -163,6 +165,8 @@ private:
     void handleProtocolError(const char* what);
     void enableChannel();
     void startReceive();
+    // Whether the messages waiting hold the reading back (under the lock).
+    bool overWaitingLimitLocked() const;
     void startSend();
     // Under the lock: queues the bytes, and the nudge when nothing is being sent; while a
     // message is framed in pieces, behind it.

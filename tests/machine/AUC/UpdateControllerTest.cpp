@@ -3,7 +3,11 @@
 // only the answer to the box shown last counts.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -13,6 +17,9 @@
 #include "messaging/BusTesting.h"
 #include "messaging/MSBI/ServiceTestMessages.h"
 #include "persistence/SDD/CDeviceMGR.h"
+#include "persistence/FSAI/CStoresInFlight.h"
+#include "persistence/FSAI/IAbstractFactory.h"
+#include "persistence/FSAI/IWriter.h"
 #include "persistence/SDD/CEepromDevice.h"
 #include "system/SYMI/IManagerCB.h"
 
@@ -226,6 +233,62 @@ TEST_F(UpdateControllerTest, TheThirdFailedRestoreOfTheUpdateGivesTheUpdateUp)
         EXPECT_EQ(Controller::getUpdateStatus(), Controller::eUS_RestoreUserdateFailed);
     }
     SDDI::IEepromDevice::deleteInstance();
+}
+
+// The restart ends the process without its exit handlers, and only once every store in flight
+// is finished or abandoned whole: a store still being written is abandoned (its temporary file
+// goes, the old file stays) and one putting its file in place is waited for. The restart runs
+// in a child process, whose only thread is the test's.
+TEST_F(UpdateControllerTest, TheRestartEndsTheProcessOnlyOnceEveryStoreInFlightIsFinishedOrAbandoned)
+{
+    testing_support::writeFile(root / "UserSettings.oba", "old settings");
+    testing_support::writeFile(root / "ParamEEPromBackup.bin", "old backup");
+    // Nothing is under way on the other threads when the child is made.
+    flushBus();
+    auc.flush();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        FSAI::IWriter* writing = FSAI::IAbstractFactory::getInstance()->openWriter(0, "UserSettings.oba", true);
+        if (writing == nullptr || writing->write("new settings", 12) != 12) _exit(1);
+        std::atomic<bool> committing{false};
+        std::thread([&] {
+            const std::string temporary = (root / ".ParamEEPromBackup.bin.test.tmp").string();
+            const FSAI::CStoresInFlight::CId id = FSAI::CStoresInFlight::begin(temporary, [&] {
+                return static_cast<bool>(std::ofstream(temporary, std::ios::binary) << "new backup");
+            });
+            if (id == 0 || !FSAI::CStoresInFlight::startCommit(id)) _exit(1);
+            committing = true;
+            // Put in place once the end has begun.
+            for (int waits = 0; waits < 30000 && !FSAI::CStoresInFlight::hasEnded(); ++waits)
+                std::this_thread::sleep_for(1ms);
+            std::error_code ec;
+            std::filesystem::rename(temporary, root / "ParamEEPromBackup.bin", ec);
+            FSAI::CStoresInFlight::finish(id);
+        }).detach();
+        while (!committing) std::this_thread::sleep_for(1ms);
+        controller->entryAction(Controller::reboot);
+        _exit(1);
+    }
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (waitpid(child, &status, WNOHANG) != child) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            FAIL() << "the restart did not end the process";
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == Controller::kRestartExitCode) << status;
+    std::vector<std::string> temporaries;
+    for (const auto& entry : fs::directory_iterator(root)) {
+        const std::string name = entry.path().filename().string();
+        if (name.ends_with(".tmp")) temporaries.push_back(name);
+    }
+    EXPECT_EQ(temporaries, std::vector<std::string>{});
+    EXPECT_EQ(testing_support::readFile(root / "UserSettings.oba"), "old settings");
+    EXPECT_EQ(testing_support::readFile(root / "ParamEEPromBackup.bin"), "new backup");
 }
 
 }  // namespace

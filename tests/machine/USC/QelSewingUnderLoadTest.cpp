@@ -20,8 +20,8 @@ using namespace sewing_road;
 
 constexpr std::uint8_t kSnapShotId = 85;
 constexpr int kSnapShots = 50;
-// The biggest store the data exchange holds without running short of memory (9 MiB is not).
-constexpr std::size_t kStoreBytes = 8u << 20;
+// The biggest file a store takes.
+constexpr std::size_t kStoreBytes = 15u << 20;
 
 // The cores this process may run on.
 int usableCores()
@@ -78,8 +78,10 @@ class QelSewingUnderLoadTest : public SewingRoad {};
 
 }  // namespace
 
-// Disabled: beside the busy processes a watched thread with little to do (DSS, MAC, PFP and TCS
-// were seen) still misses the watchdog's 100 ms in about one run of four, which stops the seam.
+// Disabled: beside the busy processes a watched thread with little to do (DSS, MAC, PFP, PLA
+// and TCS were seen) is now and then kept waiting for a processor for most of the watchdog's
+// 100 ms, which stops the seam: it passed 8 of 10 runs. Ticks that the host delivered late no
+// longer count against any thread.
 TEST_F(QelSewingUnderLoadTest, DISABLED_TheSeamGoesOnWhileAToolStoresAndTakesSnapshotsOnABusyHost)
 {
     // The load is the test's own: on a host that is busier already, a thread that only waits for
