@@ -23,6 +23,7 @@
 #include "platform/peg/PegPngConvert.h"
 #include "support/GoldenImage.h"
 #include "support/HandlerGate.h"
+#include "ui/UICUtil/IUIWinMsgBox.h"
 #include "ui/UUII/IUUIWindowManager.h"
 #include "ui/UUIWin32/CPegWinScreen.h"
 #include "ui/UUIWin32/CPegWinScreen32Bit.h"
@@ -534,6 +535,91 @@ TEST_F(HostWindowTest, ClosingTheWindowEndsTheLoopWhileTheThreadGoesOn)
         log->SetTimer(1, 1, 0);
         window->pushPegMessage(PegMessage(PM_DRAW));
     });
+    onWindowThread([&] { log.reset(); });
+}
+
+namespace {
+
+// A thing of a box's content that counts the live ones.
+class Counted : public PegThing {
+public:
+    explicit Counted(const PegRect& rect) : PegThing(rect, 0) { ++live; }
+    ~Counted() override { --live; }
+    static inline std::atomic<int> live{0};
+};
+
+// A box whose content is a tree of ten counted things.
+class CountedBox : public UICUtil::IUIWinMsgBox {
+public:
+    using IUIWinMsgBox::IUIWinMsgBox;
+    PegThing* createContent() override
+    {
+        auto* root = new Counted(PegRect(0, 0, 479, 271));
+        for (std::int16_t i = 0; i < 3; ++i) {
+            auto* row = new Counted(PegRect(10, std::int16_t(10 + 80 * i), 469, std::int16_t(80 + 80 * i)));
+            row->Add(new Counted(PegRect(20, std::int16_t(20 + 80 * i), 120, std::int16_t(70 + 80 * i))), false);
+            row->Add(new Counted(PegRect(140, std::int16_t(20 + 80 * i), 240, std::int16_t(70 + 80 * i))), false);
+            root->Add(row, false);
+        }
+        return root;
+    }
+};
+
+// Runs each box modally and tells whether one is open.
+class CountedBoxes : public UICUtil::IUIWinMsgBox::IFactory {
+public:
+    std::int32_t execute(std::int32_t kind, const char* text, PARI::CParameter* parameter,
+                         UICUtil::IUIWinMsgBox** openBox) override
+    {
+        CountedBox box(kind, text, parameter);
+        if (openBox != nullptr) *openBox = &box;
+        open = true;
+        const std::int32_t result = box.doModal();
+        open = false;
+        return result;
+    }
+    std::atomic<bool> open{false};
+};
+
+// Opens a box when its message comes through the kit's queue and keeps the answer.
+class BoxOpener : public PegThing {
+public:
+    static constexpr std::uint16_t kOpen = FIRST_USER_MESSAGE + 1;
+    BoxOpener() : PegThing(PegRect(0, 0, 0, 0), 0) {}
+    int Message(const PegMessage& m) override
+    {
+        if (m.wType != kOpen) return PegThing::Message(m);
+        result = UICUtil::IUIWinMsgBox::execute(1, "Replace the needle?", nullptr, nullptr);
+        return 0;
+    }
+    std::atomic<std::int32_t> result{-1};
+};
+
+}  // namespace
+
+TEST_F(HostWindowTest, ClosingTheWindowWhileAMessageBoxIsOpenEndsTheBoxAndFreesItsWidgetTree)
+{
+    auto* boxes = new CountedBoxes;
+    UICUtil::IUIWinMsgBox::IFactory::setInstance(boxes);
+    struct FactoryGone {
+        ~FactoryGone() { UICUtil::IUIWinMsgBox::IFactory::deleteInstance(); }
+    } factoryGone;
+    open();
+    BoxOpener opener;
+    onWindowThread([&] { window->pushPegMessage(PegMessage(BoxOpener::kOpen, &opener)); });
+    ASSERT_TRUE(eventually([&] { return boxes->open.load(); }));
+    EXPECT_EQ(Counted::live.load(), 10);
+    onWindowThread([&] {
+        PegThing* top = PegThing::Presentation()->First();
+        ASSERT_NE(top, nullptr);
+        EXPECT_NE(top, log.get()) << "the box's dialog is on top";
+    });
+
+    windowEvent(SDL_WINDOWEVENT_CLOSE);
+    ASSERT_TRUE(eventually([] { return CWinMsgAdapter::getCurrent() == nullptr; }));
+    EXPECT_TRUE(eventually([&] { return !boxes->open.load(); }));
+    EXPECT_EQ(opener.result.load(), UICUtil::IUIWinMsgBox::kNotConfirmed);
+    EXPECT_EQ(Counted::live.load(), 0) << "the dialog went with its content";
     onWindowThread([&] { log.reset(); });
 }
 

@@ -5,10 +5,11 @@
 // action; goldens are whole 480 x 272 dumps; pen events go through the kit's queue.
 #include "ui/UICUtil/KeyFunctionTesting.h"
 
-#include <malloc.h>
-
 #include <filesystem>
 
+#include "framework/TCSI/CObservableValue.h"
+#include "framework/TCSI/CObservablesAdmin.h"
+#include "framework/TCSI/CTraceChannel.h"
 #include "interfaces/USSI/ShaftSecurityMessages.h"
 #include "messaging/MSBI/CMsgHandler.h"
 #include "platform/peg/L32Screen.h"
@@ -16,6 +17,7 @@
 #include "platform/peg/PegPresentationManager.h"
 #include "support/BuildPaths.h"
 #include "support/GoldenImage.h"
+#include "support/HeapInUse.h"
 #include "ui/UICUtil/CUIBitmapStreamFactory.h"
 #include "ui/UICUtil/CUIVisualStyleFactory.h"
 #include "ui/UICZorva/CUIActionContextHelp.h"
@@ -101,6 +103,35 @@ struct ShaftSecurity {
     USSI::CMsgUSSSet::CMsgUSSSetSender set;
 };
 
+// A reactive as the observables admin lists it: thread id, class name, state class.
+class ListedReactive : public TCSI::IObservable {
+public:
+    ListedReactive() { TCSI::CObservablesAdmin::instance().addReactive(this); }
+    ~ListedReactive() override { TCSI::CObservablesAdmin::instance().removeReactive(this); }
+    void write(BTI::ITypedWriter& writer) override
+    {
+        writer.writeULong(7);
+        writer.writeCString("ui_testing::CFeeder");
+        writer.writeCString("ui_testing::CFeeder_Idle");
+    }
+};
+
+// The observables of a test, in a list of their own: what earlier tests of the process left
+// listed (values made on first use and kept) goes with the list they were in.
+struct KnownObservables {
+    static void freshAdmin()
+    {
+        TCSI::CObservablesAdmin::create();
+        TCSI::CObservablesAdmin::destroy();
+        TCSI::CObservablesAdmin::create();
+    }
+    TCSI::CTraceChannel channel{"TSTPAGE", TCSI::Level::Error};
+    TCSI::CObservableLong stitches{"TST-Stitches", channel, 1250};
+    TCSI::CObservableFloat ratio{"TST-Ratio", channel, 0.75f};
+    TCSI::CObservableBool threaded{"TST-Threaded", channel, true};
+    ListedReactive feeder;
+};
+
 template <class T>
 T* findIn(PegThing* thing)
 {
@@ -118,6 +149,8 @@ protected:
     {
         KeyFunctionTest::SetUp();
         UICZorva::CVX2Fonts::resetSlots();
+        KnownObservables::freshAdmin();
+        observables = std::make_unique<KnownObservables>();
         startWith({});
         const fs::path shipped(QEL_SHIPPED_DATA_DIR);
         fs::copy_file(fs::path(QEL_SOURCE_DIR) / "tests/ui/UICZorva/screens/fixture/ui_graphics.zip", root / "ui_graphics.zip");
@@ -170,6 +203,8 @@ protected:
         UICZorva::CVX2Fonts::resetSlots();
         KeyFunctionTest::TearDown();
         initialModes.reset();
+        observables.reset();
+        TCSI::CObservablesAdmin::destroy();
     }
 
     // On the UI worker: the queue served, the pending area drawn, destroyed things deleted.
@@ -289,6 +324,7 @@ protected:
     UICZorva::CVX2Fonts* fonts = nullptr;
     UICUtil::CUIBitmapStreamFactory* factory = nullptr;
     UICUtil::CUIVisualStyleFactory* styles = nullptr;
+    std::unique_ptr<KnownObservables> observables;
     std::unique_ptr<InitialModes> initialModes;
     Requests* requests = nullptr;
     ShaftSecurity* security = nullptr;
@@ -345,7 +381,8 @@ TEST_F(MainWindowsTest, TheMachineStatePagesMatchTheirGoldensAndKeysAndTouchesMo
     key(600, true);
     key(600, false);
     EXPECT_EQ(subMode(), 170.0f);
-    // The observables above it are the process's own: the dialog bar only.
+    // The observables above it are the test's own.
+    EXPECT_TRUE(matchesGolden("machine-state-0"));
     EXPECT_TRUE(matchesGolden("machine-state-0-bar", 230, 42));
     tap(415 + 30, 230 + 3 + 18);
     EXPECT_EQ(subMode(), 151.0f);
@@ -626,13 +663,13 @@ TEST_F(MainWindowsTest, AHundredShowingsOfEachWindowLeaveNothingBehind)
     std::size_t heapBefore = 0;
     ui.run([&] {
         smallBefore = screen_testing::liveSmallObjects();
-        heapBefore = mallinfo2().uordblks;
+        heapBefore = testing_support::heapInUse();
     });
     for (int i = 0; i < 100; ++i) cycle();
     ui.run([&] {
         EXPECT_EQ(screen_testing::liveSmallObjects(), smallBefore);
         // The allocator's bookkeeping and what other parts of the process keep (trace records,
         // caches) move a little; a tree left behind each cycle is tens of KB a hundred times.
-        EXPECT_LT(mallinfo2().uordblks, heapBefore + 64 * 1024);
+        EXPECT_LT(testing_support::heapInUse(), heapBefore + 64 * 1024);
     });
 }
