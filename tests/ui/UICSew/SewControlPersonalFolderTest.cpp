@@ -72,12 +72,12 @@ protected:
         while (it.hasNext()) names.insert(top.nextChild(it)->getName());
         return names;
     }
-    // The content files of the folder.
+    // The files of the folder beside the catalogue file: contents and anything left half written.
     std::set<std::string> contents() const
     {
         std::set<std::string> files;
         for (const auto& file : std::filesystem::directory_iterator(folder())) {
-            if (file.path().extension() == ".dat") files.insert(file.path().filename().string());
+            if (file.path().filename() != PLA::CPersistenceDevice::kCatalogFile) files.insert(file.path().filename().string());
         }
         return files;
     }
@@ -122,7 +122,8 @@ TEST_F(SewControlPersonalFolderTest, AWriteThatFailsIsGivenUpOrTakesLongerThan10
     ASSERT_TRUE(eventually([&] { return listed().size() == 1u; }));
     const std::set<std::string> one = listed();
     EXPECT_EQ(onDisk(), one);
-    EXPECT_EQ(contents().size(), 1u);
+    const std::set<std::string> content = contents();
+    EXPECT_EQ(content.size(), 1u);
     ASSERT_TRUE(inState(CUICSewControl::kSelectPattern));
 
     struct Case {
@@ -166,7 +167,7 @@ TEST_F(SewControlPersonalFolderTest, AWriteThatFailsIsGivenUpOrTakesLongerThan10
         EXPECT_TRUE(traced(c.trace));
         EXPECT_TRUE(eventually([&] { return listed() == one; }));
         EXPECT_TRUE(eventually([&] { return onDisk() == one; }));
-        EXPECT_EQ(contents().size(), 1u);
+        EXPECT_EQ(contents(), content);
         EXPECT_TRUE(inState(CUICSewControl::kSelectPattern));
         // The catalogue takes the next request once the device has answered the removal.
         EXPECT_TRUE(eventually([&] { return value([&] { return control->getCatalogPersonal()->isIn(Catalog::kIdleCatalog); }); }));
