@@ -562,6 +562,15 @@ void CUICSewControl::visitFolder(const MMU::CRcPtrConst<PCC::CCatalogFolder>& fo
 
 void CUICSewControl::onCatalogError()
 {
+    // The entry made for a save whose writer could not be opened goes again.
+    Catalog* catalog = ICatalogCB::getCatalog();
+    const CConstEntryPtr& made = getRememberedEntry();
+    if (catalog != nullptr && !m_createdName.empty() && !made.isNull() && made->getName() == m_createdName) {
+        QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Out, "CUICSewControl: the save of ", m_createdName,
+                  " failed; the entry is removed");
+        catalog->deleteCatalogEntry(m_createdName);
+    }
+    m_createdName.clear();
     enqueue(new evUICSewError);
 }
 

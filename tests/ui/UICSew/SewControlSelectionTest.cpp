@@ -11,7 +11,7 @@ using namespace sew_control_testing;
 using Control = UICSew::CUICSewControl;
 
 // Counts the notifications of a model.
-class Counter : public UIF::CUIFModelCB {
+class SelectionModelCounter : public UIF::CUIFModelCB {
 public:
     void onModelChanged() override { ++count; }
     int count = 0;
@@ -148,7 +148,7 @@ TEST_F(SewControlSelectionTest, WhileTheMachineSewsTheSelectionIsOffAndTheSelect
     addEntry(device("Personal").tree(), "mine", {property(43, 1)});
     addEntry(device("MyCombination").tree(), "combined", {property(195, 1)});
     ASSERT_NO_FATAL_FAILURE(startWithKmt());
-    Counter types;
+    SelectionModelCounter types;
     ui.run([&] { control->getModelPatternSelectionType()->attach(&types); });
 
     sendUSSSet(true);
@@ -319,6 +319,24 @@ TEST_F(SewControlPersonalTest, ASaveWhoseWriteFailsOrTakesLongerThan10sLeavesNoE
     spy->writers[1]->discard();
     EXPECT_TRUE(eventually([&] { return device("Personal").tree().getChildCount() == 5u; }));
     EXPECT_TRUE(eventually([&] { return traced(" failed; the entry is removed"); }));
+}
+
+TEST_F(SewControlPersonalTest, AnEntryWhoseWriterCannotBeOpenedIsRemovedAgain)
+{
+    device("Personal").failNext("writer");
+    ASSERT_NO_FATAL_FAILURE(saveWith(5));
+    EXPECT_TRUE(lines.waitFor("UICUtil", "CUIStorageDeviceCatalog error: Create and Write Catalog Entry failed"));
+    EXPECT_TRUE(eventually([&] {
+        for (const std::string& text : lines.texts("UICSew")) {
+            if (text.rfind("CUICSewControl: the save of ", 0) == 0 && text.find(" failed; the entry is removed") != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }));
+    EXPECT_TRUE(eventually([&] { return device("Personal").tree().getChildCount() == 5u; }));
+    EXPECT_TRUE(inState(CUICSewControl::kSelectPattern));
+    EXPECT_TRUE(spy->seen().empty());
 }
 
 TEST_F(SewControlSelectionTest, TheUpperFeedDisablesStitchesThatMoveSideways)
