@@ -297,6 +297,7 @@ private:
     int takeInner(EInnerState state, OXF::IOxfEvent* event);
     int takeSingle(EInnerState state, OXF::IOxfEvent* event);
     int takeCombi(EInnerState state, OXF::IOxfEvent* event);
+    int takeDelete(EInnerState state, EInnerState back, Catalog* catalog, OXF::IOxfEvent* event);
     int takeDialog(EInnerState state, OXF::IOxfEvent* event);
 
     // Steps of the states.

@@ -434,6 +434,26 @@ int CUICSewControl::takeInner(EInnerState state, OXF::IOxfEvent* event)
     return takeCombi(state, event);
 }
 
+// The delete states of both modes: a chosen entry is deleted once confirmed; a failed delete
+// shows the entry again; escape goes back.
+int CUICSewControl::takeDelete(EInnerState state, EInnerState back, Catalog* catalog, OXF::IOxfEvent* event)
+{
+    if (is<evUICSewSelectCatalogEntry>(event)) {
+        const CNodePtr node = selectedNodeOf(catalog);
+        if (!node.isNull() && !node->isFolder() && !node->hasFlags(1)) {
+            if (confirm(node.get(), kConfirmBox)) deleteEntry(node->getName());
+            deselect(catalog);
+        }
+        return eventConsumed;
+    }
+    if (is<evUICSewError>(event)) {
+        showAgainAfterFailedDelete(catalog);
+        return eventConsumed;
+    }
+    if (is<evUICSewEscape>(event)) return transit(state, back);
+    return 0;
+}
+
 int CUICSewControl::takeSingle(EInnerState state, OXF::IOxfEvent* event)
 {
     switch (state) {
@@ -547,21 +567,7 @@ int CUICSewControl::takeSingle(EInnerState state, OXF::IOxfEvent* event)
         }
         if (is<evUICSewError>(event)) return transit(kSavePattern, kSelectPattern);
         return 0;
-    case kDeleteSingle:
-        if (is<evUICSewSelectCatalogEntry>(event)) {
-            const CNodePtr node = selectedNodeOf(m_catalogPersonal);
-            if (!node.isNull() && !node->isFolder() && !node->hasFlags(1)) {
-                if (confirm(node.get(), kConfirmBox)) deleteEntry(node->getName());
-                deselect(m_catalogPersonal);
-            }
-            return eventConsumed;
-        }
-        if (is<evUICSewError>(event)) {
-            showAgainAfterFailedDelete(m_catalogPersonal);
-            return eventConsumed;
-        }
-        if (is<evUICSewEscape>(event)) return transit(kDeleteSingle, kSelectPattern);
-        return 0;
+    case kDeleteSingle: return takeDelete(kDeleteSingle, kSelectPattern, m_catalogPersonal, event);
     default: return 0;
     }
 }
@@ -723,21 +729,7 @@ int CUICSewControl::takeCombi(EInnerState state, OXF::IOxfEvent* event)
         }
         if (is<evUICSewEscape>(event)) return transit(kSaveCombi, kSelectOrRemovePattern);
         return 0;
-    case kDeleteCombi:
-        if (is<evUICSewSelectCatalogEntry>(event)) {
-            const CNodePtr node = selectedNodeOf(m_catalogMyCombination);
-            if (!node.isNull() && !node->isFolder() && !node->hasFlags(1)) {
-                if (confirm(node.get(), kConfirmBox)) deleteEntry(node->getName());
-                deselect(m_catalogMyCombination);
-            }
-            return eventConsumed;
-        }
-        if (is<evUICSewError>(event)) {
-            showAgainAfterFailedDelete(m_catalogMyCombination);
-            return eventConsumed;
-        }
-        if (is<evUICSewEscape>(event)) return transit(kDeleteCombi, kSelectOrRemovePattern);
-        return 0;
+    case kDeleteCombi: return takeDelete(kDeleteCombi, kSelectOrRemovePattern, m_catalogMyCombination, event);
     default: return 0;
     }
 }
