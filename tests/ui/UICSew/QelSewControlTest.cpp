@@ -22,30 +22,16 @@
 #include "support/ScopedOSService.h"
 #include "support/SensorFootTesting.h"
 #include "ui/UICSew/CUIWinSewTest.h"
+#include "ui/UICSew/QelSewTestScreen.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::uint32_t kSewControlPageColour = 0x14283C;
 const PegRect kNumberField(20, 20, 79, 43);
 
-class QelSewControlTest : public testing::Test, protected spd_testing::ShippedQel {
+class QelSewControlTest : public sew_testing::QelSewTestScreen {
 protected:
-    std::optional<std::string> top()
-    {
-        std::optional<std::string> pixels = display_snapshot::snapshot(client);
-        if (!pixels || pixels->size() < 480 * 272 * 4) return std::nullopt;
-        pixels->resize(480 * 272 * 4);
-        return pixels;
-    }
-    ::testing::AssertionResult matchesArea(const std::string& pixels, const PegRect& area, const std::string& golden)
-    {
-        std::vector<COLORVAL> image(480 * 272);
-        std::memcpy(image.data(), pixels.data(), image.size() * 4);
-        return testing_support::matchesGolden(image.data() + area.wTop * 480 + area.wLeft, area.Width(), area.Height(), 480,
-                                              testing_support::goldenFile("ui/UICSew", golden));
-    }
     // A message as a PC tool writes it to the gateway.
     template <class Message>
     static std::string xmlOf(Message& message)
@@ -99,26 +85,13 @@ protected:
 
 TEST_F(QelSewControlTest, TheKmtEntryLoadsAtBootARemoteNumberLoadsItsPatternAndNothingLoadsWhileTheDriveRuns)
 {
-    ASSERT_NO_FATAL_FAILURE(start({"--trace", "UICSew=4"}, [this](const std::filesystem::path&) {
-        ASSERT_TRUE(host::Registry(registryFile).writeValue32(UICSew::CUIWinSewTest::kRegistryKey,
-                                                              UICSew::CUIWinSewTest::kRegistryValue, 1));
-        ASSERT_TRUE(host::Registry(registryFile).writeValue32(UICSew::CUIWinSewTest::kRegistryKey,
-                                                              UICSew::CUIWinSewTest::kStandInValue, 1));
-    }));
+    ASSERT_NO_FATAL_FAILURE(startTestScreen(true));
     testing_support::QelProcess& program = *qel;
-    ASSERT_TRUE(client.awaitAnnounced({3}, false, 60s)) << program.output();
-    ASSERT_TRUE(client.awaitAnnounced({85}, true, 60s)) << program.output();
-    ASSERT_TRUE(program.waitForOutput("CUIWinSewTest: screen built", 60s)) << program.output();
     // The KMT entry as a single pattern (kind 24) and as the control's load message.
     ASSERT_TRUE(program.waitForOutput("CSewPatternControlStandIn: load (CMsgSWCLoadNewCombination)", 60s)) << program.output();
     ASSERT_TRUE(program.waitForOutput("CSewPatternControlStandIn: load\n", 60s)) << program.output();
-    std::optional<std::string> before;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        before = top();
-        if (before && display_snapshot::pixel(*before, 3, 3) == kSewControlPageColour) break;
-        std::this_thread::sleep_for(100ms);
-    }
-    ASSERT_TRUE(before && display_snapshot::pixel(*before, 3, 3) == kSewControlPageColour) << program.output();
+    std::optional<std::string> before = firstPage();
+    ASSERT_TRUE(before) << program.output();
     const std::string loadTrace = "CSewPatternControlStandIn: load (CMsgSWCLoadNewCombination)";
     const std::size_t bootLoads = count(program.output(), loadTrace);
 

@@ -21,30 +21,15 @@
 #include "support/ScopedOSService.h"
 #include "support/SensorFootTesting.h"
 #include "ui/UICSew/CUIWinSewTest.h"
+#include "ui/UICSew/QelSewTestScreen.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::uint32_t kPageColour = 0x14283C;
 
-class QelSewTestScreenTest : public testing::Test, protected spd_testing::ShippedQel {
+class QelSewTestScreenTest : public sew_testing::QelSewTestScreen {
 protected:
-    std::optional<std::string> top()
-    {
-        std::optional<std::string> pixels = display_snapshot::snapshot(client);
-        if (!pixels || pixels->size() < 480 * 272 * 4) return std::nullopt;
-        pixels->resize(480 * 272 * 4);
-        return pixels;
-    }
-    // The area of the screen in a snapshot against its golden.
-    ::testing::AssertionResult matchesArea(const std::string& pixels, const PegRect& area, const std::string& golden)
-    {
-        std::vector<COLORVAL> image(480 * 272);
-        std::memcpy(image.data(), pixels.data(), image.size() * 4);
-        return testing_support::matchesGolden(image.data() + area.wTop * 480 + area.wLeft, area.Width(), area.Height(), 480,
-                                              testing_support::goldenFile("ui/UICSew", golden));
-    }
     // A snapshot that the next one, 300 ms later, equals (the parameters of the start have
     // arrived), within the limit.
     std::optional<std::string> settled()
@@ -100,21 +85,10 @@ protected:
 
 TEST_F(QelSewTestScreenTest, TheTestScreenShowsThePatternAndFollowsTheSewingPositionFromAPcTool)
 {
-    ASSERT_NO_FATAL_FAILURE(start({"--trace", "UICSew=4"}, [this](const std::filesystem::path&) {
-        ASSERT_TRUE(host::Registry(registryFile).writeValue32(UICSew::CUIWinSewTest::kRegistryKey,
-                                                              UICSew::CUIWinSewTest::kRegistryValue, 1));
-    }));
+    ASSERT_NO_FATAL_FAILURE(startTestScreen(false));
     testing_support::QelProcess& program = *qel;
-    ASSERT_TRUE(client.awaitAnnounced({3}, false, 60s)) << program.output();
-    ASSERT_TRUE(client.awaitAnnounced({85}, true, 60s)) << program.output();
-    ASSERT_TRUE(program.waitForOutput("CUIWinSewTest: screen built", 60s)) << program.output();
-    std::optional<std::string> before;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        before = top();
-        if (before && display_snapshot::pixel(*before, 3, 3) == kPageColour) break;
-        std::this_thread::sleep_for(100ms);
-    }
-    ASSERT_TRUE(before && display_snapshot::pixel(*before, 3, 3) == kPageColour) << program.output();
+    std::optional<std::string> before = firstPage();
+    ASSERT_TRUE(before) << program.output();
     before = settled();
     ASSERT_TRUE(before) << program.output();
     EXPECT_TRUE(matches(*before, "sew-test-screen"));
@@ -141,24 +115,11 @@ TEST_F(QelSewTestScreenTest, TheTestScreenShowsThePatternAndFollowsTheSewingPosi
 
 TEST_F(QelSewTestScreenTest, TheStandInLoadsACombinationThatATouchSelectsAndTheLengthTextFollows216)
 {
-    ASSERT_NO_FATAL_FAILURE(start({"--trace", "UICSew=4"}, [this](const std::filesystem::path&) {
-        ASSERT_TRUE(host::Registry(registryFile).writeValue32(UICSew::CUIWinSewTest::kRegistryKey,
-                                                              UICSew::CUIWinSewTest::kRegistryValue, 1));
-        ASSERT_TRUE(host::Registry(registryFile).writeValue32(UICSew::CUIWinSewTest::kRegistryKey,
-                                                              UICSew::CUIWinSewTest::kStandInValue, 1));
-    }));
+    ASSERT_NO_FATAL_FAILURE(startTestScreen(true));
     testing_support::QelProcess& program = *qel;
-    ASSERT_TRUE(client.awaitAnnounced({3}, false, 60s)) << program.output();
-    ASSERT_TRUE(client.awaitAnnounced({85}, true, 60s)) << program.output();
-    ASSERT_TRUE(program.waitForOutput("CUIWinSewTest: screen built", 60s)) << program.output();
     ASSERT_TRUE(program.waitForOutput("CSewPatternControlStandIn: load", 60s)) << program.output();
-    std::optional<std::string> before;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        before = top();
-        if (before && display_snapshot::pixel(*before, 3, 3) == kPageColour) break;
-        std::this_thread::sleep_for(100ms);
-    }
-    ASSERT_TRUE(before && display_snapshot::pixel(*before, 3, 3) == kPageColour) << program.output();
+    std::optional<std::string> before = firstPage();
+    ASSERT_TRUE(before) << program.output();
     before = settled();
     ASSERT_TRUE(before) << program.output();
     EXPECT_TRUE(matchesArea(*before, PegRect(320, 10, 469, 189), "sew-test-combination"));
