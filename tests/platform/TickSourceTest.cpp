@@ -12,6 +12,19 @@
 #include "support/ThreadTesting.h"
 
 using namespace std::chrono_literals;
+
+namespace {
+
+// The timer as its callback sees it: the first tick may come before startPeriodic has returned,
+// so the callback waits until the test has made the timer rest and handed it over.
+host::TickTimer& handedOver(const std::atomic<host::TickTimer*>& timer)
+{
+    host::TickTimer* handed = nullptr;
+    while ((handed = timer.load()) == nullptr) std::this_thread::yield();
+    return *handed;
+}
+
+}  // namespace
 using testing_support::eventually;
 
 TEST(SteppedTickSourceTest, RunsDueCallbacksInDueOrderOnlyWhenAdvanced)
@@ -146,45 +159,45 @@ TEST(SteadyTickSourceTest, ARestingTimerSleepsUntilTheTickAskedForFromAnotherThr
     std::atomic<int> calls{0};
     std::atomic<std::uint64_t> servedTick{0};
     std::atomic<Clock::rep> calledAt{0};
-    host::TickTimer* timer = nullptr;
+    std::atomic<host::TickTimer*> timer{nullptr};
     const auto started = Clock::now();
     auto owned = host::steadyTickSource().startPeriodic(5ms, [&] {
-        servedTick = timer->served();
+        servedTick = handedOver(timer).served();
         calledAt = Clock::now().time_since_epoch().count();
         ++calls;
         return true;
     });
+    owned->rest();
     timer = owned.get();
-    timer->rest();
     ASSERT_TRUE(eventually([&] { return calls.load() == 1; }));  // the first tick was asked for at the start
 
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(calls.load(), 1) << "nothing asked for: no callback";
-    const std::uint64_t asked = timer->elapsed() + 8;
-    timer->callAt(asked);
+    const std::uint64_t asked = owned->elapsed() + 8;
+    owned->callAt(asked);
     ASSERT_TRUE(eventually([&] { return calls.load() == 2; }));
     EXPECT_EQ(servedTick.load(), asked);
     // Not before its time: the tick is due 8 periods after the one that had passed.
     EXPECT_GE(Clock::time_point(Clock::duration(calledAt.load())), started + static_cast<int>(asked) * 5ms);
-    EXPECT_GE(timer->elapsed(), asked);
+    EXPECT_GE(owned->elapsed(), asked);
 }
 
 TEST(SteadyTickSourceTest, TicksAskedForThatAreDueAlreadyComeAtOnceInOrder)
 {
     std::vector<std::uint64_t> served;
     std::mutex mutex;
-    host::TickTimer* timer = nullptr;
+    std::atomic<host::TickTimer*> timer{nullptr};
     auto owned = host::steadyTickSource().startPeriodic(1ms, [&] {
-        const std::uint64_t tick = timer->served();
+        const std::uint64_t tick = handedOver(timer).served();
         std::lock_guard lock(mutex);
         served.push_back(tick);
         // Each one asks for the tick after the next, which is due already after the first.
         if (tick == 1) std::this_thread::sleep_for(30ms);
-        if (served.size() < 5) timer->callAt(tick + 2);
+        if (served.size() < 5) handedOver(timer).callAt(tick + 2);
         return true;
     });
+    owned->rest();
     timer = owned.get();
-    timer->rest();
     ASSERT_TRUE(eventually([&] {
         std::lock_guard lock(mutex);
         return served.size() == 5;
