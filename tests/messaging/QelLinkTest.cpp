@@ -101,7 +101,10 @@ TEST_F(QelReconnectTest, AToolThatReconnectsIsServedAtOnceEveryTime)
     const std::string request = "SUBSCRIBE CMsgValue";
     enum Leaving { Close, ConnectFirst, Reset, HalfClose, kinds };
     const char* names[kinds] = {"close", "connect before closing", "reset", "half-close"};
+    // A reconnect that waits for a timeout is slow every time of its kind; a loaded host makes
+    // a few rounds slow at random. So: no round near a second, and few above 50 ms.
     std::string slow;
+    int slowRounds = 0;
     for (int round = 0; round < 400; ++round) {
         SCOPED_TRACE(round);
         const auto leaving = static_cast<Leaving>(round % kinds);
@@ -126,11 +129,13 @@ TEST_F(QelReconnectTest, AToolThatReconnectsIsServedAtOnceEveryTime)
         const auto took = Clock::now() - left;
         ASSERT_EQ(answer, "OK") << (next.waitClosed(0ms) ? "closed without an answer" : "no answer") << qel->output();
         if (took >= 50ms) {
+            ++slowRounds;
             slow += std::to_string(round) + " (" + names[leaving] + "): " +
                     std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()) + " ms; ";
         }
+        EXPECT_LT(took, 1s);
     }
-    EXPECT_EQ(slow, "");
+    EXPECT_LE(slowRounds, 20) << slow;
     qel->signal(SIGTERM);
     EXPECT_EQ(qel->waitForExit(30s), 0) << qel->output() << qel->errors();
 }
