@@ -29,6 +29,8 @@
 // of it runs; it ends through its statechart once terminated.
 #pragma once
 
+#include <functional>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -298,6 +300,7 @@ private:
     int takeSingle(EInnerState state, OXF::IOxfEvent* event);
     int takeCombi(EInnerState state, OXF::IOxfEvent* event);
     int takeDelete(EInnerState state, EInnerState back, Catalog* catalog, OXF::IOxfEvent* event);
+    CNodePtr saveToSelected(Catalog* catalog, const std::function<CPropertiesPtr(const CNodePtr&)>& overwriting);
     int takeDialog(EInnerState state, OXF::IOxfEvent* event);
 
     // Steps of the states.

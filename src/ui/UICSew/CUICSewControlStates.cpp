@@ -434,6 +434,25 @@ int CUICSewControl::takeInner(EInnerState state, OXF::IOxfEvent* event)
     return takeCombi(state, event);
 }
 
+// A save in a catalog: a new entry under a unique name when nothing (or the placeholder) is
+// selected, else, once confirmed, over the selected entry with the properties given for it.
+CUICSewControl::CNodePtr CUICSewControl::saveToSelected(Catalog* catalog,
+                                                        const std::function<CPropertiesPtr(const CNodePtr&)>& overwriting)
+{
+    const CNodePtr node = selectedNodeOf(catalog);
+    if (node.isNull() || node->hasFlags(1)) {
+        m_modelSaveProgress->setValue(1);
+        makeUniqueEntryName();
+    } else if (!node->isFolder()) {
+        if (confirm(node.get(), kOverwriteBox)) {
+            m_modelSaveProgress->setValue(1);
+            overwriteEntry(asEntry(CConstNodePtr(node.get())), overwriting(node));
+        }
+        deselect(catalog);
+    }
+    return node;
+}
+
 // The delete states of both modes: a chosen entry is deleted once confirmed; a failed delete
 // shows the entry again; escape goes back.
 int CUICSewControl::takeDelete(EInnerState state, EInnerState back, Catalog* catalog, OXF::IOxfEvent* event)
@@ -522,19 +541,11 @@ int CUICSewControl::takeSingle(EInnerState state, OXF::IOxfEvent* event)
                 postStorageFullBox();
                 return eventConsumed;
             }
-            const CNodePtr node = selectedNodeOf(m_catalogPersonal);
-            if (node.isNull() || node->hasFlags(1)) {
-                m_modelSaveProgress->setValue(1);
-                makeUniqueEntryName();
-            } else if (!node->isFolder()) {
-                if (confirm(node.get(), kOverwriteBox)) {
-                    CPropertiesPtr properties(new SDDI::CEntryProperties(node->getProperties()));
-                    properties->add(patternThumbnail());
-                    m_modelSaveProgress->setValue(1);
-                    overwriteEntry(asEntry(CConstNodePtr(node.get())), properties);
-                }
-                deselect(m_catalogPersonal);
-            }
+            saveToSelected(m_catalogPersonal, [&](const CNodePtr& node) {
+                CPropertiesPtr properties(new SDDI::CEntryProperties(node->getProperties()));
+                properties->add(patternThumbnail());
+                return properties;
+            });
             return eventConsumed;
         }
         if (const auto* e = as<evUICSewUniqueEntryName>(event)) {
@@ -702,17 +713,7 @@ int CUICSewControl::takeCombi(EInnerState state, OXF::IOxfEvent* event)
                 postStorageFullBox();
                 return eventConsumed;
             }
-            const CNodePtr node = selectedNodeOf(m_catalogMyCombination);
-            if (node.isNull() || node->hasFlags(1)) {
-                m_modelSaveProgress->setValue(1);
-                makeUniqueEntryName();
-            } else if (!node->isFolder()) {
-                if (confirm(node.get(), kOverwriteBox)) {
-                    m_modelSaveProgress->setValue(1);
-                    overwriteEntry(asEntry(CConstNodePtr(node.get())), combinationProperties());
-                }
-                deselect(m_catalogMyCombination);
-            }
+            const CNodePtr node = saveToSelected(m_catalogMyCombination, [&](const CNodePtr&) { return combinationProperties(); });
             if (!node.isNull()) m_catalogMyCombination->setPlaceholderFlags(Catalog::kPlaceholderFirst, false);
             return eventConsumed;
         }
