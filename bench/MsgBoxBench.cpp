@@ -88,13 +88,31 @@ private:
     UIF::CUIFDialog* m_dialog = nullptr;
 };
 
-void BuildAndFirstPaintOfANumberBox(benchmark::State& state)
+// The number box (type 6, a PIN entry) and the text box (type 5 on a string parameter).
+struct BoxKind {
+    std::int32_t type;
+    const char* text;
+    bool onTextParameter;
+};
+constexpr BoxKind kNumberBox{6, "Enter the PIN", false};
+constexpr BoxKind kTextBox{5, "Name", true};
+
+MMU::CRcPtr<PARI::CParameter> parameterFor(benchmark::State& state, const BoxKind& kind)
+{
+    if (!kind.onTextParameter) return MMU::CRcPtr<PARI::CParameter>();
+    MMU::CRcPtr<PARI::CParameter> parameter = textParameter();
+    if (parameter.isNull()) state.SkipWithError("no string parameter");
+    return parameter;
+}
+
+void buildAndFirstPaint(benchmark::State& state, const BoxKind& kind)
 {
     System::instance().ui->run([&] {
         Kit kit;
+        MMU::CRcPtr<PARI::CParameter> parameter = parameterFor(state, kind);
         std::size_t widgets = 0;
         for (auto _ : state) {
-            OneBox box(kit);
+            OneBox box(kit, kind.type, kind.text, parameter.get());
             if (!box.build()) state.SkipWithError("not built");
             kit.paint();
             state.PauseTiming();
@@ -105,54 +123,30 @@ void BuildAndFirstPaintOfANumberBox(benchmark::State& state)
         state.counters["widgets"] = double(widgets);
     });
 }
+
+void paintOfBuilt(benchmark::State& state, const BoxKind& kind)
+{
+    System::instance().ui->run([&] {
+        Kit kit;
+        MMU::CRcPtr<PARI::CParameter> parameter = parameterFor(state, kind);
+        OneBox box(kit, kind.type, kind.text, parameter.get());
+        if (!box.build()) state.SkipWithError("not built");
+        kit.paint();
+        for (auto _ : state) kit.paint();
+        box.takeDown();
+    });
+}
+
+void BuildAndFirstPaintOfANumberBox(benchmark::State& state) { buildAndFirstPaint(state, kNumberBox); }
 BENCHMARK(BuildAndFirstPaintOfANumberBox)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-void PaintOfABuiltNumberBox(benchmark::State& state)
-{
-    System::instance().ui->run([&] {
-        Kit kit;
-        OneBox box(kit);
-        if (!box.build()) state.SkipWithError("not built");
-        kit.paint();
-        for (auto _ : state) kit.paint();
-        box.takeDown();
-    });
-}
+void PaintOfABuiltNumberBox(benchmark::State& state) { paintOfBuilt(state, kNumberBox); }
 BENCHMARK(PaintOfABuiltNumberBox)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-void BuildAndFirstPaintOfATextBox(benchmark::State& state)
-{
-    System::instance().ui->run([&] {
-        Kit kit;
-        MMU::CRcPtr<PARI::CParameter> parameter = textParameter();
-        if (parameter.isNull()) state.SkipWithError("no string parameter");
-        std::size_t widgets = 0;
-        for (auto _ : state) {
-            OneBox box(kit, 5, "Name", parameter.get());
-            if (!box.build()) state.SkipWithError("not built");
-            kit.paint();
-            state.PauseTiming();
-            widgets = box.widgets();
-            box.takeDown();
-            state.ResumeTiming();
-        }
-        state.counters["widgets"] = double(widgets);
-    });
-}
+void BuildAndFirstPaintOfATextBox(benchmark::State& state) { buildAndFirstPaint(state, kTextBox); }
 BENCHMARK(BuildAndFirstPaintOfATextBox)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-void PaintOfABuiltTextBox(benchmark::State& state)
-{
-    System::instance().ui->run([&] {
-        Kit kit;
-        MMU::CRcPtr<PARI::CParameter> parameter = textParameter();
-        OneBox box(kit, 5, "Name", parameter.get());
-        if (!box.build()) state.SkipWithError("not built");
-        kit.paint();
-        for (auto _ : state) kit.paint();
-        box.takeDown();
-    });
-}
+void PaintOfABuiltTextBox(benchmark::State& state) { paintOfBuilt(state, kTextBox); }
 BENCHMARK(PaintOfABuiltTextBox)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void ThousandBoxes(benchmark::State& state)
