@@ -7,6 +7,8 @@
 
 #include <signal.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -98,15 +100,26 @@ protected:
 
 TEST_F(QelStoreKillTest, AStoreCutShortLeavesTheWholeFileOrNone)
 {
+    // A whole store is timed first: on a fast host it takes a few milliseconds, so every other
+    // kill falls within that time, and the rest anywhere in the next 400 ms.
+    ASSERT_NO_FATAL_FAILURE(start());
+    const auto sent = std::chrono::steady_clock::now();
+    ASSERT_TRUE(tool->sendMessage(kStoreContext, storeRequest(kRounds + 1)));
+    for (auto reply = tool->readMessage(60s); reply && reply->first != kStoreContext;) reply = tool->readMessage(60s);
+    const auto storeTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - sent);
+    qel->signal(SIGKILL);
+    qel->waitForExit(30s);
+    tool->close();
     std::mt19937 random(63);
-    std::uniform_int_distribution<int> moment(0, 400);
+    std::uniform_int_distribution<std::int64_t> early(0, std::max<std::int64_t>(storeTime.count(), 1000));
+    std::uniform_int_distribution<std::int64_t> late(0, 400000);
     for (int round = 0; round < kRounds; ++round) {
         ASSERT_NO_FATAL_FAILURE(start());
         stored = 0;
         expectWholeOrMissing(round);
         const std::string frame = storeRequest(round);
         std::thread sender([&] { tool->sendMessage(kStoreContext, frame); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(moment(random)));
+        std::this_thread::sleep_for(std::chrono::microseconds(round % 2 == 0 ? early(random) : late(random)));
         qel->signal(SIGKILL);
         qel->waitForExit(30s);
         // The killed peer's reset ends the send; the socket is closed once nothing uses it.
@@ -117,7 +130,7 @@ TEST_F(QelStoreKillTest, AStoreCutShortLeavesTheWholeFileOrNone)
     stored = 0;
     expectWholeOrMissing(kRounds);
     RecordProperty("stored", stored);
-    std::cout << stored << " of " << kRounds << " stores were complete when qel was killed\n";
+    std::cout << stored << " of " << kRounds << " stores were complete when qel was killed; a whole store took " << storeTime.count() << " us\n";
     EXPECT_LT(stored, kRounds) << "no kill came before the end of a store";
     // A store that was answered is there after a kill right behind the answer.
     ASSERT_TRUE(tool->sendMessage(kStoreContext, storeRequest(kRounds)));
