@@ -110,8 +110,11 @@ std::int32_t CUICEbyCombinedDesign::getInstanceCount() { return s_combinedDesign
 
 bool CUICEbyCombinedDesign::create()
 {
+    if (m_created) return true;
     addRef();
     m_created = true;
+    createNestedModels();
+    m_redrawTimer = std::make_unique<CArtisticViewRedrawTimer>(this);
     return true;
 }
 
@@ -136,6 +139,8 @@ void CUICEbyCombinedDesign::terminate()
     IUIThing::terminate();
     if (m_created) {
         m_created = false;
+        releaseNestedModels();
+        m_redrawTimer.reset();
         release();
     }
 }
@@ -171,8 +176,10 @@ void CUICEbyCombinedDesign::refreshDependentModels()
              kHasMultipleStopLayers, kHasDesign});
 }
 
-// No redraw timer is made yet, so there is none to restart.
-void CUICEbyCombinedDesign::restartRedrawTimer() {}
+void CUICEbyCombinedDesign::restartRedrawTimer()
+{
+    if (m_redrawTimer != nullptr) m_redrawTimer->restart();
+}
 
 // Queries ----------------------------------------------------------------------------------
 
