@@ -172,9 +172,10 @@ void CUICEbyCombinedDesign::selectNearestStitch(std::int32_t x, std::int32_t y, 
     }
     std::int32_t result = overall.stitch;
     const auto within = [&](const SNearest& own) { return static_cast<double>(limit) > std::sqrt(static_cast<double>(own.distance)); };
+    // The current layer's (or design's) own stitch wins while it lies within the limit.
     if (m_stopLayerMode) {
-        if (inLayer.stitch >= 0 && overall.layer != m_currentStopLayer && within(overall)) result = inLayer.stitch;
-    } else if (inDesign.stitch >= 0 && overall.design != m_selectedDesign && within(overall)) {
+        if (inLayer.stitch >= 0 && overall.layer != m_currentStopLayer && within(inLayer)) result = inLayer.stitch;
+    } else if (inDesign.stitch >= 0 && overall.design != m_selectedDesign && within(inDesign)) {
         result = inDesign.stitch;
     }
     if (result < 0 || result == m_currentStitch) return;
