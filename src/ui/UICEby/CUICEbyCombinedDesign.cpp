@@ -10,6 +10,7 @@
 #include "parameters/PARI/CParameter.h"
 #include "parameters/PARI/CVariant.h"
 #include "ui/UICEby/CUICEbyBitmapCache.h"
+#include "ui/UICEby/CUICEbyCombinedDesignModels.h"
 #include "ui/UICEby/CUICEbyModelHoop.h"
 #include "ui/UICEby/DesignWalks.h"
 #include "ui/UICEby/TraceChannel.h"
@@ -118,9 +119,17 @@ bool CUICEbyCombinedDesign::create()
     return true;
 }
 
-void CUICEbyCombinedDesign::deinitialize(UICI::CUIConfirmationTokenPtr token) { IUIThing::deinitialize(std::move(token)); }
+void CUICEbyCombinedDesign::deinitialize(UICI::CUIConfirmationTokenPtr token)
+{
+    if (m_threadBrand != nullptr) m_threadBrand->resetCuttingTool();
+    IUIThing::deinitialize(std::move(token));
+}
 
-void CUICEbyCombinedDesign::initialize(UICI::CUIConfirmationTokenPtr token) { IUIThing::initialize(std::move(token)); }
+void CUICEbyCombinedDesign::initialize(UICI::CUIConfirmationTokenPtr token)
+{
+    refresh(kThreadBrand);
+    IUIThing::initialize(std::move(token));
+}
 
 bool CUICEbyCombinedDesign::connect()
 {

@@ -168,6 +168,7 @@ void CUICEbyCombinedDesign::CModelCurrentStopLayerThreadBrand::resetCuttingTool(
     const MMU::CRcPtrConst<PARI::CParameter> last = PARI::CMsgPARParameterChanged::getLastParameter(kCuttingToolParameter);
     const PARI::CVariant* value = last.isNull() ? nullptr : last->getValue(PARI::CParameter::Temp, true);
     if (value != nullptr && value->getLong() <= 0) return;
+    if (value == nullptr && m_requested == 0) return;
     announce(0);
 }
 
@@ -175,6 +176,7 @@ void CUICEbyCombinedDesign::CModelCurrentStopLayerThreadBrand::announce(std::int
 {
     // The request goes to the parameter store, which announces the value it takes.
     PARI::CMsgPARChangeParameter::CMsgPARChangeParameterSender::sendLong(kCuttingToolParameter, tool);
+    m_requested = tool;
 }
 
 // Value models -----------------------------------------------------------------------------

@@ -82,7 +82,8 @@ public:
 };
 
 // Also announces the cutting tool of the current stop layer (parameter 495) through a change
-// request, so that the parameter store holds what others are told.
+// request, so that the parameter store holds what others are told; a 0 it asked for and that
+// has not come back yet is not asked for again.
 class CUICEbyCombinedDesign::CModelCurrentStopLayerThreadBrand : public TBufferTextModel<52>,
                                                                  public PARI::CMsgPARChangeParameter::CMsgPARChangeParameterSender {
 public:
@@ -93,6 +94,9 @@ public:
 
 private:
     void announce(std::int32_t tool);
+
+    // The last tool asked for; -1 before the first request.
+    std::int32_t m_requested = -1;
 };
 
 // A value model with a text buffer shown through a provider made on the first request.
