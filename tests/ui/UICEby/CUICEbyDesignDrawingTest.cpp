@@ -148,7 +148,9 @@ TEST_F(CUICEbyDesignDrawingTest, AnEmptyDesignIsWhiteAndOnlyPicturesThatFitTheBy
     ASSERT_NE(decoded(delete120), nullptr);
     EXPECT_EQ(converter->GetBitmapPointer(0)->wWidth, 120);
     EXPECT_TRUE(tooLarge.isNull());
-    EXPECT_FALSE(lines.texts("UICEby").empty());
+    const std::vector<std::string> texts = lines.texts("UICEby");
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "CUICEbyCombinedDesign: a preview of 160 x 160 needs 76857 bytes, more than a thumbnail holds"),
+              texts.end());
     ASSERT_FALSE(raw.isNull());
     const BTI::CByteArray& bytes = raw->getValue(PARI::CParameter::Temp, true)->getByteArray();
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.getConstData()), 3), "peg");
@@ -171,7 +173,9 @@ TEST_F(CUICEbyDesignDrawingTest, ThreadColoursAreDrawnAsTheyAreOrDarkenedWhenNea
         layerOf(thread[0], thread[1], thread[2]);
         paint([&] { combined->draw(&panel, view(), false, false); });
         EXPECT_EQ(coloursDrawn().count(drawn), 1U);
-        if (drawn != PegRGB(thread[0], thread[1], thread[2])) EXPECT_EQ(coloursDrawn().count(PegRGB(thread[0], thread[1], thread[2])), 0U);
+        if (drawn != PegRGB(thread[0], thread[1], thread[2])) {
+            EXPECT_EQ(coloursDrawn().count(PegRGB(thread[0], thread[1], thread[2])), 0U);
+        }
     }
 }
 
