@@ -58,6 +58,7 @@ namespace SERI {
 class IOutputStreamer;
 }
 namespace UIF {
+class IUIFBitmapProvider;
 class IUIFReferenceCounted;
 }
 
@@ -451,6 +452,9 @@ public:
                                                              const MMU::CRcPtr<PCC::CCatalogNode>& node, std::int32_t width,
                                                              std::int32_t height, bool bmp);
     CArtisticViewRedrawTimer* getRedrawTimer() const { return m_redrawTimer.get(); }
+
+    // As a model: the drawer paints the combination into a bound widget.
+    UIF::IUIFBitmapProvider* getBitmapProvider() override;
 
     // The nested models (null before create and after terminate).
     CDrawer* getDrawer() const { return m_drawer; }

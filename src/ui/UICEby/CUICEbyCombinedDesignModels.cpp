@@ -99,6 +99,8 @@ CUICEbyCombinedDesign::CModelDesignTransformation* CUICEbyCombinedDesign::create
 
 // Drawer -----------------------------------------------------------------------------------
 
+UIF::IUIFBitmapProvider* CUICEbyCombinedDesign::getBitmapProvider() { return m_drawer; }
+
 void CUICEbyCombinedDesign::CDrawer::drawEmpty(PegThing* widget)
 {
     if (widget == nullptr) return;

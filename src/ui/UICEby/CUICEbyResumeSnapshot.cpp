@@ -77,18 +77,18 @@ std::unique_ptr<SERI::CTextFileInput> openData(PARI::CReadParamSet& set, bool& p
     return in;
 }
 
-// The design data read into a scratch design of the engine, which is then deleted.
-bool dataReadable()
+// Whether the ".dat" file can be used: missing (present false), or of version 2 with a readable
+// parameter set and design data that read into a scratch design of the engine, which is then
+// deleted.
+bool dataUsable(bool& present)
 {
-    UEPI::IUepMGR* engine = UEPI::IUepMGR::getInstance();
-    if (engine == nullptr) return false;
-    std::unique_ptr<UEPI::IDesign> scratch(engine->createDesign());
-    if (scratch == nullptr) return false;
     PARI::CReadParamSet set;
-    bool present = false;
     std::unique_ptr<SERI::CTextFileInput> in = openData(set, present);
+    if (!present) return true;
     if (in == nullptr) return false;
-    const bool read = scratch->restoreDesign(*in, set) != nullptr && in->isOK();
+    UEPI::IUepMGR* engine = UEPI::IUepMGR::getInstance();
+    std::unique_ptr<UEPI::IDesign> scratch(engine == nullptr ? nullptr : engine->createDesign());
+    const bool read = scratch != nullptr && scratch->restoreDesign(*in, set) != nullptr && in->isOK();
     if (!read) refuse(CUICEbyCombinedDesign::kSnapshotDataFile, "holds no readable designs");
     return read;
 }
@@ -153,12 +153,7 @@ std::int32_t CUICEbyCombinedDesign::readResumeSnapshot()
     // Everything is checked before the hoop changes: a ".dat" that is there must be readable
     // (a missing one only means no designs), and the ".xml" must be complete.
     bool dataPresent = false;
-    {
-        PARI::CReadParamSet set;
-        const std::unique_ptr<SERI::CTextFileInput> head = openData(set, dataPresent);
-        if (dataPresent && head == nullptr) return -1;
-    }
-    if (dataPresent && !dataReadable()) return -1;
+    if (!dataUsable(dataPresent)) return -1;
     SSnapshotXml values;
     if (!readXml(values)) return -1;
 

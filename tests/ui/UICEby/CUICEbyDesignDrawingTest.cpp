@@ -258,3 +258,27 @@ TEST_F(CUICEbyDesignDrawingTest, SevenHundredMillisecondsAfterAChangeTheArtistic
     EXPECT_EQ(engine->designs.svgExports, 1);
     on([&] { combined->setArtisticView(false); });
 }
+
+TEST_F(CUICEbyDesignDrawingTest, TheCombinationsDrawerFitsTheSelectedDesignIntoTheWidget)
+{
+    layerOf(100, 50, 20);
+    layerOf(20, 60, 140, "", 5000);
+    on([&] {
+        combined->selectDesign(0);
+        EXPECT_EQ(combined->getBitmapProvider(), static_cast<UIF::IUIFBitmapProvider*>(combined->getDrawer()));
+        EXPECT_EQ(combined->getDrawer()->getBitmap(), nullptr);
+    });
+    paint([&] { combined->getDrawer()->drawEmpty(&panel); });
+    const std::set<COLORVAL> drawn = coloursDrawn();
+    EXPECT_EQ(drawn.count(PegRGB(100, 50, 20)), 1U);
+    EXPECT_EQ(drawn.count(PegRGB(200, 200, 200)), 0U);
+    // The zigzag reaches both sides of the panel.
+    int left = 0;
+    int right = 0;
+    for (int y = 0; y < kPanelSide; ++y) {
+        left += (screen.GetDrawingRow(y)[0] & PegRGBMask) == PegRGB(100, 50, 20);
+        right += (screen.GetDrawingRow(y)[kPanelSide - 2] & PegRGBMask) == PegRGB(100, 50, 20);
+    }
+    EXPECT_GT(left, 0);
+    EXPECT_GT(right, 0);
+}
