@@ -47,6 +47,21 @@ TEST_F(CUICEbyResumeSnapshotTest, TheXmlFileHoldsVersionHoopPositionAndBastingSe
     EXPECT_EQ(filesInRoot(), (std::vector<std::string>{"ebysnapshot.dat", "ebysnapshot.xml"}));
 }
 
+TEST_F(CUICEbyResumeSnapshotTest, AWriteThatFailsLeavesTheLastSnapshotWhole)
+{
+    writeGoodSnapshot();
+    const std::string data = bytesOf("ebysnapshot.dat");
+    const std::string xml = bytesOf("ebysnapshot.xml");
+    addDesign(500, 500, 600, 600);
+    {
+        testing_support::NoRoomForFiles full;
+        on([&] { combined->writeResumeSnapshot(); });
+    }
+    EXPECT_EQ(bytesOf("ebysnapshot.dat"), data);
+    EXPECT_EQ(bytesOf("ebysnapshot.xml"), xml);
+    EXPECT_EQ(filesInRoot(), (std::vector<std::string>{"ebysnapshot.dat", "ebysnapshot.xml"}));
+}
+
 TEST_F(CUICEbyResumeSnapshotTest, WithoutDesignsOrHoopTheReferenceIsTheOriginAndTheHoopMinusOne)
 {
     on([&] { combined->writeResumeSnapshotXml(); });
