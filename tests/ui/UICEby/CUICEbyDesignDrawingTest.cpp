@@ -282,3 +282,19 @@ TEST_F(CUICEbyDesignDrawingTest, TheCombinationsDrawerFitsTheSelectedDesignIntoT
     EXPECT_GT(left, 0);
     EXPECT_GT(right, 0);
 }
+
+TEST_F(CUICEbyDesignDrawingTest, APreviewOfADesignFileIsWhiteWhenTheLoadFailsAndEmptyWithoutAnEngine)
+{
+    MMU::CRcPtr<PARI::CParameter> preview;
+    on([&] { preview = CUICEbyCombinedDesign::createDesignPreview(reader, {}, 0, 0, true); });
+    PegBitmap* picture = decoded(preview);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->wWidth, 110);
+    for (int i = 0; i < 110 * 110; ++i) ASSERT_EQ(picture->Pixels32()[i] & PegRGBMask, PegRGB(255, 255, 255)) << i;
+    const std::vector<int> calls = engine->calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), int{testing_support::FakeDesignEngine::kCreateDesign}), 1);
+    UEPI::IUepMGR::deleteInstance();
+    on([&] { EXPECT_TRUE(CUICEbyCombinedDesign::createDesignPreview(reader, {}, 0, 0, true).isNull()); });
+    engine = new testing_support::InMemoryDesignEngine;
+    UEPI::IUepMGR::setInstance(engine);
+}
