@@ -56,6 +56,13 @@ public:
         return all;
     }
 
+    // The stitch data of the last CMsgEBYStitchData, or null.
+    MMU::CRcPtr<EBYI::CEBYStitches> lastStitchData()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_lastStitchData;
+    }
+
 private:
     void receive(const EBYI::CMsgEBYDetectHoop&) override
     {
@@ -82,6 +89,8 @@ private:
     {
         const auto& data = m.getStitchData();
         note(data.isNull() ? std::string("StitchData -") : "StitchData " + std::to_string(data->getStitchCount()));
+        std::lock_guard lock(m_mutex);
+        m_lastStitchData = data;
     }
     void receive(const EBYI::CMsgEBYCalibrateModule&) override { note("CalibrateModule"); }
 
@@ -94,6 +103,7 @@ private:
     std::mutex m_mutex;
     std::vector<std::string> m_journal;
     std::optional<Status> m_answer;
+    MMU::CRcPtr<EBYI::CEBYStitches> m_lastStitchData;
 };
 
 }  // namespace testing_support

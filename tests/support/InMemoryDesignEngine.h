@@ -5,6 +5,12 @@
 // join-all work on the lists. Loading (root operations 26 and 28) takes the next prepared
 // design, or none. A design's number is a serial given when it is made; for a value v other
 // than 0 it answers number * 65536 + v, which the join by number (root operation 29) takes apart.
+// The raw steps of a stitch iterator (its operation 5) are the moves between coordinates, kind 2
+// at the end of each stop layer and 3 at the very end; the optimiser of a level (root operation
+// 23) hands them on in order. The engine's snapshot data (root operations 31 and 25) is every
+// design with its layers, threads and coordinates; reading checks its counts and the stream, and
+// a plain design reads it as a scratch copy that it then forgets. The SVG export (operation 30)
+// writes a small text naming the number of coordinates and outline points.
 //
 //     auto* engine = new testing_support::InMemoryDesignEngine;
 //     UEPI::IUepMGR::setInstance(engine);
@@ -12,6 +18,7 @@
 //     d.addLayer(0, 0, 100, 100);   // one stop layer: a square of stitches
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <memory>
@@ -20,6 +27,9 @@
 
 #include "interfaces/HGD/HoopGeometry.h"
 #include "interfaces/UEPI/Designs.h"
+#include "persistence/FSAI/IWriter.h"
+#include "serialisation/SERI/IInputStreamer.h"
+#include "serialisation/SERI/IOutputStreamer.h"
 #include "support/FakeDesignEngine.h"
 #include "ui/UICEby/CUICEbyAffineTransform.h"
 
@@ -61,11 +71,57 @@ protected:
 
 class MemoryStitchIterator : public MemoryIterator<UEPI::IStitchIterator, const UEPI::IStitchCoord> {
 public:
-    using MemoryIterator::MemoryIterator;
+    // layerEnds: the index of the last coordinate of each stop layer.
+    explicit MemoryStitchIterator(std::vector<const UEPI::IStitchCoord*> items, std::vector<std::size_t> layerEnds = {})
+        : MemoryIterator(std::move(items)), m_layerEnds(std::move(layerEnds))
+    {
+    }
     const UEPI::IStitchCoord* getCurrent() override { return m_items.at(m_cursor); }
     const UEPI::IStitchCoord* next() override { return nextItem(); }
-    bool nextStep(std::int8_t&, std::int8_t&, std::int32_t&) override { return false; }
-    void reset() override { m_cursor = 0; }
+    bool nextStep(std::int8_t& dx, std::int8_t& dy, std::int32_t& kind) override
+    {
+        if (m_cursor >= m_items.size()) return false;
+        float x = 0, y = 0;
+        m_items[m_cursor]->getPosition(x, y);
+        const auto step = [](float to, float from) { return static_cast<std::int8_t>(std::clamp(std::lround(to - from), -127L, 127L)); };
+        dx = step(x, m_lastX);
+        dy = step(y, m_lastY);
+        m_lastX = x;
+        m_lastY = y;
+        kind = m_items[m_cursor]->isStitch() ? 0 : 1;
+        if (std::find(m_layerEnds.begin(), m_layerEnds.end(), m_cursor) != m_layerEnds.end()) kind = 2;
+        if (m_cursor + 1 == m_items.size()) kind = 3;
+        ++m_cursor;
+        return true;
+    }
+    void reset() override
+    {
+        m_cursor = 0;
+        m_lastX = m_lastY = 0;
+    }
+
+private:
+    std::vector<std::size_t> m_layerEnds;
+    float m_lastX = 0;
+    float m_lastY = 0;
+};
+
+// Hands the raw steps of the stitches on in order.
+class MemoryOptimizer : public UEPI::IStitchOptimizer {
+public:
+    bool next(std::int8_t& x, std::int8_t& y, std::int32_t& kind, bool) override
+    {
+        if (m_stitches.get() == nullptr || !m_stitches.get()->nextStep(x, y, kind)) return false;
+        return kind != 3;
+    }
+    void start(UEPI::CIteratorAccess<UEPI::IStitchIterator*> stitches) override
+    {
+        m_stitches = stitches;
+        if (m_stitches.get() != nullptr) m_stitches.get()->reset();
+    }
+
+private:
+    UEPI::CIteratorAccess<UEPI::IStitchIterator*> m_stitches;
 };
 
 class MemoryDesignIterator : public MemoryIterator<UEPI::IDesignIterator, UEPI::IDesign> {
@@ -164,8 +220,16 @@ public:
     void getStitches(UEPI::CIteratorAccess<UEPI::IStitchIterator*>& stitches) override
     {
         std::vector<const UEPI::IStitchCoord*> all;
-        for (const MemoryCoord* c : coordinates()) all.push_back(c);
-        stitches.reset(new MemoryStitchIterator(all));
+        std::vector<std::size_t> ends;
+        appendStitches(all, ends);
+        stitches.reset(new MemoryStitchIterator(all, ends));
+    }
+    void appendStitches(std::vector<const UEPI::IStitchCoord*>& all, std::vector<std::size_t>& ends) const
+    {
+        for (const auto& l : layers) {
+            for (const auto& c : l->coords) all.push_back(c.get());
+            if (!l->coords.empty()) ends.push_back(all.size() - 1);
+        }
     }
     void setStitchLength(HGD::CScale record) override { stitchLengths.push_back(record); }
     std::int32_t getId(std::int32_t value) override { return value == 0 ? m_number : m_number * 65536 + value; }
@@ -196,7 +260,57 @@ public:
         return this;
     }
     void getParameter(CParameterPtr& parameter) override { parameter = nullptr; }
+    // As a scratch design: whether the snapshot data reads; nothing is kept.
+    UEPI::IDesign* restoreDesign(SERI::IInputStreamer& in, PARI::IParameterSet&) override
+    {
+        std::vector<std::unique_ptr<MemoryDesign>> read;
+        ++restores;
+        return readDesigns(in, read) ? this : nullptr;
+    }
     UEPI::IDesign* load(FSAI::IReader&, const PCC::CCatalogNode*, std::int32_t) override { return nullptr; }
+
+    void writeTo(SERI::IOutputStreamer& out) const
+    {
+        out.writeString(name);
+        out.writeLong(static_cast<std::int32_t>(layers.size()));
+        for (const auto& l : layers) {
+            out.writeUChar(l->thread.red).writeUChar(l->thread.green).writeUChar(l->thread.blue);
+            out.writeString(l->thread.brand).writeString(l->thread.code).writeString(l->thread.description);
+            out.writeLong(static_cast<std::int32_t>(l->coords.size()));
+            for (const auto& c : l->coords) out.writeFloat(c->x).writeFloat(c->y).writeLong(c->kind).writeBool(c->stitch).writeULong(c->flags);
+        }
+    }
+    // Designs as writeTo wrote them, after their count; false on a bad count or stream.
+    static bool readDesigns(SERI::IInputStreamer& in, std::vector<std::unique_ptr<MemoryDesign>>& read)
+    {
+        std::int32_t designCount = -1;
+        in.readLong(designCount);
+        if (!in.isOK() || designCount < 0 || designCount > 1000) return false;
+        for (std::int32_t d = 0; d < designCount; ++d) {
+            auto design = std::make_unique<MemoryDesign>(0);
+            std::int32_t layerCount = -1;
+            in.readString(design->name).readLong(layerCount);
+            if (!in.isOK() || layerCount < 0 || layerCount > 10000) return false;
+            for (std::int32_t l = 0; l < layerCount; ++l) {
+                MemoryStopLayer& layer = design->addLayer();
+                std::int32_t coordCount = -1;
+                in.readUChar(layer.thread.red).readUChar(layer.thread.green).readUChar(layer.thread.blue);
+                in.readString(layer.thread.brand).readString(layer.thread.code).readString(layer.thread.description).readLong(coordCount);
+                if (!in.isOK() || coordCount < 0 || coordCount > 1000000) return false;
+                for (std::int32_t c = 0; c < coordCount; ++c) {
+                    float x = 0, y = 0;
+                    std::int32_t kind = 0;
+                    bool stitch = true;
+                    std::uint32_t flags = 0;
+                    in.readFloat(x).readFloat(y).readLong(kind).readBool(stitch).readULong(flags);
+                    if (!in.isOK()) return false;
+                    layer.coords.push_back(std::make_unique<MemoryCoord>(x, y, kind, stitch, flags));
+                }
+            }
+            read.push_back(std::move(design));
+        }
+        return in.isOK();
+    }
 
     static void appendTo(MemoryStopLayer& layer, UEPI::CIteratorAccess<UEPI::IStitchIterator*>& stitches)
     {
@@ -256,6 +370,7 @@ public:
     std::vector<HGD::CScale> stitchLengths;
     std::vector<UICEby::CUICEbyAffineTransform> transforms;
     int toolLayersPrepared = 0;
+    int restores = 0;
 
 private:
     std::int32_t m_number;
@@ -304,8 +419,9 @@ public:
     void getStitches(UEPI::CIteratorAccess<UEPI::IStitchIterator*>& stitches) override
     {
         std::vector<const UEPI::IStitchCoord*> all;
-        for (const MemoryCoord* c : coordinates()) all.push_back(c);
-        stitches.reset(new MemoryStitchIterator(all));
+        std::vector<std::size_t> ends;
+        for (const auto& d : designs) d->appendStitches(all, ends);
+        stitches.reset(new MemoryStitchIterator(all, ends));
     }
     void setStitchLength(HGD::CScale record) override { stitchLengths.push_back(record); }
     std::int32_t getId(std::int32_t) override { return 0; }
@@ -362,7 +478,37 @@ public:
         removed.push_back(number);
         std::erase_if(designs, [number](const auto& d) { return d->number() == number; });
     }
-    void getParameter(CParameterPtr& parameter) override { parameter = nullptr; }
+    void getParameter(CParameterPtr& parameter) override { parameter = snapshotParameter; }
+    UEPI::IStitchOptimizer* createOptimizer(std::int32_t level, float) override
+    {
+        optimizerLevels.push_back(level);
+        return optimizes ? new MemoryOptimizer : nullptr;
+    }
+    UEPI::IDesign* restoreDesign(SERI::IInputStreamer& in, PARI::IParameterSet&) override
+    {
+        ++restores;
+        std::vector<std::unique_ptr<MemoryDesign>> read;
+        if (!MemoryDesign::readDesigns(in, read) || read.empty()) return nullptr;
+        UEPI::IDesign* first = read.front().get();
+        for (auto& design : read) {
+            auto numbered = design->copy(++m_lastNumber);
+            if (design.get() == first) first = numbered.get();
+            designs.push_back(std::move(numbered));
+        }
+        return first;
+    }
+    void exportSvg(FSAI::IWriter& writer, UEPI::CIteratorAccess<UEPI::IStitchIterator*> outline) override
+    {
+        ++svgExports;
+        const std::string text = "<svg coordinates=\"" + std::to_string(coordinates().size()) + "\" outline=\"" +
+                                 std::to_string(outline.get() == nullptr ? 0 : outline.get()->getCount()) + "\"/>\n";
+        writer.write(text.data(), static_cast<std::int32_t>(text.size()));
+    }
+    void writeDesigns(SERI::IOutputStreamer& out) override
+    {
+        out.writeLong(static_cast<std::int32_t>(designs.size()));
+        for (const auto& d : designs) d->writeTo(out);
+    }
     void getDesigns(UEPI::CIteratorAccess<UEPI::IDesignIterator*>& iterator) override
     {
         std::vector<UEPI::IDesign*> all;
@@ -415,6 +561,11 @@ public:
     bool layersAgree = true;
     bool joinAllSucceeds = true;
     bool clonesSucceed = true;
+    bool optimizes = true;
+    CParameterPtr snapshotParameter;
+    std::vector<std::int32_t> optimizerLevels;
+    int restores = 0;
+    int svgExports = 0;
     int clears = 0;
     int loads = 0;
     int letteringLoads = 0;

@@ -3,6 +3,7 @@
 namespace UEPI {
 
 IRecalculation::~IRecalculation() = default;
+IStitchOptimizer::~IStitchOptimizer() = default;
 IDesignSettings::~IDesignSettings() = default;
 IDesign::~IDesign() = default;
 IDesignSet::~IDesignSet() = default;

@@ -17,6 +17,7 @@
 
 namespace FSAI {
 class IReader;
+class IWriter;
 }
 namespace HGD {
 class CRect;
@@ -31,6 +32,7 @@ class CCatalogNode;
 }
 namespace SERI {
 class IInputStreamer;
+class IOutputStreamer;
 }
 namespace UICEby {
 class CUICEbyAffineTransform;
@@ -42,6 +44,17 @@ class IDesignIterator;
 class IStopLayer;
 class IStopLayerIterator;
 class IUepProgressCB;
+
+// Orders the stitches of a combination for the module.
+class IStitchOptimizer {
+public:
+    virtual ~IStitchOptimizer();
+    // The next stitch as a step (x, y) and its kind; the fourth argument is true for an
+    // embroidery layer. False when this was the last one.
+    virtual bool next(std::int8_t& x, std::int8_t& y, std::int32_t& kind, bool embroidery) = 0;
+    // Starts over the stitches.
+    virtual void start(CIteratorAccess<IStitchIterator*> stitches) = 0;
+};
 
 // A running recalculation of the stitches.
 class IRecalculation {
@@ -110,7 +123,9 @@ public:
     virtual void getDesigns(CIteratorAccess<IDesignIterator*>&) {}
     // Combination: the design with that index, or null.
     virtual IDesign* getDesign(std::uint16_t) { return nullptr; }
-    virtual void reserved23() {}
+    // Combination: an optimiser of the stitch order for a level and a minimum distance, owned
+    // by the caller; null when there is none.
+    virtual IStitchOptimizer* createOptimizer(std::int32_t, float) { return nullptr; }
     // Combination: the stop layer with that index counted across every design, or null.
     virtual IStopLayer* getStopLayer(std::uint16_t) { return nullptr; }
     // Combination: restores a design from an opened object input and a parameter set.
@@ -130,6 +145,10 @@ public:
     // Joins two designs by the number that the first gives for the second's (getId); true
     // when done.
     virtual bool joinDesigns(std::int32_t number) = 0;
+    // Writes the combination as SVG to the open file, with the hoop outline given.
+    virtual void exportSvg(FSAI::IWriter&, CIteratorAccess<IStitchIterator*>) {}
+    // Writes every design to an opened object output, for restoreDesign to read back.
+    virtual void writeDesigns(SERI::IOutputStreamer&) {}
 };
 
 class IStopLayerThread {

@@ -10,6 +10,7 @@
 #include "parameters/PARI/CParameter.h"
 #include "parameters/PARI/CVariant.h"
 #include "ui/UICEby/CUICEbyBitmapCache.h"
+#include "ui/UICEby/CUICEbyCombinedDesignModels.h"
 #include "ui/UICEby/CUICEbyModelHoop.h"
 #include "ui/UICEby/DesignWalks.h"
 #include "ui/UICEby/TraceChannel.h"
@@ -110,14 +111,25 @@ std::int32_t CUICEbyCombinedDesign::getInstanceCount() { return s_combinedDesign
 
 bool CUICEbyCombinedDesign::create()
 {
+    if (m_created) return true;
     addRef();
     m_created = true;
+    createNestedModels();
+    m_redrawTimer = std::make_unique<CArtisticViewRedrawTimer>(this);
     return true;
 }
 
-void CUICEbyCombinedDesign::deinitialize(UICI::CUIConfirmationTokenPtr token) { IUIThing::deinitialize(std::move(token)); }
+void CUICEbyCombinedDesign::deinitialize(UICI::CUIConfirmationTokenPtr token)
+{
+    if (m_threadBrand != nullptr) m_threadBrand->resetCuttingTool();
+    IUIThing::deinitialize(std::move(token));
+}
 
-void CUICEbyCombinedDesign::initialize(UICI::CUIConfirmationTokenPtr token) { IUIThing::initialize(std::move(token)); }
+void CUICEbyCombinedDesign::initialize(UICI::CUIConfirmationTokenPtr token)
+{
+    refresh(kThreadBrand);
+    IUIThing::initialize(std::move(token));
+}
 
 bool CUICEbyCombinedDesign::connect()
 {
@@ -136,6 +148,8 @@ void CUICEbyCombinedDesign::terminate()
     IUIThing::terminate();
     if (m_created) {
         m_created = false;
+        releaseNestedModels();
+        m_redrawTimer.reset();
         release();
     }
 }
@@ -171,8 +185,10 @@ void CUICEbyCombinedDesign::refreshDependentModels()
              kHasMultipleStopLayers, kHasDesign});
 }
 
-// No redraw timer is made yet, so there is none to restart.
-void CUICEbyCombinedDesign::restartRedrawTimer() {}
+void CUICEbyCombinedDesign::restartRedrawTimer()
+{
+    if (m_redrawTimer != nullptr) m_redrawTimer->restart();
+}
 
 // Queries ----------------------------------------------------------------------------------
 

@@ -30,15 +30,19 @@
 #include <vector>
 
 #include "framework/MMU/CRcPtr.h"
+#include "interfaces/EBYI/ModuleMessages.h"
 #include "interfaces/HGD/HoopGeometry.h"
 #include "interfaces/UEPI/Designs.h"
 #include "ui/UICEby/CUICEbyExtent.h"
 #include "ui/UICEby/CUICEbyViewMapping.h"
 #include "ui/UICEby/IUIEbyCallbacks.h"
+#include "messaging/MSGI/CMsgTimer.h"
+#include "parameters/PARI/CMsgPARChangeParameter.h"
 #include "ui/UICI/IUIThing.h"
 #include "ui/UIF/CUIFColor.h"
 #include "ui/UIF/CUIFDefaultPresentationModel.h"
 
+class PegThing;
 struct PegBitmap;
 
 namespace FSAI {
@@ -46,6 +50,16 @@ class IReader;
 }
 namespace PCC {
 class CCatalogNode;
+}
+namespace PARI {
+class CParameter;
+}
+namespace SERI {
+class IOutputStreamer;
+}
+namespace UIF {
+class IUIFBitmapProvider;
+class IUIFReferenceCounted;
 }
 
 namespace UICEby {
@@ -58,7 +72,11 @@ std::int32_t getCutToolNumber(UEPI::IStopLayer* layer);
 std::int32_t classifyStopLayerTool(UEPI::IStopLayer* layer);
 inline bool isStoneTool(std::int32_t kind) { return kind >= 6 && kind <= 9; }
 
-class CUICEbyCombinedDesign : public UICI::IUIThing, public UIF::CUIFDefaultPresentationModel {
+class CUICEbyCombinedDesign : public UICI::IUIThing,
+                              public UIF::CUIFDefaultPresentationModel,
+                              public EBYI::CMsgEBYMoveHoopToPositionAndSetStitchIndex::CMsgEBYMoveHoopToPositionAndSetStitchIndexSender,
+                              public EBYI::CMsgEBYStitchData::CMsgEBYStitchDataSender,
+                              public PARI::CMsgPARChangeParameter::CMsgPARChangeParameterSender {
 public:
     // The kinds of change: the transformations of a design 0 to 22, then combining all designs
     // and resequencing the stop layers.
@@ -226,6 +244,54 @@ public:
         CUICEbyViewMapping m_mapping;
     };
 
+    // Switches the artistic view on 700 ms after the last change of geometry and exports the
+    // combination as "EBYDesign.svg" then. Bound to the thread that makes it.
+    class CArtisticViewRedrawTimer : public MSGI::CMsgTimer::CMsgTimerReceiver {
+    public:
+        static constexpr std::uint32_t kDelayMs = 700;
+        // A null combination is a failed check.
+        explicit CArtisticViewRedrawTimer(CUICEbyCombinedDesign* owner);
+        ~CArtisticViewRedrawTimer() override;
+        void restart();
+        void receive(const MSGI::CMsgTimer& tick) override;
+
+    private:
+        CUICEbyCombinedDesign* m_owner;
+    };
+
+    // The models, providers and actions that show the combination (CUICEbyCombinedDesignModels.h).
+    class CDrawer;
+    class CModelDesignWidth;
+    class CModelDesignHeight;
+    class CModelDesignExtent;
+    class CModelStitchingTime;
+    class CModelDesignSelector;
+    class CModelStopLayerSelector;
+    class CModelStopLayerMode;
+    class CModelHoopPosMode;
+    class CModelCanDeleteSelectedDesign;
+    class CModelCanCloneSelectedDesign;
+    class CModelHasDesign;
+    class CModelHasMultipleStopLayers;
+    class CModelCurrentStopLayerThreadColor;
+    class CModelCurrentStopLayerThreadCode;
+    class CModelCurrentStopLayerThreadBrand;
+    class CActionDeleteSelectedDesign;
+    class CActionCloneSelectedDesign;
+    class CActionResetTransformations;
+    // The transformation models (CUICEbyTransformationModels.h).
+    class CModelDesignTransformation;
+    class CModelSelectedDesignChanged;
+
+    static constexpr const char* kSnapshotDataFile = "ebysnapshot.dat";
+    static constexpr const char* kSnapshotXmlFile = "ebysnapshot.xml";
+    static constexpr const char* kSvgFile = "EBYDesign.svg";
+    static constexpr std::int32_t kThumbnailParameter = 44;
+    static constexpr std::int32_t kCuttingToolParameter = 495;
+    static constexpr std::int32_t kOptimizationLevelParameter = 692;
+    static constexpr std::int32_t kOptimizationDistanceParameter = 693;
+    static constexpr std::int32_t kMaxCachedDrawings = 3;
+
     // Told once when a load that waited for a box has ended, with the design or null.
     using LoadDone = std::function<void(UEPI::IDesign*)>;
 
@@ -347,6 +413,72 @@ public:
     bool isFittingInHoop();
     void chooseHoop();
 
+    // The resume snapshot: the designs, the hoop, where the designs lie and the basting
+    // setting, in two files of the data root. Reading checks both files before it changes
+    // anything: the hoop id, or -1 when the snapshot cannot be used.
+    void writeResumeSnapshot();
+    void writeResumeSnapshotXml();
+    std::int32_t readResumeSnapshot();
+    void writeEngineData(SERI::IOutputStreamer& writer);
+
+    // Stitch-out: the stitch data to the module and the hoop to the start stitch (a missing
+    // hoop model is a failed check); true when a start stitch was found.
+    bool sendStitchData(std::int32_t start);
+    // The optimisation level (0 unless both parameters have a value) and its distance.
+    static std::int32_t getOptimizationSettings(float& minimumDistance);
+    void selectNearestStitch(std::int32_t x, std::int32_t y, std::int32_t limit);
+    void setStartOffset(std::int32_t x, std::int32_t y, bool absolute);
+    void setEndOffset(std::int32_t x, std::int32_t y, bool absolute);
+    void getStartPosition(std::int32_t& x, std::int32_t& y) const;
+    void getEndPosition(std::int32_t& x, std::int32_t& y) const;
+    void alignOffsetsToTopStitch();
+
+    // Drawing through a view; a null panel is a failed check. Into the bitmap when one is
+    // given, else onto the panel.
+    static void drawStopLayer(PegThing* panel, const CUICEbyViewMapping& view, UEPI::IStopLayer* layer, bool coloured,
+                              PegBitmap* bitmap);
+    // The whole combination; the extra flag has no effect.
+    void draw(PegThing* panel, const CUICEbyViewMapping& view, bool useCache, bool allGrey, bool extra = false);
+    // One design, or for a negative index the hoop and every design.
+    void drawDesign(PegThing* panel, const CUICEbyViewMapping& view, std::int32_t index);
+    // A preview (parameter 44 holding "bmp" and a BMP file, or "peg" and the raw picture);
+    // width or height 0 gives 110 x 110. A picture whose encoding does not fit the byte
+    // array's 16-bit length is refused: empty, with an Error line.
+    MMU::CRcPtr<PARI::CParameter> renderDesignBitmap(std::int32_t width, std::int32_t height, UEPI::IDesign* design, bool bmp) const;
+    static MMU::CRcPtr<PARI::CParameter> renderPreview(std::int32_t width, std::int32_t height, UEPI::IDesign* design,
+                                                       UEPI::IDesign* root, bool bmp);
+    // A preview of a design file; empty without an engine.
+    static MMU::CRcPtr<PARI::CParameter> createDesignPreview(const MMU::CRcPtr<FSAI::IReader>& reader,
+                                                             const MMU::CRcPtr<PCC::CCatalogNode>& node, std::int32_t width,
+                                                             std::int32_t height, bool bmp);
+    CArtisticViewRedrawTimer* getRedrawTimer() const { return m_redrawTimer.get(); }
+
+    // As a model: the drawer paints the combination into a bound widget.
+    UIF::IUIFBitmapProvider* getBitmapProvider() override;
+
+    // The nested models (null before create and after terminate).
+    CDrawer* getDrawer() const { return m_drawer; }
+    CModelDesignWidth* getModelDesignWidth() const { return m_designWidth; }
+    CModelDesignHeight* getModelDesignHeight() const { return m_designHeight; }
+    CModelDesignExtent* getModelDesignExtent() const { return m_designExtent; }
+    CModelStitchingTime* getModelStitchingTime() const { return m_stitchingTime; }
+    CModelDesignSelector* getModelDesignSelector() const { return m_designSelector; }
+    CModelStopLayerSelector* getModelStopLayerSelector() const { return m_stopLayerSelector; }
+    CModelCurrentStopLayerThreadColor* getModelThreadColor() const { return m_threadColor; }
+    CModelCurrentStopLayerThreadCode* getModelThreadCode() const { return m_threadCode; }
+    CModelCurrentStopLayerThreadBrand* getModelThreadBrand() const { return m_threadBrand; }
+    CModelStopLayerMode* getModelStopLayerMode() const { return m_stopLayerModeModel; }
+    CModelHoopPosMode* getModelHoopPosMode() const { return m_hoopPosMode; }
+    CModelCanDeleteSelectedDesign* getModelCanDelete() const { return m_canDelete; }
+    CModelCanCloneSelectedDesign* getModelCanClone() const { return m_canClone; }
+    CModelHasDesign* getModelHasDesign() const { return m_hasDesign; }
+    CModelHasMultipleStopLayers* getModelHasMultipleStopLayers() const { return m_hasMultipleStopLayers; }
+    CActionDeleteSelectedDesign* getActionDelete() const { return m_deleteAction; }
+    CActionCloneSelectedDesign* getActionClone() const { return m_cloneAction; }
+    CModelSelectedDesignChanged* getModelSelectedDesignChanged() const { return m_selectedDesignChanged; }
+    CActionResetTransformations* createResetTransformationsAction();
+    CModelDesignTransformation* createTransformationModel(std::int32_t kind, bool immediate);
+
     // The live instances (a trace line at level Info tells each change).
     static std::int32_t getInstanceCount();
 
@@ -371,6 +503,10 @@ private:
     UEPI::IDesign* loadAfterBox(bool clearFirst, const MMU::CRcPtr<FSAI::IReader>& reader, const MMU::CRcPtr<PCC::CCatalogNode>& node,
                                 std::int32_t option, std::int32_t boxType);
     std::vector<std::pair<std::int32_t, std::int32_t>> bastingFrame(const CUICEbyExtent& extent) const;
+    void createNestedModels();
+    void releaseNestedModels();
+    template <class Model>
+    Model* keep(Model* model, ENestedModel slot);
 
     std::int32_t m_startOffsetX = 0;
     std::int32_t m_startOffsetY = 0;
@@ -388,6 +524,28 @@ private:
     CUICEbyModelHoop* m_hoop = nullptr;
     UEPI::IDesignSet* m_root = nullptr;
     CUICEbyObserverList<IUIEbyDesignCB> m_observers;
+    std::unique_ptr<CArtisticViewRedrawTimer> m_redrawTimer;
+    // One reference on each, released by terminate in the order made.
+    std::vector<UIF::IUIFReferenceCounted*> m_kept;
+    CDrawer* m_drawer = nullptr;
+    CModelDesignWidth* m_designWidth = nullptr;
+    CModelDesignHeight* m_designHeight = nullptr;
+    CModelDesignExtent* m_designExtent = nullptr;
+    CModelStitchingTime* m_stitchingTime = nullptr;
+    CModelDesignSelector* m_designSelector = nullptr;
+    CModelStopLayerSelector* m_stopLayerSelector = nullptr;
+    CModelCurrentStopLayerThreadColor* m_threadColor = nullptr;
+    CModelCurrentStopLayerThreadCode* m_threadCode = nullptr;
+    CModelCurrentStopLayerThreadBrand* m_threadBrand = nullptr;
+    CModelStopLayerMode* m_stopLayerModeModel = nullptr;
+    CModelHoopPosMode* m_hoopPosMode = nullptr;
+    CModelCanDeleteSelectedDesign* m_canDelete = nullptr;
+    CActionDeleteSelectedDesign* m_deleteAction = nullptr;
+    CModelCanCloneSelectedDesign* m_canClone = nullptr;
+    CActionCloneSelectedDesign* m_cloneAction = nullptr;
+    CModelHasMultipleStopLayers* m_hasMultipleStopLayers = nullptr;
+    CModelHasDesign* m_hasDesign = nullptr;
+    CModelSelectedDesignChanged* m_selectedDesignChanged = nullptr;
     bool m_created = false;
     // Reset when the combination goes, so a load waiting for its box finds it gone.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -28,6 +28,9 @@ public:
     void getRGB(std::uint8_t& r, std::uint8_t& g, std::uint8_t& b) const;
     // red + green + blue above 450.
     bool isBright() const;
+    // Moves the lightness of the hue/lightness/saturation form (each 0 to 252) by delta,
+    // clamped to 0..252; hue, saturation and alpha stay.
+    void adjustLightness(std::int32_t delta);
     // The kit's brush flags of a fill: 0x21 for fill mode 1, 0x11 for 2, else 1.
     std::uint16_t getFillFlags() const;
 

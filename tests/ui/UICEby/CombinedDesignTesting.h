@@ -26,10 +26,14 @@ namespace combined_testing {
 using testing_support::MemoryDesign;
 using UICEby::CUICEbyCombinedDesign;
 
-// Notes every call as a text: "changed g r", "layer a b".
+// Notes every call as a text: "changed g r", "layer a b", "nearest a b n".
 struct RecordingDesignCB : UICEby::IUIEbyDesignCB {
     explicit RecordingDesignCB(std::vector<std::string>* shared = nullptr, std::string name = "") : m_shared(shared), m_name(std::move(name)) {}
     void designChanged(bool geometry, std::int32_t reason) override { note("changed " + std::to_string(geometry) + " " + std::to_string(reason)); }
+    void nearestStitchSelected(std::int32_t before, std::int32_t after, std::int32_t passed) override
+    {
+        note("nearest " + std::to_string(before) + " " + std::to_string(after) + " " + std::to_string(passed));
+    }
     void stopLayerSelected(std::int32_t before, std::int32_t after) override
     {
         note("layer " + std::to_string(before) + " " + std::to_string(after));

@@ -1,9 +1,11 @@
 // The running program: nothing of the shipped program makes a combined design, through start-up
 // and a sewing run alike (each instance would trace the count of them on "UICEby"), and the
 // embroidery reports a PC tool posts by name over the message gateway reach nobody: each is
-// traced as not received and the program runs on.
+// traced as not received and the program runs on. Damaged resume-snapshot files in the data
+// folder are never read: the shipped machine starts into stitch-regulated sewing as usual.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "machine/USC/SewingRoad.h"
@@ -66,4 +68,29 @@ TEST_F(QelCombinedDesignTest, NoCombinedDesignIsMadeAndEmbroideryReportsFromAToo
     ASSERT_NO_FATAL_FAILURE(pedal(false));
     EXPECT_EQ(occurrences(qel->output(), "CUICEbyCombinedDesign"), 0) << qel->output();
     shutDown();
+}
+
+TEST_F(QelCombinedDesignTest, DamagedResumeSnapshotFilesAreLeftAloneAndTheMachineStartsAsUsual)
+{
+    using namespace std::string_literals;
+    const std::string data = "\x02\x00\x00\x00garbage that is no parameter set\xff\xfe"s;
+    const std::string xml = "<root>\r\n<e>3</e>\r\n<e>oops";
+    const auto contents = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    fs::path root;
+    ASSERT_NO_FATAL_FAILURE(startAsShipped(
+        "MAC=4,UICEby=4",
+        [&](const fs::path& folder) {
+            root = folder;
+            std::ofstream(folder / "ebysnapshot.dat", std::ios::binary) << data;
+            std::ofstream(folder / "ebysnapshot.xml", std::ios::binary) << xml;
+        },
+        "Switching to mode 'StitchRegulator::StitchRegulatorKMTSewing'"));
+    shutDown();
+    EXPECT_EQ(occurrences(qel->output(), "ebysnapshot"), 0) << qel->output();
+    EXPECT_EQ(occurrences(qel->output(), "CUICEbyCombinedDesign"), 0) << qel->output();
+    EXPECT_EQ(contents(root / "ebysnapshot.dat"), data);
+    EXPECT_EQ(contents(root / "ebysnapshot.xml"), xml);
 }

@@ -81,3 +81,26 @@ TEST_F(CUIFColorPaletteTest, APaletteIndexReplacesTheColourOfAShownColourOnly)
     hidden.fromPegIndex(224);
     EXPECT_EQ(hidden.getValue(), 0x00123456u);
 }
+
+// (colour, delta, result): the lightness moves on a 0..252 scale, hue and saturation stay.
+TEST(CUIFColorTest, AdjustLightnessMovesTheLightnessAndClampsIt)
+{
+    struct SCase {
+        std::uint32_t rgb;
+        std::int32_t delta;
+        std::uint32_t result;
+    };
+    const SCase cases[] = {
+        {0xFAFAFA, -50, 0xC7C7C7},
+        {0x000000, -10, 0x000000},
+        {0xF0F0F0, 40, 0xFFFFFF},
+        {0x804020, 0, 0x804020},
+        {0xFF0000, -63, 0x800000},
+    };
+    for (const SCase& c : cases) {
+        UIF::CUIFColor colour(c.rgb | 0x12000000U);
+        colour.adjustLightness(c.delta);
+        EXPECT_EQ(colour.getValue() & 0xFFFFFFU, c.result) << std::hex << c.rgb;
+        EXPECT_EQ(colour.getAlpha(), 0x12);
+    }
+}
