@@ -8,10 +8,7 @@
 #include <memory>
 
 #include "HeadlessKit.h"
-#include "BenchFramework.h"
-#include "BenchOwner.h"
-#include "OnThread.h"
-#include "messaging/MSGI/IMsgChannel.h"
+#include "DisplayThreadSystem.h"
 #include "framework/OSSI/CMemoryAccount.h"
 #include "framework/MMU/CRcPtr.h"
 #include "parameters/PARI/CParamInfo.h"
@@ -24,27 +21,8 @@ namespace {
 
 using UICZorva::CUIWinMsgBox;
 
-// The framework with a display thread "UI" (boxes receive close requests there) and messaging,
-// made once for the program and kept (the runner may still finish its event after a run).
-class System : public BenchFramework {
-public:
-    static System& instance()
-    {
-        static System* system = new System;
-        return *system;
-    }
-
-    BenchOwner owner{"UI"};
-    std::unique_ptr<OnThread> ui;
-
-private:
-    System()
-    {
-        THM::CThreadMgr::instance().registerThreadOwner(&owner);
-        ui = std::make_unique<OnThread>(owner.getThread());
-        MSGI::IMsgChannel::startMessaging();
-    }
-};
+// Boxes receive their close requests on the display thread.
+using System = DisplayThreadSystem;
 
 // The kit headless on a 480 x 272 screen.
 using Kit = HeadlessKit;

@@ -6,11 +6,8 @@
 
 #include <memory>
 
-#include "BenchFramework.h"
-#include "BenchOwner.h"
+#include "DisplayThreadSystem.h"
 #include "HeadlessKit.h"
-#include "OnThread.h"
-#include "messaging/MSGI/IMsgChannel.h"
 #include "support/InMemoryDesignEngine.h"
 #include "ui/UICEby/CUICEbyCombinedDesign.h"
 #include "ui/UICEby/CUICEbyModelHoop.h"
@@ -24,33 +21,21 @@ constexpr int kStitches = 100000;
 
 MMU::CRcPtr<HGD::CHoop> noHoopData(std::uint16_t) { return {}; }
 
-// The framework with a display thread "UI" and messaging, made once for the program and kept.
-class System : public BenchFramework {
-public:
-    static System& instance()
-    {
-        static System* system = new System;
-        return *system;
-    }
-
-    BenchOwner owner{"UI"};
-    std::unique_ptr<OnThread> ui;
-
-private:
-    System()
-    {
-        THM::CThreadMgr::instance().registerThreadOwner(&owner);
-        ui = std::make_unique<OnThread>(owner.getThread());
-        MSGI::IMsgChannel::startMessaging();
+// The display thread's system, with hoops that have no data.
+DisplayThreadSystem& displaySystem()
+{
+    static DisplayThreadSystem& system = []() -> DisplayThreadSystem& {
         UICEby::CUICEbyModelHoop::setHoopLoader(&noHoopData);
-    }
-};
+        return DisplayThreadSystem::instance();
+    }();
+    return system;
+}
 
 // The combination of one design of that many stop layers in hoop 0 (720 x 500, no hoop data),
 // every stitch inside it, made and ended on the display thread.
 class Combination {
 public:
-    explicit Combination(int layers) : m_system(System::instance())
+    explicit Combination(int layers) : m_system(displaySystem())
     {
         m_system.ui->run([&] {
             engine = new testing_support::InMemoryDesignEngine;
@@ -90,7 +75,7 @@ public:
     CUICEbyCombinedDesign* combined = nullptr;
 
 private:
-    System& m_system;
+    DisplayThreadSystem& m_system;
 };
 
 // The hoop fitted into the panel.
