@@ -43,6 +43,22 @@ bool isUserSettingsSubMode(std::int32_t subMode)
     return subMode >= 20 && subMode <= 22;
 }
 
+// Starts the sewing control once its initialisation is confirmed (a start before would be
+// dropped while it initialises); then goes.
+class CStartWhenInitialised : public UICI::IUIConfirmationCB {
+public:
+    explicit CStartWhenInitialised(UICSew::CUICSewControl* control) : m_control(control) {}
+    void onUIConfirmDone() override
+    {
+        m_control->start();
+        delete this;
+    }
+    void onUIConfirmFailed() override { delete this; }
+
+private:
+    UICSew::CUICSewControl* m_control;
+};
+
 }  // namespace
 
 CUICSrcApp::CUICSrcApp(OXF::OMThread* thread) : IUISubApp(thread), TestCommandReceiver(NotSubscribed{}) {}
@@ -166,8 +182,7 @@ void CUICSrcApp::onSystemModeChanged(std::int32_t runMode, std::int32_t subMode)
     if (isUserSettingsSubMode(subMode)) {
         m_sewControl->deinitialize(UICI::CUIConfirmationTokenPtr());
     } else {
-        m_sewControl->initialize(UICI::CUIConfirmationTokenPtr());
-        m_sewControl->start();
+        m_sewControl->initialize(UICI::CUIConfirmationTokenPtr(new UICI::CUIConfirmationToken(new CStartWhenInitialised(m_sewControl))));
     }
     const std::int32_t category = testStitchCategory(runMode, subMode);
     if (category != 0 && m_sewControl->getStitchCategory() != category) {
