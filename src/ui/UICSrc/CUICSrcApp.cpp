@@ -13,6 +13,7 @@
 #include "ui/UICSrc/CUICSrcModelTTACalibration.h"
 #include "ui/UICSrc/CUICSrcPTFactories.h"
 #include "ui/UICSrc/CUICSrcScriptRunner.h"
+#include "ui/UICSrc/TraceChannel.h"
 #include "ui/UICUtil/CUIActionAlterParameterFactory.h"
 #include "ui/UICUtil/CUIActionInvokeSYMModeFactory.h"
 #include "ui/UICUtil/CUIActionParamApplyAndSave.h"
@@ -36,6 +37,16 @@ constexpr std::int32_t kServiceBalanceCategory = 10;
 constexpr std::int32_t kDurationRunCategory = 11;
 constexpr std::int32_t kProductionBalanceCategory = 12;
 constexpr std::int32_t kButtonholeCategory = 13;
+
+const char* folderOfCategory(std::int32_t category)
+{
+    switch (category) {
+    case kServiceBalanceCategory: return "SrcFeedDogBalanceStitches";
+    case kDurationRunCategory: return "SrcDurationRunStitches";
+    case kProductionBalanceCategory: return "PTFeedDogBalanceStitches";
+    default: return "PTButtonhole";
+    }
+}
 
 // The sub-modes that save or restore the user settings: the sewing control rests meanwhile.
 bool isUserSettingsSubMode(std::int32_t subMode)
@@ -188,6 +199,8 @@ void CUICSrcApp::onSystemModeChanged(std::int32_t runMode, std::int32_t subMode)
     if (category != 0 && m_sewControl->getStitchCategory() != category) {
         const MMU::CRcPtr<PARI::CParameter> node(new PARI::CParameter(kNodeIndexParameter, new PARI::CVariant(std::int32_t(1))));
         m_sewControl->selectStitchCategory(category, node, true);
+        QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "CUICSrcApp: test stitch 1 of ", folderOfCategory(category),
+                  " selected");
     }
 }
 

@@ -18,9 +18,10 @@
 // At each system-mode change: the production-test models and the confirmation are reset, the
 // runner's line emptied; sub-modes 0 to 2 stop a running script; sub-modes 20 to 22 (saving and
 // restoring user settings) deinitialise the sewing control, any other initialises it and, once
-// that is confirmed, starts it; sub-modes 83, 92 and 138 select their test stitch (node 1 of the categories
-// "SrcDurationRunStitches" 11, "SrcFeedDogBalanceStitches" 10 in Service or
-// "PTFeedDogBalanceStitches" 12 otherwise, "PTButtonhole" 13) unless it is already selected.
+// that is confirmed, starts it; sub-modes 83, 92 and 138 select their test stitch (node 1 of
+// the categories "SrcDurationRunStitches" 11, "SrcFeedDogBalanceStitches" 10 in Service or
+// "PTFeedDogBalanceStitches" 12 otherwise, "PTButtonhole" 13) unless it is already selected,
+// traced at Info ("CUICSrcApp: test stitch 1 of SrcFeedDogBalanceStitches selected").
 //
 // Made on the window thread, without a thread of its own; create runs there too.
 #pragma once
