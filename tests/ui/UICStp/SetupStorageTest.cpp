@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <set>
+#include <thread>
 
 #include "persistence/PCC/CCatalogFolder.h"
 #include "persistence/PCC/CCatalogNode.h"
@@ -118,9 +119,9 @@ protected:
         while (it.hasNext()) names.insert(top.nextChild(it)->getName());
         return names;
     }
-    void startApp()
+    void startApp(bool devices = true)
     {
-        PLA::CPersistenceDevice::createDevices();
+        if (devices) PLA::CPersistenceDevice::createDevices();
         ui.run([&] {
             app = new SetupApp(nullptr);
             EXPECT_TRUE(app->create());
@@ -240,4 +241,48 @@ TEST_F(SetupStorageTest, BothScopesDeleteBothDevicesAndWithoutSetupTheCombinatio
         return count == 0;
     })) << "no thumbnail and no personal entry left";
     ui.run([&] { EXPECT_FALSE(window->getModelNrOfPersonalSewingEntries()->isEnabled()); });
+}
+
+TEST_F(SetupStorageTest, ASlowPersonalDeviceDoesNotHoldTheDisplayAndItsCountComesLater)
+{
+    store("Personal", kPersonal);
+    messaging_testing::Worker slow = worker("DEV");
+    auto* manager = static_cast<SDD::CDeviceMGR*>(SDDI::IDeviceMGR::getInstance());
+    auto* personal = new PLA::CPersistenceDevice("Personal", "PLA/Personal", root, slow.thread);
+    personal->addRef();
+    manager->registerDevice(personal);
+    ASSERT_NO_FATAL_FAILURE(startApp(false));
+
+    std::atomic<bool> blocking{false};
+    std::atomic<bool> release{false};
+    std::thread blocker([&] {
+        slow.run([&] {
+            blocking = true;
+            for (int i = 0; i < 1000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        });
+    });
+    ASSERT_TRUE(eventually([&] { return blocking.load(); }));
+    std::chrono::milliseconds took{};
+    ui.run([&] {
+        const auto start = std::chrono::steady_clock::now();
+        window->getModelNrOfPersonalSewingEntries()->recount();
+        took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        EXPECT_EQ(window->getModelNrOfPersonalSewingEntries()->getCount(), 0) << "not counted yet";
+    });
+    RecordProperty("BlockedRecountMs", static_cast<int>(took.count()));
+    EXPECT_LT(took, std::chrono::milliseconds(5000)) << "the window thread waits a bounded time only";
+    release = true;
+    blocker.join();
+    EXPECT_TRUE(eventually([&] {
+        int count = -1;
+        ui.run([&] {
+            window->getModelNrOfPersonalSewingEntries()->recount();
+            count = window->getModelNrOfPersonalSewingEntries()->getCount();
+        });
+        return count == 4;
+    })) << "the late count is taken";
+    endApp();
+    manager->unregisterDevice(personal);
+    slow.flush();
+    personal->release();
 }
