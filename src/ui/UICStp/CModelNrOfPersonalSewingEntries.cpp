@@ -53,8 +53,12 @@ std::int32_t CModelNrOfPersonalSewingEntries::countPersonal()
     if (m_running == nullptr) {
         auto count = std::make_shared<CCount>();
         std::thread([count] {
-            SDDI::CSynchronousStorageDeviceCatalog personal(kPersonalDevice);
-            const std::int32_t entries = SDDI::CSynchronousStorageDeviceCatalog::countEntries(personal.openCatalog().get(), true);
+            std::int32_t entries = 0;
+            {
+                // Closed before the count is reported, so nothing of it outlives the wait.
+                SDDI::CSynchronousStorageDeviceCatalog personal(kPersonalDevice);
+                entries = SDDI::CSynchronousStorageDeviceCatalog::countEntries(personal.openCatalog().get(), true);
+            }
             std::lock_guard lock(count->mutex);
             count->entries = entries;
             count->done = true;
