@@ -118,7 +118,8 @@ CUICSewControl* CUICSewControl::getInstance()
 
 bool CUICSewControl::create()
 {
-    s_instance = this;
+    // The sewing sub-application's control comes first; the service UI's own comes later.
+    if (s_instance == nullptr) s_instance = this;
     // The receivers belong to the thread that makes the control's parts.
     if (m_parameterChanged == nullptr) {
         m_parameterChanged = new CReceiver<PARI::CMsgPARParameterChanged, PARI::CMsgPARParameterChanged::CMsgPARParameterChangedReceiver>(

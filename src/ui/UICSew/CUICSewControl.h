@@ -240,7 +240,7 @@ public:
     UIF::CUIFValueModel* getModelCombiSaveOption() const { return m_modelCombiSaveOption.get(); }
     void setCombiModified(bool flag);
 
-    // The process-wide control of the sewing sub-application (the last one started), or null.
+    // The process-wide control of the sewing sub-application (the first one made), or null.
     static CUICSewControl* getInstance();
 
     // The catalog client.

@@ -39,7 +39,7 @@ bool CUISubAppSetup::create()
 void CUISubAppSetup::onInitialize(UICI::CUIConfirmationTokenPtr token)
 {
     traceSetupStep("initialise");
-    UICStp::deletePersonalRecursively = true;
+    UICStp::setupInitialised = true;
     getChildren()->initialize(std::move(token));
 }
 

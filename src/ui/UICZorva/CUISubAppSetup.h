@@ -1,9 +1,10 @@
 // The main UI's setup sub-application (run modes 3 and 5) over the setup UI's sub-application:
 // it adds the setup window, the touch-calibration action and the text-entry model (mode 1,
-// starting at "0") that the setup screens bind. It turns on the setup package's recursive
-// delete of personal programs when it initialises. At each system-mode change it shows the
-// setup window, except in run mode 5, where it starts the touch calibration instead. Setup is
-// shown over a still-initialised sewing or service sub-application. Life-cycle steps are traced
+// starting at "0") that the setup screens bind. It sets the setup package's setup-initialised
+// flag when it initialises (the reset to factory then deletes personal combinations folder by
+// folder). At each system-mode change it shows the setup window, except in run mode 5, where
+// it starts the touch calibration instead. Setup is shown over a still-initialised sewing or
+// service sub-application. Life-cycle steps are traced
 // at Info on "UICW6" ("CUISubAppSetup: initialise", ...).
 //
 // Made with new without a thread by the main application; window thread from then on.

@@ -5,6 +5,7 @@
 
 #include "support/BuildPaths.h"
 #include "support/ThreadTesting.h"
+#include "ui/UITesting.h"
 
 #include "ServiceTesting.h"
 #include "app/ClassRegistrations.h"
@@ -13,6 +14,7 @@
 #include "ui/UICSrc/CUICSrcModelState.h"
 #include "ui/UICSrc/CUICSrcScriptRunner.h"
 #include "ui/UICSrc/TraceChannel.h"
+#include "ui/UICSew/CUICSewControl.h"
 #include "ui/UIF/IUIFTextProvider.h"
 
 using namespace resources_testing;
@@ -274,9 +276,17 @@ TEST_F(ScriptRunnerTest, TheSubApplicationRunsEachCommandForItsRecordedModeAndSt
     // A mode with a script keeps the line empty until a command comes.
     ui.run([&] { app->onSystemModeChanged(2, 83); });
     EXPECT_EQ(shownByApp(), "");
+    // The sub-modes initialised the app's sewing control; it ends like the main UI ends it.
+    ui_testing::StepDone stepDone;
+    ui.run([&] { app->getChildren()->deinitialize(uici_testing::stepToken(stepDone)); });
+    EXPECT_TRUE(testing_support::eventually([&] {
+        ui.flush();
+        return stepDone.done.load();
+    }));
     app->terminate();
     ui.flush();
     ui.flush();
+    EXPECT_EQ(UICSew::CUICSewControl::getInstance(), nullptr);
 }
 
 namespace {

@@ -204,7 +204,7 @@ TEST_F(MainApplicationSystemTest, AWelcomeTextStaysUntilTheMachineGoesOnByItself
 
 TEST_F(MainApplicationSystemTest, RunModesSwitchSuspendAndResumeTheRealSubApplications)
 {
-    const bool recursive = std::exchange(UICStp::deletePersonalRecursively, false);
+    const bool recursive = std::exchange(UICStp::setupInitialised, false);
     // Without the sensor foot the first mode is sewing (0, 0).
     start();
     ASSERT_TRUE(eventually([&] {
@@ -235,8 +235,8 @@ TEST_F(MainApplicationSystemTest, RunModesSwitchSuspendAndResumeTheRealSubApplic
     for (const Row& row : rows) {
         EXPECT_TRUE(reach(row.runMode, row.subMode, row.after)) << row.what << ": " << counts() << "\n" << traceText();
     }
-    EXPECT_TRUE(UICStp::deletePersonalRecursively) << "set by the setup's initialise";
+    EXPECT_TRUE(UICStp::setupInitialised) << "set by the setup's initialise";
     endSystem();
-    UICStp::deletePersonalRecursively = recursive;
+    UICStp::setupInitialised = recursive;
     EXPECT_FALSE(hasLine("SYM", "!!!!!")) << traceText();
 }

@@ -1,14 +1,12 @@
 #include "ui/UICZorva/screens/CUIWinService.h"
 
 #include "framework/TCSI/Assertion.h"
+#include "ui/UICZorva/CUISubAppService.h"
 #include "ui/UICZorva/TraceChannel.h"
 
 namespace UICZorva {
 
-CUIWinService::CUIWinService(CUISubAppService* app) : m_app(app)
-{
-    QEL_ASSERT(app != nullptr);
-}
+CUIWinService::CUIWinService(CUISubAppService* app) : CUICSrcWinService(app), m_app(app) {}
 
 void CUIWinService::build(PegThing* display)
 {

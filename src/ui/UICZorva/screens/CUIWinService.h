@@ -1,12 +1,14 @@
 // The window of the service screens, in its least form until issue K10 (the service window
 // and its main menu) replaces it: a plain page in its own colour over the service
-// sub-application. build puts the page into the display thing once (nothing while it is shown),
+// sub-application, over the service window adapter through which the screens reach the
+// sub-application's models. build puts the page into the display thing once (nothing while it is shown),
 // close takes it away; each new page is traced at Info on "UICW6" ("CUIWinService: screen
 // built"). Window thread.
 #pragma once
 
 #include <cstdint>
 
+#include "ui/UICSrc/CUICSrcWinService.h"
 #include "ui/UICZorva/screens/PlainPage.h"
 
 class PegThing;
@@ -15,7 +17,7 @@ namespace UICZorva {
 
 class CUISubAppService;
 
-class CUIWinService {
+class CUIWinService : public UICSrc::CUICSrcWinService {
 public:
     static constexpr std::uint32_t kColor = 0x8C3F2F;
 
@@ -23,7 +25,7 @@ public:
     explicit CUIWinService(CUISubAppService* app);
 
     void build(PegThing* display);
-    void close();
+    void close() override;
     bool isShown() const { return m_page.isShown(); }
     CUISubAppService* getSubApp() const { return m_app; }
 

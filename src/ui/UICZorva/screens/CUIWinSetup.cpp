@@ -1,14 +1,12 @@
 #include "ui/UICZorva/screens/CUIWinSetup.h"
 
 #include "framework/TCSI/Assertion.h"
+#include "ui/UICZorva/CUISubAppSetup.h"
 #include "ui/UICZorva/TraceChannel.h"
 
 namespace UICZorva {
 
-CUIWinSetup::CUIWinSetup(CUISubAppSetup* app) : m_app(app)
-{
-    QEL_ASSERT(app != nullptr);
-}
+CUIWinSetup::CUIWinSetup(CUISubAppSetup* app) : CUICStpWinSetup(app), m_app(app) {}
 
 void CUIWinSetup::build(PegThing* display)
 {
