@@ -130,6 +130,9 @@ TEST_F(SewWindowTest, TheAccessorsAnswerTheObjectsTheirOwnersMade)
         MMU::CRcPtr<UICSew::CUICSewModelSecuritySelected> first(window->createModelSecuritySelected());
         MMU::CRcPtr<UICSew::CUICSewModelSecuritySelected> second(window->createModelSecuritySelected());
         EXPECT_NE(first.get(), second.get());
+        // The process-wide models go with the test.
+        delete window->getModelPositionAtCombiBegin();
+        delete window->getModelRecommendedPresserFootAlert();
     });
 }
 
