@@ -54,18 +54,18 @@ const std::vector<std::int32_t>& CUICSewOrvissa::appliedIds()
 
 // --- techniques -----------------------------------------------------------------------------
 
-CUICSewOrvissa::CTechnic::CTechnic(CUICSewOrvissa* advisor) : m_advisor(advisor)
+CUICSewOrvissa::CFabric::CTechnic::CTechnic(CUICSewOrvissa* advisor) : m_advisor(advisor)
 {
     QEL_ASSERT(advisor != nullptr);
 }
 
-CUICSewOrvissa::CTechnic::~CTechnic()
+CUICSewOrvissa::CFabric::CTechnic::~CTechnic()
 {
     stop();
     if (m_registered) m_advisor->getSewControl()->registerSewControlCB(this, false);
 }
 
-void CUICSewOrvissa::CTechnic::serialize(SERI::ISerContext& context)
+void CUICSewOrvissa::CFabric::CTechnic::serialize(SERI::ISerContext& context)
 {
     SERI::stream(context, "Label", m_label);
     SERI::stream(context, "Image", m_image);
@@ -73,7 +73,7 @@ void CUICSewOrvissa::CTechnic::serialize(SERI::ISerContext& context)
     SERI::stream(context, "Parameters", m_parameters);
 }
 
-UIF::IUIFBitmapProvider* CUICSewOrvissa::CTechnic::getBitmapProvider()
+UIF::IUIFBitmapProvider* CUICSewOrvissa::CFabric::CTechnic::getBitmapProvider()
 {
     if (m_bitmapAsked) return m_bitmap.get();
     m_bitmapAsked = true;
@@ -84,19 +84,19 @@ UIF::IUIFBitmapProvider* CUICSewOrvissa::CTechnic::getBitmapProvider()
     return m_bitmap.get();
 }
 
-UIF::IUIFTextProvider* CUICSewOrvissa::CTechnic::getValueTextProvider()
+UIF::IUIFTextProvider* CUICSewOrvissa::CFabric::CTechnic::getValueTextProvider()
 {
     if (getBitmapProvider() != nullptr) return nullptr;
     if (m_text.isNull()) m_text = advisorTextOver(m_label);
     return m_text.get();
 }
 
-const char* CUICSewOrvissa::CTechnic::getHelpTopic()
+const char* CUICSewOrvissa::CFabric::CTechnic::getHelpTopic()
 {
     return m_help.empty() ? nullptr : m_help.c_str();
 }
 
-void CUICSewOrvissa::CTechnic::apply()
+void CUICSewOrvissa::CFabric::CTechnic::apply()
 {
     m_applyStep = 0;
     const MMU::CRcPtrConst<CParameter> combination = PARI::CMsgPARParameterChanged::getLastParameter(kCombinationModePar);
@@ -111,7 +111,7 @@ void CUICSewOrvissa::CTechnic::apply()
     }
 }
 
-void CUICSewOrvissa::CTechnic::selectStitch()
+void CUICSewOrvissa::CFabric::CTechnic::selectStitch()
 {
     const MMU::CRcPtrConst<CParameter> number = m_parameters.getById(kNumberPar);
     const PARI::CVariant* value = advisorValueOf(number.get());
@@ -128,19 +128,19 @@ void CUICSewOrvissa::CTechnic::selectStitch()
     }
 }
 
-void CUICSewOrvissa::CTechnic::restartTimer()
+void CUICSewOrvissa::CFabric::CTechnic::restartTimer()
 {
     stop();
     startPeriodic(kApplyStepMs);
 }
 
-void CUICSewOrvissa::CTechnic::onPatternLoaded(const CConstNodePtr&)
+void CUICSewOrvissa::CFabric::CTechnic::onPatternLoaded(const CConstNodePtr&)
 {
     m_applyStep = 2;
     restartTimer();
 }
 
-void CUICSewOrvissa::CTechnic::receive(const MSGI::CMsgTimer&)
+void CUICSewOrvissa::CFabric::CTechnic::receive(const MSGI::CMsgTimer&)
 {
     if (m_applyStep == 1) {
         m_applyStep = 0;
@@ -160,7 +160,7 @@ void CUICSewOrvissa::CTechnic::receive(const MSGI::CMsgTimer&)
     if (m_applyStep == 0) stop();
 }
 
-void CUICSewOrvissa::CTechnic::sendRecommended()
+void CUICSewOrvissa::CFabric::CTechnic::sendRecommended()
 {
     const std::vector<std::int32_t>& allowed = appliedIds();
     PARI::IParameterSet::CIterator it;
