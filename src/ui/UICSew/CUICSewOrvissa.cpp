@@ -29,6 +29,8 @@ using PARI::CParameter;
 
 constexpr std::size_t kAdvisorMaxFileBytes = 1u << 20;
 
+CUICSewOrvissa* s_advisor = nullptr;
+
 const PARI::CVariant* advisorValueOf(const CParameter* parameter)
 {
     if (parameter == nullptr || parameter->isLayerEmpty(CParameter::Temp, true)) return nullptr;
@@ -317,6 +319,7 @@ CUICSewOrvissa::CUICSewOrvissa(CUICSewControl* control) : m_control(control)
 
 CUICSewOrvissa::~CUICSewOrvissa()
 {
+    if (s_advisor == this) s_advisor = nullptr;
     if (!m_techniqueList.isNull()) m_techniqueList->setSource(nullptr);
     clearFabrics();
     for (UICI::CUIParamAdapter* adapter : m_parameterModels) adapter->release();
@@ -333,8 +336,14 @@ SERI::IComplexType* CUICSewOrvissa::create(const std::string&)
     return new CFabric(this);
 }
 
+CUICSewOrvissa* CUICSewOrvissa::getInstance()
+{
+    return s_advisor;
+}
+
 bool CUICSewOrvissa::create()
 {
+    s_advisor = this;
     UIF::CUIFValueModel::addRef();
     m_pageModel = new UIF::CUIFDefaultValueModel(0.0f);
     m_pageModel->setMin(0.0f);
@@ -345,6 +354,7 @@ bool CUICSewOrvissa::create()
 
 void CUICSewOrvissa::terminate()
 {
+    if (s_advisor == this) s_advisor = nullptr;
     UICI::IUIThing::terminate();
     m_pageModel = nullptr;
     if (!m_techniqueList.isNull()) m_techniqueList->setSource(nullptr);

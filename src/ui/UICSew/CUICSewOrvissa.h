@@ -192,6 +192,9 @@ public:
     // Always a fabric.
     SERI::IComplexType* create(const std::string& typeName) override;
 
+    // The advisor of the sewing sub-application (the last one created), or null.
+    static CUICSewOrvissa* getInstance();
+
     // The thing: the page model and the technique list.
     bool create() override;
     void terminate() override;
