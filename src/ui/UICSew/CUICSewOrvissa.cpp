@@ -165,6 +165,7 @@ void CUICSewOrvissa::CFabric::CTechnic::receive(const MSGI::CMsgTimer&)
 void CUICSewOrvissa::CFabric::CTechnic::sendRecommended()
 {
     const std::vector<std::int32_t>& allowed = appliedIds();
+    std::int32_t sent = 0;
     PARI::IParameterSet::CIterator it;
     for (m_parameters.begin(it); m_parameters.isValid(it);) {
         const MMU::CRcPtrConst<CParameter> recommended = m_parameters.getAt(it);
@@ -177,10 +178,13 @@ void CUICSewOrvissa::CFabric::CTechnic::sendRecommended()
         }
         // Within the machine's range when the machine has announced the parameter.
         const MMU::CRcPtrConst<CParameter> machine = PARI::CMsgPARParameterChanged::getLastParameter(recommended->getId());
-        MMU::CRcPtr<CParameter> request(machine.isNull() ? recommended->clone() : machine->clone());
-        request->setTemp(new PARI::CVariant(*value));
-        send(request);
+        MMU::CRcPtr<CParameter> bounded(machine.isNull() ? recommended->clone() : machine->clone());
+        bounded->setTemp(new PARI::CVariant(*value));
+        send(MMU::CRcPtr<CParameter>(
+            new CParameter(recommended->getId(), new PARI::CVariant(*bounded->getValue(CParameter::Temp, false)))));
+        ++sent;
     }
+    QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Out, "CUICSewOrvissa: ", m_label, " applied, ", sent, " settings");
 }
 
 // --- fabrics --------------------------------------------------------------------------------

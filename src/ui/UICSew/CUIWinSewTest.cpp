@@ -356,7 +356,7 @@ constexpr UICZorva::screens::LookDef kLooks[] = {
     {"sewTestPage", "s0: frame 1, fill (20,40,60)"},
     {"sewTestView", "s0: frame 2, fill (50,50,50), line (120,120,120), content (model) at C0/C0"},
     {"sewTestText", "s0: frame 2, fill (230,230,230), line (120,120,120), value f1 (0,0,0) at C0/C0"},
-    {"sewTestLabel", "s0: frame 1, label '$1' f1 (255,255,255) at L4/C0"},
+    {"sewTestLabel", "s0: frame 1, label '$1' f1 (0,0,0) at L4/C0"},
     {"sewTestKey",
      "s0: frame 4, fill (216,216,216), label '$1' f1 (0,0,0) at C0/C0; s2: frame 4, fill (240,192,64), label '$1' f1 (0,0,0) at C0/C0"},
     {"sewTestEntry",

@@ -2,6 +2,7 @@
 // sequence in single and combination mode, and the files it refuses.
 #include "ui/UICSew/SewControlTesting.h"
 
+#include "support/BuildPaths.h"
 #include "support/FileAccessTesting.h"
 #include "support/TraceLineCollector.h"
 #include "ui/UICSew/CUIActionSewShowOrvissa.h"
@@ -280,6 +281,24 @@ TEST_F(SewAdvisorTest, TheShowActionDoesNothingWhileSewingOrWithoutAWindowFactor
     EXPECT_TRUE(lines.waitFor("UICSew", "IUICSewWinOrvissa: no advisor window factory registered"));
     ui.run([&] { show->terminate(); });
     EXPECT_DEATH(UICSew::CUIActionSewShowOrvissa(nullptr), "");
+}
+
+TEST_F(SewAdvisorTest, TheShippedAdvisorHoldsTwoFabricsOfThreeTechniquesOverShippedStitches)
+{
+    writeAdvisor(testing_support::readFile(std::filesystem::path(QEL_SOURCE_DIR) / "data" / "SEW" / "SewOrvissa1.xml"));
+    ASSERT_NO_FATAL_FAILURE(startAdvisor());
+    ui.run([&] {
+        ASSERT_EQ(advisor->getMax(), 1.0f);
+        std::vector<std::string> techniques;
+        for (auto* fabric : advisor->getFabrics()) {
+            for (auto* technique : fabric->getTechniques()) {
+                techniques.push_back(technique->getLabel());
+                EXPECT_TRUE(technique->getParameters().getById(43).get() != nullptr) << technique->getLabel();
+            }
+        }
+        EXPECT_EQ(techniques, (std::vector<std::string>{"Seam", "Blind hem", "Stretch seam"}));
+    });
+    EXPECT_EQ(errors(), std::vector<std::string>{});
 }
 
 }  // namespace
