@@ -147,9 +147,9 @@ TEST_F(SewAdvisorTest, ApplySendsOnlySewingSettingsClampedToTheMachinesRange)
          {std::tuple{0, 1, "blind hem", std::vector<std::string>{}},
           std::tuple{1, 0, "stretch", std::vector<std::string>{"change 216=3.00000000e+00 "}}}) {
         spy->clear();
-        ui.run([&] {
-            advisor->selectFabric(fabric);
-            advisor->selectTechnique(technique);
+        ui.run([&, f = fabric, t = technique] {
+            advisor->selectFabric(f);
+            advisor->selectTechnique(t);
             advisor->applySelected();
         });
         ASSERT_TRUE(busSaw({std::string("24 stitches of ") + stitch}));
