@@ -134,6 +134,7 @@ TEST_F(SewHistoryTest, FourPatternsAtCapacityThreeLeaveTheLastThreeMostRecentFir
 
     // The most recent again: captured and written, but no notification and the selection stays.
     uif_testing::Observer observer;
+    for (int i = 0; i < 10; ++i) ui.flush();
     ui.run([&] {
         history->setValue(1.0f);
         history->attach(&observer);
@@ -196,9 +197,10 @@ TEST_F(SewHistoryTest, ChoosingEntryTwoSelectsItsPatternAndRestoresItsSettingsOn
 TEST_F(SewHistoryTest, TheDriveStoppingAfterANewPatternAddsItAndTheFilterMarksEntries)
 {
     ASSERT_NO_FATAL_FAILURE(startWithCapacity(3));
+    // The category's first pattern is loaded with it.
     ui.run([&] { control->activateStitchCategory(1, false); });
-    touch(control->getCatalog(), "A");
     ASSERT_TRUE(busSaw({"24 stitches of A"}));
+    ASSERT_TRUE(eventually([&] { return loads->loads() == std::vector<std::string>{"stitches of A"}; }));
     ui.run([&] { MSGI::TMsgSender<UMSI::CMsgUMSDriveState>().send(std::int32_t(0)); });
     EXPECT_TRUE(eventually([&] { return ids() == std::vector<std::int32_t>{101}; }));
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "sewhistory.bin"));
