@@ -123,7 +123,9 @@ TEST_F(SewWindowTest, TheAccessorsAnswerTheObjectsTheirOwnersMade)
         EXPECT_EQ(window->getModelIsPersonalStitchSelected(), control->getModelIsPersonalStitchSelected());
         EXPECT_EQ(window->getModelPatternNumber(), control->getModelPatternNumber());
         EXPECT_EQ(window->getModelPatternSelectionType(), control->getModelPatternSelectionType());
-        EXPECT_EQ(window->getParamModel(14), app->getParameters()->getParamAdapter(14));
+        // The parameters' adapter belongs to whoever binds it.
+        MMU::CRcPtr<UIF::CUIFValueModel> tension(window->getParamModel(14));
+        EXPECT_EQ(tension.get(), app->getParameters()->getParamAdapter(14));
         EXPECT_EQ(window->getModelPositionAtCombiBegin(), window->getModelPositionAtCombiBegin());
         EXPECT_EQ(window->getModelRecommendedPresserFootAlert(), window->getModelRecommendedPresserFootAlert());
         // Made anew for the caller, who holds it.
