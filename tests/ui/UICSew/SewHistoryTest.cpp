@@ -133,15 +133,18 @@ TEST_F(SewHistoryTest, FourPatternsAtCapacityThreeLeaveTheLastThreeMostRecentFir
     EXPECT_EQ(file(), header(3) + FileBytes().entry(2, 102, 7.5f).entry(4, 104, 4.0f).entry(3, 103, 3.0f).bytes);
 
     // The most recent again: captured and written, but no notification and the selection stays.
+    // (Choosing entry 1 loads its pattern later, which notifies: only the add itself is watched.)
     uif_testing::Observer observer;
-    for (int i = 0; i < 10; ++i) ui.flush();
     ui.run([&] {
         history->setValue(1.0f);
         history->attach(&observer);
     });
     tension(8.0f);
-    add(1);
-    EXPECT_EQ(observer.calls, 0);
+    ui.run([&] {
+        const int before = observer.calls;
+        history->addPattern(UICSew::CConstNodePtr(entries[1]));
+        EXPECT_EQ(observer.calls, before);
+    });
     EXPECT_EQ(value([&] { return history->getValue(); }), 1.0f);
     EXPECT_EQ(file(), header(3) + FileBytes().entry(2, 102, 8.0f).entry(4, 104, 4.0f).entry(3, 103, 3.0f).bytes);
     ui.run([&] { history->detach(&observer); });
