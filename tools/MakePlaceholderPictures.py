@@ -450,6 +450,12 @@ LOWER_THREAD 40x40 LO
 # The stitch snapshots: the forbidden foot range, the penetration marker, the icons of the
 # pattern types 31, 32, 35 and 44.
 forbiddenfootrange 16x14 F
+# The sewing UI's advisor fabrics and presser feet (data of "SewOrvissa1.xml" and parameter 218).
+sew_fabric_cotton 120x40 CO
+sew_fabric_jersey 120x40 JE
+presser_foot_1A 60x30 1A
+presser_foot_1C 60x30 1C
+presser_foot_20 60x30 20
 sew_penetration_marker 11x11 X
 patterntype_31 28x28 31
 patterntype_32 28x28 32

@@ -5,7 +5,10 @@
 #include "ui/UICSew/CUIActionSewCombination.h"
 #include "ui/UICSew/CUIActionSewStitchSettings.h"
 #include "ui/UICSew/CUICSewControl.h"
+#include "ui/UICSew/CUIActionSewShowOrvissa.h"
+#include "ui/UICSew/CUICSewModelFootList.h"
 #include "ui/UICSew/CUICSewModelHasLengthControlFeature.h"
+#include "ui/UICSew/CUICSewOrvissa.h"
 #include "ui/UICSew/CUICSewModelIsManualSegmentFeatureActive.h"
 #include "ui/UICSew/CUICSewModelPresserFootWarning.h"
 #include "ui/UICSew/CUICSewModelStitchLength.h"
@@ -62,6 +65,9 @@ bool CUICSewApp::create()
     active->setMax(1.0f);
     active->setValue(0.0f);
     m_modelActive = adopt(active);
+    m_advisor = adopt(new CUICSewOrvissa(m_sewControl));
+    m_showAdvisor = adopt(new CUIActionSewShowOrvissa(m_advisor));
+    m_footList = adopt(new CUICSewModelFootList);
     return true;
 }
 
@@ -90,6 +96,9 @@ void CUICSewApp::onTerminate()
     m_stitchLength = nullptr;
     m_stitchWidth = nullptr;
     m_presserFootWarning = nullptr;
+    m_advisor = nullptr;
+    m_footList = nullptr;
+    m_showAdvisor = nullptr;
     // So did the actions.
     m_addPatternToPersonalProgram = nullptr;
     m_removePatternFromPersonalProgram = nullptr;

@@ -10,8 +10,8 @@
 // actions, the virtual-function action delegator, the sub-mode and run-mode models, the
 // system-mode action factory, the parameter snapshot and restore, the rewind, save, reset and
 // clear stitch-settings actions, the segment and length-control feature models, the stitch
-// length and width models, the presser-foot warning and the active model. The advisor and the
-// foot list are not made yet.
+// length and width models, the presser-foot warning, the active model, the fabric and technique
+// advisor with its show action, and the presser-foot list.
 //
 // Made with new without a thread; window thread from then on.
 #pragma once
@@ -51,6 +51,9 @@ class CUICSewModelIsManualSegmentFeatureActive;
 class CUICSewModelPresserFootWarning;
 class CUICSewModelStitchLength;
 class CUICSewModelStitchWidth;
+class CUICSewModelFootList;
+class CUICSewOrvissa;
+class CUIActionSewShowOrvissa;
 
 class CUICSewApp : public UICI::IUISubApp {
 public:
@@ -105,6 +108,9 @@ public:
     CUICSewModelStitchLength* getModelStitchLength() const { return m_stitchLength; }
     CUICSewModelStitchWidth* getModelStitchWidth() const { return m_stitchWidth; }
     CUICSewModelPresserFootWarning* getModelPresserFootWarning() const { return m_presserFootWarning; }
+    CUICSewModelFootList* getModelFootList() const { return m_footList; }
+    CUICSewOrvissa* getAdvisor() const { return m_advisor; }
+    CUIActionSewShowOrvissa* getActionShowOrvissa() const { return m_showAdvisor; }
 
 private:
     // Adds the thing to the children and answers it.
@@ -137,6 +143,9 @@ private:
     CUICSewModelStitchLength* m_stitchLength = nullptr;
     CUICSewModelStitchWidth* m_stitchWidth = nullptr;
     CUICSewModelPresserFootWarning* m_presserFootWarning = nullptr;
+    CUICSewOrvissa* m_advisor = nullptr;
+    CUIActionSewShowOrvissa* m_showAdvisor = nullptr;
+    CUICSewModelFootList* m_footList = nullptr;
 };
 
 }  // namespace UICSew

@@ -1,5 +1,7 @@
 #include "ui/UICSew/CUICSewControl.h"
 
+#include "ui/UICSew/CUICSewModelHistory.h"
+
 #include <algorithm>
 
 #include "framework/TCSI/Assertion.h"
@@ -148,6 +150,7 @@ bool CUICSewControl::create()
     m_modelIsPersonalStitchSelected = new CModelIsPersonalStitchSelected(this);
     m_modelFileAction = new CModelFileAction(this);
     m_modelPatternNumber = new UICUtil::CUIModelText(UICUtil::CUIModelText::kTextMode);
+    m_modelHistory = new CUICSewModelHistory(this);
     m_modelSelectedStitch = new CModelSelectedStitch(this);
     m_modelTutorialIsActive = new CModelTutorialIsActive(this);
     m_modelSaveProgress = new UIF::CUIFDefaultValueModel(0.0f);
@@ -173,6 +176,7 @@ void CUICSewControl::onInitialize(UICI::CUIConfirmationTokenPtr token)
     const MMU::CRcPtrConst<PARI::CParameter> upperFeed = PARI::CMsgPARParameterChanged::getLastParameter(kUpperFeedPar);
     if (!upperFeed.isNull()) applyUpperFeedFilter(upperFeed.get());
     for (const std::int32_t id : kWatchedRequests) m_changeParameter->subscribe(id, true);
+    for (const std::int32_t id : CUICSewModelHistory::historyParameterIds()) m_changeParameter->subscribe(id, true);
     m_catalogStitches->setCatalogCB(this);
     m_modelPatternNumber->addTextCB(m_selectPatternByNumberCB);
     getChildren()->initialize(std::move(token));
@@ -218,6 +222,7 @@ void CUICSewControl::onTerminate()
     m_modelIsCombiModified = nullptr;
     m_modelIsPersonalStitchSelected = nullptr;
     m_modelFileAction = nullptr;
+    m_modelHistory = nullptr;
     m_modelSelectedStitch = nullptr;
     m_modelTutorialIsActive = nullptr;
     cancelTimeout(m_driveStartTimeout);
@@ -442,6 +447,16 @@ void CUICSewControl::setPatternFilter(const CParameterPtr& key)
 {
     if (m_catalogStitches != nullptr) m_catalogStitches->setRequiredProperty(key);
     if (m_catalogPersonal != nullptr) m_catalogPersonal->setRequiredProperty(key);
+    if (!m_modelHistory.isNull()) m_modelHistory->setFilterParameter(key);
+}
+
+UIF::CUIFValueModel* CUICSewControl::getModelHistory() const { return m_modelHistory.get(); }
+
+CUICSewModelHistory* CUICSewControl::getHistory() const { return m_modelHistory.get(); }
+
+void CUICSewControl::setHistoryCapacity(std::int32_t capacity)
+{
+    if (!m_modelHistory.isNull()) m_modelHistory->setCapacity(capacity);
 }
 
 void CUICSewControl::registerSewControlCB(ISewControlCB* observer, bool add)
@@ -673,6 +688,7 @@ void CUICSewControl::receiveChangeParameter(const PARI::CMsgPARChangeParameter& 
     const MMU::CRcPtrConst<PARI::CParameter> parameter = message.getParameter();
     if (parameter.isNull()) return;
     const std::int32_t id = parameter->getId();
+    if (!m_historyPending && CUICSewModelHistory::isHistoryParameter(id)) m_historyPending = true;
     if (id == kPatternFamilyIndexPar && valueOf(parameter.get()) != nullptr && m_catalogPatternFamilies != nullptr) {
         m_catalogPatternFamilies->setFilterProperty(mutableParameter(m_lastPatternFamily));
         const MMU::CRcPtrConst<PCC::CCatalogEntry> member = m_catalogPatternFamilies->selectEntryInFolder(mutableParameter(parameter), false);

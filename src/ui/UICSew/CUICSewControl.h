@@ -60,6 +60,7 @@ class CUIFSimpleTextProvider;
 namespace UICSew {
 
 class CSewWriteWatch;
+class CUICSewModelHistory;
 
 class CUICSewStitchSnapshotCombination;
 
@@ -239,6 +240,10 @@ public:
     UIF::CUIFValueModel* getModelSaveProgress() const { return m_modelSaveProgress.get(); }
     UIF::CUIFValueModel* getModelCombiSaveOption() const { return m_modelCombiSaveOption.get(); }
     void setCombiModified(bool flag);
+    // The sewing history (its capacity is 0, off, until set).
+    UIF::CUIFValueModel* getModelHistory() const;
+    CUICSewModelHistory* getHistory() const;
+    void setHistoryCapacity(std::int32_t capacity);
 
     // The process-wide control of the sewing sub-application (the first one made), or null.
     static CUICSewControl* getInstance();
@@ -361,6 +366,7 @@ private:
     MMU::CRcPtr<CModelIsCombiModified> m_modelIsCombiModified;
     MMU::CRcPtr<CModelIsPersonalStitchSelected> m_modelIsPersonalStitchSelected;
     MMU::CRcPtr<CModelPatternSelectionType> m_modelPatternSelectionType;
+    MMU::CRcPtr<CUICSewModelHistory> m_modelHistory;
     MMU::CRcPtr<CModelSelectedStitch> m_modelSelectedStitch;
     MMU::CRcPtr<CModelStitchCategory> m_modelStitchCategory;
     MMU::CRcPtr<CModelTutorialIsActive> m_modelTutorialIsActive;

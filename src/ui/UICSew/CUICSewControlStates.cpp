@@ -7,6 +7,7 @@
 #include "persistence/FSAI/CMemoryReader.h"
 #include "ui/UICSew/CSewEntryContent.h"
 #include "ui/UICSew/CUICSewControlModels.h"
+#include "ui/UICSew/CUICSewModelHistory.h"
 #include "ui/UICSew/CUICSewStitchSnapshotCombination.h"
 #include "ui/UICSew/CUICSewStitchSnapshotPattern.h"
 #include "ui/UICSew/TraceChannel.h"
@@ -294,7 +295,9 @@ void CUICSewControl::onSingleLoad(const evUICSewLoadCombination& event)
     m_selectedPattern = event.entry;
     m_modelSelectedStitch->reset(m_selectedPattern);
     m_historyPending = true;
+    if (!m_modelHistory.isNull()) m_modelHistory->locatePattern(m_selectedPattern);
     load(event.reader);
+    if (!m_modelHistory.isNull()) m_modelHistory->restoreSelectedSettings(m_selectedPattern);
     const std::vector<ISewControlCB*> observers = m_sewControlCallbacks;
     for (ISewControlCB* observer : observers) observer->onPatternLoaded(m_selectedPattern);
 }
@@ -484,6 +487,7 @@ int CUICSewControl::takeSingle(EInnerState state, OXF::IOxfEvent* event)
                 if (familySelect(e->entry, m_singleFamilyFolder, member)) {
                     m_selectedPattern = e->entry;
                     m_historyPending = true;
+                    if (!m_modelHistory.isNull()) m_modelHistory->locatePattern(m_selectedPattern);
                     m_modelSelectedStitch->reset(m_selectedPattern);
                     enqueue(new evUICSewSelectFamilyEntry(member));
                     return eventConsumed;
@@ -504,6 +508,7 @@ int CUICSewControl::takeSingle(EInnerState state, OXF::IOxfEvent* event)
             });
         }
         if (is<evUICSewAddPatternToHistory>(event)) {
+            if (!m_modelHistory.isNull()) m_modelHistory->addPattern(m_selectedPattern);
             m_historyPending = false;
             return eventConsumed;
         }
@@ -604,6 +609,7 @@ int CUICSewControl::takeCombi(EInnerState state, OXF::IOxfEvent* event)
                 if (!e->entry.isNull()) m_lastPatternFamily = familyOf(e->entry);
                 setCombiModified(true);
                 postInsert(e->reader);
+                if (!m_modelHistory.isNull()) m_modelHistory->restoreSelectedSettings(e->entry);
             });
         }
         if (const auto* e = as<evUICSewSelectUtilityEntry>(event)) {

@@ -11,6 +11,9 @@
 #include "ui/UICI/IUIConfirmationCB.h"
 #include "ui/UICSew/CSewPatternControlStandIn.h"
 #include "ui/UICSew/CUICSewControl.h"
+#include "ui/UICSew/CUICSewModelASLFabricTooFast.h"
+#include "ui/UICSew/CUICSewModelFootList.h"
+#include "ui/UICSew/CUICSewOrvissa.h"
 #include "ui/UICSew/CUICSewModelPresserFootWarning.h"
 #include "ui/UICSew/CUICSewModelStitchLength.h"
 #include "ui/UICSew/CUICSewModelStitchWidth.h"
@@ -187,6 +190,96 @@ UIF::CUIFPresentationModel* makeFootWarning(CBuildContext& context, const CRef&)
     return window ? window->getFootWarning() : nullptr;
 }
 
+// A value model without entries, for a screen built without the sewing sub-application.
+UIF::CUIFValueModel* emptyList()
+{
+    static UIF::CUIFDefaultValueModel* const empty = [] {
+        auto* model = new UIF::CUIFDefaultValueModel(0.0f);
+        model->setMin(0.0f);
+        model->setMax(-1.0f);
+        model->addRef();
+        return model;
+    }();
+    return empty;
+}
+
+UIF::CUIFPresentationModel* makeAdvisorFabrics(CBuildContext&, const CRef&)
+{
+    CUICSewOrvissa* advisor = CUICSewOrvissa::getInstance();
+    return advisor ? advisor->getModelFabrics() : emptyList();
+}
+
+UIF::CUIFPresentationModel* makeAdvisorTechniques(CBuildContext&, const CRef&)
+{
+    CUICSewOrvissa* advisor = CUICSewOrvissa::getInstance();
+    return advisor && advisor->getModelTechniques() ? advisor->getModelTechniques() : emptyList();
+}
+
+UIF::CUIFPresentationModel* makeAdvisorPage(CBuildContext&, const CRef&)
+{
+    CUICSewOrvissa* advisor = CUICSewOrvissa::getInstance();
+    return advisor && advisor->getModelPage() ? advisor->getModelPage() : emptyList();
+}
+
+UIF::CUIFPresentationModel* makeAdvisorParam(CBuildContext&, const CRef& ref)
+{
+    CUICSewOrvissa* advisor = CUICSewOrvissa::getInstance();
+    return advisor ? advisor->getParameterModel(ref.args[0].toInt()) : emptyList();
+}
+
+UIF::CUIFPresentationModel* makeFootList(CBuildContext&, const CRef&)
+{
+    CUIWinSewTest* window = CUIWinSewTest::getOpen();
+    return window && window->getFootList() ? static_cast<UIF::CUIFValueModel*>(window->getFootList()) : emptyList();
+}
+
+UIF::CUIFPresentationModel* makeFabricTooFast(CBuildContext&, const CRef&)
+{
+    return CUICSewModelASLFabricTooFast::getInstance();
+}
+
+// Chooses the advisor's technique, then its fabric, anew.
+class CActionAdvisorBack : public UICI::IUIAction {
+public:
+    using UICI::IUIAction::execute;
+    void execute(float) override
+    {
+        CUICSewOrvissa* advisor = CUICSewOrvissa::getInstance();
+        if (advisor == nullptr || advisor->getModelPage() == nullptr) return;
+        if (advisor->getModelPage()->getValue() >= 2.0f) {
+            advisor->selectTechnique(-1);
+        } else {
+            advisor->selectFabric(-1);
+        }
+    }
+};
+
+UIF::IUIFActionCB* makeAdvisorBack(CBuildContext&, const CRef&)
+{
+    return new CActionAdvisorBack;
+}
+
+UIF::IUIFActionCB* makeAdvisorApply(CBuildContext&, const CRef&)
+{
+    CUICSewOrvissa* advisor = CUICSewOrvissa::getInstance();
+    return advisor ? advisor->createApplySettingsAction() : nullptr;
+}
+
+// Opening the advisor's page is opening the advisor: a failed load is tried again.
+class CActionAdvisorOpen : public UICI::IUIAction {
+public:
+    using UICI::IUIAction::execute;
+    void execute(float) override
+    {
+        if (CUICSewOrvissa* advisor = CUICSewOrvissa::getInstance()) advisor->clearTimersBound();
+    }
+};
+
+UIF::IUIFActionCB* makeAdvisorOpen(CBuildContext&, const CRef&)
+{
+    return new CActionAdvisorOpen;
+}
+
 const UICZorva::screens::CVocabulary& sewTestWords()
 {
     static const UICZorva::screens::CVocabulary words(&UICZorva::screens::CVocabulary::base(),
@@ -196,27 +289,80 @@ const UICZorva::screens::CVocabulary& sewTestWords()
                                                        {"sewStitchLength", "", true, &makeLength},
                                                        {"sewStitchWidth", "", true, &makeWidth},
                                                        {"sewFootWarning", "", true, &makeFootWarning},
-                                                       {"sewSelectedStitch", "", true, &makeSelectedStitch}},
-                                                      {{"captureView", "s", &makeCapture}, {"releaseView", "s", &makeRelease}});
+                                                       {"sewSelectedStitch", "", true, &makeSelectedStitch},
+                                                       {"sewAdvisorFabrics", "", true, &makeAdvisorFabrics},
+                                                       {"sewAdvisorTechniques", "", true, &makeAdvisorTechniques},
+                                                       {"sewAdvisorPage", "", true, &makeAdvisorPage},
+                                                       {"sewAdvisorParam", "i", true, &makeAdvisorParam},
+                                                       {"sewFootList", "", true, &makeFootList},
+                                                       {"sewFabricTooFast", "", true, &makeFabricTooFast}},
+                                                      {{"captureView", "s", &makeCapture},
+                                                       {"releaseView", "s", &makeRelease},
+                                                       {"sewAdvisorBack", "", &makeAdvisorBack},
+                                                       {"sewAdvisorApply", "", &makeAdvisorApply},
+                                                       {"sewAdvisorOpen", "", &makeAdvisorOpen}});
     return words;
 }
 
+// Two pages: the drawings, and the advisor with the presser-foot list. The fabric-too-fast
+// warning lies over both.
 constexpr UICZorva::screens::Node kNodes[] = {
     {0, "root", "panel", 0, 0, 480, 272, "look=sewTestPage"},
-    {1, "pattern", "panel", 10, 10, 300, 252,
+    {1, "pages", "deck", 0, 0, 480, 272, "model=local(sewTestPages) look=plain"},
+    {2, "drawings", "panel", 0, 0, 480, 272, "look=plain"},
+    {3, "pattern", "panel", 10, 10, 300, 252,
      "look=sewTestView model=sewTestPattern style=EditorView show=captureView(EditorView) hide=releaseView(EditorView)"},
-    {1, "number", "panel", 20, 20, 60, 24, "look=sewTestText model=sewSelectedStitch"},
-    {1, "combination", "button", 320, 10, 150, 180, "look=sewTestView model=sewTestCombination"},
-    {1, "counter", "panel", 320, 196, 70, 30, "look=sewTestText model=sewTestCounter"},
-    {1, "footWarning", "panel", 400, 196, 70, 30, "look=sewTestText model=sewFootWarning"},
-    {1, "length", "panel", 320, 232, 70, 30, "look=sewTestText model=sewStitchLength"},
-    {1, "width", "panel", 400, 232, 70, 30, "look=sewTestText model=sewStitchWidth"},
+    {3, "number", "panel", 20, 20, 60, 24, "look=sewTestText model=sewSelectedStitch"},
+    {3, "advisorOpen", "button", 200, 236, 100, 22, "look=sewTestKey(Advisor) click=sewAdvisorOpen nav=pages:1"},
+    {3, "combination", "button", 320, 10, 150, 180, "look=sewTestView model=sewTestCombination"},
+    {3, "counter", "panel", 320, 196, 70, 30, "look=sewTestText model=sewTestCounter"},
+    {3, "footWarning", "panel", 400, 196, 70, 30, "look=sewTestText model=sewFootWarning"},
+    {3, "length", "panel", 320, 232, 70, 30, "look=sewTestText model=sewStitchLength"},
+    {3, "width", "panel", 400, 232, 70, 30, "look=sewTestText model=sewStitchWidth"},
+    {2, "advisor", "panel", 0, 0, 480, 272, "look=plain"},
+    {3, "advisorPages", "deck", 10, 10, 300, 220, "model=sewAdvisorPage look=plain"},
+    {4, "fabrics", "panel", 0, 0, 300, 220, "look=sewTestText"},
+    {5, "fabricList", "list", 10, 10, 280, 200, "model=sewAdvisorFabrics scroll=3 look=plain"},
+    {6, "", "button", 0, 0, 280, 60, "look=sewTestEntry"},
+    {6, "", "button", 0, 70, 280, 60, "look=sewTestEntry"},
+    {6, "", "button", 0, 140, 280, 60, "look=sewTestEntry"},
+    {4, "techniques", "panel", 0, 0, 300, 220, "look=sewTestText"},
+    {5, "techniqueList", "list", 10, 10, 280, 200, "model=sewAdvisorTechniques scroll=3 look=plain"},
+    {6, "", "button", 0, 0, 280, 60, "look=sewTestEntry"},
+    {6, "", "button", 0, 70, 280, 60, "look=sewTestEntry"},
+    {6, "", "button", 0, 140, 280, 60, "look=sewTestEntry"},
+    {4, "values", "panel", 0, 0, 300, 220, "look=sewTestText"},
+    {5, "", "panel", 10, 10, 130, 36, "look=sewTestLabel(Stitch)"},
+    {5, "stitch", "panel", 150, 10, 140, 36, "look=sewTestText model=sewAdvisorParam(43)"},
+    {5, "", "panel", 10, 52, 130, 36, "look=sewTestLabel(Width)"},
+    {5, "widthScale", "panel", 150, 52, 140, 36, "look=sewTestText model=sewAdvisorParam(215)"},
+    {5, "", "panel", 10, 94, 130, 36, "look=sewTestLabel(Length)"},
+    {5, "lengthScale", "panel", 150, 94, 140, 36, "look=sewTestText model=sewAdvisorParam(216)"},
+    {5, "", "panel", 10, 136, 130, 36, "look=sewTestLabel(Tension)"},
+    {5, "tension", "panel", 150, 136, 140, 36, "look=sewTestText model=sewAdvisorParam(14)"},
+    {5, "apply", "button", 150, 178, 140, 36, "look=sewTestKey(Apply) click=sewAdvisorApply"},
+    {3, "advisorBack", "button", 10, 236, 100, 26, "look=sewTestKey(Back) click=sewAdvisorBack"},
+    {3, "drawingsPage", "button", 200, 236, 110, 26, "look=sewTestKey(Drawings) nav=pages:0"},
+    {3, "feet", "list", 320, 10, 150, 130, "model=sewFootList scroll=3 look=plain"},
+    {4, "", "button", 0, 0, 150, 40, "look=sewTestEntry"},
+    {4, "", "button", 0, 45, 150, 40, "look=sewTestEntry"},
+    {4, "", "button", 0, 90, 150, 40, "look=sewTestEntry"},
+    {1, "tooFast", "deck", 90, 14, 210, 30, "model=sewFabricTooFast look=plain"},
+    {2, "", "panel", 0, 0, 210, 30, "look=plain"},
+    {2, "tooFastWarning", "panel", 0, 0, 210, 30, "look=sewTestWarning"},
 };
 constexpr UICZorva::screens::Segment kSegments[] = {{kNodes}};
 constexpr UICZorva::screens::LookDef kLooks[] = {
     {"sewTestPage", "s0: frame 1, fill (20,40,60)"},
     {"sewTestView", "s0: frame 2, fill (50,50,50), line (120,120,120), content (model) at C0/C0"},
     {"sewTestText", "s0: frame 2, fill (230,230,230), line (120,120,120), value f1 (0,0,0) at C0/C0"},
+    {"sewTestLabel", "s0: frame 1, label '$1' f1 (0,0,0) at L4/C0"},
+    {"sewTestKey",
+     "s0: frame 4, fill (216,216,216), label '$1' f1 (0,0,0) at C0/C0; s2: frame 4, fill (240,192,64), label '$1' f1 (0,0,0) at C0/C0"},
+    {"sewTestEntry",
+     "s0: frame 2, fill (244,244,244), line (120,120,120), content (model) at L4/C0*, value f1 (0,0,0) at C0/C0; "
+     "s2: frame 2, fill (48,112,192), line (0,0,0), content (model) at L4/C0*, value f1 (255,255,255) at C0/C0"},
+    {"sewTestWarning", "s0: frame 2, fill (255,200,0), line (0,0,0), label 'FABRIC TOO FAST' f1 (0,0,0) at C0/C0"},
 };
 
 const UICZorva::screens::CDescriptionRegistration kSewTestRegistration(&CUIWinSewTest::description);
@@ -258,6 +404,7 @@ CUIWinSewTest::~CUIWinSewTest()
         m_combination = nullptr;
     }
     if (m_footWarning != nullptr) m_footWarning->terminate();
+    if (m_footList != nullptr) m_footList->terminate();
     m_standInLoads.reset();
     if (m_standIn) m_standIn->unsubscribe();
 }
@@ -315,6 +462,10 @@ void CUIWinSewTest::build(PegThing* parent)
         m_parameters = std::make_unique<UICI::CUIParameters>();
         m_footWarning = new CUICSewModelPresserFootWarning(m_parameters.get());
         m_footWarning->create();
+    }
+    if (m_footList == nullptr) {
+        m_footList = new CUICSewModelFootList;
+        m_footList->create();
     }
     for (const std::int32_t type : {31, 32, 35, 44}) {
         const std::string name = "patterntype_" + std::to_string(type);

@@ -2,7 +2,9 @@
 // small built-in pattern shown through the stitch view "EditorView", which follows the sewing
 // position (parameter 575); beside it the combination in the sewing view (a touch selects a
 // pattern), its counter text, the stitch length and width texts, the presser-foot warning and
-// the number of the stitch the sewing control selected.
+// the number of the stitch the sewing control selected. A second page ("Advisor") shows the
+// fabric and technique advisor (fabrics, then techniques, then the chosen technique's values and
+// its apply key) and the presser-foot list; the fabric-too-fast warning lies over both pages.
 // The combination shows a built-in two-pattern combination. With the registry value "StandIn"
 // also set, the stand-in of the sewing-pattern control (CSewPatternControlStandIn) is made on
 // the bus and loaded with that combination (after the sewing control's first pattern, when
@@ -31,6 +33,7 @@ struct Description;
 namespace UICSew {
 
 class CSewPositionRecord;
+class CUICSewModelFootList;
 class CUICSewModelPresserFootWarning;
 class CUICSewStitchSnapshotCombination;
 class CUICSewStitchSnapshotPattern;
@@ -61,6 +64,7 @@ public:
     CUICSewStitchSnapshotPattern* getPattern() const { return m_pattern.get(); }
     CUICSewStitchSnapshotCombination* getCombination() const { return m_combination; }
     CUICSewModelPresserFootWarning* getFootWarning() const { return m_footWarning; }
+    CUICSewModelFootList* getFootList() const { return m_footList; }
     CSewPatternControlStandIn* getStandIn() const { return m_standIn.get(); }
     // The built-in combination as an entry of the stand-in.
     static std::string builtInEntry();
@@ -73,6 +77,7 @@ private:
     CUICSewStitchSnapshotCombination* m_combination = nullptr;
     std::unique_ptr<UICI::CUIParameters> m_parameters;
     CUICSewModelPresserFootWarning* m_footWarning = nullptr;
+    CUICSewModelFootList* m_footList = nullptr;
     std::unique_ptr<CSewPatternControlStandIn> m_standIn;
     std::unique_ptr<CSewPatternControlStandIn::CLoadReceiver> m_standInLoads;
 };

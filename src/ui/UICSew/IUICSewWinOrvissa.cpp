@@ -32,7 +32,7 @@ int IUICSewWinOrvissa::show()
     if (s_advisorOpen) return closeWindow();
     s_advisorOpen = true;
     s_advisorContent = createContent();
-    m_advisor->clearStateFlag();
+    m_advisor->clearTimersBound();
     PegThing* thing = s_advisorContent ? s_advisorContent->getThing() : nullptr;
     if (!thing) {
         s_advisorOpen = false;

@@ -8,6 +8,7 @@
 
 #include "support/TraceLineCollector.h"
 #include "ui/UICSew/CUICSewStitchSnapshotCombination.h"
+#include "ui/UICSew/CUICSewWin.h"
 #include "ui/UICI/CUIParameters.h"
 #include "ui/UICSew/CUICSewModelStitchLength.h"
 #include "ui/UICSew/CUICSewModelStitchWidth.h"
@@ -287,9 +288,26 @@ TEST_F(CombinationSnapshotTest, TouchesHitAPatternUpTo200MicrometresBesideItAndI
     ui.run([&] { snapshot->selectPatternAt(plain, 98, 70); });
     EXPECT_TRUE(onUi([&] { return snapshot->hasHitPattern(); }));
     EXPECT_EQ(onUi([&] { return snapshot->getCurrentIndex(); }), 0);
+    // The preview's delete gesture: sideways out of the widget after a press on a pattern.
+    class RemoveCounter : public UIF::IUIFActionCB {
+    public:
+        void execute(PegThing*) override { ++runs; }
+        int runs = 0;
+    };
+    MMU::CRcPtr<RemoveCounter> remove(new RemoveCounter);
+    MMU::CRcPtr<UICSew::CUICSewWin::CActionGestureDeleteCombinationPreview> gesture(
+        new UICSew::CUICSewWin::CActionGestureDeleteCombinationPreview(remove.get(), snapshot));
+    ui.run([&] {
+        gesture->onPosition(plain, 199, 70);
+        gesture->onPosition(plain, 200, 70);
+    });
+    EXPECT_EQ(remove->runs, 1);
     ui.run([&] { snapshot->selectPatternAt(plain, 150, 150); });
     EXPECT_FALSE(onUi([&] { return snapshot->hasHitPattern(); }));
     EXPECT_EQ(onUi([&] { return snapshot->getCurrentIndex(); }), 0);
+    ui.run([&] { gesture->onPosition(plain, 200, 70); });
+    EXPECT_EQ(remove->runs, 1) << "the press missed every pattern";
+    ui.run([&] { gesture = nullptr; });
 }
 
 TEST_F(CombinationSnapshotTest, TheCounterTextsShowCurrentOverTotal)

@@ -58,9 +58,12 @@ TEST_F(SewActionBaseTest, ConnectFailsWithoutTheMessageBus)
 
 TEST_F(SewActionBaseTest, OneAdvisorWindowFactoryAndNoWindowWithoutIt)
 {
-    UICSew::CUICSewOrvissa advisor;
+    UICSew::CUICSewControl control(nullptr);
+    UICSew::CUICSewOrvissa advisor(&control);
     EXPECT_EQ(IUICSewWinOrvissa::createWindow(&advisor), nullptr);
     EXPECT_EQ(lines.texts("UICSew"), std::vector<std::string>{"IUICSewWinOrvissa: no advisor window factory registered"});
+    advisor.ensureLoaded();
+    EXPECT_TRUE(advisor.isTimersBound());
     IUICSewWinOrvissa::setFactory(new Factory);
     IUICSewWinOrvissa* window = IUICSewWinOrvissa::createWindow(&advisor);
     ASSERT_NE(window, nullptr);
@@ -68,7 +71,7 @@ TEST_F(SewActionBaseTest, OneAdvisorWindowFactoryAndNoWindowWithoutIt)
     // Not open: close answers 0; a show without content opens nothing.
     EXPECT_EQ(window->closeWindow(), 0);
     EXPECT_EQ(window->show(), 0);
-    EXPECT_FALSE(advisor.getStateFlag());
+    EXPECT_FALSE(advisor.isTimersBound());
     EXPECT_FALSE(IUICSewWinOrvissa::isOpen());
     delete window;
     EXPECT_DEATH(IUICSewWinOrvissa::setFactory(new Factory), "");
