@@ -291,3 +291,68 @@ TEST_F(DrawerTest, TheSwitchModelsFollowAndSetTheDrawer)
     ui.flush();
     EXPECT_EQ(grid.take(), std::vector<std::string>{"change 591=2 "});
 }
+
+TEST_F(DrawerTest, DesignExtentsAreLimitedTo200UnitsAroundTheHoopUnlessRepeating)
+{
+    const auto [w, h] = hoopSize();
+    zigzag(100, 100, static_cast<float>(w + 500), 300);
+    on([&] { drawer->setMode(1); });
+    // It does not fit the hoop: margins 5.
+    EXPECT_EQ(mappingOf(widget(0)), fitted(100, 300, w + 200, 100, 5, 5, 5));
+    // The repeat preview keeps the whole extent and grows it by half its height above and below.
+    EXPECT_EQ(mappingOf(widget(CUICEbyDrawer::kStyleBorderRepeat)), fitted(100, 400, w + 500, 0, 5, 5, 5));
+    bool valid = false;
+    CUICEbyViewMapping turned;
+    turned.fitRotated(0, h, w, 0, 5, 5, 234, 130, true);
+    EXPECT_EQ(mappingOf(widget(0, 7), &valid), turned);
+    EXPECT_TRUE(valid);
+    // No stop layer selected: the stop-layer mode shows nothing.
+    mappingOf(widget(0, 2), &valid);
+    EXPECT_FALSE(valid);
+}
+
+TEST_F(DrawerTest, TheEndPointColumnIsDrawnOnlyWhenTheStartPointLiesElsewhere)
+{
+    addDesign(200, 150, 400, 350);
+    on([&] { combined->selectDesign(0); });
+    UIF::CUIFPanel* panel = widget(CUICEbyDrawer::kStyleBorderStart);
+    const auto redColumns = [&] {
+        paint(panel);
+        const std::vector<COLORVAL> pixels = pixelsOf(panel);
+        return std::count(pixels.begin(), pixels.end(), kRed);
+    };
+    on([&] {
+        combined->setEndOffset(100, 0, true);
+        combined->setStartOffset(120, 0, true);
+    });
+    EXPECT_GT(redColumns(), 136);
+    on([&] { combined->setStartOffset(100, 0, true); });
+    EXPECT_EQ(redColumns(), 0);
+}
+
+TEST_F(DrawerTest, TheRepeatPreviewDrawsTheNeighbouringRepeats)
+{
+    addDesign(200, 150, 400, 350);
+    on([&] {
+        combined->selectDesign(0);
+        combined->setEndOffset(0, 0, true);
+        combined->setStartOffset(0, 0, true);
+    });
+    on([&] { drawer->setMode(1); });
+    UIF::CUIFPanel* panel = widget(CUICEbyDrawer::kStyleBorderRepeat);
+    paint(panel);
+    EXPECT_TRUE(matches(panel, "drawer-border-repeat"));
+}
+
+TEST_F(DrawerTest, HoopNotificationsMoveTheZoomCentre)
+{
+    on([&] {
+        hoop->receiveHoopStatus(hoop_testing::status(13, 0, 250, 150));
+        std::int32_t x = 0, y = 0;
+        drawer->getZoomCenter(x, y);
+        EXPECT_EQ(std::make_pair(x, y), std::make_pair(250, 150));
+        drawer->hoopSelectionChanged();
+        drawer->getZoomCenter(x, y);
+        EXPECT_EQ(std::make_pair(x, y), std::make_pair(0, 0));
+    });
+}
