@@ -1,12 +1,14 @@
 // The running program with the embroidery view's test screen switched on in the registry: the
 // display shows the hoop in three views, and a change request of the grid parameter, which the
-// shipped data does not hold, leaves the display as it was.
+// shipped data does not hold, leaves the display as it was. Without the setting the program
+// starts as ever, with the channel "UICEby" in the trace monitor's list.
 #include "support/BuildPaths.h"
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -21,6 +23,8 @@
 #include "support/GoldenImage.h"
 #include "support/ScopedOSService.h"
 #include "support/SensorFootTesting.h"
+#include "system/TCS/MonitorProtocol.h"
+#include "system/TraceTesting.h"
 #include "ui/UICEby/CUIWinEbyTest.h"
 #include "ui/UICUtil/DisplaySnapshot.h"
 
@@ -97,6 +101,24 @@ TEST_F(QelEbyTestScreenTest, TheTestScreenShowsTheHoopAndIgnoresAGridChangeTheDa
     ASSERT_TRUE(after) << program.output();
     EXPECT_TRUE(*after == *before);
 
+    EXPECT_EQ(testing_support::errorsBesidesTheSensorFoot(program.output()), "");
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(20s), 0) << program.output() << program.errors();
+}
+
+TEST_F(QelEbyTestScreenTest, WithoutTheSettingTheProgramStartsWithTheEmbroideryChannelAtWarning)
+{
+    namespace monitor = TCS::MonitorProtocol;
+    ASSERT_NO_FATAL_FAILURE(start());
+    testing_support::QelProcess& program = *qel;
+    ASSERT_TRUE(client.awaitAnnounced({monitor::monitorPortId}, true, 60s)) << program.output();
+    ASSERT_TRUE(client.sendMonitorMessage(monitor::monitorPortId, trace_testing::command(monitor::cmdConnect)));
+    const std::optional<std::string> channels = client.readMonitorMessageOf(monitor::monitorPortId, 10s);
+    ASSERT_TRUE(channels.has_value()) << program.output();
+    const std::map<std::string, std::uint32_t> levels = trace_testing::channelLevels(*channels);
+    ASSERT_EQ(levels.count("UICEby"), 1u);
+    EXPECT_EQ(levels.at("UICEby"), 3u);
+    EXPECT_EQ(program.output().find("CUIWinEbyTest"), std::string::npos);
     EXPECT_EQ(testing_support::errorsBesidesTheSensorFoot(program.output()), "");
     program.signal(SIGTERM);
     EXPECT_EQ(program.waitForExit(20s), 0) << program.output() << program.errors();
