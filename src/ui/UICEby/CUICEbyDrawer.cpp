@@ -59,8 +59,9 @@ CUICEbyDrawer::CUICEbyDrawer() { PARI::CMsgPARParameterChanged::CMsgPARParameter
 CUICEbyDrawer::~CUICEbyDrawer()
 {
     leaveAll();
-    m_design = nullptr;
-    m_hoop = nullptr;
+    // Observers must not outlive the drawer when terminate was skipped.
+    setDesign(nullptr);
+    setHoop(nullptr);
 }
 
 bool CUICEbyDrawer::create()

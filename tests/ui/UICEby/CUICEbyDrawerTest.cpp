@@ -356,3 +356,35 @@ TEST_F(DrawerTest, HoopNotificationsMoveTheZoomCentre)
         EXPECT_EQ(std::make_pair(x, y), std::make_pair(0, 0));
     });
 }
+
+TEST_F(DrawerTest, CloseUpsUseFixedScalesAroundTheNeedleOrABorderPoint)
+{
+    addDesign(200, 150, 400, 350);
+    on([&] {
+        hoop->receiveHoopStatus(hoop_testing::status(13, 0, 250, 150));
+        combined->setEndOffset(10, 0, true);
+    });
+    struct Case {
+        const char* name;
+        std::uint16_t style;
+        float step;
+        int width;
+        std::int32_t screenSpan, modelSpan, modelX, modelY;
+    };
+    const std::vector<Case> cases = {
+        {"needle, narrow", 0, 3, 240, 4, 3, 250, 150},
+        {"needle, wide", 0, 3, 300, 10, 3, 250, 150},
+        {"end point", CUICEbyDrawer::kStyleBorderEnd, 4, 240, 1, 3, 210, 350},
+        {"border close-up at the needle", 0, 4, 240, 1, 3, 250, 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool valid = false;
+        const CUICEbyViewMapping m = mappingOf(widget(c.style, c.step, c.width), &valid);
+        EXPECT_TRUE(valid);
+        EXPECT_EQ(m.getScreenSpanX(), c.screenSpan);
+        EXPECT_EQ(m.getModelSpanY(), c.modelSpan);
+        EXPECT_EQ(std::make_pair(m.getModelCenterX(), m.getModelCenterY()), std::make_pair(c.modelX, c.modelY));
+        EXPECT_EQ(std::make_pair(m.getScreenCenterX(), m.getScreenCenterY()), std::make_pair((c.width - 1) / 2, 67));
+    }
+}
