@@ -105,6 +105,7 @@ void CUICEbyDrawer::setDesign(CUICEbyCombinedDesign* design)
     if (design == m_design.get()) return;
     if (!m_design.isNull()) m_design->removeDesignCB(this);
     m_design = design;
+    m_warnedNoDesign = false;
     if (design != nullptr) design->addDesignCB(this);
 }
 
@@ -197,9 +198,12 @@ void CUICEbyDrawer::receive(const PARI::CMsgPARParameterChanged& message)
 
 // Mapping ----------------------------------------------------------------------------------
 
-bool CUICEbyDrawer::hasDesign(const char* operation) const
+bool CUICEbyDrawer::hasDesign(const char* operation)
 {
     if (!m_design.isNull()) return true;
+    // Once until a design comes: a bound widget paints often.
+    if (m_warnedNoDesign) return false;
+    m_warnedNoDesign = true;
     QEL_TRACE(traceChannel(), TCSI::Level::Warning, TCSI::Category::Default, "CUICEbyDrawer: ", operation, " without a design");
     return false;
 }

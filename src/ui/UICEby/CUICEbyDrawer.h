@@ -122,7 +122,7 @@ public:
     static void setVisibleArea(const CUICEbyExtent& area) { s_visibleArea = area; }
     static const CUICEbyExtent& getVisibleArea() { return s_visibleArea; }
 
-    // Paints one widget; without a design nothing (with a Warning).
+    // Paints one widget; without a design nothing (with one Warning until a design comes).
     void draw(PegThing* widget);
     // The mapping of a widget; false when it shows nothing.
     bool computeMapping(PegThing* widget, CUICEbyViewMapping& mapping);
@@ -157,7 +157,7 @@ private:
     void currentDesignCentre(std::int32_t& x, std::int32_t& y) const;
     void drawMarker(std::int32_t x, std::int32_t y, PegThing* widget) const;
     void drawHoop(PegThing* widget, const CUICEbyViewMapping& mapping, std::int32_t pass) const;
-    bool hasDesign(const char* operation) const;
+    bool hasDesign(const char* operation);
     void notifyPresentation();
 
     MMU::CRcPtr<UIF::CUIFDefaultPresentationModel> m_presentation;
@@ -169,6 +169,7 @@ private:
     std::int16_t m_panOffsetX = 0;
     std::int16_t m_panOffsetY = 0;
     std::int32_t m_gridMode = 0;
+    bool m_warnedNoDesign = false;
     MMU::CRcPtr<CActionSelectBorderRefEndPoint> m_endPointAction;
     MMU::CRcPtr<CActionSelectBorderRefStartPoint> m_startPointAction;
     MMU::CRcPtr<CDrawer> m_drawer;

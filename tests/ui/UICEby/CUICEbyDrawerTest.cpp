@@ -127,8 +127,9 @@ TEST_F(DrawerTest, ModesOutsideZeroToEightAndAMissingDesignPaintNothing)
     });
     paint(panel);
     EXPECT_TRUE(untouched(panel));
+    paint(panel);
     const std::vector<std::string> texts = lines.texts("UICEby");
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "CUICEbyDrawer: draw without a design"), texts.end());
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "CUICEbyDrawer: draw without a design"), 1);
 }
 
 TEST_F(DrawerTest, ADragMovesTheDesignByTheModelDeltaUntilTheRelease)
