@@ -10,8 +10,10 @@
 #include "HeadlessKit.h"
 #include "support/InMemoryDesignEngine.h"
 #include "ui/UICEby/CUICEbyCombinedDesign.h"
+#include "ui/UICEby/CUICEbyDrawer.h"
 #include "ui/UICEby/CUICEbyModelHoop.h"
 #include "ui/UICEby/CUICEbyViewMapping.h"
+#include "ui/UIF/CUIFPanel.h"
 
 namespace {
 
@@ -125,8 +127,66 @@ void StartStitchOfEach50StopLayers(benchmark::State& state)
     state.counters["layers"] = 50;
 }
 
+void DragFrameOf100000Stitches(benchmark::State& state)
+{
+    Combination combination(20);
+    HeadlessKit kit;
+    UICEby::CUICEbyDrawer* drawer = nullptr;
+    UIF::CUIFPanel* panel = nullptr;
+    combination.run([&] {
+        drawer = new UICEby::CUICEbyDrawer;
+        drawer->create();
+        drawer->setDesign(combination.combined);
+        drawer->setHoop(combination.hoop);
+        panel = new UIF::CUIFPanel(0, 0, 480, 272, drawer->getPresentationModel(), 0,
+                                   UICEby::CUICEbyDrawer::kStyleHoop | UICEby::CUICEbyDrawer::kStyleUseCache);
+    });
+    std::int32_t dx = 1;
+    for (auto _ : state) {
+        combination.run([&] {
+            drawer->moveDesign(panel, dx, 0);
+            kit.screen.BeginDraw(panel);
+            drawer->draw(panel);
+            kit.screen.EndDraw();
+        });
+        dx = -dx;
+    }
+    combination.run([&] {
+        delete panel;
+        drawer->terminate();
+        delete drawer;
+    });
+    state.counters["stitches"] = kStitches;
+}
+
+void BareConversionOf100000Stitches(benchmark::State& state)
+{
+    Combination combination(20);
+    std::vector<std::pair<float, float>> points;
+    combination.run([&] {
+        for (const auto& design : combination.engine->designs.designs)
+            for (const auto& layer : design->layers)
+                for (const auto& c : layer->coords) points.emplace_back(c->x, c->y);
+    });
+    PegThing panel(PegRect(0, 0, 479, 271));
+    const UICEby::CUICEbyViewMapping view = hoopView(panel);
+    for (auto _ : state) {
+        std::int64_t sum = 0;
+        for (const auto& [fx, fy] : points) {
+            std::int32_t x = static_cast<std::int32_t>(fx);
+            std::int32_t y = static_cast<std::int32_t>(fy);
+            view.toScreen(x, y);
+            sum += x + y;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["stitches"] = static_cast<double>(points.size());
+}
+
 }  // namespace
 
+BENCHMARK(DragFrameOf100000Stitches)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareConversionOf100000Stitches)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FullDrawingOf100000Stitches)->Unit(benchmark::kMillisecond);
 BENCHMARK(CachedCopyOf100000Stitches)->Unit(benchmark::kMicrosecond);
 BENCHMARK(StartStitchOfEach50StopLayers)->Unit(benchmark::kMillisecond);

@@ -9,7 +9,9 @@
 //     design->applyTransform(t);
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace UICEby {
 
@@ -45,5 +47,12 @@ public:
     double scaleX = 1.0;
     double scaleY = 1.0;
 };
+
+// The engine reads the record by address: eight doubles in this order.
+static_assert(std::is_standard_layout_v<CUICEbyAffineTransform> && sizeof(CUICEbyAffineTransform) == 64);
+static_assert(offsetof(CUICEbyAffineTransform, m11) == 0 && offsetof(CUICEbyAffineTransform, m12) == 8 &&
+              offsetof(CUICEbyAffineTransform, tx) == 16 && offsetof(CUICEbyAffineTransform, m21) == 24 &&
+              offsetof(CUICEbyAffineTransform, m22) == 32 && offsetof(CUICEbyAffineTransform, ty) == 40 &&
+              offsetof(CUICEbyAffineTransform, scaleX) == 48 && offsetof(CUICEbyAffineTransform, scaleY) == 56);
 
 }  // namespace UICEby

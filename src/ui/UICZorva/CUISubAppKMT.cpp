@@ -4,6 +4,7 @@
 #include "ui/UICSew/CUIActionSewClearStitchSettings.h"
 #include "ui/UICSew/CUICSewControl.h"
 #include "ui/UICSew/CUICSewStitchSnapshot.h"
+#include "ui/UICEby/CUIWinEbyTest.h"
 #include "ui/UICSew/CUIWinSewTest.h"
 #include "ui/UICUtil/CUIActionInvokeSYMModeFactory.h"
 #include "ui/UICUtil/CUIVFMActionDelegator.h"
@@ -47,6 +48,7 @@ void CUISubAppKMT::onInitialize(UICI::CUIConfirmationTokenPtr token)
     CUICSewApp::onInitialize(token);
     if (m_window != nullptr) m_window->build(UICUtil::currentWindow());
     UICSew::CUIWinSewTest::openIfEnabled(UICUtil::currentWindow());
+    UICEby::CUIWinEbyTest::openIfEnabled(UICUtil::currentWindow());
     UICUtil::CUIVFMActionDelegator* delegator = getVFMActionDelegator();
     if (delegator != nullptr) delegator->setEnabled(true);
     UICSew::CUICSewControl::kmtLayout = true;
@@ -73,12 +75,14 @@ void CUISubAppKMT::onDeinitialize(UICI::CUIConfirmationTokenPtr token)
     CUICSewApp::onDeinitialize(token);
     getChildren()->deinitialize(std::move(token));
     UICSew::CUIWinSewTest::closeOpen();
+    UICEby::CUIWinEbyTest::closeOpen();
     if (m_window != nullptr) m_window->close();
 }
 
 void CUISubAppKMT::onTerminate()
 {
     UICSew::CUIWinSewTest::closeOpen();
+    UICEby::CUIWinEbyTest::closeOpen();
     delete m_window;
     m_window = nullptr;
     CUICSewApp::onTerminate();
