@@ -411,3 +411,52 @@ TEST_F(CUICEbyControlTest, TerminateEndsTheChartFromAnyStateAndDeletesTheControl
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CUICEbyControlTest, AStopBelowTheLastLayerFinishesTheLayerAndGoesOnWithTheNext)
+{
+    on([&] {
+        testing_support::MemoryDesign& design = engine->designs.add();
+        for (int l = 0; l < 2; ++l) {
+            testing_support::MemoryStopLayer& layer = design.addLayer();
+            for (int i = 0; i < 10; ++i) layer.add(static_cast<float>(i), static_cast<float>(10 * l));
+        }
+    });
+    startControl();
+    walkToStitchStopped();
+    started();
+    stopped(1);
+    EXPECT_EQ(leaf(), "layerFinished");
+    EXPECT_EQ(mode(), 13);
+    on([&] { EXPECT_EQ(combined->getCurrentStopLayerIndex(), 1); });
+    call([](Control& c) { c.confirm(); });
+    EXPECT_EQ(leaf(), "readyToStart");
+    started();
+    // On the last layer the same report finishes the design.
+    stopped(0);
+    EXPECT_EQ(leaf(), "designFinished");
+    EXPECT_EQ(mode(), 15);
+    EXPECT_TRUE(contains(moduleJournal(), "MoveToDefinedPosition 4"));
+}
+
+TEST_F(CUICEbyControlTest, TheThreadingPositionIsMidHoopAtTheSameHeightAndEscapeReturns)
+{
+    stopped300();
+    std::int32_t y = 0;
+    on([&] {
+        std::int32_t x = 0;
+        hoop->getPosition(x, y);
+    });
+    call([](Control& c) { c.moveHoopToThreadingPosition(); });
+    EXPECT_EQ(leaf(), "threadingPosition");
+    EXPECT_EQ(mode(), 19);
+    const std::vector<std::string> journal = moduleJournal();
+    EXPECT_TRUE(contains(journal, "RunningIsAllowed 0"));
+    EXPECT_TRUE(contains(journal, "MoveHoopToPosition 360," + std::to_string(y)));
+    call([](Control& c) { c.escape(); });
+    EXPECT_EQ(leaf(), "stitchStopped");
+    EXPECT_TRUE(contains(moduleJournal(), "RunningIsAllowed 1"));
+}
+
+}  // namespace
