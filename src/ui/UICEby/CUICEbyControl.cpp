@@ -135,6 +135,11 @@ void CUICEbyControl::deinitializeAction()
 
 void CUICEbyControl::post(OXF::IOxfEvent* event)
 {
+    // A report that arrives after the chart has ended finds nobody to take it.
+    if (shouldTerminate() || isTerminating()) {
+        delete event;
+        return;
+    }
     const bool sent = OMReactive::send(event);
     QEL_ASSERT(sent);
 }

@@ -460,3 +460,48 @@ TEST_F(CUICEbyControlTest, TheThreadingPositionIsMidHoopAtTheSameHeightAndEscape
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CUICEbyControlTest, MoveHoopWhileEditingActsOnlyInEditing)
+{
+    startControl();
+    ASSERT_EQ(leaf(), "newDesign_select");
+    moduleJournal();
+    announce(Control::kMoveHoopWhileEditingParameter, 0);
+    EXPECT_TRUE(moduleJournal().empty());
+    call([](Control& c) { c.escape(); });
+    ASSERT_EQ(leaf(), "editDesign");
+    moduleJournal();
+    // Switched off while editing: the hoop goes to its park position.
+    announce(Control::kMoveHoopWhileEditingParameter, 0);
+    settle();
+    EXPECT_EQ(moduleJournal(), (std::vector<std::string>{"MoveToDefinedPosition 4"}));
+}
+
+TEST_F(CUICEbyControlTest, TerminateIsTakenInEveryKindOfState)
+{
+    const int before = Control::getInstanceCount();
+    const std::vector<std::function<void(Control&)>> ways = {
+        [](Control&) {},                                       // newDesign_select
+        [](Control& c) { c.deleteDesign(); },                  // createDesign_deleteDesign
+        [](Control& c) { c.findDesignByNumber(); },            // newDesign_findByNumber
+    };
+    for (const auto& way : ways) {
+        startControl();
+        call(way);
+        end();
+        EXPECT_EQ(Control::getInstanceCount(), before);
+    }
+    // Before the start, too.
+    on([&] {
+        control = new Control(combined, hoop, ui.thread);
+        control->create();
+        control->startOnThread(nullptr);
+    });
+    settle();
+    end();
+    EXPECT_EQ(Control::getInstanceCount(), before);
+}
+
+}  // namespace
