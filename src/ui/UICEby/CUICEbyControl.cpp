@@ -152,6 +152,11 @@ void CUICEbyControl::postPlain(std::int16_t id)
 void CUICEbyControl::addBastingStitches(bool aroundHoop) { post(new evUICEbyAddBastingStitches(aroundHoop)); }
 void CUICEbyControl::adjustThreadTension() { postPlain(kevUICEbyAdjustThreadTension); }
 void CUICEbyControl::checkDesignOutline() { postPlain(kevUICEbyCheckDesignOutline); }
+void CUICEbyControl::checkDesignTopLeft() { postPlain(kevUICEbyCheckDesignTopLeft); }
+void CUICEbyControl::checkDesignTopRight() { postPlain(kevUICEbyCheckDesignTopRight); }
+void CUICEbyControl::checkDesignBottomLeft() { postPlain(kevUICEbyCheckDesignBottomLeft); }
+void CUICEbyControl::checkDesignBottomRight() { postPlain(kevUICEbyCheckDesignBottomRight); }
+void CUICEbyControl::checkDesignCenter() { postPlain(kevUICEbyCheckDesignCenter); }
 void CUICEbyControl::confirm() { postPlain(kevUICEbyOK); }
 void CUICEbyControl::deleteDesign() { postPlain(kevUICEbyDeleteDesign); }
 void CUICEbyControl::editDesign() { postPlain(kevUICEbyEditDesign); }

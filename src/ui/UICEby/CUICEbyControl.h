@@ -103,6 +103,11 @@ public:
     void addBastingStitches(bool aroundHoop);
     void adjustThreadTension();
     void checkDesignOutline();
+    void checkDesignTopLeft();
+    void checkDesignTopRight();
+    void checkDesignBottomLeft();
+    void checkDesignBottomRight();
+    void checkDesignCenter();
     void confirm();
     void deleteDesign();
     void editDesign();

@@ -505,3 +505,30 @@ TEST_F(CUICEbyControlTest, TerminateIsTakenInEveryKindOfState)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CUICEbyControlTest, CheckingTheOutlineDetectsTheHoopAndVisitsTheCornersOfTheDesign)
+{
+    designOfStitches(300);
+    startControl();
+    module->answerDetectionWith(testing_support::FakeEmbroideryModule::Status{13, 1, 0, 0, true, true});
+    moduleJournal();
+    call([](Control& c) { c.checkDesignOutline(); });
+    EXPECT_EQ(leaf(), "checkDesignPositions");
+    EXPECT_EQ(mode(), 12);
+    UICEby::CUICEbyExtent e;
+    on([&] { e = combined->getDesignExtent(combined->getSelectedDesign()); });
+    const auto at = [](std::int32_t x, std::int32_t y) { return "MoveHoopToPosition " + std::to_string(x) + "," + std::to_string(y); };
+    std::vector<std::string> journal = moduleJournal();
+    EXPECT_TRUE(contains(journal, "DetectHoop"));
+    EXPECT_TRUE(contains(journal, at(e.left, e.maxY)));
+    call([](Control& c) { c.checkDesignBottomRight(); });
+    EXPECT_EQ(moduleJournal(), (std::vector<std::string>{at(e.right, e.minY)}));
+    call([](Control& c) { c.checkDesignCenter(); });
+    EXPECT_EQ(moduleJournal(), (std::vector<std::string>{at((e.left + e.right) / 2, (e.maxY + e.minY) / 2)}));
+    call([](Control& c) { c.editDesign(); });
+    EXPECT_EQ(leaf(), "editDesign");
+}
+
+}  // namespace
