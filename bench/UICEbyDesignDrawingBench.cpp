@@ -1,9 +1,11 @@
 // The embroidery combination of 100,000 stitches (20 stop layers) on a 480 x 272 panel: a full
 // drawing of every stitch against the copy of the cached picture that a redraw at an unchanged
 // view makes; and the start-stitch search from the first stitch of each of 50 stop layers, as
-// the stop-layer selection runs it, over the same number of stitches.
+// the stop-layer selection runs it, over the same number of stitches; and the stitching reports
+// of a stitch-out, each finding the stop layer of its stitch.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "DisplayThreadSystem.h"
@@ -183,10 +185,44 @@ void BareConversionOf100000Stitches(benchmark::State& state)
     state.counters["stitches"] = static_cast<double>(points.size());
 }
 
+// Stitching reports as the embroidery control takes them: the current stitch set for every
+// 50th of the 100,000 stitches, which looks up its stop layer each time; beside it the same
+// look-ups by a binary search over a table of the layers' first stitches.
+constexpr std::int32_t kStatusStep = 50;
+
+void StitchingStatusOver100000Stitches(benchmark::State& state)
+{
+    Combination combination(50);
+    combination.run([&] { combination.combined->setStopLayerMode(true); });
+    for (auto _ : state) {
+        combination.run([&] {
+            for (std::int32_t i = 0; i < kStitches; i += kStatusStep) combination.combined->setCurrentStitch(i);
+        });
+    }
+    state.counters["reports"] = kStitches / kStatusStep;
+}
+
+void LayerTableSearchOver100000Stitches(benchmark::State& state)
+{
+    Combination combination(50);
+    std::vector<std::int32_t> firsts;
+    combination.run([&] {
+        for (std::int32_t l = 0; l < combination.combined->getStopLayerCount(); ++l) firsts.push_back(combination.combined->getFirstStitchOfStopLayer(l));
+    });
+    for (auto _ : state) {
+        for (std::int32_t i = 0; i < kStitches; i += kStatusStep) {
+            benchmark::DoNotOptimize(std::upper_bound(firsts.begin(), firsts.end(), i) - firsts.begin() - 1);
+        }
+    }
+    state.counters["reports"] = kStitches / kStatusStep;
+}
+
 }  // namespace
 
 BENCHMARK(DragFrameOf100000Stitches)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareConversionOf100000Stitches)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StitchingStatusOver100000Stitches)->Unit(benchmark::kMillisecond);
+BENCHMARK(LayerTableSearchOver100000Stitches)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FullDrawingOf100000Stitches)->Unit(benchmark::kMillisecond);
 BENCHMARK(CachedCopyOf100000Stitches)->Unit(benchmark::kMicrosecond);
 BENCHMARK(StartStitchOfEach50StopLayers)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,279 @@
+#include "ui/UICEby/CUICEbyControl.h"
+
+#include "framework/TCSI/Assertion.h"
+#include "interfaces/UEPI/IUepMGR.h"
+#include "ui/UICEby/CUICEbyCombinedDesign.h"
+#include "ui/UICEby/CUICEbyControlProgress.h"
+#include "ui/UICEby/CUICEbyControlStates.h"
+#include "ui/UICEby/CUICEbyModelHoop.h"
+#include "ui/UICEby/UICEbyEvents.h"
+
+#include <string_view>
+
+namespace UICEby {
+
+#define QEL_EBY_ARGS_Leaf(parent) &parent, &ROOT
+#define QEL_EBY_ARGS_Connector(parent) &parent, &ROOT
+#define QEL_EBY_ARGS_Or(parent) &parent
+#define QEL_EBY_ARGS_History(parent) &parent
+#define QEL_EBY_STATE_INIT(id, name, kind, parent) , name(owner, CUICEbyControl::id, QEL_EBY_ARGS_##kind(parent))
+
+CUICEbyControlStates::CUICEbyControlStates(CUICEbyControl& owner)
+    : ROOT(owner) QEL_EBY_CONTROL_STATES(QEL_EBY_STATE_INIT)
+{
+    byId[CUICEbyControl::kROOT] = &ROOT;
+    nameOf[CUICEbyControl::kROOT] = "ROOT";
+    parentOf[CUICEbyControl::kROOT] = CUICEbyControl::kROOT;
+#define QEL_EBY_STATE_TABLE(id, name, kind, parent)                                  \
+    byId[CUICEbyControl::id] = &name;                                                \
+    nameOf[CUICEbyControl::id] = #name;                                              \
+    parentOf[CUICEbyControl::id] = static_cast<CUICEbyControl::EState>(parent.getStateId()); \
+    connector[CUICEbyControl::id] = std::string_view(#kind) == "Connector";          \
+    history[CUICEbyControl::id] = std::string_view(#kind) == "History";
+    QEL_EBY_CONTROL_STATES(QEL_EBY_STATE_TABLE)
+#undef QEL_EBY_STATE_TABLE
+}
+
+#undef QEL_EBY_STATE_INIT
+
+CUICEbyControl::CUICEbyControl(CUICEbyCombinedDesign* design, CUICEbyModelHoop* hoop, OXF::OMThread* thread)
+    : OMReactive(thread), m_design(design), m_hoop(hoop)
+{
+    QEL_ASSERT(design != nullptr && hoop != nullptr);
+    m_design->addRef();
+    m_hoop->addRef();
+    m_states = std::make_unique<CUICEbyControlStates>(*this);
+    setRootState(&m_states->ROOT);
+    s_instances.fetch_add(1);
+}
+
+CUICEbyControl::~CUICEbyControl()
+{
+    cancelTimeout(m_readyToStartTimeout);
+    cancelTimeout(m_savingTimeout);
+    cancelEvents();
+    releaseReferences();
+    m_states.reset();
+    s_instances.fetch_sub(1);
+}
+
+// Life cycle -------------------------------------------------------------------------------
+
+void CUICEbyControl::create()
+{
+    if (m_created) return;
+    m_created = true;
+    addRef();
+}
+
+void CUICEbyControl::initialize(UICI::CUIConfirmationTokenPtr token)
+{
+    post(new evUICEbyInitialize(std::move(token)));
+}
+
+void CUICEbyControl::deinitialize(UICI::CUIConfirmationTokenPtr token)
+{
+    post(new evUICEbyDeInitialize(std::move(token)));
+}
+
+bool CUICEbyControl::startOnThread(OXF::OMThread* thread)
+{
+    if (thread != nullptr) {
+        OMReactive::setThread(thread, false);
+        MSGI::IMsgReceiverThread::setThread(thread);
+    }
+    return startBehavior();
+}
+
+void CUICEbyControl::start()
+{
+    postPlain(kevUICEbyStart);
+}
+
+void CUICEbyControl::terminateThing()
+{
+    // The combined design and the hoop stay until the chart has ended: its exit actions
+    // still use them.
+    if (m_created) {
+        m_created = false;
+        release();
+    }
+}
+
+void CUICEbyControl::releaseReferences()
+{
+    if (m_initialised) deinitializeAction();
+    if (m_design != nullptr) m_design->release();
+    if (m_hoop != nullptr) m_hoop->release();
+    m_design = nullptr;
+    m_hoop = nullptr;
+}
+
+void CUICEbyControl::destroy()
+{
+    postPlain(kevUICEbyTerminate);
+}
+
+void CUICEbyControl::initializeAction()
+{
+    // The token goes when the event does: nothing of the control confirms later.
+    PARI::CMsgPARParameterChanged::CMsgPARParameterChangedReceiver::subscribe(kMoveHoopWhileEditingParameter, true);
+    if (m_hoop != nullptr) m_hoop->addHoopCB(this);
+    if (m_design != nullptr) m_design->addDesignCB(this);
+    m_initialised = true;
+}
+
+void CUICEbyControl::deinitializeAction()
+{
+    PARI::CMsgPARParameterChanged::CMsgPARParameterChangedReceiver::subscribe(kMoveHoopWhileEditingParameter, true);
+    if (m_hoop != nullptr) m_hoop->removeHoopCB(this);
+    if (m_design != nullptr) m_design->removeDesignCB(this);
+    m_initialised = false;
+}
+
+// Events -----------------------------------------------------------------------------------
+
+void CUICEbyControl::post(OXF::IOxfEvent* event)
+{
+    // A report that arrives after the chart has ended finds nobody to take it.
+    if (shouldTerminate() || isTerminating()) {
+        delete event;
+        return;
+    }
+    const bool sent = OMReactive::send(event);
+    QEL_ASSERT(sent);
+}
+
+void CUICEbyControl::postPlain(std::int16_t id)
+{
+    post(new OXF::OMEvent(id, this));
+}
+
+void CUICEbyControl::addBastingStitches(bool aroundHoop) { post(new evUICEbyAddBastingStitches(aroundHoop)); }
+void CUICEbyControl::adjustThreadTension() { postPlain(kevUICEbyAdjustThreadTension); }
+void CUICEbyControl::checkDesignOutline() { postPlain(kevUICEbyCheckDesignOutline); }
+void CUICEbyControl::checkDesignTopLeft() { postPlain(kevUICEbyCheckDesignTopLeft); }
+void CUICEbyControl::checkDesignTopRight() { postPlain(kevUICEbyCheckDesignTopRight); }
+void CUICEbyControl::checkDesignBottomLeft() { postPlain(kevUICEbyCheckDesignBottomLeft); }
+void CUICEbyControl::checkDesignBottomRight() { postPlain(kevUICEbyCheckDesignBottomRight); }
+void CUICEbyControl::checkDesignCenter() { postPlain(kevUICEbyCheckDesignCenter); }
+void CUICEbyControl::confirm() { postPlain(kevUICEbyOK); }
+void CUICEbyControl::deleteDesign() { postPlain(kevUICEbyDeleteDesign); }
+void CUICEbyControl::editDesign() { postPlain(kevUICEbyEditDesign); }
+void CUICEbyControl::escape() { postPlain(kevUICEbyEscape); }
+void CUICEbyControl::moveHoopToThreadingPosition() { postPlain(kevUICEbyMoveHoopToThreadingPosition); }
+void CUICEbyControl::newDesign() { postPlain(kevUICEbyNewDesign); }
+void CUICEbyControl::setMode(std::int32_t mode) { post(new evUICEbyMode(mode)); }
+void CUICEbyControl::setSkipStitches(std::int32_t count) { post(new evUICEbySkipStitches(count)); }
+void CUICEbyControl::stitchOut() { postPlain(kevUICEbyStitchOut); }
+void CUICEbyControl::undoSkipStitches() { postPlain(kevUICEbyUndoSkipStitches); }
+void CUICEbyControl::selectTestDesign() { postPlain(kevUICEbySelectTestDesign); }
+void CUICEbyControl::findDesignByNumber() { postPlain(kevUICEbySelectDesignByNumber); }
+
+void CUICEbyControl::hoopAttached() { postPlain(kevUICEbyHoopAttached); }
+void CUICEbyControl::hoopDataChanged() { postPlain(kevUICEbyHoopDataChanged); }
+void CUICEbyControl::hoopMovingNotAllowed() { postPlain(kevUICEbyHoopMovingNotAllowed); }
+void CUICEbyControl::noHoopAttached() { postPlain(kevUICEbyNoHoopAttached); }
+void CUICEbyControl::hoopPosChanged() { postPlain(kevUICEbyHoopPosChanged); }
+
+void CUICEbyControl::hoopSelectionChanged()
+{
+    if (m_design != nullptr) m_design->centreInHoop(m_design->getRootDesign());
+}
+
+void CUICEbyControl::designChanged(bool stitchesChanged, std::int32_t)
+{
+    if (stitchesChanged && isIn(kEditDesign)) moveHoopToDesign();
+    // Notifications coalesce: none while one is still on its way.
+    evUICEbyDesignChanged::post(*this);
+}
+
+void CUICEbyControl::nearestStitchSelected(std::int32_t previousStitch, std::int32_t newStitch, std::int32_t stitchCount)
+{
+    post(new evUICEbyNearestStitchSelected(previousStitch, newStitch, stitchCount));
+}
+
+void CUICEbyControl::stopLayerSelected(std::int32_t previousLayer, std::int32_t newLayer)
+{
+    if (isIn(kReadyToStitch)) post(new evUICEbyStopLayerSelected(previousLayer, newLayer));
+}
+
+void CUICEbyControl::receive(const EBYI::CMsgEBYStitchingStarted&)
+{
+    postPlain(kevUICEbyStitchingStarted);
+}
+
+void CUICEbyControl::receive(const EBYI::CMsgEBYStitchingStatus& message)
+{
+    post(new evUICEbyStitchingStatus(static_cast<std::int32_t>(message.getStitchIndex()), static_cast<std::int32_t>(message.getLayerIndex()),
+                                     0, 0, message.getLayerTime(), message.getTotalTime()));
+}
+
+// Value and fields -------------------------------------------------------------------------
+
+void CUICEbyControl::updateMode(std::int32_t mode)
+{
+    if (mode == m_mode) return;
+    m_mode = mode;
+    notifyAll();
+}
+
+void CUICEbyControl::setSkipCount(std::int32_t count)
+{
+    m_hoopMovePending = false;
+    m_skipCount = count;
+}
+
+bool CUICEbyControl::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)
+{
+    if (timeout != nullptr && timeout == m_readyToStartTimeout) {
+        m_readyToStartTimeout = nullptr;
+        return true;
+    }
+    if (timeout != nullptr && timeout == m_savingTimeout) {
+        m_savingTimeout = nullptr;
+        return true;
+    }
+    return false;
+}
+
+// States -----------------------------------------------------------------------------------
+
+OXF::OMState* CUICEbyControl::state(EState id) const
+{
+    return m_states->byId[id];
+}
+
+bool CUICEbyControl::isIn(EState id) const
+{
+    return m_states != nullptr && state(id)->isIn();
+}
+
+const char* CUICEbyControl::stateName(EState id)
+{
+    static const char* const kNames[] = {
+        "ROOT",
+#define QEL_EBY_STATE_NAME(id, name, kind, parent) #name,
+        QEL_EBY_CONTROL_STATES(QEL_EBY_STATE_NAME)
+#undef QEL_EBY_STATE_NAME
+    };
+    return id >= 0 && id < kStateCount ? kNames[id] : "";
+}
+
+const char* CUICEbyControl::getActiveLeafName() const
+{
+    const OXF::OMState* leaf = m_states->ROOT.getActiveLeaf();
+    if (leaf == nullptr || !leaf->isIn()) return "";
+    for (int id = 0; id < kStateCount; ++id) {
+        if (m_states->byId[id] == leaf) return m_states->nameOf[id];
+    }
+    return "";
+}
+
+bool CUICEbyControl::isEvent(std::int16_t id) const
+{
+    const OXF::IOxfEvent* event = getCurrentEvent();
+    return event != nullptr && event->isTypeOf(id);
+}
+
+}  // namespace UICEby

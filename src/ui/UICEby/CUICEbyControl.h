@@ -1,0 +1,243 @@
+// The conductor of the embroidery screens: a reactive object whose statechart leads from
+// choosing a design through editing to detecting the hoop, sending the stitches, running,
+// stopping (thread change, fault, layer finished), skipping stitches and moving the hoop.
+// It works on one combined design and one hoop model handed in by its creator and talks to
+// the embroidery module only through messages; every callback it gets becomes an event of its
+// own statechart, handled on its thread. Its value is the current screen mode (0 to 32).
+//
+// Build it with new on the UI thread that owns it (its receivers bind to that thread), then
+// initialize, startOnThread and start it. terminateThing gives up its references; the last release
+// of its value-model base (or destroy) ends the statechart, and the framework deletes it.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "framework/OXF/OMReactive.h"
+#include "interfaces/EBYI/ModuleMessages.h"
+#include "interfaces/UEPI/StitchIterators.h"
+#include "parameters/PARI/CMsgPARParameterChanged.h"
+#include "ui/UICEby/IUIEbyCallbacks.h"
+#include "ui/UICI/CUIConfirmationToken.h"
+#include "ui/UIF/CUIFValueModel.h"
+
+namespace UEPI {
+class IRecalculation;
+}
+
+namespace OXF {
+class OMState;
+}
+
+namespace UICEby {
+
+class CUICEbyCombinedDesign;
+class CUICEbyModelHoop;
+struct CUICEbyControlStates;
+class CRecalculateProgress;
+struct evUICEbyStitchingStatus;
+
+class CUICEbyControl : public OXF::OMReactive,
+                       public UIF::CUIFValueModel,
+                       public IUIEbyHoopCB,
+                       public IUIEbyDesignCB,
+                       public PARI::CMsgPARParameterChanged::CMsgPARParameterChangedReceiver,
+                       public EBYI::CMsgEBYDetectHoop::CMsgEBYDetectHoopSender,
+                       public EBYI::CMsgEBYRunningIsAllowed::CMsgEBYRunningIsAllowedSender,
+                       public EBYI::CMsgEBYMoveToDefinedPosition::CMsgEBYMoveToDefinedPositionSender,
+                       public EBYI::CMsgEBYMoveHoopToPositionAndSetStitchIndex::CMsgEBYMoveHoopToPositionAndSetStitchIndexSender,
+                       public EBYI::CMsgEBYStitchingStarted::CMsgEBYStitchingStartedReceiver,
+                       public EBYI::CMsgEBYStitchingStopped::CMsgEBYStitchingStoppedReceiver,
+                       public EBYI::CMsgEBYStitchingStatus::CMsgEBYStitchingStatusReceiver,
+                       public EBYI::CMsgEBYStitchData::CMsgEBYStitchDataSender {
+public:
+    using OXF::OMMemoryManaged::operator new;
+    using OXF::OMMemoryManaged::operator delete;
+
+    static constexpr std::int32_t kReadyToStartTimeoutMs = 4000;
+    static constexpr std::int32_t kSavingTimeoutMs = 80000;
+    static constexpr std::int32_t kResumeSlot = 14;
+    static constexpr std::int32_t kMoveHoopWhileEditingParameter = 384;
+    static constexpr std::int32_t kHighestMode = 32;
+
+    // The states, in the order of the chart; the HelperState ones are transient connectors.
+    enum EState : std::int32_t {
+        kROOT, kEbyControl, kUninitialized, kInitialized, kWaitingForStart, kEBYActivated,
+        kStitchOut, kDetectingHoop, kStitchOutRecalculateStitches, kStitchOutCheckDesignFitsIntoHoop,
+        kReadyToStitch, kReadyToStitchThreadTension, kThreadingPosition, kStitchRunning, kThreadTension, kRunning,
+        kStitchIdle, kStitchStopped, kSkippingStitches, kReadyToStart, kNextStitchOutOfHoop, kLayerFinished, kBeginSecured,
+        kEndlessEmbroidery, kBorderEbyRefStart, kBorderEbyMoveFabric, kDesignFinished,
+        kStitchOutStitchOutSTITCHOUT, kStitchOutSTITCHOUT, kStitchOutEDITDESIGN, kStitchOutStitchOutEDITDESIGN,
+        kStitchOutNOHOOP, kStitchOutStitchOutNOHOOP, kStitchOutHOOPMOVING, kStitchOutStitchOutHOOPMOVING,
+        kCreateDesign, kEditDesign, kSelectDesign, kNewDesign, kNewDesignSelect, kNewDesignFindByNumber,
+        kAddDesign, kSelect, kFindByNumber, kCreateDesignDeleteDesign,
+        kSaveDeleteDesign, kRecalculateStitches, kSaveDesign, kSaving, kDeleteDesign,
+        kStitchSettings, kChange, kApply, kShaper, kRecalcStitches, kDoShaping,
+        kEndlessEbyFillHoop, kEndlessPrepare, kEndlessEbyFillHoopRecalculateStitches,
+        kCheckDesignOutline, kDetectHoop, kCheckDesignFitsIntoHoop, kCheckDesignPositions, kChangeThreadBrand,
+        kSTITCHOUT, kCreateDesignSTITCHOUT, kCreateDesignEDITDESIGN, kEDITDESIGN,
+        kCreateDesignNOHOOP, kNOHOOP, kCreateDesignHOOPMOVING, kHOOPMOVING,
+        kStateCount
+    };
+
+    // Null combined design or hoop is a failed check; both are counted up.
+    CUICEbyControl(CUICEbyCombinedDesign* design, CUICEbyModelHoop* hoop, OXF::OMThread* thread = nullptr);
+    ~CUICEbyControl() override;
+
+    // Life cycle.
+    void create();
+    void initialize(UICI::CUIConfirmationTokenPtr token);
+    void deinitialize(UICI::CUIConfirmationTokenPtr token);
+    bool startOnThread(OXF::OMThread* thread);
+    void start();
+    // Gives up the control's own reference; the combined design and the hoop go when the
+    // chart ends.
+    void terminateThing();
+    // The live controls.
+    static std::int32_t getInstanceCount() { return s_instances.load(); }
+    // Ends the statechart through evUICEbyTerminate; the framework deletes the control.
+    void destroy();
+
+    // Event operations of the screens and models.
+    void addBastingStitches(bool aroundHoop);
+    void adjustThreadTension();
+    void checkDesignOutline();
+    void checkDesignTopLeft();
+    void checkDesignTopRight();
+    void checkDesignBottomLeft();
+    void checkDesignBottomRight();
+    void checkDesignCenter();
+    void confirm();
+    void deleteDesign();
+    void editDesign();
+    void escape();
+    void moveHoopToThreadingPosition();
+    void newDesign();
+    void setMode(std::int32_t mode);
+    void setSkipStitches(std::int32_t count);
+    void stitchOut();
+    void undoSkipStitches();
+    void selectTestDesign();
+    void findDesignByNumber();
+
+    // The value model: the screen mode.
+    float getMax() override { return static_cast<float>(kHighestMode); }
+    float getMin() override { return 0.0F; }
+    float getValue() override { return static_cast<float>(m_mode); }
+    void setValue(float value) override { updateMode(static_cast<std::int32_t>(value)); }
+    void deleteSelf() override { destroy(); }
+
+    void updateMode(std::int32_t mode);
+    std::int32_t getMode() const { return m_mode; }
+    std::int32_t getSkipStitches() const { return m_skipCount; }
+    std::int32_t getCurrentStitch() const { return m_currentStitchIndex; }
+    std::int32_t getResumeStitch() const { return m_resumeStitch; }
+    std::int32_t getTotalRemainingMinutes() const { return m_totalRemainingMinutes; }
+    std::int32_t getLayerRemainingMinutes() const { return m_layerRemainingMinutes; }
+    bool isHoopMovePending() const { return m_hoopMovePending; }
+    CUICEbyCombinedDesign* getCombinedDesign() const { return m_design; }
+
+    void setCurrentStitchIndex(std::int32_t index) { m_currentStitchIndex = index; }
+    void setSkipCount(std::int32_t count);
+    void setTotalRemainingMinutes(std::int32_t minutes) { m_totalRemainingMinutes = minutes; }
+    void setLayerRemainingMinutes(std::int32_t minutes) { m_layerRemainingMinutes = minutes; }
+
+    // Whether the state is active; the name of the active leaf ("" before the start).
+    bool isIn(EState state) const;
+    const char* getActiveLeafName() const;
+    static const char* stateName(EState state);
+
+    // Clears the resume point in memory and, when slot 14 holds one, there too.
+    void forgetResumePoint();
+
+    // The statechart's hooks (called by its states).
+    void entryAction(int state);
+    void exitAction(int state);
+    int defaultTransition(int state);
+    int takeEventIn(int state);
+    bool onTimeoutDestroyed(OXF::IOxfTimeout* timeout) override;
+
+private:
+    friend class CRecalculateProgress;
+
+    enum class EEntry { kDefault, kHistory };
+
+    // Callbacks: each becomes an event.
+    void hoopAttached() override;
+    void hoopDataChanged() override;
+    void hoopMovingNotAllowed() override;
+    void noHoopAttached() override;
+    void hoopPosChanged() override;
+    void hoopSelectionChanged() override;
+    void designChanged(bool stitchesChanged, std::int32_t kind) override;
+    void nearestStitchSelected(std::int32_t previousStitch, std::int32_t newStitch, std::int32_t stitchCount) override;
+    void stopLayerSelected(std::int32_t previousLayer, std::int32_t newLayer) override;
+    void receive(const PARI::CMsgPARParameterChanged& message) override;
+    void receive(const EBYI::CMsgEBYStitchingStarted& message) override;
+    void receive(const EBYI::CMsgEBYStitchingStopped& message) override;
+    void receive(const EBYI::CMsgEBYStitchingStatus& message) override;
+
+    void post(OXF::IOxfEvent* event);
+    void postPlain(std::int16_t id);
+
+    // Leaves the active state below the lowest common ancestor of source and target, runs the
+    // action, enters the path down to the target and the target itself.
+    template <class Action>
+    int transit(EState source, EState target, EEntry entry, Action&& action);
+    int transit(EState source, EState target, EEntry entry = EEntry::kDefault);
+    OXF::OMState* state(EState id) const;
+    EState idOf(const OXF::OMState* s) const;
+    void enterHistory(EState id);
+    bool isEvent(std::int16_t id) const;
+    int takeConnector(int state);
+
+    // Actions of the stitch-out and of the hoop.
+    void initializeAction();
+    void deinitializeAction();
+    bool readResumePoint();
+    void prepareStitching();
+    void finishStitching();
+    void onStitchingStatus(const evUICEbyStitchingStatus& status);
+    void skipStitchesBy(std::int32_t delta);
+    void undoSkip();
+    void selectStopLayer(std::int32_t previousLayer, std::int32_t newLayer);
+    void moveHoopWhileStopped();
+    void nextStitchOutOfHoop();
+    void moveHoopToDesign();
+    void enterThreadingPosition();
+    void leaveThreadingPosition();
+    void fitCheck();
+    void startRecalculation();
+    void cancelRecalculation();
+    void enterDesignFinished();
+    void enterDesignPositions();
+    void enterReferenceStart();
+    void leaveReferenceStart();
+    static void traceSavingTimedOut();
+    void moveHoopToCorner(std::int16_t corner);
+    void moveToNearestOutlinePoint();
+    void askAfterStopReasonSix();
+    void sendRunningAllowed(bool allowed);
+    void releaseReferences();
+
+    static inline std::atomic<std::int32_t> s_instances{0};
+
+    CUICEbyCombinedDesign* m_design;
+    CUICEbyModelHoop* m_hoop;
+    std::int32_t m_mode = -1;
+    std::int32_t m_layerRemainingMinutes = 0;
+    std::int32_t m_resumeStitch = -1;
+    bool m_hoopMovePending = false;
+    std::int32_t m_skipCount = 0;
+    std::int32_t m_currentStitchIndex = 0;
+    std::int32_t m_totalRemainingMinutes = 0;
+    bool m_created = false;
+    bool m_initialised = false;
+    std::unique_ptr<CRecalculateProgress> m_progress;
+    std::unique_ptr<CUICEbyControlStates> m_states;
+    OXF::IOxfTimeout* m_readyToStartTimeout = nullptr;
+    OXF::IOxfTimeout* m_savingTimeout = nullptr;
+};
+
+}  // namespace UICEby
