@@ -665,3 +665,37 @@ TEST_F(CStorageHandlerTest, StoresBehindASlowSyncLandInTheirOrderAndALoadAfterTh
     EXPECT_TRUE(stored.contains("TestCfg", 1));
     EXPECT_TRUE(stored.contains("TestCfg", 2));
 }
+
+TEST_F(CStorageHandlerTest, AStoreWhoseObjectLoadsAnotherAsItIsStreamedIsServed)
+{
+    PLA::CStorageHandler handler(thread);
+    // Reads the stored object 1 the first time it is streamed.
+    struct CLoadingCfg : CTestCfg {
+        using CTestCfg::CTestCfg;
+        void serialize(SERI::ISerContext& c) override
+        {
+            if (handler != nullptr && seen == 0) {
+                CTestCfg other(1);
+                seen = handler->loadObject(other) ? other.speed : -2;
+            }
+            CTestCfg::serialize(c);
+        }
+        PLA::CStorageHandler* handler = nullptr;
+        std::int32_t seen = 0;
+    };
+    CTestCfg first(1);
+    first.speed = 5;
+    ASSERT_EQ(store(handler, first), PLAI::IReceiveDataCB::kStatusDone);
+    CLoadingCfg loading(2);
+    loading.handler = &handler;
+    loading.speed = 6;
+    // Stored while the caller waits, so streamed where stores are served.
+    std::future<std::int32_t> stored = std::async(std::launch::async, [&] {
+        PLAI::CAccessSynch synch;
+        handler.storeObject(loading, &synch, true);
+        return synch.wait();
+    });
+    ASSERT_EQ(stored.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(stored.get(), PLAI::IReceiveDataCB::kStatusDone);
+    EXPECT_EQ(loading.seen, 5);
+}

@@ -156,6 +156,11 @@ void CStorageHandler::answer(PLAI::IReceiveDataCB* callback, std::int32_t status
 
 bool CStorageHandler::serveLoad(std::function<void()> work)
 {
+    // Asked for by a store as it runs: the stores before it are done, and it waits for this.
+    if (isOnWorker()) {
+        work();
+        return true;
+    }
     std::uint64_t after = 0;
     {
         std::lock_guard lock(m_requestLock);

@@ -74,8 +74,8 @@ public:
 private:
     int rootTakeEvent() override;
     // A load, on the persistence thread after the stores handed to the worker so far (at
-    // once there); returns once it is done. False, without doing it, once the thread has
-    // ended.
+    // once there, and on the worker, for a store that loads as it runs); returns once it is
+    // done. False, without doing it, once the thread has ended.
     bool serveLoad(std::function<void()> work);
     // A store or patch for the storage worker (done at once on the worker itself); with
     // wait, returns once it is done. False, without doing it, once the persistence thread
