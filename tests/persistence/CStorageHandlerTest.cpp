@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "platform/Thread.h"
@@ -10,6 +12,7 @@
 #include "persistence/PLA/CStorageHandler.h"
 #include "framework/UTIL/CCompletion.h"
 #include "persistence/PLAI/CAccessSynch.h"
+#include "support/HandlerGate.h"
 #include "support/RecordingFileAccess.h"
 
 using namespace persistence_testing;
@@ -17,6 +20,71 @@ using namespace std::chrono_literals;
 using testing_support::captureStdout;
 
 namespace {
+
+// The file access of the data root, whose writers of the archive hold in their close, where
+// the new file is synced and put in place, while the gate is blocked.
+class SlowSyncFiles : public testing_support::RecordingFileAccess, public HandlerGate {
+public:
+    using RecordingFileAccess::RecordingFileAccess;
+    static SlowSyncFiles& installed() { return *dynamic_cast<SlowSyncFiles*>(FSAI::IAbstractFactory::getInstance()); }
+
+    using RecordingFileAccess::openWriter;
+    FSAI::IWriter* openWriter(std::int32_t mode, const std::string& path, bool create) override
+    {
+        FSAI::IWriter* inner = RecordingFileAccess::openWriter(mode, path, create);
+        if (path != PLA::CObjectArchive::kFileName) return inner;
+        return new HeldWriter(inner, *this);
+    }
+
+private:
+    void hold()
+    {
+        std::unique_lock lock(m_mutex);
+        holdIfBlocked(lock);
+    }
+
+    class HeldWriter : public FSAI::IWriter {
+    public:
+        HeldWriter(FSAI::IWriter* inner, SlowSyncFiles& files) : m_inner(inner), m_files(files) {}
+        std::int32_t getPosition() override { return m_inner->getPosition(); }
+        bool isGood() const override { return m_inner->isGood(); }
+        bool seek(std::int32_t offset, std::int32_t origin) override { return m_inner->seek(offset, origin); }
+        std::int32_t write(const void* data, std::int32_t count) override { return m_inner->write(data, count); }
+        void discard() override { m_inner->discard(); }
+        bool close() override
+        {
+            m_files.hold();
+            return m_inner->close();
+        }
+
+    private:
+        std::unique_ptr<FSAI::IWriter> m_inner;
+        SlowSyncFiles& m_files;
+    };
+};
+
+// The answers of stores in the order they came, each with whether it came on the
+// persistence thread.
+struct CAnswers : PLAI::IReceiveDataCB {
+    const PLA::CStorageHandler* handler = nullptr;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::pair<std::int32_t, bool>> answers;
+    void onResult(bool) override {}
+    void onStatus(std::int32_t status) override
+    {
+        {
+            std::lock_guard guard(lock);
+            answers.emplace_back(status, handler->isOnOwnThread());
+        }
+        changed.notify_all();
+    }
+    bool await(std::size_t count)
+    {
+        std::unique_lock guard(lock);
+        return changed.wait_for(guard, 10s, [&] { return answers.size() >= count; });
+    }
+};
 
 class CStorageHandlerTest : public PersistenceTest {
 protected:
@@ -532,4 +600,102 @@ TEST_F(CStorageHandlerTest, RequestsAfterThePersistenceThreadEndedAreAnsweredAtO
     });
     EXPECT_FALSE(loaded);
     EXPECT_EQ(status, PLAI::IReceiveDataCB::kStatusFailed);
+}
+
+TEST_F(CStorageHandlerTest, ThePersistenceThreadServesItsEventsWhileAStoreWaitsForItsSync)
+{
+    FSAI::IAbstractFactory::deleteInstance();
+    FSAI::IAbstractFactory::setInstance(new SlowSyncFiles(root));
+    SlowSyncFiles& files = SlowSyncFiles::installed();
+    PLA::CStorageHandler handler(thread);
+    auto& neighbour = make<framework_testing::Recorder>(thread);
+    CAnswers answers;
+    answers.handler = &handler;
+    CTestCfg cfg(1);
+    cfg.speed = 77;
+    files.block();
+    handler.storeObject(cfg, &answers);
+    ASSERT_TRUE(files.waitUntilBlocked());
+    // The store is held in its sync: the thread it was asked of still takes events.
+    EXPECT_TRUE(neighbour.flush());
+    files.release();
+    ASSERT_TRUE(answers.await(1));
+    EXPECT_EQ(answers.answers[0], std::make_pair(PLAI::IReceiveDataCB::kStatusDone, true));
+    CTestCfg loaded(1);
+    ASSERT_TRUE(handler.loadObject(loaded));
+    EXPECT_EQ(loaded.speed, 77);
+}
+
+TEST_F(CStorageHandlerTest, StoresBehindASlowSyncLandInTheirOrderAndALoadAfterThemSeesTheLast)
+{
+    FSAI::IAbstractFactory::deleteInstance();
+    FSAI::IAbstractFactory::setInstance(new SlowSyncFiles(root));
+    SlowSyncFiles& files = SlowSyncFiles::installed();
+    PLA::CStorageHandler handler(thread);
+    CAnswers answers;
+    answers.handler = &handler;
+    CTestCfg first(1);
+    first.speed = 10;
+    files.block();
+    handler.storeObject(first, &answers);
+    ASSERT_TRUE(files.waitUntilBlocked());
+    // Queued behind the held sync: the same object twice over, and another one.
+    first.speed = 20;
+    handler.storeObject(first, &answers);
+    first.speed = 30;
+    handler.storeObject(first, &answers);
+    CTestCfg second(2);
+    second.speed = 40;
+    handler.storeObject(second, &answers);
+    std::future<std::pair<std::int32_t, std::int32_t>> loaded = std::async(std::launch::async, [&] {
+        CTestCfg one(1);
+        CTestCfg two(2);
+        handler.loadObject(one);
+        handler.loadObject(two);
+        return std::make_pair(one.speed, two.speed);
+    });
+    // The load waits for the stores that came before it.
+    EXPECT_EQ(loaded.wait_for(100ms), std::future_status::timeout);
+    files.release();
+    ASSERT_EQ(loaded.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(loaded.get(), std::make_pair(30, 40));
+    ASSERT_TRUE(answers.await(4));
+    for (const auto& answer : answers.answers) EXPECT_EQ(answer, std::make_pair(PLAI::IReceiveDataCB::kStatusDone, true));
+    PLA::CObjectArchive stored = archive();
+    EXPECT_TRUE(stored.contains("TestCfg", 1));
+    EXPECT_TRUE(stored.contains("TestCfg", 2));
+}
+
+TEST_F(CStorageHandlerTest, AStoreWhoseObjectLoadsAnotherAsItIsStreamedIsServed)
+{
+    PLA::CStorageHandler handler(thread);
+    // Reads the stored object 1 the first time it is streamed.
+    struct CLoadingCfg : CTestCfg {
+        using CTestCfg::CTestCfg;
+        void serialize(SERI::ISerContext& c) override
+        {
+            if (handler != nullptr && seen == 0) {
+                CTestCfg other(1);
+                seen = handler->loadObject(other) ? other.speed : -2;
+            }
+            CTestCfg::serialize(c);
+        }
+        PLA::CStorageHandler* handler = nullptr;
+        std::int32_t seen = 0;
+    };
+    CTestCfg first(1);
+    first.speed = 5;
+    ASSERT_EQ(store(handler, first), PLAI::IReceiveDataCB::kStatusDone);
+    CLoadingCfg loading(2);
+    loading.handler = &handler;
+    loading.speed = 6;
+    // Stored while the caller waits, so streamed where stores are served.
+    std::future<std::int32_t> stored = std::async(std::launch::async, [&] {
+        PLAI::CAccessSynch synch;
+        handler.storeObject(loading, &synch, true);
+        return synch.wait();
+    });
+    ASSERT_EQ(stored.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(stored.get(), PLAI::IReceiveDataCB::kStatusDone);
+    EXPECT_EQ(loading.seen, 5);
 }

@@ -7,41 +7,62 @@
 #include "framework/OXF/OMThread.h"
 #include "framework/OXF/OMThreadManager.h"
 #include "framework/OXF/OXF.h"
+#include "framework/TCSI/Assertion.h"
 #include "framework/UTIL/StringUtil.h"
 #include "framework/UTIL/CCompletion.h"
 #include "persistence/PLA/CObjectArchive.h"
 #include "persistence/PLA/CStorageSession.h"
 #include "persistence/PLA/TraceChannel.h"
 #include "persistence/PLAI/IReceiveDataCB.h"
+#include "platform/Thread.h"
 #include "serialisation/SERI/IComplexType.h"
 
 namespace PLA {
 
 namespace {
 
-// A request for the persistence thread. Deleting it (after its dispatch is complete, or
-// undelivered when the handler or its thread went first) signals its waiter and answers an
-// unserved store with 2, so nobody waits for a request that will never run.
+// A load for the persistence thread. Deleting it (after its dispatch is complete, or
+// undelivered when the handler or its thread went first) signals its waiter, so nobody
+// waits for a load that will never run.
 struct evPLARequest : OXF::OMEventOf<5201> {
-    evPLARequest(std::function<void()> work, UTIL::CCompletion* done, PLAI::IReceiveDataCB* unserved)
-        : work(std::move(work)), done(done), unserved(unserved)
+    evPLARequest(std::function<void()> work, UTIL::CCompletion* done, std::uint64_t after)
+        : work(std::move(work)), done(done), after(after)
     {
     }
     ~evPLARequest() override
     {
-        if (!served && unserved != nullptr) unserved->onStatus(PLAI::IReceiveDataCB::kStatusFailed);
         if (done != nullptr) done->signal();
-    }
-    void serve()
-    {
-        served = true;
-        if (work) work();
     }
 
     std::function<void()> work;
-    UTIL::CCompletion* done;
-    PLAI::IReceiveDataCB* unserved;
-    bool served = false;
+    UTIL::CCompletion* const done;
+    // The stores handed to the worker before it, which it waits for.
+    const std::uint64_t after;
+};
+
+// An answer for the persistence thread, or (without a callback) a mark that the thread has
+// called every answer posted before it. Deleting it calls an answer not yet called, so
+// nobody waits for one that the thread no longer takes, and then signals its waiter.
+struct evPLAAnswer : OXF::OMEventOf<5202> {
+    evPLAAnswer(PLAI::IReceiveDataCB* callback, std::int32_t status, UTIL::CCompletion* done = nullptr)
+        : callback(callback), status(status), done(done)
+    {
+    }
+    ~evPLAAnswer() override
+    {
+        call();
+        if (done != nullptr) done->signal();
+    }
+    void call()
+    {
+        PLAI::IReceiveDataCB* const answered = callback;
+        callback = nullptr;
+        if (answered != nullptr) answered->onStatus(status);
+    }
+
+    PLAI::IReceiveDataCB* callback;
+    const std::int32_t status;
+    UTIL::CCompletion* const done;
 };
 
 }  // namespace
@@ -53,15 +74,26 @@ CStorageHandler::CStorageHandler(OXF::OMThread* thread, std::string archivePath)
         QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
                   "CStorageHandler: cannot create ", m_archivePath);
     }
+    m_worker = std::thread([this] {
+        host::setThreadName(host::currentThreadId(), "PLAStore");
+        work();
+    });
 }
 
-// The thread may still be completing the dispatch of a request whose waiter let go: a last
-// request, whose deletion marks the end of its own dispatch, waits for that.
+// The stores queued so far are served first. The thread may still be completing a
+// dispatch: a last mark, deleted once that dispatch is complete, waits for it.
 CStorageHandler::~CStorageHandler()
 {
+    QEL_ASSERT(!isOnWorker());
+    {
+        std::lock_guard lock(m_requestLock);
+        m_going = true;
+    }
+    m_requestReady.notify_all();
+    m_worker.join();
     if (isOnOwnThread()) return;
     UTIL::CCompletion done;
-    if (post(new evPLARequest(nullptr, &done, nullptr))) done.wait();
+    if (post(new evPLAAnswer(nullptr, 0, &done))) done.wait();
 }
 
 bool CStorageHandler::isOnOwnThread() const
@@ -69,43 +101,126 @@ bool CStorageHandler::isOnOwnThread() const
     return m_threadId == OXF::getOSFactory()->getCurrentThreadId();
 }
 
-bool CStorageHandler::post(OXF::IOxfEvent* request)
+bool CStorageHandler::isOnWorker() const
+{
+    return std::this_thread::get_id() == m_worker.get_id();
+}
+
+void CStorageHandler::work()
+{
+    std::unique_lock lock(m_requestLock);
+    for (;;) {
+        m_requestReady.wait(lock, [this] { return m_going || !m_requests.empty(); });
+        if (m_requests.empty()) return;
+        std::function<void()> request = std::move(m_requests.front());
+        m_requests.pop_front();
+        lock.unlock();
+        request();
+        lock.lock();
+        ++m_storesDone;
+        m_storeDone.notify_all();
+    }
+}
+
+void CStorageHandler::awaitStores(std::uint64_t count)
+{
+    std::unique_lock lock(m_requestLock);
+    m_storeDone.wait(lock, [&] { return m_storesDone >= count; });
+}
+
+bool CStorageHandler::isTaking() const
+{
+    bool taking = false;
+    if (OXF::OMThread* thread = getThread()) {
+        OXF::OMThreadManager::instance().withThread(thread, [&](OXF::OMThread* listed) { taking = !listed->hasEnded(); });
+    }
+    return taking;
+}
+
+bool CStorageHandler::post(OXF::IOxfEvent* event)
 {
     bool queued = false;
     if (OXF::OMThread* thread = getThread()) {
         OXF::OMThreadManager::instance().withThread(thread, [&](OXF::OMThread* listed) {
-            queued = !listed->hasEnded() && send(request);
+            queued = !listed->hasEnded() && send(event);
         });
     }
-    if (!queued) delete request;
+    if (!queued) delete event;
     return queued;
 }
 
-bool CStorageHandler::serve(std::function<void()> work, bool wait, PLAI::IReceiveDataCB* unserved)
+void CStorageHandler::answer(PLAI::IReceiveDataCB* callback, std::int32_t status)
 {
-    if (!wait) return post(new evPLARequest(std::move(work), nullptr, unserved));
+    if (callback != nullptr) post(new evPLAAnswer(callback, status));
+}
+
+bool CStorageHandler::serveLoad(std::function<void()> work)
+{
+    // Asked for by a store as it runs: the stores before it are done, and it waits for this.
+    if (isOnWorker()) {
+        work();
+        return true;
+    }
+    std::uint64_t after = 0;
+    {
+        std::lock_guard lock(m_requestLock);
+        after = m_storesQueued;
+    }
     if (isOnOwnThread()) {
+        awaitStores(after);
         work();
         return true;
     }
     UTIL::CCompletion done;
-    if (!post(new evPLARequest(std::move(work), &done, unserved))) return false;
+    if (!post(new evPLARequest(std::move(work), &done, after))) return false;
     done.wait();
+    return true;
+}
+
+bool CStorageHandler::serveStore(std::function<void()> work, bool wait)
+{
+    if (isOnWorker()) {
+        work();
+        return true;
+    }
+    if (!isTaking()) return false;
+    UTIL::CCompletion done;
+    {
+        std::lock_guard lock(m_requestLock);
+        if (m_going) return false;
+        if (wait) {
+            m_requests.push_back([&work, &done] {
+                work();
+                done.signal();
+            });
+        } else {
+            m_requests.push_back(std::move(work));
+        }
+        ++m_storesQueued;
+    }
+    m_requestReady.notify_one();
+    if (wait) done.wait();
     return true;
 }
 
 int CStorageHandler::rootTakeEvent()
 {
     OXF::IOxfEvent* event = getCurrentEvent();
+    if (event->isTypeOf(evPLAAnswer::eventId)) {
+        static_cast<evPLAAnswer*>(event)->call();
+        return OXF::IOxfReactive::eventConsumed;
+    }
     if (!event->isTypeOf(evPLARequest::eventId)) return OXF::IOxfReactive::eventNotConsumed;
-    static_cast<evPLARequest*>(event)->serve();
+    auto* request = static_cast<evPLARequest*>(event);
+    awaitStores(request->after);
+    if (request->work) request->work();
     return OXF::IOxfReactive::eventConsumed;
 }
 
 bool CStorageHandler::loadObject(SERI::IComplexType& object)
 {
     bool loaded = false;
-    if (!serve([&] { loaded = doLoadObject(object); }, true, nullptr)) {
+    if (!serveLoad([&] { loaded = doLoadObject(object); })) {
         QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
                   "CStorageHandler: the persistence thread takes no request: ", object.getName());
     }
@@ -116,10 +231,13 @@ void CStorageHandler::storeObject(SERI::IComplexType& object, PLAI::IReceiveData
 {
     const std::string name = object.getName();
     std::function<void()> work;
+    // A caller that waits on the persistence thread or the worker calls its answer itself.
+    std::int32_t status = PLAI::IReceiveDataCB::kStatusFailed;
+    bool answerHere = false;
     if (!wait) {
         // Streamed at the call: the caller may change the object as soon as this returns.
         // An object that refers to one without an id yet is stored while the caller waits,
-        // since the ids are given out on the persistence thread.
+        // since the ids are given out by the worker.
         auto streamed = std::make_shared<CObjectArchive>(m_archivePath);
         CStorageSession session(m_catalogue, *streamed);
         session.giveNoIds();
@@ -128,18 +246,22 @@ void CStorageHandler::storeObject(SERI::IComplexType& object, PLAI::IReceiveData
         wait = !ready && session.needsNewIds();
         if (!wait) {
             work = [this, streamed, ready, name, callback] {
-                const std::int32_t status = ready ? doStoreRecords(*streamed, name) : storeFailed(name);
-                if (callback != nullptr) callback->onStatus(status);
+                answer(callback, ready ? doStoreRecords(*streamed, name) : storeFailed(name));
             };
         }
     }
     if (wait) {
-        work = [this, &object, callback] {
-            const std::int32_t status = doStoreObject(object);
-            if (callback != nullptr) callback->onStatus(status);
+        answerHere = answersItself();
+        work = [this, &object, callback, answerHere, &status] {
+            status = doStoreObject(object);
+            if (!answerHere) answer(callback, status);
         };
     }
-    if (serve(std::move(work), wait, callback)) return;
+    if (serveStore(std::move(work), wait)) {
+        if (answerHere && callback != nullptr) callback->onStatus(status);
+        return;
+    }
+    if (callback != nullptr) callback->onStatus(PLAI::IReceiveDataCB::kStatusFailed);
     QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
               "CStorageHandler: the persistence thread takes no request: ", name);
 }
@@ -147,12 +269,9 @@ void CStorageHandler::storeObject(SERI::IComplexType& object, PLAI::IReceiveData
 void CStorageHandler::patchObjectIds(const std::string& storageDevice, const CIdPairs& pairs,
                                      PLAI::IReceiveDataCB* callback)
 {
-    serve(
-        [this, storageDevice, pairs, callback] {
-            const std::int32_t status = doPatchObjectIds(storageDevice, pairs);
-            if (callback != nullptr) callback->onStatus(status);
-        },
-        false, callback);
+    const bool served = serveStore([this, storageDevice, pairs, callback] { answer(callback, doPatchObjectIds(storageDevice, pairs)); },
+                              false);
+    if (!served && callback != nullptr) callback->onStatus(PLAI::IReceiveDataCB::kStatusFailed);
 }
 
 bool CStorageHandler::inSession(const SERI::IComplexType& object,

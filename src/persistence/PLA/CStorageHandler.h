@@ -1,17 +1,24 @@
-// The storage handler: serves the persistence manager's loads, stores and id patches one
-// at a time on the persistence thread, against the class catalogue it read when it was
-// made and the object archive, which it reads anew for every request. A caller on
-// another thread waits for its synchronous requests; a request made on the persistence
-// thread itself (from an answer callback, or by an object living there) is served at once,
-// so it never waits for itself.
+// The storage handler: serves the persistence manager's loads, stores and id patches in the
+// order they came, against the class catalogue it read when it was made and the object
+// archive, which it reads anew for every request. Loads run on the persistence thread (the
+// objects they make live there), each after the stores that came before it. Stores and
+// patches run one at a time on a storage worker of the handler's own, which the thread
+// watchdog does not watch: a store ends with a sync to disk, which on a busy host takes
+// longer than a watched thread may be held. Answers are called on the persistence thread.
+// A caller waits for its synchronous requests; one made on the persistence thread itself
+// (from an answer callback, or by an object living there) is served and answered without
+// a trip through the thread's queue, so it never waits for itself.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "framework/OXF/OMReactive.h"
 #include "persistence/PLA/CClassCatalog.h"
@@ -37,11 +44,11 @@ public:
     static constexpr const char* kLoadFailedText = "doLoadObject: PLA class ";
     static constexpr const char* kLoadFailedEnd = " could not be selected";
 
-    // Reads the class catalogue and writes an empty archive when there is none. Requests
-    // are served once the thread runs.
+    // Reads the class catalogue, writes an empty archive when there is none and starts the
+    // storage worker. Answers are called on the thread.
     explicit CStorageHandler(OXF::OMThread* thread, std::string archivePath = "UserSettings.oba");
-    // Waits until the thread has completed the requests queued so far; stores that never
-    // ran are answered with 2.
+    // Serves the requests queued so far, then waits until the thread has called the answers
+    // posted to it (those it can no longer take are called at once).
     ~CStorageHandler() override;
 
     // The stored object of the object's class name and id (the archive's, else the import
@@ -52,22 +59,42 @@ public:
     std::string getLoadedFrom(const SERI::IComplexType& object) const;
     // Queued; the answer is the callback's status. Without wait the object is streamed at
     // the call (or, when an object it refers to needs an id, stored while the caller
-    // waits), so the caller may change it at once. With wait, returns after the answer
-    // (served at once on the persistence thread itself).
+    // waits), so the caller may change it at once. With wait, returns once the object is
+    // stored; on the persistence thread the answer is called before it returns.
     void storeObject(SERI::IComplexType& object, PLAI::IReceiveDataCB* callback, bool wait = false);
     void patchObjectIds(const std::string& storageDevice, const CIdPairs& pairs,
                         PLAI::IReceiveDataCB* callback) override;
 
     const CClassCatalog& getCatalogue() const { return m_catalogue; }
+    // Whether the caller is on the persistence thread, where answers are called.
     bool isOnOwnThread() const;
+    // Whether the caller is on the storage worker, where requests are served.
+    bool isOnWorker() const;
 
 private:
     int rootTakeEvent() override;
-    // Queued; with wait, waited for, or done at once on the persistence thread. False when
-    // the request could not be queued (its unserved callback is then answered with 2).
-    bool serve(std::function<void()> work, bool wait, PLAI::IReceiveDataCB* unserved);
-    // Queues the request while the thread still takes requests; otherwise deletes it.
-    bool post(OXF::IOxfEvent* request);
+    // A load, on the persistence thread after the stores handed to the worker so far (at
+    // once there, and on the worker, for a store that loads as it runs); returns once it is
+    // done. False, without doing it, once the thread has ended.
+    bool serveLoad(std::function<void()> work);
+    // A store or patch for the storage worker (done at once on the worker itself); with
+    // wait, returns once it is done. False, without doing it, once the persistence thread
+    // has ended or the handler is going.
+    bool serveStore(std::function<void()> work, bool wait);
+    // Returns once the worker has served that many stores.
+    void awaitStores(std::uint64_t count);
+    // Whether the persistence thread still takes events.
+    bool isTaking() const;
+    // The answer for the callback, posted to the persistence thread; called at once when
+    // the thread takes no more events.
+    void answer(PLAI::IReceiveDataCB* callback, std::int32_t status);
+    // Queues the event while the thread still takes events; otherwise deletes it.
+    bool post(OXF::IOxfEvent* event);
+    // Whether a waiting caller on this thread calls its answer itself: on the persistence
+    // thread or the worker, which the answer would otherwise have to wait for.
+    bool answersItself() const { return isOnOwnThread() || isOnWorker(); }
+    // The storage worker: the requests, one after the other, until the handler goes.
+    void work();
 
     // Runs the work with the object's catalogue class and the archive as it is now; false
     // when the class is not in the catalogue.
@@ -91,6 +118,14 @@ private:
     std::map<CObjectArchive::CKey, std::string> m_loadedFrom;
     // Taken when made: the thread object is gone once its thread has ended.
     const std::uint32_t m_threadId;
+    std::mutex m_requestLock;
+    std::condition_variable m_requestReady;
+    std::deque<std::function<void()>> m_requests;
+    std::condition_variable m_storeDone;
+    std::uint64_t m_storesQueued = 0;
+    std::uint64_t m_storesDone = 0;
+    bool m_going = false;
+    std::thread m_worker;
 };
 
 }  // namespace PLA
