@@ -46,8 +46,8 @@ protected:
 
 TEST_F(ShippedScriptsTest, EveryShippedScriptLoadsOrWaitsForTheClassesNamedHere)
 {
-    EXPECT_EQ(archives, (std::vector<std::string>{"lmvscripts.zip", "scripts.zip", "servicescriptsstandard.zip", "startupscripts.zip",
-                                                  "testscripts.zip"}));
+    EXPECT_EQ(archives, (std::vector<std::string>{"lmvscripts.zip", "scripts.zip", "servicescripts.zip", "servicescriptsstandard.zip",
+                                                  "startupscripts.zip", "testscripts.zip"}));
     // The script and the first class it names that no package registers yet.
     const std::map<std::string, std::string> waiting = {};
     std::size_t scripts = 0;
@@ -75,7 +75,7 @@ TEST_F(ShippedScriptsTest, EveryShippedScriptLoadsOrWaitsForTheClassesNamedHere)
             settle();
         }
     }
-    EXPECT_EQ(scripts, 13u);
+    EXPECT_EQ(scripts, 15u);
 }
 
 TEST_F(ShippedScriptsTest, TheTestScriptsSucceed)

@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "messaging/MSGI/CTimerCBMgr.h"
 #include "persistence/FSAI/IReader.h"
 #include "persistence/PCC/CCatalogNode.h"
 #include "support/InMemoryDesignEngine.h"
@@ -27,6 +28,8 @@ protected:
     void SetUp() override
     {
         WindowThreadTest::SetUp();
+        // A change of the designs restarts the combination's redraw timer.
+        MSGI::CTimerCBMgr::initialize();
         log = startFake(hostStarted);
         factory = new msgbox_testing::TestFactory;
         UICUtil::IUIWinMsgBox::IFactory::setInstance(factory);
