@@ -1,22 +1,36 @@
 #include "ui/UICZorva/screens/CUIWinKMT.h"
 
+#include "framework/TCSI/Assertion.h"
 #include "ui/UICZorva/CUISubAppKMT.h"
 #include "ui/UICZorva/TraceChannel.h"
+#include "ui/UICZorva/screens/KmtScreen.h"
 
 namespace UICZorva {
 
-CUIWinKMT::CUIWinKMT(CUISubAppKMT* app) : CUICSewWin(app) {}
+namespace {
 
-void CUIWinKMT::build(PegThing* display)
+// Checked here, before the sewing window's base takes it.
+CUISubAppKMT* checkedApp(CUISubAppKMT* app)
 {
-    if (m_page.build(display, true)) {
+    QEL_ASSERT(app != nullptr);
+    return app;
+}
+
+}  // namespace
+
+CUIWinKMT::CUIWinKMT(CUISubAppKMT* app) : CUICSewWin(checkedApp(app)), m_app(app), m_content(screens::kmtScreen(), true) {}
+
+void CUIWinKMT::build(PegThing* parent)
+{
+    const bool built = isShown();
+    if (m_content.build(parent, this) && !built) {
         QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "CUIWinKMT: screen built");
     }
 }
 
 void CUIWinKMT::close()
 {
-    m_page.close();
+    m_content.release();
 }
 
 }  // namespace UICZorva
