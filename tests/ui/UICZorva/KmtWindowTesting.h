@@ -27,6 +27,7 @@
 #include "ui/UICUtil/CUIVisualStyleFactory.h"
 #include "ui/UICZorva/CUISubAppKMT.h"
 #include "ui/UICZorva/CVX2Fonts.h"
+#include "ui/UICZorva/MainDisplaySize.h"
 #include "ui/UICZorva/screens/CUIWinKMT.h"
 #include "ui/UICZorva/screens/ScreenCompiler.h"
 #include "ui/UIF/CUIFCardDeck.h"
@@ -75,6 +76,7 @@ protected:
     {
         KeyFunctionTest::SetUp();
         UICZorva::CVX2Fonts::resetSlots();
+        UICZorva::setMainDisplaySize();
         // Virtual function 46 on a key of its own, as the machine's map gives it.
         startWith({{46, {21}}});
         namespace fs = std::filesystem;
