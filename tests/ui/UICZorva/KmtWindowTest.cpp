@@ -289,3 +289,128 @@ TEST_F(KmtWindowTest, HostileValuesGiveADefinedCardOrNone)
     set(646, 10);
     for (UIF::CUIFWidget* gauge : widgetsOnModel("modifiedPercentage")) EXPECT_EQ(cardOf(gauge), 5);
 }
+
+TEST_F(KmtWindowTest, EnteringSetupShowsTheBusyCardAndLeavingItTheSewingCard)
+{
+    showSewing();
+    ui.run([&] { app->onEnterSetup(); });
+    ticks(10);
+    EXPECT_EQ(card("screenDeck"), 1);
+    ui.run([&] { app->onExitSetup(); });
+    ticks(10);
+    EXPECT_EQ(card("screenDeck"), 0);
+    function(46);
+    advance(50);
+    EXPECT_EQ(requests->take(), (std::vector<std::string>{"mode 3/160"}));
+}
+
+TEST_F(KmtWindowTest, HidingTheSewingCardTakesOffItsOwnRouteOnly)
+{
+    showSewing();
+    // Another window takes 46 over the sewing card's route.
+    auto* other = action("other");
+    ui.run([&] { app->getVFMActionDelegator()->pushActionDelegator(46, other); });
+    setActive(1.0f);
+    function(46);
+    advance(50);
+    EXPECT_EQ(journal.take(), (std::vector<std::string>{"other"}));
+    EXPECT_TRUE(requests->take().empty());
+    ui.run([&] { app->getVFMActionDelegator()->popActionDelegator(46); });
+    function(46);
+    advance(50);
+    EXPECT_TRUE(journal.take().empty());
+    EXPECT_TRUE(requests->take().empty()) << "the card's route went with the card";
+}
+
+TEST_F(KmtWindowTest, TheRightHandDeckSlidesInAndOutBeforeTheNextPage)
+{
+    ui.run([&] {
+        window->build(&presentation);
+        settleHere();
+    });
+    UIF::CUIFWidget* deck = find("rightDeck");
+    ASSERT_NE(deck, nullptr);
+    const auto offset = [&] {
+        int x = 0;
+        ui.run([&] { x = deck->mReal.wLeft - 180; });
+        return x;
+    };
+    setActive(0.0f);
+    std::vector<int> in{offset()};
+    for (int i = 0; i < 8; ++i) {
+        ticks(1);
+        in.push_back(offset());
+    }
+    EXPECT_EQ(in, (std::vector<int>{300, 126, 53, 22, 9, 3, 1, 0, 0}));
+
+    // The tension button: the deck slides out, and the tension page shows at its end.
+    post(PM_LBUTTONDOWN, 29, 27);
+    std::vector<int> out{};
+    std::vector<int> pages{};
+    for (int i = 0; i < 10; ++i) {
+        out.push_back(offset());
+        pages.push_back(card("pageDeck"));
+        ticks(1);
+    }
+    post(PM_LBUTTONUP, 29, 27);
+    EXPECT_EQ(out, (std::vector<int>{0, 173, 246, 277, 290, 296, 298, 299, 299, 300}));
+    EXPECT_EQ(pages, (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
+
+    // Back on the sewing page it slides in again; the tension tile there returns at once.
+    tap(29, 27);
+    EXPECT_EQ(card("pageDeck"), 0);
+    EXPECT_EQ(offset(), 300);
+    ticks(10);
+    EXPECT_EQ(offset(), 0);
+}
+
+TEST_F(KmtWindowTest, AModePageSlidesItsContentInWhenItShows)
+{
+    showSewing();
+    UIF::CUIFWidget* content = find("m1.content");
+    UIF::CUIFWidget* frame = content ? dynamic_cast<UIF::CUIFWidget*>(content->Parent()) : nullptr;
+    ASSERT_TRUE(content && frame);
+    const auto offset = [&] {
+        int x = 0;
+        ui.run([&] { x = content->mReal.wLeft - frame->mReal.wLeft; });
+        return x;
+    };
+    for (int round = 0; round < 2; ++round) {
+        set(102, 1);
+        std::vector<int> in{offset()};
+        for (int i = 0; i < 8; ++i) {
+            ticks(1);
+            in.push_back(offset());
+        }
+        EXPECT_EQ(in, (std::vector<int>{-229, -96, -40, -17, -7, -3, -1, 0, 0})) << round;
+        set(102, 0);
+        ticks(10);
+    }
+}
+
+TEST_F(KmtWindowTest, CloseStopsSlidesRepeatsAndAPendingPress)
+{
+    // Mid-slide.
+    ui.run([&] {
+        window->build(&presentation);
+        settleHere();
+    });
+    setActive(0.0f);
+    ticks(3);
+    ui.run([&] { window->close(); });
+    ticks(12);
+
+    // While plus is held and with a press of 46 pending.
+    showSewing();
+    post(PM_LBUTTONDOWN, 180 + 13 + 167 + 31, 9 - 1 + 27);
+    ticks(12);
+    function(46);
+    advance(10);
+    const std::size_t sent = requested(646).size();
+    ui.run([&] { window->close(); });
+    ticks(20);
+    advance(50);
+    post(PM_LBUTTONUP, 180 + 13 + 167 + 31, 9 - 1 + 27);
+    EXPECT_EQ(requested(646).size(), sent);
+    EXPECT_TRUE(requests->take().empty());
+}

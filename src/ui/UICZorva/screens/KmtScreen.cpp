@@ -75,10 +75,7 @@ constexpr LookDef kKmtLooks[] = {
 constexpr Node kKmtFrame[] = {
     {0, "root", "panel", 0, 0, 480, 272, "model=wallpaper status look=root"},
     {1, "screenDeck", "deck", 0, 0, 480, 272, "model=active look=plain"},
-    {2, "sewingCard", "panel", 0, 0, 480, 272,
-     "status look=plain show=vfPush(46, "
-     "doublePress(stopUSC(sewMode(3, 160)), sendMsg(CMsgVFMVirtualFunction, '<FunctionId>39</FunctionId> '))) "
-     "hide=vfPop(46)"},
+    {2, "sewingCard", "panel", 0, 0, 480, 272, "status look=plain"},
     {3, "dialogDeck", "deck", 0, 0, 480, 272, "look=plain"},
     {4, "sewingArea", "panel", 0, 0, 480, 272, "status look=plain"},
     {5, "pageDeck", "deck", 0, 0, 480, 272, "model=faderModel look=plain"},
@@ -159,6 +156,13 @@ constexpr Node kFilterReturn[] = {{0, "filterReturn", "button", 0, 215, 64, 55, 
 
 constexpr Node kBusyCard[] = {{0, "busyCard", "panel", 0, 0, 480, 272, "look=busy"}};
 
+// While the sewing card is shown, virtual function 46: one press stops the run control and asks
+// for the setup's home, two within 350 ms send function 39.
+constexpr const char* kKmtWiring[] = {
+    "vfRoute(sewingCard, 46, doublePress(stopUSC(sewMode(3, 160)), "
+    "sendMsg(CMsgVFMVirtualFunction, '<FunctionId>39</FunctionId> ')))",
+};
+
 std::vector<Segment> kmtSegments()
 {
     std::vector<Segment> segments{{kKmtFrame, 0}};
@@ -181,7 +185,7 @@ std::vector<Segment> kmtSegments()
 const Description& kmtScreen()
 {
     static const std::vector<Segment> segments = kmtSegments();
-    static const Description description{"kmt", segments, kKmtLooks, {}, &kmtWords()};
+    static const Description description{"kmt", segments, kKmtLooks, kKmtWiring, &kmtWords()};
     return description;
 }
 

@@ -13,8 +13,9 @@
 //            driveRunning; fabricTooFast; modifiedPercentage(v, i) the deviation of v from its
 //            default in percent (i: animated); realStitch the stitch marks of parameter 646
 //   actions  sewMode(i, i) ask for the system mode; stopUSC(a) stop the run control, then a;
-//            doublePress(a, a) single or double press; vfPush(i, a), vfPop(i) route a virtual
-//            function to the action while the widget is shown
+//            doublePress(a, a) single or double press
+//   wiring   vfRoute(w, i, a) route virtual function i to the action while the widget is
+//            shown (pushed by its show action, taken off by identity by its hide action)
 #pragma once
 
 #include "ui/UICZorva/screens/ScreenDescription.h"

@@ -113,17 +113,26 @@ UICUtil::CUIVFMActionDelegator* delegatorOf(CBuildContext& context)
     return delegator;
 }
 
-IUIFActionCB* makeVfPush(CBuildContext& context, const CRef& ref)
+// While the widget is shown, the function runs the action: the widget's show action pushes it
+// on the function's stack, its hide action takes that same delegator off again.
+bool wireVfRoute(CBuildContext& context, const CRef& ref)
 {
     UICUtil::CUIVFMActionDelegator* delegator = delegatorOf(context);
-    UICI::IUIAction* action = delegator ? uiAction(context, ref.args[1]) : nullptr;
-    return action ? delegator->createActionPushAction(ref.args[0].toInt(), action) : nullptr;
-}
-
-IUIFActionCB* makeVfPop(CBuildContext& context, const CRef& ref)
-{
-    UICUtil::CUIVFMActionDelegator* delegator = delegatorOf(context);
-    return delegator ? delegator->createActionPopAction(ref.args[0].toInt()) : nullptr;
+    if (!delegator) return false;
+    UIF::CUIFWidget* widget = nullptr;
+    CRef actionRef;
+    actionRef.type = CRef::Type::Call;
+    actionRef.text = "route";
+    actionRef.args = {ref.args[0], ref.args[2]};
+    auto* action = dynamic_cast<UICI::IUIAction*>(actionForWidget(context, actionRef, widget));
+    if (!action) {
+        context.fail("vfRoute needs a widget and a UI action");
+        return false;
+    }
+    const std::int32_t function = ref.args[1].toInt();
+    widget->addShowAction(context.keep(delegator->createActionPushAction(function, action)));
+    widget->addHideAction(context.keep(delegator->createActionPopAction(function, action)));
+    return true;
 }
 
 }  // namespace
@@ -145,9 +154,8 @@ const CVocabulary& kmtWords()
                                                           {"sewMode", "ii", &makeSewMode},
                                                           {"stopUSC", "a", &makeStopUSC},
                                                           {"doublePress", "aa", &makeDoublePress},
-                                                          {"vfPush", "ia", &makeVfPush},
-                                                          {"vfPop", "i", &makeVfPop},
-                                                      });
+                                                      },
+                                                      {{"vfRoute", "wia", &wireVfRoute}});
     return *words;
 }
 
