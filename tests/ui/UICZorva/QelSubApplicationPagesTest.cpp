@@ -81,11 +81,11 @@ protected:
     ::testing::AssertionResult displayMatches(const std::string& golden, const std::string& snapshot)
     {
         const std::optional<std::string> pixels = snapshot;
-        if (pixels->size() < 480 * 4) return ::testing::AssertionFailure() << "no snapshot";
-        std::vector<COLORVAL> image(pixels->size() / 4);
+        // The top 480 x 272: the display.
+        if (pixels->size() < 480 * 272 * 4) return ::testing::AssertionFailure() << "no snapshot";
+        std::vector<COLORVAL> image(480 * 272);
         std::memcpy(image.data(), pixels->data(), image.size() * 4);
-        const int height = static_cast<int>(image.size() / 480);
-        return testing_support::matchesGolden(image.data(), 480, height, 480, testing_support::goldenFile("ui/UICZorva", golden));
+        return testing_support::matchesGolden(image.data(), 480, 272, 480, testing_support::goldenFile("ui/UICZorva", golden));
     }
     int count(const std::string& text)
     {
