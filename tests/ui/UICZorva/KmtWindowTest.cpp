@@ -4,6 +4,11 @@
 // compared with golden dumps of the whole display.
 #include "ui/UICZorva/KmtWindowTesting.h"
 
+#include <chrono>
+
+#include "framework/OSSI/CMemoryAccount.h"
+#include "ui/UICZorva/screens/ScreenTesting.h"
+
 namespace {
 
 using kmt_testing::KmtWindowTest;
@@ -413,4 +418,33 @@ TEST_F(KmtWindowTest, CloseStopsSlidesRepeatsAndAPendingPress)
     post(PM_LBUTTONUP, 180 + 13 + 167 + 31, 9 - 1 + 27);
     EXPECT_EQ(requested(646).size(), sent);
     EXPECT_TRUE(requests->take().empty());
+}
+
+// A hundred build-close cycles leave the small-object allocator and the heap where they were.
+TEST_F(KmtWindowTest, AHundredBuildCloseCyclesLeaveNothingBehind)
+{
+    const auto cycle = [&] {
+        ui.run([&] {
+            window->build(&presentation);
+            settleHere();
+            window->close();
+        });
+        settle();
+    };
+    cycle();
+    std::size_t blocks = 0;
+    std::uint32_t heap = 0;
+    ui.run([&] {
+        blocks = screen_testing::liveSmallObjects();
+        heap = OSSI::CMemoryAccount::global().getTotal();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 100; ++i) cycle();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    ui.run([&] {
+        EXPECT_EQ(screen_testing::liveSmallObjects(), blocks);
+        EXPECT_EQ(OSSI::CMemoryAccount::global().getTotal(), heap);
+    });
+    EXPECT_EQ(rootsIn(presentation), 0);
+    RecordProperty("cycles_ms", std::to_string(took.count()));
 }
