@@ -147,8 +147,7 @@ TEST_F(QelRemoteScriptTest, AToolRunsAScriptThatMovesTheThreadTensionStepperAndS
     ASSERT_EQ(stored->size(), sizeof(double));
     double position = 0.0;
     std::memcpy(&position, stored->data(), sizeof position);
-    // The shipped thread tension (14 = 0.5) has put the stepper at 100 quarter steps at boot.
-    EXPECT_NEAR(position, 0.3125 + 1.5, 1e-9);
+    EXPECT_NEAR(position, 1.5, 1e-9);
     stop();
 }
 

@@ -183,6 +183,13 @@ TEST_F(KmtWindowTest, TheBobbinButtonSwitchesTheWinderOnBeforeThePageChanges)
     EXPECT_EQ(card("pageDeck"), 0);
 }
 
+TEST_F(KmtWindowTest, ThePresserFootButtonAsksForTheFootUpWhileItIsDown)
+{
+    showSewing();
+    tap(29, 81);
+    EXPECT_EQ(requested(54), (std::vector<double>{1.0}));
+}
+
 TEST_F(KmtWindowTest, TheStitchStripDrawsOneMarkMoreThanTwoPerStitchPerInch)
 {
     // White marks over a black display.

@@ -1,7 +1,7 @@
 // The running program's sewing screen: qel --headless on the shipped data boots to the
 // stitch-regulation page; a PC tool touches it through the display snapshot service and the
-// parameter announcements show what it changed: the presser-foot button toggles 54, the mode 1
-// tab switches the shot mode (102) and the page to mode 1.
+// parameter announcements show what it changed: the mode 1 tab switches the shot mode (102) and
+// the page to mode 1. The presser foot (54) has no value until the machine reports it.
 #include "support/BuildPaths.h"
 #include <gtest/gtest.h>
 
@@ -67,7 +67,7 @@ protected:
 
 }  // namespace
 
-TEST_F(QelKmtScreenTest, TheFootButtonTogglesTheFootAndATabChangesTheMode)
+TEST_F(QelKmtScreenTest, TheSewingPageShowsAfterBootAndATabChangesTheMode)
 {
     ASSERT_NO_FATAL_FAILURE(start({"--trace", "UICW6=4,MAC=4,CMsgPARParameterChanged=4"}));
     testing_support::QelProcess& program = *qel;
@@ -75,14 +75,6 @@ TEST_F(QelKmtScreenTest, TheFootButtonTogglesTheFootAndATabChangesTheMode)
     ASSERT_TRUE(client.awaitAnnounced({85}, true, 60s)) << program.output();
     ASSERT_TRUE(program.waitForOutput("Switching to mode 'StitchRegulator::StitchRegulatorKMTSewing'", 60s)) << program.output();
     ASSERT_TRUE(settlesOn("stitch-regulation-page")) << program.output();
-
-    // w5208 in the left bar.
-    const std::size_t up = count("QEL_PRESSER_FOOT_IS_UP=1 ");
-    const std::size_t down = count("QEL_PRESSER_FOOT_IS_UP=0 ");
-    ASSERT_TRUE(display_snapshot::touch(client, 29, 81));
-    EXPECT_TRUE(announcedAgain("QEL_PRESSER_FOOT_IS_UP=1 ", up)) << program.output();
-    ASSERT_TRUE(display_snapshot::touch(client, 29, 81));
-    EXPECT_TRUE(announcedAgain("QEL_PRESSER_FOOT_IS_UP=0 ", down)) << program.output();
 
     // The mode 1 tab of the mode 0 page.
     const std::size_t shot = count("KMT_SHOTMODE_IS_ENABLED=1 ");
