@@ -104,22 +104,42 @@ TEST(XvfbWindowTest, TheRealWindowShowsTheDisplayBuffer)
     XTestFakeMotionEvent(x, -1, attributes.x + 100, attributes.y + 100, CurrentTime);
     const KeyCode control = XKeysymToKeycode(x, XK_Control_L);
     const KeyCode c = XKeysymToKeycode(x, XK_c);
-    bool copied = false;
-    for (int attempt = 0; attempt < 10 && !copied; ++attempt) {
-        XSetInputFocus(x, window, RevertToParent, CurrentTime);
-        XSync(x, False);
-        std::this_thread::sleep_for(100ms);
-        XTestFakeKeyEvent(x, control, True, CurrentTime);
-        XTestFakeKeyEvent(x, c, True, CurrentTime);
-        XTestFakeKeyEvent(x, c, False, CurrentTime);
-        XTestFakeKeyEvent(x, control, False, CurrentTime);
-        XSync(x, False);
-        copied = qel.waitForOutput("UUIWin32/Warning/Default> Screen copied to ScreenCopies\\", 2s);
+    const std::string copiedLine = "UUIWin32/Warning/Default> Screen copied to ScreenCopies\\";
+    const auto copyDisplay = [&]() -> std::string {
+        const std::size_t before = testing_support::occurrences(qel.output(), copiedLine);
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            XSetInputFocus(x, window, RevertToParent, CurrentTime);
+            XSync(x, False);
+            std::this_thread::sleep_for(100ms);
+            XTestFakeKeyEvent(x, control, True, CurrentTime);
+            XTestFakeKeyEvent(x, c, True, CurrentTime);
+            XTestFakeKeyEvent(x, c, False, CurrentTime);
+            XTestFakeKeyEvent(x, control, False, CurrentTime);
+            XSync(x, False);
+            for (int wait = 0; wait < 20; ++wait) {
+                const std::string out = qel.output();
+                if (testing_support::occurrences(out, copiedLine) > before) {
+                    const std::size_t at = out.rfind(copiedLine) + copiedLine.size();
+                    return out.substr(at, out.find('\n', at) - at);
+                }
+                std::this_thread::sleep_for(100ms);
+            }
+        }
+        return {};
+    };
+    // The first page slides in after the first mode: the display has settled once two
+    // copies in a row are the same.
+    std::string name = copyDisplay();
+    ASSERT_FALSE(name.empty()) << qel.output();
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        std::this_thread::sleep_for(200ms);
+        const std::string next = copyDisplay();
+        ASSERT_FALSE(next.empty()) << qel.output();
+        const bool same = testing_support::readBytes(data.path() / "ScreenCopies" / name) ==
+                          testing_support::readBytes(data.path() / "ScreenCopies" / next);
+        name = next;
+        if (same) break;
     }
-    ASSERT_TRUE(copied) << qel.output();
-    const std::string& out = qel.output();
-    const std::size_t at = out.find("ScreenCopies\\") + 13;
-    const std::string name = out.substr(at, out.find('\n', at) - at);
     PegPngConvert converter;
     const PegBitmap* copy = testing_support::decodeWith(testing_support::readBytes(data.path() / "ScreenCopies" / name), converter);
     ASSERT_NE(copy, nullptr) << name;

@@ -151,6 +151,18 @@ void CStack::pop()
     if (!m_delegators.empty()) m_delegators.back()->setEnabled(true);
 }
 
+void CStack::remove(UICI::IUIAction* action)
+{
+    for (auto it = m_delegators.end(); it != m_delegators.begin();) {
+        --it;
+        if ((*it)->getAction() != action) continue;
+        const bool top = it + 1 == m_delegators.end();
+        m_delegators.erase(it);
+        if (top && !m_delegators.empty()) m_delegators.back()->setEnabled(true);
+        return;
+    }
+}
+
 void CStack::setEnabled(bool enabled)
 {
     if (!m_delegators.empty()) m_delegators.back()->setEnabled(enabled);
@@ -187,15 +199,20 @@ void CUIVFMActionDelegator::CActionPushRepeatableAction::execute(float)
     m_delegator->pushRepeatableActionDelegator(m_pressId, m_releaseId, m_repeatInterval, m_action.get());
 }
 
-CUIVFMActionDelegator::CActionPopAction::CActionPopAction(CUIVFMActionDelegator* delegator, std::int32_t functionId)
-    : m_delegator(delegator), m_functionId(functionId)
+CUIVFMActionDelegator::CActionPopAction::CActionPopAction(CUIVFMActionDelegator* delegator, std::int32_t functionId,
+                                                          UICI::IUIAction* action)
+    : m_delegator(delegator), m_functionId(functionId), m_action(action)
 {
     QEL_ASSERT(delegator != nullptr);
 }
 
 void CUIVFMActionDelegator::CActionPopAction::execute(float)
 {
-    m_delegator->popActionDelegator(m_functionId);
+    if (m_action.isNull()) {
+        m_delegator->popActionDelegator(m_functionId);
+    } else {
+        m_delegator->popActionDelegator(m_functionId, m_action.get());
+    }
 }
 
 // The delegator.
@@ -253,6 +270,12 @@ void CUIVFMActionDelegator::popActionDelegator(std::int32_t functionId)
     if (found != m_stacks.end()) found->second->pop();
 }
 
+void CUIVFMActionDelegator::popActionDelegator(std::int32_t functionId, UICI::IUIAction* action)
+{
+    const auto found = m_stacks.find(functionId);
+    if (found != m_stacks.end()) found->second->remove(action);
+}
+
 void CUIVFMActionDelegator::setEnabled(bool enabled)
 {
     for (auto& delegator : m_baseDelegators) delegator->setEnabled(enabled);
@@ -274,6 +297,11 @@ UICI::IUIAction* CUIVFMActionDelegator::createActionPushRepeatableAction(std::in
 UICI::IUIAction* CUIVFMActionDelegator::createActionPopAction(std::int32_t functionId)
 {
     return new CActionPopAction(this, functionId);
+}
+
+UICI::IUIAction* CUIVFMActionDelegator::createActionPopAction(std::int32_t functionId, UICI::IUIAction* action)
+{
+    return new CActionPopAction(this, functionId, action);
 }
 
 bool CUIVFMActionDelegator::create()

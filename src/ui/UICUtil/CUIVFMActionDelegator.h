@@ -78,6 +78,7 @@ public:
         bool isEnabled() const { return m_enabled; }
         std::int32_t getFunctionId() const { return m_pressFunctionId; }
         bool isRepeating() const { return m_countdown != 0; }
+        UICI::IUIAction* getAction() const { return m_action.get(); }
 
     private:
         void run();
@@ -103,6 +104,9 @@ public:
         void pushRepeatable(std::int32_t releaseId, std::uint32_t repeatInterval, UICI::IUIAction* action);
         // Deletes the top and enables the new one.
         void pop();
+        // Deletes the delegator of the action pushed last, wherever it stands (the one below
+        // it is enabled when it was the top); nothing when none has the action.
+        void remove(UICI::IUIAction* action);
         void setEnabled(bool enabled);
         CActionDelegator* top() const { return m_delegators.empty() ? nullptr : m_delegators.back().get(); }
         bool isEmpty() const { return m_delegators.empty(); }
@@ -143,15 +147,17 @@ public:
         MMU::CRcPtr<UICI::IUIAction> m_action;
     };
 
+    // Without an action it pops the top; with one, that action's delegator.
     class CActionPopAction : public UICI::IUIAction {
     public:
-        CActionPopAction(CUIVFMActionDelegator* delegator, std::int32_t functionId);
+        CActionPopAction(CUIVFMActionDelegator* delegator, std::int32_t functionId, UICI::IUIAction* action = nullptr);
         using IUIAction::execute;
         void execute(float value) override;
 
     private:
         CUIVFMActionDelegator* m_delegator;
         std::int32_t m_functionId;
+        MMU::CRcPtr<UICI::IUIAction> m_action;
     };
 
     // On the thread, with no key-code handler until create.
@@ -169,6 +175,8 @@ public:
     void pushRepeatableActionDelegator(std::int32_t pressId, std::int32_t releaseId, std::uint32_t repeatInterval,
                                        UICI::IUIAction* action);
     void popActionDelegator(std::int32_t functionId);
+    // The delegator of the action on the id's stack, wherever it stands.
+    void popActionDelegator(std::int32_t functionId, UICI::IUIAction* action);
     // Every base-level delegator and the top of every stack.
     void setEnabled(bool enabled);
 
@@ -177,6 +185,7 @@ public:
     UICI::IUIAction* createActionPushRepeatableAction(std::int32_t pressId, std::int32_t releaseId,
                                                       std::uint32_t repeatInterval, UICI::IUIAction* action);
     UICI::IUIAction* createActionPopAction(std::int32_t functionId);
+    UICI::IUIAction* createActionPopAction(std::int32_t functionId, UICI::IUIAction* action);
 
     // Makes the key-code handler.
     bool create() override;

@@ -56,7 +56,9 @@ float CUIModelKMTMode::getValue()
     float value = 3.0f;
     const MMU::CRcPtrConst<PARI::CParameter> shot = PARI::CMsgPARParameterChanged::getLastParameter(kShotMode);
     if (!shot.isNull()) {
-        if (const PARI::CVariant* on = shot->getValue(PARI::CParameter::Temp, true)) value = !on->getBool() ? 0.0f : m_mode2Selected ? 2.0f : 1.0f;
+        // A value that is no number (from outside) counts as off.
+        const PARI::CVariant* on = shot->getValue(PARI::CParameter::Temp, true);
+        if (on) value = !(on->isBool() || on->isNumeric()) || !on->getBool() ? 0.0f : m_mode2Selected ? 2.0f : 1.0f;
     }
     std::int32_t runMode = 0;
     std::int32_t subMode = 0;

@@ -1,5 +1,7 @@
 #include "ui/UIF/CUIFBarGraph.h"
 
+#include "platform/peg/PegMessageQueue.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -285,8 +287,17 @@ int CUIFBarGraph::Message(const PegMessage& mesg)
             break;
         }
     }
+    // A marker shown after the bar takes its own place again: the bar places it once more when
+    // the whole level has been shown.
+    if (mesg.wType == kMessagePlaceMarker) {
+        updateMarker();
+        return 0;
+    }
     const int result = CUIFWidget::Message(mesg);
-    if (mesg.wType == PM_SHOW && m_markerId != 0) updateMarker();
+    if (mesg.wType == PM_SHOW && m_markerId != 0) {
+        updateMarker();
+        if (PegMessageQueue* queue = MessageQueue()) queue->Push(PegMessage(kMessagePlaceMarker, this));
+    }
     return result;
 }
 

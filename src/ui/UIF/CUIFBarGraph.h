@@ -22,6 +22,8 @@ public:
     CUIFBarGraph(int x, int y, int width, int height, CUIFValueModel* model, std::uint16_t id, std::uint16_t style);
     ~CUIFBarGraph() override;
 
+    static constexpr std::uint16_t kMessagePlaceMarker = CUIFWidget::kMessageFramework + 1;
+
     int Message(const PegMessage& mesg) override;
     bool TakesPointer() override { return m_interactive || CUIFWidget::TakesPointer(); }
     CUIFWidget* clone() override;

@@ -333,7 +333,7 @@ TEST_F(MainApplicationTest, TheSewingSubApplicationFollowsItsLifeWithTheActiveMo
     // The shipped profile 0 becomes the current settings.
     std::map<std::int32_t, double> applied;
     for (const auto& request : settings->requests()) applied[request->getId()] = request->getValue(PARI::CParameter::Temp, true)->getDouble();
-    EXPECT_EQ(applied, (std::map<std::int32_t, double>{{14, 3.0}, {307, 1200.0}, {641, 300.0}, {646, 10.0}}));
+    EXPECT_EQ(applied, (std::map<std::int32_t, double>{{14, 0.5}, {307, 1200.0}, {641, 300.0}, {646, 10.0}}));
     tst.run([&] { delete settings; });
     function(17);
     sendOnBus(new MSBI::CMsgSystemInitialized("flush"));

@@ -162,7 +162,7 @@ void withTwoProfiles(const std::filesystem::path& data)
                                   {"<Def SIZE=\"1\">10 </Def>", "<Def SIZE=\"2\">10 12 </Def>"},
                                   {"<Def SIZE=\"1\">300 </Def>", "<Def SIZE=\"2\">300 350 </Def>"},
                                   {"<Def SIZE=\"1\">1200 </Def>", "<Def SIZE=\"2\">1200 900 </Def>"},
-                                  {"<Def SIZE=\"1\">3.0</Def>", "<Def SIZE=\"2\">3.0 4.5</Def>"}}) {
+                                  {"<Def SIZE=\"1\">0.5</Def>", "<Def SIZE=\"2\">0.5 0.45</Def>"}}) {
         const std::size_t at = xml.find(one);
         ASSERT_NE(at, std::string::npos) << one;
         xml.replace(at, one.size(), two);

@@ -17,7 +17,6 @@
 #include "messaging/ShippedQel.h"
 #include "support/GoldenImage.h"
 #include "support/SensorFootTesting.h"
-#include "ui/UICZorva/screens/CUIWinKMT.h"
 #include "ui/UICZorva/screens/CUIWinService.h"
 #include "ui/UICZorva/screens/CUIWinSetup.h"
 
@@ -37,16 +36,38 @@ protected:
         }
         return false;
     }
+    // Whether within ten seconds the display settles (two snapshots 200 ms apart are equal) on
+    // the golden picture.
+    ::testing::AssertionResult settlesOn(const std::string& golden)
+    {
+        std::optional<std::string> last;
+        ::testing::AssertionResult result = ::testing::AssertionFailure() << "the display did not settle";
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            std::optional<std::string> pixels = display_snapshot::snapshot(client);
+            if (pixels && last && *pixels == *last) {
+                result = displayMatches(golden, *pixels);
+                if (result) return result;
+            }
+            last = std::move(pixels);
+            std::this_thread::sleep_for(200ms);
+        }
+        return result;
+    }
     // Asks for the mode until the page is shown: a request that comes while the machine still
     // changes its mode is refused.
     bool changeMode(int runMode, int subMode, std::uint32_t colour)
+    {
+        return changeModeUntil(runMode, subMode, [&] { return pageShown(colour); });
+    }
+    template <class Shown>
+    bool changeModeUntil(int runMode, int subMode, Shown shown)
     {
         for (int attempt = 0; attempt < 10; ++attempt) {
             const std::string fields =
                 "<RunMode>" + std::to_string(runMode) + "</RunMode><SubMode>" + std::to_string(subMode) + "</SubMode>";
             EXPECT_TRUE(client.sendMessage(3, "<CMsgMACChangeSystemMode ID=\"0 \" VERSION=\"0 \">" + fields +
                                                   "</CMsgMACChangeSystemMode>"));
-            if (pageShown(colour)) return true;
+            if (shown()) return true;
         }
         return false;
     }
@@ -54,11 +75,17 @@ protected:
     ::testing::AssertionResult displayMatches(const std::string& golden)
     {
         const std::optional<std::string> pixels = display_snapshot::snapshot(client);
-        if (!pixels || pixels->size() < 480 * 4) return ::testing::AssertionFailure() << "no snapshot";
-        std::vector<COLORVAL> image(pixels->size() / 4);
+        if (!pixels) return ::testing::AssertionFailure() << "no snapshot";
+        return displayMatches(golden, *pixels);
+    }
+    ::testing::AssertionResult displayMatches(const std::string& golden, const std::string& snapshot)
+    {
+        const std::optional<std::string> pixels = snapshot;
+        // The top 480 x 272: the display.
+        if (pixels->size() < 480 * 272 * 4) return ::testing::AssertionFailure() << "no snapshot";
+        std::vector<COLORVAL> image(480 * 272);
         std::memcpy(image.data(), pixels->data(), image.size() * 4);
-        const int height = static_cast<int>(image.size() / 480);
-        return testing_support::matchesGolden(image.data(), 480, height, 480, testing_support::goldenFile("ui/UICZorva", golden));
+        return testing_support::matchesGolden(image.data(), 480, 272, 480, testing_support::goldenFile("ui/UICZorva", golden));
     }
     int count(const std::string& text)
     {
@@ -79,16 +106,15 @@ TEST_F(QelSubApplicationPagesTest, EachRunModeShowsThePageOfItsSubApplication)
     ASSERT_TRUE(client.awaitAnnounced({85}, true, 60s)) << program.output();
     ASSERT_TRUE(program.waitForOutput("qel is up", 60s)) << program.output();
     ASSERT_TRUE(program.waitForOutput("Switching to mode 'StitchRegulator::StitchRegulatorKMTSewing'", 60s)) << program.output();
-    ASSERT_TRUE(pageShown(UICZorva::CUIWinKMT::kColor)) << program.output();
-    EXPECT_TRUE(displayMatches("stitch-regulation-page"));
+    EXPECT_TRUE(settlesOn("stitch-regulation-page")) << program.output();
     EXPECT_EQ(count("CUISubAppKMT: initialise"), 1) << program.output();
 
-    ASSERT_TRUE(changeMode(3, 0, UICZorva::CUIWinSetup::kColor)) << program.output();
+    ASSERT_TRUE(changeMode(3, 0, UICZorva::CUIWinSetup::kColor)) << program.output() << program.errors();
     EXPECT_TRUE(program.waitForOutput("CUISubAppKMT: enter setup", 20s)) << program.output();
     EXPECT_EQ(count("CUISubAppSetup: initialise"), 1);
     EXPECT_TRUE(displayMatches("setup-page"));
 
-    ASSERT_TRUE(changeMode(6, 6, UICZorva::CUIWinKMT::kColor)) << program.output();
+    ASSERT_TRUE(changeModeUntil(6, 6, [&] { return bool(settlesOn("stitch-regulation-page")); })) << program.output();
     EXPECT_TRUE(program.waitForOutput("CUISubAppKMT: exit setup", 20s)) << program.output();
     EXPECT_EQ(count("CUISubAppSetup: deinitialise"), 1) << program.output();
     EXPECT_EQ(count("CUISubAppKMT: initialise"), 1) << program.output();

@@ -1,14 +1,13 @@
-// The window of the stitch-regulation screens, in its least form until issue K4 (the
-// stitch-regulator window and its sewing page) replaces it: a sewing window over the
-// stitch-regulation sub-application whose screen is a plain page in its own colour. build puts
-// the page into the display thing once (later calls redraw it), close takes it away; each new
-// page is traced at Info on "UICW6" ("CUIWinKMT: screen built"). Window thread.
+// The window of stitch-regulated sewing: a sewing window over the stitch-regulation
+// sub-application whose screen is the description of KmtScreen.h. build makes the whole widget
+// tree and adds it to the parent (once; a later call only queues a redraw of the display),
+// close destroys it through the kit, so the hide actions of its shown widgets run (the sewing
+// card gives virtual function 46 back), and queues a redraw; without a screen it does nothing.
+// Each new screen is traced at Info on "UICW6" ("CUIWinKMT: screen built"). Window thread.
 #pragma once
 
-#include <cstdint>
-
 #include "ui/UICSew/CUICSewWin.h"
-#include "ui/UICZorva/screens/PlainPage.h"
+#include "ui/UICZorva/screens/ScreenContent.h"
 
 class PegThing;
 
@@ -18,17 +17,20 @@ class CUISubAppKMT;
 
 class CUIWinKMT : public UICSew::CUICSewWin {
 public:
-    static constexpr std::uint32_t kColor = 0x2F6F4F;
-
     // The sub-application is not owned; null is a failed check.
     explicit CUIWinKMT(CUISubAppKMT* app);
 
-    void build(PegThing* display);
+    void build(PegThing* parent);
     void close() override;
-    bool isShown() const { return m_page.isShown(); }
+
+    bool isShown() const { return m_content.getRoot() != nullptr; }
+    CUISubAppKMT* getSubApp() const { return m_app; }
+    // The built screen (empty while none is shown).
+    const screens::CBuiltScreen& getScreen() const { return m_content.getBuilt(); }
 
 private:
-    CPlainPage m_page{kColor, "Stitch regulation"};
+    CUISubAppKMT* m_app;
+    screens::CScreenContent m_content;
 };
 
 }  // namespace UICZorva

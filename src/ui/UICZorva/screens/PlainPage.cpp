@@ -51,14 +51,28 @@ bool CPlainPage::build(PegThing* display, bool redrawWhenShown)
     label->font() = UIF::IUIFFontProvider::getFont(kPlainPageNameFont);
     label->getAlignment().set(1, 0, 1, 0, false);
     m_root->setAspect(look);
+    addToPageLayer(display, m_root);
+    return true;
+}
+
+void addToPageLayer(PegThing* display, PegThing* page)
+{
     CPlainPageLayer& layer = plainPageLayer();
     if (layer.panel == nullptr || layer.panel->Parent() != display) {
         layer.panel = new UIF::CUIFPanel(0, 0, UUII::IUUIWindowManager::displayWidth.load(),
                                          UUII::IUUIWindowManager::displayHeight.load(), 0, 0);
         display->AddToEnd(layer.panel);
     }
-    layer.panel->Add(m_root);
-    return true;
+    layer.panel->Add(page);
+}
+
+void dropEmptyPageLayer(PegThing* parent)
+{
+    CPlainPageLayer& layer = plainPageLayer();
+    if (layer.panel != nullptr && parent == layer.panel && layer.panel->First() == nullptr) {
+        layer.panel->Destroy(layer.panel);
+        layer.panel = nullptr;
+    }
 }
 
 void CPlainPage::close()
@@ -68,11 +82,7 @@ void CPlainPage::close()
     m_root = nullptr;
     PegThing* parent = root->Parent();
     root->Destroy(root);
-    CPlainPageLayer& layer = plainPageLayer();
-    if (layer.panel != nullptr && parent == layer.panel && layer.panel->First() == nullptr) {
-        layer.panel->Destroy(layer.panel);
-        layer.panel = nullptr;
-    }
+    dropEmptyPageLayer(parent);
 }
 
 }  // namespace UICZorva

@@ -15,6 +15,12 @@ class CUIFPanel;
 
 namespace UICZorva {
 
+// The layer of the pages at the bottom of the display thing: a window's page goes in above the
+// pages there and below every dialog and box; once its page is destroyed, the window drops the
+// layer when it is empty (the page's former parent is given).
+void addToPageLayer(PegThing* display, PegThing* page);
+void dropEmptyPageLayer(PegThing* parent);
+
 class CPlainPage {
 public:
     CPlainPage(std::uint32_t colour, const char* name) : m_colour(colour), m_name(name) {}

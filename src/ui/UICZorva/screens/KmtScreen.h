@@ -1,0 +1,33 @@
+// The screen of stitch-regulated sewing, built by the stitch-regulator window (CUIWinKMT.h):
+// the root on the wallpaper, the screen deck on the sewing sub-application's active flag (the
+// sewing card, or the busy card with its hourglass), the dialog deck with the sewing area, the
+// page deck of the five full pages on a fader model, and on the sewing page the right-hand deck
+// (sliding in and out by 300 pixels) with the mode deck on the stitch-regulator mode, the left
+// column with its stitch marks and toggles, and the common left bar, one copy on each page.
+// While the sewing card is shown, virtual function 46 is a single press (stop the run control,
+// then the setup's home) or, twice within 350 ms, function 39.
+//
+// The window's words over the base vocabulary (ScreenVocabulary.h):
+//   models   active the sub-application's active flag; kmtMode the stitch-regulator mode;
+//            profile the user profiles; profileParam(i) a profile's model of a live setting;
+//            driveRunning; fabricTooFast; modifiedPercentage(v, i) the deviation of v from its
+//            default in percent (i: animated); realStitch the stitch marks of parameter 646
+//   actions  sewMode(i, i) ask for the system mode; stopUSC(a) stop the run control, then a;
+//            doublePress(a, a) single or double press
+//   wiring   vfRoute(w, i, a) route virtual function i to the action while the widget is
+//            shown (pushed by its show action, taken off by identity by its hide action)
+#pragma once
+
+#include "ui/UICZorva/screens/ScreenDescription.h"
+
+namespace UICZorva::screens {
+
+class CVocabulary;
+
+const Description& kmtScreen();
+const CVocabulary& kmtWords();
+
+// The four mode pages (cards 0 to 3 of the mode deck), their nodes counted from depth 0.
+std::span<const Node> kmtModePage(int mode);
+
+}  // namespace UICZorva::screens

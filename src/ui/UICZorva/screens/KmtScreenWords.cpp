@@ -1,0 +1,162 @@
+#include "ui/UICZorva/screens/KmtScreen.h"
+
+#include "ui/UICUtil/CUIActionDoubleClick.h"
+#include "ui/UICUtil/CUIActionInvokeSYMModeFactory.h"
+#include "ui/UICUtil/CUIModelMaindriveRunning.h"
+#include "ui/UICUtil/CUIModelModifiedPercentage.h"
+#include "ui/UICUtil/CUIVFMActionDelegator.h"
+#include "ui/UICZorva/CUIActionStopUSC.h"
+#include "ui/UICZorva/CUIModelKMTMode.h"
+#include "ui/UICZorva/CUIProfile.h"
+#include "ui/UICZorva/CUIRealStitchView.h"
+#include "ui/UICZorva/screens/CUIWinKMT.h"
+#include "ui/UICZorva/screens/ScreenBuilder.h"
+#include "ui/UICZorva/screens/ScreenVocabulary.h"
+#include "ui/UIF/CUIFValueModel.h"
+
+namespace UICZorva::screens {
+
+namespace {
+
+using UIF::CUIFPresentationModel;
+using UIF::IUIFActionCB;
+
+UICSew::CUICSewWin* sewWindowOf(CBuildContext& context)
+{
+    return dynamic_cast<UICSew::CUICSewWin*>(context.getAdapter());
+}
+
+CUIFPresentationModel* makeActive(CBuildContext& context, const CRef&)
+{
+    UICSew::CUICSewWin* window = sewWindowOf(context);
+    return window ? window->getModelActive() : nullptr;
+}
+
+CUIFPresentationModel* makeKmtMode(CBuildContext&, const CRef&)
+{
+    return CUIModelKMTMode::getInstance();
+}
+
+CUIFPresentationModel* makeProfile(CBuildContext&, const CRef&)
+{
+    return CUIProfile::getInstance();
+}
+
+CUIFPresentationModel* makeProfileParam(CBuildContext&, const CRef& ref)
+{
+    return CUIProfile::getInstance()->getParamModel(ref.args[0].toInt());
+}
+
+std::string checkProfileParam(const CRef& ref)
+{
+    for (std::int32_t id : {646, 641, 307, 14, 665}) {
+        if (ref.args[0].toInt() == id) return {};
+    }
+    return "profileParam: " + ref.args[0].format() + " is not a profile setting";
+}
+
+CUIFPresentationModel* makeDriveRunning(CBuildContext&, const CRef&)
+{
+    return UICUtil::CUIModelMaindriveRunning::getInstance();
+}
+
+// The sewing UI has no fabric-too-fast model yet: a model that stays 0 stands in for it.
+CUIFPresentationModel* makeFabricTooFast(CBuildContext&, const CRef&)
+{
+    auto* model = new UIF::CUIFDefaultValueModel(0.0f);
+    model->setMin(0.0f);
+    model->setMax(1.0f);
+    return model;
+}
+
+CUIFPresentationModel* makeModifiedPercentage(CBuildContext& context, const CRef& ref)
+{
+    UIF::CUIFValueModel* source = context.valueModel(ref.args[0]);
+    return source ? new UICUtil::CUIModelModifiedPercentage(source, ref.args[1].toInt() != 0) : nullptr;
+}
+
+CUIFPresentationModel* makeRealStitch(CBuildContext&, const CRef&)
+{
+    return new CUIRealStitchView;
+}
+
+UICI::IUIAction* uiAction(CBuildContext& context, const CRef& ref)
+{
+    auto* action = dynamic_cast<UICI::IUIAction*>(context.action(ref));
+    if (!action) context.fail("'" + ref.format() + "' is not a UI action");
+    return action;
+}
+
+IUIFActionCB* makeSewMode(CBuildContext&, const CRef& ref)
+{
+    return UICUtil::CUIActionInvokeSYMModeFactory::createChangeSystemMode(ref.args[0].toInt(), ref.args[1].toInt());
+}
+
+IUIFActionCB* makeStopUSC(CBuildContext& context, const CRef& ref)
+{
+    UICI::IUIAction* wrapped = uiAction(context, ref.args[0]);
+    return wrapped ? new CUIActionStopUSC(wrapped) : nullptr;
+}
+
+IUIFActionCB* makeDoublePress(CBuildContext& context, const CRef& ref)
+{
+    IUIFActionCB* single = context.action(ref.args[0]);
+    IUIFActionCB* twice = context.action(ref.args[1]);
+    return single && twice ? new UICUtil::CUIActionDoubleClick(single, twice) : nullptr;
+}
+
+UICUtil::CUIVFMActionDelegator* delegatorOf(CBuildContext& context)
+{
+    UICSew::CUICSewWin* window = sewWindowOf(context);
+    UICUtil::CUIVFMActionDelegator* delegator = window ? window->getVFMActionDelegator() : nullptr;
+    if (!delegator) context.fail("the window has no virtual-function delegator");
+    return delegator;
+}
+
+// While the widget is shown, the function runs the action: the widget's show action pushes it
+// on the function's stack, its hide action takes that same delegator off again.
+bool wireVfRoute(CBuildContext& context, const CRef& ref)
+{
+    UICUtil::CUIVFMActionDelegator* delegator = delegatorOf(context);
+    if (!delegator) return false;
+    UIF::CUIFWidget* widget = nullptr;
+    CRef actionRef;
+    actionRef.type = CRef::Type::Call;
+    actionRef.text = "route";
+    actionRef.args = {ref.args[0], ref.args[2]};
+    auto* action = dynamic_cast<UICI::IUIAction*>(actionForWidget(context, actionRef, widget));
+    if (!action) {
+        context.fail("vfRoute needs a widget and a UI action");
+        return false;
+    }
+    const std::int32_t function = ref.args[1].toInt();
+    widget->addShowAction(context.keep(delegator->createActionPushAction(function, action)));
+    widget->addHideAction(context.keep(delegator->createActionPopAction(function, action)));
+    return true;
+}
+
+}  // namespace
+
+const CVocabulary& kmtWords()
+{
+    static const CVocabulary* words = new CVocabulary(&CVocabulary::base(),
+                                                      {
+                                                          {"active", "", true, &makeActive},
+                                                          {"kmtMode", "", true, &makeKmtMode},
+                                                          {"profile", "", true, &makeProfile},
+                                                          {"profileParam", "i", true, &makeProfileParam, &checkProfileParam},
+                                                          {"driveRunning", "", true, &makeDriveRunning},
+                                                          {"fabricTooFast", "", true, &makeFabricTooFast},
+                                                          {"modifiedPercentage", "vi", true, &makeModifiedPercentage},
+                                                          {"realStitch", "", false, &makeRealStitch},
+                                                      },
+                                                      {
+                                                          {"sewMode", "ii", &makeSewMode},
+                                                          {"stopUSC", "a", &makeStopUSC},
+                                                          {"doublePress", "aa", &makeDoublePress},
+                                                      },
+                                                      {{"vfRoute", "wia", &wireVfRoute}});
+    return *words;
+}
+
+}  // namespace UICZorva::screens
