@@ -56,7 +56,11 @@ float CUIModelKMTMode::getValue()
     float value = 3.0f;
     const MMU::CRcPtrConst<PARI::CParameter> shot = PARI::CMsgPARParameterChanged::getLastParameter(kShotMode);
     if (!shot.isNull()) {
-        if (const PARI::CVariant* on = shot->getValue(PARI::CParameter::Temp, true)) value = !on->getBool() ? 0.0f : m_mode2Selected ? 2.0f : 1.0f;
+        // A value of another type (a text from a script or the PC link) reads as no value.
+        const PARI::CVariant* on = shot->getValue(PARI::CParameter::Temp, true);
+        if (on != nullptr && (on->getType() == PARI::CVariant::Bool || on->isNumeric())) {
+            value = !on->getBool() ? 0.0f : m_mode2Selected ? 2.0f : 1.0f;
+        }
     }
     std::int32_t runMode = 0;
     std::int32_t subMode = 0;
