@@ -5,6 +5,8 @@
 
 #include "ui/UICSim/CUISimulation.h"
 #include "ui/UICSimZorva/CUIWinSimulation.h"
+#include "ui/UICUtil/CUIModelMaindriveRunning.h"
+#include "ui/UICZorva/CUIModelKMTMode.h"
 #include "ui/UIF/CUIFPanel.h"
 
 using namespace uicsim_testing;
@@ -26,8 +28,17 @@ protected:
     void TearDown() override
     {
         onWindowThread([&] {
+            // The picture goes first, and with it the references of its widgets to shared models.
+            if (UIF::CUIFWidget* root = simulator->getRootPanel()) {
+                presentation()->Remove(root);
+                delete root;
+                PegThing::DeleteDestroyed();
+            }
             delete simulator;
             delete application;
+            // The shared models the picture made on this test's window thread.
+            UICUtil::CUIModelMaindriveRunning::destroyInstance();
+            UICZorva::CUIModelKMTMode::deleteInstance();
         });
         SimTest::TearDown();
     }
