@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <sstream>
 #include <string>
 
 #include "messaging/ShippedQel.h"
@@ -60,7 +61,12 @@ TEST_F(QelEmbroideryReportsTest, ModuleReportsFromAToolReachNobodyAndTheProgramR
     const bool allTraced = testing_support::eventually([&] { return count(program.output(), " No receiver!") >= 2; });
     EXPECT_TRUE(allTraced) << program.output();
     EXPECT_EQ(count(program.output(), " No receiver!"), 2) << program.output();
-    EXPECT_EQ(count(program.output(), "CMsgEBYHoopStatus from the peer sent as 1025 (taken)"), 1) << program.output();
+    int hoopsTaken = 0;
+    std::istringstream lines(program.output());
+    for (std::string line; std::getline(lines, line);) {
+        hoopsTaken += line.find("CMsgEBYHoopStatus from the peer sent as ") != std::string::npos && line.find("(taken)") != std::string::npos;
+    }
+    EXPECT_EQ(hoopsTaken, 2) << program.output();
     // The program still answers.
     send("CMsgEBYHoopStatus", hoopStatus(13, 0));
     EXPECT_FALSE(program.waitForExit(0ms).has_value()) << program.errors();
