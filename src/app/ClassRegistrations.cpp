@@ -43,6 +43,7 @@
 #include "system/SYMI/Registrations.h"
 #include "system/TCS/Registrations.h"
 #include "ui/UICI/Registrations.h"
+#include "ui/UICSimZorva/Registrations.h"
 
 namespace MAIN {
 
@@ -92,6 +93,7 @@ void registerClasses()
     TTAVX1::registerTTAVX1Classes();
     UMS::registerUMSClasses();
     PCS::registerPCSClasses();
+    UICSimZorva::registerUICSimZorvaClasses();
 }
 
 }  // namespace MAIN

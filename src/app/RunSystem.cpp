@@ -58,6 +58,7 @@
 #include "system/SYM/CSystemMGR.h"
 #include "system/SYMI/RunModes.h"
 #include "system/TCS/CTraceControlMGR.h"
+#include "ui/UICSimZorva/CUICSimZorvaMGR.h"
 #include "ui/UICZorva/CUICZorvaMGR.h"
 #include "ui/UICZorva/screens/ScreenCheck.h"
 #include "ui/UUII/CUUIWinThreadHolder.h"
@@ -107,7 +108,7 @@ void createSubSystemManagers()
     /* 24 */ addSubSystem<MIES::CManualIncrementEncoderMGR, MIEI::IManualIncrementEncoderMGR>(&MIEI::IManualIncrementEncoderMGR::setInstance);
     /* 25 */ addSubSystem<LTOZorva::CLowerThreadObserverMGR, LTOI::ILowerThreadObserverMGR>(&LTOI::ILowerThreadObserverMGR::setInstance);
     /* 26 */ addSubSystem<PFRPelmo2::CPFRecognitionMGR>(&PFRPelmo2::CPFRecognitionMGR::setInstance);
-    /* 27 */ // CUICSimZorvaMGR, not built yet
+    /* 27 */ addSubSystem<UICSimZorva::CUICSimZorvaMGR>(&UICSimZorva::CUICSimZorvaMGR::setInstance);
     /* 28 */ addSubSystem<UICZorva::CUICZorvaMGR, UICI::IUICMGR>(&UICI::IUICMGR::setThreadOwner);
     /* 29 */ addSubSystem<UUIWin32::CUUIWin32MGR, UUII::IUUIMGR>(&UUII::IUUIMGR::setThreadOwner);
 }

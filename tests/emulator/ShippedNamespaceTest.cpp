@@ -92,7 +92,12 @@ TEST_F(ShippedNamespaceTest, LoadsWithoutAReportAndOffersItsItems)
         {"ShaftBlocked", true},            {"doMainMotorBrake", false},     {"SensorFootConnected", true},
         {"FabricThickness", true},         {"PresserFootLifted", true},     {"ThreadTension", false},
         {"SpeedSlider", true},             {"TensionGaugeAttached", true},  {"TensionGauge", false},
-        {"RtcHour", false},                {"RtcMinute", false}};
+        {"RtcHour", false},                {"RtcMinute", false},
+        // Read by the simulator's picture and fabric view.
+        {"PresserFootPosition", false},    {"FeedDogXPosition", false},     {"FeedDogYPosition", false},
+        {"FeedDogZPosition", false},       {"NeedlePosition", false},       {"CNSWheel", false},
+        {"TTAMotorAxis", false},           {"doNbcMagnet", false},          {"NPXMotorAxis", false},
+        {"FFYMotorAxis", false},           {"FFXMotorAxis", false},         {"UFYMotorAxis", false}};
     std::map<std::string, bool> items;
     std::map<std::string, int> outputs;
     for (const auto& [key, expression] : space().getExpressions()) {

@@ -1,7 +1,8 @@
 // The real window once: qel runs without --headless under a virtual X server; the test finds
-// its window by the process id, checks the 480 x 272 client, types Control+C into it with the
-// X test extension and compares the window's pixels with the copy of the display buffer that
-// qel writes; a move of the window lands in the registry.
+// its window by the process id, checks the simulator's 978 x 900 client, types Control+C into
+// it with the X test extension and compares the pixels of the display set into the window with
+// the copy of the display buffer that qel writes; a move of the window lands in the registry,
+// and closing the window ends the program.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -45,12 +46,18 @@ using ui_testing::findOnPath;
 using ui_testing::VirtualServer;
 
 #if QEL_HAVE_X11TEST
-// The shown top-level window of the process with the display's size, or 0 (SDL makes
+// The simulator's surface, with the machine's display set in at (247, 91).
+constexpr int kWindowWidth = 978;
+constexpr int kWindowHeight = 900;
+constexpr int kDisplayLeft = 247;
+constexpr int kDisplayTop = 91;
+
+// The shown top-level window of the process with the simulator's size, or 0 (SDL makes
 // windows of its own for a moment while it starts).
 Window windowOf(Display* display, pid_t pid)
 {
     return ui_testing::shownWindowOf(display, pid, [](Window, const XWindowAttributes& attributes) {
-        return attributes.width == 480 && attributes.height == 272;
+        return attributes.width == kWindowWidth && attributes.height == kWindowHeight;
     });
 }
 #endif
@@ -80,19 +87,19 @@ TEST(XvfbWindowTest, TheRealWindowShowsTheDisplayBuffer)
     testing_support::TemporaryFolder data("qel-xvfb");
     testing_support::copyStartupObjects(data.path());
     const std::filesystem::path registryFile = home.path() / "registry";
-    testing_support::QelProcess qel({"--data", data.path().string(), "--trace", "UUIWin32=4"},
+    testing_support::QelProcess qel({"--data", data.path().string(), "--trace", "UUIWin32=4,UICSim=4"},
                                     {{"HOME", home.path().string()},
                                      {"QEL_REGISTRY", registryFile.string()},
                                      {"DISPLAY", server.display()},
                                      {"SDL_VIDEODRIVER", "x11"},
                                      {"LSAN_OPTIONS", "suppressions=" + (std::filesystem::path(QEL_SOURCE_DIR) /
                                                                           "tests/support/lsan-suppressions.txt").string()}});
-    ASSERT_TRUE(qel.waitForOutput("UUIWin32/Info/Default> Window open: 480 x 272", 30s)) << qel.output() << qel.errors();
+    ASSERT_TRUE(qel.waitForOutput("UUIWin32/Info/Default> Window open: 978 x 900", 30s)) << qel.output() << qel.errors();
     EXPECT_NE(qel.output().find("(x11)"), std::string::npos) << qel.output();
 
     Window window = 0;
     ASSERT_TRUE(testing_support::eventually([&] { return (window = windowOf(x, qel.pid())) != 0; }))
-        << "a shown window of qel of 480 x 272";
+        << "a shown window of qel of 978 x 900";
     XWindowAttributes attributes;
     ASSERT_TRUE(XGetWindowAttributes(x, window, &attributes));
 
@@ -101,7 +108,7 @@ TEST(XvfbWindowTest, TheRealWindowShowsTheDisplayBuffer)
 
     // Control+C typed into the window writes what the display shows. The window takes the
     // keyboard once it has the focus; keys sent before that are typed again.
-    XTestFakeMotionEvent(x, -1, attributes.x + 100, attributes.y + 100, CurrentTime);
+    XTestFakeMotionEvent(x, -1, attributes.x + kDisplayLeft + 100, attributes.y + kDisplayTop + 100, CurrentTime);
     const KeyCode control = XKeysymToKeycode(x, XK_Control_L);
     const KeyCode c = XKeysymToKeycode(x, XK_c);
     const std::string copiedLine = "UUIWin32/Warning/Default> Screen copied to ScreenCopies\\";
@@ -146,7 +153,7 @@ TEST(XvfbWindowTest, TheRealWindowShowsTheDisplayBuffer)
     ASSERT_EQ(copy->wWidth, 480);
     ASSERT_EQ(copy->wHeight, 272);
 
-    // What the screen shows where the window lies.
+    // What the screen shows where the display lies in the window.
     int left = 0;
     int top = 0;
     Window child = 0;
@@ -154,7 +161,7 @@ TEST(XvfbWindowTest, TheRealWindowShowsTheDisplayBuffer)
     // The window may show the buffer a little after the copy was written.
     int differing = 0;
     testing_support::eventually([&] {
-        XImage* image = XGetImage(x, DefaultRootWindow(x), left, top, 480, 272, AllPlanes, ZPixmap);
+        XImage* image = XGetImage(x, DefaultRootWindow(x), left + kDisplayLeft, top + kDisplayTop, 480, 272, AllPlanes, ZPixmap);
         if (image == nullptr) return false;
         differing = 0;
         for (int py = 0; py < 272; ++py) {
@@ -177,11 +184,21 @@ TEST(XvfbWindowTest, TheRealWindowShowsTheDisplayBuffer)
                registry.readValue32(UUIWin32::CWindowPosition::key, "yTopLeft") == 60u;
     }));
 
+    // Closing the window ends the machine through its orderly end.
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x, window, False, NoEventMask, &close);
+    XSync(x, False);
+    const std::optional<int> code = qel.waitForExit(60s);
     XCloseDisplay(x);
-    qel.signal(SIGTERM);
-    const std::optional<int> code = qel.waitForExit(20s);
-    ASSERT_TRUE(code.has_value());
+    ASSERT_TRUE(code.has_value()) << qel.output();
     EXPECT_EQ(*code, 0) << qel.errors();
+    EXPECT_NE(qel.output().find("Terminate requested by the simulator"), std::string::npos) << qel.output();
 #endif
 }
 
@@ -192,7 +209,7 @@ TEST(QelDisplayTest, HeadlessQelOpensItsDisplayOffscreenAndEndsCleanly)
     testing_support::copyStartupObjects(data.path());
     testing_support::QelProcess qel({"--headless", "--data", data.path().string(), "--trace", "UUIWin32=4"},
                                     {{"HOME", home.path().string()}, {"QEL_REGISTRY", (home.path() / "registry").string()}});
-    ASSERT_TRUE(qel.waitForOutput("UUIWin32/Info/Default> Window open: 480 x 272", 30s)) << qel.output() << qel.errors();
+    ASSERT_TRUE(qel.waitForOutput("UUIWin32/Info/Default> Window open: 978 x 900", 30s)) << qel.output() << qel.errors();
     EXPECT_NE(qel.output().find("(offscreen)"), std::string::npos) << qel.output();
     qel.signal(SIGTERM);
     const std::optional<int> code = qel.waitForExit(20s);

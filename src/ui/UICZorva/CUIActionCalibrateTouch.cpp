@@ -1,5 +1,7 @@
 #include "ui/UICZorva/CUIActionCalibrateTouch.h"
 
+#include "ui/UICUtil/CurrentWindow.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -299,7 +301,9 @@ int CUIActionCalibrateTouch::takeEventIn(int state)
 void CUIActionCalibrateTouch::beginCalibration()
 {
     PegPresentationManager* presentation = PegThing::Presentation();
-    PegRect screen = presentation != nullptr ? presentation->mReal : PegRect(0, 0, kDisplayWidth - 1, kDisplayHeight - 1);
+    // Over the machine's display, which a host window may show inside a larger surface.
+    PegThing* display = presentation != nullptr ? UICUtil::currentWindow() : nullptr;
+    PegRect screen = display != nullptr ? display->mReal : PegRect(0, 0, kDisplayWidth - 1, kDisplayHeight - 1);
     screen.wRight = std::int16_t(std::min<int>(screen.wRight, screen.wLeft + kDisplayWidth - 1));
     screen.wBottom = std::int16_t(std::min<int>(screen.wBottom, screen.wTop + kDisplayHeight - 1));
     m_point1X = screen.wLeft + kMargin;

@@ -40,6 +40,8 @@ public:
     };
 
     static CUIModelKMTMode* getInstance();
+    // The instance while it exists, else null (none is made).
+    static CUIModelKMTMode* findInstance() { return s_instance; }
     // Deletes the instance; the next getInstance makes a new one.
     static void deleteInstance();
     ~CUIModelKMTMode() override;

@@ -12,4 +12,9 @@ void IUUIWindowManager::getSize(std::int32_t& width, std::int32_t& height)
 
 void IUUIWindowManager::onWindowCreated() {}
 
+bool IUUIWindowManager::onCloseRequested()
+{
+    return false;
+}
+
 }  // namespace UUII

@@ -23,6 +23,9 @@ public:
     virtual PegThing* getRootThing() = 0;
     // Once the window, the screen and the presentation manager exist; by default nothing.
     virtual void onWindowCreated();
+    // The user closes the window: true when the manager takes that over (the window stays
+    // until the manager ends it), false to let the host close the window; by default false.
+    virtual bool onCloseRequested();
 
     static inline std::atomic<std::int32_t> displayWidth{320};
     static inline std::atomic<std::int32_t> displayHeight{240};

@@ -572,6 +572,7 @@ void CWinMsgAdapter::updateCursor()
 void CWinMsgAdapter::closeWindow()
 {
     if (!m_window || !m_presentation) return;
+    if (windowManager().onCloseRequested()) return;
     PegMessage exit(PM_EXIT, m_presentation);
     m_presentation->Message(exit);
     m_screen->setWindow(nullptr);

@@ -12,7 +12,8 @@
 //   Control+C also copies the display to a PNG file (CPegWinScreen);
 // - a 50 ms tick drives the kit's timers (it rests while none runs); an exposed window is
 //   drawn again;
-// - closing the window ends the presentation loop; the rest of the system keeps running.
+// - closing the window ends the presentation loop and the rest of the system keeps running,
+//   unless the window manager takes the close over (IUUIWindowManager::onCloseRequested).
 // Without a display (or with the offscreen driver asked for) everything runs the same on
 // SDL's offscreen driver.
 #pragma once

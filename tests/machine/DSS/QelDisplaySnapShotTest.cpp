@@ -71,16 +71,15 @@ TEST(QelDisplaySnapShotTest, AToolReplaysTheExampleSessionAndTakesASnapshotOfThe
         EXPECT_EQ(packet(85, *reply), step.answer);
     }
 
-    // The snapshot: one message, the header of the display thing at 32 bits (the kit's
-    // screen, one row taller than the 480 x 272 display), and a zlib stream of exactly its
-    // pixels.
+    // The snapshot: one message, the header of the display thing at 32 bits (the 480 x 272
+    // display set into the simulator's window), and a zlib stream of exactly its pixels.
     ASSERT_TRUE(tool.sendMonitorMessage(85, bytes({0, 0, 0, 0})));
     const std::optional<std::string> snapshot = tool.readMonitorMessageOf(85);
     ASSERT_TRUE(snapshot.has_value()) << qel.output();
     ASSERT_GT(snapshot->size(), 12u);
-    EXPECT_EQ(snapshot->substr(0, 10), bytes({0x02, 0x20, 0xE0, 0x01, 0x11, 0x01, 0x00, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(snapshot->substr(0, 10), bytes({0x02, 0x20, 0xE0, 0x01, 0x10, 0x01, 0x00, 0x00, 0x00, 0x00}));
     EXPECT_EQ(snapshot->substr(10, 2), bytes({0x78, 0x9C}));
-    EXPECT_EQ(dss_testing::inflated(snapshot->substr(10)).value_or("").size(), 480u * 273u * 4u);
+    EXPECT_EQ(dss_testing::inflated(snapshot->substr(10)).value_or("").size(), 480u * 272u * 4u);
 
     qel.signal(SIGTERM);
     EXPECT_EQ(qel.waitForExit(std::chrono::seconds(20)), 0) << qel.output() << qel.errors();

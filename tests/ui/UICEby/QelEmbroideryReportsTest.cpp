@@ -1,10 +1,12 @@
 // The running program: a PC tool posts the embroidery module's reports by name through the
-// message gateway. Nothing of the embroidery UI is made in the program, so nobody takes them:
-// each is traced as not received, no hoop model appears and the program runs on.
+// message gateway. Nothing of the embroidery UI is made in the program: only the simulator's
+// fabric view takes the hoop position, the other reports are traced as not received, no hoop
+// model appears and the program runs on.
 #include "support/BuildPaths.h"
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <sstream>
 #include <string>
 
 #include "messaging/ShippedQel.h"
@@ -56,8 +58,15 @@ TEST_F(QelEmbroideryReportsTest, ModuleReportsFromAToolReachNobodyAndTheProgramR
     send("CMsgEBYHoopStatus", hoopStatus(99, 2));
     send("CMsgEBYStitchingStopped", field("StopReason", "7"));
     send("CMsgEBYStitchingStatus", field("StitchIndex", "5") + field("LayerIndex", "1") + field("LayerTime", "2") + field("TotalTime", "3"));
-    const bool allTraced = testing_support::eventually([&] { return count(program.output(), " No receiver!") >= 4; });
+    const bool allTraced = testing_support::eventually([&] { return count(program.output(), " No receiver!") >= 2; });
     EXPECT_TRUE(allTraced) << program.output();
+    EXPECT_EQ(count(program.output(), " No receiver!"), 2) << program.output();
+    int hoopsTaken = 0;
+    std::istringstream lines(program.output());
+    for (std::string line; std::getline(lines, line);) {
+        hoopsTaken += line.find("CMsgEBYHoopStatus from the peer sent as ") != std::string::npos && line.find("(taken)") != std::string::npos;
+    }
+    EXPECT_EQ(hoopsTaken, 2) << program.output();
     // The program still answers.
     send("CMsgEBYHoopStatus", hoopStatus(13, 0));
     EXPECT_FALSE(program.waitForExit(0ms).has_value()) << program.errors();

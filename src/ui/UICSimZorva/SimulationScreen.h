@@ -1,0 +1,27 @@
+// The content of the simulator window as one screen description: the picture of the machine
+// (the root panel), the display inset, the stitch-regulator hint, the presser foot and needle
+// bar on their items, the five machine keys, the bobbin-winder switch, the fabric view, the
+// foot control with its three pictures, the sliding menu of sensor switches and the close
+// button, in the order the window builds them.
+//
+// The window's words over the base vocabulary:
+//   models   item(s, ?f, ?f, ?f) a new model of the emulator item (CUISimWin::createModelPFEItem)
+//            with the default, minimum and maximum given; kmtMode a view of the stitch-regulator
+//            mode model (CKmtModeView.h); driveRunning the main-drive-running model; fabric the fabric view's model
+//   actions  terminate the simulator's terminate action
+//   wiring   key(w, i) the machine key of the code, pressed on pointer-down and released on
+//            pointer-up; fabricPointer(w) the fabric observer's pointer actions; scroll(w, v)
+//            a panel's scroll model; picture(w, i, s) a built-in picture (SimulatorPictures.h:
+//            machine, presserFoot, needleBar, footReleased, footHalf, footFull, closeMark as
+//            the back picture, redCross as the back and threadSpool as the content picture)
+//            in the aspect of the state, at the place the look gives; cardValue(w, f) a card
+//            value that is not a whole number
+#pragma once
+
+#include "ui/UICZorva/screens/ScreenDescription.h"
+
+namespace UICSimZorva {
+
+const UICZorva::screens::Description& simulationScreen();
+
+}  // namespace UICSimZorva
