@@ -49,8 +49,8 @@ TEST_P(QelSnapshotDepthsTest, TheSnapshotHasTheDepthOfTheScreen)
     ASSERT_GT(snapshot->size(), 12u);
     EXPECT_EQ(std::uint8_t((*snapshot)[0]), depth == 8 ? 0x00 : 0x02) << "flags";
     EXPECT_EQ(std::uint8_t((*snapshot)[1]), depth) << "bits per pixel";
-    EXPECT_EQ(snapshot->substr(2, 4), std::string("\xE0\x01\x11\x01", 4)) << "480 x 273";
-    EXPECT_EQ(dss_testing::inflated(snapshot->substr(10)).value_or("").size(), 480u * 273u * std::size_t(depth / 8));
+    EXPECT_EQ(snapshot->substr(2, 4), std::string("\xE0\x01\x10\x01", 4)) << "480 x 272";
+    EXPECT_EQ(dss_testing::inflated(snapshot->substr(10)).value_or("").size(), 480u * 272u * std::size_t(depth / 8));
 
     qel.signal(SIGTERM);
     EXPECT_EQ(qel.waitForExit(std::chrono::seconds(20)), 0) << qel.output() << qel.errors();
