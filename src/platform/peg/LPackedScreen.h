@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/peg/HostMemory.h"
 #include "platform/peg/L32Screen.h"
 
 class LPackedScreen : public L32Screen {
@@ -41,6 +42,6 @@ private:
     void Store(std::uint8_t* at, std::uint32_t value) const;
 
     int mBytesPerPixel;
-    std::vector<std::uint8_t> mPackedDrawing;
-    std::vector<std::uint8_t> mPackedDisplay;
+    std::vector<std::uint8_t, HostAllocator<std::uint8_t>> mPackedDrawing;
+    std::vector<std::uint8_t, HostAllocator<std::uint8_t>> mPackedDisplay;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/peg/HostMemory.h"
 #include "platform/peg/PegCharacters.h"
 #include "platform/peg/PegPresentationManager.h"
 
@@ -13,15 +14,15 @@ PegScreen::PegScreen(const PegRect& rect)
 
 PegScreen::~PegScreen()
 {
-    delete[] mDrawing;
-    delete[] mDisplay;
+    HostAllocator<COLORVAL>::deallocate(mDrawing);
+    HostAllocator<COLORVAL>::deallocate(mDisplay);
 }
 
 void PegScreen::CreateBuffers()
 {
     const std::size_t pixels = std::size_t(mWidth) * mHeight;
-    mDrawing = new COLORVAL[pixels]();
-    mDisplay = new COLORVAL[pixels]();
+    mDrawing = HostAllocator<COLORVAL>::allocate(pixels);
+    mDisplay = HostAllocator<COLORVAL>::allocate(pixels);
     PegBitmapPool::Instance().Reserve();
     setPalette(0, 256, PegDefaultPalette());
 }

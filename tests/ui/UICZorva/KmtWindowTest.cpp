@@ -41,7 +41,7 @@ TEST_F(KmtWindowTest, BuildTwiceLeavesOneRootAndCloseGivesTheKeyBackOnce)
     // Virtual function 46 is no longer routed to the double press.
     function(46);
     advance(50);
-    EXPECT_TRUE(requests->take().empty());
+    EXPECT_TRUE(taken().empty());
     ui.run([&] { window->close(); });
     settle();
 
@@ -49,7 +49,7 @@ TEST_F(KmtWindowTest, BuildTwiceLeavesOneRootAndCloseGivesTheKeyBackOnce)
     EXPECT_EQ(rootsIn(presentation), 1);
     function(46);
     advance(40);
-    EXPECT_EQ(requests->take(), (std::vector<std::string>{"mode 3/160"}));
+    EXPECT_EQ(taken(), (std::vector<std::string>{"mode 3/160"}));
 }
 
 TEST_F(KmtWindowTest, TheActiveFlagShowsTheBusyCardAndItsDropTheSewingCard)
@@ -65,7 +65,7 @@ TEST_F(KmtWindowTest, TheActiveFlagShowsTheBusyCardAndItsDropTheSewingCard)
     // While the busy card shows, 46 is not routed.
     function(46);
     advance(50);
-    EXPECT_TRUE(requests->take().empty());
+    EXPECT_TRUE(taken().empty());
 
     setActive(0.0f);
     ticks(10);
@@ -82,14 +82,14 @@ TEST_F(KmtWindowTest, VirtualFunction46IsASinglePressOrADoublePress)
     advance(20);
     function(46);
     advance(60);
-    EXPECT_EQ(requests->take(), (std::vector<std::string>{"vf 39"}));
+    EXPECT_EQ(taken(), (std::vector<std::string>{"vf 39"}));
 
     // One press: Setup / Home once its 350 ms have passed.
     function(46);
     advance(33);
-    EXPECT_TRUE(requests->take().empty());
+    EXPECT_TRUE(taken().empty());
     advance(15);
-    EXPECT_EQ(requests->take(), (std::vector<std::string>{"mode 3/160"}));
+    EXPECT_EQ(taken(), (std::vector<std::string>{"mode 3/160"}));
 }
 
 TEST_F(KmtWindowTest, ASinglePressStopsTheRunControlFirst)
@@ -98,21 +98,21 @@ TEST_F(KmtWindowTest, ASinglePressStopsTheRunControlFirst)
     upperShaftSecurity(true);
     function(46);
     advance(38);
-    EXPECT_EQ(requests->take(), (std::vector<std::string>{"vf 34"}));
+    EXPECT_EQ(taken(), (std::vector<std::string>{"vf 34"}));
     advance(30);
-    EXPECT_TRUE(requests->take().empty());
+    EXPECT_TRUE(taken().empty());
     upperShaftSecurity(false);
     advance(12);
-    EXPECT_EQ(requests->take(), (std::vector<std::string>{"mode 3/160"}));
+    EXPECT_EQ(taken(), (std::vector<std::string>{"mode 3/160"}));
 
     // A run control that stays active: nothing after the 1.5 s of looking.
     upperShaftSecurity(true);
     function(46);
     advance(38 + 170);
-    EXPECT_EQ(requests->take(), (std::vector<std::string>{"vf 34"}));
+    EXPECT_EQ(taken(), (std::vector<std::string>{"vf 34"}));
     upperShaftSecurity(false);
     advance(20);
-    EXPECT_TRUE(requests->take().empty());
+    EXPECT_TRUE(taken().empty());
 }
 
 TEST_F(KmtWindowTest, EachModeShowsItsPage)
@@ -313,7 +313,7 @@ TEST_F(KmtWindowTest, EnteringSetupShowsTheBusyCardAndLeavingItTheSewingCard)
     EXPECT_EQ(card("screenDeck"), 0);
     function(46);
     advance(50);
-    EXPECT_EQ(requests->take(), (std::vector<std::string>{"mode 3/160"}));
+    EXPECT_EQ(taken(), (std::vector<std::string>{"mode 3/160"}));
 }
 
 TEST_F(KmtWindowTest, HidingTheSewingCardTakesOffItsOwnRouteOnly)
@@ -326,12 +326,12 @@ TEST_F(KmtWindowTest, HidingTheSewingCardTakesOffItsOwnRouteOnly)
     function(46);
     advance(50);
     EXPECT_EQ(journal.take(), (std::vector<std::string>{"other"}));
-    EXPECT_TRUE(requests->take().empty());
+    EXPECT_TRUE(taken().empty());
     ui.run([&] { app->getVFMActionDelegator()->popActionDelegator(46); });
     function(46);
     advance(50);
     EXPECT_TRUE(journal.take().empty());
-    EXPECT_TRUE(requests->take().empty()) << "the card's route went with the card";
+    EXPECT_TRUE(taken().empty()) << "the card's route went with the card";
 }
 
 TEST_F(KmtWindowTest, TheRightHandDeckSlidesInAndOutBeforeTheNextPage)
@@ -424,7 +424,7 @@ TEST_F(KmtWindowTest, CloseStopsSlidesRepeatsAndAPendingPress)
     advance(50);
     post(PM_LBUTTONUP, 180 + 13 + 167 + 31, 9 - 1 + 27);
     EXPECT_EQ(requested(646).size(), sent);
-    EXPECT_TRUE(requests->take().empty());
+    EXPECT_TRUE(taken().empty());
 }
 
 // A hundred build-close cycles leave the small-object allocator and the heap where they were.

@@ -217,6 +217,12 @@ protected:
         tst.flush();
         ui.run([&] { settleHere(); });
     }
+    // The mode requests and virtual functions so far, once the test worker has taken what was sent.
+    std::vector<std::string> taken()
+    {
+        settle();
+        return requests->take();
+    }
     // The screen built and the sewing card shown (the active flag 0), the slide-in finished.
     void showSewing()
     {
