@@ -27,6 +27,7 @@
 
 #include "interfaces/HGD/HoopGeometry.h"
 #include "interfaces/UEPI/Designs.h"
+#include "parameters/PARI/CParameter.h"
 #include "persistence/FSAI/IWriter.h"
 #include "serialisation/SERI/IInputStreamer.h"
 #include "serialisation/SERI/IOutputStreamer.h"

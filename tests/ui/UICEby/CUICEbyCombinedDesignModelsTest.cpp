@@ -135,7 +135,9 @@ TEST_F(CUICEbyCombinedDesignModelsTest, TheStitchFactorShowsAsRoundedPercent)
     on([&] { combined->selectDesign(0); });
     MMU::CRcPtr<CTransformation> factor = model(CUICEbyCombinedDesign::kSetStitchFactor, true);
     const std::pair<float, float> cases[] = {{1.25F, 125.0F}, {0.333F, 33.0F}, {0.996F, 100.0F}};
-    for (const auto& [stored, shown] : cases) {
+    for (const auto& row : cases) {
+        const float stored = row.first;
+        const float shown = row.second;
         on([&] { combined->applyTransformation(CUICEbyCombinedDesign::kSetStitchFactor, stored, 0.0F); });
         on([&] { EXPECT_EQ(factor->getValue(), shown) << stored; });
     }

@@ -10,6 +10,7 @@
 #include "platform/peg/PegBmpConvert.h"
 #include "platform/peg/PegThing.h"
 #include "support/GoldenImage.h"
+#include "ui/UICEby/CUICEbyCombinedDesignModels.h"
 #include "ui/UICEby/CUICEbyViewMapping.h"
 
 using namespace combined_testing;

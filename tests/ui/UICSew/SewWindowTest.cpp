@@ -11,6 +11,7 @@
 #include "ui/UICSew/CUICSewModelASLFabricTooFast.h"
 #include "ui/UICSew/CUICSewModelFootList.h"
 #include "ui/UICSew/CUICSewModelPresserFootWarning.h"
+#include "ui/UICSew/CUICSewPositionAndAlertModels.h"
 #include "ui/UICSew/CUICSewUSBStickDevice.h"
 #include "ui/UICSew/CUICSewWin.h"
 #include "ui/UICSew/CUIStitchEditor.h"

@@ -2,6 +2,7 @@
 // function 46 while the sewing card is shown, the slide of the right-hand deck, the common left
 // bar, the left column's stitch marks and the mode pages, drawn over the fixture pictures and
 // compared with golden dumps of the whole display.
+#include "ui/UICUtil/CUIVFMActionDelegator.h"
 #include "ui/UICZorva/KmtWindowTesting.h"
 
 #include <chrono>
