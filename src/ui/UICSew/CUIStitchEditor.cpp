@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "framework/TCSI/Assertion.h"
+#include "ui/UICSew/CUIStitchEditorTouchInput.h"
+#include "ui/UICSew/TraceChannel.h"
 #include "ui/UIF/CUIFSimpleTextProvider.h"
 
 namespace UICSew {
@@ -13,6 +15,7 @@ CUIStitchEditor::CUIStitchEditor(CUICSewApp* app) : m_app(app)
 {
     QEL_ASSERT(app != nullptr);
     std::snprintf(m_sizeText, sizeof m_sizeText, "0.0 x 0.0");
+    m_touchInput = std::make_unique<CTouchInput>(*this);
     m_widthLock = new CModelWidthLock;
     m_widthLock->attach(this);
     m_xDistance = new CModelXDistance(*this);
@@ -265,7 +268,12 @@ std::int32_t CUIStitchEditor::clampToWidth(std::int32_t x) const
 
 void CUIStitchEditor::trimToMaxPoints()
 {
-    for (std::int32_t n = countPoints(); n > kMaxPoints; --n) deletePoint(m_head);
+    const std::int32_t count = countPoints();
+    if (count <= kMaxPoints) return;
+    // The pattern keeps its last points; the refusal is told, never a stop.
+    QEL_TRACE(traceChannel(), TCSI::Level::Warning, TCSI::Category::In, "CUIStitchEditor: more than ", kMaxPoints,
+              " points, the first ", count - kMaxPoints, " dropped");
+    for (std::int32_t n = count; n > kMaxPoints; --n) deletePoint(m_head);
 }
 
 void CUIStitchEditor::recordUndoStep()

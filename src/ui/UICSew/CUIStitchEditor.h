@@ -67,6 +67,7 @@ public:
     class CModelXDistance;
     class CModelYDistance;
     class CModelWidthLock;
+    class CTouchInput;
 
     // The sub-application is not owned; null is a failed check.
     explicit CUIStitchEditor(CUICSewApp* app);
@@ -89,6 +90,7 @@ public:
     bool isActionEnabled(int n);
     bool isActionSelected(int n);
 
+    CTouchInput* getTouchInput() const { return m_touchInput.get(); }
     CModelWidthLock* getWidthLock() const { return m_widthLock.get(); }
     CModelXDistance* getXDistance() const { return m_xDistance.get(); }
     CModelYDistance* getYDistance() const { return m_yDistance.get(); }
@@ -174,6 +176,7 @@ private:
     char m_sizeText[63] = {};
     std::vector<CUndoStep> m_undo;
     std::int32_t m_undoPosition = -1;
+    std::unique_ptr<CTouchInput> m_touchInput;
     MMU::CRcPtr<CModelWidthLock> m_widthLock;
     MMU::CRcPtr<CModelXDistance> m_xDistance;
     MMU::CRcPtr<CModelYDistance> m_yDistance;

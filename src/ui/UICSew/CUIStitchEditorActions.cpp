@@ -9,6 +9,7 @@
 #include "messaging/MSBI/SewMessages.h"
 #include "persistence/FSAI/CMemoryReader.h"
 #include "ui/UICSew/CUIStitchEditor.h"
+#include "ui/UICSew/CUIStitchEditorTouchInput.h"
 #include "ui/UICSew/CUSPReader.h"
 
 namespace UICSew {
@@ -127,6 +128,7 @@ void CUIStitchEditor::executeAction(int n)
         break;
     case ACTION_NEW:
         freeChain();
+        m_touchInput->getTouchMode()->setValue(CTouchInput::MODE_FREEHAND);
         recordUndoStep();
         requestRecentre();
         break;

@@ -11,6 +11,8 @@
 #include "support/TemporaryFolder.h"
 #include "ui/UICSew/CUICSewApp.h"
 #include "ui/UICSew/CUIStitchEditor.h"
+#include "ui/UICSew/CStitchMapping.h"
+#include "ui/UICSew/CUIStitchEditorTouchInput.h"
 #include "ui/UICSew/CUSPReader.h"
 #include "support/FileAccessTesting.h"
 
@@ -269,6 +271,104 @@ TEST_F(StitchEditorTest, ApplyWithOnePointSendsNothing)
     ui.flush();
     EXPECT_TRUE(spy->seen().empty());
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "ornavia.usd"));
+}
+
+// Touches on a view of 20 pixels per millimetre with the stitch origin at pixel (100, 100).
+class StitchEditorTouchTest : public StitchEditorTest {
+protected:
+    void SetUp() override
+    {
+        StitchEditorTest::SetUp();
+        mapping.setScale(20, 1000);
+        mapping.setDstCenterX(100);
+        mapping.setDstCenterY(100);
+    }
+    void mode(int m) { editor->getTouchInput()->getTouchMode()->setValue(float(m)); }
+    // A press at the first position, moves through the others, a release at the last.
+    void touch(const std::vector<std::pair<std::int32_t, std::int32_t>>& path)
+    {
+        CUIStitchEditor::CTouchInput* input = editor->getTouchInput();
+        std::int32_t lastX = path.front().first, lastY = path.front().second;
+        for (const auto& [x, y] : path) {
+            input->onPosition(mapping, x, y, x - lastX, y - lastY, true);
+            lastX = x;
+            lastY = y;
+        }
+        input->onPosition(mapping, lastX, lastY, 0, 0, false);
+    }
+    UICSew::CStitchMapping mapping;
+};
+
+TEST_F(StitchEditorTouchTest, ATapOfFivePixelsOrLessMakesOnePointInThePlacingModes)
+{
+    using Mode = CUIStitchEditor::CTouchInput;
+    for (int m : {Mode::MODE_PLACE, Mode::MODE_FREEHAND}) {
+        SCOPED_TRACE(m);
+        editor->clear();
+        mode(m);
+        touch({{140, 160}, {143, 162}, {145, 165}});
+        EXPECT_EQ(points(), (Points{{2000, 3000}}));
+        EXPECT_EQ(editor->getUndoStepCount(), 1u);
+    }
+    // Selecting only selects.
+    draw({{0, 0}});
+    mode(Mode::MODE_SELECT);
+    touch({{141, 161}, {144, 164}});
+    EXPECT_EQ(points(), (Points{{2000, 3000}, {0, 0}}));
+    EXPECT_EQ(number(editor->getCurrent()), 1);
+}
+
+TEST_F(StitchEditorTouchTest, ATouchNearTheCurrentPointTakesItsXOrY)
+{
+    struct Case {
+        std::int32_t px, py;
+        std::pair<std::int32_t, std::int32_t> placed;
+    } cases[] = {
+        {107, 200, {0, 5000}},     // 7 px off in x: the current point's x
+        {108, 200, {400, 5000}},   // 8 px: the touch's own x
+        {200, 93, {5000, 0}},      // 7 px off in y: the current point's y
+        {200, 92, {5000, -400}},
+    };
+    mode(CUIStitchEditor::CTouchInput::MODE_PLACE);
+    for (const Case& c : cases) {
+        editor->clear();
+        draw({{0, 0}});
+        touch({{c.px, c.py}});
+        EXPECT_EQ(points(), (Points{{0, 0}, c.placed})) << c.px << "," << c.py;
+    }
+}
+
+TEST_F(StitchEditorTouchTest, PanningWithALockedWidthMovesTheViewOnlyAlongY)
+{
+    mode(CUIStitchEditor::CTouchInput::MODE_PAN);
+    touch({{100, 100}, {110, 110}, {120, 130}});
+    EXPECT_EQ(mapping.getDstCenterX(), 110);
+    EXPECT_EQ(mapping.getDstCenterY(), 120);
+    editor->getWidthLock()->setValue(5);
+    touch({{100, 100}, {110, 110}, {120, 130}});
+    EXPECT_EQ(mapping.getDstCenterX(), 110);
+    EXPECT_EQ(mapping.getDstCenterY(), 140);
+    EXPECT_EQ(editor->countPoints(), 0);
+}
+
+TEST_F(StitchEditorTouchTest, AFreehandStrokeComesOutSimplifiedAndSelected)
+{
+    mode(CUIStitchEditor::CTouchInput::MODE_FREEHAND);
+    // Down 3 mm with a wobble of 5 pixels (250 µm), then 3 mm to the right.
+    touch({{100, 100}, {100, 110}, {105, 120}, {100, 130}, {95, 140}, {100, 160}, {120, 160}, {140, 160}, {160, 160}});
+    EXPECT_EQ(points(), (Points{{0, 0}, {0, 3000}, {3000, 3000}}));
+    EXPECT_EQ(number(editor->getAnchor()), 1);
+    EXPECT_EQ(number(editor->getCurrent()), 3);
+    EXPECT_EQ(editor->getUndoStepCount(), 1u);
+}
+
+TEST_F(StitchEditorTouchTest, TouchesWhilePlayingChangeNothing)
+{
+    draw({{0, 0}, {0, 1000}});
+    editor->executeAction(CUIStitchEditor::ACTION_PLAY);
+    mode(CUIStitchEditor::CTouchInput::MODE_PLACE);
+    touch({{200, 200}, {240, 240}});
+    EXPECT_EQ(points(), (Points{{0, 0}, {0, 1000}}));
 }
 
 }  // namespace
