@@ -273,6 +273,29 @@ TEST_F(StitchEditorTest, ApplyWithOnePointSendsNothing)
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "ornavia.usd"));
 }
 
+class CountingObserver : public UIF::CUIFModelCB {
+public:
+    void onModelChanged() override { ++changes; }
+    int changes = 0;
+};
+
+TEST_F(StitchEditorTest, AnActionModelFollowsItsActionAndTheEditor)
+{
+    MMU::CRcPtr<CUIStitchEditor::CModelAction> grid(editor->createActionModel(CUIStitchEditor::ACTION_GRID));
+    MMU::CRcPtr<CUIStitchEditor::CModelAction> undo(editor->createActionModel(CUIStitchEditor::ACTION_UNDO));
+    CountingObserver observer;
+    grid->attach(&observer);
+    EXPECT_TRUE(grid->isEnabled());
+    EXPECT_FALSE(grid->isSelected());
+    EXPECT_FALSE(undo->isEnabled());
+    grid->setValue(1);
+    EXPECT_TRUE(editor->isGridOn());
+    EXPECT_TRUE(grid->isSelected());
+    EXPECT_GE(observer.changes, 1);
+    EXPECT_STREQ(editor->getSizeText(), "0.0 x 0.0");
+    grid->detach(&observer);
+}
+
 // Touches on a view of 20 pixels per millimetre with the stitch origin at pixel (100, 100).
 class StitchEditorTouchTest : public StitchEditorTest {
 protected:
