@@ -5,15 +5,35 @@
 #include <cstdio>
 
 #include "framework/TCSI/Assertion.h"
+#include "ui/UICSew/CUICSewApp.h"
+#include "ui/UICSew/CUICSewControl.h"
 #include "ui/UICSew/CUIStitchEditorTouchInput.h"
 #include "ui/UICSew/TraceChannel.h"
 #include "ui/UIF/CUIFSimpleTextProvider.h"
 
 namespace UICSew {
 
+class CUIStitchEditor::CSewControlLink : public CUICSewControl::ISewControlCB {
+public:
+    CSewControlLink(CUIStitchEditor& editor, CUICSewControl* control) : m_editor(editor), m_control(control)
+    {
+        if (m_control != nullptr) m_control->registerSewControlCB(this, true);
+    }
+    ~CSewControlLink() override
+    {
+        if (m_control != nullptr) m_control->registerSewControlCB(this, false);
+    }
+    void onPatternLoaded(const CConstNodePtr&) override { m_editor.onCombinationLoaded(); }
+
+private:
+    CUIStitchEditor& m_editor;
+    CUICSewControl* m_control;
+};
+
 CUIStitchEditor::CUIStitchEditor(CUICSewApp* app) : m_app(app)
 {
     QEL_ASSERT(app != nullptr);
+    m_sewControlLink = std::make_unique<CSewControlLink>(*this, app->getSewControl());
     std::snprintf(m_sizeText, sizeof m_sizeText, "0.0 x 0.0");
     m_touchInput = std::make_unique<CTouchInput>(*this);
     m_widthLock = new CModelWidthLock;
@@ -25,6 +45,7 @@ CUIStitchEditor::CUIStitchEditor(CUICSewApp* app) : m_app(app)
 
 CUIStitchEditor::~CUIStitchEditor()
 {
+    m_sewControlLink.reset();
     m_widthLock->detach(this);
     freeChain();
     clearUndo();

@@ -176,6 +176,9 @@ private:
     char m_sizeText[63] = {};
     std::vector<CUndoStep> m_undo;
     std::int32_t m_undoPosition = -1;
+    // The editor's registration with the sewing control: a loaded pattern clears the editor.
+    class CSewControlLink;
+    std::unique_ptr<CSewControlLink> m_sewControlLink;
     std::unique_ptr<CTouchInput> m_touchInput;
     MMU::CRcPtr<CModelWidthLock> m_widthLock;
     MMU::CRcPtr<CModelXDistance> m_xDistance;

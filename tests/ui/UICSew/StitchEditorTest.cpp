@@ -273,6 +273,20 @@ TEST_F(StitchEditorTest, ApplyWithOnePointSendsNothing)
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "ornavia.usd"));
 }
 
+TEST_F(StitchEditorTest, ALoadedCombinationClearsTheEditor)
+{
+    draw({{0, 0}, {0, 1000}});
+    editor->recordUndoStep();
+    editor->executeAction(CUIStitchEditor::ACTION_GRID);
+    editor->getWidthLock()->setValue(5);
+    editor->onCombinationLoaded();
+    EXPECT_EQ(editor->countPoints(), 0);
+    EXPECT_EQ(editor->getCurrent(), nullptr);
+    EXPECT_EQ(editor->getUndoStepCount(), 0u);
+    EXPECT_FALSE(editor->isGridOn());
+    EXPECT_EQ(editor->getWidthLock()->getValue(), 0);
+}
+
 class CountingObserver : public UIF::CUIFModelCB {
 public:
     void onModelChanged() override { ++changes; }
