@@ -31,8 +31,12 @@ protected:
         SewControlTest::SetUp();
         FSAI::IAbstractFactory::deleteInstance();
         FSAI::IAbstractFactory::setInstance(new FSAWin32::CFileAccessFactory(folder.path()));
+        plugAll();
         ui.run([&] {
             app = new UICSew::CUICSewApp(nullptr);
+            ASSERT_TRUE(app->create());
+            ASSERT_TRUE(app->getChildren()->create());
+            ASSERT_TRUE(app->startOnThread(ui.thread));
             editor = new CUIStitchEditor(app);
         });
     }
@@ -40,8 +44,10 @@ protected:
     {
         ui.run([&] {
             editor = nullptr;
-            delete app;
+            app->terminate();
         });
+        // The sub-application ends through its own life cycle.
+        for (int i = 0; i < 6; ++i) ui.flush();
         FSAI::IAbstractFactory::deleteInstance();
         SewControlTest::TearDown();
     }
