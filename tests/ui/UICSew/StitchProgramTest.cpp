@@ -1,6 +1,7 @@
 // The stitch program written from stitch points: both documents byte for byte, the sideways
 // feed split into actions of at most 1.08 mm, the two parameter branches, the file stored
 // whole or not at all, and reading the text back through the object reader.
+#include "support/BuildPaths.h"
 #include <gtest/gtest.h>
 
 #include <clocale>
