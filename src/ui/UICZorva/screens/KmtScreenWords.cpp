@@ -1,11 +1,14 @@
 #include "ui/UICZorva/screens/KmtScreen.h"
 
 #include "ui/UICUtil/CUIActionDoubleClick.h"
+#include "ui/UICUtil/CUIActionEditParameter.h"
 #include "ui/UICUtil/CUIActionInvokeSYMModeFactory.h"
 #include "ui/UICUtil/CUIModelMaindriveRunning.h"
 #include "ui/UICUtil/CUIModelModifiedPercentage.h"
+#include "ui/UICUtil/CUIModelObservables.h"
 #include "ui/UICUtil/CUIVFMActionDelegator.h"
 #include "ui/UICZorva/CUIActionStopUSC.h"
+#include "ui/UICZorva/CUIModelActiveHandleType.h"
 #include "ui/UICZorva/CUIModelKMTMode.h"
 #include "ui/UICZorva/CUIProfile.h"
 #include "ui/UICZorva/CUIRealStitchView.h"
@@ -13,6 +16,7 @@
 #include "ui/UICZorva/screens/ScreenBuilder.h"
 #include "ui/UICZorva/screens/ScreenVocabulary.h"
 #include "ui/UIF/CUIFValueModel.h"
+#include "ui/UIF/CUIFWidget.h"
 
 namespace UICZorva::screens {
 
@@ -98,11 +102,33 @@ IUIFActionCB* makeStopUSC(CBuildContext& context, const CRef& ref)
     return wrapped ? new CUIActionStopUSC(wrapped) : nullptr;
 }
 
+IUIFActionCB* makeStopUSCOnly(CBuildContext&, const CRef&)
+{
+    return new CUIActionStopUSC(nullptr);
+}
+
+CUIFPresentationModel* makeActiveHandleType(CBuildContext& context, const CRef&)
+{
+    CUIModelActiveHandleType* model = CUIModelActiveHandleType::getInstance();
+    if (!model) context.fail("there is no active handle type");
+    return model;
+}
+
 IUIFActionCB* makeDoublePress(CBuildContext& context, const CRef& ref)
 {
     IUIFActionCB* single = context.action(ref.args[0]);
     IUIFActionCB* twice = context.action(ref.args[1]);
     return single && twice ? new UICUtil::CUIActionDoubleClick(single, twice) : nullptr;
+}
+
+CUIFPresentationModel* makeObservables(CBuildContext&, const CRef& ref)
+{
+    return new UICUtil::CUIModelObservables(ref.args[0].text);
+}
+
+IUIFActionCB* makeEditParameter(CBuildContext&, const CRef& ref)
+{
+    return new UICUtil::CUIActionEditParameter(ref.args[0].toInt(), ref.args[1].toInt());
 }
 
 UICUtil::CUIVFMActionDelegator* delegatorOf(CBuildContext& context)
@@ -149,11 +175,15 @@ const CVocabulary& kmtWords()
                                                           {"fabricTooFast", "", true, &makeFabricTooFast},
                                                           {"modifiedPercentage", "vi", true, &makeModifiedPercentage},
                                                           {"realStitch", "", false, &makeRealStitch},
+                                                          {"observables", "s", true, &makeObservables},
+                                                          {"activeHandleType", "", true, &makeActiveHandleType},
                                                       },
                                                       {
                                                           {"sewMode", "ii", &makeSewMode},
                                                           {"stopUSC", "a", &makeStopUSC},
                                                           {"doublePress", "aa", &makeDoublePress},
+                                                          {"editParameter", "ii", &makeEditParameter},
+                                                          {"stopUSCOnly", "", &makeStopUSCOnly},
                                                       },
                                                       {{"vfRoute", "wia", &wireVfRoute}});
     return *words;
