@@ -110,7 +110,9 @@ protected:
             factory = new UICUtil::CUIBitmapStreamFactory;
             styles = new UICUtil::CUIVisualStyleFactory;
             UIF::CUIFLoadableBitmapProvider::freeAll();
-            if (!UICZorva::CUIModelActiveHandleType::getInstance()) UICZorva::CUIModelActiveHandleType::create(ui.thread);
+            // Made here only when no other test made it; then given back at the end.
+            ownHandleType = UICZorva::CUIModelActiveHandleType::getInstance() == nullptr;
+            if (ownHandleType) UICZorva::CUIModelActiveHandleType::create(ui.thread);
             app = new UICZorva::CUISubAppKMT(nullptr);
             ASSERT_TRUE(app->create());
             ASSERT_TRUE(app->getChildren()->create());
@@ -129,7 +131,7 @@ protected:
             settleHere();
             UICUtil::CUISkins::CBackgroundImagePresentationModel::destroyInstance();
             UICUtil::CUIModelMaindriveRunning::destroyInstance();
-            UICZorva::CUIModelActiveHandleType::destroy();
+            if (ownHandleType) UICZorva::CUIModelActiveHandleType::destroy();
             UIF::CUIFLoadableBitmapProvider::freeAll();
             delete styles;
             delete factory;
@@ -357,6 +359,7 @@ protected:
     UICZorva::CUISubAppKMT* app = nullptr;
     UICZorva::CUIWinKMT* window = nullptr;
     Requests* requests = nullptr;
+    bool ownHandleType = false;
     uici_testing::ChangeProbe* changes = nullptr;
     std::unique_ptr<USSI::CMsgUSSSet::CMsgUSSSetSender> security;
 };
