@@ -26,7 +26,6 @@
 #include "ui/UICUtil/CUIModelMaindriveRunning.h"
 #include "ui/UICUtil/CUISkins.h"
 #include "ui/UICUtil/CUIVisualStyleFactory.h"
-#include "ui/UICZorva/CUIModelActiveHandleType.h"
 #include "ui/UICZorva/CUISubAppKMT.h"
 #include "ui/UICZorva/CVX2Fonts.h"
 #include "ui/UICZorva/MainDisplaySize.h"
@@ -110,9 +109,6 @@ protected:
             factory = new UICUtil::CUIBitmapStreamFactory;
             styles = new UICUtil::CUIVisualStyleFactory;
             UIF::CUIFLoadableBitmapProvider::freeAll();
-            // Made here only when no other test made it; then given back at the end.
-            ownHandleType = UICZorva::CUIModelActiveHandleType::getInstance() == nullptr;
-            if (ownHandleType) UICZorva::CUIModelActiveHandleType::create(ui.thread);
             app = new UICZorva::CUISubAppKMT(nullptr);
             ASSERT_TRUE(app->create());
             ASSERT_TRUE(app->getChildren()->create());
@@ -131,7 +127,6 @@ protected:
             settleHere();
             UICUtil::CUISkins::CBackgroundImagePresentationModel::destroyInstance();
             UICUtil::CUIModelMaindriveRunning::destroyInstance();
-            if (ownHandleType) UICZorva::CUIModelActiveHandleType::destroy();
             UIF::CUIFLoadableBitmapProvider::freeAll();
             delete styles;
             delete factory;
@@ -359,7 +354,6 @@ protected:
     UICZorva::CUISubAppKMT* app = nullptr;
     UICZorva::CUIWinKMT* window = nullptr;
     Requests* requests = nullptr;
-    bool ownHandleType = false;
     uici_testing::ChangeProbe* changes = nullptr;
     std::unique_ptr<USSI::CMsgUSSSet::CMsgUSSSetSender> security;
 };

@@ -107,11 +107,14 @@ IUIFActionCB* makeStopUSCOnly(CBuildContext&, const CRef&)
     return new CUIActionStopUSC(nullptr);
 }
 
-CUIFPresentationModel* makeActiveHandleType(CBuildContext& context, const CRef&)
+// Without the application's model (a window built on its own) no handles count as attached.
+CUIFPresentationModel* makeActiveHandleType(CBuildContext&, const CRef&)
 {
-    CUIModelActiveHandleType* model = CUIModelActiveHandleType::getInstance();
-    if (!model) context.fail("there is no active handle type");
-    return model;
+    if (CUIModelActiveHandleType* model = CUIModelActiveHandleType::getInstance()) return model;
+    auto* none = new UIF::CUIFDefaultValueModel(0.0f);
+    none->setMin(0.0f);
+    none->setMax(2.0f);
+    return none;
 }
 
 IUIFActionCB* makeDoublePress(CBuildContext& context, const CRef& ref)
