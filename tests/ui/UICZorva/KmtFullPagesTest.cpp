@@ -229,6 +229,17 @@ TEST_F(KmtFullPagesTest, AnEmptyBobbinOpensThePageOnlyWithTheMonitorOn)
     EXPECT_EQ(card("bobbinTrigger"), 0);
     ticks(25);
     EXPECT_EQ(card("pageDeck"), 2);
+
+    // Back on the sewing page it stays there, until a function page has been opened and closed.
+    tap(kBobbinTile[0], kBobbinTile[1]);
+    ticks(25);
+    ASSERT_EQ(card("pageDeck"), 0);
+    tap(190 + 1 + 60, 210 + 3 + 25);
+    ASSERT_EQ(card("dialogDeck"), 1);
+    tap(403 + 26, 21);
+    ASSERT_EQ(card("dialogDeck"), 0);
+    ticks(25);
+    EXPECT_EQ(card("pageDeck"), 2);
 }
 
 }  // namespace kmt_full_pages_test
