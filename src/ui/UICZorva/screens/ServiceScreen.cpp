@@ -80,13 +80,13 @@ constexpr Node kFrame[] = {
 
 // Card 1 of the root deck: the sub-mode deck over the page shown for a sub-mode without a card
 // of its own (such as 107), whose ESC asks for the idle sub-mode. The deck keeps the sub-mode
-// model's range: it has no cards here that would set it.
+// model's range (it belongs to the sub-application).
 constexpr Node kTestCard[] = {
     {0, "testCard", "panel", 0, 0, 480, 272, "look=plain"},
     {1, "fallback", "panel", 0, 0, 480, 272, "look=greyBackground"},
     {2, "fallbackTitle", "panel", 18, 6, 444, 30, "look=title('Service')"},
     {2, "fallbackBack", "button", 402, 222, 60, 44, "look=back click=srcMode(1)"},
-    {1, "testDeck", "deck", 0, 0, 480, 272, "model=subMode mode=1 look=plain"},
+    {1, "testDeck", "deck", 0, 0, 480, 272, "model=subMode mode=1 keepRange look=plain"},
 };
 
 // Card 0, "Service - Program". The first empty tile lies under the seventh, 53 pixels high.
