@@ -13,6 +13,7 @@
 #include "ui/UICZorva/screens/ScreenBuilder.h"
 #include "ui/UICZorva/screens/ScreenVocabulary.h"
 #include "ui/UIF/CUIFValueModel.h"
+#include "ui/UIF/CUIFWidget.h"
 
 namespace UICZorva::screens {
 
