@@ -46,15 +46,6 @@ void CUIModelAutoSaveParams::receive(const PARI::CMsgPARParameterChanged& messag
     startOnce(kQuietMs);
 }
 
-void CUIModelAutoSaveParams::saveNow()
-{
-    if (!m_unsaved) return;
-    stop();
-    m_unsaved = false;
-    PARI::CMsgPARSaveParameterSettings::CMsgPARSaveParameterSettingsSender::send();
-    notifyAll();
-}
-
 void CUIModelAutoSaveParams::receive(const MSGI::CMsgTimer&)
 {
     if (m_unsaved) {

@@ -34,9 +34,6 @@ public:
     bool isSelected() override { return m_unsaved; }
     bool isUnsaved() const { return m_unsaved; }
 
-    // Saves at once when changes are unsaved.
-    void saveNow();
-
     void receive(const PARI::CMsgPARParameterChanged& message) override;
     void receive(const MSGI::CMsgTimer& tick) override;
 

@@ -2,9 +2,9 @@
 // through which the screen (SetupScreen.h) reaches the sub-application's models. build makes
 // the whole widget tree once and adds it to the display; a later call only queues one redraw
 // of the display. release (and close) destroys the tree through the kit, so the hide actions of
-// its shown widgets run: the setup key handler is popped and pending settings are saved at
-// once. Each new screen is traced at Info on "UICW6" ("CUIWinSetup: screen built").
-// Window thread.
+// its shown widgets run (the setup key handler is popped) and the auto-save model goes with the
+// tree, saving pending settings at once. Each new screen is traced at Info on "UICW6"
+// ("CUIWinSetup: screen built"). Window thread.
 #pragma once
 
 #include "ui/UICStp/CUICStpWinSetup.h"

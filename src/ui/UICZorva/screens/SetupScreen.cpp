@@ -32,7 +32,7 @@ constexpr LookDef kFrameLooks[] = {
 constexpr Node kFrame[] = {
     {0, "root", "panel", 0, 0, 480, 272, "model=wallpaper status look=root"},
     {1, "rootDeck", "deck", 0, 0, 480, 272, "status look=plain"},
-    {2, "autoSavePanel", "panel", 0, 0, 480, 272, "model=autoSave status look=root hide=saveNow(autoSavePanel)"},
+    {2, "autoSavePanel", "panel", 0, 0, 480, 272, "model=autoSave status look=root"},
     {3, "subModeDeck", "deck", 0, 0, 480, 272, "model=subModePage status look=root"},
     {4, "setupPanel", "panel", 0, 0, 480, 272, "status look=plain"},
     {5, "helpDeck", "deck", 0, 0, 480, 272, "status look=plain"},
@@ -59,7 +59,7 @@ constexpr Node kSubModeCards[] = {
     {1, "w5227", "button", 165, 125, 150, 106, "help=w5227 look=homeTile(ICON_15_005_01NORMAL) release click=select(subModePage, 4)"},
     {1, "w5228", "button", 315, 125, 150, 106, "help=w5228 look=homeTile(ICON_15_006_01NORMAL) release click=select(subModePage, 5)"},
     {0, "tutorial", "panel", 0, 0, 480, 272, "status look=plain"},
-    {1, "tutorialDeck", "deck", 0, 0, 480, 272, "status look=plain autoAdvance=1 show=select(deck(tutorialDeck), 0)"},
+    {1, "tutorialDeck", "deck", 0, 0, 480, 272, "model=local(tutorialPage) status look=plain autoAdvance=1 show=select(local(tutorialPage), 0)"},
     {2, "", "panel", 0, 0, 480, 272, "look=busy"},
     {2, "tutorialPage", "panel", 0, 0, 480, 272, "status look=plain"},
     {3, "", "panel", 5, 5, 426, 262, "look=sheet"},

@@ -66,24 +66,6 @@ IUIFActionCB* makeSetupMode(CBuildContext& context, const CRef& ref)
     return window ? window->createActionEnterSetupSubMode(ref.args[0].toInt()) : nullptr;
 }
 
-// Saves the pending changes of the model when run.
-class CActionSaveNow : public UIF::IUIFActionCB {
-public:
-    explicit CActionSaveNow(UICUtil::CUIModelAutoSaveParams* model) : m_model(model) {}
-    void execute(PegThing*) override { m_model->saveNow(); }
-
-private:
-    UICUtil::CUIModelAutoSaveParams* m_model;
-};
-
-IUIFActionCB* makeSaveNow(CBuildContext& context, const CRef& ref)
-{
-    UIF::CUIFWidget* widget = context.findWidget(ref.args[0].text);
-    auto* model = widget ? dynamic_cast<UICUtil::CUIModelAutoSaveParams*>(widget->getPresentationModel()) : nullptr;
-    if (!model) context.fail("saveNow needs an auto-save model");
-    return model ? new CActionSaveNow(model) : nullptr;
-}
-
 bool wireSetupKey(CBuildContext& context, const CRef& ref)
 {
     UICStp::CUICStpWinSetup* window = setupWindowOf(context);
@@ -143,7 +125,6 @@ const CVocabulary& setupWords()
                                                       },
                                                       {
                                                           {"setupMode", "i", &makeSetupMode},
-                                                          {"saveNow", "w", &makeSaveNow},
                                                           {"editWelcomeText", "", &makeEditWelcomeText},
                                                       },
                                                       {
