@@ -4,6 +4,9 @@
 // pictures and compared with golden dumps of the whole display.
 #include "ui/UICZorva/SetupWindowTesting.h"
 
+#include <cmath>
+
+#include "ui/UICUtil/CUIModelFileContainer.h"
 #include "ui/UIF/CUIFValueButton.h"
 
 namespace {
@@ -188,6 +191,98 @@ TEST_F(SetupWindowTest, TheSoundDeckFollowsAudioAndTheBeepButtonsShowTheCurrentT
     EXPECT_EQ(scard("soundDeck"), 1);
 }
 
+TEST_F(SetupWindowTest, TheBreadcrumbSlidesInEaseOutOnEveryShow)
+{
+    enter(1);
+    // The step sits at x 56; it starts 54 pixels to the left.
+    std::vector<int> expected;
+    for (int i = 0; i <= 10; ++i) expected.push_back(int(std::lround(2 + (1 - std::pow(2.0, -i)) * 54)));
+    if (expected.back() != 56) expected.push_back(56);
+    for (int visit = 0; visit < 2; ++visit) {
+        tap(90, 100);
+        std::vector<int> seen;
+        ui.run([&] { seen.push_back(sfind("securingStep")->mReal.wLeft); });
+        for (int tick = 0; tick < 12; ++tick) {
+            ticks(1);
+            ui.run([&] {
+                const int x = sfind("securingStep")->mReal.wLeft;
+                if (x != seen.back()) seen.push_back(x);
+            });
+        }
+        EXPECT_EQ(seen.front(), 2) << visit;
+        EXPECT_EQ(seen.back(), 56) << visit;
+        // Each position lies on the curve (one pixel for the rounding).
+        for (int x : seen) {
+            bool onCurve = false;
+            for (int e : expected) onCurve = onCurve || std::abs(e - x) <= 1;
+            EXPECT_TRUE(onCurve) << x;
+        }
+        tap(30, 20);
+    }
+}
+
+TEST_F(SetupWindowTest, HomeTilesAndTheTutorial)
+{
+    enter(1);
+    tap(90, 200);
+    ASSERT_EQ(scard("menuDeck"), 2);
+    enter(160);
+    ASSERT_EQ(scard("subModeDeck"), 2);
+    requests->take();
+    // w5224: setup idle and page model A back on the matrix.
+    tap(240, 68);
+    EXPECT_EQ(requests->take(), (std::vector<std::string>{"mode 3/1"}));
+    EXPECT_EQ(scard("menuDeck"), 0);
+
+    // w5226: the tutorial, first the hourglass, the page one tick later; nothing sent.
+    tap(90, 178);
+    EXPECT_EQ(scard("subModeDeck"), 3);
+    EXPECT_EQ(scard("tutorialDeck"), 0);
+    ticks(1);
+    EXPECT_EQ(scard("tutorialDeck"), 1);
+    EXPECT_TRUE(requests->take().empty());
+
+    // Virtual function 46 on the tutorial, then on home.
+    function(46);
+    advance(40);
+    EXPECT_EQ(requests->take(), (std::vector<std::string>{"mode 6/0"}));
+}
+
+TEST_F(SetupWindowTest, SwitchingBetweenHomeTutorialAndSetupKeepsOneKeyHandler)
+{
+    enter(1);
+    for (int round = 0; round < 7; ++round) {
+        enter(160);
+        tap(90, 178);
+        enter(1);
+    }
+    requests->take();
+    // One handler: a single press gives exactly one mode request.
+    function(46);
+    advance(40);
+    EXPECT_EQ(requests->take(), (std::vector<std::string>{"mode 6/0"}));
+    ui.run([&] { setupWindow->release(); });
+    settle();
+    function(46);
+    advance(40);
+    EXPECT_TRUE(requests->take().empty());
+}
+
+TEST_F(SetupWindowTest, TheTestScriptListShowsTheShippedArchive)
+{
+    enter(1);
+    showCard("menuDeck", 3);
+    EXPECT_EQ(requests->take(), (std::vector<std::string>{"mode 3/1", "mode 3/1"}));
+    ui.run([&] {
+        auto* scripts = dynamic_cast<UICUtil::CUIModelFileContainer*>(sfind("scriptList")->getPresentationModel());
+        ASSERT_NE(scripts, nullptr);
+        EXPECT_EQ(scripts->getCount(), 4u);
+        EXPECT_EQ(scripts->getValue(), -1.0f);
+    });
+    tap(440, 250);
+    EXPECT_EQ(scard("menuDeck"), 0);
+}
+
 TEST_F(SetupWindowTest, GoldenPages)
 {
     enter(1);
@@ -200,4 +295,7 @@ TEST_F(SetupWindowTest, GoldenPages)
     tap(240, 100);
     ticks(12);
     EXPECT_TRUE(setupMatchesGolden("setup-customization"));
+    enter(160);
+    ticks(2);
+    EXPECT_TRUE(setupMatchesGolden("setup-home"));
 }

@@ -26,6 +26,8 @@ protected:
     {
         kmt_testing::KmtWindowTest::SetUp();
         if (HasFatalFailure()) return;
+        std::filesystem::copy(std::filesystem::path(QEL_SHIPPED_DATA_DIR) / "testscripts.zip", root / "testscripts.zip",
+                              std::filesystem::copy_options::recursive);
         saves = &makeOn<Saves>(tst);
         tst.run([&] {
             saves->subscribe();
@@ -85,6 +87,17 @@ protected:
     {
         ui.run([&] {
             setup->onSystemModeChanged(3, subMode);
+            settleHere();
+        });
+        settle();
+    }
+    // Shows the card of the deck through its page model.
+    void showCard(const char* deck, int card)
+    {
+        ui.run([&] {
+            auto* model = dynamic_cast<UIF::CUIFValueModel*>(sfind(deck)->getPresentationModel());
+            ASSERT_NE(model, nullptr);
+            model->setValue(float(card));
             settleHere();
         });
         settle();
