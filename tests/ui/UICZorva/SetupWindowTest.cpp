@@ -283,6 +283,19 @@ TEST_F(SetupWindowTest, TheTestScriptListShowsTheShippedArchive)
     EXPECT_EQ(scard("menuDeck"), 0);
 }
 
+TEST_F(SetupWindowTest, ASwitchSavesAfterItsChangeRequest)
+{
+    enter(1);
+    tap(90, 200);
+    ASSERT_EQ(scard("menuDeck"), 2);
+    tst.run([&] { saves->changesBefore.clear(); });
+    // The audio switch: 1 steps to 0 with the wrap-around.
+    tap(90, 170);
+    tst.flush();
+    EXPECT_EQ(setupRequested(84), (std::vector<double>{0}));
+    tst.run([&] { EXPECT_EQ(saves->changesBefore, (std::vector<std::size_t>{1})); });
+}
+
 TEST_F(SetupWindowTest, GoldenPages)
 {
     enter(1);

@@ -16,8 +16,15 @@ using kmt_testing::CVariant;
 
 class Saves : public PARI::CMsgPARSaveParameterSettings::CMsgPARSaveParameterSettingsReceiver {
 public:
-    void receive(const PARI::CMsgPARSaveParameterSettings&) override { ++count; }
+    void receive(const PARI::CMsgPARSaveParameterSettings&) override
+    {
+        ++count;
+        if (changes) changesBefore.push_back(changes->requests().size());
+    }
     std::atomic<int> count{0};
+    // The change requests received before each save (test thread).
+    uici_testing::ChangeProbe* changes = nullptr;
+    std::vector<std::size_t> changesBefore;
 };
 
 class SetupWindowTest : public kmt_testing::KmtWindowTest {
@@ -32,6 +39,7 @@ protected:
         tst.run([&] {
             saves->subscribe();
             setupChanges = new uici_testing::ChangeProbe({579, 84, 86, 101, 89, 90});
+            saves->changes = setupChanges;
         });
         announceSetup();
         ui.run([&] {
@@ -52,7 +60,10 @@ protected:
             settleHere();
         });
         ui.flush();
-        tst.run([&] { delete setupChanges; });
+        tst.run([&] {
+            saves->changes = nullptr;
+            delete setupChanges;
+        });
         kmt_testing::KmtWindowTest::TearDown();
     }
 

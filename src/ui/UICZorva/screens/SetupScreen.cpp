@@ -76,7 +76,8 @@ constexpr Node kSubModeCards[] = {
 constexpr Node kRootBusy[] = {{0, "rootBusy", "panel", 0, 0, 480, 272, "status look=busy"}};
 
 // Virtual function 46 on the setup pages: one press leaves for stitch-regulated sewing, two
-// within 350 ms send function 39. Then the page switches, scroll buttons and up lists.
+// within 350 ms send function 39. Then the page switches and scroll buttons; switches and
+// wallpaper entries save the settings after their click has changed the value.
 constexpr const char* kSetupWiring[] = {
     "setupKey(pagesPanel, doublePress(sewMode(6, 0), sendMsg(CMsgVFMVirtualFunction, '<FunctionId>39</FunctionId> ')))",
     "setupKey(home, doublePress(sewMode(6, 0), sendMsg(CMsgVFMVirtualFunction, '<FunctionId>39</FunctionId> ')))",
@@ -93,18 +94,18 @@ constexpr const char* kSetupWiring[] = {
     "nav(scriptEsc, menuDeck, 0)",
     "scrollUp(scriptList, scriptBack)",
     "scrollDown(scriptList, scriptForward)",
-    "upSave(w5240)",
-    "upSave(w5237)",
-    "upSave(w5238)",
-    "upSave(theme1)",
-    "upSave(theme2)",
-    "upSave(theme3)",
-    "upSave(theme4)",
-    "upSave(theme5)",
-    "upSave(theme6)",
-    "upSave(texture1)",
-    "upSave(texture2)",
-    "upSave(texture3)",
+    "addClick(w5240, saveSettings)",
+    "addClick(w5237, saveSettings)",
+    "addClick(w5238, saveSettings)",
+    "addClick(theme1, saveSettings)",
+    "addClick(theme2, saveSettings)",
+    "addClick(theme3, saveSettings)",
+    "addClick(theme4, saveSettings)",
+    "addClick(theme5, saveSettings)",
+    "addClick(theme6, saveSettings)",
+    "addClick(texture1, saveSettings)",
+    "addClick(texture2, saveSettings)",
+    "addClick(texture3, saveSettings)",
 };
 
 std::vector<LookDef> setupLooks()

@@ -9,10 +9,10 @@
 // The window's words over the stitch-regulator window's (KmtScreen.h):
 //   models   subModePage the sub-mode page model; autoSave a new auto-save model;
 //            scripts(s) a new list of the archive's test scripts; themes, textures the skin's lists
-//   actions  setupMode(i) announce setup sub-mode i; editWelcomeText edit the welcome text in the message box
+//   actions  setupMode(i) announce setup sub-mode i; editWelcomeText edit the welcome text in the message box;
+//            saveSettings the setup application's apply-and-save action
 //   wiring   setupKey(w, a) route virtual function 46 to the action while the widget is
-//            shown; upSave(w) the apply-and-save action on the widget's up list;
-//            htmlPage(h, s) load the page into the HTML panel and record it
+//            shown; htmlPage(h, s) load the page into the HTML panel and record it
 #pragma once
 
 #include <span>

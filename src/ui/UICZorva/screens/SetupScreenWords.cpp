@@ -86,17 +86,10 @@ bool wireSetupKey(CBuildContext& context, const CRef& ref)
     return true;
 }
 
-bool wireUpSave(CBuildContext& context, const CRef& ref)
+IUIFActionCB* makeSaveSettings(CBuildContext& context, const CRef&)
 {
     UICStp::CUICStpWinSetup* window = setupWindowOf(context);
-    UIF::CUIFWidget* widget = context.findWidget(ref.args[0].text);
-    UICUtil::CUIActionParamApplyAndSave* save = window ? window->getActionParamApplyAndSave() : nullptr;
-    if (!widget || !save) {
-        context.fail("upSave needs a widget and the apply-and-save action");
-        return false;
-    }
-    widget->addPointerUpActionCB(save);
-    return true;
+    return window ? window->getActionParamApplyAndSave() : nullptr;
 }
 
 // The panel loads the page and records it in its history.
@@ -126,10 +119,10 @@ const CVocabulary& setupWords()
                                                       {
                                                           {"setupMode", "i", &makeSetupMode},
                                                           {"editWelcomeText", "", &makeEditWelcomeText},
+                                                          {"saveSettings", "", &makeSaveSettings},
                                                       },
                                                       {
                                                           {"setupKey", "wa", &wireSetupKey},
-                                                          {"upSave", "w", &wireUpSave},
                                                           {"htmlPage", "hs", &wireHtmlPage},
                                                       });
     return *words;
