@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "ui/UICUtil/CUIModelAutoSaveParams.h"
 #include "ui/UICUtil/CUIModelFileContainer.h"
 #include "ui/UIF/CUIFValueButton.h"
 
@@ -84,6 +85,12 @@ TEST_F(SetupWindowTest, TheMatrixSetupButtonAsksForHome)
 
 TEST_F(SetupWindowTest, ThreeChangesWithinASecondGiveOneSaveASecondAfterTheThird)
 {
+    // The main application's model, older than the setup tree's: it waits while setup's lives.
+    UICUtil::CUIModelAutoSaveParams* mainModel = nullptr;
+    ui.run([&] {
+        mainModel = new UICUtil::CUIModelAutoSaveParams;
+        mainModel->addRef();
+    });
     enter(1);
     const int before = saves->count;
     setSetting(579, 4);
@@ -107,6 +114,13 @@ TEST_F(SetupWindowTest, ThreeChangesWithinASecondGiveOneSaveASecondAfterTheThird
     advance(120);
     tst.flush();
     EXPECT_EQ(saves->count, before + 2);
+
+    // Without setup the main application's model saves again.
+    setSetting(579, 7);
+    advance(101);
+    tst.flush();
+    EXPECT_EQ(saves->count, before + 3);
+    ui.run([&] { mainModel->release(); });
 }
 
 TEST_F(SetupWindowTest, VirtualFunction46IsASinglePressOrADoublePressOnTheSetupPages)
