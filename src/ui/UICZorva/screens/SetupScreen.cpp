@@ -29,7 +29,7 @@ constexpr LookDef kFrameLooks[] = {
 // The root on the wallpaper, the root deck, the auto-save panel, the sub-mode deck and the
 // setup panel down to the setup menu deck, whose cards follow. Page models A, B and C are the
 // build's models pageA, pageB and pageC.
-constexpr Node kSetupFrame[] = {
+constexpr Node kFrame[] = {
     {0, "root", "panel", 0, 0, 480, 272, "model=wallpaper status look=root"},
     {1, "rootDeck", "deck", 0, 0, 480, 272, "status look=plain"},
     {2, "autoSavePanel", "panel", 0, 0, 480, 272, "model=autoSave status look=root"},
@@ -117,7 +117,7 @@ std::vector<LookDef> setupLooks()
 
 std::vector<Segment> setupSegments()
 {
-    std::vector<Segment> segments{{kSetupFrame, 0}};
+    std::vector<Segment> segments{{kFrame, 0}};
     for (int card = 0; card < 6; ++card) segments.push_back({setupMenuPage(card), 8});
     segments.push_back({kMachineSettings, 8});
     segments.push_back({kHelpPopup, 6});
