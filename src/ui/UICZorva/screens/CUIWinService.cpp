@@ -3,37 +3,21 @@
 #include "framework/TCSI/Assertion.h"
 #include "ui/UICZorva/CUISubAppService.h"
 #include "ui/UICZorva/TraceChannel.h"
-#include "ui/UICZorva/screens/PlainPage.h"
-#include "ui/UICZorva/screens/ServiceScreen.h"
-#include "ui/UIF/CUIFWidget.h"
 
 namespace UICZorva {
 
-CUIWinService::CUIWinService(CUISubAppService* app)
-    : CUICSrcWinService(app), m_app(app), m_content(screens::serviceScreen())
-{
-}
+CUIWinService::CUIWinService(CUISubAppService* app) : CUICSrcWinService(app), m_app(app) {}
 
 void CUIWinService::build(PegThing* display)
 {
-    if (isShown() || !display || !m_content.build(nullptr, this)) return;
-    // In the layer of the pages: the dialogs and boxes stay above it.
-    addToPageLayer(display, m_content.getRoot());
-    QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "CUIWinService: screen built");
-}
-
-void CUIWinService::release()
-{
-    UIF::CUIFWidget* root = m_content.getRoot();
-    if (!root) return;
-    PegThing* parent = root->Parent();
-    m_content.release();
-    dropEmptyPageLayer(parent);
+    if (m_page.build(display, false)) {
+        QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "CUIWinService: screen built");
+    }
 }
 
 void CUIWinService::close()
 {
-    release();
+    m_page.close();
 }
 
 }  // namespace UICZorva
