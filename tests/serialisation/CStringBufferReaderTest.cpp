@@ -8,6 +8,7 @@
 #include "serialisation/BTI/CByteArray.h"
 #include "serialisation/SERI/CStringBufferReader.h"
 #include "serialisation/SERI/CStringBufferWriter.h"
+#include "support/CommaLocale.h"
 
 using SERI::CStringBufferReader;
 
@@ -187,50 +188,10 @@ TEST(CStringBufferReaderDeathTest, NullBlockIsAFailedCheck)
     EXPECT_DEATH(CStringBufferReader(nullptr, 3), "Assertion failed!");
 }
 
-namespace {
-
-// Puts the process into a locale whose decimal separator is a comma, generating one with
-// localedef into a private folder when the system has none; restores "C" afterwards.
-class CommaLocale {
-public:
-    CommaLocale()
-    {
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8"}) {
-            if (use(name)) return;
-        }
-        const auto dir = std::filesystem::temp_directory_path() / "qel-test-locales";
-        std::filesystem::create_directories(dir);
-        if (!std::filesystem::exists(dir / "de_DE.UTF-8")) {
-            const std::string cmd = "localedef -i de_DE -f UTF-8 " + (dir / "de_DE.UTF-8").string() +
-                                    " >/dev/null 2>&1";
-            if (std::system(cmd.c_str()) != 0 && !std::filesystem::exists(dir / "de_DE.UTF-8")) return;
-        }
-        setenv("LOCPATH", dir.c_str(), 1);
-        use("de_DE.UTF-8");
-    }
-    ~CommaLocale()
-    {
-        std::setlocale(LC_ALL, "C");
-        unsetenv("LOCPATH");
-    }
-    bool active() const { return m_active; }
-
-private:
-    bool use(const char* name)
-    {
-        if (!std::setlocale(LC_ALL, name)) return false;
-        m_active = std::localeconv()->decimal_point[0] == ',';
-        return m_active;
-    }
-    bool m_active = false;
-};
-
-}  // namespace
-
 TEST(CStringBufferLocaleTest, CommaLocaleStillReadsAndWritesPointDecimals)
 {
-    CommaLocale locale;
-    if (!locale.active()) GTEST_SKIP() << "no comma-decimal locale can be made here";
+    testing_support::CommaLocale locale;
+    if (!locale.available()) GTEST_SKIP() << "no comma-decimal locale can be made here";
     char probe[16];
     std::snprintf(probe, sizeof probe, "%.1f", 1.5);
     ASSERT_STREQ(probe, "1,5") << "the process locale is really in force";

@@ -22,6 +22,7 @@
 #include "support/TraceLineCollector.h"
 #include "ui/UICSew/CStitchPoint.h"
 #include "ui/UICSew/CUSPReader.h"
+#include "support/CommaLocale.h"
 
 namespace {
 
@@ -75,40 +76,6 @@ std::string actionsOf(const std::string& text)
     const std::size_t to = text.rfind("</Child></Element></Child>");
     return from == std::string::npos ? std::string() : text.substr(from, to - from);
 }
-
-// A process locale with a comma as decimal point, made in a temporary folder when missing.
-class CommaLocale {
-public:
-    CommaLocale()
-    {
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8"}) {
-            if (use(name)) return;
-        }
-        const auto dir = std::filesystem::temp_directory_path() / "qel-test-locales";
-        std::filesystem::create_directories(dir);
-        if (!std::filesystem::exists(dir / "de_DE.UTF-8")) {
-            const std::string cmd = "localedef -i de_DE -f UTF-8 " + (dir / "de_DE.UTF-8").string() + " >/dev/null 2>&1";
-            if (std::system(cmd.c_str()) != 0 && !std::filesystem::exists(dir / "de_DE.UTF-8")) return;
-        }
-        setenv("LOCPATH", dir.c_str(), 1);
-        use("de_DE.UTF-8");
-    }
-    ~CommaLocale()
-    {
-        std::setlocale(LC_ALL, "C");
-        unsetenv("LOCPATH");
-    }
-    bool active() const { return m_active; }
-
-private:
-    bool use(const char* name)
-    {
-        if (!std::setlocale(LC_ALL, name)) return false;
-        m_active = std::localeconv()->decimal_point[0] == ',';
-        return m_active;
-    }
-    bool m_active = false;
-};
 
 // What a consumer outside reads of the combination: its title and parameter set.
 class CCombinationProbe : public SERI::IComplexType {
@@ -196,8 +163,8 @@ TEST_F(StitchProgramTest, TheTwoPointExampleMatchesBothGoldenTexts)
 TEST_F(StitchProgramTest, ACommaDecimalLocaleWritesTheSameBytes)
 {
     Chain chain{{2000, 0, 0, 0}, {0, 3000, 0, 0}};
-    CommaLocale locale;
-    if (!locale.active()) GTEST_SKIP() << "no comma-decimal locale can be made here";
+    testing_support::CommaLocale locale;
+    if (!locale.available()) GTEST_SKIP() << "no comma-decimal locale can be made here";
     MMU::CRcPtr<CUSPReader> reader(new CUSPReader(chain.head));
     const std::string text = reader->getText(), stored = file();
     std::setlocale(LC_ALL, "C");
