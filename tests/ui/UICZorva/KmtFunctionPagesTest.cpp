@@ -41,14 +41,14 @@ protected:
 TEST_F(KmtFunctionPagesTest, ShowingWithTheSecurityActiveStopsTheRunControlOnce)
 {
     showSewing();
-    taken();
+    requests->take();
     upperShaftSecurity(true);
     tap(kBackKickX, kBarY);
     ASSERT_EQ(card("dialogDeck"), 1);
-    EXPECT_EQ(taken(), (std::vector<std::string>{"vf 34"}));
+    EXPECT_EQ(requests->take(), (std::vector<std::string>{"vf 34"}));
     upperShaftSecurity(false);
     ticks(4);
-    EXPECT_EQ(taken(), (std::vector<std::string>{}));
+    EXPECT_EQ(requests->take(), (std::vector<std::string>{}));
 }
 
 TEST_F(KmtFunctionPagesTest, ACodeIsRequestedThenThePageClosesWithOneSave)
