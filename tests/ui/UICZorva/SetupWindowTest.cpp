@@ -1,0 +1,328 @@
+// The setup window on the UI worker: the deck tree and the card of each sub mode, the page
+// switches of the main matrix and the sub mode each page announces, the auto save, virtual
+// function 46, the breadcrumb slide and the securing and sound pages, drawn over the fixture
+// pictures and compared with golden dumps of the whole display.
+#include "ui/UICZorva/SetupWindowTesting.h"
+
+#include <cmath>
+
+#include "ui/UICUtil/CUIModelAutoSaveParams.h"
+#include "ui/UICUtil/CUIModelFileContainer.h"
+#include "ui/UIF/CUIFValueButton.h"
+
+namespace {
+
+using setup_testing::SetupWindowTest;
+
+int rootsIn(PegThing& parent)
+{
+    int n = 0;
+    for (PegThing* t = parent.First(); t; t = t->Next()) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST_F(SetupWindowTest, EachSubModeShowsItsCardAndASecondBuildMakesNoWidget)
+{
+    enter(1);
+    ASSERT_TRUE(setupWindow->isShown());
+    EXPECT_EQ(scard("subModeDeck"), 0);
+    EXPECT_EQ(scard("menuDeck"), 0);
+    EXPECT_EQ(scard("rootDeck"), 0);
+    EXPECT_EQ(requests->take(), (std::vector<std::string>{"mode 3/1"}));
+    UIF::CUIFWidget* root = sfind("root");
+    const std::size_t widgets = setupWindow->getScreen().widgets.size();
+    struct Row {
+        std::int32_t subMode;
+        int card;
+    };
+    for (const Row& row : {Row{160, 2}, Row{22, 1}, Row{140, 1}, Row{1, 0}, Row{0, 0}}) {
+        enter(row.subMode);
+        EXPECT_EQ(scard("subModeDeck"), row.card) << row.subMode;
+        EXPECT_EQ(sfind("root"), root) << row.subMode;
+        EXPECT_EQ(setupWindow->getScreen().widgets.size(), widgets);
+        EXPECT_EQ(rootsIn(presentation), 1);
+    }
+}
+
+TEST_F(SetupWindowTest, EachPageAnnouncesItsSubModeOnEveryVisit)
+{
+    enter(1);
+    requests->take();
+    struct Row {
+        const char* page;
+        int x;
+        int y;
+        int card;
+        std::vector<std::string> announced;
+    };
+    const Row rows[] = {
+        {"securing", 90, 100, 1, {"mode 3/140"}},
+        {"sound", 90, 200, 2, {"mode 3/143"}},
+        {"customization", 240, 100, 5, {"mode 3/140"}},
+        {"monitoring", 390, 100, 4, {}},
+        {"securing again", 90, 100, 1, {"mode 3/140"}},
+    };
+    for (const Row& row : rows) {
+        tap(row.x, row.y);
+        EXPECT_EQ(scard("menuDeck"), row.card) << row.page;
+        EXPECT_EQ(requests->take(), row.announced) << row.page;
+        // The first breadcrumb step leads back to the matrix, which announces sub mode 1.
+        tap(30, 20);
+        EXPECT_EQ(scard("menuDeck"), 0) << row.page;
+        EXPECT_EQ(requests->take(), (std::vector<std::string>{"mode 3/1"})) << row.page;
+    }
+}
+
+TEST_F(SetupWindowTest, TheMatrixSetupButtonAsksForHome)
+{
+    enter(1);
+    requests->take();
+    tap(30, 20);
+    EXPECT_EQ(requests->take(), (std::vector<std::string>{"mode 3/160"}));
+}
+
+TEST_F(SetupWindowTest, ThreeChangesWithinASecondGiveOneSaveASecondAfterTheThird)
+{
+    // The main application's model, older than the setup tree's: it waits while setup's lives.
+    UICUtil::CUIModelAutoSaveParams* mainModel = nullptr;
+    ui.run([&] {
+        mainModel = new UICUtil::CUIModelAutoSaveParams;
+        mainModel->addRef();
+    });
+    enter(1);
+    const int before = saves->count;
+    setSetting(579, 4);
+    advance(30);
+    setSetting(579, 5);
+    advance(30);
+    setSetting(86, 2);
+    advance(99);
+    tst.flush();
+    EXPECT_EQ(saves->count, before);
+    advance(2);
+    tst.flush();
+    EXPECT_EQ(saves->count, before + 1);
+
+    // A release within the second saves at once.
+    setSetting(579, 6);
+    advance(20);
+    ui.run([&] { setupWindow->release(); });
+    settle();
+    EXPECT_EQ(saves->count, before + 2);
+    advance(120);
+    tst.flush();
+    EXPECT_EQ(saves->count, before + 2);
+
+    // Without setup the main application's model saves again.
+    setSetting(579, 7);
+    advance(101);
+    tst.flush();
+    EXPECT_EQ(saves->count, before + 3);
+    ui.run([&] { mainModel->release(); });
+}
+
+TEST_F(SetupWindowTest, VirtualFunction46IsASinglePressOrADoublePressOnTheSetupPages)
+{
+    enter(1);
+    requests->take();
+    function(46);
+    advance(20);
+    function(46);
+    advance(60);
+    EXPECT_EQ(requests->take(), (std::vector<std::string>{"vf 39"}));
+
+    function(46);
+    advance(33);
+    EXPECT_TRUE(requests->take().empty());
+    advance(5);
+    EXPECT_EQ(requests->take(), (std::vector<std::string>{"mode 6/0"}));
+
+    // Released: the key handler is gone again.
+    ui.run([&] { setupWindow->release(); });
+    settle();
+    function(46);
+    advance(50);
+    EXPECT_TRUE(requests->take().empty());
+}
+
+TEST_F(SetupWindowTest, SecuringStitchesStepWithinTheLimitsAndResetToTheDefault)
+{
+    enter(1);
+    tap(90, 100);
+    ASSERT_EQ(scard("menuDeck"), 1);
+    // Minus (173..228), reset (218..273), plus (263..318) at y 75..127.
+    tap(195, 100);
+    tap(300, 100);
+    tap(245, 100);
+    EXPECT_EQ(setupRequested(579), (std::vector<double>{2, 4}));
+    struct Row {
+        std::int32_t value;
+        bool minusEnabled;
+        bool resetEnabled;
+        bool plusEnabled;
+    };
+    for (const Row& row : {Row{1, false, true, true}, Row{3, true, false, true}, Row{8, true, true, false}}) {
+        setSetting(579, row.value);
+        ui.run([&] {
+            EXPECT_EQ(sfind("w5232")->isEnabled(), row.minusEnabled) << row.value;
+            EXPECT_EQ(sfind("w5233")->isEnabled(), row.resetEnabled) << row.value;
+            EXPECT_EQ(sfind("w5231")->isEnabled(), row.plusEnabled) << row.value;
+        });
+    }
+    // At the minimum a minus click asks for nothing.
+    setSetting(579, 1);
+    const std::size_t asked = setupRequested(579).size();
+    tap(195, 100);
+    EXPECT_EQ(setupRequested(579).size(), asked);
+}
+
+TEST_F(SetupWindowTest, TheSoundDeckFollowsAudioAndTheBeepButtonsShowTheCurrentType)
+{
+    enter(1);
+    tap(90, 200);
+    ASSERT_EQ(scard("menuDeck"), 2);
+    EXPECT_EQ(scard("soundDeck"), 1);
+    struct Row {
+        std::int32_t type;
+        const char* selected;
+    };
+    for (const Row& row : {Row{0, "beep0"}, Row{1, "beep1"}, Row{2, "beep2"}, Row{3, "beep3"}, Row{4, "beep4"}}) {
+        setSetting(86, row.type);
+        ui.run([&] {
+            for (const char* id : {"beep0", "beep1", "beep2", "beep3", "beep4"}) {
+                auto* button = dynamic_cast<UIF::CUIFValueButton*>(sfind(id));
+                ASSERT_NE(button, nullptr);
+                EXPECT_EQ(sfind(id)->getStep(), 10.0f) << id;
+                EXPECT_EQ(button->isSelected(), std::string(id) == row.selected) << row.type << " " << id;
+            }
+        });
+    }
+    setSetting(84, 0);
+    EXPECT_EQ(scard("soundDeck"), 0);
+    setSetting(84, 1);
+    EXPECT_EQ(scard("soundDeck"), 1);
+}
+
+TEST_F(SetupWindowTest, TheBreadcrumbSlidesInEaseOutOnEveryShow)
+{
+    enter(1);
+    // The step sits at x 56; it starts 54 pixels to the left.
+    std::vector<int> expected;
+    for (int i = 0; i <= 10; ++i) expected.push_back(int(std::lround(2 + (1 - std::pow(2.0, -i)) * 54)));
+    if (expected.back() != 56) expected.push_back(56);
+    for (int visit = 0; visit < 2; ++visit) {
+        tap(90, 100);
+        std::vector<int> seen;
+        ui.run([&] { seen.push_back(sfind("securingStep")->mReal.wLeft); });
+        for (int tick = 0; tick < 12; ++tick) {
+            ticks(1);
+            ui.run([&] {
+                const int x = sfind("securingStep")->mReal.wLeft;
+                if (x != seen.back()) seen.push_back(x);
+            });
+        }
+        EXPECT_EQ(seen.front(), 2) << visit;
+        EXPECT_EQ(seen.back(), 56) << visit;
+        // Each position lies on the curve (one pixel for the rounding).
+        for (int x : seen) {
+            bool onCurve = false;
+            for (int e : expected) onCurve = onCurve || std::abs(e - x) <= 1;
+            EXPECT_TRUE(onCurve) << x;
+        }
+        tap(30, 20);
+    }
+}
+
+TEST_F(SetupWindowTest, HomeTilesAndTheTutorial)
+{
+    enter(1);
+    tap(90, 200);
+    ASSERT_EQ(scard("menuDeck"), 2);
+    enter(160);
+    ASSERT_EQ(scard("subModeDeck"), 2);
+    requests->take();
+    // w5224: setup idle and page model A back on the matrix.
+    tap(240, 68);
+    EXPECT_EQ(requests->take(), (std::vector<std::string>{"mode 3/1"}));
+    EXPECT_EQ(scard("menuDeck"), 0);
+
+    // w5226: the tutorial, first the hourglass, the page one tick later; nothing sent.
+    tap(90, 178);
+    EXPECT_EQ(scard("subModeDeck"), 3);
+    EXPECT_EQ(scard("tutorialDeck"), 0);
+    ticks(1);
+    EXPECT_EQ(scard("tutorialDeck"), 1);
+    EXPECT_TRUE(requests->take().empty());
+
+    // Virtual function 46 on the tutorial, then on home.
+    function(46);
+    advance(40);
+    EXPECT_EQ(requests->take(), (std::vector<std::string>{"mode 6/0"}));
+}
+
+TEST_F(SetupWindowTest, SwitchingBetweenHomeTutorialAndSetupKeepsOneKeyHandler)
+{
+    enter(1);
+    for (int round = 0; round < 7; ++round) {
+        enter(160);
+        tap(90, 178);
+        enter(1);
+    }
+    requests->take();
+    // One handler: a single press gives exactly one mode request.
+    function(46);
+    advance(40);
+    EXPECT_EQ(requests->take(), (std::vector<std::string>{"mode 6/0"}));
+    ui.run([&] { setupWindow->release(); });
+    settle();
+    function(46);
+    advance(40);
+    EXPECT_TRUE(requests->take().empty());
+}
+
+TEST_F(SetupWindowTest, TheTestScriptListShowsTheShippedArchive)
+{
+    enter(1);
+    showCard("menuDeck", 3);
+    EXPECT_EQ(requests->take(), (std::vector<std::string>{"mode 3/1", "mode 3/1"}));
+    ui.run([&] {
+        auto* scripts = dynamic_cast<UICUtil::CUIModelFileContainer*>(sfind("scriptList")->getPresentationModel());
+        ASSERT_NE(scripts, nullptr);
+        EXPECT_EQ(scripts->getCount(), 4u);
+        EXPECT_EQ(scripts->getValue(), -1.0f);
+    });
+    tap(440, 250);
+    EXPECT_EQ(scard("menuDeck"), 0);
+}
+
+TEST_F(SetupWindowTest, ASwitchSavesAfterItsChangeRequest)
+{
+    enter(1);
+    tap(90, 200);
+    ASSERT_EQ(scard("menuDeck"), 2);
+    tst.run([&] { saves->changesBefore.clear(); });
+    // The audio switch: 1 steps to 0 with the wrap-around.
+    tap(90, 170);
+    tst.flush();
+    EXPECT_EQ(setupRequested(84), (std::vector<double>{0}));
+    tst.run([&] { EXPECT_EQ(saves->changesBefore, (std::vector<std::size_t>{1})); });
+}
+
+TEST_F(SetupWindowTest, GoldenPages)
+{
+    enter(1);
+    ticks(12);
+    EXPECT_TRUE(setupMatchesGolden("setup-matrix"));
+    tap(90, 200);
+    ticks(12);
+    EXPECT_TRUE(setupMatchesGolden("setup-sound"));
+    tap(30, 20);
+    tap(240, 100);
+    ticks(12);
+    EXPECT_TRUE(setupMatchesGolden("setup-customization"));
+    enter(160);
+    ticks(2);
+    EXPECT_TRUE(setupMatchesGolden("setup-home"));
+}
