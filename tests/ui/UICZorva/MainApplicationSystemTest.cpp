@@ -123,16 +123,10 @@ protected:
     // given (the time moves on meanwhile).
     bool reach(std::int32_t runMode, std::int32_t subMode, const Counts& expected)
     {
-        return reach(runMode, subMode, expected, {runMode, subMode});
-    }
-    // The mode reached may differ from the one asked for (setup's main matrix announces sub mode 1
-    // each time it is shown).
-    bool reach(std::int32_t runMode, std::int32_t subMode, const Counts& expected, std::pair<std::int32_t, std::int32_t> target)
-    {
         tst.run([&] { requests.change.send(runMode, subMode); });
         return eventually([&] {
             step(1);
-            return currentMode() == target && counts() == expected;
+            return currentMode() == std::pair{runMode, subMode} && counts() == expected;
         });
     }
 
@@ -159,7 +153,7 @@ TEST_F(MainApplicationSystemTest, StartUpShowsTheWelcomeThenTheStitchRegulationP
     EXPECT_EQ(counts(), (Counts{1, 0, 0, 0, 0, 0, 0, 0}));
 
     // A second start (after a mode change and back) neither touches the welcome nor the pictures.
-    ASSERT_TRUE(reach(3, 0, {1, 0, 1, 0, 1, 0, 0, 0}, {3, 1})) << counts() << traceText();
+    ASSERT_TRUE(reach(3, 0, {1, 0, 1, 0, 1, 0, 0, 0})) << counts() << traceText();
     ASSERT_TRUE(reach(6, 6, {1, 0, 1, 1, 1, 1, 0, 0})) << counts() << traceText();
     EXPECT_EQ(count("Loaded pictures released"), 1);
     EXPECT_EQ(count("Welcome status 3"), 1);
@@ -222,26 +216,24 @@ TEST_F(MainApplicationSystemTest, RunModesSwitchSuspendAndResumeTheRealSubApplic
         const char* what;
         std::int32_t runMode, subMode;
         Counts after;
-        std::pair<std::int32_t, std::int32_t> reached{-1, -1};
     };
     const Row rows[] = {
         {"service mode with a sewing sub-mode keeps sewing", 2, 50, {1, 0, 0, 0, 0, 0, 0, 0}},
         {"sewing", 0, 0, {1, 0, 0, 0, 0, 0, 0, 0}},
-        {"setup over sewing", 3, 0, {1, 0, 1, 0, 1, 0, 0, 0}, {3, 1}},
+        {"setup over sewing", 3, 0, {1, 0, 1, 0, 1, 0, 0, 0}},
         {"back to sewing: no second initialise", 0, 0, {1, 0, 1, 1, 1, 1, 0, 0}},
-        {"setup over sewing again", 3, 0, {1, 0, 2, 1, 2, 1, 0, 0}, {3, 1}},
+        {"setup over sewing again", 3, 0, {1, 0, 2, 1, 2, 1, 0, 0}},
         {"service from setup ends setup and the suspended sewing", 2, 1, {1, 1, 2, 1, 2, 2, 1, 0, 0, 1}},
         {"sewing from service", 0, 0, {2, 1, 2, 1, 2, 2, 1, 1, 0, 1}},
         {"calibration from sewing ends sewing", 5, 0, {2, 2, 2, 1, 3, 2, 1, 1, 0, 1, 1}},
         {"service from calibration", 2, 1, {2, 2, 2, 1, 3, 3, 2, 1, 0, 2, 1}},
-        {"setup over service closes its page", 3, 0, {2, 2, 2, 1, 4, 3, 2, 1, 1, 2, 1}, {3, 1}},
+        {"setup over service closes its page", 3, 0, {2, 2, 2, 1, 4, 3, 2, 1, 1, 2, 1}},
         {"calibration while setup is shown keeps setup", 5, 0, {2, 2, 2, 1, 4, 3, 2, 1, 1, 2, 2}},
         {"setup again changes nothing", 3, 0, {2, 2, 2, 1, 4, 3, 2, 1, 1, 2, 2}},
         {"back to service builds its page anew", 2, 1, {2, 2, 2, 1, 4, 4, 2, 1, 1, 3, 2}},
     };
     for (const Row& row : rows) {
-        const auto target = row.reached.first < 0 ? std::pair{row.runMode, row.subMode} : row.reached;
-        EXPECT_TRUE(reach(row.runMode, row.subMode, row.after, target)) << row.what << ": " << counts() << "\n" << traceText();
+        EXPECT_TRUE(reach(row.runMode, row.subMode, row.after)) << row.what << ": " << counts() << "\n" << traceText();
     }
     EXPECT_TRUE(UICStp::setupInitialised) << "set by the setup's initialise";
     endSystem();

@@ -30,7 +30,8 @@ TEST_F(SetupWindowTest, EachSubModeShowsItsCardAndASecondBuildMakesNoWidget)
     EXPECT_EQ(scard("subModeDeck"), 0);
     EXPECT_EQ(scard("menuDeck"), 0);
     EXPECT_EQ(scard("rootDeck"), 0);
-    EXPECT_EQ(requests->take(), (std::vector<std::string>{"mode 3/1"}));
+    // The machine is in the mode the card stands for: the build announces nothing.
+    EXPECT_TRUE(taken().empty());
     UIF::CUIFWidget* root = sfind("root");
     const std::size_t widgets = setupWindow->getScreen().widgets.size();
     struct Row {
@@ -46,10 +47,27 @@ TEST_F(SetupWindowTest, EachSubModeShowsItsCardAndASecondBuildMakesNoWidget)
     }
 }
 
+TEST_F(SetupWindowTest, ANewTreeAnnouncesNoSubModeWhateverTheMachinesMode)
+{
+    struct Row {
+        std::int32_t subMode;
+        int card;
+    };
+    // 139 has no card of its own: the matrix shows, and the machine stays in 139.
+    for (const Row& row : {Row{0, 0}, Row{1, 0}, Row{139, 0}, Row{160, 2}, Row{22, 1}}) {
+        enter(row.subMode);
+        EXPECT_EQ(scard("subModeDeck"), row.card) << row.subMode;
+        EXPECT_EQ(scard("menuDeck"), 0) << row.subMode;
+        EXPECT_TRUE(taken().empty()) << row.subMode;
+        ui.run([&] { setupWindow->release(); });
+        settle();
+    }
+}
+
 TEST_F(SetupWindowTest, EachPageAnnouncesItsSubModeOnEveryVisit)
 {
     enter(1);
-    requests->take();
+    taken();
     struct Row {
         const char* page;
         int x;
@@ -67,20 +85,20 @@ TEST_F(SetupWindowTest, EachPageAnnouncesItsSubModeOnEveryVisit)
     for (const Row& row : rows) {
         tap(row.x, row.y);
         EXPECT_EQ(scard("menuDeck"), row.card) << row.page;
-        EXPECT_EQ(requests->take(), row.announced) << row.page;
+        EXPECT_EQ(taken(), row.announced) << row.page;
         // The first breadcrumb step leads back to the matrix, which announces sub mode 1.
         tap(30, 20);
         EXPECT_EQ(scard("menuDeck"), 0) << row.page;
-        EXPECT_EQ(requests->take(), (std::vector<std::string>{"mode 3/1"})) << row.page;
+        EXPECT_EQ(taken(), (std::vector<std::string>{"mode 3/1"})) << row.page;
     }
 }
 
 TEST_F(SetupWindowTest, TheMatrixSetupButtonAsksForHome)
 {
     enter(1);
-    requests->take();
+    taken();
     tap(30, 20);
-    EXPECT_EQ(requests->take(), (std::vector<std::string>{"mode 3/160"}));
+    EXPECT_EQ(taken(), (std::vector<std::string>{"mode 3/160"}));
 }
 
 TEST_F(SetupWindowTest, ThreeChangesWithinASecondGiveOneSaveASecondAfterTheThird)
@@ -126,25 +144,25 @@ TEST_F(SetupWindowTest, ThreeChangesWithinASecondGiveOneSaveASecondAfterTheThird
 TEST_F(SetupWindowTest, VirtualFunction46IsASinglePressOrADoublePressOnTheSetupPages)
 {
     enter(1);
-    requests->take();
+    taken();
     function(46);
     advance(20);
     function(46);
     advance(60);
-    EXPECT_EQ(requests->take(), (std::vector<std::string>{"vf 39"}));
+    EXPECT_EQ(taken(), (std::vector<std::string>{"vf 39"}));
 
     function(46);
     advance(33);
-    EXPECT_TRUE(requests->take().empty());
+    EXPECT_TRUE(taken().empty());
     advance(5);
-    EXPECT_EQ(requests->take(), (std::vector<std::string>{"mode 6/0"}));
+    EXPECT_EQ(taken(), (std::vector<std::string>{"mode 6/0"}));
 
     // Released: the key handler is gone again.
     ui.run([&] { setupWindow->release(); });
     settle();
     function(46);
     advance(50);
-    EXPECT_TRUE(requests->take().empty());
+    EXPECT_TRUE(taken().empty());
 }
 
 TEST_F(SetupWindowTest, SecuringStitchesStepWithinTheLimitsAndResetToTheDefault)
@@ -242,10 +260,10 @@ TEST_F(SetupWindowTest, HomeTilesAndTheTutorial)
     ASSERT_EQ(scard("menuDeck"), 2);
     enter(160);
     ASSERT_EQ(scard("subModeDeck"), 2);
-    requests->take();
+    taken();
     // w5224: setup idle and page model A back on the matrix.
     tap(240, 68);
-    EXPECT_EQ(requests->take(), (std::vector<std::string>{"mode 3/1"}));
+    EXPECT_EQ(taken(), (std::vector<std::string>{"mode 3/1"}));
     EXPECT_EQ(scard("menuDeck"), 0);
 
     // w5226: the tutorial, first the hourglass, the page one tick later; nothing sent.
@@ -254,12 +272,12 @@ TEST_F(SetupWindowTest, HomeTilesAndTheTutorial)
     EXPECT_EQ(scard("tutorialDeck"), 0);
     ticks(1);
     EXPECT_EQ(scard("tutorialDeck"), 1);
-    EXPECT_TRUE(requests->take().empty());
+    EXPECT_TRUE(taken().empty());
 
     // Virtual function 46 on the tutorial, then on home.
     function(46);
     advance(40);
-    EXPECT_EQ(requests->take(), (std::vector<std::string>{"mode 6/0"}));
+    EXPECT_EQ(taken(), (std::vector<std::string>{"mode 6/0"}));
 }
 
 TEST_F(SetupWindowTest, SwitchingBetweenHomeTutorialAndSetupKeepsOneKeyHandler)
@@ -270,23 +288,23 @@ TEST_F(SetupWindowTest, SwitchingBetweenHomeTutorialAndSetupKeepsOneKeyHandler)
         tap(90, 178);
         enter(1);
     }
-    requests->take();
+    taken();
     // One handler: a single press gives exactly one mode request.
     function(46);
     advance(40);
-    EXPECT_EQ(requests->take(), (std::vector<std::string>{"mode 6/0"}));
+    EXPECT_EQ(taken(), (std::vector<std::string>{"mode 6/0"}));
     ui.run([&] { setupWindow->release(); });
     settle();
     function(46);
     advance(40);
-    EXPECT_TRUE(requests->take().empty());
+    EXPECT_TRUE(taken().empty());
 }
 
 TEST_F(SetupWindowTest, TheTestScriptListShowsTheShippedArchive)
 {
     enter(1);
     showCard("menuDeck", 3);
-    EXPECT_EQ(requests->take(), (std::vector<std::string>{"mode 3/1", "mode 3/1"}));
+    EXPECT_EQ(taken(), (std::vector<std::string>{"mode 3/1"}));
     ui.run([&] {
         auto* scripts = dynamic_cast<UICUtil::CUIModelFileContainer*>(sfind("scriptList")->getPresentationModel());
         ASSERT_NE(scripts, nullptr);

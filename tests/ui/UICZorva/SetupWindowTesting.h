@@ -48,8 +48,7 @@ protected:
             ASSERT_TRUE(setup->startOnThread(ui.thread));
             setupWindow = setup->getWindow();
         });
-        settle();
-        requests->take();
+        taken();
     }
     void TearDown() override
     {
@@ -117,6 +116,7 @@ protected:
     int scard(const char* id) const { return cardOf(sfind(id)); }
     std::vector<double> setupRequested(std::int32_t id)
     {
+        settle();
         std::vector<double> values;
         for (const auto& request : setupChanges->requests()) {
             if (request->getId() == id) values.push_back(request->getValue(CParameter::Temp, true)->getDouble());

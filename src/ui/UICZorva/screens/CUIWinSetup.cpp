@@ -24,7 +24,10 @@ void CUIWinSetup::build(PegThing* display)
 {
     const bool wasShown = isShown();
     if (!display && !wasShown) return;
-    if (m_content.build(display, this) && !wasShown) {
+    m_placing = !wasShown;
+    const bool built = m_content.build(display, this);
+    m_placing = false;
+    if (built && !wasShown) {
         QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "CUIWinSetup: screen built");
     }
 }

@@ -3,8 +3,9 @@
 // the whole widget tree once and adds it to the display; a later call only queues one redraw
 // of the display. release (and close) destroys the tree through the kit, so the hide actions of
 // its shown widgets run (the setup key handler is popped) and the auto-save model goes with the
-// tree, saving pending settings at once. Each new screen is traced at Info on "UICW6"
-// ("CUIWinSetup: screen built"). Window thread.
+// tree, saving pending settings at once. While a new tree is placed, its pages' sub-mode
+// announcements stay silent: the machine is already in the mode that chose the card shown.
+// Each new screen is traced at Info on "UICW6" ("CUIWinSetup: screen built"). Window thread.
 #pragma once
 
 #include "ui/UICStp/CUICStpWinSetup.h"
@@ -27,12 +28,15 @@ public:
 
     bool isShown() const { return m_content.getRoot() != nullptr; }
     CUISubAppSetup* getSubApp() const { return m_app; }
+    // Whether a new tree is being built and placed now.
+    bool isPlacing() const { return m_placing; }
     // The built screen (empty while none is shown).
     const screens::CBuiltScreen& getScreen() const { return m_content.getBuilt(); }
 
 private:
     CUISubAppSetup* m_app;
     screens::CScreenContent m_content;
+    bool m_placing = false;
 };
 
 }  // namespace UICZorva

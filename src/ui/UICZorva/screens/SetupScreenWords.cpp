@@ -1,10 +1,12 @@
 #include "ui/UICZorva/screens/SetupScreen.h"
 
+#include "ui/UICI/IUIAction.h"
 #include "ui/UICStp/CUICStpWinSetup.h"
 #include "ui/UICUtil/CUIActionParamApplyAndSave.h"
 #include "ui/UICUtil/CUIModelAutoSaveParams.h"
 #include "ui/UICUtil/CUIModelFileContainer.h"
 #include "ui/UICUtil/CUIVFMActionDelegator.h"
+#include "ui/UICZorva/screens/CUIWinSetup.h"
 #include "ui/UICZorva/screens/KmtScreen.h"
 #include "ui/UICZorva/screens/ScreenBuilder.h"
 #include "ui/UICZorva/screens/ScreenVocabulary.h"
@@ -60,10 +62,31 @@ IUIFActionCB* makeEditWelcomeText(CBuildContext&, const CRef&)
     return UICStp::CUICStpWinSetup::createActionChangeParam();
 }
 
+// A page's sub-mode announcement, silent while the window places a new tree.
+class CAnnouncement : public UICI::IUIAction {
+public:
+    CAnnouncement(UICI::IUIAction* announce, const CUIWinSetup* window) : m_announce(announce), m_window(window) {}
+    void execute(PegThing* source) override
+    {
+        if (!m_window->isPlacing()) m_announce->execute(source);
+    }
+    void execute(float value) override
+    {
+        if (!m_window->isPlacing()) m_announce->execute(value);
+    }
+
+private:
+    MMU::CRcPtr<UICI::IUIAction> m_announce;
+    const CUIWinSetup* m_window;
+};
+
 IUIFActionCB* makeSetupMode(CBuildContext& context, const CRef& ref)
 {
-    UICStp::CUICStpWinSetup* window = setupWindowOf(context);
-    return window ? window->createActionEnterSetupSubMode(ref.args[0].toInt()) : nullptr;
+    UICStp::CUICStpWinSetup* adapter = setupWindowOf(context);
+    UICI::IUIAction* announce = adapter ? adapter->createActionEnterSetupSubMode(ref.args[0].toInt()) : nullptr;
+    if (!announce) return nullptr;
+    auto* window = dynamic_cast<const CUIWinSetup*>(adapter);
+    return window ? new CAnnouncement(announce, window) : announce;
 }
 
 bool wireSetupKey(CBuildContext& context, const CRef& ref)
