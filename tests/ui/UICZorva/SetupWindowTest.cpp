@@ -8,7 +8,10 @@
 
 #include "ui/UICUtil/CUIModelAutoSaveParams.h"
 #include "ui/UICUtil/CUIModelFileContainer.h"
+#include "ui/UICUtil/CUIVFMActionDelegator.h"
+#include "ui/UIF/CUIFHTMLPanel.h"
 #include "ui/UIF/CUIFValueButton.h"
+#include "ui/UIF/UIFTesting.h"
 
 namespace {
 
@@ -226,29 +229,21 @@ TEST_F(SetupWindowTest, TheSoundDeckFollowsAudioAndTheBeepButtonsShowTheCurrentT
 TEST_F(SetupWindowTest, TheBreadcrumbSlidesInEaseOutOnEveryShow)
 {
     enter(1);
-    // The step sits at x 56; it starts 54 pixels to the left.
+    // The step's place is x 56: from the offset -54 back to it, one position a kit tick, the
+    // kit keeping whole pixels of the offset.
     std::vector<int> expected;
-    for (int i = 0; i <= 10; ++i) expected.push_back(int(std::lround(2 + (1 - std::pow(2.0, -i)) * 54)));
-    if (expected.back() != 56) expected.push_back(56);
+    for (int i = 0; i <= 10; ++i) expected.push_back(56 + int(std::trunc(-54 + (1 - std::pow(2.0, -10.0 * i / 10)) * 54)));
+    ASSERT_EQ(expected.back(), 56);
     for (int visit = 0; visit < 2; ++visit) {
         tap(90, 100);
         std::vector<int> seen;
-        ui.run([&] { seen.push_back(sfind("securingStep")->mReal.wLeft); });
-        for (int tick = 0; tick < 12; ++tick) {
+        for (int tick = 0; tick <= 11; ++tick) {
+            ui.run([&] { seen.push_back(sfind("securingStep")->mReal.wLeft); });
             ticks(1);
-            ui.run([&] {
-                const int x = sfind("securingStep")->mReal.wLeft;
-                if (x != seen.back()) seen.push_back(x);
-            });
         }
-        EXPECT_EQ(seen.front(), 2) << visit;
-        EXPECT_EQ(seen.back(), 56) << visit;
-        // Each position lies on the curve (one pixel for the rounding).
-        for (int x : seen) {
-            bool onCurve = false;
-            for (int e : expected) onCurve = onCurve || std::abs(e - x) <= 1;
-            EXPECT_TRUE(onCurve) << x;
-        }
+        expected.push_back(56);
+        EXPECT_EQ(seen, expected) << visit;
+        expected.pop_back();
         tap(30, 20);
     }
 }
@@ -261,9 +256,26 @@ TEST_F(SetupWindowTest, HomeTilesAndTheTutorial)
     enter(160);
     ASSERT_EQ(scard("subModeDeck"), 2);
     taken();
-    // w5224: setup idle and page model A back on the matrix.
+    // Virtual function 46 twice on home: function 39 and no mode.
+    function(46);
+    advance(20);
+    function(46);
+    advance(60);
+    EXPECT_EQ(taken(), (std::vector<std::string>{"vf 39"}));
+
+    // w5224: setup idle first, then page model A back on the matrix.
+    std::vector<std::string> sentBeforeTheMatrix;
+    uif_testing::Observer pageA;
+    pageA.onChange = [&] {
+        tst.flush();
+        sentBeforeTheMatrix = requests->take();
+    };
+    ui.run([&] { sfind("menuDeck")->getPresentationModel()->attach(&pageA); });
     tap(240, 68);
-    EXPECT_EQ(taken(), (std::vector<std::string>{"mode 3/1"}));
+    ui.run([&] { sfind("menuDeck")->getPresentationModel()->detach(&pageA); });
+    EXPECT_EQ(pageA.calls, 1);
+    EXPECT_EQ(sentBeforeTheMatrix, (std::vector<std::string>{"mode 3/1"}));
+    EXPECT_TRUE(taken().empty());
     EXPECT_EQ(scard("menuDeck"), 0);
 
     // w5226: the tutorial, first the hourglass, the page one tick later; nothing sent.
@@ -273,6 +285,14 @@ TEST_F(SetupWindowTest, HomeTilesAndTheTutorial)
     ticks(1);
     EXPECT_EQ(scard("tutorialDeck"), 1);
     EXPECT_TRUE(taken().empty());
+    ui.run([&] {
+        auto* html = dynamic_cast<UIF::CUIFHTMLPanel*>(sfind("tutorialHtml"));
+        ASSERT_NE(html, nullptr);
+        EXPECT_EQ(html->getPageName(), "sewing.htm");
+        // One page in the history: no history buttons.
+        EXPECT_FALSE(sfind("tutorialBack")->isVisible());
+        EXPECT_FALSE(sfind("tutorialForward")->isVisible());
+    });
 
     // Virtual function 46 on the tutorial, then on home.
     function(46);
@@ -282,12 +302,20 @@ TEST_F(SetupWindowTest, HomeTilesAndTheTutorial)
 
 TEST_F(SetupWindowTest, SwitchingBetweenHomeTutorialAndSetupKeepsOneKeyHandler)
 {
+    UICUtil::CUIVFMActionDelegator* delegator = setupWindow->getVFMActionDelegator();
+    std::size_t before = 0;
+    ui.run([&] { before = delegator->getPushedCount(46); });
     enter(1);
+    std::size_t shown = 0;
+    ui.run([&] { shown = delegator->getPushedCount(46); });
+    EXPECT_EQ(shown, before + 1);
+    // 21 switches: home, tutorial, setup.
     for (int round = 0; round < 7; ++round) {
         enter(160);
         tap(90, 178);
         enter(1);
     }
+    ui.run([&] { EXPECT_EQ(delegator->getPushedCount(46), shown); });
     taken();
     // One handler: a single press gives exactly one mode request.
     function(46);
@@ -295,6 +323,7 @@ TEST_F(SetupWindowTest, SwitchingBetweenHomeTutorialAndSetupKeepsOneKeyHandler)
     EXPECT_EQ(taken(), (std::vector<std::string>{"mode 6/0"}));
     ui.run([&] { setupWindow->release(); });
     settle();
+    ui.run([&] { EXPECT_EQ(delegator->getPushedCount(46), before); });
     function(46);
     advance(40);
     EXPECT_TRUE(taken().empty());
