@@ -5,10 +5,14 @@
 #include "ui/UICZorva/SetupWindowTesting.h"
 
 #include <cmath>
+#include <functional>
 
+#include "support/FileAccessTesting.h"
+#include "support/ImageStreams.h"
 #include "ui/UICUtil/CUIModelAutoSaveParams.h"
 #include "ui/UICUtil/CUIModelFileContainer.h"
 #include "ui/UICUtil/CUIVFMActionDelegator.h"
+#include "ui/UICUtil/IUIWinMsgBox.h"
 #include "ui/UIF/CUIFHTMLPanel.h"
 #include "ui/UIF/CUIFValueButton.h"
 #include "ui/UIF/UIFTesting.h"
@@ -16,6 +20,28 @@
 namespace {
 
 using setup_testing::SetupWindowTest;
+
+// Runs the function when it goes.
+class Finally {
+public:
+    explicit Finally(std::function<void()> f) : m_f(std::move(f)) {}
+    ~Finally() { m_f(); }
+
+private:
+    std::function<void()> m_f;
+};
+
+// Records each box it is asked for and confirms it with a new text.
+class TextBoxes : public UICUtil::IUIWinMsgBox::IFactory {
+public:
+    std::int32_t execute(std::int32_t kind, const char*, PARI::CParameter* parameter, UICUtil::IUIWinMsgBox**) override
+    {
+        shown.emplace_back(kind, parameter ? parameter->getId() : -1);
+        if (parameter) parameter->setTemp(new PARI::CVariant(std::string("Hello")));
+        return UICUtil::IUIWinMsgBox::kConfirmed;
+    }
+    std::vector<std::pair<std::int32_t, std::int32_t>> shown;
+};
 
 int rootsIn(PegThing& parent)
 {
@@ -372,4 +398,67 @@ TEST_F(SetupWindowTest, GoldenPages)
     enter(160);
     ticks(2);
     EXPECT_TRUE(setupMatchesGolden("setup-home"));
+}
+
+TEST_F(SetupWindowTest, HoldingPlusRepeatsAfterNineTicksThenEverySeven)
+{
+    enter(1);
+    tap(90, 100);
+    ASSERT_EQ(scard("menuDeck"), 1);
+    post(PM_LBUTTONDOWN, 300, 100);
+    const std::size_t pressed = setupRequested(579).size();
+    EXPECT_EQ(pressed, 1u);
+    struct Row {
+        int ticks;
+        std::size_t requests;
+    };
+    for (const Row& row : {Row{8, 1}, Row{1, 2}, Row{6, 2}, Row{1, 3}, Row{7, 4}}) {
+        ticks(row.ticks);
+        EXPECT_EQ(setupRequested(579).size(), row.requests) << row.ticks;
+    }
+    post(PM_LBUTTONUP, 300, 100);
+    ticks(20);
+    EXPECT_EQ(setupRequested(579).size(), 4u);
+}
+
+TEST_F(SetupWindowTest, TheWelcomeTextOpensItsBoxAndAThemeTouchPicksTheSkin)
+{
+    namespace fs = std::filesystem;
+    const fs::path stage = root.parent_path() / "skins";
+    fs::create_directories(stage);
+    testing_support::writeFile(stage / "skin_preview.png", [] {
+        const image_streams::Bytes png = image_streams::pngRGBA(2, 2, std::vector<std::uint8_t>(16, 90));
+        return std::string(png.begin(), png.end());
+    }());
+    for (const char* name : {"ui_skin_1.zip", "ui_skin_2.zip"}) {
+        ASSERT_TRUE(testing_support::runIn(stage, "zip -q '" + (root / name).string() + "' skin_preview.png"));
+    }
+    // Skin 1, texture 1.
+    announce(long_(335, 101, 0, 99999));
+    // The field shows only while the welcome text has a value.
+    auto* welcome = new PARI::CParameter(259, nullptr, nullptr, nullptr);
+    welcome->setDefault(new PARI::CVariant(std::string("Welcome")));
+    announce(welcome);
+    auto* boxes = new TextBoxes;
+    ui.run([&] { UICUtil::IUIWinMsgBox::IFactory::setInstance(boxes); });
+    const Finally uninstall([&] { ui.run([] { UICUtil::IUIWinMsgBox::IFactory::deleteInstance(); }); });
+    enter(1);
+    tap(240, 100);
+    ASSERT_EQ(scard("menuDeck"), 5);
+
+    tap(250, 70);
+    ui.run([&] { EXPECT_EQ(boxes->shown, (std::vector<std::pair<std::int32_t, std::int32_t>>{{5, 259}})); });
+    EXPECT_EQ(setupRequestedTexts(259), (std::vector<std::string>{"Hello"}));
+
+    // The mark deck shows card 1 on the current skin; the kit leaves a deck on its empty card 0 bare.
+    EXPECT_EQ(markOf(sfind("theme1")), 1);
+    EXPECT_NE(markOf(sfind("theme2")), 1);
+    const int before = saves->count;
+    tap(250, 120);
+    EXPECT_EQ(setupRequested(335), (std::vector<double>{201}));
+    tst.flush();
+    EXPECT_EQ(saves->count, before + 1);
+    announce(long_(335, 201, 0, 99999));
+    EXPECT_NE(markOf(sfind("theme1")), 1);
+    EXPECT_EQ(markOf(sfind("theme2")), 1);
 }

@@ -38,7 +38,7 @@ protected:
         saves = &makeOn<Saves>(tst);
         tst.run([&] {
             saves->subscribe();
-            setupChanges = new uici_testing::ChangeProbe({579, 84, 86, 101, 89, 90});
+            setupChanges = new uici_testing::ChangeProbe({579, 84, 86, 101, 89, 90, 259, 335});
             saves->changes = setupChanges;
         });
         announceSetup();
@@ -114,6 +114,24 @@ protected:
     }
     UIF::CUIFWidget* sfind(const char* id) const { return setupWindow->getScreen().find(id); }
     int scard(const char* id) const { return cardOf(sfind(id)); }
+    // The card of the selection deck among the widget's children, -1 for none.
+    static int markOf(UIF::CUIFWidget* entry)
+    {
+        for (PegThing* t = entry->First(); t; t = t->Next()) {
+            if (auto* deck = dynamic_cast<UIF::CUIFCardDeck*>(t)) return cardOf(deck);
+        }
+        return -1;
+    }
+    // The values of the change requests of a text parameter so far.
+    std::vector<std::string> setupRequestedTexts(std::int32_t id)
+    {
+        settle();
+        std::vector<std::string> values;
+        for (const auto& request : setupChanges->requests()) {
+            if (request->getId() == id) values.push_back(request->getValue(CParameter::Temp, true)->getString());
+        }
+        return values;
+    }
     std::vector<double> setupRequested(std::int32_t id)
     {
         settle();
