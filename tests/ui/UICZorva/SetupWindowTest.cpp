@@ -462,3 +462,31 @@ TEST_F(SetupWindowTest, TheWelcomeTextOpensItsBoxAndAThemeTouchPicksTheSkin)
     EXPECT_NE(markOf(sfind("theme1")), 1);
     EXPECT_EQ(markOf(sfind("theme2")), 1);
 }
+
+TEST_F(SetupWindowTest, MachineCountersCauseNoSaveWithSetupIdleOrClosed)
+{
+    UICUtil::CUIModelAutoSaveParams* mainModel = nullptr;
+    ui.run([&] {
+        mainModel = new UICUtil::CUIModelAutoSaveParams;
+        mainModel->addRef();
+    });
+    // The saves of one stepped minute in which the machine publishes its time counters each second.
+    auto savesInAMinute = [&](bool withASetting) {
+        const int before = saves->count;
+        for (int second = 0; second < 60; ++second) {
+            for (std::int32_t id : {468, 469, 470}) announce(long_(id, 1000 + second, 0, std::numeric_limits<std::int32_t>::max()));
+            if (withASetting && second == 30) setSetting(579, 5);
+            advance(100);
+        }
+        tst.flush();
+        return saves->count - before;
+    };
+    enter(1);
+    EXPECT_EQ(savesInAMinute(false), 0) << "setup idle";
+    EXPECT_EQ(savesInAMinute(true), 1) << "setup idle, one setting";
+    ui.run([&] { setupWindow->release(); });
+    settle();
+    EXPECT_EQ(savesInAMinute(false), 0) << "setup closed";
+    EXPECT_EQ(savesInAMinute(true), 1) << "setup closed, one setting";
+    ui.run([&] { mainModel->release(); });
+}
