@@ -14,6 +14,7 @@
 #include "ui/UICUtil/CUIVFMActionDelegator.h"
 #include "ui/UICUtil/IUIWinMsgBox.h"
 #include "ui/UIF/CUIFHTMLPanel.h"
+#include "ui/UIF/CUIFList.h"
 #include "ui/UIF/CUIFValueButton.h"
 #include "ui/UIF/UIFTesting.h"
 
@@ -489,4 +490,38 @@ TEST_F(SetupWindowTest, MachineCountersCauseNoSaveWithSetupIdleOrClosed)
     EXPECT_EQ(savesInAMinute(false), 0) << "setup closed";
     EXPECT_EQ(savesInAMinute(true), 1) << "setup closed, one setting";
     ui.run([&] { mainModel->release(); });
+}
+
+TEST_F(SetupWindowTest, SevenTestScriptsScrollByASixEntryPage)
+{
+    namespace fs = std::filesystem;
+    const fs::path stage = root.parent_path() / "scripts";
+    fs::create_directories(stage);
+    std::string names;
+    for (int i = 1; i <= 7; ++i) {
+        const std::string name = "script" + std::to_string(i) + ".xml";
+        testing_support::writeFile(stage / name, "<Commands/>");
+        names += " " + name;
+    }
+    fs::remove(root / "testscripts.zip");
+    ASSERT_TRUE(testing_support::runIn(stage, "zip -q '" + (root / "testscripts.zip").string() + "'" + names));
+    enter(1);
+    showCard("menuDeck", 3);
+    struct Row {
+        const char* after;
+        std::int32_t first;
+        bool backEnabled;
+        bool forwardEnabled;
+    };
+    // The forward button (437, 118, 38 x 36); forward from the last page stays there.
+    for (const Row& row : {Row{"shown", 0, false, true}, Row{"forward", 6, true, false}, Row{"forward again", 6, true, false}}) {
+        if (std::string(row.after) != "shown") tap(456, 136);
+        ui.run([&] {
+            auto* list = dynamic_cast<UIF::CUIFList*>(sfind("scriptList"));
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(list->firstShownEntry(), row.first) << row.after;
+            EXPECT_EQ(sfind("scriptBack")->isEnabled(), row.backEnabled) << row.after;
+            EXPECT_EQ(sfind("scriptForward")->isEnabled(), row.forwardEnabled) << row.after;
+        });
+    }
 }
