@@ -64,6 +64,14 @@ TEST_F(SetupWindowTest, EachSubModeShowsItsCardAndASecondBuildMakesNoWidget)
     EXPECT_TRUE(taken().empty());
     UIF::CUIFWidget* root = sfind("root");
     const std::size_t widgets = setupWindow->getScreen().widgets.size();
+    // A second build queues one draw of the display (kit message 14) and nothing else.
+    ui.run([&] {
+        settleHere();
+        setup->onSystemModeChanged(3, 1);
+        std::vector<std::pair<std::uint16_t, PegThing*>> queued;
+        for (PegMessage m; queue.Pop(m);) queued.emplace_back(m.wType, m.pTarget);
+        EXPECT_EQ(queued, (std::vector<std::pair<std::uint16_t, PegThing*>>{{std::uint16_t(PM_DRAW), &presentation}}));
+    });
     struct Row {
         std::int32_t subMode;
         int card;
