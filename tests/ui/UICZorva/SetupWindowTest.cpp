@@ -222,9 +222,14 @@ TEST_F(SetupWindowTest, SecuringStitchesStepWithinTheLimitsAndResetToTheDefault)
     for (const Row& row : {Row{1, false, true, true}, Row{3, true, false, true}, Row{8, true, true, false}}) {
         setSetting(579, row.value);
         ui.run([&] {
-            EXPECT_EQ(sfind("w5232")->isEnabled(), row.minusEnabled) << row.value;
-            EXPECT_EQ(sfind("w5233")->isEnabled(), row.resetEnabled) << row.value;
-            EXPECT_EQ(sfind("w5231")->isEnabled(), row.plusEnabled) << row.value;
+            const std::pair<const char*, bool> buttons[] = {
+                {"w5232", row.minusEnabled}, {"w5233", row.resetEnabled}, {"w5231", row.plusEnabled}};
+            for (const auto& [id, enabled] : buttons) {
+                EXPECT_EQ(sfind(id)->isEnabled(), enabled) << row.value << " " << id;
+                // A disabled button draws a disabled look (state 1, or 3 while its model is selected).
+                const std::int32_t state = sfind(id)->getStateIndex();
+                if (!enabled) EXPECT_TRUE(state == UIF::CUIFWidget::kDisabled || state == UIF::CUIFWidget::kSelectedDisabled) << row.value << " " << id;
+            }
         });
     }
     // At the minimum a minus click asks for nothing.
