@@ -228,7 +228,8 @@ TEST_F(SetupWindowTest, SecuringStitchesStepWithinTheLimitsAndResetToTheDefault)
                 EXPECT_EQ(sfind(id)->isEnabled(), enabled) << row.value << " " << id;
                 // A disabled button draws a disabled look (state 1, or 3 while its model is selected).
                 const std::int32_t state = sfind(id)->getStateIndex();
-                if (!enabled) EXPECT_TRUE(state == UIF::CUIFWidget::kDisabled || state == UIF::CUIFWidget::kSelectedDisabled) << row.value << " " << id;
+                const bool disabledLook = state == UIF::CUIFWidget::kDisabled || state == UIF::CUIFWidget::kSelectedDisabled;
+                if (!enabled) EXPECT_TRUE(disabledLook) << row.value << " " << id << " " << state;
             }
         });
     }
@@ -537,4 +538,38 @@ TEST_F(SetupWindowTest, SevenTestScriptsScrollByASixEntryPage)
             EXPECT_EQ(sfind("scriptForward")->isEnabled(), row.forwardEnabled) << row.after;
         });
     }
+}
+
+TEST_F(SetupWindowTest, TheHelpPopupRisesOverThePagesAndClosesByVirtualFunction46OrATouchBeside)
+{
+    UICUtil::CUIVFMActionDelegator* delegator = setupWindow->getVFMActionDelegator();
+    enter(1);
+    std::size_t pages = 0;
+    ui.run([&] { pages = delegator->getPushedCount(46); });
+    for (const char* closing : {"function 46", "touch beside the button"}) {
+        showCard("helpDeck", 1);
+        ASSERT_EQ(scard("helpDeck"), 1) << closing;
+        ui.run([&] {
+            EXPECT_EQ(sfind("helpBar")->mReal.wTop, 182 + 90) << closing;
+            EXPECT_EQ(delegator->getPushedCount(46), pages + 1) << closing;
+            // The pages stay beneath.
+            EXPECT_TRUE(sfind("matrix")->StatusIs(PSF_VISIBLE)) << closing;
+        });
+        ticks(9);
+        ui.run([&] { EXPECT_EQ(sfind("helpBar")->mReal.wTop, 182) << closing; });
+        if (std::string(closing) == "function 46") {
+            function(46);
+            advance(40);
+        } else {
+            tap(50, 50);
+        }
+        EXPECT_EQ(scard("helpDeck"), 0) << closing;
+        // Neither sewing nor function 39; the pages shown again may repeat the matrix's sub mode.
+        for (const std::string& sent : taken()) EXPECT_EQ(sent, "mode 3/1") << closing;
+        ui.run([&] { EXPECT_EQ(delegator->getPushedCount(46), pages) << closing; });
+    }
+    // The pages' own handler again.
+    function(46);
+    advance(40);
+    EXPECT_EQ(taken(), (std::vector<std::string>{"mode 6/0"}));
 }

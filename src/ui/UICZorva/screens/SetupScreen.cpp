@@ -21,6 +21,9 @@ constexpr LookDef kFrameLooks[] = {
      "s1: back BUTTONPANELTUTORIALDISABLED at 1/0/1/0/0, content ICON$1DISABLED at 1/0/1/0/0; "
      "s2: frame 1, back BUTTONPANELTUTORIALPRESSED at 1/0/1/0/0, content ICON$1PRESSED at 1/0/1/0/0; "
      "s3: back BUTTONPANELTUTORIALDISABLED at 1/0/1/0/0, content ICON$1DISABLED at 1/0/1/0/0"},
+    {"veil", "s0: frame 1, fill (0,0,0) alpha 204"},
+    {"buttonBar", "s0: frame 7, fill (0,0,0) alpha 51"},
+    {"helpButton", "s0: frame 1, label \"Help\" f2 (255,255,255) at 1/0/1/0/0; s2: frame 1, label \"Help\" f2 (255,255,255) at 1/0/1/0/0"},
     {"close",
      "s0: frame 1, back BUTTONPANELCLOSENORMAL at 1/0/1/0/0; s2: frame 1, back BUTTONPANELCLOSENORMAL at 1/0/1/0/0; "
      "s6: frame 1, back BUTTONPANELCLOSEPRESSED at 1/0/1/0/0"},
@@ -42,8 +45,13 @@ constexpr Node kFrame[] = {
 
 // Card 6 of the setup menu deck: the panel of the machine settings.
 constexpr Node kMachineSettings[] = {{0, "machineSettings", "panel", 0, 0, 480, 272, "status look=plain"}};
-// Card 1 of the setup help deck: the help popup.
-constexpr Node kHelpPopup[] = {{0, "helpPopup", "panel", 0, 0, 480, 272, "status look=plain"}};
+// Card 1 of the setup help deck: the help popup, a veil with a bar that rises from 90 pixels
+// below; its button opens the context help, then closes the popup.
+constexpr Node kHelpPopup[] = {
+    {0, "helpPopup", "popup", 0, 0, 480, 272, "status look=veil"},
+    {1, "helpBar", "panel", 170, 182, 140, 90, "status look=buttonBar show=fader(0, 0, 90, 1, 400, 2)"},
+    {2, "helpButton", "button", 7, 3, 127, 40, "look=helpButton click=contextHelp"},
+};
 // Cards 1 to 5 of the sub-mode deck: busy during the restore of user settings, the home menu,
 // the tutorial (an hourglass, then "sewing.htm" one kit tick later), calculator, stitch counter.
 constexpr Node kSubModeCards[] = {
@@ -82,6 +90,8 @@ constexpr const char* kSetupWiring[] = {
     "setupKey(pagesPanel, doublePress(sewMode(6, 0), sendMsg(CMsgVFMVirtualFunction, '<FunctionId>39</FunctionId> ')))",
     "setupKey(home, doublePress(sewMode(6, 0), sendMsg(CMsgVFMVirtualFunction, '<FunctionId>39</FunctionId> ')))",
     "setupKey(tutorial, doublePress(sewMode(6, 0), sendMsg(CMsgVFMVirtualFunction, '<FunctionId>39</FunctionId> ')))",
+    "setupKey(helpPopup, doublePress(select(deck(helpDeck), 0), select(deck(helpDeck), 0)))",
+    "nav(helpButton, helpDeck, 0)",
     "htmlBack(tutorialHtml, tutorialBack)",
     "htmlForward(tutorialHtml, tutorialForward)",
     "htmlPage(tutorialHtml, 'sewing.htm')",

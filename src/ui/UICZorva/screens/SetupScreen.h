@@ -10,7 +10,7 @@
 //   models   subModePage the sub-mode page model; autoSave a new auto-save model;
 //            scripts(s) a new list of the archive's test scripts; themes, textures the skin's lists
 //   actions  setupMode(i) announce setup sub-mode i; editWelcomeText edit the welcome text in the message box;
-//            saveSettings the setup application's apply-and-save action
+//            saveSettings the setup application's apply-and-save action; contextHelp open the context help
 //   wiring   setupKey(w, a) route virtual function 46 to the action while the widget is
 //            shown; htmlPage(h, s) load the page into the HTML panel and record it
 #pragma once

@@ -6,6 +6,7 @@
 #include "ui/UICUtil/CUIModelAutoSaveParams.h"
 #include "ui/UICUtil/CUIModelFileContainer.h"
 #include "ui/UICUtil/CUIVFMActionDelegator.h"
+#include "ui/UICZorva/CUIActionContextHelp.h"
 #include "ui/UICZorva/screens/CUIWinSetup.h"
 #include "ui/UICZorva/screens/KmtScreen.h"
 #include "ui/UICZorva/screens/ScreenBuilder.h"
@@ -109,6 +110,11 @@ bool wireSetupKey(CBuildContext& context, const CRef& ref)
     return true;
 }
 
+IUIFActionCB* makeContextHelp(CBuildContext&, const CRef&)
+{
+    return new CUIActionContextHelp;
+}
+
 IUIFActionCB* makeSaveSettings(CBuildContext& context, const CRef&)
 {
     UICStp::CUICStpWinSetup* window = setupWindowOf(context);
@@ -143,6 +149,7 @@ const CVocabulary& setupWords()
                                                           {"setupMode", "i", &makeSetupMode},
                                                           {"editWelcomeText", "", &makeEditWelcomeText},
                                                           {"saveSettings", "", &makeSaveSettings},
+                                                          {"contextHelp", "", &makeContextHelp},
                                                       },
                                                       {
                                                           {"setupKey", "wa", &wireSetupKey},
