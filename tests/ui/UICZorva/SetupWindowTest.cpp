@@ -333,12 +333,41 @@ TEST_F(SetupWindowTest, HomeTilesAndTheTutorial)
         // One page in the history: no history buttons.
         EXPECT_FALSE(sfind("tutorialBack")->isVisible());
         EXPECT_FALSE(sfind("tutorialForward")->isVisible());
+        html->loadPage("w5223.htm", true);
+        EXPECT_TRUE(sfind("tutorialBack")->isVisible());
+        EXPECT_TRUE(sfind("tutorialBack")->isEnabled());
+        EXPECT_TRUE(sfind("tutorialForward")->isVisible());
+        EXPECT_FALSE(sfind("tutorialForward")->isEnabled());
+    });
+    tap(449, 242);
+    ui.run([&] {
+        EXPECT_EQ(dynamic_cast<UIF::CUIFHTMLPanel*>(sfind("tutorialHtml"))->getPageName(), "sewing.htm");
+        EXPECT_FALSE(sfind("tutorialBack")->isEnabled());
+        EXPECT_TRUE(sfind("tutorialForward")->isEnabled());
     });
 
     // Virtual function 46 on the tutorial, then on home.
     function(46);
     advance(40);
     EXPECT_EQ(taken(), (std::vector<std::string>{"mode 6/0"}));
+}
+
+TEST_F(SetupWindowTest, TheLowerHomeTilesTurnTheCardAndSendNothing)
+{
+    struct Row {
+        const char* tile;
+        int x;
+        int card;
+    };
+    for (const Row& row : {Row{"w5226", 90, 3}, Row{"w5227", 240, 4}, Row{"w5228", 390, 5}}) {
+        enter(160);
+        ASSERT_EQ(scard("subModeDeck"), 2) << row.tile;
+        taken();
+        tap(row.x, 178);
+        // The calculator and stitch-counter cards are still empty: the page model tells.
+        ui.run([&] { EXPECT_EQ(setupWindow->getModelValue()->getValue(), float(row.card)) << row.tile; });
+        EXPECT_TRUE(taken().empty()) << row.tile;
+    }
 }
 
 TEST_F(SetupWindowTest, SwitchingBetweenHomeTutorialAndSetupKeepsOneKeyHandler)
