@@ -24,9 +24,9 @@ void CUIWinSetup::build(PegThing* display)
 {
     const bool wasShown = isShown();
     if (!display && !wasShown) return;
-    m_placing = !wasShown;
+    s_placing = !wasShown;
     const bool built = m_content.build(display, this);
-    m_placing = false;
+    s_placing = false;
     if (built && !wasShown) {
         QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "CUIWinSetup: screen built");
     }

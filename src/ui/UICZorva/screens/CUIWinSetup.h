@@ -28,15 +28,15 @@ public:
 
     bool isShown() const { return m_content.getRoot() != nullptr; }
     CUISubAppSetup* getSubApp() const { return m_app; }
-    // Whether a new tree is being built and placed now.
-    bool isPlacing() const { return m_placing; }
+    // Whether a setup window builds and places a new tree now.
+    static bool isPlacing() { return s_placing; }
     // The built screen (empty while none is shown).
     const screens::CBuiltScreen& getScreen() const { return m_content.getBuilt(); }
 
 private:
     CUISubAppSetup* m_app;
     screens::CScreenContent m_content;
-    bool m_placing = false;
+    static inline bool s_placing = false;
 };
 
 }  // namespace UICZorva

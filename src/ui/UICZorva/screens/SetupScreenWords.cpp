@@ -63,31 +63,28 @@ IUIFActionCB* makeEditWelcomeText(CBuildContext&, const CRef&)
     return UICStp::CUICStpWinSetup::createActionChangeParam();
 }
 
-// A page's sub-mode announcement, silent while the window places a new tree.
+// A page's sub-mode announcement, silent while a setup window places a new tree.
 class CAnnouncement : public UICI::IUIAction {
 public:
-    CAnnouncement(UICI::IUIAction* announce, const CUIWinSetup* window) : m_announce(announce), m_window(window) {}
+    explicit CAnnouncement(UICI::IUIAction* announce) : m_announce(announce) {}
     void execute(PegThing* source) override
     {
-        if (!m_window->isPlacing()) m_announce->execute(source);
+        if (!CUIWinSetup::isPlacing()) m_announce->execute(source);
     }
     void execute(float value) override
     {
-        if (!m_window->isPlacing()) m_announce->execute(value);
+        if (!CUIWinSetup::isPlacing()) m_announce->execute(value);
     }
 
 private:
     MMU::CRcPtr<UICI::IUIAction> m_announce;
-    const CUIWinSetup* m_window;
 };
 
 IUIFActionCB* makeSetupMode(CBuildContext& context, const CRef& ref)
 {
-    UICStp::CUICStpWinSetup* adapter = setupWindowOf(context);
-    UICI::IUIAction* announce = adapter ? adapter->createActionEnterSetupSubMode(ref.args[0].toInt()) : nullptr;
-    if (!announce) return nullptr;
-    auto* window = dynamic_cast<const CUIWinSetup*>(adapter);
-    return window ? new CAnnouncement(announce, window) : announce;
+    UICStp::CUICStpWinSetup* window = setupWindowOf(context);
+    UICI::IUIAction* announce = window ? window->createActionEnterSetupSubMode(ref.args[0].toInt()) : nullptr;
+    return announce ? new CAnnouncement(announce) : nullptr;
 }
 
 bool wireSetupKey(CBuildContext& context, const CRef& ref)
