@@ -602,3 +602,38 @@ TEST_F(SetupWindowTest, TheHelpPopupRisesOverThePagesAndClosesByVirtualFunction4
     advance(40);
     EXPECT_EQ(taken(), (std::vector<std::string>{"mode 6/0"}));
 }
+
+TEST_F(SetupWindowTest, AMonitorSwitchedOffAndOnWithinASecondSavesTwiceThenOnceMore)
+{
+    enter(1);
+    tap(390, 100);
+    ASSERT_EQ(scard("menuDeck"), 4);
+    EXPECT_TRUE(taken().empty()) << "monitoring announces nothing";
+    const int before = saves->count;
+    // The upper monitor's switch (360, 49, 70 x 106); the machine answers each request.
+    tap(395, 100);
+    setSetting(90, 0);
+    advance(50);
+    tap(395, 100);
+    setSetting(90, 1);
+    EXPECT_EQ(setupRequested(90), (std::vector<double>{0, 1}));
+    tst.flush();
+    EXPECT_EQ(saves->count, before + 2);
+    advance(99);
+    tst.flush();
+    EXPECT_EQ(saves->count, before + 2);
+    advance(2);
+    tst.flush();
+    EXPECT_EQ(saves->count, before + 3);
+}
+
+TEST_F(SetupWindowTest, ANewTreeStartsOnTheMatrixWhateverPageWasShownBefore)
+{
+    enter(1);
+    tap(90, 200);
+    ASSERT_EQ(scard("menuDeck"), 2);
+    ui.run([&] { setupWindow->release(); });
+    settle();
+    enter(1);
+    EXPECT_EQ(scard("menuDeck"), 0);
+}
