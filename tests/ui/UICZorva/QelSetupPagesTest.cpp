@@ -85,7 +85,8 @@ TEST_F(QelSetupPagesTest, TheSecuringPlusOnTheRunningMachineIsKeptForTheNextStar
     ASSERT_TRUE(display_snapshot::touch(client, 240, 68));
     EXPECT_TRUE(shows("setup-page")) << qel->output();
     ASSERT_TRUE(display_snapshot::touch(client, 90, 100));
-    std::this_thread::sleep_for(500ms);
+    // The securing page asks for its sub mode when it shows.
+    ASSERT_TRUE(qel->waitForOutput("Switching to mode 'Setup::SettingsSewing'", 20s)) << qel->output();
     ASSERT_TRUE(display_snapshot::touch(client, 300, 100));
     EXPECT_EQ(heard(client, kSecuring), "5") << qel->output();
     // Saved a second after the change.
