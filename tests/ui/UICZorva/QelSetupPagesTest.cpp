@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -36,6 +37,14 @@ std::optional<std::string> heard(spd_testing::SpdClient& tool, std::int32_t id)
         if (answer->size() > 2 && answer->substr(2).rfind(prefix, 0) == 0) return answer->substr(2 + prefix.size());
     }
     return std::nullopt;
+}
+
+// The time of the file's last write (the oldest time for a missing file).
+std::filesystem::file_time_type lastWrite(const std::filesystem::path& file)
+{
+    std::error_code error;
+    const auto time = std::filesystem::last_write_time(file, error);
+    return error ? std::filesystem::file_time_type::min() : time;
 }
 
 class QelSetupPagesTest : public testing::Test, protected spd_testing::ShippedQel {
@@ -87,10 +96,17 @@ TEST_F(QelSetupPagesTest, TheSecuringPlusOnTheRunningMachineIsKeptForTheNextStar
     ASSERT_TRUE(display_snapshot::touch(client, 90, 100));
     // The securing page asks for its sub mode when it shows.
     ASSERT_TRUE(qel->waitForOutput("Switching to mode 'Setup::SettingsSewing'", 20s)) << qel->output();
+    const std::filesystem::path settings = folder.root / "UserSettings.oba";
+    const auto writtenBefore = lastWrite(settings);
     ASSERT_TRUE(display_snapshot::touch(client, 300, 100));
     EXPECT_EQ(heard(client, kSecuring), "5") << qel->output();
     // Saved a second after the change.
-    std::this_thread::sleep_for(2500ms);
+    bool saved = false;
+    for (int i = 0; i < 100 && !saved; ++i) {
+        std::this_thread::sleep_for(100ms);
+        saved = lastWrite(settings) > writtenBefore;
+    }
+    EXPECT_TRUE(saved) << qel->output();
     qel->signal(SIGKILL);
     qel->waitForExit(20s);
     qel.reset();
