@@ -637,3 +637,9 @@ TEST_F(SetupWindowTest, ANewTreeStartsOnTheMatrixWhateverPageWasShownBefore)
     enter(1);
     EXPECT_EQ(scard("menuDeck"), 0);
 }
+
+TEST(SetupWindowDeathTest, ANullSubApplicationIsAFailedCheck)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(UICZorva::CUIWinSetup window(nullptr), "Assertion failed! \\(.*CUIWinSetup.cpp");
+}
