@@ -5,6 +5,8 @@
 //
 // Only announcements of parameters that a save stores count (catalogue flag 0x01): values the
 // machine publishes on its own (speeds, counters, traces) neither postpone nor cause a save.
+// While several models live, only the newest one marks and saves (the setup window's model
+// over the main application's), so that one burst gives one save.
 // Made on the window thread, where its announcements and timer ticks arrive.
 #pragma once
 

@@ -110,6 +110,7 @@ public:
         void setEnabled(bool enabled);
         CActionDelegator* top() const { return m_delegators.empty() ? nullptr : m_delegators.back().get(); }
         bool isEmpty() const { return m_delegators.empty(); }
+        std::size_t size() const { return m_delegators.size(); }
 
     private:
         void push(std::unique_ptr<CActionDelegator> delegator);
@@ -203,6 +204,12 @@ public:
 
     VFM::CKeyCodeHandler* getKeyCodeHandler() const { return m_keyCodeHandler; }
     std::size_t getBaseDelegatorCount() const { return m_baseDelegators.size(); }
+    // The number of delegators pushed for the id (0 without a stack).
+    std::size_t getPushedCount(std::int32_t functionId) const
+    {
+        const auto found = m_stacks.find(functionId);
+        return found == m_stacks.end() ? 0 : found->second->size();
+    }
 
 private:
     void clearDelegators();

@@ -18,7 +18,6 @@
 #include "support/GoldenImage.h"
 #include "support/SensorFootTesting.h"
 #include "ui/UICZorva/screens/CUIWinService.h"
-#include "ui/UICZorva/screens/CUIWinSetup.h"
 
 namespace {
 
@@ -109,10 +108,11 @@ TEST_F(QelSubApplicationPagesTest, EachRunModeShowsThePageOfItsSubApplication)
     EXPECT_TRUE(settlesOn("stitch-regulation-page")) << program.output();
     EXPECT_EQ(count("CUISubAppKMT: initialise"), 1) << program.output();
 
-    ASSERT_TRUE(changeMode(3, 0, UICZorva::CUIWinSetup::kColor)) << program.output() << program.errors();
+    ASSERT_TRUE(changeModeUntil(3, 0, [&] { return program.waitForOutput("CUIWinSetup: screen built", 2s); }))
+        << program.output() << program.errors();
+    EXPECT_TRUE(settlesOn("setup-page")) << program.output();
     EXPECT_TRUE(program.waitForOutput("CUISubAppKMT: enter setup", 20s)) << program.output();
     EXPECT_EQ(count("CUISubAppSetup: initialise"), 1);
-    EXPECT_TRUE(displayMatches("setup-page"));
 
     ASSERT_TRUE(changeModeUntil(6, 6, [&] { return bool(settlesOn("stitch-regulation-page")); })) << program.output();
     EXPECT_TRUE(program.waitForOutput("CUISubAppKMT: exit setup", 20s)) << program.output();

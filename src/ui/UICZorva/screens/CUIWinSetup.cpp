@@ -3,21 +3,38 @@
 #include "framework/TCSI/Assertion.h"
 #include "ui/UICZorva/CUISubAppSetup.h"
 #include "ui/UICZorva/TraceChannel.h"
+#include "ui/UICZorva/screens/SetupScreen.h"
 
 namespace UICZorva {
 
-CUIWinSetup::CUIWinSetup(CUISubAppSetup* app) : CUICStpWinSetup(app), m_app(app) {}
+namespace {
+
+// Checked here, before the adapter base takes it.
+CUISubAppSetup* checkedApp(CUISubAppSetup* app)
+{
+    QEL_ASSERT(app != nullptr);
+    return app;
+}
+
+}  // namespace
+
+CUIWinSetup::CUIWinSetup(CUISubAppSetup* app) : CUICStpWinSetup(checkedApp(app)), m_app(app), m_content(screens::setupScreen(), true) {}
 
 void CUIWinSetup::build(PegThing* display)
 {
-    if (m_page.build(display, true)) {
+    const bool wasShown = isShown();
+    if (!display && !wasShown) return;
+    s_placing = !wasShown;
+    const bool built = m_content.build(display, this);
+    s_placing = false;
+    if (built && !wasShown) {
         QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "CUIWinSetup: screen built");
     }
 }
 
-void CUIWinSetup::close()
+void CUIWinSetup::release()
 {
-    m_page.close();
+    m_content.release();
 }
 
 }  // namespace UICZorva

@@ -1,0 +1,34 @@
+// The screen of the setup window (CUIWinSetup.h): the root on the wallpaper, the root deck (the
+// auto-save panel, a busy card), the sub-mode deck on the setup application's page model (the
+// setup panel, busy, home, tutorial, calculator, stitch counter), the setup help deck and the
+// setup menu deck on page model A with the main matrix, securing, sound, test scripts,
+// monitoring, customization and the machine-settings card. While the setup pages are shown,
+// virtual function 46 is a single press (stitch-regulated sewing) or, twice within 350 ms,
+// function 39.
+//
+// The window's words over the stitch-regulator window's (KmtScreen.h):
+//   models   subModePage the sub-mode page model; autoSave a new auto-save model;
+//            scripts(s) a new list of the archive's test scripts; themes, textures the skin's lists
+//   actions  setupMode(i) announce setup sub-mode i; editWelcomeText edit the welcome text in the message box;
+//            saveSettings the setup application's apply-and-save action; contextHelp open the context help
+//   wiring   setupKey(w, a) route virtual function 46 to the action while the widget is
+//            shown; htmlPage(h, s) load the page into the HTML panel and record it
+#pragma once
+
+#include <span>
+
+#include "ui/UICZorva/screens/ScreenDescription.h"
+
+namespace UICZorva::screens {
+
+class CVocabulary;
+
+const Description& setupScreen();
+const CVocabulary& setupWords();
+
+// The pages of the setup menu deck (cards 0 to 5), their nodes counted from depth 0.
+std::span<const Node> setupMenuPage(int card);
+// The looks the pages share.
+std::span<const LookDef> setupPageLooks();
+
+}  // namespace UICZorva::screens

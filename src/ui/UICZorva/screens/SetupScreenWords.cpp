@@ -1,0 +1,158 @@
+#include "ui/UICZorva/screens/SetupScreen.h"
+
+#include "ui/UICI/IUIAction.h"
+#include "ui/UICStp/CUICStpWinSetup.h"
+#include "ui/UICUtil/CUIActionParamApplyAndSave.h"
+#include "ui/UICUtil/CUIModelAutoSaveParams.h"
+#include "ui/UICUtil/CUIModelFileContainer.h"
+#include "ui/UICUtil/CUIVFMActionDelegator.h"
+#include "ui/UICZorva/CUIActionContextHelp.h"
+#include "ui/UICZorva/screens/CUIWinSetup.h"
+#include "ui/UICZorva/screens/KmtScreen.h"
+#include "ui/UICZorva/screens/ScreenBuilder.h"
+#include "ui/UICZorva/screens/ScreenVocabulary.h"
+#include "ui/UIF/CUIFHTMLPanel.h"
+#include "ui/UIF/CUIFValueModel.h"
+#include "ui/UIF/CUIFWidget.h"
+#include "ui/UIF/IUIFBitmapStreamFactory.h"
+
+namespace UICZorva::screens {
+
+namespace {
+
+using UIF::CUIFPresentationModel;
+using UIF::IUIFActionCB;
+
+UICStp::CUICStpWinSetup* setupWindowOf(CBuildContext& context)
+{
+    auto* window = dynamic_cast<UICStp::CUICStpWinSetup*>(context.getAdapter());
+    if (!window) context.fail("the window is no setup window");
+    return window;
+}
+
+CUIFPresentationModel* makeSubModePage(CBuildContext& context, const CRef&)
+{
+    UICStp::CUICStpWinSetup* window = setupWindowOf(context);
+    return window ? window->getModelValue() : nullptr;
+}
+
+CUIFPresentationModel* makeAutoSave(CBuildContext&, const CRef&)
+{
+    return new UICUtil::CUIModelAutoSaveParams;
+}
+
+CUIFPresentationModel* makeScripts(CBuildContext&, const CRef& ref)
+{
+    return UICStp::CUICStpWinSetup::createModelScripts(ref.args[0].text);
+}
+
+CUIFPresentationModel* makeThemes(CBuildContext&, const CRef&)
+{
+    UIF::IUIFBitmapStreamFactory* factory = UIF::IUIFBitmapStreamFactory::getInstance();
+    return factory ? factory->createModelThemes() : nullptr;
+}
+
+CUIFPresentationModel* makeTextures(CBuildContext&, const CRef&)
+{
+    UIF::IUIFBitmapStreamFactory* factory = UIF::IUIFBitmapStreamFactory::getInstance();
+    return factory ? factory->createModelTextures() : nullptr;
+}
+
+IUIFActionCB* makeEditWelcomeText(CBuildContext&, const CRef&)
+{
+    return UICStp::CUICStpWinSetup::createActionChangeParam();
+}
+
+// A page's sub-mode announcement, silent while a setup window places a new tree.
+class CAnnouncement : public UICI::IUIAction {
+public:
+    explicit CAnnouncement(UICI::IUIAction* announce) : m_announce(announce) {}
+    void execute(PegThing* source) override
+    {
+        if (!CUIWinSetup::isPlacing()) m_announce->execute(source);
+    }
+    void execute(float value) override
+    {
+        if (!CUIWinSetup::isPlacing()) m_announce->execute(value);
+    }
+
+private:
+    MMU::CRcPtr<UICI::IUIAction> m_announce;
+};
+
+IUIFActionCB* makeSetupMode(CBuildContext& context, const CRef& ref)
+{
+    UICStp::CUICStpWinSetup* window = setupWindowOf(context);
+    UICI::IUIAction* announce = window ? window->createActionEnterSetupSubMode(ref.args[0].toInt()) : nullptr;
+    return announce ? new CAnnouncement(announce) : nullptr;
+}
+
+bool wireSetupKey(CBuildContext& context, const CRef& ref)
+{
+    UICStp::CUICStpWinSetup* window = setupWindowOf(context);
+    UICUtil::CUIVFMActionDelegator* delegator = window ? window->getVFMActionDelegator() : nullptr;
+    if (!delegator) {
+        context.fail("the setup window has no virtual-function delegator");
+        return false;
+    }
+    UIF::CUIFWidget* widget = nullptr;
+    auto* action = dynamic_cast<UICI::IUIAction*>(actionForWidget(context, ref, widget));
+    if (!action) {
+        context.fail("setupKey needs a widget and a UI action");
+        return false;
+    }
+    constexpr std::int32_t kFunction = 46;
+    widget->addShowAction(context.keep(delegator->createActionPushAction(kFunction, action)));
+    widget->addHideAction(context.keep(delegator->createActionPopAction(kFunction, action)));
+    return true;
+}
+
+IUIFActionCB* makeContextHelp(CBuildContext&, const CRef&)
+{
+    return new CUIActionContextHelp;
+}
+
+IUIFActionCB* makeSaveSettings(CBuildContext& context, const CRef&)
+{
+    UICStp::CUICStpWinSetup* window = setupWindowOf(context);
+    return window ? window->getActionParamApplyAndSave() : nullptr;
+}
+
+// The panel loads the page and records it in its history.
+bool wireHtmlPage(CBuildContext& context, const CRef& ref)
+{
+    auto* html = dynamic_cast<UIF::CUIFHTMLPanel*>(context.findWidget(ref.args[0].text));
+    if (!html) {
+        context.fail("htmlPage needs an HTML panel");
+        return false;
+    }
+    html->loadPage(ref.args[1].text.c_str(), true);
+    return true;
+}
+
+}  // namespace
+
+const CVocabulary& setupWords()
+{
+    static const CVocabulary* words = new CVocabulary(&kmtWords(),
+                                                      {
+                                                          {"subModePage", "", true, &makeSubModePage},
+                                                          {"autoSave", "", false, &makeAutoSave},
+                                                          {"scripts", "s", true, &makeScripts},
+                                                          {"themes", "", true, &makeThemes},
+                                                          {"textures", "", true, &makeTextures},
+                                                      },
+                                                      {
+                                                          {"setupMode", "i", &makeSetupMode},
+                                                          {"editWelcomeText", "", &makeEditWelcomeText},
+                                                          {"saveSettings", "", &makeSaveSettings},
+                                                          {"contextHelp", "", &makeContextHelp},
+                                                      },
+                                                      {
+                                                          {"setupKey", "wa", &wireSetupKey},
+                                                          {"htmlPage", "hs", &wireHtmlPage},
+                                                      });
+    return *words;
+}
+
+}  // namespace UICZorva::screens

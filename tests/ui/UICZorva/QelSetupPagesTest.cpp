@@ -1,0 +1,127 @@
+// The running program: a PC tool asks for setup's home over the message gateway, finds the home
+// menu in a snapshot, touches the setup tile, the securing tile and its plus; the next start on
+// the same data has the new number of securing stitches.
+#include <gtest/gtest.h>
+
+#include "ui/UICUtil/DisplaySnapshot.h"
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "messaging/ShippedQel.h"
+#include "support/GoldenImage.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::int32_t kSecuring = 579;  // SEW_SECURING_STITCH_IN_LINE_AMOUNT_ON_DEMAND
+
+std::string request(std::int32_t command, std::int32_t id, std::int32_t value)
+{
+    const std::int32_t fields[3] = {command, id, value};
+    return std::string(reinterpret_cast<const char*>(fields), sizeof fields);
+}
+
+// The value in the next answer "4 <id> <value>" about the id.
+std::optional<std::string> heard(spd_testing::SpdClient& tool, std::int32_t id)
+{
+    const std::string prefix = "4 " + std::to_string(id) + " ";
+    for (int i = 0; i < 50; ++i) {
+        const std::optional<std::string> answer = tool.readMessageOf(1, 20s);
+        if (!answer) return std::nullopt;
+        if (answer->size() > 2 && answer->substr(2).rfind(prefix, 0) == 0) return answer->substr(2 + prefix.size());
+    }
+    return std::nullopt;
+}
+
+// The time of the file's last write (the oldest time for a missing file).
+std::filesystem::file_time_type lastWrite(const std::filesystem::path& file)
+{
+    std::error_code error;
+    const auto time = std::filesystem::last_write_time(file, error);
+    return error ? std::filesystem::file_time_type::min() : time;
+}
+
+class QelSetupPagesTest : public testing::Test, protected spd_testing::ShippedQel {
+protected:
+    // Whether within ten seconds a snapshot shows the golden picture.
+    bool shows(const std::string& golden)
+    {
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            const std::optional<std::string> pixels = display_snapshot::snapshot(client);
+            if (pixels && pixels->size() >= 480 * 272 * 4) {
+                std::vector<COLORVAL> image(480 * 272);
+                std::memcpy(image.data(), pixels->data(), image.size() * 4);
+                if (testing_support::matchesGolden(image.data(), 480, 272, 480, testing_support::goldenFile("ui/UICZorva", golden))) {
+                    return true;
+                }
+            }
+            std::this_thread::sleep_for(200ms);
+        }
+        return false;
+    }
+    bool askForHome()
+    {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            EXPECT_TRUE(client.sendMessage(3, "<CMsgMACChangeSystemMode ID=\"0 \" VERSION=\"0 \"><RunMode>3</RunMode><SubMode>160</SubMode>"
+                                              "</CMsgMACChangeSystemMode>"));
+            if (qel->waitForOutput("CUIWinSetup: screen built", 2s)) return true;
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST_F(QelSetupPagesTest, TheSecuringPlusOnTheRunningMachineIsKeptForTheNextStart)
+{
+    ASSERT_NO_FATAL_FAILURE(start({"--trace", "UICW6=4,MAC=4"}));
+    ASSERT_TRUE(client.awaitAnnounced({3}, false, 60s)) << qel->output();
+    ASSERT_TRUE(client.awaitAnnounced({85}, true, 60s)) << qel->output();
+    ASSERT_TRUE(qel->waitForOutput("qel is up", 60s)) << qel->output();
+    ASSERT_TRUE(qel->waitForOutput("Switching to mode 'StitchRegulator::StitchRegulatorKMTSewing'", 60s)) << qel->output();
+    ASSERT_TRUE(client.sendMessage(1, request(1, kSecuring, 0)));
+    EXPECT_EQ(heard(client, kSecuring), "4") << qel->output();
+
+    ASSERT_TRUE(askForHome()) << qel->output();
+    EXPECT_TRUE(shows("setup-home-running")) << qel->output();
+    // The home menu's setup tile, then the securing tile and its plus.
+    ASSERT_TRUE(display_snapshot::touch(client, 240, 68));
+    EXPECT_TRUE(shows("setup-page")) << qel->output();
+    ASSERT_TRUE(display_snapshot::touch(client, 90, 100));
+    // The securing page asks for its sub mode when it shows.
+    ASSERT_TRUE(qel->waitForOutput("Switching to mode 'Setup::SettingsSewing'", 20s)) << qel->output();
+    const std::filesystem::path settings = folder.root / "UserSettings.oba";
+    const auto writtenBefore = lastWrite(settings);
+    ASSERT_TRUE(display_snapshot::touch(client, 300, 100));
+    EXPECT_EQ(heard(client, kSecuring), "5") << qel->output();
+    // Saved a second after the change.
+    bool saved = false;
+    for (int i = 0; i < 100 && !saved; ++i) {
+        std::this_thread::sleep_for(100ms);
+        saved = lastWrite(settings) > writtenBefore;
+    }
+    EXPECT_TRUE(saved) << qel->output();
+    qel->signal(SIGKILL);
+    qel->waitForExit(20s);
+    qel.reset();
+
+    const std::uint16_t port = spd_testing::freePort();
+    ASSERT_TRUE(host::Registry(registryFile).writeValue32(UCSWin32::CUCSWin32MGR::settingsKey, "Port", port));
+    qel = std::make_unique<testing_support::QelProcess>(
+        std::vector<std::string>{"--headless", "--data", folder.root.string(), "--registry", registryFile.string()},
+        std::map<std::string, std::string>{});
+    spd_testing::SpdClient again;
+    ASSERT_TRUE(again.connectWithin(port, 60s)) << qel->output();
+    ASSERT_TRUE(again.awaitAnnounced({1}, false, 60s)) << qel->output();
+    ASSERT_TRUE(qel->waitForOutput("qel is up", 60s)) << qel->output();
+    ASSERT_TRUE(again.sendMessage(1, request(1, kSecuring, 0)));
+    EXPECT_EQ(heard(again, kSecuring), "5") << qel->output();
+    qel->signal(SIGTERM);
+    EXPECT_EQ(qel->waitForExit(20s), 0) << qel->output() << qel->errors();
+}
