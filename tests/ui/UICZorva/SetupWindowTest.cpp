@@ -229,7 +229,9 @@ TEST_F(SetupWindowTest, SecuringStitchesStepWithinTheLimitsAndResetToTheDefault)
                 // A disabled button draws a disabled look (state 1, or 3 while its model is selected).
                 const std::int32_t state = sfind(id)->getStateIndex();
                 const bool disabledLook = state == UIF::CUIFWidget::kDisabled || state == UIF::CUIFWidget::kSelectedDisabled;
-                if (!enabled) EXPECT_TRUE(disabledLook) << row.value << " " << id << " " << state;
+                if (!enabled) {
+                    EXPECT_TRUE(disabledLook) << row.value << " " << id << " " << state;
+                }
             }
         });
     }
