@@ -68,6 +68,46 @@ TEST_F(ServiceWindowTest, SubModeZeroShowsTheMainMenuWhichAsksForIdle)
     });
 }
 
+// The window is shown on the sub-mode it is told: a menu page (asking for idle) only for 0 and
+// 1, a test page or the fallback page otherwise, which asks for nothing.
+TEST_F(ServiceWindowTest, TheFirstPageFollowsTheSubModeAndOnlyAMenuPageAsksForIdle)
+{
+    const struct {
+        std::int32_t runMode, subMode;
+        int rootCard;
+        SubModes sent;
+    } cases[] = {
+        {2, 0, 0, {1}}, {2, 1, 0, {1}}, {4, 0, 0, {1}}, {2, 82, 1, {}}, {4, 27, 1, {}}, {2, 107, 1, {}},
+    };
+    for (const auto& c : cases) {
+        show(c.subMode, c.runMode);
+        EXPECT_EQ(card("rootDeck"), c.rootCard) << c.runMode << "/" << c.subMode;
+        EXPECT_EQ(card("menuDeck"), 0) << c.runMode << "/" << c.subMode;
+        EXPECT_EQ(asked(), c.sent) << c.runMode << "/" << c.subMode;
+        ui.run([&] { window->release(); });
+        settle();
+        asked();
+    }
+}
+
+// Back from a test page the menu page it was started from shows again and asks for idle.
+TEST_F(ServiceWindowTest, AfterATestTheSubmenuItWasStartedFromShowsAgain)
+{
+    show(0);
+    tap(240, 70);
+    asked();
+    tap(18 + 42, 42 + 28);
+    EXPECT_EQ(asked(), SubModes{27});
+    setSubMode(27);
+    EXPECT_EQ(card("rootDeck"), 1);
+    EXPECT_TRUE(asked().empty());
+    setSubMode(1);
+    EXPECT_EQ(card("rootDeck"), 0);
+    EXPECT_EQ(card("menuDeck"), 1);
+    EXPECT_EQ(asked(), SubModes{1});
+    EXPECT_TRUE(requested().empty());
+}
+
 TEST_F(ServiceWindowTest, TheMainKeysOpenTheirCardsAndEachEscapeLeadsBack)
 {
     show(0);
@@ -80,10 +120,10 @@ TEST_F(ServiceWindowTest, TheMainKeysOpenTheirCardsAndEachEscapeLeadsBack)
         EXPECT_EQ(card("menuDeck"), 0) << tile.id;
         asked();
     }
-    EXPECT_TRUE(modes->take().empty());
+    EXPECT_TRUE(requested().empty());
     tap(kEscX, kEscY);
     advance(2);
-    EXPECT_EQ(modes->take(), Strings{"3/0"});
+    EXPECT_EQ(requested(), Strings{"3/0"});
 }
 
 TEST_F(ServiceWindowTest, EveryLiveKeyAsksForItsSubModeAndDeadKeysForNothing)
@@ -130,7 +170,7 @@ TEST_F(ServiceWindowTest, EveryLiveKeyAsksForItsSubModeAndDeadKeysForNothing)
         tap(kEscX, kEscY);
         asked();
     }
-    EXPECT_TRUE(modes->take().empty());
+    EXPECT_TRUE(requested().empty());
 }
 
 TEST_F(ServiceWindowTest, TheDebugWordShowsTheDebugKeysAndThePaging)
@@ -148,7 +188,9 @@ TEST_F(ServiceWindowTest, TheDebugWordShowsTheDebugKeysAndThePaging)
                           Case{"debug", false, nullptr}}) {
         welcomeText(c.word);
         for (const char* id : {"adj_d", "adj_e", "adjPaging"}) EXPECT_EQ(visible(id), c.shown) << c.word << " " << id;
-        if (c.golden) EXPECT_TRUE(matchesGolden(c.golden)) << c.word;
+        if (c.golden) {
+            EXPECT_TRUE(matchesGolden(c.golden)) << c.word;
+        }
         // Where the debug keys are, the empty tiles below them ask for nothing.
         tap(330, 70);
         tap(420, 70);
@@ -288,26 +330,26 @@ TEST_F(ServiceWindowTest, VirtualFunction46IsASinglePressAndReleaseGivesItBack)
     show(0);
     function(46);
     advance(33);
-    EXPECT_TRUE(modes->take().empty());
+    EXPECT_TRUE(requested().empty());
     advance(15);
-    EXPECT_EQ(modes->take(), Strings{"6/0"});
+    EXPECT_EQ(requested(), Strings{"6/0"});
 
     function(46);
     advance(20);
     function(46);
     advance(60);
-    EXPECT_TRUE(modes->take().empty());
+    EXPECT_TRUE(requested().empty());
 
     ui.run([&] { window->release(); });
     settle();
     EXPECT_FALSE(window->isShown());
     function(46);
     advance(50);
-    EXPECT_TRUE(modes->take().empty());
+    EXPECT_TRUE(requested().empty());
 
     show(0);
     ui.run([&] { window->build(&presentation); });
     function(46);
     advance(50);
-    EXPECT_EQ(modes->take(), Strings{"6/0"}) << "one route after building twice";
+    EXPECT_EQ(requested(), Strings{"6/0"}) << "one route after building twice";
 }

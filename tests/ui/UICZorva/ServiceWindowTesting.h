@@ -147,24 +147,17 @@ protected:
         tst.flush();
         ui.run([&] { settleHere(); });
     }
-    // The window built as the sub-application builds it, then told the sub-mode.
-    void show(std::int32_t subMode = 0)
+    // The sub-application told of the system mode (2 or 4), as the main application tells it:
+    // it sets the sub-mode and shows the window.
+    void show(std::int32_t subMode = 0, std::int32_t runMode = 2)
     {
         ui.run([&] {
-            window->build(&presentation);
-            window->getModelSYMSubMode()->setSubMode(subMode);
+            app->onSystemModeChanged(runMode, subMode);
             settleHere();
         });
         settle();
     }
-    void setSubMode(std::int32_t subMode)
-    {
-        ui.run([&] {
-            window->getModelSYMSubMode()->setSubMode(subMode);
-            settleHere();
-        });
-        settle();
-    }
+    void setSubMode(std::int32_t subMode) { show(subMode); }
     void welcomeText(const char* text)
     {
         MMU::CRcPtr<CParameter> parameter(new CParameter(259, new CVariant(std::string(text)), nullptr, nullptr));
@@ -186,12 +179,20 @@ protected:
         post(PM_LBUTTONDOWN, x, y);
         post(PM_LBUTTONUP, x, y);
     }
-    // The service sub-modes asked for so far, once the bus has had time to pass them on.
+    // The service sub-modes asked for so far, once the UI worker and then the bus have handled
+    // everything queued to them.
     std::vector<std::int32_t> asked()
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        advance(1);
+        settle();
+        if (!busRunner) busRunner = &make<thread_manager_testing::OnThread>(bus->getThread());
+        EXPECT_TRUE(busRunner->run([] {}));
         return services.take();
+    }
+    // The system modes asked for so far, once the test worker has taken them.
+    std::vector<std::string> requested()
+    {
+        settle();
+        return modes->take();
     }
 
     UIF::CUIFWidget* find(const char* id) const { return window->getScreen().find(id); }
@@ -233,6 +234,7 @@ protected:
     UICZorva::CUIWinService* window = nullptr;
     SystemModes* modes = nullptr;
     ServiceModes services;
+    thread_manager_testing::OnThread* busRunner = nullptr;
 };
 
 }  // namespace service_testing
