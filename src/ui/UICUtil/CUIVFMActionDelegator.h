@@ -110,6 +110,7 @@ public:
         void setEnabled(bool enabled);
         CActionDelegator* top() const { return m_delegators.empty() ? nullptr : m_delegators.back().get(); }
         bool isEmpty() const { return m_delegators.empty(); }
+        std::size_t size() const { return m_delegators.size(); }
 
     private:
         void push(std::unique_ptr<CActionDelegator> delegator);
@@ -203,6 +204,12 @@ public:
 
     VFM::CKeyCodeHandler* getKeyCodeHandler() const { return m_keyCodeHandler; }
     std::size_t getBaseDelegatorCount() const { return m_baseDelegators.size(); }
+    // The delegators on the id's stack (0 without one).
+    std::size_t getStackDepth(std::int32_t functionId) const
+    {
+        const auto stack = m_stacks.find(functionId);
+        return stack == m_stacks.end() ? 0 : stack->second->size();
+    }
 
 private:
     void clearDelegators();

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "ui/UICUtil/CUIVFMActionDelegator.h"
 #include "ui/UICUtil/IUIWinMsgBox.h"
 
 namespace {
@@ -185,7 +186,7 @@ TEST_F(ServiceWindowTest, TheDebugWordShowsTheDebugKeysAndThePaging)
         const char* golden;
     };
     for (const Case& c : {Case{"x", false, "service-adjustments"}, Case{"DEBUG", true, "service-adjustments-debug"},
-                          Case{"debug", false, nullptr}}) {
+                          Case{"debug", false, nullptr}, Case{"PLUMB", false, nullptr}}) {
         welcomeText(c.word);
         for (const char* id : {"adj_d", "adj_e", "adjPaging"}) EXPECT_EQ(visible(id), c.shown) << c.word << " " << id;
         if (c.golden) {
@@ -327,7 +328,14 @@ TEST_F(ServiceWindowTest, ASubModeWithoutACardShowsTheFallbackPageWhoseEscapeAsk
 
 TEST_F(ServiceWindowTest, VirtualFunction46IsASinglePressAndReleaseGivesItBack)
 {
+    const auto depth = [&] {
+        std::size_t d = 0;
+        ui.run([&] { d = window->getVFMActionDelegator()->getStackDepth(46); });
+        return d;
+    };
+    const std::size_t before = depth();
     show(0);
+    EXPECT_EQ(depth(), before + 1);
     function(46);
     advance(33);
     EXPECT_TRUE(requested().empty());
@@ -343,12 +351,14 @@ TEST_F(ServiceWindowTest, VirtualFunction46IsASinglePressAndReleaseGivesItBack)
     ui.run([&] { window->release(); });
     settle();
     EXPECT_FALSE(window->isShown());
+    EXPECT_EQ(depth(), before);
     function(46);
     advance(50);
     EXPECT_TRUE(requested().empty());
 
     show(0);
     ui.run([&] { window->build(&presentation); });
+    EXPECT_EQ(depth(), before + 1) << "one route after building twice";
     function(46);
     advance(50);
     EXPECT_EQ(requested(), Strings{"6/0"}) << "one route after building twice";

@@ -90,6 +90,8 @@ constexpr Node kTestCard[] = {
 };
 
 // Card 0, "Service - Program". The first empty tile lies under the seventh, 53 pixels high.
+// Each menu page asks for idle when it shows, also when it shows again after a test; a test
+// sub-mode set before the build shows no menu page.
 constexpr Node kMainMenu[] = {
     {0, "mainMenu", "panel", 0, 0, 480, 272, "look=plain show=srcMode(1)"},
     {1, "", "button", 18, 160, 144, 53, "look=emptyTile"},
@@ -157,7 +159,8 @@ constexpr Node kSignals[] = {
 };
 
 // Card 3, "6 Adjustments": tiles (with "d", "e" and the paging panel only in debug mode), the
-// second tile card, and the two calibration warnings before a PIN.
+// second tile card, and the two calibration warnings before a PIN. Debug mode is the display's
+// one debug word, "DEBUG" in 259 (not a word of this screen's own).
 constexpr Node kAdjustments[] = {
     {0, "adjustmentsPage", "panel", 0, 0, 480, 272, "look=greyPage"},
     {1, "adjDeck", "deck", 0, 0, 480, 272, "look=adjustmentsDeck"},
@@ -212,8 +215,10 @@ constexpr Node kLaterCard[] = {
     {1, "", "button", 402, 222, 60, 44, "look=steadyBack click=card(menuDeck, 0)"},
 };
 
-// Paging of the adjustments deck, in this order; virtual function 46 while the root is shown:
-// one press asks for the stitch regulation, two within 350 ms do nothing.
+// Paging of the adjustments deck, in this order (the second previous arrow takes the deck's
+// state; the first one, only ever on card 0, stays disabled and still pages); virtual function
+// 46 while the root is shown: one press asks for the stitch regulation, two within 350 ms do
+// nothing.
 constexpr const char* kServiceWiring[] = {
     "previous(adjDeck, adjPrevious)",
     "previous(adjDeck, adjPrevious1)",
