@@ -78,10 +78,12 @@ TEST_F(ServiceWindowTest, TheFirstPageFollowsTheSubModeAndOnlyAMenuPageAsksForId
         int rootCard;
         SubModes sent;
     } cases[] = {
-        {2, 0, 0, {1}}, {2, 1, 0, {1}}, {4, 0, 0, {1}}, {2, 82, 1, {}}, {4, 27, 1, {}}, {2, 107, 1, {}},
+        {2, 0, 0, {1}}, {2, 1, 0, {1}}, {4, 0, 0, {1}}, {2, 82, 1, {}}, {4, 27, 1, {}}, {2, 107, 1, {}}, {2, 169, 1, {}},
     };
     for (const auto& c : cases) {
         show(c.subMode, c.runMode);
+        // The test deck keeps the range of the sub-mode model, which it does not own.
+        ui.run([&] { EXPECT_EQ(window->getModelSYMSubMode()->getValue(), float(c.subMode)); });
         EXPECT_EQ(card("rootDeck"), c.rootCard) << c.runMode << "/" << c.subMode;
         EXPECT_EQ(card("menuDeck"), 0) << c.runMode << "/" << c.subMode;
         EXPECT_EQ(asked(), c.sent) << c.runMode << "/" << c.subMode;
