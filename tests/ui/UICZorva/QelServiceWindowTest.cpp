@@ -1,7 +1,7 @@
 // The running program: qel --headless on the shipped data; a PC tool asks for the service mode
-// over the message gateway, finds the service main menu in a snapshot, touches "6" and "m" on
-// the display and reads the machine's new sub-mode back; started with --hold-ctrl the program
-// shows the service window first.
+// over the message gateway, finds the service main menu in a snapshot, which has asked for
+// idle, touches "6" and "m" on the display and reads the machine's new sub-mode back; started
+// with --hold-ctrl the program shows the service window first.
 #include "support/BuildPaths.h"
 #include <gtest/gtest.h>
 
@@ -93,6 +93,8 @@ TEST_F(QelServiceWindowTest, AToolEntersTheServiceModeAndTouchesItsWayToTheMotor
     ASSERT_TRUE(qel->waitForOutput("Switching to mode 'StitchRegulator::StitchRegulatorKMTSewing'", 60s)) << qel->output();
     ASSERT_TRUE(client.sendMessage(3, "SUBSCRIBE CMsgMACSystemModeChanged"));
     ASSERT_TRUE(changeModeUntilShown(2, 0, "service-running-main-menu")) << qel->output();
+    // The main menu, shown, asked for idle.
+    EXPECT_TRUE(reported(2, 1, 20s)) << qel->output();
 
     ASSERT_TRUE(display_snapshot::touch(client, 390, 129));
     ASSERT_TRUE(display_snapshot::touch(client, 240, 188));
