@@ -365,3 +365,8 @@ TEST_F(ServiceWindowTest, VirtualFunction46IsASinglePressAndReleaseGivesItBack)
     advance(50);
     EXPECT_EQ(requested(), Strings{"6/0"}) << "one route after building twice";
 }
+
+TEST(CUIWinServiceDeathTest, ANullSubApplicationIsAFailedCheckOfTheWindow)
+{
+    EXPECT_DEATH(UICZorva::CUIWinService(nullptr), "Assertion failed! \\(.*/CUIWinService.cpp");
+}

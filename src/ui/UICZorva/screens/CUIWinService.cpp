@@ -9,8 +9,19 @@
 
 namespace UICZorva {
 
+namespace {
+
+// A null sub-application is this window's failed check, before the adapter is made.
+CUISubAppService* checked(CUISubAppService* app)
+{
+    QEL_ASSERT(app != nullptr);
+    return app;
+}
+
+}  // namespace
+
 CUIWinService::CUIWinService(CUISubAppService* app)
-    : CUICSrcWinService(app), m_app(app), m_content(screens::serviceScreen())
+    : CUICSrcWinService(checked(app)), m_app(app), m_content(screens::serviceScreen())
 {
 }
 
