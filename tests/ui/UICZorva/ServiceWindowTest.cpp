@@ -233,6 +233,8 @@ TEST_F(ServiceWindowTest, TheCalibrationsAskForTheirPins)
         {false, 1, "0473", {}},
         {true, UICUtil::IUIWinMsgBox::kConfirmed, "739258", {107}},
         {true, UICUtil::IUIWinMsgBox::kConfirmed, "0473", {}},
+        // No limit on retries: after the wrong entries the right one still passes.
+        {false, UICUtil::IUIWinMsgBox::kConfirmed, "0473", {105}},
     };
     for (const Case& c : cases) {
         boxes->result = c.result;
