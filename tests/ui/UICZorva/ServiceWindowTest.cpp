@@ -312,6 +312,41 @@ TEST_F(ServiceWindowTest, TheMenuPagesDrawAsTheirGoldens)
     EXPECT_TRUE(matchesGolden("service-signals"));
 }
 
+// Held down (the keys ask for their sub-mode on the press, and the page stays): a lettered tile
+// shows its sunken frame and the black centred letter without its picture, "m" keeps its raised
+// frame and blue letter, the switch tile "j" keeps its look, both with the pressed fill.
+TEST_F(ServiceWindowTest, HeldTilesShowTheirPressedLooks)
+{
+    const struct {
+        int pageX, pageY;  // the main tile that opens the page
+        int x, y, w, h;
+        std::int32_t subMode;
+        const char* golden;
+    } cases[] = {
+        {240, 70, 18, 42, 84, 56, 27, "service-held-letter-tile"},
+        {390, 129, 198, 160, 84, 56, 82, "service-held-motor-tile"},
+        {240, 70, 378, 101, 84, 56, 166, "service-held-switch-tile"},
+    };
+    show(0);
+    for (const auto& c : cases) {
+        tap(c.pageX, c.pageY);
+        const int page = card("menuDeck");
+        asked();
+        post(PM_LBUTTONDOWN, c.x + c.w / 2, c.y + c.h / 2);
+        EXPECT_EQ(asked(), SubModes{c.subMode}) << c.golden;
+        EXPECT_EQ(card("menuDeck"), page) << c.golden;
+        ui.run([&] {
+            settleHere();
+            presentation.Redraw(presentation.mReal);
+            EXPECT_TRUE(testing_support::matchesGolden(screen.GetDrawingRow(c.y) + c.x, c.w, c.h, service_testing::kWidth,
+                                                       testing_support::goldenFile("ui/UICZorva", c.golden)));
+        });
+        post(PM_LBUTTONUP, c.x + c.w / 2, c.y + c.h / 2);
+        tap(kEscX, kEscY);
+        ASSERT_EQ(card("menuDeck"), 0) << c.golden;
+    }
+}
+
 TEST_F(ServiceWindowTest, ASubModeWithoutACardShowsTheFallbackPageWhoseEscapeAsksForIdle)
 {
     show(0);
