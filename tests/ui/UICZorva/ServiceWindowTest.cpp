@@ -314,7 +314,8 @@ TEST_F(ServiceWindowTest, TheMenuPagesDrawAsTheirGoldens)
 
 // Held down (the keys ask for their sub-mode on the press, and the page stays): a lettered tile
 // shows its sunken frame and the black centred letter without its picture, "m" keeps its raised
-// frame and blue letter, the switch tile "j" keeps its look, both with the pressed fill.
+// frame and blue letter, the switch tile "j" keeps its look, both with the pressed fill; the
+// colour bars of "e" keep their colours.
 TEST_F(ServiceWindowTest, HeldTilesShowTheirPressedLooks)
 {
     const struct {
@@ -326,6 +327,7 @@ TEST_F(ServiceWindowTest, HeldTilesShowTheirPressedLooks)
         {240, 70, 18, 42, 84, 56, 27, "service-held-letter-tile"},
         {390, 129, 198, 160, 84, 56, 82, "service-held-motor-tile"},
         {240, 70, 378, 101, 84, 56, 166, "service-held-switch-tile"},
+        {240, 70, 378, 42, 84, 56, 34, "service-held-colour-bars"},
     };
     show(0);
     for (const auto& c : cases) {
