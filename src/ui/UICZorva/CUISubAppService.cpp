@@ -64,8 +64,10 @@ void CUISubAppService::onEnterSetup()
 void CUISubAppService::onSystemModeChanged(std::int32_t runMode, std::int32_t subMode)
 {
     if (runMode == kServiceRunMode || runMode == kProductionTestRunMode) {
-        if (m_window != nullptr) m_window->build(UICUtil::currentWindow());
+        // The sub-mode first: the first page shown follows it, so a menu page (whose show asks
+        // for Idle) shows only for sub-modes 0 and 1.
         if (UICUtil::CUIModelSYMSubMode* model = getModelSYMSubMode()) model->setSubMode(subMode);
+        if (m_window != nullptr) m_window->build(UICUtil::currentWindow());
     }
     CUICSrcApp::onSystemModeChanged(runMode, subMode);
 }

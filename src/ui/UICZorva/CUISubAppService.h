@@ -1,9 +1,9 @@
 // The main UI's service sub-application (run modes 2 and 4) over the service UI's
 // sub-application: it adds the service window and the touch-calibration action that the
-// service screens bind. At a system-mode change in run mode 2 or 4 it shows the service window
-// and sets the service sub-mode model to the sub-mode; entering setup over it closes the window
-// (the next system-mode change shows it again). Life-cycle steps are traced at Info on "UICW6"
-// ("CUISubAppService: initialise", ...).
+// service screens bind. At a system-mode change in run mode 2 or 4 it sets the service
+// sub-mode model to the sub-mode and then shows the service window; entering setup over it
+// closes the window (the next system-mode change shows it again). Life-cycle steps are traced
+// at Info on "UICW6" ("CUISubAppService: initialise", ...).
 //
 // Made with new without a thread by the main application; window thread from then on.
 #pragma once

@@ -429,9 +429,10 @@ TEST_F(QelSewingTest, ASecurityTimeOutNotLongerThanTheKeyHoldLosesTheStart)
 }
 
 // In Service the pedal sews where the sub-mode has a run control: TestStartStopUnit from the
-// shipped start in the stitch regulator, and Default after Sewing/Default, which keeps the sewing
-// run control. Default after the stitch regulator has none: the pedal arms the security and
-// nothing starts.
+// shipped start in the stitch regulator. Default after the stitch regulator has none: the pedal
+// arms the security and nothing starts. Default after Sewing/Default would keep the sewing run
+// control, but the display's service main menu asks for Idle as soon as it shows, and Idle has
+// none.
 TEST_F(QelSewingTest, InServiceThePedalSewsWhereTheSubModeHasARunControl)
 {
     const struct {
@@ -439,7 +440,7 @@ TEST_F(QelSewingTest, InServiceThePedalSewsWhereTheSubModeHasARunControl)
         int subMode;
         const char* mode;
         bool sews;
-    } cases[] = {{true, 82, "Service::TestStartStopUnit", true}, {false, 0, "Service::Default", true}, {true, 0, "Service::Default", false}};
+    } cases[] = {{true, 82, "Service::TestStartStopUnit", true}, {false, 0, "Service::Idle", false}, {true, 0, "Service::Default", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode + std::string(c.sensorFoot ? " from the stitch regulator" : " from Sewing"));
         if (c.sensorFoot) {

@@ -157,7 +157,7 @@ private:
         if (node.kind == CWidgetKind::Deck) {
             auto* deck = static_cast<UIF::CUIFCardDeck*>(w);
             if (node.mode >= 0) deck->setSelectionMode(node.mode);
-            if (node.childCount > 0 && deck->getModel()) {
+            if (node.childCount > 0 && !node.keepRange && deck->getModel()) {
                 UIF::CUIFValueModel* pages = deck->getModel();
                 pages->setMax(pages->getMin() + float(node.childCount) - 1.0f);
             }

@@ -8,7 +8,7 @@
 //   3. the help topic and the style name;
 //   4. the look (ScreenLook.h);
 //   5. the switches (value-button step and modes, repeat mode, click on release, enable model,
-//      deck selection mode and its page model's maximum = minimum + cards - 1, deck paging,
+//      deck selection mode and its page model's maximum = minimum + cards - 1 unless keepRange, deck paging,
 //      list scroll step, bar-graph flags, the touch marker);
 //   6. the click, show, hide and pointer-down actions, in the order written;
 //   7. the card value;

@@ -314,6 +314,8 @@ private:
             } else if ((key == "autoCycle" || key == "autoAdvance") && !flag) {
                 if (fits(node, key, {K::Deck}) && readNumber(node, key, value, number, true))
                     (key == "autoCycle" ? node.autoCycle : node.autoAdvance) = std::int32_t(number);
+            } else if (key == "keepRange" && flag) {
+                if (fits(node, key, {K::Deck})) node.keepRange = true;
             } else if (key == "scroll" && !flag) {
                 if (fits(node, key, {K::List}) && readNumber(node, key, value, number, true)) node.scroll = std::int32_t(number);
             } else if ((key == "interactive" || key == "showDefault" || key == "alternate" || key == "band") && flag) {

@@ -62,6 +62,7 @@ struct CCompiledNode {
     std::int32_t mode = -1;
     std::int32_t autoCycle = 0;
     std::int32_t autoAdvance = 0;
+    bool keepRange = false;
     std::int32_t scroll = -1;
     bool interactive = false, showDefault = false, alternate = false, band = false;
     std::int32_t marker = -1;

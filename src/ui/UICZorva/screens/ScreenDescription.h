@@ -36,7 +36,8 @@
 //     absorb         the widget takes every touch on it (others let touches through, ScreenBuilder.h)
 //     button, valueButton: repeat=0|1|2, release (clicks on release: clearStyleFlag8), enable=M
 //     valueButton:   step=F, fixed=F (mode 1), reset (mode 2), nowrap
-//     deck:          mode=0..3 (selection mode), autoCycle=TICKS, autoAdvance=TICKS
+//     deck:          mode=0..3 (selection mode), autoCycle=TICKS, autoAdvance=TICKS, keepRange
+//                    (the page model keeps its range: a model the deck does not own)
 //     list:          scroll=N (entries per scroll)
 //     barGraph:      interactive, showDefault, alternate, band, marker=KITID
 //     wiring (done in node order after the whole tree exists, before the description's
@@ -46,7 +47,7 @@
 //
 // The builder adds the status bit, then help and style, the look, the switches, the actions,
 // the card value, the children, and then adds the widget to its parent; a deck's page model
-// gets the maximum minimum + cards - 1 right after its look.
+// gets the maximum minimum + cards - 1 right after its look (not with keepRange).
 #pragma once
 
 #include <cstdint>

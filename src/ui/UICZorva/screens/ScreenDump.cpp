@@ -120,6 +120,7 @@ private:
         if (node.marker >= 0) line += " marker=" + std::to_string(node.marker);
         if (node.autoCycle > 0) line += " autoCycle=" + std::to_string(node.autoCycle);
         if (node.autoAdvance > 0) line += " autoAdvance=" + std::to_string(node.autoAdvance);
+        if (node.keepRange) line += " keepRange";
         if (node.look) {
             std::string states;
             for (std::int32_t i = 0; i <= UIF::CUIFWidget::kPressed; ++i) {

@@ -4,6 +4,7 @@
 // range, popup cards, show and hide lists, touches that pass plain panels, the window's build
 // and release, and an allocation failure in the middle of a build.
 #include "ui/UICZorva/screens/ScreenTesting.h"
+#include "ui/UICZorva/screens/ScreenDump.h"
 
 #include <algorithm>
 
@@ -319,4 +320,36 @@ TEST(ScreenRefNotation, ReferencesReadAndWriteBack)
     EXPECT_EQ(ref.format(), "select(local(page), 'x')");
     EXPECT_EQ(ref.args[0].args[0].text, "page");
     for (const char* bad : {"", "select(1", "select(1 2)", "'open", "a(b) c", "+"}) EXPECT_FALSE(parseRef(bad, ref, error)) << bad;
+}
+
+namespace {
+
+// A deck by card value over a model it does not own, once keeping the model's range.
+constexpr Node kRangeNodes[] = {
+    {0, "root", "panel", 0, 0, 480, 272, "look=plain"},
+    {1, "kept", "deck", 0, 0, 100, 50, "model=local(a, value(0, 0, 200)) mode=1 keepRange look=plain"},
+    {2, "", "panel", 0, 0, 100, 50, "look=solid card=82"},
+    {2, "", "panel", 0, 0, 100, 50, "look=solid card=169"},
+    {1, "clipped", "deck", 100, 0, 100, 50, "model=local(b, value(0, 0, 200)) mode=1 look=plain"},
+    {2, "", "panel", 0, 0, 100, 50, "look=solid card=82"},
+    {2, "", "panel", 0, 0, 100, 50, "look=solid card=169"},
+};
+constexpr Segment kRangeSegments[] = {{kRangeNodes}};
+const Description kRangeScreen{"ranges", kRangeSegments, kSolidLooks};
+
+}  // namespace
+
+TEST_F(ScreenBuilderTest, ADeckWithKeepRangeLeavesItsModelsRange)
+{
+    CScreenContent& content = showScreen(kRangeScreen);
+    auto* kept = widget<UIF::CUIFCardDeck>(content, "kept");
+    auto* clipped = widget<UIF::CUIFCardDeck>(content, "clipped");
+    EXPECT_EQ(kept->getModel()->getMax(), 200);
+    EXPECT_EQ(clipped->getModel()->getMax(), 1);
+    for (const auto& [value, card] : {std::pair{82.0f, 0}, std::pair{169.0f, 1}, std::pair{107.0f, -1}}) {
+        kept->getModel()->setValue(value);
+        EXPECT_EQ(kept->getModel()->getValue(), value);
+        EXPECT_EQ(shownCard(kept), card) << value;
+    }
+    EXPECT_NE(dumpScreen(content.getBuilt()).find("keepRange"), std::string::npos);
 }

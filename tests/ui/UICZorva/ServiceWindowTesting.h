@@ -1,0 +1,240 @@
+// The fixture of the service window's tests: a system with the bus on the stepped tick, the
+// service sub-application made on the UI worker with its window built into a 480 x 272 display
+// over the fixture pictures and the shipped fonts, and recorders of what the screens ask of the
+// machine (service sub-modes on the bus, system modes). Kit ticks (50 ms) and framework ticks
+// (10 ms) are stepped by the test.
+#pragma once
+
+#include "ui/UICUtil/KeyFunctionTesting.h"
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "messaging/MSBI/CMsgHandler.h"
+#include "messaging/MSBI/RunModeMessages.h"
+#include "platform/peg/L32Screen.h"
+#include "platform/peg/PegMessageQueue.h"
+#include "platform/peg/PegPresentationManager.h"
+#include "support/BuildPaths.h"
+#include "support/GoldenImage.h"
+#include "ui/UICUtil/CUIBitmapStreamFactory.h"
+#include "ui/UICUtil/CUIModelSYMMode.h"
+#include "ui/UICUtil/CUISkins.h"
+#include "ui/UICUtil/CUIVisualStyleFactory.h"
+#include "ui/UICZorva/CUISubAppService.h"
+#include "ui/UICZorva/CVX2Fonts.h"
+#include "ui/UICZorva/MainDisplaySize.h"
+#include "ui/UICZorva/screens/CUIWinService.h"
+#include "ui/UICZorva/screens/ScreenDump.h"
+#include "ui/UIF/CUIFCardDeck.h"
+#include "ui/UIF/CUIFLoadableBitmapProvider.h"
+#include "ui/UIF/CUIFPendingArea.h"
+
+namespace service_testing {
+
+using namespace key_function_testing;
+using PARI::CParameter;
+using PARI::CVariant;
+
+constexpr int kWidth = 480;
+constexpr int kHeight = 272;
+
+// The service sub-modes the screens ask for on the bus.
+class ServiceModes : public MSBI::CMsgHandler {
+public:
+    std::string getName() const override { return "SRV"; }
+    void onMsgEnterServiceMode(const MSBI::CMsgEnterServiceMode& m) override
+    {
+        std::lock_guard lock(mutex);
+        subModes.push_back(m.getSubMode());
+    }
+    std::vector<std::int32_t> take()
+    {
+        std::lock_guard lock(mutex);
+        return std::exchange(subModes, {});
+    }
+
+private:
+    std::mutex mutex;
+    std::vector<std::int32_t> subModes;
+};
+
+class SystemModes : public MACI::CMsgMACChangeSystemMode::CMsgMACChangeSystemModeReceiver {
+public:
+    void receive(const MACI::CMsgMACChangeSystemMode& m) override
+    {
+        std::lock_guard lock(mutex);
+        lines.push_back(std::to_string(m.getRunMode()) + "/" + std::to_string(m.getSubMode()));
+    }
+    std::vector<std::string> take()
+    {
+        std::lock_guard lock(mutex);
+        return std::exchange(lines, {});
+    }
+
+private:
+    std::mutex mutex;
+    std::vector<std::string> lines;
+};
+
+class ServiceWindowTest : public KeyFunctionTest {
+protected:
+    void SetUp() override
+    {
+        KeyFunctionTest::SetUp();
+        UICZorva::CVX2Fonts::resetSlots();
+        UICZorva::setMainDisplaySize();
+        startWith({{46, {21}}});
+        namespace fs = std::filesystem;
+        const fs::path shipped(QEL_SHIPPED_DATA_DIR);
+        fs::copy_file(fs::path(QEL_SOURCE_DIR) / "tests/ui/UICZorva/screens/fixture/ui_graphics.zip", root / "ui_graphics.zip");
+        for (const char* name : {"ui_font_small.bin", "ui_font_medium.bin", "ui_font_default.bin", "ui_font_bold.bin"})
+            fs::copy_file(shipped / name, root / name);
+        modes = &makeOn<SystemModes>(tst);
+        tst.run([&] { modes->subscribe(); });
+        services.setAccepting(MSBI::kMsgEnterServiceMode, true);
+        ASSERT_TRUE(services.subscribe(5));
+        mode(2, 0);
+        ui.run([&] {
+            PegThing::SetScreenPtr(&screen);
+            PegThing::SetMessageQueuePtr(&queue);
+            PegThing::SetPresentationManagerPtr(&presentation);
+            presentation.SetColor(PegRGB(255, 255, 255));
+            fonts = new UICZorva::CVX2Fonts;
+            factory = new UICUtil::CUIBitmapStreamFactory;
+            styles = new UICUtil::CUIVisualStyleFactory;
+            UIF::CUIFLoadableBitmapProvider::freeAll();
+            app = new UICZorva::CUISubAppService(nullptr);
+            ASSERT_TRUE(app->create());
+            ASSERT_TRUE(app->startOnThread(ui.thread));
+            window = app->getWindow();
+        });
+        settle();
+    }
+    void TearDown() override
+    {
+        ui.run([&] {
+            if (window) window->release();
+            settleHere();
+            delete app;
+            settleHere();
+            UICUtil::CUISkins::CBackgroundImagePresentationModel::destroyInstance();
+            UIF::CUIFLoadableBitmapProvider::freeAll();
+            delete styles;
+            delete factory;
+            delete fonts;
+            UIF::CUIFPendingArea::flushInvalidArea();
+            PegThing::SetPresentationManagerPtr(nullptr);
+            PegThing::SetMessageQueuePtr(nullptr);
+            PegThing::SetScreenPtr(nullptr);
+        });
+        ui.flush();
+        services.unsubscribe();
+        UICZorva::CVX2Fonts::resetSlots();
+        KeyFunctionTest::TearDown();
+    }
+
+    void settleHere()
+    {
+        presentation.Execute();
+        UIF::CUIFPendingArea::flushInvalidArea();
+        PegThing::DeleteDestroyed();
+    }
+    void settle()
+    {
+        ui.flush();
+        tst.flush();
+        ui.run([&] { settleHere(); });
+    }
+    // The sub-application told of the system mode (2 or 4), as the main application tells it:
+    // it sets the sub-mode and shows the window.
+    void show(std::int32_t subMode = 0, std::int32_t runMode = 2)
+    {
+        ui.run([&] {
+            app->onSystemModeChanged(runMode, subMode);
+            settleHere();
+        });
+        settle();
+    }
+    void setSubMode(std::int32_t subMode) { show(subMode); }
+    void welcomeText(const char* text)
+    {
+        MMU::CRcPtr<CParameter> parameter(new CParameter(259, new CVariant(std::string(text)), nullptr, nullptr));
+        tst.run([&] { PARI::CMsgPARParameterChanged::CMsgPARParameterChangedSender().send(parameter); });
+        settle();
+    }
+    void post(std::uint16_t type, int x, int y)
+    {
+        ui.run([&] {
+            PegMessage mesg(type, nullptr);
+            mesg.Point = PegPoint{std::int16_t(x), std::int16_t(y)};
+            queue.Push(mesg);
+            settleHere();
+        });
+        settle();
+    }
+    void tap(int x, int y)
+    {
+        post(PM_LBUTTONDOWN, x, y);
+        post(PM_LBUTTONUP, x, y);
+    }
+    // The service sub-modes asked for so far, once the UI worker and then the bus have handled
+    // everything queued to them.
+    std::vector<std::int32_t> asked()
+    {
+        settle();
+        if (!busRunner) busRunner = &make<thread_manager_testing::OnThread>(bus->getThread());
+        EXPECT_TRUE(busRunner->run([] {}));
+        return services.take();
+    }
+    // The system modes asked for so far, once the test worker has taken them.
+    std::vector<std::string> requested()
+    {
+        settle();
+        return modes->take();
+    }
+
+    UIF::CUIFWidget* find(const char* id) const { return window->getScreen().find(id); }
+    static int cardOf(UIF::CUIFWidget* widget)
+    {
+        auto* deck = dynamic_cast<UIF::CUIFCardDeck*>(widget);
+        if (!deck || !deck->getCurrentCard()) return -1;
+        for (std::size_t i = 0; i < deck->getCardCount(); ++i) {
+            if (deck->getCard(i) == deck->getCurrentCard()) return int(i);
+        }
+        return -1;
+    }
+    int card(const char* id) const { return cardOf(find(id)); }
+    bool visible(const char* id) const
+    {
+        UIF::CUIFWidget* widget = find(id);
+        return widget && widget->isVisible();
+    }
+
+    ::testing::AssertionResult matchesGolden(const std::string& name)
+    {
+        ::testing::AssertionResult result = ::testing::AssertionSuccess();
+        ui.run([&] {
+            settleHere();
+            presentation.Redraw(presentation.mReal);
+            result = testing_support::matchesGolden(screen.GetDrawingRow(0), kWidth, kHeight, kWidth,
+                                                    testing_support::goldenFile("ui/UICZorva", name));
+        });
+        return result;
+    }
+
+    L32Screen screen{PegRect(0, 0, kWidth - 1, kHeight - 1)};
+    PegMessageQueue queue;
+    PegPresentationManager presentation{PegRect(0, 0, kWidth - 1, kHeight - 1)};
+    UICZorva::CVX2Fonts* fonts = nullptr;
+    UICUtil::CUIBitmapStreamFactory* factory = nullptr;
+    UICUtil::CUIVisualStyleFactory* styles = nullptr;
+    UICZorva::CUISubAppService* app = nullptr;
+    UICZorva::CUIWinService* window = nullptr;
+    SystemModes* modes = nullptr;
+    ServiceModes services;
+    thread_manager_testing::OnThread* busRunner = nullptr;
+};
+
+}  // namespace service_testing
