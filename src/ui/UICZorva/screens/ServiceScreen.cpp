@@ -72,7 +72,7 @@ constexpr LookDef kServiceLooks[] = {
 
 // The root panel, the root deck (its card 0 the service menu deck; the menu pages follow as
 // the menu deck's cards).
-constexpr Node kFrame[] = {
+constexpr Node kServiceFrame[] = {
     {0, "root", "panel", 0, 0, 480, 272, "look=greyBackground"},
     {1, "rootDeck", "deck", 0, 0, 480, 272, "model=selected(subMode) look=plain"},
     {2, "menuDeck", "deck", 0, 0, 480, 272, "look=plain"},
@@ -228,7 +228,7 @@ constexpr const char* kServiceWiring[] = {
 
 std::vector<Segment> serviceSegments()
 {
-    std::vector<Segment> segments{{kFrame, 0}, {kMainMenu, 3}, {kDisplay, 3}, {kSignals, 3}, {kAdjustments, 3}};
+    std::vector<Segment> segments{{kServiceFrame, 0}, {kMainMenu, 3}, {kDisplay, 3}, {kSignals, 3}, {kAdjustments, 3}};
     for (int card = 4; card <= 9; ++card) segments.push_back({kLaterCard, 3});
     segments.push_back({kTestCard, 2});
     return segments;

@@ -6,7 +6,7 @@ namespace UICZorva::screens {
 
 namespace {
 
-constexpr LookDef kFrameLooks[] = {
+constexpr LookDef kSetupFrameLooks[] = {
     {"root", "s0: frame 1, value f4 (0,0,0) at 1/0/1/0/0"},
     {"busy", "s0: frame 1, back HOURGLASS_SMALL at 1/0/1/0/0"},
     {"restore", "s0: frame 1, back ICON_12_057_01PRESSED at 1/0/1/0/0"},
@@ -32,7 +32,7 @@ constexpr LookDef kFrameLooks[] = {
 // The root on the wallpaper, the root deck, the auto-save panel, the sub-mode deck and the
 // setup panel down to the setup menu deck, whose cards follow. Page models A, B and C are the
 // build's models pageA, pageB and pageC.
-constexpr Node kFrame[] = {
+constexpr Node kSetupFrame[] = {
     {0, "root", "panel", 0, 0, 480, 272, "model=wallpaper status look=root"},
     {1, "rootDeck", "deck", 0, 0, 480, 272, "status look=plain"},
     {2, "autoSavePanel", "panel", 0, 0, 480, 272, "model=autoSave status look=root"},
@@ -120,14 +120,14 @@ constexpr const char* kSetupWiring[] = {
 
 std::vector<LookDef> setupLooks()
 {
-    std::vector<LookDef> looks(std::begin(kFrameLooks), std::end(kFrameLooks));
+    std::vector<LookDef> looks(std::begin(kSetupFrameLooks), std::end(kSetupFrameLooks));
     for (const LookDef& look : setupPageLooks()) looks.push_back(look);
     return looks;
 }
 
 std::vector<Segment> setupSegments()
 {
-    std::vector<Segment> segments{{kFrame, 0}};
+    std::vector<Segment> segments{{kSetupFrame, 0}};
     for (int card = 0; card < 6; ++card) segments.push_back({setupMenuPage(card), 8});
     segments.push_back({kMachineSettings, 8});
     segments.push_back({kHelpPopup, 6});
