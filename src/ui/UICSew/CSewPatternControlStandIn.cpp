@@ -74,17 +74,17 @@ bool CSewPatternControlStandIn::parse(const std::string& text, CEntry& entry)
 
 namespace {
 
-// The millimetres between the tags within the piece, as micrometres; 0 without the tag.
-bool standInMillimetres(std::string_view piece, std::string_view open, std::string_view close, std::int32_t& out)
+// The millimetres between the tags within the action, as micrometres; 0 without the tag.
+bool standInMillimetres(std::string_view action, std::string_view open, std::string_view close, std::int32_t& out)
 {
     out = 0;
-    const std::size_t at = piece.find(open);
+    const std::size_t at = action.find(open);
     if (at == std::string_view::npos) return true;
-    const std::size_t from = at + open.size(), to = piece.find(close, from);
+    const std::size_t from = at + open.size(), to = action.find(close, from);
     if (to == std::string_view::npos) return false;
     double mm = 0;
-    const std::from_chars_result r = std::from_chars(piece.data() + from, piece.data() + to, mm);
-    if (r.ec != std::errc() || r.ptr != piece.data() + to || !(mm > -100000.0 && mm < 100000.0)) return false;
+    const std::from_chars_result r = std::from_chars(action.data() + from, action.data() + to, mm);
+    if (r.ec != std::errc() || r.ptr != action.data() + to || !(mm > -100000.0 && mm < 100000.0)) return false;
     out = std::int32_t(std::lround(mm * 1000.0));
     return true;
 }
@@ -98,10 +98,10 @@ bool CSewPatternControlStandIn::parseStitchProgram(const std::string& text, CEnt
     CPatternText::CSegment segment;
     for (std::size_t at = text.find(kAction); at != std::string::npos;) {
         const std::size_t next = text.find(kAction, at + kAction.size());
-        const std::string_view piece = std::string_view(text).substr(at, next == std::string::npos ? std::string::npos : next - at);
+        const std::string_view action = std::string_view(text).substr(at, next == std::string::npos ? std::string::npos : next - at);
         std::int32_t dx = 0, dy = 0, feed = 0;
-        if (!standInMillimetres(piece, "<X>", "</X>", dx) || !standInMillimetres(piece, "<Y>", "</Y>", dy) ||
-            !standInMillimetres(piece, "<FFX>", "</FFX>", feed) || segment.stitches.size() >= 100000) {
+        if (!standInMillimetres(action, "<X>", "</X>", dx) || !standInMillimetres(action, "<Y>", "</Y>", dy) ||
+            !standInMillimetres(action, "<FFX>", "</FFX>", feed) || segment.stitches.size() >= 100000) {
             return false;
         }
         segment.stitches.emplace_back(dx + feed, dy);

@@ -188,7 +188,7 @@ private:
     void setSelectionFirstLast(CStitchPoint*& first, CStitchPoint*& last) const;
     void placeView(UIF::CUIFWidget* widget, CUICSewStitchView& view);
     void drawGrid(UIF::CUIFWidget* widget, const CStitchMapping& mapping, std::uint32_t colour);
-    void drawStitches(UIF::CUIFWidget* widget, CUICSewStitchView& view);
+    void drawStitches(UIF::CUIFWidget* widget, CUICSewStitchView& view, bool dense);
 
     CUICSewApp* m_app;
     CStitchPoint* m_head = nullptr;

@@ -177,6 +177,7 @@ void CUIStitchEditor::draw(UIF::CUIFWidget* widget, CUICSewStitchView& view)
     const CStitchMapping& mapping = view.getMapping();
     const PegRect area = widget->mClient;
     const COLORVAL band = view.bandColor.getValue();
+    // Dense: a millimetre is more than 10 pixels wide.
     const bool dense = std::abs(std::int64_t(editorToScreen(mapping, kGrid, 0).x) - editorToScreen(mapping, 0, 0).x) > 10;
 
     const std::int32_t half = halfLockedWidth();
@@ -186,7 +187,7 @@ void CUIStitchEditor::draw(UIF::CUIFWidget* widget, CUICSewStitchView& view)
         widget->Rectangle(PegRect(std::min(a, b), area.wTop, std::max(a, b), area.wBottom), PegColor(band, band, CF_FILL), 0);
     }
     if (view.bandColor.isSet() && dense) drawGrid(widget, mapping, band);
-    drawStitches(widget, view);
+    drawStitches(widget, view, dense);
 }
 
 void CUIStitchEditor::drawGrid(UIF::CUIFWidget* widget, const CStitchMapping& mapping, COLORVAL colour)
@@ -197,16 +198,29 @@ void CUIStitchEditor::drawGrid(UIF::CUIFWidget* widget, const CStitchMapping& ma
     std::int32_t topLeftX = area.wLeft, topLeftY = area.wTop;
     mapping.toModel(topLeftX, topLeftY);
     if (!m_gridOn) {
-        for (std::int32_t k = 0, x = column(0); x < area.wRight && k < kEditorMaxGridSteps; x = column(std::int64_t(++k) * kGrid)) {
-            widget->Line(x, area.wTop, x, area.wBottom, colour, 1);
+        // Only lines on the widget: the kit's rectangles are 16 bits wide.
+        const auto vertical = [&](std::int32_t x) {
+            if (x >= area.wLeft && x <= area.wRight) widget->Line(x, area.wTop, x, area.wBottom, colour, 1);
+        };
+        // From the first line on the widget: x 0 may lie far away.
+        std::int32_t rightX = area.wRight, rightY = area.wBottom;
+        mapping.toModel(rightX, rightY);
+        const std::int64_t firstRight = std::max<std::int64_t>(0, topLeftX / kGrid);
+        for (std::int64_t k = firstRight; k < firstRight + kEditorMaxGridSteps; ++k) {
+            const std::int32_t x = column(k * kGrid);
+            if (x >= area.wRight) break;
+            vertical(x);
         }
-        for (std::int32_t k = 0, x = column(0); x > area.wLeft && k < kEditorMaxGridSteps; x = column(-std::int64_t(++k) * kGrid)) {
-            widget->Line(x, area.wTop, x, area.wBottom, colour, 1);
+        const std::int64_t firstLeft = std::max<std::int64_t>(0, -std::int64_t(rightX) / kGrid);
+        for (std::int64_t k = firstLeft; k < firstLeft + kEditorMaxGridSteps; ++k) {
+            const std::int32_t x = column(-k * kGrid);
+            if (x <= area.wLeft) break;
+            vertical(x);
         }
         const std::int64_t first = editorTruncated(std::int64_t(topLeftY) - 1000, 1000);
         std::int32_t k = 0;
         for (std::int32_t y = row(first); y < area.wBottom && k < kEditorMaxGridSteps; y = row(first + std::int64_t(++k) * 1000)) {
-            widget->Line(area.wLeft, y, area.wRight, y, colour, 1);
+            if (y >= area.wTop) widget->Line(area.wLeft, y, area.wRight, y, colour, 1);
         }
         return;
     }
@@ -227,12 +241,11 @@ void CUIStitchEditor::drawGrid(UIF::CUIFWidget* widget, const CStitchMapping& ma
     }
 }
 
-void CUIStitchEditor::drawStitches(UIF::CUIFWidget* widget, CUICSewStitchView& view)
+void CUIStitchEditor::drawStitches(UIF::CUIFWidget* widget, CUICSewStitchView& view, bool dense)
 {
     if (m_head == nullptr) return;
     const CStitchMapping& mapping = view.getMapping();
     const PegRect area = widget->mClient;
-    const bool dense = std::abs(std::int64_t(editorToScreen(mapping, kGrid, 0).x) - editorToScreen(mapping, 0, 0).x) > 10;
     const bool marks = view.marker;
     const bool dots = marks && dense;
     const COLORVAL stitch = view.lineColor.getValue();

@@ -148,6 +148,21 @@ TEST_F(StitchEditorDrawingTest, ASparseViewDrawsTheStitchesWithoutGridOrPenetrat
     EXPECT_GT(count(PegRGB(250, 250, 250)), 0);
 }
 
+TEST_F(StitchEditorDrawingTest, FarFromTheOriginTheGridStillShowsAndThePatternStaysOff)
+{
+    // 50 m to the right and down: the grid's lines are found from the widget, not from x 0.
+    edit(kZigzag, 4, 2, 20, 0);
+    ui.run([&] {
+        view->getMapping().setSrcCenterX(50000000);
+        view->getMapping().setSrcCenterY(50000000);
+    });
+    showEditor();
+    redraw();
+    EXPECT_GT(count(kBand), 2000);
+    EXPECT_EQ(count(PegRGB(250, 250, 250)), 0);
+    EXPECT_EQ(count(PegRGB(0, 0, 255)), 0);
+}
+
 TEST_F(StitchEditorDrawingTest, APreviewRepeatsThePatternFromItsTopWithTheReturnLine)
 {
     CUICSewStitchView* preview = nullptr;

@@ -273,6 +273,29 @@ TEST_F(StitchEditorTest, ApplyHandsTheProgramOnAndResetsTheTemporarySettings)
     EXPECT_EQ(testing_support::readFile(folder.path() / "ornavia.usd"), stored);
 }
 
+TEST_F(StitchEditorTest, ApplyClearsTheChoiceInTheStitchCatalogue)
+{
+    using namespace sew_control_testing;
+    addEntry(device("Practical").tree(), "a", {property(43, 1), boolProperty(116, true)});
+    UICSew::CUICSewControl* sewing = app->getSewControl();
+    ui.run([&] {
+        ASSERT_TRUE(sewing->connect());
+        sewing->initialize({});
+    });
+    ASSERT_TRUE(eventually([&] { return value([&] { return sewing->isIn(UICI::IUIReactive::kInitialized); }); }));
+    ui.run([&] { sewing->start(); });
+    ASSERT_TRUE(eventually([&] { return value([&] { return sewing->getInnerState() != UICSew::CUICSewControl::kNoInnerState; }); }));
+    ui.run([&] { sewing->getModelStitchCategory()->setValue(1.0f); });
+    touch(sewing->getCatalog(), "a");
+    ASSERT_TRUE(busSaw({"24 stitches of a"}));
+    ASSERT_GE(value([&] { return sewing->getCatalog()->getValue(); }), 0.0f);
+    draw({{0, 0}, {0, 1000}});
+    ui.run([&] { editor->executeAction(CUIStitchEditor::ACTION_APPLY); });
+    EXPECT_EQ(value([&] { return sewing->getCatalog()->getValue(); }), -1.0f);
+    ui.run([&] { sewing->deinitialize({}); });
+    eventually([&] { return value([&] { return sewing->isIn(UICI::IUIReactive::kUninitialized); }); });
+}
+
 TEST_F(StitchEditorTest, ApplyWithOnePointSendsNothing)
 {
     draw({{0, 0}});
