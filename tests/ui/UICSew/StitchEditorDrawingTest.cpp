@@ -184,6 +184,30 @@ TEST_F(StitchEditorDrawingTest, APreviewRepeatsThePatternFromItsTopWithTheReturn
     EXPECT_EQ(originY, 2000);
 }
 
+TEST_F(StitchEditorDrawingTest, WhilePlayingTheStitchesEndAtThePlayPointWhichTheMarkerShows)
+{
+    // Straight down 2 mm a step; the marker (7 x 7 magenta) on the point reached.
+    edit({{0, 0}, {0, 2000}, {0, 4000}, {0, 6000}}, 4, 0, 20, 3000);
+    ui.run([&] { editor->executeAction(CUIStitchEditor::ACTION_PLAY); });
+    for (int i = 0; i < 25; ++i) {
+        step();
+        ui.flush();
+    }
+    std::int32_t reachedNumber = 0;
+    ui.run([&] { reachedNumber = editor->numberOf(editor->getPlayPoint()); });
+    ASSERT_EQ(reachedNumber, 2);
+    ui.run([&] { editor->clearRecentreRequest(); });
+    showEditor();
+    redraw();
+    const COLORVAL marker = PegRGB(255, 0, 255), stitch = PegRGB(250, 250, 250);
+    const auto [x, reached] = pixelOf(0, 2000);
+    EXPECT_EQ(pixel(x, reached), marker);
+    EXPECT_EQ(pixel(x, pixelOf(0, 1000).second), stitch);
+    EXPECT_NE(pixel(x, pixelOf(0, 5500).second), stitch) << "nothing after the play point";
+    EXPECT_NE(pixel(x, pixelOf(0, 6000).second), marker) << "no marker on the current point while playing";
+    ui.run([&] { editor->executeAction(CUIStitchEditor::ACTION_PLAY); });
+}
+
 TEST_F(StitchEditorDrawingTest, RecentringBringsTheCurrentPointIntoTheInnerArea)
 {
     // 20 mm below the centre: 400 pixels below, so the view scrolls up.
