@@ -2,8 +2,9 @@
 // mirror, reverse, triple stitch, duplicate, delete, undo) and hands it to the sewing side as a
 // new combination written as a stitch program. The editor is a value model whose value is the
 // number of the current point; nested models serve a screen: the sideways position and step of
-// the current point, a width lock, one model per action and the size of the selection.
-// Window thread.
+// the current point, a width lock, one model per action and the size of the selection. Its
+// picture source is the drawer and the widget's pointer callback the touch input; the play
+// animation runs on a timer of its own. Window thread.
 #pragma once
 
 #include <cstdint>
