@@ -303,11 +303,28 @@ UIF::CUIFPresentationModel* makeEditorSize(CBuildContext& context, const CRef&)
     return editor ? editor->getSizeTextModel() : nullptr;
 }
 
-UIF::CUIFPresentationModel* makeEditorTouchMode(CBuildContext& context, const CRef&)
+// One touch mode of the editor: selected while it is the mode; setting any value chooses it.
+class CModelEditorTouchModeIs : public UIF::CUIFValueModel, public UIF::CUIFModelCB {
+public:
+    CModelEditorTouchModeIs(CUIStitchEditor::CTouchInput::CModelTouchMode* mode, int which) : m_mode(mode), m_which(which)
+    {
+        m_mode->attach(this);
+    }
+    ~CModelEditorTouchModeIs() override { m_mode->detach(this); }
+    bool isSelected() override { return m_mode->getMode() == m_which; }
+    void setValue(float) override { m_mode->setValue(float(m_which)); }
+    void onModelChanged() override { notifyAll(); }
+
+private:
+    MMU::CRcPtr<CUIStitchEditor::CTouchInput::CModelTouchMode> m_mode;
+    int m_which;
+};
+
+UIF::CUIFPresentationModel* makeEditorTouchMode(CBuildContext& context, const CRef& ref)
 {
     CUIWinSewTest* window = windowOf(context);
     CUIStitchEditor* editor = window ? window->getStitchEditor() : nullptr;
-    return editor ? editor->getTouchInput()->getTouchMode() : nullptr;
+    return editor ? new CModelEditorTouchModeIs(editor->getTouchInput()->getTouchMode(), ref.args[0].toInt()) : nullptr;
 }
 
 const UICZorva::screens::CVocabulary& sewTestWords()
@@ -329,7 +346,7 @@ const UICZorva::screens::CVocabulary& sewTestWords()
                                                        {"sewEditor", "", true, &makeEditor},
                                                        {"sewEditorAction", "i", true, &makeEditorAction},
                                                        {"sewEditorSize", "", true, &makeEditorSize},
-                                                       {"sewEditorTouchMode", "", true, &makeEditorTouchMode}},
+                                                       {"sewEditorTouchMode", "i", true, &makeEditorTouchMode}},
                                                       {{"captureView", "s", &makeCapture},
                                                        {"releaseView", "s", &makeRelease},
                                                        {"sewAdvisorBack", "", &makeAdvisorBack},
@@ -385,27 +402,30 @@ constexpr UICZorva::screens::Node kNodes[] = {
     {2, "editor", "panel", 0, 0, 480, 272, "look=plain"},
     {3, "editorView", "button", 10, 10, 300, 252,
      "look=sewEditorView model=sewEditor style=EditorView show=select(sewEditorAction(15), 1)"},
-    {3, "", "button", 320, 10, 74, 26, "look=sewTestKey(Apply) model=sewEditorAction(0) click=select(sewEditorAction(0), 1)"},
-    {3, "", "button", 398, 10, 74, 26, "look=sewTestKey(New) model=sewEditorAction(1) click=select(sewEditorAction(1), 1)"},
-    {3, "", "button", 320, 38, 74, 26, "look=sewTestKey(Undo) model=sewEditorAction(17) click=select(sewEditorAction(17), 1)"},
-    {3, "", "button", 398, 38, 74, 26, "look=sewTestKey(Redo) model=sewEditorAction(18) click=select(sewEditorAction(18), 1)"},
-    {3, "", "button", 320, 66, 74, 26, "look=sewTestKey(Delete) model=sewEditorAction(2) click=select(sewEditorAction(2), 1)"},
-    {3, "", "button", 398, 66, 74, 26, "look=sewTestKey(Triple) model=sewEditorAction(11) click=select(sewEditorAction(11), 1)"},
-    {3, "", "button", 320, 94, 74, 26, "look=sewTestKey(Mirror) model=sewEditorAction(4) click=select(sewEditorAction(4), 1)"},
-    {3, "", "button", 398, 94, 74, 26, "look=sewTestKey(Reverse) model=sewEditorAction(12) click=select(sewEditorAction(12), 1)"},
-    {3, "", "button", 320, 122, 74, 26, "look=sewTestKey(Grid) model=sewEditorAction(16) click=select(sewEditorAction(16), 1)"},
-    {3, "", "button", 398, 122, 74, 26, "look=sewTestKey(Play) model=sewEditorAction(13) click=select(sewEditorAction(13), 1)"},
-    {3, "", "button", 320, 150, 74, 26, "look=sewTestKey(Import) model=sewEditorAction(20) click=select(sewEditorAction(20), 1)"},
-    {3, "", "button", 398, 150, 74, 26, "look=sewTestKey(GoTo) model=sewEditorAction(19) click=select(sewEditorAction(19), 1)"},
-    {3, "", "button", 320, 178, 74, 26,
-     "look=sewTestKey(Point) model=selected(sewEditorTouchMode, 0) click=select(sewEditorTouchMode, 0)"},
-    {3, "", "button", 398, 178, 74, 26,
-     "look=sewTestKey(Freehand) model=selected(sewEditorTouchMode, 1) click=select(sewEditorTouchMode, 1)"},
-    {3, "", "button", 320, 206, 74, 26, "look=sewTestKey(Pan) model=selected(sewEditorTouchMode, 2) click=select(sewEditorTouchMode, 2)"},
-    {3, "", "button", 398, 206, 74, 26,
-     "look=sewTestKey(Move) model=selected(sewEditorTouchMode, 3) click=select(sewEditorTouchMode, 3)"},
-    {3, "editorSize", "panel", 320, 236, 100, 26, "look=sewTestText model=sewEditorSize"},
-    {3, "editorPoint", "panel", 424, 236, 48, 26, "look=sewTestText model=sewEditor"},
+    {3, "", "button", 320, 10, 74, 24, "look=sewTestKey(Apply) model=sewEditorAction(0) click=select(sewEditorAction(0), 1)"},
+    {3, "", "button", 398, 10, 74, 24, "look=sewTestKey(New) model=sewEditorAction(1) click=select(sewEditorAction(1), 1)"},
+    {3, "", "button", 320, 36, 74, 24, "look=sewTestKey(Undo) model=sewEditorAction(17) click=select(sewEditorAction(17), 1)"},
+    {3, "", "button", 398, 36, 74, 24, "look=sewTestKey(Redo) model=sewEditorAction(18) click=select(sewEditorAction(18), 1)"},
+    {3, "", "button", 320, 62, 74, 24, "look=sewTestKey(Delete) model=sewEditorAction(2) click=select(sewEditorAction(2), 1)"},
+    {3, "", "button", 398, 62, 74, 24, "look=sewTestKey(Triple) model=sewEditorAction(11) click=select(sewEditorAction(11), 1)"},
+    {3, "", "button", 320, 88, 74, 24, "look=sewTestKey(Mirror) model=sewEditorAction(4) click=select(sewEditorAction(4), 1)"},
+    {3, "", "button", 398, 88, 74, 24, "look=sewTestKey(Reverse) model=sewEditorAction(12) click=select(sewEditorAction(12), 1)"},
+    {3, "", "button", 320, 114, 74, 24, "look=sewTestKey(Grid) model=sewEditorAction(16) click=select(sewEditorAction(16), 1)"},
+    {3, "", "button", 398, 114, 74, 24, "look=sewTestKey(Play) model=sewEditorAction(13) click=select(sewEditorAction(13), 1)"},
+    {3, "", "button", 320, 140, 74, 24, "look=sewTestKey(Import) model=sewEditorAction(20) click=select(sewEditorAction(20), 1)"},
+    {3, "", "button", 398, 140, 74, 24, "look=sewTestKey(GoTo) model=sewEditorAction(19) click=select(sewEditorAction(19), 1)"},
+    {3, "", "button", 320, 166, 74, 24,
+     "look=sewTestKey(Point) model=sewEditorTouchMode(0) click=select(sewEditorTouchMode(0), 1)"},
+    {3, "", "button", 398, 166, 74, 24,
+     "look=sewTestKey(Freehand) model=sewEditorTouchMode(1) click=select(sewEditorTouchMode(1), 1)"},
+    {3, "", "button", 320, 192, 74, 24,
+     "look=sewTestKey(Pan) model=sewEditorTouchMode(2) click=select(sewEditorTouchMode(2), 1)"},
+    {3, "", "button", 398, 192, 74, 24,
+     "look=sewTestKey(Move) model=sewEditorTouchMode(3) click=select(sewEditorTouchMode(3), 1)"},
+    {3, "", "button", 320, 218, 74, 24, "look=sewTestKey(Duplicate) model=sewEditorAction(3) click=select(sewEditorAction(3), 1)"},
+    {3, "editorBack", "button", 398, 218, 74, 24, "look=sewTestKey(Back) nav=pages:0"},
+    {3, "editorSize", "panel", 320, 246, 100, 24, "look=sewTestText model=sewEditorSize"},
+    {3, "editorPoint", "panel", 424, 246, 48, 24, "look=sewTestText model=sewEditor"},
     {1, "tooFast", "deck", 90, 14, 210, 30, "model=sewFabricTooFast look=plain"},
     {2, "", "panel", 0, 0, 210, 30, "look=plain"},
     {2, "tooFastWarning", "panel", 0, 0, 210, 30, "look=sewTestWarning"},

@@ -22,7 +22,9 @@ using namespace std::chrono_literals;
 
 constexpr int kToAdvisorKey[] = {250, 247};
 constexpr int kToEditorKey[] = {395, 249};
-constexpr int kEditorApplyKey[] = {357, 23};
+constexpr int kEditorApplyKey[] = {357, 22};
+constexpr int kEditorBackKey[] = {435, 230};
+constexpr int kEditorPointKey[] = {357, 178};
 // The editor's view shows x 0 at pixel 159 and y 0 at its top (pixel 10), 16 pixels a millimetre.
 constexpr int kEditorTaps[][2] = {{159, 26}, {191, 58}, {143, 106}};
 const PegRect kEditorArea(10, 10, 309, 261);
@@ -77,6 +79,8 @@ TEST_F(QelSewEditorTest, APcToolPlacesThreePointsAndAppliesThemAsAStitchProgram)
     ASSERT_TRUE(awaitShown([](const std::string& pixels) {
         return display_snapshot::pixel(pixels, kEditorBetweenLines[0], kEditorBetweenLines[1]) == sew_testing::kTestScreenColour;
     })) << program.output();
+    // Placing points one by one.
+    ASSERT_TRUE(display_snapshot::touch(client, kEditorPointKey[0], kEditorPointKey[1]));
     for (const auto& point : kEditorTaps) ASSERT_TRUE(display_snapshot::touch(client, point[0], point[1]));
 
     const std::string busLoad = "CSewPatternControlStandIn: load\n";
@@ -101,6 +105,11 @@ TEST_F(QelSewEditorTest, APcToolPlacesThreePointsAndAppliesThemAsAStitchProgram)
     }
     ASSERT_TRUE(shown) << program.output();
     EXPECT_TRUE(matchesArea(*shown, kEditorArea, "sew-editor-three-points"));
+    // Back to the drawings: the pattern's view covers the editor's place again.
+    ASSERT_TRUE(display_snapshot::touch(client, kEditorBackKey[0], kEditorBackKey[1]));
+    EXPECT_TRUE(awaitShown([](const std::string& pixels) {
+        return display_snapshot::pixel(pixels, kEditorBetweenLines[0], kEditorBetweenLines[1]) != sew_testing::kTestScreenColour;
+    })) << program.output();
 
     EXPECT_EQ(testing_support::errorsBesidesTheSensorFoot(program.output()), "");
     program.signal(SIGTERM);
