@@ -1,7 +1,10 @@
 #include "ui/UICSew/CSewPatternControlStandIn.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <sstream>
+#include <string_view>
 
 #include "messaging/MSBI/IMsgBus.h"
 #include "messaging/MSBI/IMsgBusMGR.h"
@@ -69,6 +72,48 @@ bool CSewPatternControlStandIn::parse(const std::string& text, CEntry& entry)
     return true;
 }
 
+namespace {
+
+// The millimetres between the tags within the action, as micrometres; 0 without the tag.
+bool standInMillimetres(std::string_view action, std::string_view open, std::string_view close, std::int32_t& out)
+{
+    out = 0;
+    const std::size_t at = action.find(open);
+    if (at == std::string_view::npos) return true;
+    const std::size_t from = at + open.size(), to = action.find(close, from);
+    if (to == std::string_view::npos) return false;
+    double mm = 0;
+    const std::from_chars_result r = std::from_chars(action.data() + from, action.data() + to, mm);
+    if (r.ec != std::errc() || r.ptr != action.data() + to || !(mm > -100000.0 && mm < 100000.0)) return false;
+    out = std::int32_t(std::lround(mm * 1000.0));
+    return true;
+}
+
+}  // namespace
+
+bool CSewPatternControlStandIn::parseStitchProgram(const std::string& text, CEntry& entry)
+{
+    static constexpr std::string_view kAction = "<Element TYPE='Action'>";
+    if (text.find("<ElementTreePacker") == std::string::npos) return false;
+    CPatternText::CSegment segment;
+    for (std::size_t at = text.find(kAction); at != std::string::npos;) {
+        const std::size_t next = text.find(kAction, at + kAction.size());
+        const std::string_view action = std::string_view(text).substr(at, next == std::string::npos ? std::string::npos : next - at);
+        std::int32_t dx = 0, dy = 0, feed = 0;
+        if (!standInMillimetres(action, "<X>", "</X>", dx) || !standInMillimetres(action, "<Y>", "</Y>", dy) ||
+            !standInMillimetres(action, "<FFX>", "</FFX>", feed) || segment.stitches.size() >= 100000) {
+            return false;
+        }
+        segment.stitches.emplace_back(dx + feed, dy);
+        at = next;
+    }
+    if (segment.stitches.empty()) return false;
+    CEntry read;
+    read.patterns.push_back(CPatternText{1, 4, {segment}});
+    entry = std::move(read);
+    return true;
+}
+
 std::string CSewPatternControlStandIn::format(const CEntry& entry)
 {
     std::ostringstream out;
@@ -124,7 +169,7 @@ bool CSewPatternControlStandIn::readAll(FSAI::IReader* reader, std::string& text
 bool CSewPatternControlStandIn::load(FSAI::IReader* reader, CEntry& entry, const char* what)
 {
     std::string text;
-    if (readAll(reader, text) && parse(text, entry)) return true;
+    if (readAll(reader, text) && (parse(text, entry) || parseStitchProgram(text, entry))) return true;
     QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::In, "CSewPatternControlStandIn: ", what,
               ": the entry cannot be read, nothing changed");
     return false;

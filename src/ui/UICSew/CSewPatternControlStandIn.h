@@ -10,7 +10,9 @@
 //     pattern REPEAT TYPE      a pattern (its index is its place)
 //     segment ID REPETITIONS   a segment of the last pattern
 //     stitch DX DY             a stitch of the last segment (moves in micrometres)
-// An entry that cannot be read is traced and changes nothing. A plain bus handler: it runs on
+// A stitch program (the text that the stitch editor applies) is also read: its actions become
+// the stitches of one pattern of one segment (each move with its sideways feed). An entry
+// that cannot be read is traced and changes nothing. A plain bus handler: it runs on
 // the bus thread.
 #pragma once
 
@@ -74,6 +76,7 @@ public:
     // Loads the entry as the new combination and answers; false (traced) when it cannot be read.
     bool loadNew(FSAI::IReader* reader);
     static bool parse(const std::string& text, CEntry& entry);
+    static bool parseStitchProgram(const std::string& text, CEntry& entry);
     static std::string format(const CEntry& entry);
     static MMU::CRcPtrConst<MSBI::CSewCombinationStitches> stitchesOf(const CEntry& entry);
     std::size_t getPatternCount();

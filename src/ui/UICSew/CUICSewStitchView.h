@@ -134,6 +134,10 @@ public:
     // 1: outlined in the background colour, 2: outlined in the highlight colour, else nothing.
     std::int32_t frameMode = 0;
     UIF::CUIFColor backgroundColor{50, 50, 50};
+    // The stitch editor's width band and millimetre grid (unset: neither), and how many
+    // copies of its pattern it draws one after the other.
+    UIF::CUIFColor bandColor;
+    std::int32_t repetitions = 1;
 
 private:
     explicit CUICSewStitchView(std::string name);

@@ -7,6 +7,7 @@
 #include "framework/TCSI/Assertion.h"
 #include "ui/UICSew/CUICSewApp.h"
 #include "ui/UICSew/CUICSewControl.h"
+#include "ui/UICSew/CUIStitchEditorDrawer.h"
 #include "ui/UICSew/CUIStitchEditorTouchInput.h"
 #include "ui/UICSew/TraceChannel.h"
 #include "ui/UIF/CUIFSimpleTextProvider.h"
@@ -35,7 +36,8 @@ CUIStitchEditor::CUIStitchEditor(CUICSewApp* app) : m_app(app)
     QEL_ASSERT(app != nullptr);
     m_sewControlLink = std::make_unique<CSewControlLink>(*this, app->getSewControl());
     std::snprintf(m_sizeText, sizeof m_sizeText, "0.0 x 0.0");
-    m_touchInput = std::make_unique<CTouchInput>(*this);
+    m_touchInput = new CTouchInput(*this);
+    m_drawer = new CDrawer(this);
     m_widthLock = new CModelWidthLock;
     m_widthLock->attach(this);
     m_xDistance = new CModelXDistance(*this);
@@ -45,10 +47,19 @@ CUIStitchEditor::CUIStitchEditor(CUICSewApp* app) : m_app(app)
 
 CUIStitchEditor::~CUIStitchEditor()
 {
+    stop();
     m_sewControlLink.reset();
+    // Widgets may hold them longer.
+    m_touchInput->detach();
+    m_drawer->detach();
     m_widthLock->detach(this);
     freeChain();
     clearUndo();
+}
+
+UIF::IUIFBitmapProvider* CUIStitchEditor::getBitmapProvider()
+{
+    return m_drawer.get();
 }
 
 UIF::CUIFPresentationModel* CUIStitchEditor::getSizeTextModel() const
@@ -361,11 +372,14 @@ void CUIStitchEditor::startPlaying()
 {
     m_playPoint = m_head;
     m_playPhase = 0;
-    if (m_playPoint != nullptr) notifyAll();
+    if (m_playPoint == nullptr) return;
+    if (!isRunning()) startPeriodic(kPlayPeriodMs);
+    notifyAll();
 }
 
 void CUIStitchEditor::stopPlaying()
 {
+    stop();
     if (m_playPoint != nullptr) m_current = m_playPoint;
     m_playPoint = nullptr;
     m_playPhase = 0;
@@ -383,9 +397,9 @@ void CUIStitchEditor::playTick()
         m_playPoint = m_playPoint->next;
         m_playPhase = 0;
     }
-    // Past the end the animation is over and the current point stays where it was.
-    if (m_playPoint == nullptr) m_playPhase = 0;
     requestRecentre();
+    // Past the end the animation is over and the current point stays where it was.
+    if (m_playPoint == nullptr) stopPlaying();
 }
 
 // Nested models

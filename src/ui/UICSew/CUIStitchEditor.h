@@ -2,8 +2,9 @@
 // mirror, reverse, triple stitch, duplicate, delete, undo) and hands it to the sewing side as a
 // new combination written as a stitch program. The editor is a value model whose value is the
 // number of the current point; nested models serve a screen: the sideways position and step of
-// the current point, a width lock, one model per action and the size of the selection.
-// Window thread.
+// the current point, a width lock, one model per action and the size of the selection. Its
+// picture source is the drawer and the widget's pointer callback the touch input; the play
+// animation runs on a timer of its own. Window thread.
 #pragma once
 
 #include <cstdint>
@@ -12,18 +13,23 @@
 
 #include "framework/MMU/CRcPtr.h"
 #include "interfaces/SWCI/SewingPatternMessages.h"
+#include "messaging/MSGI/CMsgTimer.h"
 #include "ui/UICSew/CStitchPoint.h"
 #include "ui/UIF/CUIFValueModel.h"
 
 namespace UIF {
 class CUIFSimpleTextPresentationModel;
-}
+class CUIFWidget;
+class IUIFBitmapProvider;
+}  // namespace UIF
 
 namespace UICSew {
 
+class CStitchMapping;
 class CUICSewApp;
+class CUICSewStitchView;
 
-class CUIStitchEditor : public UIF::CUIFValueModel, public UIF::CUIFModelCB {
+class CUIStitchEditor : public UIF::CUIFValueModel, public UIF::CUIFModelCB, public MSGI::CMsgTimer::CMsgTimerReceiver {
 public:
     using CStitchPoint = UICSew::CStitchPoint;
 
@@ -62,12 +68,16 @@ public:
     static constexpr std::size_t kUndoSteps = 20;
     static constexpr std::int32_t kSimplifyTolerance = 350;
     static constexpr std::int32_t kRawSplitDistance = 4000;
+    // The number box that asks for a point to go to, on a scratch parameter.
+    static constexpr std::int32_t kGoToBox = 6;
+    static constexpr std::int32_t kGoToParameter = 236;
 
     class CModelAction;
     class CModelXDistance;
     class CModelYDistance;
     class CModelWidthLock;
     class CTouchInput;
+    class CDrawer;
 
     // The sub-application is not owned; null is a failed check.
     explicit CUIStitchEditor(CUICSewApp* app);
@@ -83,6 +93,8 @@ public:
     void notifyAll() override;
     // A change of the width lock.
     void onModelChanged() override { notifyAll(); }
+    // The drawer.
+    UIF::IUIFBitmapProvider* getBitmapProvider() override;
 
     // New model for action n.
     CModelAction* createActionModel(int n);
@@ -91,6 +103,7 @@ public:
     bool isActionSelected(int n);
 
     CTouchInput* getTouchInput() const { return m_touchInput.get(); }
+    CDrawer* getDrawer() const { return m_drawer.get(); }
     CModelWidthLock* getWidthLock() const { return m_widthLock.get(); }
     CModelXDistance* getXDistance() const { return m_xDistance.get(); }
     CModelYDistance* getYDistance() const { return m_yDistance.get(); }
@@ -122,14 +135,18 @@ public:
     void requestRecentre();
     void clear();
     void detectTripleStitches();
+    // The first pattern of the sewing control's combination becomes the pattern.
+    void importCurrentPattern();
     void apply();
     bool isPlaying() const { return m_playPoint != nullptr; }
     CStitchPoint* getPlayPoint() const { return m_playPoint; }
     int getPlayPhase() const { return m_playPhase; }
+    // The animation steps on its own timer.
     void startPlaying();
     void stopPlaying();
     // One step of the play animation.
     void playTick();
+    void receive(const MSGI::CMsgTimer&) override { playTick(); }
     void onCombinationLoaded();
 
     // Point numbers count from 1; 0 for none or a point outside the chain.
@@ -143,6 +160,11 @@ public:
     // The undo steps held and the position among them.
     std::size_t getUndoStepCount() const { return m_undo.size(); }
     std::int32_t getUndoPosition() const { return m_undoPosition; }
+
+    // Draws the pattern into the widget through the view: the main view ("EditorView") is
+    // scrolled to a point asked for and keeps what lies at its centre, a preview shows the
+    // pattern from its first row.
+    void draw(UIF::CUIFWidget* widget, CUICSewStitchView& view);
 
     // The chain handed to the stitch program: triple stitches spelled out, long steps split,
     // the sideways feed assigned. The caller frees it.
@@ -159,11 +181,15 @@ private:
     void clearUndo();
     void restoreUndoStep(std::size_t position);
     bool allSelected() const;
+    void goToAskedPoint();
     void deleteSelection();
     void duplicateSelection();
     void mirrorRun(bool alongY, bool reverse);
     void toggleTriple();
     void setSelectionFirstLast(CStitchPoint*& first, CStitchPoint*& last) const;
+    void placeView(UIF::CUIFWidget* widget, CUICSewStitchView& view);
+    void drawGrid(UIF::CUIFWidget* widget, const CStitchMapping& mapping, std::uint32_t colour);
+    void drawStitches(UIF::CUIFWidget* widget, CUICSewStitchView& view, bool dense);
 
     CUICSewApp* m_app;
     CStitchPoint* m_head = nullptr;
@@ -179,7 +205,8 @@ private:
     // The editor's registration with the sewing control: a loaded pattern clears the editor.
     class CSewControlLink;
     std::unique_ptr<CSewControlLink> m_sewControlLink;
-    std::unique_ptr<CTouchInput> m_touchInput;
+    MMU::CRcPtr<CTouchInput> m_touchInput;
+    MMU::CRcPtr<CDrawer> m_drawer;
     MMU::CRcPtr<CModelWidthLock> m_widthLock;
     MMU::CRcPtr<CModelXDistance> m_xDistance;
     MMU::CRcPtr<CModelYDistance> m_yDistance;

@@ -7,8 +7,15 @@
 #include "messaging/MSBI/IMsgBus.h"
 #include "messaging/MSBI/IMsgBusMGR.h"
 #include "messaging/MSBI/SewMessages.h"
+#include "parameters/PARI/CParameter.h"
 #include "persistence/FSAI/CMemoryReader.h"
+#include "ui/UICUtil/IUIWinMsgBox.h"
+#include "ui/UICSew/CUICSewApp.h"
+#include "ui/UICSew/CUICSewControl.h"
+#include "ui/UICSew/CUICSewStitchSnapshotCombination.h"
+#include "ui/UICSew/CUICSewStitchSnapshotPattern.h"
 #include "ui/UICSew/CUIStitchEditor.h"
+#include "ui/UICUtil/CUIStorageDeviceCatalog.h"
 #include "ui/UICSew/CUIStitchEditorTouchInput.h"
 #include "ui/UICSew/CUSPReader.h"
 
@@ -195,15 +202,27 @@ void CUIStitchEditor::executeAction(int n)
         restoreUndoStep(std::size_t(m_undoPosition + (n == ACTION_UNDO ? -1 : 1)));
         requestRecentre();
         break;
-    case ACTION_GO_TO: {
-        const std::int32_t number = std::int32_t(getValue());
-        if (number < 1) break;
-        m_current = pointNumber(std::clamp(number, std::int32_t(1), countPoints()));
-        requestRecentre();
-        break;
-    }
+    case ACTION_GO_TO: goToAskedPoint(); break;
+    case ACTION_IMPORT: importCurrentPattern(); break;
     default: break;
     }
+}
+
+void CUIStitchEditor::goToAskedPoint()
+{
+    std::int32_t number = std::int32_t(getValue());
+    if (number < 1) return;
+    const MMU::CRcPtr<PARI::CParameter> entry(new PARI::CParameter(kGoToParameter, new PARI::CVariant(number)));
+    if (UICUtil::IUIWinMsgBox::execute(kGoToBox, "#", entry.get(), nullptr) == UICUtil::IUIWinMsgBox::kConfirmed &&
+        PARI::CParameter::hasValue(entry, PARI::CParameter::Temp, true)) {
+        // Typed in by the user: any number is brought into the pattern.
+        const PARI::CVariant* typed = entry->getValue(PARI::CParameter::Temp, true);
+        if (typed->isScalar()) number = PARI::CVariant::truncateToLong(typed->getDouble());
+    }
+    if (CStitchPoint* point = pointNumber(std::clamp(number, std::int32_t(1), std::max(countPoints(), std::int32_t(1))))) {
+        m_current = point;
+    }
+    requestRecentre();
 }
 
 void CUIStitchEditor::deleteSelection()
@@ -351,6 +370,35 @@ void CUIStitchEditor::detectTripleStitches()
     }
 }
 
+void CUIStitchEditor::importCurrentPattern()
+{
+    CUICSewControl* control = m_app->getSewControl();
+    CUICSewStitchSnapshotCombination* combination = control != nullptr ? control->getCombinationSnapshot() : nullptr;
+    CUICSewStitchSnapshotPattern* pattern = combination != nullptr ? combination->patternSnapshotAt(0) : nullptr;
+    if (pattern == nullptr) return;
+    freeChain();
+    m_widthLock->setValue(0);
+    std::vector<CUICSewStitchSnapshotPattern::CStitchPoint> stitches;
+    pattern->collectStitchPoints(0, true, stitches);
+    std::int32_t minX = -kNeedleSwing / 2, maxX = kNeedleSwing / 2, minY = 0, maxY = 0;
+    for (std::size_t i = 0; i < stitches.size(); ++i) {
+        const CUICSewStitchSnapshotPattern::CStitchPoint& s = stitches[i];
+        if (s.jump && i != 0) continue;
+        minX = std::min(minX, s.x);
+        maxX = std::max(maxX, s.x);
+        minY = std::min(minY, s.y);
+        maxY = std::max(maxY, s.y);
+        appendPoint(s.x, s.y);
+    }
+    if (m_head == nullptr) return;
+    CStitchPoint::moveChain(m_head, std::int32_t(-(std::int64_t(minX) + maxX) / 2), -minY);
+    if (std::int64_t(maxX) - minX <= kNeedleSwing) m_widthLock->setValue(9);
+    detectTripleStitches();
+    trimToMaxPoints();
+    recordUndoStep();
+    requestRecentre();
+}
+
 CStitchPoint* CUIStitchEditor::prepareProgram() const
 {
     CStitchPoint* copy = CStitchPoint::copyChain(m_head);
@@ -412,6 +460,10 @@ void CUIStitchEditor::apply()
     if (m_loadSender == nullptr) m_loadSender = std::make_unique<SWCI::CMsgSWCLoadNewCombination::CMsgSWCLoadNewCombinationSender>();
     m_loadSender->send(MMU::CRcPtr<FSAI::IReader>(new FSAI::CMemoryReader(second->getText())));
     CStitchPoint::freeChain(program);
+    // The pattern on the machine is no longer the one chosen in the catalogue.
+    CUICSewControl* control = m_app->getSewControl();
+    UICUtil::CUIStorageDeviceCatalog* catalog = control != nullptr ? control->getCatalog() : nullptr;
+    if (catalog != nullptr && catalog->getValue() >= 0) catalog->setValue(-1);
 }
 
 }  // namespace UICSew

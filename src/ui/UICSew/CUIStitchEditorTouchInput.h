@@ -1,18 +1,21 @@
 // The touches on the editor's stitch view, by touch mode: 0 places a point that follows the
 // finger, 1 draws a freehand stroke, 2 pans the view, 3 selects the nearest point and moves
-// the selection. Window thread.
+// the selection. It is the pointer callback of the widget that shows the editor (press, moves
+// and release) and works through the stitch view registered under the widget's style name;
+// it holds the editor without a reference, and an editor that goes detaches it. Window thread.
 #pragma once
 
 #include <cstdint>
 
 #include "framework/MMU/CRcPtr.h"
 #include "ui/UICSew/CUIStitchEditor.h"
+#include "ui/UIF/IUIFActionPosCB.h"
 
 namespace UICSew {
 
 class CStitchMapping;
 
-class CUIStitchEditor::CTouchInput {
+class CUIStitchEditor::CTouchInput : public UIF::IUIFActionPosCB {
 public:
     enum EMode : int { MODE_PLACE = 0, MODE_FREEHAND = 1, MODE_PAN = 2, MODE_SELECT = 3 };
     // A movement of a touch of more than this many pixels from where it went down is a drag.
@@ -39,6 +42,9 @@ public:
     explicit CTouchInput(CUIStitchEditor& editor);
 
     CModelTouchMode* getTouchMode() const { return m_touchMode.get(); }
+    // A pointer event of the widget; nothing without a stitch view of the widget's style.
+    void onPointer(PegThing* widget, const UIF::CUIFPointerEvent& event) override;
+    void detach() { m_editor = nullptr; }
     // One position event at pixel (x, y), moved by (dx, dy) since the last, on a view with
     // that mapping (panning changes it).
     void onPosition(CStitchMapping& mapping, std::int32_t x, std::int32_t y, std::int32_t dx, std::int32_t dy,
@@ -48,9 +54,11 @@ public:
 private:
     void touchDown(CStitchMapping& mapping, std::int32_t px, std::int32_t py, std::int32_t tx, std::int32_t ty);
     void drag(CStitchMapping& mapping, std::int32_t dx, std::int32_t dy, std::int32_t tx, std::int32_t ty);
-    void release();
+    void lift();
 
-    CUIStitchEditor& m_editor;
+    CUIStitchEditor* m_editor;
+    // The widget of the event being handled, or none.
+    UIF::CUIFWidget* m_widget = nullptr;
     MMU::CRcPtr<CModelTouchMode> m_touchMode;
     int m_state = 0;
     std::int32_t m_startX = 0;

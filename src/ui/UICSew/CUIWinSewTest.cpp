@@ -18,6 +18,9 @@
 #include "ui/UICSew/CUICSewModelStitchLength.h"
 #include "ui/UICSew/CUICSewModelStitchWidth.h"
 #include "ui/UICSew/CUICSewStitchSnapshotCombination.h"
+#include "ui/UICSew/CUICSewWin.h"
+#include "ui/UICSew/CUIStitchEditor.h"
+#include "ui/UICSew/CUIStitchEditorTouchInput.h"
 #include "ui/UICSew/ISewCombinationPosition.h"
 #include "ui/UIF/CUIFWidget.h"
 #include "ui/UICSew/CUICSewStitchSnapshotPattern.h"
@@ -280,6 +283,50 @@ UIF::IUIFActionCB* makeAdvisorOpen(CBuildContext&, const CRef&)
     return new CActionAdvisorOpen;
 }
 
+UIF::CUIFPresentationModel* makeEditor(CBuildContext& context, const CRef&)
+{
+    CUIWinSewTest* window = windowOf(context);
+    return window ? window->getStitchEditor() : nullptr;
+}
+
+UIF::CUIFPresentationModel* makeEditorAction(CBuildContext& context, const CRef& ref)
+{
+    CUIWinSewTest* window = windowOf(context);
+    CUIStitchEditor* editor = window ? window->getStitchEditor() : nullptr;
+    return editor ? editor->createActionModel(ref.args[0].toInt()) : nullptr;
+}
+
+UIF::CUIFPresentationModel* makeEditorSize(CBuildContext& context, const CRef&)
+{
+    CUIWinSewTest* window = windowOf(context);
+    CUIStitchEditor* editor = window ? window->getStitchEditor() : nullptr;
+    return editor ? editor->getSizeTextModel() : nullptr;
+}
+
+// One touch mode of the editor: selected while it is the mode; setting any value chooses it.
+class CModelEditorTouchModeIs : public UIF::CUIFValueModel, public UIF::CUIFModelCB {
+public:
+    CModelEditorTouchModeIs(CUIStitchEditor::CTouchInput::CModelTouchMode* mode, int which) : m_mode(mode), m_which(which)
+    {
+        m_mode->attach(this);
+    }
+    ~CModelEditorTouchModeIs() override { m_mode->detach(this); }
+    bool isSelected() override { return m_mode->getMode() == m_which; }
+    void setValue(float) override { m_mode->setValue(float(m_which)); }
+    void onModelChanged() override { notifyAll(); }
+
+private:
+    MMU::CRcPtr<CUIStitchEditor::CTouchInput::CModelTouchMode> m_mode;
+    int m_which;
+};
+
+UIF::CUIFPresentationModel* makeEditorTouchMode(CBuildContext& context, const CRef& ref)
+{
+    CUIWinSewTest* window = windowOf(context);
+    CUIStitchEditor* editor = window ? window->getStitchEditor() : nullptr;
+    return editor ? new CModelEditorTouchModeIs(editor->getTouchInput()->getTouchMode(), ref.args[0].toInt()) : nullptr;
+}
+
 const UICZorva::screens::CVocabulary& sewTestWords()
 {
     static const UICZorva::screens::CVocabulary words(&UICZorva::screens::CVocabulary::base(),
@@ -295,7 +342,11 @@ const UICZorva::screens::CVocabulary& sewTestWords()
                                                        {"sewAdvisorPage", "", true, &makeAdvisorPage},
                                                        {"sewAdvisorParam", "i", true, &makeAdvisorParam},
                                                        {"sewFootList", "", true, &makeFootList},
-                                                       {"sewFabricTooFast", "", true, &makeFabricTooFast}},
+                                                       {"sewFabricTooFast", "", true, &makeFabricTooFast},
+                                                       {"sewEditor", "", true, &makeEditor},
+                                                       {"sewEditorAction", "i", true, &makeEditorAction},
+                                                       {"sewEditorSize", "", true, &makeEditorSize},
+                                                       {"sewEditorTouchMode", "i", true, &makeEditorTouchMode}},
                                                       {{"captureView", "s", &makeCapture},
                                                        {"releaseView", "s", &makeRelease},
                                                        {"sewAdvisorBack", "", &makeAdvisorBack},
@@ -304,8 +355,8 @@ const UICZorva::screens::CVocabulary& sewTestWords()
     return words;
 }
 
-// Two pages: the drawings, and the advisor with the presser-foot list. The fabric-too-fast
-// warning lies over both.
+// Three pages: the drawings, the advisor with the presser-foot list, and the stitch editor.
+// The fabric-too-fast warning lies over them.
 constexpr UICZorva::screens::Node kNodes[] = {
     {0, "root", "panel", 0, 0, 480, 272, "look=sewTestPage"},
     {1, "pages", "deck", 0, 0, 480, 272, "model=local(sewTestPages) look=plain"},
@@ -347,6 +398,34 @@ constexpr UICZorva::screens::Node kNodes[] = {
     {4, "", "button", 0, 0, 150, 40, "look=sewTestEntry"},
     {4, "", "button", 0, 45, 150, 40, "look=sewTestEntry"},
     {4, "", "button", 0, 90, 150, 40, "look=sewTestEntry"},
+    {3, "editorPage", "button", 320, 236, 150, 26, "look=sewTestKey(Editor) nav=pages:2"},
+    {2, "editor", "panel", 0, 0, 480, 272, "look=plain"},
+    {3, "editorView", "button", 10, 10, 300, 252,
+     "look=sewEditorView model=sewEditor style=EditorView show=select(sewEditorAction(15), 1)"},
+    {3, "", "button", 320, 10, 74, 24, "look=sewTestKey(Apply) model=sewEditorAction(0) click=select(sewEditorAction(0), 1)"},
+    {3, "", "button", 398, 10, 74, 24, "look=sewTestKey(New) model=sewEditorAction(1) click=select(sewEditorAction(1), 1)"},
+    {3, "", "button", 320, 36, 74, 24, "look=sewTestKey(Undo) model=sewEditorAction(17) click=select(sewEditorAction(17), 1)"},
+    {3, "", "button", 398, 36, 74, 24, "look=sewTestKey(Redo) model=sewEditorAction(18) click=select(sewEditorAction(18), 1)"},
+    {3, "", "button", 320, 62, 74, 24, "look=sewTestKey(Delete) model=sewEditorAction(2) click=select(sewEditorAction(2), 1)"},
+    {3, "", "button", 398, 62, 74, 24, "look=sewTestKey(Triple) model=sewEditorAction(11) click=select(sewEditorAction(11), 1)"},
+    {3, "", "button", 320, 88, 74, 24, "look=sewTestKey(Mirror) model=sewEditorAction(4) click=select(sewEditorAction(4), 1)"},
+    {3, "", "button", 398, 88, 74, 24, "look=sewTestKey(Reverse) model=sewEditorAction(12) click=select(sewEditorAction(12), 1)"},
+    {3, "", "button", 320, 114, 74, 24, "look=sewTestKey(Grid) model=sewEditorAction(16) click=select(sewEditorAction(16), 1)"},
+    {3, "", "button", 398, 114, 74, 24, "look=sewTestKey(Play) model=sewEditorAction(13) click=select(sewEditorAction(13), 1)"},
+    {3, "", "button", 320, 140, 74, 24, "look=sewTestKey(Import) model=sewEditorAction(20) click=select(sewEditorAction(20), 1)"},
+    {3, "", "button", 398, 140, 74, 24, "look=sewTestKey(GoTo) model=sewEditorAction(19) click=select(sewEditorAction(19), 1)"},
+    {3, "", "button", 320, 166, 74, 24,
+     "look=sewTestKey(Point) model=sewEditorTouchMode(0) click=select(sewEditorTouchMode(0), 1)"},
+    {3, "", "button", 398, 166, 74, 24,
+     "look=sewTestKey(Freehand) model=sewEditorTouchMode(1) click=select(sewEditorTouchMode(1), 1)"},
+    {3, "", "button", 320, 192, 74, 24,
+     "look=sewTestKey(Pan) model=sewEditorTouchMode(2) click=select(sewEditorTouchMode(2), 1)"},
+    {3, "", "button", 398, 192, 74, 24,
+     "look=sewTestKey(Move) model=sewEditorTouchMode(3) click=select(sewEditorTouchMode(3), 1)"},
+    {3, "", "button", 320, 218, 74, 24, "look=sewTestKey(Duplicate) model=sewEditorAction(3) click=select(sewEditorAction(3), 1)"},
+    {3, "editorBack", "button", 398, 218, 74, 24, "look=sewTestKey(Back) nav=pages:0"},
+    {3, "editorSize", "panel", 320, 246, 100, 24, "look=sewTestText model=sewEditorSize"},
+    {3, "editorPoint", "panel", 424, 246, 48, 24, "look=sewTestText model=sewEditor"},
     {1, "tooFast", "deck", 90, 14, 210, 30, "model=sewFabricTooFast look=plain"},
     {2, "", "panel", 0, 0, 210, 30, "look=plain"},
     {2, "tooFastWarning", "panel", 0, 0, 210, 30, "look=sewTestWarning"},
@@ -363,6 +442,8 @@ constexpr UICZorva::screens::LookDef kLooks[] = {
      "s0: frame 2, fill (244,244,244), line (120,120,120), content (model) at L4/C0*, value f1 (0,0,0) at C0/C0; "
      "s2: frame 2, fill (48,112,192), line (0,0,0), content (model) at L4/C0*, value f1 (255,255,255) at C0/C0"},
     {"sewTestWarning", "s0: frame 2, fill (255,200,0), line (0,0,0), label 'FABRIC TOO FAST' f1 (0,0,0) at C0/C0"},
+    // No fill of its own: the page shows through, also while a finger is on it.
+    {"sewEditorView", "s0: frame 2, line (120,120,120), content (model) at C0/C0"},
 };
 
 const UICZorva::screens::CDescriptionRegistration kSewTestRegistration(&CUIWinSewTest::description);
@@ -415,11 +496,11 @@ bool CUIWinSewTest::isEnabled()
     return value && *value != 0;
 }
 
-void CUIWinSewTest::openIfEnabled(PegThing* parent)
+void CUIWinSewTest::openIfEnabled(PegThing* parent, CUICSewWin* sewWindow)
 {
     if (!isEnabled() || !parent) return;
     if (!s_openTestWindow) s_openTestWindow = new CUIWinSewTest;
-    s_openTestWindow->build(parent);
+    s_openTestWindow->build(parent, sewWindow);
 }
 
 void CUIWinSewTest::closeOpen()
@@ -438,9 +519,10 @@ bool CUIWinSewTest::isShown() const
     return m_content && m_content->getRoot() != nullptr;
 }
 
-void CUIWinSewTest::build(PegThing* parent)
+void CUIWinSewTest::build(PegThing* parent, CUICSewWin* sewWindow)
 {
     if (!parent || isShown()) return;
+    if (m_editor.isNull() && sewWindow != nullptr) m_editor = sewWindow->getStitchEditor();
     if (!m_position) m_position = std::make_unique<CSewPositionRecord>();
     if (m_pattern.isNull()) m_pattern = new CUICSewStitchSnapshotPattern(m_position.get(), builtInPattern());
     if (m_combination == nullptr) {
@@ -482,12 +564,19 @@ void CUIWinSewTest::build(PegThing* parent)
     view->lineColor = UIF::CUIFColor(250, 250, 250);
     view->lineWidth = 2;
     view->marker = true;
+    view->bandColor = UIF::CUIFColor(90, 90, 90);
     if (!m_content) m_content = std::make_unique<UICZorva::screens::CScreenContent>(description());
     if (m_content->build(parent, this)) {
         if (UIF::CUIFWidget* view = m_content->find("combination")) {
             view->Style(view->Style() | CUICSewStitchSnapshot::STYLE_SEWING_VIEW);
             view->setStep(20.0f);
             view->addPosAction(m_combination->createSelectPatternAction());
+        }
+        if (UIF::CUIFWidget* view = m_content->find("editorView"); view && !m_editor.isNull()) {
+            CUIStitchEditor::CTouchInput* touch = m_editor->getTouchInput();
+            view->addPosAction(touch);
+            view->addPointerMoveAction(touch);
+            view->addPointerUpAction(touch);
         }
         QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "CUIWinSewTest: screen built");
     }

@@ -10,6 +10,11 @@
 // the bus and loaded with that combination (after the sewing control's first pattern, when
 // there is a control), and the combination shows what it reports.
 //
+// A third page ("Editor", reached from the advisor page) holds the stitch editor of the sewing
+// window: its drawing in the stitch view "EditorView" worked by touch, its action keys, the
+// touch modes, the size of the selection and the number of the current point. Without a
+// sewing window the page stays empty.
+//
 // It is opened over the stitch-regulation page only when the registry value "TestScreen"
 // under "Software\Halvorn\Qel\UICSew" is not 0 (missing: off). The window owns the pattern,
 // its combination state and the built page. Window thread.
@@ -33,6 +38,8 @@ struct Description;
 namespace UICSew {
 
 class CSewPositionRecord;
+class CUICSewWin;
+class CUIStitchEditor;
 class CUICSewModelFootList;
 class CUICSewModelPresserFootWarning;
 class CUICSewStitchSnapshotCombination;
@@ -49,15 +56,16 @@ public:
 
     // Whether the registry asks for the screen.
     static bool isEnabled();
-    // With the setting on, the one test window is made and built into the parent.
-    static void openIfEnabled(PegThing* parent);
+    // With the setting on, the one test window is made and built into the parent; the sewing
+    // window, when given, makes the stitch editor.
+    static void openIfEnabled(PegThing* parent, CUICSewWin* sewWindow = nullptr);
     // The test window, when one is open, is closed and deleted.
     static void closeOpen();
     static CUIWinSewTest* getOpen();
     static const UICZorva::screens::Description& description();
 
     // Builds the page into the parent once.
-    void build(PegThing* parent);
+    void build(PegThing* parent, CUICSewWin* sewWindow = nullptr);
     void close() override;
     bool isShown() const;
 
@@ -66,6 +74,7 @@ public:
     CUICSewModelPresserFootWarning* getFootWarning() const { return m_footWarning; }
     CUICSewModelFootList* getFootList() const { return m_footList; }
     CSewPatternControlStandIn* getStandIn() const { return m_standIn.get(); }
+    CUIStitchEditor* getStitchEditor() const { return m_editor.get(); }
     // The built-in combination as an entry of the stand-in.
     static std::string builtInEntry();
 
@@ -80,6 +89,7 @@ private:
     CUICSewModelFootList* m_footList = nullptr;
     std::unique_ptr<CSewPatternControlStandIn> m_standIn;
     std::unique_ptr<CSewPatternControlStandIn::CLoadReceiver> m_standInLoads;
+    MMU::CRcPtr<CUIStitchEditor> m_editor;
 };
 
 }  // namespace UICSew

@@ -47,7 +47,7 @@ void CUISubAppKMT::onInitialize(UICI::CUIConfirmationTokenPtr token)
     traceKmtStep("initialise");
     CUICSewApp::onInitialize(token);
     if (m_window != nullptr) m_window->build(UICUtil::currentWindow());
-    UICSew::CUIWinSewTest::openIfEnabled(UICUtil::currentWindow());
+    UICSew::CUIWinSewTest::openIfEnabled(UICUtil::currentWindow(), m_window);
     UICEby::CUIWinEbyTest::openIfEnabled(UICUtil::currentWindow());
     UICUtil::CUIVFMActionDelegator* delegator = getVFMActionDelegator();
     if (delegator != nullptr) delegator->setEnabled(true);

@@ -8,6 +8,8 @@
 #include "persistence/FSAI/CMemoryReader.h"
 #include "persistence/FSAI/IWriter.h"
 #include "ui/UICSew/CSewPatternControlStandIn.h"
+#include "ui/UICSew/CStitchPoint.h"
+#include "ui/UICSew/CUSPReader.h"
 
 namespace {
 
@@ -116,6 +118,34 @@ TEST_F(CombinationStandInTest, ALoadRequestOfTheSewingPatternInterfaceLoadsANewC
     EXPECT_EQ(listener.await(1), (std::vector<std::pair<bool, int>>{{true, 1}}));
     sender.run([&] { receiver.reset(); });
     listener.unsubscribe();
+}
+
+TEST_F(CombinationStandInTest, AStitchProgramIsReadAsOnePatternOfItsMoves)
+{
+    // Beyond the needle swing: the feed moves with the third point, split into parts.
+    UICSew::CStitchPoint* chain = new UICSew::CStitchPoint(0, 0);
+    chain->next = new UICSew::CStitchPoint(2000, 1000);
+    chain->next->next = new UICSew::CStitchPoint(-500, 3000);
+    chain->next->next->feedX = -1500;
+    const std::string text = UICSew::CUSPReader::buildDocument(chain, 3);
+    UICSew::CStitchPoint::freeChain(chain);
+    CSewPatternControlStandIn::CEntry read;
+    ASSERT_TRUE(CSewPatternControlStandIn::parseStitchProgram(text, read)) << text;
+    ASSERT_EQ(read.patterns.size(), 1u);
+    ASSERT_EQ(read.patterns[0].segments.size(), 1u);
+    // Each move with its feed, the feed-only parts and the closing return among them.
+    std::int32_t x = 0, y = 0;
+    for (const auto& [dx, dy] : read.patterns[0].segments[0].stitches) {
+        x += dx;
+        y += dy;
+    }
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(0, 3000)) << "back at the first point's x";
+    EXPECT_EQ(read.patterns[0].segments[0].stitches[1], std::make_pair(2000, 1000));
+    // A malformed number or no actions at all: refused.
+    std::string bad = text;
+    bad.replace(bad.find("<X>") + 3, 1, "z");
+    EXPECT_FALSE(CSewPatternControlStandIn::parseStitchProgram(bad, read));
+    EXPECT_FALSE(CSewPatternControlStandIn::parseStitchProgram("<root><ElementTreePacker></ElementTreePacker></root>", read));
 }
 
 TEST_F(CombinationStandInTest, EntriesOutsideTheLimitsAreRefused)

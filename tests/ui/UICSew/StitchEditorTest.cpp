@@ -3,9 +3,12 @@
 #include "ui/UICSew/SewControlTesting.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "parameters/PARI/CParameter.h"
 #include "persistence/FSAI/IAbstractFactory.h"
 #include "persistence/FSAWin32/CFileAccessFactory.h"
 #include "support/TemporaryFolder.h"
@@ -13,6 +16,7 @@
 #include "ui/UICSew/CUIStitchEditor.h"
 #include "ui/UICSew/CStitchMapping.h"
 #include "ui/UICSew/CUIStitchEditorTouchInput.h"
+#include "ui/UICSew/CUICSewStitchSnapshotCombination.h"
 #include "ui/UICSew/CUSPReader.h"
 #include "support/FileAccessTesting.h"
 
@@ -269,6 +273,29 @@ TEST_F(StitchEditorTest, ApplyHandsTheProgramOnAndResetsTheTemporarySettings)
     EXPECT_EQ(testing_support::readFile(folder.path() / "ornavia.usd"), stored);
 }
 
+TEST_F(StitchEditorTest, ApplyClearsTheChoiceInTheStitchCatalogue)
+{
+    using namespace sew_control_testing;
+    addEntry(device("Practical").tree(), "a", {property(43, 1), boolProperty(116, true)});
+    UICSew::CUICSewControl* sewing = app->getSewControl();
+    ui.run([&] {
+        ASSERT_TRUE(sewing->connect());
+        sewing->initialize({});
+    });
+    ASSERT_TRUE(eventually([&] { return value([&] { return sewing->isIn(UICI::IUIReactive::kInitialized); }); }));
+    ui.run([&] { sewing->start(); });
+    ASSERT_TRUE(eventually([&] { return value([&] { return sewing->getInnerState() != UICSew::CUICSewControl::kNoInnerState; }); }));
+    ui.run([&] { sewing->getModelStitchCategory()->setValue(1.0f); });
+    touch(sewing->getCatalog(), "a");
+    ASSERT_TRUE(busSaw({"24 stitches of a"}));
+    ASSERT_GE(value([&] { return sewing->getCatalog()->getValue(); }), 0.0f);
+    draw({{0, 0}, {0, 1000}});
+    ui.run([&] { editor->executeAction(CUIStitchEditor::ACTION_APPLY); });
+    EXPECT_EQ(value([&] { return sewing->getCatalog()->getValue(); }), -1.0f);
+    ui.run([&] { sewing->deinitialize({}); });
+    eventually([&] { return value([&] { return sewing->isIn(UICI::IUIReactive::kUninitialized); }); });
+}
+
 TEST_F(StitchEditorTest, ApplyWithOnePointSendsNothing)
 {
     draw({{0, 0}});
@@ -291,6 +318,129 @@ TEST_F(StitchEditorTest, ALoadedCombinationClearsTheEditor)
     EXPECT_EQ(editor->getUndoStepCount(), 0u);
     EXPECT_FALSE(editor->isGridOn());
     EXPECT_EQ(editor->getWidthLock()->getValue(), 0);
+}
+
+// The number box: notes "<kind> <text> <value shown>", types the number (when given) and
+// answers.
+class NumberBox : public UICUtil::IUIWinMsgBox::IFactory {
+public:
+    std::int32_t execute(std::int32_t kind, const char* text, PARI::CParameter* parameter, UICUtil::IUIWinMsgBox**) override
+    {
+        const PARI::CVariant* shown = parameter != nullptr ? parameter->getValue(PARI::CParameter::Temp, true) : nullptr;
+        boxes.push_back(std::to_string(kind) + " " + text + " " + (shown != nullptr ? std::to_string(shown->getLong()) : "-"));
+        if (typed && parameter != nullptr) parameter->setTempLong(*typed);
+        return answer;
+    }
+    std::optional<std::int32_t> typed;
+    std::int32_t answer = UICUtil::IUIWinMsgBox::kConfirmed;
+    std::vector<std::string> boxes;
+};
+
+TEST_F(StitchEditorTest, GoToAsksForTheNumberAndBringsItIntoThePattern)
+{
+    struct Case {
+        std::optional<std::int32_t> typed;
+        std::int32_t answer;
+        std::int32_t current;
+    } cases[] = {
+        {4, UICUtil::IUIWinMsgBox::kConfirmed, 4},
+        {99, UICUtil::IUIWinMsgBox::kConfirmed, 5},
+        {-3, UICUtil::IUIWinMsgBox::kConfirmed, 1},
+        {4, UICUtil::IUIWinMsgBox::kNotConfirmed, 2},
+        {std::nullopt, UICUtil::IUIWinMsgBox::kConfirmed, 2},
+    };
+    UICUtil::IUIWinMsgBox::IFactory::deleteInstance();
+    auto* numbers = new NumberBox;
+    UICUtil::IUIWinMsgBox::IFactory::setInstance(numbers);
+    draw({{0, 0}, {0, 1000}, {0, 2000}, {0, 3000}, {0, 4000}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.value_or(0));
+        editor->setValue(2);
+        numbers->typed = c.typed;
+        numbers->answer = c.answer;
+        numbers->boxes.clear();
+        ui.run([&] { editor->executeAction(CUIStitchEditor::ACTION_GO_TO); });
+        EXPECT_EQ(numbers->boxes, (std::vector<std::string>{"6 # 2"}));
+        EXPECT_EQ(number(editor->getCurrent()), c.current);
+        EXPECT_TRUE(editor->isRecentreRequested());
+    }
+    // Without a current point there is nothing to ask.
+    editor->clear();
+    numbers->boxes.clear();
+    ui.run([&] { editor->executeAction(CUIStitchEditor::ACTION_GO_TO); });
+    EXPECT_TRUE(numbers->boxes.empty());
+}
+
+TEST_F(StitchEditorTest, TakingOverTheCurrentPatternCentresItAndLocksANarrowWidth)
+{
+    struct Case {
+        const char* what;
+        std::vector<MSBI::CSewStitch> stitches;
+        Points points;
+        float widthLock;
+    } cases[] = {
+        {"within the needle swing: x kept, width locked",
+         {{0, 1, 0, 0, 0, 2000}, {0, 1, 0, 0, 1000, 1000}, {1, 1, 0, 0, 3000, 0}, {0, 1, 0, 0, -3000, 1000}},
+         {{0, 2000}, {1000, 3000}, {1000, 4000}},
+         9},
+        {"wider: centred between its extents",
+         {{0, 1, 0, 0, 0, 0}, {0, 1, 0, 0, 6000, 1000}, {0, 1, 0, 0, -6000, 1000}},
+         {{-750, 0}, {5250, 1000}, {-750, 2000}},
+         0},
+    };
+    UICSew::CUICSewStitchSnapshotCombination* snapshot = app->getSewControl()->getCombinationSnapshot();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MMU::CRcPtr<MSBI::CSewSegmentStitches> segment(new MSBI::CSewSegmentStitches(0, 1));
+        for (const MSBI::CSewStitch& stitch : c.stitches) segment->addStitch(stitch);
+        MMU::CRcPtr<MSBI::CSewPatternStitches> pattern(new MSBI::CSewPatternStitches(0, 1));
+        pattern->setParamSet(std::make_shared<PARI::CRwParamSet>());
+        pattern->addSegment(MMU::CRcPtrConst<MSBI::CSewSegmentStitches>(segment.get()));
+        MMU::CRcPtr<MSBI::CSewCombinationStitches> combination(new MSBI::CSewCombinationStitches(0, 0));
+        combination->addPattern(MMU::CRcPtrConst<MSBI::CSewPatternStitches>(pattern.get()));
+        draw({{5000, 5000}});
+        ui.run([&] {
+            snapshot->updateStitchData(MMU::CRcPtrConst<MSBI::CSewCombinationStitches>(combination.get()), true);
+            editor->executeAction(CUIStitchEditor::ACTION_IMPORT);
+        });
+        EXPECT_EQ(points(), c.points);
+        EXPECT_EQ(editor->getWidthLock()->getValue(), c.widthLock);
+        EXPECT_EQ(editor->getUndoStepCount(), 1u);
+        editor->clear();
+    }
+}
+
+TEST_F(StitchEditorTest, PlayingStepsOnItsTimerThroughTheTripleStitchAndEndsWhereItBegan)
+{
+    draw({{0, 0}, {0, 1000}, {0, 2000}});
+    editor->pointNumber(2)->setFlag(CStitchPoint::kTriple, true);
+    editor->setValue(3);
+    ui.run([&] { editor->executeAction(CUIStitchEditor::ACTION_PLAY); });
+    // Point, phase of the triple stitch, every 250 ms.
+    const std::vector<std::pair<int, int>> expected{{1, 0}, {2, 0}, {2, 1}, {2, 2}, {3, 0}};
+    for (const auto& [point, phase] : expected) {
+        EXPECT_EQ(value([&] { return number(editor->getPlayPoint()); }), point);
+        EXPECT_EQ(value([&] { return editor->getPlayPhase(); }), phase);
+        for (int i = 0; i < 25; ++i) {
+            step();
+            ui.flush();
+        }
+    }
+    EXPECT_FALSE(value([&] { return editor->isPlaying(); }));
+    EXPECT_EQ(number(editor->getCurrent()), 3);
+    // Stopped on the way, the point reached becomes current.
+    ui.run([&] { editor->executeAction(CUIStitchEditor::ACTION_PLAY); });
+    EXPECT_EQ(value([&] { return number(editor->getPlayPoint()); }), 1);
+    for (int i = 0; i < 25; ++i) {
+        step();
+        ui.flush();
+    }
+    EXPECT_EQ(value([&] { return number(editor->getPlayPoint()); }), 2);
+    ui.run([&] { editor->executeAction(CUIStitchEditor::ACTION_PLAY); });
+    EXPECT_EQ(number(editor->getCurrent()), 2);
+    for (int i = 0; i < 50; ++i) step();
+    ui.flush();
+    EXPECT_EQ(number(editor->getCurrent()), 2);
 }
 
 class CountingObserver : public UIF::CUIFModelCB {
