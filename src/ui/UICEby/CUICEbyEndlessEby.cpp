@@ -7,6 +7,7 @@
 #include "interfaces/UEPI/IUepMGR.h"
 #include "platform/peg/PegThing.h"
 #include "platform/peg/PegTypes.h"
+#include "ui/UICEby/CUICEbyAffineTransform.h"
 #include "ui/UICEby/CUICEbyCombinedDesign.h"
 #include "ui/UICEby/CUICEbyEndlessEbyModels.h"
 #include "ui/UICEby/CUICEbyModelHoop.h"
@@ -319,6 +320,12 @@ void CUICEbyEndlessEby::applyFillHoop()
     if (record != nullptr) {
         record->moveBy(targetLeft - e.left, targetTop - e.maxY);
         record->setScalePercents(100.0F);
+    } else if (UEPI::IDesign* current = design.getSelectedDesign()) {
+        // Designs made from stitches have no record of the whole combination.
+        CUICEbyAffineTransform move;
+        move.translate(targetLeft - e.left, targetTop - e.maxY);
+        current->applyTransform(move);
+        design.notifyChanged(true, CUICEbyCombinedDesign::kMoved);
     }
     for (std::int32_t i = 1; i < n; ++i) {
         const std::int32_t o = (s + e.height()) * i;

@@ -15,7 +15,7 @@ using View = UICEby::CUICEbyDrawer::CView;
 
 namespace {
 
-constexpr COLORVAL kRed = PegRGB(255, 0, 0);
+constexpr COLORVAL kViewRed = PegRGB(255, 0, 0);
 
 UIF::CUIFGestureEvent gestureOf(std::int32_t kind, float value, std::int32_t x = 120, std::int32_t y = 68, std::int32_t dx = 0,
                                 std::int32_t dy = 0)
@@ -193,7 +193,7 @@ TEST_F(DrawerViewTest, ASecondWidgetFramesTheVisibleAreaInRedWhileZoomed)
     const auto redCount = [&] {
         paint(overview);
         const std::vector<COLORVAL> pixels = pixelsOf(overview);
-        return std::count(pixels.begin(), pixels.end(), kRed);
+        return std::count(pixels.begin(), pixels.end(), kViewRed);
     };
     EXPECT_EQ(redCount(), 0);
     on([&] { hoop->setPosition(360, 250); });  // the needle in the middle: zooming centres on it
@@ -209,7 +209,7 @@ TEST_F(DrawerViewTest, ASecondWidgetFramesTheVisibleAreaInRedWhileZoomed)
     std::int32_t x = area.left, y = area.maxY;
     mappingOf(overview).toScreen(x, y);
     if (x >= overview->mReal.wLeft && y >= overview->mReal.wTop && x <= overview->mReal.wRight && y <= overview->mReal.wBottom) {
-        EXPECT_EQ(screen.GetDrawingRow(y)[x] & PegRGBMask, kRed);
+        EXPECT_EQ(screen.GetDrawingRow(y)[x] & PegRGBMask, kViewRed);
     }
     zoomIn(0);
     EXPECT_TRUE(CUICEbyDrawer::getVisibleArea().isEmpty());
