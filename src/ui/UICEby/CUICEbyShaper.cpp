@@ -31,6 +31,12 @@ CUICEbyShaper*& shaperInstance()
     return instance;
 }
 
+CUICEbyShaper::ExceptionManagerSource& shaperExceptionSource()
+{
+    static CUICEbyShaper::ExceptionManagerSource source = nullptr;
+    return source;
+}
+
 UIF::CUIFDefaultValueModel* shaperValue(float defaultValue, float maximum, float minimum, float value)
 {
     auto* model = new UIF::CUIFDefaultValueModel;
@@ -97,6 +103,8 @@ CUICEbyShaper::~CUICEbyShaper()
 }
 
 CUICEbyShaper* CUICEbyShaper::getInstance() { return shaperInstance(); }
+
+void CUICEbyShaper::setExceptionManagerSource(ExceptionManagerSource source) { shaperExceptionSource() = source; }
 
 UIF::IUIFBitmapProvider* CUICEbyShaper::getBitmapProvider() { return m_drawer.get(); }
 
@@ -365,7 +373,7 @@ void CUICEbyShaper::computePlacements()
 
 void CUICEbyShaper::createCopies()
 {
-    EXMI::IExmMGR* exm = EXMI::IExmMGR::getInstance();
+    EXMI::IExmMGR* exm = shaperExceptionSource() != nullptr ? shaperExceptionSource()() : EXMI::IExmMGR::getInstance();
     if (m_target == nullptr || exm == nullptr || shaperTruncated(m_copies.get()) <= 0) return;
     m_design->deleteDesignsByName(kShapingName);
     const bool all = targetIsAll();

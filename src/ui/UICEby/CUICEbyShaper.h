@@ -28,6 +28,9 @@
 
 class PegThing;
 
+namespace EXMI {
+class IExmMGR;
+}
 namespace UEPI {
 class IDesign;
 }
@@ -80,6 +83,10 @@ public:
     ~CUICEbyShaper() override;
 
     static CUICEbyShaper* getInstance();
+    // Where the shaper finds the exception manager that watches the memory: the installed
+    // one, unless another source is set (null restores it).
+    using ExceptionManagerSource = EXMI::IExmMGR* (*)();
+    static void setExceptionManagerSource(ExceptionManagerSource source);
 
     CUIModelShapes* getShapesModel() const { return m_shapes.get(); }
     UIF::CUIFDefaultValueModel* getRotationModel() const { return m_rotation.get(); }
