@@ -221,7 +221,9 @@ std::pair<std::int32_t, std::int32_t> CUICEbyEndlessEby::getOppositeLinkPoint(st
 std::vector<std::pair<std::int32_t, std::int32_t>> CUICEbyEndlessEby::markerPoints(std::int32_t t, const CUICEbyExtent& r) const
 {
     if (t < 1 || t > 8) return {};
-    const auto [x, y] = getOppositeLinkPoint(t, r, true);
+    const std::pair<std::int32_t, std::int32_t> tip = getOppositeLinkPoint(t, r, true);
+    const std::int32_t x = tip.first;
+    const std::int32_t y = tip.second;
     // Tail, tip, barb, tip, barb, tip, tail; the ends repeated.
     auto arrow = [&](std::int32_t tx, std::int32_t ty, std::int32_t ax, std::int32_t ay, std::int32_t bx, std::int32_t by) {
         return std::vector<std::pair<std::int32_t, std::int32_t>>{{tx, ty}, {tx, ty}, {tx, ty}, {x, y}, {ax, ay},

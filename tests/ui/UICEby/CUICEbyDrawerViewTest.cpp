@@ -266,3 +266,31 @@ TEST_F(DrawerViewTest, DragActionsMoveTheDesignOrPanAndIgnoreMovesWithThePointer
     extentOf(left2, low2);
     EXPECT_EQ(left2, left1);
 }
+
+TEST_F(DrawerViewTest, ZoomingAtAPointKeepsTheTouchedPointUnderTheFingerOnlyWhenZoomingIn)
+{
+    std::int32_t mx = 100, my = 40;
+    current().toModel(mx, my);
+    on([&] { view->zoomAtPoint(100, 40, 0.5F); });
+    EXPECT_EQ(onScreen(mx, my), std::make_pair(100, 40));
+    // Zooming out only sets the level: the mapping is the one of that level from home.
+    on([&] { view->zoomAtPoint(100, 40, -0.25F); });
+    const CUICEbyViewMapping out = current();
+    on([&] {
+        EXPECT_FLOAT_EQ(view->getZoomLevel(), 0.25F);
+        view->setZoomLevel(0.3F);
+        view->setZoomLevel(0.25F);
+    });
+    EXPECT_EQ(current(), out);
+}
+
+TEST_F(DrawerViewTest, AHomeScaleHighInTheRangeStartsAboveLevelOneAndTheNextChangeLimitsIt)
+{
+    UIF::CUIFPanel* closeUp = widget(CUICEbyDrawer::kStyleHoop, 1);  // the current design fitted
+    on([&] {
+        view->init(closeUp);
+        EXPECT_GT(view->getZoomLevel(), 1.0F);
+        view->zoomAtPoint(120, 68, 0.1F);
+        EXPECT_EQ(view->getZoomLevel(), 1.0F);
+    });
+}

@@ -251,3 +251,60 @@ TEST_F(ShaperTest, ThePreviewShowsTheCopiesOnACircle)
     });
     EXPECT_TRUE(matches(preview, "shaper-circle-copies"));
 }
+
+// Ends or starts shaping from inside a hoop notification, as the controller does on a state
+// change.
+struct ShapingSwitch : UICEby::IUIEbyHoopCB {
+    void hoopDataChanged() override
+    {
+        if (shaper != nullptr) shaper->doAction(action);
+        ++calls;
+    }
+    CUICEbyShaper* shaper = nullptr;
+    std::int32_t action = CUICEbyShaper::kDiscard;
+    int calls = 0;
+};
+
+TEST_F(ShaperTest, ShapingMayEndOrStartInsideAHoopNotification)
+{
+    ShapingSwitch ender;
+    on([&] {
+        ender.shaper = shaper.get();
+        hoop->addHoopCB(&ender);  // told before the shaper
+    });
+    start("circle.exp", 3);
+    on([&] {
+        shaper->moveBy(10, 10);
+        hoop->selectHoop(0, true);  // the shaper leaves during the call: it is not told any more
+        std::int32_t x = 0, y = 0;
+        shaper->getMoveOffset(x, y);
+        EXPECT_EQ(x, 10);
+        EXPECT_EQ(ender.calls, 1);
+        ender.action = CUICEbyShaper::kStart;  // comes in during the call: told from the next one on
+        hoop->selectHoop(0, true);
+        hoop->removeHoopCB(&ender);
+    });
+    EXPECT_EQ(count(CUICEbyShaper::kShapingName), 1);
+}
+
+TEST_F(ShaperTest, OutlineIndexesWrapOnceWhenClosedAndStopAtTheEndsWhenOpen)
+{
+    zip({{"small.exp", shapeFile({{0, 0}, {10, 0}, {10, 10}, {0, 10}})}});
+    on([&] {
+        shaper = nullptr;
+        shaper = new CUICEbyShaper(combined, control);  // the list is read at construction
+    });
+    start("small.exp", 2);
+    const auto point = [&](std::int32_t index, bool closed) {
+        std::pair<std::int16_t, std::int16_t> p;
+        on([&] { p = shaper->outlinePointAt(index, closed); });
+        return std::make_pair<int, int>(p.first, p.second);
+    };
+    const auto first = outlineAt(0), second = outlineAt(1), last = outlineAt(3);
+    EXPECT_EQ(point(5, true), second);
+    EXPECT_EQ(point(-1, true), last);
+    EXPECT_EQ(point(-50, true), std::make_pair(0, 0));  // still outside after one wrap
+    EXPECT_EQ(point(60, true), std::make_pair(0, 0));
+    EXPECT_EQ(point(9, false), last);
+    EXPECT_EQ(point(-9, false), first);
+}
