@@ -273,3 +273,27 @@ TEST_F(EndlessEbyTest, ThePreviewShowsTheRepeatsWithTheirMarkers)
     EXPECT_EQ(std::count(pixels.begin(), pixels.end(), kEndlessRed), 0);
     EXPECT_TRUE(matches(preview, "endless-preview-markers"));
 }
+
+// The fitted column is scaled by a fraction of a unit per pixel: the rows fill the usable
+// height instead of jumping by whole units.
+TEST_F(EndlessEbyTest, TheFittedPreviewScalesTheRowsInFloatingPoint)
+{
+    zigzag(100, 100, 500, 300);
+    UIF::CUIFPanel* preview = nullptr;
+    on([&] { preview = new UIF::CUIFPanel(0, 0, 240, 136, endless->getFillHoopModel(), 0, 0); });
+    panels.push_back(preview);
+    set(&CUICEbyEndlessEby::getRepeatModel, 7);
+    set(&CUICEbyEndlessEby::getSpacingModel, 20);
+    set(&CUICEbyEndlessEby::getFitModel, 1);
+    markersAt({});
+    bool fits = false;
+    on([&] {
+        EXPECT_LT(endless->getFitFactor(&fits), 1.0F);
+        screen.BeginDraw(preview);
+        preview->Rectangle(preview->mReal, PegColor(kGrey, kGrey, CF_FILL), 1);
+        endless->drawPreview(preview);
+        screen.EndDraw();
+    });
+    EXPECT_TRUE(fits);
+    EXPECT_TRUE(matches(preview, "endless-preview-fitted"));
+}
