@@ -294,3 +294,19 @@ TEST_F(DrawerViewTest, AHomeScaleHighInTheRangeStartsAboveLevelOneAndTheNextChan
         EXPECT_EQ(view->getZoomLevel(), 1.0F);
     });
 }
+
+TEST_F(DrawerViewTest, TheWidgetsGestureMessagesReachTheViewThroughItsGestureList)
+{
+    const CUICEbyViewMapping home = current();
+    on([&] {
+        MMU::CRcPtr<UIF::IUIFActionGestureCB> action(drawer->getGestureAction("main"));
+        panel->addGestureCB(action.get());
+        PegMessage pinch(PM_ZOOM);
+        pinch.Point = PegPoint{100, 60};
+        pinch.SetFloatData(2.0F);
+        panel->Message(pinch);
+    });
+    const float scale = static_cast<float>(home.getScreenSpanX()) / static_cast<float>(home.getModelSpanX()) * 2.0F;
+    EXPECT_EQ(current().getScreenSpanX(), static_cast<std::int32_t>(static_cast<float>(home.getModelSpanX()) * scale));
+    EXPECT_EQ(current().getScreenCenterX(), 100);
+}
