@@ -54,6 +54,13 @@ std::int16_t shaperSaturated(std::int32_t offset, std::int32_t delta)
     return static_cast<std::int16_t>(std::clamp(offset + delta, -CUICEbyShaper::kMoveLimit, CUICEbyShaper::kMoveLimit));
 }
 
+// A coordinate of a shape file as a whole number: truncated, held within 32 bits, 0 for NaN.
+std::int32_t shaperWhole(float v)
+{
+    if (!(v == v)) return 0;
+    return static_cast<std::int32_t>(std::clamp(v, -2147483648.0F, 2147483520.0F));
+}
+
 void shaperTransform(UEPI::IDesign* design, const CUICEbyAffineTransform& transform) { design->applyTransform(transform); }
 
 }  // namespace
@@ -319,7 +326,7 @@ std::pair<std::int16_t, std::int16_t> CUICEbyShaper::outlinePointAt(std::int32_t
     if (index < 0) index = closed ? index + count : 0;
     if (index < 0 || index >= count) return {0, 0};
     const CPoint& p = m_outline[static_cast<std::size_t>(index)];
-    return {static_cast<std::int16_t>(static_cast<std::int32_t>(p.x)), static_cast<std::int16_t>(static_cast<std::int32_t>(p.y))};
+    return {static_cast<std::int16_t>(shaperWhole(p.x)), static_cast<std::int16_t>(shaperWhole(p.y))};
 }
 
 void CUICEbyShaper::setPlacementAngle(CPlacement& placement, std::pair<std::int16_t, std::int16_t> back,
@@ -344,31 +351,30 @@ void CUICEbyShaper::computePlacements()
     std::int32_t placed = 0;
     float run = 0;
     CPoint previous;
-    auto place = [&](std::int32_t j, const CPoint& at, std::int32_t back, std::int32_t forward) {
+    auto place = [&](const CPoint& at, std::int32_t back, std::int32_t forward) {
         CPlacement p;
         p.number = placed++;
-        p.x = static_cast<std::int32_t>(at.x);
-        p.y = static_cast<std::int32_t>(at.y);
+        p.x = shaperWhole(at.x);
+        p.y = shaperWhole(at.y);
         setPlacementAngle(p, outlinePointAt(back, closed), outlinePointAt(forward, closed));
         m_placements.push_back(p);
-        (void)j;
     };
     for (std::int32_t j = 0; j < count; ++j) {
         const CPoint& point = m_outline[static_cast<std::size_t>(j)];
         if (j == 0) {
-            place(j, point, j - kAngleReach, j + kAngleReach);
+            place(point, j - kAngleReach, j + kAngleReach);
         } else {
             const float dx = point.x - previous.x;
             const float dy = point.y - previous.y;
             run += std::sqrt(dx * dx + dy * dy);
             if (m_stepLength > 0 && m_stepLength <= run && placed < n) {
-                place(j, point, j - kAngleReach, j + kAngleReach);
+                place(point, j - kAngleReach, j + kAngleReach);
                 run -= m_stepLength;
             }
         }
         previous = point;
     }
-    if (placed < n) place(count, previous, count - kAngleReach - 1, count + kAngleReach - 1);
+    if (placed < n) place(previous, count - kAngleReach - 1, count + kAngleReach - 1);
 }
 
 void CUICEbyShaper::createCopies()
