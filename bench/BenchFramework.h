@@ -42,6 +42,9 @@ public:
     BenchFramework(const BenchFramework&) = delete;
     BenchFramework& operator=(const BenchFramework&) = delete;
 
+    // The data root of the file-access factory.
+    const std::filesystem::path& root() const { return m_root; }
+
 private:
     std::filesystem::path m_root;
 };

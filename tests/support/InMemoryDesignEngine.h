@@ -5,6 +5,7 @@
 // join-all work on the lists. Loading (root operations 26 and 28) takes the next prepared
 // design, or none. A design's number is a serial given when it is made; for a value v other
 // than 0 it answers number * 65536 + v, which the join by number (root operation 29) takes apart.
+// A plain design reads a shape file (IDesign::read) as writeShape writes it.
 // The raw steps of a stitch iterator (its operation 5) are the moves between coordinates, kind 2
 // at the end of each stop layer and 3 at the very end; the optimiser of a level (root operation
 // 23) hands them on in order. The engine's snapshot data (root operations 31 and 25) is every
@@ -269,6 +270,26 @@ public:
         return readDesigns(in, read) ? this : nullptr;
     }
     UEPI::IDesign* load(FSAI::IReader&, const PCC::CCatalogNode*, std::int32_t) override { return nullptr; }
+    // A shape file: designs as writeShape wrote them; their stop layers replace this design's.
+    bool read(SERI::IInputStreamer& in) override
+    {
+        std::vector<std::unique_ptr<MemoryDesign>> read;
+        ++reads;
+        if (!readDesigns(in, read)) return false;
+        layers.clear();
+        for (auto& design : read)
+            for (auto& layer : design->layers) layers.push_back(std::move(layer));
+        return true;
+    }
+    // A shape file of one design with one stop layer through the points.
+    static void writeShape(SERI::IOutputStreamer& out, const std::vector<std::pair<float, float>>& points)
+    {
+        MemoryDesign shape(0);
+        MemoryStopLayer& layer = shape.addLayer();
+        for (const auto& [x, y] : points) layer.add(x, y);
+        out.writeLong(1);
+        shape.writeTo(out);
+    }
 
     void writeTo(SERI::IOutputStreamer& out) const
     {
@@ -372,6 +393,7 @@ public:
     std::vector<UICEby::CUICEbyAffineTransform> transforms;
     int toolLayersPrepared = 0;
     int restores = 0;
+    int reads = 0;
 
 private:
     std::int32_t m_number;

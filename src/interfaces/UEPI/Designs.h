@@ -133,6 +133,9 @@ public:
     // Loads a design file with its catalogue node (or null); the loaded design, or null on
     // failure.
     virtual IDesign* load(FSAI::IReader& reader, const PCC::CCatalogNode* node, std::int32_t flag) = 0;
+    // Replaces the design's stitches with a design read from an opened object input (a shape
+    // file); false when the input does not hold one.
+    virtual bool read(SERI::IInputStreamer&) { return false; }
 };
 
 // The combination of designs: every design operation, over all of them.

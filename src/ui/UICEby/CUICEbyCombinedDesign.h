@@ -179,6 +179,8 @@ public:
         void addSettingB(float delta) { setSettingB(static_cast<float>(m_settingB) + delta); }
         void setSettingB(float value);
         void resetTransformations();
+        // Takes the design's present size as the percentage given, transforming nothing.
+        void setScalePercents(float percent) { m_scaleX = m_scale = m_scaleY = percent; }
 
         // The centre of the design's extent.
         void updateCentre();

@@ -10,6 +10,8 @@
 #include "platform/peg/PegTypes.h"
 #include "ui/UICEby/CUICEbyCombinedDesign.h"
 #include "ui/UICEby/CUICEbyDrawerModels.h"
+#include "ui/UICEby/CUICEbyDrawerView.h"
+#include "ui/UICEby/CUICEbyDrawerViewModels.h"
 #include "ui/UICEby/CUICEbyModelHoop.h"
 #include "ui/UICEby/CUICEbyViewMapping.h"
 #include "ui/UICEby/CUICEbyViewTransform.h"
@@ -147,6 +149,60 @@ UIF::IUIFActionPosCB* CUICEbyDrawer::getSelectStitchAction() { return new CActio
 
 UIF::IUIFActionPosCB* CUICEbyDrawer::getMoveDesignAction() { return new CActionMoveDesign(this); }
 
+CUICEbyDrawer::CView* CUICEbyDrawer::getView(const std::string& name)
+{
+    std::unique_ptr<CView>& view = m_views[name];
+    if (!view) view = std::make_unique<CView>(name, this);
+    return view.get();
+}
+
+UIF::IUIFActionCB* CUICEbyDrawer::getInitViewAction(const std::string& name)
+{
+    return name.empty() ? nullptr : new CView::CActionInitView(getView(name));
+}
+
+UIF::IUIFActionCB* CUICEbyDrawer::getExitViewAction(const std::string& name)
+{
+    return name.empty() ? nullptr : new CView::CActionExitView(getView(name));
+}
+
+UIF::IUIFActionPosCB* CUICEbyDrawer::getZoomAtPointAction(const std::string& name, float step)
+{
+    return name.empty() ? nullptr : new CView::CActionZoomAtPoint(getView(name), step);
+}
+
+UIF::IUIFActionPosCB* CUICEbyDrawer::getPanAction(const std::string& name)
+{
+    return name.empty() ? nullptr : new CView::CActionPan(getView(name));
+}
+
+UIF::IUIFActionPosCB* CUICEbyDrawer::getMoveAction(const std::string& name)
+{
+    return name.empty() ? nullptr : new CView::CActionMove(getView(name));
+}
+
+UIF::IUIFActionPosCB* CUICEbyDrawer::getMoveOrPanAction(const std::string& name)
+{
+    return name.empty() ? nullptr : new CView::CActionMoveOrPan(getView(name));
+}
+
+UIF::IUIFActionGestureCB* CUICEbyDrawer::getGestureAction(const std::string& name)
+{
+    return name.empty() ? nullptr : new CView::CActionGesture(getView(name));
+}
+
+UIF::CUIFValueModel* CUICEbyDrawer::getZoomInModel(const std::string& name)
+{
+    if (name.empty()) return m_zoomModel.get();
+    return getView(name)->getZoomInModel();
+}
+
+UIF::CUIFValueModel* CUICEbyDrawer::getIsPanningModel(const std::string& name)
+{
+    if (name.empty()) return m_zoomModel.get();
+    return getView(name)->getIsPanningModel();
+}
+
 void CUICEbyDrawer::notifyPresentation()
 {
     if (!m_presentation.isNull()) m_presentation->notifyAll();
@@ -158,6 +214,9 @@ void CUICEbyDrawer::designChanged(bool, std::int32_t) { notifyPresentation(); }
 
 void CUICEbyDrawer::hoopDataChanged()
 {
+    for (auto& [name, view] : m_views) {
+        if (PegThing* widget = view->getWidget()) view->init(widget);
+    }
     if (!m_design.isNull()) m_design->invalidateHoopFit();
     notifyPresentation();
 }
@@ -262,6 +321,9 @@ bool CUICEbyDrawer::computeMapping(PegThing* widget, CUICEbyViewMapping& mapping
 {
     QEL_ASSERT(widget != nullptr);
     if (!hasDesign("computeMapping")) return false;
+    for (const auto& [name, view] : m_views) {
+        if (view->copyMappingIfAttached(widget, mapping)) return true;
+    }
     const SMargins m = marginsOf(widget, modeOf(widget), notFit());
     const std::int32_t mode = modeOf(widget);
     const PegRect& client = widget->mClient;

@@ -20,6 +20,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
 
 #include "framework/MMU/CRcPtr.h"
 #include "interfaces/PDCI/PointingMessages.h"
@@ -33,6 +36,9 @@
 class PegThing;
 
 namespace UIF {
+class CUIFValueModel;
+class IUIFActionCB;
+class IUIFActionGestureCB;
 class IUIFActionPosCB;
 }
 
@@ -71,6 +77,8 @@ public:
     class CActionSelectBorderRefEndPoint;
     class CActionSelectBorderRefStartPoint;
     class CActionMoveDesign;
+    // A named zoom and pan state for one widget (CUICEbyDrawerView.h).
+    class CView;
 
     CUICEbyDrawer();
     ~CUICEbyDrawer() override;
@@ -116,6 +124,20 @@ public:
     // A new action on every call.
     UIF::IUIFActionPosCB* getSelectStitchAction();
     UIF::IUIFActionPosCB* getMoveDesignAction();
+
+    // The views by name, made on the first request; the action getters answer a new action
+    // of the view (none for an empty name), the model getters the view's own model (the
+    // needle-zoom model for an empty name).
+    CView* getView(const std::string& name);
+    UIF::IUIFActionCB* getInitViewAction(const std::string& name);
+    UIF::IUIFActionCB* getExitViewAction(const std::string& name);
+    UIF::IUIFActionPosCB* getZoomAtPointAction(const std::string& name, float step);
+    UIF::IUIFActionPosCB* getPanAction(const std::string& name);
+    UIF::IUIFActionPosCB* getMoveAction(const std::string& name);
+    UIF::IUIFActionPosCB* getMoveOrPanAction(const std::string& name);
+    UIF::IUIFActionGestureCB* getGestureAction(const std::string& name);
+    UIF::CUIFValueModel* getZoomInModel(const std::string& name);
+    UIF::CUIFValueModel* getIsPanningModel(const std::string& name);
 
     // The area the zoomed views show, framed by widgets with kStyleVisibleArea; one for the
     // process, empty at first.
@@ -178,6 +200,7 @@ private:
     MMU::CRcPtr<CModelZoom> m_zoomModel;
     MMU::CRcPtr<CUICEbyCombinedDesign> m_design;
     MMU::CRcPtr<CUICEbyModelHoop> m_hoop;
+    std::map<std::string, std::unique_ptr<CView>> m_views;
 
     static inline CUICEbyExtent s_visibleArea{};
 };
