@@ -11,6 +11,7 @@
 #include "ui/UICEby/CUICEbyModelHoop.h"
 #include "ui/UICEby/UICEbyEvents.h"
 #include "persistence/FSAI/CMemoryReader.h"
+#include "persistence/SDDI/CSynchronousStorageDeviceCatalog.h"
 #include "ui/UICSew/CSewEntryContent.h"
 #include "ui/UICUtil/CUIModelText.h"
 
@@ -236,6 +237,18 @@ void CUICEbyControl::onFolderChanged(const UICUtil::CUIStorageDeviceCatalog::CFo
     } else {
         catalog->setSortOrder(-1, true);
     }
+}
+
+UICUtil::CUIStorageDeviceCatalog::CParameterPtr CUICEbyControl::getThumbnail(SDDI::ILogicDevice* device,
+                                                           const UICUtil::CUIStorageDeviceCatalog::CFolderPtr& folder,
+                                                           const CConstEntryPtr& entry)
+{
+    if (device == nullptr || entry.isNull()) return {};
+    SDDI::CSynchronousStorageDeviceCatalog catalog(device, folder);
+    const MMU::CRcPtr<FSAI::IReader> reader = readerOfEntryBytes(catalog.openReader(entry.get()));
+    if (reader.isNull()) return {};
+    const MMU::CRcPtr<PCC::CCatalogNode> node(const_cast<PCC::CCatalogEntry*>(entry.get()));
+    return CUICEbyCombinedDesign::createDesignPreview(reader, node, 0, 0, true);
 }
 
 void CUICEbyControl::onReceiveEntryName(const std::string& name)

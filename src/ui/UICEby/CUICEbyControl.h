@@ -46,6 +46,7 @@ class CUICEbyDrawer;
 struct CUICEbyControlStates;
 struct evUICEbyStitchingStatus;
 struct evUICEbyLoadDesign;
+struct evUICEbyWriteDesign;
 
 class CUICEbyControl : public OXF::OMReactive,
                        public MSBI::CMsgHandler,
@@ -77,6 +78,8 @@ public:
     // Run mode Setup: no basting stitches are added there.
     static constexpr std::int32_t kSetupRunMode = 3;
     static constexpr std::int32_t kResequenceOperation = 24;
+    // The user's designs device lists at most this many.
+    static constexpr std::int32_t kMaxMyDesigns = 100;
     static constexpr std::int32_t kHighestMode = 32;
 
     // The states, in the order of the chart; the HelperState ones are transient connectors.
@@ -216,6 +219,10 @@ public:
     const char* getActiveLeafName() const;
     static const char* stateName(EState state);
 
+    // Whether a design of that many stitches may be stored: the free space (none when 0 or
+    // less) and what an overwritten entry gives back must exceed two per stitch.
+    static bool hasRoomFor(double freeSpace, double extra, std::int32_t stitches);
+
     // Clears the resume point in memory and, when slot 14 holds one, there too.
     void forgetResumePoint();
 
@@ -253,6 +260,9 @@ private:
     void onReceiveReader(const MMU::CRcPtr<SDDI::CDeviceCatalogReader>& reader, const CConstEntryPtr& entry) override;
     void onReceiveWriter(const MMU::CRcPtr<SDDI::CDeviceCatalogWriter>& writer, const CConstEntryPtr& entry) override;
     void onFolderChanged(const UICUtil::CUIStorageDeviceCatalog::CFolderPtr& folder) override;
+    // A preview of an entry without a thumbnail, read through a waiting catalogue.
+    UICUtil::CUIStorageDeviceCatalog::CParameterPtr getThumbnail(SDDI::ILogicDevice* device, const UICUtil::CUIStorageDeviceCatalog::CFolderPtr& folder,
+                               const CConstEntryPtr& entry) override;
     void onReceiveEntryName(const std::string& name) override;
 
     void post(OXF::IOxfEvent* event);
@@ -310,6 +320,18 @@ private:
     void resequenceAction(bool on);
     void afterStitchesChanged();
     std::int32_t bastingSetting() const;
+    bool hasFreeSpace(double extra) const;
+    void showWritableOnly(bool on);
+    void enterSaveDeleteDesign();
+    void enterDeleteFromSelection();
+    void enterSaving();
+    void leaveSaving();
+    void saveNewDesign();
+    void overwriteDesign(const MMU::CRcPtrConst<PCC::CCatalogEntry>& entry);
+    MMU::CRcPtr<SDDI::CEntryProperties> entryProperties() const;
+    void createNamedEntry(const std::string& name);
+    void writeDesign(const evUICEbyWriteDesign& write);
+    void deleteWithConfirmation(const MMU::CRcPtrConst<PCC::CCatalogEntry>& entry);
     static bool isSetupRunMode();
 
     static inline std::atomic<std::int32_t> s_instances{0};

@@ -145,13 +145,14 @@ void CUICEbyControl::entryAction(int s)
     case kSelect: updateMode(0); break;
     case kNewDesignFindByNumber:
     case kFindByNumber: updateMode(1); break;
-    case kCreateDesignDeleteDesign: updateMode(4); break;
+    case kCreateDesignDeleteDesign: enterDeleteFromSelection(); break;
+    case kSaveDeleteDesign: enterSaveDeleteDesign(); break;
     case kSaveDesign: updateMode(2); break;
-    case kSaving:
-        updateMode(3);
-        m_savingTimeout = scheduleTimeout(kSavingTimeoutMs, nullptr);
+    case kSaving: enterSaving(); break;
+    case kDeleteDesign:
+        clearCatalogSelection();
+        updateMode(5);
         break;
-    case kDeleteDesign: updateMode(5); break;
     case kChange: updateMode(24); break;
     case kDoShaping: updateMode(32); break;
     case kEndlessPrepare: updateMode(27); break;
@@ -183,7 +184,9 @@ void CUICEbyControl::exitAction(int s)
     case kSkippingStitches: setSkipCount(0); break;
     case kReadyToStart: cancelTimeout(m_readyToStartTimeout); break;
     case kBorderEbyRefStart: leaveReferenceStart(); break;
-    case kSaving: cancelTimeout(m_savingTimeout); break;
+    case kSaving: leaveSaving(); break;
+    case kSaveDeleteDesign:
+    case kCreateDesignDeleteDesign: showWritableOnly(false); break;
     default: break;
     }
 }
@@ -512,16 +515,29 @@ int CUICEbyControl::takeEventIn(int s)
         if (isEvent(kevUICEbyEscape)) return transit(st, kSelect);
         break;
     case kCreateDesignDeleteDesign:
+        if (isEvent(kevUICEbySelectCatalogEntry)) {
+            deleteWithConfirmation(static_cast<const evUICEbySelectCatalogEntry*>(event)->entry);
+            return OXF::IOxfReactive::eventConsumed;
+        }
         if (isEvent(kevUICEbyEditDesign)) return transit(st, kEditDesign);
         if (isEvent(kevUICEbyEscape)) return transit(st, kSelectDesign, EEntry::kHistory);
         break;
     case kSaveDeleteDesign:
-        if (isEvent(kevUICEbyError) || isEvent(kevUICEbyEditDesign) || isEvent(kevUICEbyEscape)) return transit(st, kEditDesign);
+        if (isEvent(kevUICEbyError)) return transit(st, kEditDesign);
+        if (isEvent(kevUICEbyWriteDesign)) {
+            return transit(st, kEditDesign, EEntry::kDefault, [&] { writeDesign(*static_cast<const evUICEbyWriteDesign*>(event)); });
+        }
+        if (isEvent(kevUICEbyEditDesign) || isEvent(kevUICEbyEscape)) return transit(st, kEditDesign);
         break;
     case kRecalculateStitches:
         if (isEvent(kevUICEbyOK)) return transit(st, kSaveDesign);
         break;
     case kSaveDesign:
+        if (isEvent(kevUICEbySelectCatalogEntry)) {
+            return transit(st, kSaving, EEntry::kDefault,
+                           [&] { overwriteDesign(static_cast<const evUICEbySelectCatalogEntry*>(event)->entry); });
+        }
+        if (isEvent(kevUICEbySaveDesign)) return transit(st, kSaving, EEntry::kDefault, [&] { saveNewDesign(); });
         if (isEvent(kevUICEbyDeleteDesign)) return transit(st, kDeleteDesign);
         break;
     case kSaving:
@@ -529,9 +545,17 @@ int CUICEbyControl::takeEventIn(int s)
         if (isEvent(OXF::OMTimeoutEventId) && event == m_savingTimeout) {
             return transit(st, kSaveDesign, EEntry::kDefault, [] { traceSavingTimedOut(); });
         }
+        if (isEvent(kevUICEbyUniqueEntryName)) {
+            createNamedEntry(static_cast<const evUICEbyUniqueEntryName*>(event)->name);
+            return OXF::IOxfReactive::eventConsumed;
+        }
         if (isEvent(kevUICEbyEscape)) return OXF::IOxfReactive::eventConsumed;
         break;
     case kDeleteDesign:
+        if (isEvent(kevUICEbySelectCatalogEntry)) {
+            deleteWithConfirmation(static_cast<const evUICEbySelectCatalogEntry*>(event)->entry);
+            return OXF::IOxfReactive::eventConsumed;
+        }
         if (isEvent(kevUICEbyEscape)) return transit(st, kSaveDesign);
         break;
     case kStitchSettings:
