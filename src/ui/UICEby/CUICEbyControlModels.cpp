@@ -7,6 +7,8 @@
 #include "parameters/PARI/CParameter.h"
 #include "parameters/PARI/CVariant.h"
 #include "ui/UICEby/CUICEbyCombinedDesign.h"
+#include "ui/UIF/CUIFVisualAspect.h"
+#include "ui/UIF/CUIFWidget.h"
 
 namespace UICEby {
 
@@ -173,6 +175,35 @@ void CUICEbyControl::CModelLayerRemainingStitches::update()
     }
     std::snprintf(m_text, sizeof m_text, "%d / %d", static_cast<int>(shown), static_cast<int>(all));
     notifyAll();
+}
+
+void CUICEbyControl::CModelLayerRemainingStitches::customizeWidget(UIF::CUIFWidget* widget)
+{
+    const CUICEbyCombinedDesign* design = control().getCombinedDesign();
+    if (widget == nullptr || design == nullptr) return;
+    const SCurrentLayer layer = currentLayerOf(*design, control().getCurrentStitch());
+    if (layer.index < 0) return;
+    const UIF::CUIFColor colour = design->getStopLayerColor(design->getStopLayer(layer.index));
+    if (!colour.isSet()) return;
+    UIF::CUIFVisualAspect* pressed = widget->findAspect(2);
+    UIF::CUIFVisualAspect* normal = widget->findAspect(0);
+    if (pressed == nullptr || normal == nullptr) return;
+    bool replaced = false;
+    const auto paint = [&](UIF::CUIFColor& target, const UIF::CUIFColor& by) {
+        if (!target.isSet()) return false;
+        target = by;
+        return true;
+    };
+    replaced |= paint(normal->frameColor(), colour);
+    replaced |= paint(pressed->frameColor(), colour);
+    replaced |= paint(pressed->fillColor(), colour);
+    if (!replaced) return;
+    const UIF::CUIFColor text = colour.isBright() ? UIF::CUIFColor(0, 0, 0) : UIF::CUIFColor(255, 255, 255);
+    for (UIF::CUIFVisualAspect* aspect : {normal, pressed}) {
+        for (UIF::CUIFTextDescriptor* descriptor : {aspect->getLabelText(), aspect->getValueText()}) {
+            if (descriptor != nullptr) paint(descriptor->textColor(), text);
+        }
+    }
 }
 
 // Tutorial ----------------------------------------------------------------------------------

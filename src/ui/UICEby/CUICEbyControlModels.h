@@ -94,12 +94,14 @@ public:
     void update();
 };
 
-// "current / all" within the stop layer of the current stitch.
+// "current / all" within the stop layer of the current stitch; a bound widget takes the
+// layer's thread colour for its frames and fill, with a readable text colour on it.
 class CUICEbyControl::CModelLayerRemainingStitches : public TControlValueTextModel<32> {
 public:
     using TControlValueTextModel::TControlValueTextModel;
     float getValue() override;
     float getMax() override;
+    void customizeWidget(UIF::CUIFWidget* widget) override;
     void update();
 };
 

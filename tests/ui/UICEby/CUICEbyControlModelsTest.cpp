@@ -8,6 +8,8 @@
 
 #include "ui/UICEby/CUICEbyControlModels.h"
 #include "ui/UICEby/UICEbyEvents.h"
+#include "ui/UIF/CUIFPanel.h"
+#include "ui/UIF/CUIFVisualAspect.h"
 
 using namespace control_testing;
 
@@ -82,6 +84,36 @@ TEST_F(CUICEbyControlModelsTest, WithoutStitchesThePositionsCountNothing)
     call([](Control& c) { c.setCurrentStitchIndex(5); });
     EXPECT_EQ(text(control->getModelLayerRemainingStitches()), "0 / 0");
     EXPECT_EQ(text(control->getModelTotalRemainingStitches()), "6 / 0");
+}
+
+TEST_F(CUICEbyControlModelsTest, AWidgetOfTheLayerTakesTheThreadColourWithAReadableText)
+{
+    designOfLayers({10});
+    startControl();
+    const struct {
+        std::uint8_t r, g, b;
+        std::uint32_t text;
+    } cases[] = {{30, 30, 200, 0xFFFFFF}, {150, 150, 150, 0xFFFFFF}, {250, 250, 100, 0x000000}};
+    for (const auto& c : cases) {
+        on([&] {
+            testing_support::MemoryThread& thread = engine->designs.at(0).layers.at(0)->thread;
+            thread.red = c.r;
+            thread.green = c.g;
+            thread.blue = c.b;
+            UIF::CUIFPanel panel(0, 0, 100, 30, control->getModelLayerRemainingStitches(), 0, 0);
+            panel.getAspect(0)->frameColor() = UIF::CUIFColor(1, 2, 3);
+            panel.getAspect(0)->valueText()->textColor() = UIF::CUIFColor(1, 2, 3);
+            panel.getAspect(2)->fillColor() = UIF::CUIFColor(1, 2, 3);
+            // Not set: left as it is.
+            panel.getAspect(2)->frameColor() = UIF::CUIFColor();
+            control->getModelLayerRemainingStitches()->customizeWidget(&panel);
+            const UIF::CUIFColor thread24(c.r, c.g, c.b);
+            EXPECT_EQ(panel.findAspect(0)->frameColor().getValue() & 0xFFFFFF, thread24.getValue() & 0xFFFFFF);
+            EXPECT_EQ(panel.findAspect(2)->fillColor().getValue() & 0xFFFFFF, thread24.getValue() & 0xFFFFFF);
+            EXPECT_FALSE(panel.findAspect(2)->frameColor().isSet());
+            EXPECT_EQ(panel.findAspect(0)->getValueText()->textColor().getValue() & 0xFFFFFF, c.text) << int(c.r);
+        });
+    }
 }
 
 TEST_F(CUICEbyControlModelsTest, TheSkipModelShowsTheCountAndAskedValuesStartASkip)
