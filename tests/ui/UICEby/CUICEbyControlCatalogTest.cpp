@@ -9,6 +9,7 @@
 #include "ui/UICUtil/CatalogTesting.h"
 
 using namespace control_testing;
+using combined_testing::ScriptedBoxes;
 
 namespace {
 
@@ -52,8 +53,10 @@ protected:
             device->addRef();
             made.push_back(device);
         }
-        catalog_testing::addEntry(made[0]->tree(), "Rose", {catalog_testing::property(195, 3)});
-        catalog_testing::addEntry(made[0]->tree(), "Tulip", {catalog_testing::property(195, 5)});
+        for (const auto& [name, number] : {std::pair{"Rose", 3}, std::pair{"Tulip", 5}}) {
+            catalog_testing::addEntry(made[0]->tree(), name, {catalog_testing::property(195, number), catalog_testing::boolProperty(78, false)});
+        }
+        catalog_testing::addEntry(made[1]->tree(), "Saved", {catalog_testing::boolProperty(78, false)});
         for (DesignDevice* device : made) devices->registerDevice(device);
     }
     void TearDown() override
@@ -103,6 +106,14 @@ protected:
             return shown;
         });
     }
+    std::vector<std::string> listed()
+    {
+        std::vector<std::string> names;
+        on([&] {
+            for (std::int32_t i = 0; i <= static_cast<std::int32_t>(catalog->getMax()); ++i) names.push_back(catalog->getNodeAt(i)->getName());
+        });
+        return names;
+    }
     bool reaches(const std::string& state)
     {
         return testing_support::eventually([&] { return leaf() == state; });
@@ -150,6 +161,33 @@ TEST_F(CUICEbyControlCatalogTest, ANumberThatMatchesNoEntryShowsQuestionMarks)
     EXPECT_EQ(shown, "");
 }
 
+TEST_F(CUICEbyControlCatalogTest, AnEntryIsDeletedOnlyWhenTheUserConfirms)
+{
+    startWithCatalogue();
+    call([](Control& c) { c.newDesign(); });
+    ASSERT_TRUE(showing("EmbroideryUserDesigns"));
+    call([](Control& c) { c.deleteDesign(); });
+    ASSERT_EQ(leaf(), "createDesign_deleteDesign");
+    EXPECT_EQ(mode(), 4);
+    ScriptedBoxes& asked = boxes();
+    asked.answer = 1;
+    on([&] { catalog->setValue(0.0F); });
+    settle();
+    EXPECT_EQ(asked.kinds, (std::vector<std::int32_t>{7}));
+    EXPECT_TRUE(showing("EmbroideryUserDesigns"));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Rose", "Tulip"}));
+    asked.answer = 0;
+    on([&] { catalog->setValue(0.0F); });
+    EXPECT_TRUE(testing_support::eventually([&] {
+        settle();
+        return listed() == std::vector<std::string>{"Tulip"};
+    }));
+    EXPECT_EQ(leaf(), "createDesign_deleteDesign");
+    // Escape goes back to where the selection was.
+    call([](Control& c) { c.escape(); });
+    EXPECT_EQ(leaf(), "newDesign_select");
+}
+
 TEST_F(CUICEbyControlCatalogTest, ASaveAsksForAUniqueNameAndWritesTheDesignIntoANewEntry)
 {
     startWithCatalogue();
@@ -161,10 +199,29 @@ TEST_F(CUICEbyControlCatalogTest, ASaveAsksForAUniqueNameAndWritesTheDesignIntoA
     // The name, the entry and its writer come back; the design is written and editing goes on.
     EXPECT_TRUE(reaches("editDesign"));
     EXPECT_TRUE(testing_support::eventually([&] {
-        bool stored = false;
-        on([&] { stored = catalog->getMax() >= 0.0F; });
-        return stored;
-    }));
+        settle();
+        return listed().size() == 2;
+    })) << listed().size();
+}
+
+TEST_F(CUICEbyControlCatalogTest, OverwritingAPickedEntryAsksFirst)
+{
+    startWithCatalogue();
+    made[1]->setSpace(1e6, 2e6);
+    call([](Control& c) { c.saveDesign(); });
+    ASSERT_TRUE(showing("MyDesign"));
+    ASSERT_TRUE(reaches("saveDesign"));
+    ScriptedBoxes& asked = boxes();
+    // Refused: back to the save dialog.
+    asked.answer = 1;
+    on([&] { catalog->setValue(0.0F); });
+    EXPECT_TRUE(reaches("saveDesign"));
+    EXPECT_TRUE(showing("MyDesign"));
+    asked.answer = 0;
+    on([&] { catalog->setValue(0.0F); });
+    EXPECT_TRUE(reaches("editDesign"));
+    EXPECT_EQ(asked.kinds, (std::vector<std::int32_t>{11, 11}));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Saved"}));
 }
 
 TEST_F(CUICEbyControlCatalogTest, TooLittleSpaceRefusesTheSave)
