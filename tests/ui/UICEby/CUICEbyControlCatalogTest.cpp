@@ -204,6 +204,20 @@ TEST_F(CUICEbyControlCatalogTest, ASaveAsksForAUniqueNameAndWritesTheDesignIntoA
     })) << listed().size();
 }
 
+TEST_F(CUICEbyControlCatalogTest, ACatalogueErrorWhileSavingReturnsToTheSaveDialog)
+{
+    startWithCatalogue();
+    made[1]->setSpace(1e6, 2e6);
+    call([](Control& c) { c.saveDesign(); });
+    ASSERT_TRUE(showing("MyDesign"));
+    ASSERT_TRUE(reaches("saveDesign"));
+    made[1]->failNext("unique");
+    call([](Control& c) { c.saveDesign(); });
+    EXPECT_TRUE(reaches("saveDesign"));
+    EXPECT_TRUE(showing("MyDesign"));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Saved"}));
+}
+
 TEST_F(CUICEbyControlCatalogTest, OverwritingAPickedEntryAsksFirst)
 {
     startWithCatalogue();

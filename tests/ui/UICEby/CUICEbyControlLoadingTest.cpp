@@ -177,6 +177,25 @@ TEST_F(CUICEbyControlLoadingTest, BastingStitchesComeAndGoWhileStoppedButNotInSe
     MACI::CMsgMACSystemModeChanged::resetCurrentSystemMode();
 }
 
+TEST_F(CUICEbyControlLoadingTest, ResequencingCombinesTheDesignsAndOffRestoresThemAsPrepared)
+{
+    designOfStitches(100);
+    designOfStitches(50);
+    startControl();
+    walkToStitchStopped();
+    ASSERT_EQ(leaf(), "stitchStopped");
+    ASSERT_EQ(designCount(), 2);
+    moduleJournal();
+    call([](Control& c) { c.resequenceColorLayers(true); });
+    EXPECT_EQ(designCount(), 1);
+    EXPECT_EQ(stitchCount(), 150);
+    const std::vector<std::string> sent = moduleJournal();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "StitchData 150"), sent.end());
+    call([](Control& c) { c.resequenceColorLayers(false); });
+    EXPECT_EQ(designCount(), 2);
+    EXPECT_EQ(leaf(), "stitchStopped");
+}
+
 TEST_F(CUICEbyControlLoadingTest, TheDrawerFollowsTheStitchOut)
 {
     designOfStitches(100);
