@@ -3,11 +3,16 @@
 // stopping (thread change, fault, layer finished), skipping stitches and moving the hoop.
 // It works on one combined design and one hoop model handed in by its creator and talks to
 // the embroidery module only through messages; every callback it gets becomes an event of its
-// own statechart, handled on its thread. Its value is the current screen mode (0 to 32).
+// own statechart, handled on its thread. Designs come and go through the storage catalogue,
+// whose client it is, and a design handed over on the application bus (kind 2) is loaded.
+// Its value is the current screen mode (0 to 32); the screens bind to its nested models
+// (CUICEbyControlModels.h).
 //
 // Build it with new on the UI thread that owns it (its receivers bind to that thread), then
-// initialize, startOnThread and start it. terminateThing gives up its references; the last release
-// of its value-model base (or destroy) ends the statechart, and the framework deletes it.
+// create, initialize, startOnThread and start it; attach it to the catalogue with setCatalogCB
+// and give it a drawer with setDrawer. terminateThing gives up its references and models; the
+// last release of its value-model base (or destroy) ends the statechart, and the framework
+// deletes it.
 #pragma once
 
 #include <atomic>
@@ -27,6 +32,7 @@
 #include "ui/UIF/CUIFValueModel.h"
 
 namespace UEPI {
+class IDesign;
 class IRecalculation;
 }
 
@@ -310,6 +316,7 @@ private:
     void setDrawerMode(std::int32_t mode);
     void refreshStitchModels();
     void loadNewDesign(const evUICEbyLoadDesign& load);
+    void newDesignLoaded(UEPI::IDesign* design);
     void addLoadedDesign(const evUICEbyLoadDesign& load);
     void openUserDesigns();
     void openTestDesigns();
@@ -360,6 +367,8 @@ private:
     std::unique_ptr<CSelectDesignByNumberCB> m_numberCB;
     MMU::CRcPtr<UICUtil::CUIModelText> m_numberText;
     CUICEbyDrawer* m_drawer = nullptr;
+    // Held by the control alone: answers that come after it has gone find it expired.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::unique_ptr<CUICEbyControlStates> m_states;
     OXF::IOxfTimeout* m_readyToStartTimeout = nullptr;
     OXF::IOxfTimeout* m_savingTimeout = nullptr;

@@ -10,6 +10,7 @@
 #include "ui/UICEby/UICEbyEvents.h"
 #include "ui/UICUtil/CUIModelText.h"
 
+#include <memory>
 #include <string_view>
 
 namespace UICEby {
@@ -62,7 +63,14 @@ MMU::CRcPtr<PCC::CCatalogNode> nodeOf(const evUICEbyLoadDesign& load)
 
 void CUICEbyControl::loadNewDesign(const evUICEbyLoadDesign& load)
 {
-    UEPI::IDesign* design = load.reader.isNull() ? nullptr : m_design->loadDesign(true, load.reader, nodeOf(load), 0);
+    // A lettering file asks for its text first and may finish after this step.
+    m_design->loadDesign(true, load.reader, nodeOf(load), 0, [this, alive = std::weak_ptr<bool>(m_alive)](UEPI::IDesign* design) {
+        if (!alive.expired()) newDesignLoaded(design);
+    });
+}
+
+void CUICEbyControl::newDesignLoaded(UEPI::IDesign* design)
+{
     if (design == nullptr) {
         postPlain(kevUICEbyNewDesign);
         clearCatalogSelection();
@@ -76,11 +84,12 @@ void CUICEbyControl::loadNewDesign(const evUICEbyLoadDesign& load)
 
 void CUICEbyControl::addLoadedDesign(const evUICEbyLoadDesign& load)
 {
-    UEPI::IDesign* design = load.reader.isNull() ? nullptr : m_design->loadDesign(false, load.reader, nodeOf(load), 0);
-    if (design != nullptr) return;
-    postPlain(kevUICEbyAddDesign);
-    clearCatalogSelection();
-    forgetResumePoint();
+    m_design->loadDesign(false, load.reader, nodeOf(load), 0, [this, alive = std::weak_ptr<bool>(m_alive)](UEPI::IDesign* design) {
+        if (alive.expired() || design != nullptr) return;
+        postPlain(kevUICEbyAddDesign);
+        clearCatalogSelection();
+        forgetResumePoint();
+    });
 }
 
 void CUICEbyControl::selectDesignByNumber(std::int32_t number, bool finished)

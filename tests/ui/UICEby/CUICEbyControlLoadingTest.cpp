@@ -8,12 +8,14 @@
 
 #include "interfaces/MACI/CMsgMACSystemModeChanged.h"
 #include "messaging/MSBI/CMsgEbyLoadStitchData.h"
+#include "persistence/PCC/CCatalogNode.h"
 #include "ui/UICEby/CUICEbyControlModels.h"
 #include "ui/UICEby/CUICEbyDrawer.h"
 #include "ui/UICEby/UICEbyEvents.h"
 #include "ui/UIF/CUIFModel.h"
 
 using namespace control_testing;
+using combined_testing::ScriptedBoxes;
 
 namespace {
 
@@ -33,9 +35,9 @@ protected:
         settings = &makeOn<param_ui_testing::RequestLog>(ui, std::vector<std::int32_t>{135, 498});
     }
     // The bus message as the bus thread hands it to the control.
-    void handOver()
+    void handOver(const MMU::CRcPtrConst<PCC::CCatalogEntry>& entry = {})
     {
-        MMU::CRcPtrConst<MSBI::IMsg> message(new MSBI::CMsgEbyLoadStitchData(reader, {}));
+        MMU::CRcPtrConst<MSBI::IMsg> message(new MSBI::CMsgEbyLoadStitchData(reader, entry));
         moduleThread.run([&] { control->dispatchMsg(*message.get()); });
         settle();
     }
@@ -87,6 +89,26 @@ TEST_F(CUICEbyControlLoadingTest, ADesignThatDoesNotLoadLeadsBackToTheSelection)
     EXPECT_EQ(mode(), 0);
     EXPECT_EQ(designCount(), 0);
     EXPECT_TRUE(settingRequests().empty());
+}
+
+TEST_F(CUICEbyControlLoadingTest, ALetteringFileIsLoadedOnlyWithTheTextTheUserTyped)
+{
+    startControl();
+    MMU::CRcPtr<PCC::CCatalogEntry> font(new PCC::CCatalogEntry("Font"));
+    font->setProperty(MMU::CRcPtr<PARI::CParameter>(
+        new PARI::CParameter(UICEby::CUICEbyCombinedDesign::kFontFileProperty, new PARI::CVariant(std::int32_t{1}))));
+    ScriptedBoxes& asked = boxes();
+    asked.answer = 1;
+    engine->designs.prepareLoad(0, 0, 100, 100);
+    handOver(MMU::CRcPtrConst<PCC::CCatalogEntry>(font.get()));
+    EXPECT_EQ(leaf(), "newDesign_select");
+    EXPECT_EQ(designCount(), 0);
+    asked.answer = 0;
+    asked.text = "Qel";
+    handOver(MMU::CRcPtrConst<PCC::CCatalogEntry>(font.get()));
+    EXPECT_EQ(leaf(), "editDesign");
+    EXPECT_EQ(designCount(), 1);
+    EXPECT_EQ(settingRequests(), (std::vector<std::string>{"change 135=0 ", "save"}));
 }
 
 TEST_F(CUICEbyControlLoadingTest, WhileEditingALoadReplacesTheDesignsAndForgetsTheResumePoint)
