@@ -2,15 +2,34 @@
 
 #include "framework/TCSI/Assertion.h"
 #include "interfaces/UEPI/IUepMGR.h"
+#include "messaging/MSBI/CMsgEbyLoadStitchData.h"
+#include "messaging/MSBI/IMsgBusMGR.h"
 #include "ui/UICEby/CUICEbyCombinedDesign.h"
-#include "ui/UICEby/CUICEbyControlProgress.h"
+#include "ui/UICEby/CUICEbyControlModels.h"
 #include "ui/UICEby/CUICEbyControlStates.h"
+#include "ui/UICEby/CUICEbyDrawer.h"
 #include "ui/UICEby/CUICEbyModelHoop.h"
 #include "ui/UICEby/UICEbyEvents.h"
+#include "persistence/FSAI/CMemoryReader.h"
+#include "persistence/SDDI/CSynchronousStorageDeviceCatalog.h"
+#include "ui/UICSew/CSewEntryContent.h"
+#include "ui/UICUtil/CUIModelText.h"
 
 #include <string_view>
 
 namespace UICEby {
+
+namespace {
+
+// The entry's bytes as a reader of the design engine; empty when they cannot be read.
+MMU::CRcPtr<FSAI::IReader> readerOfEntryBytes(const MMU::CRcPtr<SDDI::CDeviceCatalogReader>& reader)
+{
+    std::string bytes;
+    if (!UICSew::readEntryBytes(reader, bytes)) return {};
+    return MMU::CRcPtr<FSAI::IReader>(new FSAI::CMemoryReader(std::move(bytes)));
+}
+
+}  // namespace
 
 #define QEL_EBY_ARGS_Leaf(parent) &parent, &ROOT
 #define QEL_EBY_ARGS_Connector(parent) &parent, &ROOT
@@ -49,6 +68,7 @@ CUICEbyControl::CUICEbyControl(CUICEbyCombinedDesign* design, CUICEbyModelHoop* 
 
 CUICEbyControl::~CUICEbyControl()
 {
+    unsubscribeOnDestruction();
     cancelTimeout(m_readyToStartTimeout);
     cancelTimeout(m_savingTimeout);
     cancelEvents();
@@ -64,6 +84,17 @@ void CUICEbyControl::create()
     if (m_created) return;
     m_created = true;
     addRef();
+    m_numberText = MMU::CRcPtr<UICUtil::CUIModelText>(new UICUtil::CUIModelText(0));
+    m_numberCB = std::make_unique<CSelectDesignByNumberCB>(this);
+    m_skipStitchesModel = MMU::CRcPtr<CModelSkipStitches>(new CModelSkipStitches(this));
+    m_totalTimeModel = MMU::CRcPtr<CModelTotalRemainingStitchingTime>(new CModelTotalRemainingStitchingTime(this));
+    m_layerTimeModel = MMU::CRcPtr<CModelLayerRemainingStitchingTime>(new CModelLayerRemainingStitchingTime(this));
+    m_totalStitchesModel = MMU::CRcPtr<CModelTotalRemainingStitches>(new CModelTotalRemainingStitches(this));
+    m_layerStitchesModel = MMU::CRcPtr<CModelLayerRemainingStitches>(new CModelLayerRemainingStitches(this));
+    m_tutorialModel = MMU::CRcPtr<CModelTutorialIsActive>(new CModelTutorialIsActive(this));
+    m_progressModel = MMU::CRcPtr<CModelRecalculateStitchesProgress>(new CModelRecalculateStitchesProgress(this));
+    m_bastingModel = MMU::CRcPtr<CModelAddBastingStitches>(new CModelAddBastingStitches(this, true));
+    m_resequenceModel = MMU::CRcPtr<CModelResequenceColorLayers>(new CModelResequenceColorLayers(this, true));
 }
 
 void CUICEbyControl::initialize(UICI::CUIConfirmationTokenPtr token)
@@ -94,10 +125,24 @@ void CUICEbyControl::terminateThing()
 {
     // The combined design and the hoop stay until the chart has ended: its exit actions
     // still use them.
-    if (m_created) {
-        m_created = false;
-        release();
-    }
+    if (!m_created) return;
+    m_created = false;
+    setDrawer(nullptr);
+    // A recalculation still running must not call a model that is gone.
+    if (!m_progressModel.isNull()) m_progressModel->cancelJob();
+    m_skipStitchesModel = {};
+    m_totalTimeModel = {};
+    m_layerTimeModel = {};
+    m_totalStitchesModel = {};
+    m_layerStitchesModel = {};
+    m_tutorialModel = {};
+    m_progressModel = {};
+    m_bastingModel = {};
+    m_resequenceModel = {};
+    if (!m_numberText.isNull() && m_numberCB) m_numberText->removeTextCB(m_numberCB.get());
+    m_numberCB.reset();
+    m_numberText = {};
+    release();
 }
 
 void CUICEbyControl::releaseReferences()
@@ -117,18 +162,98 @@ void CUICEbyControl::destroy()
 void CUICEbyControl::initializeAction()
 {
     // The token goes when the event does: nothing of the control confirms later.
+    MSBI::CMsgHandler::setAccepting(MSBI::kMsgEbyLoadStitchData, true);
+    // Without an application bus (a program part that has none) nothing is subscribed.
+    MSBI::IMsgBusMGR* bus = MSBI::IMsgBusMGR::getInstance();
+    if (bus != nullptr && bus->getMsgBus() != nullptr) MSBI::CMsgHandler::subscribe(1);
     PARI::CMsgPARParameterChanged::CMsgPARParameterChangedReceiver::subscribe(kMoveHoopWhileEditingParameter, true);
     if (m_hoop != nullptr) m_hoop->addHoopCB(this);
     if (m_design != nullptr) m_design->addDesignCB(this);
+    if (!m_numberText.isNull() && m_numberCB) m_numberText->addTextCB(m_numberCB.get());
+    setTutorialActive(false);
+    if (UEPI::IUepMGR* engine = UEPI::IUepMGR::getInstance()) engine->setCallbackThread(OMReactive::getThread());
     m_initialised = true;
 }
 
 void CUICEbyControl::deinitializeAction()
 {
-    PARI::CMsgPARParameterChanged::CMsgPARParameterChangedReceiver::subscribe(kMoveHoopWhileEditingParameter, true);
+    MSBI::CMsgHandler::unsubscribe();
+    PARI::CMsgPARParameterChanged::CMsgPARParameterChangedReceiver::subscribe(kMoveHoopWhileEditingParameter, false);
     if (m_hoop != nullptr) m_hoop->removeHoopCB(this);
     if (m_design != nullptr) m_design->removeDesignCB(this);
+    if (!m_numberText.isNull() && m_numberCB) m_numberText->removeTextCB(m_numberCB.get());
+    setTutorialActive(false);
+    if (UEPI::IUepMGR* engine = UEPI::IUepMGR::getInstance()) engine->setCallbackThread(nullptr);
     m_initialised = false;
+}
+
+// Bus messages and the catalogue ------------------------------------------------------------
+
+void CUICEbyControl::dispatchMsg(const MSBI::IMsg& message)
+{
+    // On the bus thread: the event holds a reference until the chart has visited it.
+    post(new evUICEbyDispatchMsg(message));
+}
+
+void CUICEbyControl::onMsgEbyLoadStitchData(const MSBI::CMsgEbyLoadStitchData& message)
+{
+    post(new evUICEbyLoadDesign(message.getReader(), message.getEntry()));
+}
+
+void CUICEbyControl::visitEntry(const CConstEntryPtr& entry)
+{
+    post(new evUICEbySelectCatalogEntry(entry));
+}
+
+void CUICEbyControl::visitFolder(const MMU::CRcPtrConst<PCC::CCatalogFolder>& folder)
+{
+    if (UICUtil::CUIStorageDeviceCatalog* catalog = getCatalog()) {
+        catalog->openFolder(UICUtil::CUIStorageDeviceCatalog::CFolderPtr(const_cast<PCC::CCatalogFolder*>(folder.get())));
+    }
+}
+
+void CUICEbyControl::onCatalogError()
+{
+    postPlain(kevUICEbyError);
+}
+
+void CUICEbyControl::onReceiveReader(const MMU::CRcPtr<SDDI::CDeviceCatalogReader>& reader, const CConstEntryPtr& entry)
+{
+    post(new evUICEbyLoadDesign(readerOfEntryBytes(reader), entry));
+}
+
+void CUICEbyControl::onReceiveWriter(const MMU::CRcPtr<SDDI::CDeviceCatalogWriter>& writer, const CConstEntryPtr& entry)
+{
+    post(new evUICEbyWriteDesign(writer, entry));
+}
+
+void CUICEbyControl::onFolderChanged(const UICUtil::CUIStorageDeviceCatalog::CFolderPtr& folder)
+{
+    UICUtil::CUIStorageDeviceCatalog* catalog = getCatalog();
+    if (folder.isNull() || catalog == nullptr) return;
+    catalog->setEntryPresentation(kCatalogNodeIndexProperty);
+    if (folder->getName() == "MyDesign") {
+        catalog->setSortOrder(kCatalogNodeIndexProperty, false);
+    } else {
+        catalog->setSortOrder(-1, true);
+    }
+}
+
+UICUtil::CUIStorageDeviceCatalog::CParameterPtr CUICEbyControl::getThumbnail(SDDI::ILogicDevice* device,
+                                                           const UICUtil::CUIStorageDeviceCatalog::CFolderPtr& folder,
+                                                           const CConstEntryPtr& entry)
+{
+    if (device == nullptr || entry.isNull()) return {};
+    SDDI::CSynchronousStorageDeviceCatalog catalog(device, folder);
+    const MMU::CRcPtr<FSAI::IReader> reader = readerOfEntryBytes(catalog.openReader(entry.get()));
+    if (reader.isNull()) return {};
+    const MMU::CRcPtr<PCC::CCatalogNode> node(const_cast<PCC::CCatalogEntry*>(entry.get()));
+    return CUICEbyCombinedDesign::createDesignPreview(reader, node, 0, 0, true);
+}
+
+void CUICEbyControl::onReceiveEntryName(const std::string& name)
+{
+    post(new evUICEbyUniqueEntryName(name));
 }
 
 // Events -----------------------------------------------------------------------------------
@@ -164,6 +289,14 @@ void CUICEbyControl::escape() { postPlain(kevUICEbyEscape); }
 void CUICEbyControl::moveHoopToThreadingPosition() { postPlain(kevUICEbyMoveHoopToThreadingPosition); }
 void CUICEbyControl::newDesign() { postPlain(kevUICEbyNewDesign); }
 void CUICEbyControl::setMode(std::int32_t mode) { post(new evUICEbyMode(mode)); }
+void CUICEbyControl::addDesign() { postPlain(kevUICEbyAddDesign); }
+void CUICEbyControl::changeStitchSettings() { postPlain(kevUICEbyChangeStitchSettings); }
+void CUICEbyControl::changeThreadBrand() { postPlain(kevUICEbyChangeThreadBrand); }
+void CUICEbyControl::endlessEbyFillHoop() { postPlain(kevUICEbyEndlessEbyFillHoop); }
+void CUICEbyControl::removeBastingStitches() { postPlain(kevUICEbyRemoveBastingStitches); }
+void CUICEbyControl::resequenceColorLayers(bool on) { post(new evUICEbyResequenceColorLayers(on)); }
+void CUICEbyControl::saveDesign() { postPlain(kevUICEbySaveDesign); }
+void CUICEbyControl::startShaper() { postPlain(kevUICEbyStartShaper); }
 void CUICEbyControl::setSkipStitches(std::int32_t count) { post(new evUICEbySkipStitches(count)); }
 void CUICEbyControl::stitchOut() { postPlain(kevUICEbyStitchOut); }
 void CUICEbyControl::undoSkipStitches() { postPlain(kevUICEbyUndoSkipStitches); }
@@ -221,7 +354,58 @@ void CUICEbyControl::updateMode(std::int32_t mode)
 void CUICEbyControl::setSkipCount(std::int32_t count)
 {
     m_hoopMovePending = false;
+    if (count == m_skipCount) return;
     m_skipCount = count;
+    if (!m_skipStitchesModel.isNull()) m_skipStitchesModel->update();
+}
+
+void CUICEbyControl::setCurrentStitchIndex(std::int32_t index)
+{
+    if (index == m_currentStitchIndex) return;
+    m_currentStitchIndex = index;
+    refreshStitchModels();
+}
+
+void CUICEbyControl::refreshStitchModels()
+{
+    if (!m_totalStitchesModel.isNull()) m_totalStitchesModel->update();
+    if (!m_layerStitchesModel.isNull()) m_layerStitchesModel->update();
+}
+
+void CUICEbyControl::setTotalRemainingMinutes(std::int32_t minutes)
+{
+    if (minutes == m_totalRemainingMinutes) return;
+    m_totalRemainingMinutes = minutes;
+    if (!m_totalTimeModel.isNull()) m_totalTimeModel->update();
+}
+
+void CUICEbyControl::setLayerRemainingMinutes(std::int32_t minutes)
+{
+    if (minutes == m_layerRemainingMinutes) return;
+    m_layerRemainingMinutes = minutes;
+    if (!m_layerTimeModel.isNull()) m_layerTimeModel->update();
+}
+
+void CUICEbyControl::setTutorialActive(bool active)
+{
+    if (active == m_tutorialActive) return;
+    m_tutorialActive = active;
+    if (!m_tutorialModel.isNull()) m_tutorialModel->update();
+}
+
+CUICEbyControl::CActionSetMode* CUICEbyControl::createSetModeAction(std::int32_t mode)
+{
+    return new CActionSetMode(this, mode);
+}
+
+void CUICEbyControl::setDrawer(CUICEbyDrawer* drawer)
+{
+    m_drawer = drawer;
+}
+
+void CUICEbyControl::setDrawerMode(std::int32_t mode)
+{
+    if (m_drawer != nullptr) m_drawer->setMode(mode);
 }
 
 bool CUICEbyControl::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)

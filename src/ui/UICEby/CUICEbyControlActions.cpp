@@ -3,6 +3,7 @@
 // positioning of the hoop.
 #include "framework/OXF/OMEvent.h"
 #include "framework/TCSI/Assertion.h"
+#include "interfaces/MACI/CMsgMACSystemModeChanged.h"
 #include "interfaces/MACI/ModeRequestMessages.h"
 #include "interfaces/UEPI/StitchIterators.h"
 #include "parameters/PARI/CParameter.h"
@@ -11,7 +12,7 @@
 #include "ui/UICEby/CUICEbyCombinedDesign.h"
 #include "ui/UICEby/CUICEbyCombinedDesignModels.h"
 #include "ui/UICEby/CUICEbyControl.h"
-#include "ui/UICEby/CUICEbyControlProgress.h"
+#include "ui/UICEby/CUICEbyControlModels.h"
 #include "ui/UICEby/CUICEbyModelHoop.h"
 #include "ui/UICEby/StopReasons.h"
 #include "ui/UICEby/TraceChannel.h"
@@ -155,9 +156,26 @@ void CUICEbyControl::selectStopLayer(std::int32_t previousLayer, std::int32_t ne
 
 // Preparing and finishing -------------------------------------------------------------------
 
+std::int32_t CUICEbyControl::bastingSetting() const
+{
+    return !m_bastingModel.isNull() ? static_cast<std::int32_t>(m_bastingModel->getValue()) : 0;
+}
+
 void CUICEbyControl::prepareStitching()
 {
     m_design->writeResumeSnapshot();
+    if (!m_resequenceModel.isNull()) {
+        m_resequenceModel->setDefault(0.0F);
+        if (m_resequenceModel->getValue() > 0.0F) m_design->combineAllDesigns();
+    }
+    if (m_design->isOperationAllowed(kResequenceOperation)) {
+        if (PARI::CMsgPARParameterChanged::getLastParameter(kMonochromeStitchingParameter).isNull()) {
+            CMsgPARChangeParameterSender::sendBool(kMonochromeStitchingParameter, false);
+        }
+    } else {
+        CMsgPARChangeParameterSender::send(MMU::CRcPtr<PARI::CParameter>(new PARI::CParameter(kMonochromeStitchingParameter)));
+    }
+    if (bastingSetting() > 0) m_design->addBastingStitches(bastingSetting() == 2);
     setCurrentStitchIndex(0);
     setTotalRemainingMinutes(0);
     setLayerRemainingMinutes(0);
@@ -177,7 +195,9 @@ void CUICEbyControl::prepareStitching()
     m_design->selectDesign(-1);
     m_design->setCurrentStitch(start);
     m_design->setStopLayerMode(true);
+    setDrawerMode(1);
     if (m_design->sendStitchData(start)) {
+        refreshStitchModels();
         sendRunningAllowed(true);
     } else {
         postPlain(kevUICEbyEditDesign);
@@ -199,6 +219,62 @@ void CUICEbyControl::finishStitching()
     std::int32_t s = m_design->findStartStitch(from, true);
     if (s < 0) s = m_design->findStartStitch(0, true);
     m_design->setCurrentStitch(s);
+    setDrawerMode(0);
+}
+
+// Basting stitches and resequencing ---------------------------------------------------------
+
+bool CUICEbyControl::isSetupRunMode()
+{
+    std::int32_t runMode = MACI::CMsgMACSystemModeChanged::kNoRunMode;
+    std::int32_t subMode = MACI::CMsgMACSystemModeChanged::kNoSubMode;
+    MACI::CMsgMACSystemModeChanged::getCurrentSystemMode(runMode, subMode);
+    return runMode == kSetupRunMode;
+}
+
+void CUICEbyControl::afterStitchesChanged()
+{
+    m_design->setCurrentStitch(0);
+    m_design->setStopLayerMode(true);
+    forgetResumePoint();
+    setSkipCount(0);
+    if (m_design->sendStitchData(0)) refreshStitchModels();
+}
+
+void CUICEbyControl::addBastingAction(bool aroundHoop)
+{
+    if (isSetupRunMode()) return;
+    setCurrentStitchIndex(0);
+    setTotalRemainingMinutes(0);
+    setLayerRemainingMinutes(0);
+    m_design->addBastingStitches(aroundHoop);
+    m_design->selectDesign(-1);
+    afterStitchesChanged();
+}
+
+void CUICEbyControl::removeBastingAction()
+{
+    setCurrentStitchIndex(0);
+    setTotalRemainingMinutes(0);
+    setLayerRemainingMinutes(0);
+    m_design->removeBastingStitches();
+    m_design->selectDesign(-1);
+    afterStitchesChanged();
+}
+
+void CUICEbyControl::resequenceAction(bool on)
+{
+    setCurrentStitchIndex(0);
+    setTotalRemainingMinutes(0);
+    setLayerRemainingMinutes(0);
+    if (on) {
+        m_design->removeBastingStitches();
+        m_design->combineAllDesigns();
+    } else {
+        m_design->readResumeSnapshot();
+    }
+    if (bastingSetting() > 0) m_design->addBastingStitches(bastingSetting() == 2);
+    afterStitchesChanged();
 }
 
 bool CUICEbyControl::readResumePoint()
@@ -228,6 +304,7 @@ void CUICEbyControl::enterDesignFinished()
 {
     sendRunningAllowed(false);
     updateMode(15);
+    setDrawerMode(0);
     setCurrentStitchIndex(0);
     setTotalRemainingMinutes(0);
     setLayerRemainingMinutes(0);
@@ -300,6 +377,7 @@ void CUICEbyControl::enterThreadingPosition()
 {
     sendRunningAllowed(false);
     updateMode(19);
+    setDrawerMode(0);
     m_hoop->savePosition();
     std::int32_t w = 0, h = 0, x = 0, y = 0;
     m_hoop->getHoopSize(w, h);
@@ -322,22 +400,23 @@ void CUICEbyControl::fitCheck()
     updateMode(20);
     m_design->selectDesign(-1);
     m_design->setStopLayerMode(false);
+    setDrawerMode(0);
 }
 
 void CUICEbyControl::startRecalculation()
 {
-    if (!m_progress) m_progress = std::make_unique<CRecalculateProgress>(*this);
-    if (m_design->getEngineState() == 0) {
+    if (m_design->getEngineState() == 0 || m_progressModel.isNull()) {
+        if (!m_progressModel.isNull()) m_progressModel->setJob(nullptr);
         postPlain(kevUICEbyOK);
         return;
     }
     updateMode(21);
-    m_progress->setJob(m_design->setEngineData(m_progress.get()));
+    m_progressModel->setJob(m_design->setEngineData(m_progressModel.get()));
 }
 
 void CUICEbyControl::cancelRecalculation()
 {
-    if (m_progress) m_progress->cancelJob();
+    if (!m_progressModel.isNull()) m_progressModel->cancelJob();
 }
 
 void CUICEbyControl::enterDesignPositions()
@@ -345,6 +424,7 @@ void CUICEbyControl::enterDesignPositions()
     m_design->setStopLayerMode(false);
     const CUICEbyExtent e = m_design->getDesignExtent(m_design->getSelectedDesign());
     m_hoop->moveTo(e.left, e.maxY);
+    setDrawerMode(0);
     updateMode(12);
 }
 

@@ -98,9 +98,16 @@ void CUICEbyControl::entryAction(int s)
     case kRunning:
         setSkipCount(0);
         updateMode(8);
+        setDrawerMode(2);
         break;
-    case kStitchStopped: updateMode(7); break;
-    case kSkippingStitches: updateMode(23); break;
+    case kStitchStopped:
+        updateMode(7);
+        setDrawerMode(5);
+        break;
+    case kSkippingStitches:
+        updateMode(23);
+        setDrawerMode(2);
+        break;
     case kReadyToStart:
         updateMode(11);
         m_readyToStartTimeout = scheduleTimeout(kReadyToStartTimeoutMs, nullptr);
@@ -108,14 +115,22 @@ void CUICEbyControl::entryAction(int s)
     case kNextStitchOutOfHoop:
         sendRunningAllowed(false);
         updateMode(16);
+        setDrawerMode(2);
         break;
-    case kLayerFinished: updateMode(13); break;
-    case kBeginSecured: updateMode(14); break;
+    case kLayerFinished:
+        updateMode(13);
+        setDrawerMode(2);
+        break;
+    case kBeginSecured:
+        updateMode(14);
+        setDrawerMode(2);
+        break;
     case kEndlessEmbroidery: sendRunningAllowed(false); break;
     case kBorderEbyRefStart: enterReferenceStart(); break;
     case kBorderEbyMoveFabric:
         m_hoop->moveToParkPosition();
         updateMode(25);
+        setDrawerMode(0);
         m_design->selectDesign(-1);
         m_design->setStopLayerMode(false);
         break;
@@ -123,19 +138,21 @@ void CUICEbyControl::entryAction(int s)
     case kCreateDesign: CModelCalibrateAllowed::setAllowed(true); break;
     case kEditDesign:
         moveHoopToDesign();
+        setDrawerMode(0);
         updateMode(6);
         break;
     case kNewDesignSelect:
     case kSelect: updateMode(0); break;
     case kNewDesignFindByNumber:
     case kFindByNumber: updateMode(1); break;
-    case kCreateDesignDeleteDesign: updateMode(4); break;
+    case kCreateDesignDeleteDesign: enterDeleteFromSelection(); break;
+    case kSaveDeleteDesign: enterSaveDeleteDesign(); break;
     case kSaveDesign: updateMode(2); break;
-    case kSaving:
-        updateMode(3);
-        m_savingTimeout = scheduleTimeout(kSavingTimeoutMs, nullptr);
+    case kSaving: enterSaving(); break;
+    case kDeleteDesign:
+        clearCatalogSelection();
+        updateMode(5);
         break;
-    case kDeleteDesign: updateMode(5); break;
     case kChange: updateMode(24); break;
     case kDoShaping: updateMode(32); break;
     case kEndlessPrepare: updateMode(27); break;
@@ -167,7 +184,9 @@ void CUICEbyControl::exitAction(int s)
     case kSkippingStitches: setSkipCount(0); break;
     case kReadyToStart: cancelTimeout(m_readyToStartTimeout); break;
     case kBorderEbyRefStart: leaveReferenceStart(); break;
-    case kSaving: cancelTimeout(m_savingTimeout); break;
+    case kSaving: leaveSaving(); break;
+    case kSaveDeleteDesign:
+    case kCreateDesignDeleteDesign: showWritableOnly(false); break;
     default: break;
     }
 }
@@ -253,7 +272,11 @@ int CUICEbyControl::takeEventIn(int s)
         if (isEvent(kevUICEbyInitialize)) return transit(st, kInitialized, EEntry::kDefault, [&] { initializeAction(); });
         break;
     case kInitialized:
-        if (isEvent(kevUICEbyDispatchMsg)) return OXF::IOxfReactive::eventConsumed;
+        if (isEvent(kevUICEbyDispatchMsg)) {
+            const auto& message = static_cast<const evUICEbyDispatchMsg*>(event)->message;
+            if (!message.isNull()) message->accept(*this);
+            return OXF::IOxfReactive::eventConsumed;
+        }
         if (isEvent(kevUICEbyDeInitialize)) return transit(st, kUninitialized, EEntry::kDefault, [&] { deinitializeAction(); });
         break;
     case kWaitingForStart:
@@ -320,18 +343,34 @@ int CUICEbyControl::takeEventIn(int s)
         }
         if (isEvent(kevUICEbySkipStitches)) return transit(st, kSkippingStitches);
         if (isEvent(kevUICEbyStitchingStarted)) return transit(st, kStitchRunning);
-        if (isEvent(kevUICEbyHoopDataChanged)) return OXF::IOxfReactive::eventConsumed;
+        if (isEvent(kevUICEbyHoopDataChanged)) {
+            if (bastingSetting() > 0 && m_design->getCurrentStopLayerIndex() == 0) addBastingAction(bastingSetting() == 2);
+            return OXF::IOxfReactive::eventConsumed;
+        }
         if (isEvent(kevUICEbyEscape)) return transit(st, kStitchStopped);
         break;
     case kStitchStopped:
+        if (isEvent(kevUICEbyRemoveBastingStitches)) {
+            removeBastingAction();
+            return OXF::IOxfReactive::eventConsumed;
+        }
+        if (isEvent(kevUICEbyAddBastingStitches)) {
+            addBastingAction(static_cast<const evUICEbyAddBastingStitches*>(event)->enable);
+            return OXF::IOxfReactive::eventConsumed;
+        }
         if (isEvent(kevUICEbyOK)) return transit(st, kReadyToStart);
         if (isEvent(kevUICEbyStitchOut)) {
             updateMode(7);
             m_design->setStopLayerMode(true);
+            setDrawerMode(5);
             return OXF::IOxfReactive::eventConsumed;
         }
         if (isEvent(kevUICEbyDesignChanged)) {
             moveHoopWhileStopped();
+            return OXF::IOxfReactive::eventConsumed;
+        }
+        if (isEvent(kevUICEbyResequenceColorLayers)) {
+            resequenceAction(static_cast<const evUICEbyResequenceColorLayers*>(event)->enable);
             return OXF::IOxfReactive::eventConsumed;
         }
         break;
@@ -362,7 +401,15 @@ int CUICEbyControl::takeEventIn(int s)
         if (isEvent(kevUICEbyOK)) return transit(st, kReadyToStart);
         break;
     case kEndlessEmbroidery:
-        if (isEvent(kevUICEbyEndlessEbyFillHoop)) return transit(st, kStitchIdle, EEntry::kDefault, [&] { sendRunningAllowed(true); });
+        if (isEvent(kevUICEbyEndlessEbyFillHoop)) {
+            return transit(st, kStitchIdle, EEntry::kDefault, [&] {
+                if (bastingSetting() > 0) {
+                    m_design->setEngineData(nullptr);
+                    m_design->sendStitchData(0);
+                }
+                sendRunningAllowed(true);
+            });
+        }
         break;
     case kBorderEbyRefStart:
         if (isEvent(kevUICEbyDesignChanged)) {
@@ -389,11 +436,14 @@ int CUICEbyControl::takeEventIn(int s)
     case kCreateDesign:
         if (isEvent(kevUICEbySelectTestDesign)) {
             // Entered again down to a new design; the catalogue opens its test designs.
-            transit(st, kSelectDesign, EEntry::kDefault, [] {});
-            return OXF::IOxfReactive::eventConsumed;
+            return transit(st, kSelectDesign, EEntry::kDefault, [&] { openTestDesigns(); });
         }
         break;
     case kEditDesign:
+        if (isEvent(kevUICEbyLoadDesign)) {
+            loadNewDesign(*static_cast<const evUICEbyLoadDesign*>(event));
+            return OXF::IOxfReactive::eventConsumed;
+        }
         if (isEvent(kevUICEbyStartShaper)) return transit(st, kShaper);
         if (isEvent(kevUICEbyChangeThreadBrand)) return transit(st, kChangeThreadBrand);
         if (isEvent(kevUICEbyCheckDesignOutline)) return transit(st, kCheckDesignOutline);
@@ -402,7 +452,7 @@ int CUICEbyControl::takeEventIn(int s)
             if (m_design->getDesignCount() <= 0) break;
             return transit(st, kSTITCHOUT);
         }
-        if (isEvent(kevUICEbyAddDesign)) return transit(st, kAddDesign);
+        if (isEvent(kevUICEbyAddDesign)) return transit(st, kAddDesign, EEntry::kDefault, [&] { openUserDesigns(); });
         if (isEvent(kevUICEbySaveDesign)) return transit(st, kSaveDeleteDesign);
         if (isEvent(kevUICEbyDeleteDesign)) return transit(st, kDeleteDesign);
         if (isEvent(kevUICEbyDesignChanged)) {
@@ -411,15 +461,40 @@ int CUICEbyControl::takeEventIn(int s)
         }
         if (isEvent(kevUICEbyChangeStitchSettings)) return transit(st, kStitchSettings);
         if (isEvent(kevUICEbyEditDesign)) {
+            setDrawerMode(0);
             updateMode(6);
             return OXF::IOxfReactive::eventConsumed;
         }
         if (isEvent(kevUICEbyHoopPosChanged)) return OXF::IOxfReactive::eventConsumed;
-        if (isEvent(kevUICEbyNewDesign)) return transit(st, kNewDesign);
+        if (isEvent(kevUICEbyNewDesign)) return transit(st, kNewDesign, EEntry::kDefault, [&] { openUserDesigns(); });
         break;
     case kSelectDesign:
         if (isEvent(kevUICEbyDeleteDesign)) return transit(st, kCreateDesignDeleteDesign);
         if (isEvent(kevUICEbyEditDesign)) return transit(st, kEditDesign);
+        break;
+    case kNewDesign:
+        if (isEvent(kevUICEbyLoadDesign)) {
+            return transit(st, kEditDesign, EEntry::kDefault, [&] {
+                updateMode(28);
+                loadNewDesign(*static_cast<const evUICEbyLoadDesign*>(event));
+            });
+        }
+        if (isEvent(kevUICEbySelectCatalogEntry)) {
+            openEntryOf(event);
+            return OXF::IOxfReactive::eventConsumed;
+        }
+        break;
+    case kAddDesign:
+        if (isEvent(kevUICEbyLoadDesign)) {
+            return transit(st, kEditDesign, EEntry::kDefault, [&] {
+                updateMode(28);
+                addLoadedDesign(*static_cast<const evUICEbyLoadDesign*>(event));
+            });
+        }
+        if (isEvent(kevUICEbySelectCatalogEntry)) {
+            openEntryOf(event);
+            return OXF::IOxfReactive::eventConsumed;
+        }
         break;
     case kNewDesignSelect:
         if (isEvent(kevUICEbySelectDesignByNumber)) return transit(st, kNewDesignFindByNumber);
@@ -440,16 +515,29 @@ int CUICEbyControl::takeEventIn(int s)
         if (isEvent(kevUICEbyEscape)) return transit(st, kSelect);
         break;
     case kCreateDesignDeleteDesign:
+        if (isEvent(kevUICEbySelectCatalogEntry)) {
+            deleteWithConfirmation(static_cast<const evUICEbySelectCatalogEntry*>(event)->entry);
+            return OXF::IOxfReactive::eventConsumed;
+        }
         if (isEvent(kevUICEbyEditDesign)) return transit(st, kEditDesign);
         if (isEvent(kevUICEbyEscape)) return transit(st, kSelectDesign, EEntry::kHistory);
         break;
     case kSaveDeleteDesign:
-        if (isEvent(kevUICEbyError) || isEvent(kevUICEbyEditDesign) || isEvent(kevUICEbyEscape)) return transit(st, kEditDesign);
+        if (isEvent(kevUICEbyError)) return transit(st, kEditDesign);
+        if (isEvent(kevUICEbyWriteDesign)) {
+            return transit(st, kEditDesign, EEntry::kDefault, [&] { writeDesign(*static_cast<const evUICEbyWriteDesign*>(event)); });
+        }
+        if (isEvent(kevUICEbyEditDesign) || isEvent(kevUICEbyEscape)) return transit(st, kEditDesign);
         break;
     case kRecalculateStitches:
         if (isEvent(kevUICEbyOK)) return transit(st, kSaveDesign);
         break;
     case kSaveDesign:
+        if (isEvent(kevUICEbySelectCatalogEntry)) {
+            return transit(st, kSaving, EEntry::kDefault,
+                           [&] { overwriteDesign(static_cast<const evUICEbySelectCatalogEntry*>(event)->entry); });
+        }
+        if (isEvent(kevUICEbySaveDesign)) return transit(st, kSaving, EEntry::kDefault, [&] { saveNewDesign(); });
         if (isEvent(kevUICEbyDeleteDesign)) return transit(st, kDeleteDesign);
         break;
     case kSaving:
@@ -457,9 +545,17 @@ int CUICEbyControl::takeEventIn(int s)
         if (isEvent(OXF::OMTimeoutEventId) && event == m_savingTimeout) {
             return transit(st, kSaveDesign, EEntry::kDefault, [] { traceSavingTimedOut(); });
         }
+        if (isEvent(kevUICEbyUniqueEntryName)) {
+            createNamedEntry(static_cast<const evUICEbyUniqueEntryName*>(event)->name);
+            return OXF::IOxfReactive::eventConsumed;
+        }
         if (isEvent(kevUICEbyEscape)) return OXF::IOxfReactive::eventConsumed;
         break;
     case kDeleteDesign:
+        if (isEvent(kevUICEbySelectCatalogEntry)) {
+            deleteWithConfirmation(static_cast<const evUICEbySelectCatalogEntry*>(event)->entry);
+            return OXF::IOxfReactive::eventConsumed;
+        }
         if (isEvent(kevUICEbyEscape)) return transit(st, kSaveDesign);
         break;
     case kStitchSettings:

@@ -12,6 +12,7 @@
 #include "framework/MMU/ClassPool.h"
 #include "framework/OXF/OMEvent.h"
 #include "messaging/MSBI/IMsg.h"
+#include "persistence/FSAI/IReader.h"
 #include "persistence/PCC/CCatalogNode.h"
 #include "persistence/SDDI/CDeviceCatalogReader.h"
 #include "ui/UICI/CUIConfirmationToken.h"
@@ -104,18 +105,19 @@ struct evUICEbyDispatchMsg : OXF::OMEventOf<kevUICEbyDispatchMsg> {
     MMU::CRcPtrConst<MSBI::IMsg> message;
 };
 
+// The bytes of a design file (from the catalogue or a bus message) and its entry.
 struct evUICEbyLoadDesign : OXF::OMEventOf<kevUICEbyLoadDesign> {
-    evUICEbyLoadDesign(MMU::CRcPtr<SDDI::CDeviceCatalogReader> reader, MMU::CRcPtr<PCC::CCatalogNode> entry)
+    evUICEbyLoadDesign(MMU::CRcPtr<FSAI::IReader> reader, MMU::CRcPtrConst<PCC::CCatalogEntry> entry)
         : reader(std::move(reader)), entry(std::move(entry))
     {
     }
-    MMU::CRcPtr<SDDI::CDeviceCatalogReader> reader;
-    MMU::CRcPtr<PCC::CCatalogNode> entry;
+    MMU::CRcPtr<FSAI::IReader> reader;
+    MMU::CRcPtrConst<PCC::CCatalogEntry> entry;
 };
 
 struct evUICEbySelectCatalogEntry : OXF::OMEventOf<kevUICEbySelectCatalogEntry> {
-    explicit evUICEbySelectCatalogEntry(MMU::CRcPtr<PCC::CCatalogNode> entry) : entry(std::move(entry)) {}
-    MMU::CRcPtr<PCC::CCatalogNode> entry;
+    explicit evUICEbySelectCatalogEntry(MMU::CRcPtrConst<PCC::CCatalogEntry> entry) : entry(std::move(entry)) {}
+    MMU::CRcPtrConst<PCC::CCatalogEntry> entry;
 };
 
 struct evUICEbySkipStitches : OXF::OMEventOf<kevUICEbySkipStitches> {
@@ -124,12 +126,12 @@ struct evUICEbySkipStitches : OXF::OMEventOf<kevUICEbySkipStitches> {
 };
 
 struct evUICEbyWriteDesign : OXF::OMEventOf<kevUICEbyWriteDesign> {
-    evUICEbyWriteDesign(MMU::CRcPtr<SDDI::CDeviceCatalogWriter> writer, MMU::CRcPtr<PCC::CCatalogNode> entry)
+    evUICEbyWriteDesign(MMU::CRcPtr<SDDI::CDeviceCatalogWriter> writer, MMU::CRcPtrConst<PCC::CCatalogEntry> entry)
         : writer(std::move(writer)), entry(std::move(entry))
     {
     }
     MMU::CRcPtr<SDDI::CDeviceCatalogWriter> writer;
-    MMU::CRcPtr<PCC::CCatalogNode> entry;
+    MMU::CRcPtrConst<PCC::CCatalogEntry> entry;
 };
 
 struct evUICEbyUniqueEntryName : OXF::OMEventOf<kevUICEbyUniqueEntryName> {

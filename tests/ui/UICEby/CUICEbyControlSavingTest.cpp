@@ -1,0 +1,47 @@
+// Saving designs: the free-space rule, and a save without a catalogue, which ends at once.
+#include "ControlTesting.h"
+
+using namespace control_testing;
+
+namespace {
+
+TEST(CUICEbyControlFreeSpaceTest, TwoUnitsPerStitchMustBeLeft)
+{
+    const struct {
+        double free;
+        double extra;
+        std::int32_t stitches;
+        bool room;
+    } cases[] = {
+        {1000, 0, 500, false},  // nothing left over
+        {1001, 0, 500, true},
+        {900, 400, 600, true},  // an overwritten entry gives its size back
+        {900, 200, 600, false},
+        {0, 5000, 1, false},    // a full device takes nothing, whatever is given back
+        {-1, 5000, 1, false},
+        {1, 0, 0, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(UICEby::CUICEbyControl::hasRoomFor(c.free, c.extra, c.stitches), c.room)
+            << c.free << " + " << c.extra << " for " << c.stitches;
+    }
+}
+
+class CUICEbyControlSavingTest : public ControlTest {};
+
+TEST_F(CUICEbyControlSavingTest, WithoutACatalogueASaveEndsInEditing)
+{
+    designOfStitches(10);
+    startControl();
+    ASSERT_EQ(leaf(), "editDesign");
+    call([](Control& c) { c.saveDesign(); });
+    EXPECT_EQ(leaf(), "editDesign");
+    EXPECT_EQ(mode(), 6);
+    // Deleting: the same escape leaves the delete list for the save dialog, and one more ends it.
+    call([](Control& c) { c.deleteDesign(); });
+    EXPECT_EQ(leaf(), "saveDesign");
+    call([](Control& c) { c.escape(); });
+    EXPECT_EQ(leaf(), "editDesign");
+}
+
+}  // namespace
