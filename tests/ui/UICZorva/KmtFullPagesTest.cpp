@@ -3,6 +3,10 @@
 // the empty-bobbin trigger, drawn over the fixture pictures and compared with golden dumps.
 #include "ui/UICZorva/KmtWindowTesting.h"
 
+#include "framework/TCSI/CObservableValue.h"
+#include "framework/TCSI/CTraceChannel.h"
+#include "ui/UICUtil/CUIModelObservables.h"
+#include "ui/UICUtil/ParameterUITesting.h"
 #include "ui/UICZorva/screens/KmtScreen.h"
 #include "ui/UICZorva/screens/ScreenCompiler.h"
 #include "ui/UIF/IUIFTextProvider.h"
@@ -67,6 +71,16 @@ protected:
             if (request->getId() == id) values.push_back(request->getValue(CParameter::Temp, true)->getFloat());
         }
         return values;
+    }
+    // The rows of the tension page's observables list.
+    std::vector<std::string> observableRows()
+    {
+        std::vector<std::string> rows;
+        ui.run([&] {
+            auto* list = dynamic_cast<UICUtil::CUIModelObservables*>(find("tension.observables")->getPresentationModel());
+            for (std::size_t i = 0; list && i < list->getRowCount(); ++i) rows.push_back(list->getRowText(i));
+        });
+        return rows;
     }
     static bool onStep(double value) { return std::fabs(value / 0.025 - std::round(value / 0.025)) < 1e-6 / 0.025; }
 };
@@ -156,6 +170,55 @@ TEST_F(KmtFullPagesTest, TheTensionTextShowsTenTimesTheValueInQuarters)
         set(14, value);
         EXPECT_EQ(textOf("tension.text"), text) << value;
     }
+}
+
+TEST_F(KmtFullPagesTest, TheDebugBoxListsTheActuatorPositionEverySecondOnlyInDebugMode)
+{
+    TCSI::CTraceChannel channel{"TSTKMT", TCSI::Level::Error};
+    TCSI::CObservableFloat position{"TTA-Pos", channel, 1.5f};
+    open(kTensionTile);
+    advance(300);
+    EXPECT_EQ(observableRows(), (std::vector<std::string>{})) << "never drawn without the debug word";
+
+    announce(new CParameter(259, new CVariant(std::string("DEBUG")), nullptr, nullptr));
+    ticks(1);
+    EXPECT_EQ(observableRows(), (std::vector<std::string>{"TTA-Pos: 1.500000"}));
+    position.set(2.25f);
+    advance(99);
+    EXPECT_EQ(observableRows(), (std::vector<std::string>{"TTA-Pos: 1.500000"}));
+    advance(1);
+    EXPECT_EQ(observableRows(), (std::vector<std::string>{"TTA-Pos: 2.250000"}));
+    // Read again whether or not the page is shown.
+    tap(20, 20);
+    ticks(25);
+    ASSERT_EQ(card("pageDeck"), 0);
+    position.set(3.0f);
+    advance(100);
+    EXPECT_EQ(observableRows(), (std::vector<std::string>{"TTA-Pos: 3.000000"}));
+}
+
+TEST_F(KmtFullPagesTest, TheLengthButtonEditsTheFullBobbinInABoxOnRelease)
+{
+    auto* boxes = new param_ui_testing::AnsweringBoxes;
+    UICUtil::IUIWinMsgBox::IFactory::setInstance(boxes);
+    struct Factory {
+        ~Factory() { UICUtil::IUIWinMsgBox::IFactory::deleteInstance(); }
+    } factory;
+    open(kBobbinTile);
+    const int button[] = {55 + 25 + 59, 61 + 27};
+    post(PM_LBUTTONDOWN, button[0], button[1]);
+    EXPECT_TRUE(boxes->kinds.empty()) << "on release";
+    post(PM_LBUTTONUP, button[0], button[1]);
+    EXPECT_EQ(boxes->kinds, (std::vector<std::int32_t>{6}));
+    EXPECT_TRUE(requested(648).empty()) << "cancelled";
+
+    boxes->confirm = true;
+    boxes->entry = [] { return new CVariant(std::int32_t(250)); };
+    tap(button[0], button[1]);
+    EXPECT_EQ(boxes->kinds, (std::vector<std::int32_t>{6, 6}));
+    EXPECT_EQ(requested(648), (std::vector<double>{250.0}));
+    EXPECT_EQ(card("pageDeck"), 2);
+    EXPECT_EQ(requests->saves.load(), 0);
 }
 
 TEST_F(KmtFullPagesTest, TheBobbinPageDrawsItsPictureSliderAndTexts)

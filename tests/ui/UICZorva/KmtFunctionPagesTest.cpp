@@ -3,6 +3,9 @@
 // the grid's overlapping buttons.
 #include "ui/UICZorva/KmtWindowTesting.h"
 
+#include "ui/UICZorva/CUIModelActiveHandleType.h"
+#include "ui/UIF/CUIFLoadableBitmapProvider.h"
+
 namespace kmt_function_pages_test {
 
 using kmt_testing::KmtWindowTest;
@@ -35,6 +38,30 @@ protected:
     void debugWord(const char* text)
     {
         announce(new CParameter(259, new CVariant(std::string(text)), nullptr, nullptr));
+    }
+    void announceBool(std::int32_t id, bool value)
+    {
+        announce(new CParameter(id, new CVariant(value), new CVariant(false), new CVariant(true)));
+    }
+    // The state index and the back picture of the grid button at the screen point.
+    std::pair<int, std::string> lookAt(const char* grid, int x, int y)
+    {
+        std::pair<int, std::string> look{-1, ""};
+        ui.run([&] {
+            settleHere();
+            for (PegThing* thing = find(grid)->First(); thing; thing = thing->Next()) {
+                auto* button = dynamic_cast<UIF::CUIFWidget*>(thing);
+                if (!button || !thing->mReal.Contains(x, y)) continue;
+                look.first = button->getStateIndex();
+                UIF::CUIFVisualAspect* aspect = button->getCurrentAspect();
+                auto* back = aspect && aspect->getBackBitmap()
+                                 ? dynamic_cast<UIF::CUIFLoadableBitmapProvider*>(aspect->getBackBitmap()->getBitmap())
+                                 : nullptr;
+                if (back) look.second = back->getName();
+                break;
+            }
+        });
+        return look;
     }
 };
 
@@ -121,6 +148,56 @@ TEST_F(KmtFunctionPagesTest, ACodeOutsideTheLimitsIsInert)
     tap(cellX(174), cellY(0));
     EXPECT_TRUE(requested(663).empty()) << "code 3 above the maximum";
     EXPECT_EQ(card("dialogDeck"), 1);
+}
+
+TEST_F(KmtFunctionPagesTest, ACodeOutsideTheLimitsShowsTheDisabledPicture)
+{
+    showSewing();
+    announce(long_(663, 2, 0, 2));
+    tap(kBackKickX, kBarY);
+    ASSERT_EQ(card("dialogDeck"), 1);
+    // Back-kick cells: 6 at x 0, 0 at 58, 2 at 116 (the value), 3 at 174.
+    const std::tuple<int, int, const char*> table[] = {{0, 1, "BUTTONSTANDARDSQUAREDISABLED"},
+                                                       {58, 0, "BUTTONSTANDARDSQUARENORMAL"},
+                                                       {116, 2, "BUTTONSTANDARDSQUAREPRESSED"},
+                                                       {174, 1, "BUTTONSTANDARDSQUAREDISABLED"}};
+    for (const auto& [x, state, picture] : table) {
+        EXPECT_EQ(lookAt("backKickPage.grid", cellX(x), cellY(0)), (std::pair<int, std::string>{state, picture})) << x;
+    }
+    // Wider limits enable them at once.
+    announce(long_(663, 2, 0, 7));
+    EXPECT_EQ(lookAt("backKickPage.grid", cellX(174), cellY(0)).first, 0);
+}
+
+TEST_F(KmtFunctionPagesTest, TheLocationFollowsTheActiveHandleTypeWhileThePageShows)
+{
+    // Card 0 is empty, so the deck then shows nothing (-1).
+    announce(long_(645, 0, 0, 1));
+    announceBool(677, false);
+    ui.run([&] { UICZorva::CUIModelActiveHandleType::create(ui.thread); });
+    showSewing();
+    EXPECT_EQ(card("key0Page.location"), -1) << "no handles";
+    // Attached without the safety signal: decided after 500 ms as micro-stippling handles.
+    set(650, 1);
+    tap(kKey0X, kBarY);
+    ASSERT_EQ(card("dialogDeck"), 2);
+    advance(49);
+    EXPECT_EQ(card("key0Page.location"), -1);
+    advance(2);
+    EXPECT_EQ(card("key0Page.location"), 2);
+    set(650, 0);
+    EXPECT_EQ(card("key0Page.location"), -1);
+    // Attached with the signal following within 500 ms: standard handles.
+    set(650, 1);
+    advance(30);
+    announceBool(677, true);
+    EXPECT_EQ(card("key0Page.location"), 1);
+    EXPECT_EQ(card("dialogDeck"), 2);
+    ui.run([&] {
+        window->close();
+        settleHere();
+        UICZorva::CUIModelActiveHandleType::destroy();
+    });
 }
 
 TEST_F(KmtFunctionPagesTest, WhereTwoButtonsOverlapTheLaterOneTakesTheTouch)
