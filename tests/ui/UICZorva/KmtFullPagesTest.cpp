@@ -277,6 +277,25 @@ TEST_F(KmtFullPagesTest, LeavingTheBobbinPageSavesOnceAndShowingItNothing)
     }
 }
 
+TEST_F(KmtFullPagesTest, TheTriggerTakesAnEmptyBobbinAsAFillAtOrBelowZeroOrItsMinimumWithTheMonitorOn)
+{
+    struct Case {
+        bool monitor;
+        bool hasFill;
+        std::int32_t fill, min;
+        int card;  // 0 the trigger, -1 the idle card (empty, so nothing shows)
+    };
+    // A fill of -1 with the monitor off must not look empty (-1 + 0).
+    const Case table[] = {{false, true, 0, 0, -1}, {false, true, -1, -5, -1}, {true, true, 0, 0, 0},  {true, true, -1, -5, 0},
+                          {true, true, 5, 5, 0},   {true, true, 1, 0, -1},    {true, true, 6, 5, -1}, {true, false, 0, 0, -1}};
+    showSewing();
+    for (const Case& c : table) {
+        set(89, c.monitor);
+        announce(new CParameter(337, c.hasFill ? new CVariant(c.fill) : nullptr, new CVariant(c.min), new CVariant(100)));
+        EXPECT_EQ(card("bobbinTrigger"), c.card) << c.monitor << " " << c.hasFill << " " << c.fill << " " << c.min;
+    }
+}
+
 TEST_F(KmtFullPagesTest, AnEmptyBobbinOpensThePageOnlyWithTheMonitorOn)
 {
     showSewing();

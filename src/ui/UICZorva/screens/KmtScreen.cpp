@@ -193,10 +193,10 @@ constexpr Node kProfileReturn[] = {{0, "profileReturn", "button", 0, 108, 64, 55
 constexpr Node kFilterPage[] = {{0, "filterPage", "panel", 0, 0, 480, 272, "status look=plain"}};
 constexpr Node kFilterReturn[] = {{0, "filterReturn", "button", 0, 215, 64, 55, "look=pageReturn nav=pageDeck:0"}};
 
-// Off screen after the page deck: while the fill level is 0 with the lower-thread monitor on, its
+// Off screen after the page deck: while the bobbin is empty with the lower-thread monitor on, its
 // first card shows and the button's show action opens the bobbin page.
 constexpr Node kBobbinTrigger[] = {
-    {0, "bobbinTrigger", "deck", 500, 0, 20, 20, "status model=sum(param(337), multiplied(param(89), -1)) mode=2 look=plain"},
+    {0, "bobbinTrigger", "deck", 500, 0, 20, 20, "status model=emptyBobbin(param(337), param(89)) mode=2 look=plain"},
     {1, "", "panel", 0, 0, 20, 20, "status look=plain card=-1"},
     {2, "bobbinTriggerButton", "button", 0, 0, 20, 20, "look=triggerButton show=select(deck(pageDeck), 2) nav=pageDeck:2"},
     {1, "", "panel", 0, 0, 20, 20, "look=plain card=0"},

@@ -16,7 +16,8 @@
 //            doublePress(a, a) single or double press; editParameter(i, i) edit a parameter in a
 //            message box of the layout
 //            stopUSCOnly stop the run control, nothing after it
-//   models   observables(s) the trace observables of that name; activeHandleType
+//   models   observables(s) the trace observables of that name; activeHandleType;
+//            emptyBobbin(v, v) -1 while the monitor (second) is on and the fill (first) is empty
 //   wiring   vfRoute(w, i, a) route virtual function i to the action while the widget is
 //            shown (pushed by its show action, taken off by identity by its hide action)
 #pragma once

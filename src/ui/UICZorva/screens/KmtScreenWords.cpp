@@ -13,6 +13,7 @@
 #include "ui/UICZorva/CUIProfile.h"
 #include "ui/UICZorva/CUIRealStitchView.h"
 #include "ui/UICZorva/screens/CUIWinKMT.h"
+#include "ui/UICZorva/screens/KmtEmptyBobbinModel.h"
 #include "ui/UICZorva/screens/ScreenBuilder.h"
 #include "ui/UICZorva/screens/ScreenVocabulary.h"
 #include "ui/UIF/CUIFValueModel.h"
@@ -124,6 +125,13 @@ IUIFActionCB* makeDoublePress(CBuildContext& context, const CRef& ref)
     return single && twice ? new UICUtil::CUIActionDoubleClick(single, twice) : nullptr;
 }
 
+CUIFPresentationModel* makeEmptyBobbin(CBuildContext& context, const CRef& ref)
+{
+    UIF::CUIFValueModel* fill = context.valueModel(ref.args[0]);
+    UIF::CUIFValueModel* monitor = context.valueModel(ref.args[1]);
+    return fill && monitor ? new CKmtEmptyBobbinModel(fill, monitor) : nullptr;
+}
+
 CUIFPresentationModel* makeObservables(CBuildContext&, const CRef& ref)
 {
     return new UICUtil::CUIModelObservables(ref.args[0].text);
@@ -179,6 +187,7 @@ const CVocabulary& kmtWords()
                                                           {"modifiedPercentage", "vi", true, &makeModifiedPercentage},
                                                           {"realStitch", "", false, &makeRealStitch},
                                                           {"observables", "s", true, &makeObservables},
+                                                          {"emptyBobbin", "vv", true, &makeEmptyBobbin},
                                                           {"activeHandleType", "", true, &makeActiveHandleType},
                                                       },
                                                       {
