@@ -100,7 +100,9 @@ inline const std::vector<StartupFile>& startupFiles()
         {"ui_font_bold.bin", true, 0, true},
         // A byte of a member's data (the middle lies in a data descriptor, which no check covers).
         {"ui_graphics.zip", true, 1000, true},
-        {"ui_language_english.zip", true, std::numeric_limits<std::size_t>::max(), true},
+        // A byte of the first member's data, the language picture the start reads (the middle
+        // lies in a help page, read only when it is asked for).
+        {"ui_language_english.zip", true, 100, true},
     };
     return files;
 }

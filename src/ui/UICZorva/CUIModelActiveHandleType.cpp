@@ -135,7 +135,10 @@ int CUIModelActiveHandleType::takeEventIn(int state)
         return 0;
     case kFrontAttached:
         if (event->isTypeOf(OXF::OMTimeoutEventId) && event == m_timeout) {
-            return m_states.transit(kFrontAttached, kMicroStipplingHandles);
+            const int taken = m_states.transit(kFrontAttached, kMicroStipplingHandles);
+            // Decided by the time, with no parameter change that would tell the widgets.
+            notifyAll();
+            return taken;
         }
         if (safety) return m_states.transit(kFrontAttached, kStandardHandles);
         return 0;

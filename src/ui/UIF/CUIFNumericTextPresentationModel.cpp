@@ -1,5 +1,6 @@
 #include "ui/UIF/CUIFNumericTextPresentationModel.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "framework/TCSI/Assertion.h"
@@ -30,6 +31,11 @@ void CUIFNumericTextPresentationModel::onModelChanged()
 void CUIFNumericTextPresentationModel::updateText()
 {
     const double value = snapToStep(m_source->getValue(), m_step);
+    // NaN and the infinities have no digits to show.
+    if (!std::isfinite(value)) {
+        m_text[0] = '\0';
+        return;
+    }
     std::snprintf(m_text, sizeof m_text, m_format, value);
 }
 

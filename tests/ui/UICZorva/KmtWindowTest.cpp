@@ -178,9 +178,9 @@ TEST_F(KmtWindowTest, TheBobbinButtonSwitchesTheWinderOnBeforeThePageChanges)
     EXPECT_EQ(pages->getModel()->getValue(), 0.0f) << "the page waits for the slide-out";
     ticks(10);
     EXPECT_EQ(card("pageDeck"), 2);
-    // The return button over the tile goes back.
+    // The return button over the tile goes back, after the page's content has slid out.
     tap(29, 163 + 27);
-    ticks(2);
+    ticks(12);
     EXPECT_EQ(card("pageDeck"), 0);
 }
 
@@ -369,8 +369,9 @@ TEST_F(KmtWindowTest, TheRightHandDeckSlidesInAndOutBeforeTheNextPage)
     EXPECT_EQ(out, (std::vector<int>{0, 173, 246, 277, 290, 296, 298, 299, 299, 300}));
     EXPECT_EQ(pages, (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
 
-    // Back on the sewing page it slides in again; the tension tile there returns at once.
+    // Back on the sewing page, after the tension page's content has slid out, it slides in again.
     tap(29, 27);
+    for (int i = 0; i < 10 && card("pageDeck") != 0; ++i) ticks(1);
     EXPECT_EQ(card("pageDeck"), 0);
     EXPECT_EQ(offset(), 300);
     ticks(10);

@@ -8,6 +8,7 @@
 
 #include "ui/UICUtil/KeyFunctionTesting.h"
 
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -45,8 +46,10 @@ constexpr int kHeight = 272;
 
 // What the screen asks of the machine.
 class Requests : public MACI::CMsgMACChangeSystemMode::CMsgMACChangeSystemModeReceiver,
-                 public VFMI::CMsgVFMVirtualFunction::CMsgVFMVirtualFunctionReceiver {
+                 public VFMI::CMsgVFMVirtualFunction::CMsgVFMVirtualFunctionReceiver,
+                 public PARI::CMsgPARSaveParameterSettings::CMsgPARSaveParameterSettingsReceiver {
 public:
+    void receive(const PARI::CMsgPARSaveParameterSettings&) override { ++saves; }
     void receive(const MACI::CMsgMACChangeSystemMode& m) override
     {
         std::lock_guard lock(mutex);
@@ -64,6 +67,8 @@ public:
         std::lock_guard lock(mutex);
         return std::exchange(lines, {});
     }
+
+    std::atomic<int> saves{0};
 
 private:
     std::mutex mutex;
@@ -88,7 +93,8 @@ protected:
         tst.run([&] {
             requests->MACI::CMsgMACChangeSystemMode::CMsgMACChangeSystemModeReceiver::subscribe();
             requests->VFMI::CMsgVFMVirtualFunction::CMsgVFMVirtualFunctionReceiver::subscribe();
-            changes = new uici_testing::ChangeProbe({14, 54, 102, 181, 260, 307, 641, 646, 662});
+            requests->PARI::CMsgPARSaveParameterSettings::CMsgPARSaveParameterSettingsReceiver::subscribe();
+            changes = new uici_testing::ChangeProbe({14, 54, 102, 181, 260, 307, 337, 641, 646, 648, 651, 652, 653, 654, 662, 663});
             security = std::make_unique<USSI::CMsgUSSSet::CMsgUSSSetSender>();
         });
         announceDefaults();
@@ -148,6 +154,13 @@ protected:
         announce(new CParameter(181, new CVariant(false), new CVariant(false), new CVariant(true)));
         announce(new CParameter(260, new CVariant(false), new CVariant(false), new CVariant(true)));
         announce(long_(337, 100, 0, 100));
+        announce(new CParameter(89, new CVariant(false), new CVariant(false), new CVariant(true)));
+        announce(new CParameter(647, new CVariant(120.0f), new CVariant(0.0f), new CVariant(5000.0f)));
+        announce(long_(648, 200, 0, 2000));
+        announce(long_(257, 3, -100, 100));
+        for (std::int32_t id : {650, 676}) announce(new CParameter(id, new CVariant(false), new CVariant(false), new CVariant(true)));
+        for (std::int32_t id : {651, 652, 653, 654, 655, 656, 663}) announce(long_(id, 0, 0, 7));
+        announce(new CParameter(300, new CVariant(0.5f), new CVariant(0.0f), new CVariant(1.0f)));
         announce(long_(646, 10, 1, 100));
         announce(long_(641, 300, 100, 1000));
         announce(long_(307, 1200, 100, 1200));
@@ -179,10 +192,22 @@ protected:
         switch (id) {
         case 14: parameter = new CParameter(14, new CVariant(0.5f), new CVariant(0.0f), new CVariant(1.0f)); break;
         case 54:
+        case 89:
+        case 650:
+        case 676:
         case 102:
         case 181:
         case 260: parameter = new CParameter(id, new CVariant(false), new CVariant(false), new CVariant(true)); break;
         case 337: parameter = long_(337, 100, 0, 100); break;
+        case 647: parameter = new CParameter(647, new CVariant(120.0f), new CVariant(0.0f), new CVariant(5000.0f)); break;
+        case 648: parameter = long_(648, 200, 0, 2000); break;
+        case 651:
+        case 652:
+        case 653:
+        case 654:
+        case 655:
+        case 656:
+        case 663: parameter = long_(id, 0, 0, 7); break;
         case 646: parameter = long_(646, 10, 1, 100); break;
         case 641: parameter = long_(641, 300, 100, 1000); break;
         case 307: parameter = long_(307, 1200, 100, 1200); break;

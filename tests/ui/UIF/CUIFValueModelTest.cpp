@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "framework/MMU/CRcPtr.h"
@@ -160,6 +161,26 @@ TEST(CUIFValueModelTest, NumericTextIsFormattedFromTheSnappedValue)
     EXPECT_EQ(observer.calls, 1);
     EXPECT_STREQ(text->getText(), "42");
     text->detach(&observer);
+}
+
+TEST(CUIFValueModelTest, NumericTextKeepsToItsBufferAndShowsNothingForNonNumbers)
+{
+    const float huge = 3.4e38f;
+    const float cases[] = {huge, -huge, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity()};
+    for (float value : cases) {
+        MMU::CRcPtr<CUIFDefaultValueModel> a(new CUIFDefaultValueModel(value));
+        MMU::CRcPtr<CUIFNumericTextPresentationModel> text(
+            new CUIFNumericTextPresentationModel(a.get(), "%.0f Yards left on Bobbin", 1));
+        const std::string shown = text->getText();
+        EXPECT_LT(shown.size(), 60u) << value;
+        if (std::isfinite(value)) {
+            EXPECT_EQ(shown.size(), 59u) << "cut to the buffer: " << shown;
+            EXPECT_EQ(shown.rfind(value < 0 ? "-3" : "3", 0), 0u) << shown;
+        } else {
+            EXPECT_EQ(shown, "") << value;
+        }
+    }
 }
 
 TEST(CUIFValueModelTest, ActionsSetAFixedValueOrCopyTheSourcesValueOfTheMoment)

@@ -68,6 +68,45 @@ constexpr LookDef kKmtLooks[] = {
     {"defaultMarker", "s0: frame 1, back SMALLSLIDERDEFAULTVALUENORMAL at C0/C0"},
     {"handle", "s0: frame 1, back SMALLSLIDERHANDLENORMAL at C0/C0"},
     {"touchBar", "s0: frame 1; s2: frame 1"},
+    // The full pages.
+    {"pagePanel", "s0: frame 1, back $1 at R0/C0"},
+    // The handle-key bar: $1 the button's bitmap without NORMAL or PRESSED; an icon and its
+    // vertical offset.
+    {"keyButton", "s0: frame 1, back $1NORMAL at C0/C0; s2: frame 1, back $1PRESSED at C0/C0"},
+    {"functionIcon", "s0: frame 1, back $1 at C0/C$2"},
+    // The function pages: $1 the code's icon without NORMAL or PRESSED.
+    {"function",
+     "s0: frame 1, back BUTTONSTANDARDSQUARENORMAL at C0/C0, content $1NORMAL at C0/C0; "
+     "s1: back BUTTONSTANDARDSQUAREDISABLED at C0/C0; "
+     "s2: frame 1, back BUTTONSTANDARDSQUAREPRESSED at C0/C0, content $1PRESSED at C0/C0"},
+    {"functionClose",
+     "s0: frame 1, back BUTTONPANELCLOSENORMAL at C0/C0; s2: frame 1, back BUTTONPANELCLOSEPRESSED at C0/C0; "
+     "s4: frame 1, back BACK at C0/T0*, content I_SMALL_ALERT at C0/C0"},
+    {"triggerButton", "s0: frame 4; s2: frame 6"},
+    {"closeButton",
+     "s0: frame 1, back BUTTONPANELCLOSENORMAL at R2/T2; s2: frame 1, back BUTTONPANELCLOSEPRESSED at R2/T2; "
+     "s4: frame 1, back BACK at C0/T0*, content I_SMALL_ALERT at C0/C0"},
+    // $1 the icon, $2 its horizontal offset.
+    {"breadcrumb", "s0: frame 1, back BUTTONPANELBREADCRUMBFIRST at C0/C0, content $1 at C$2/C0"},
+    {"rectValue",
+     "s0: frame 1, back BUTTONSTANDARDRECTNORMAL at C0/C0; s1: back BUTTONSTANDARDRECTNORMAL at C0/C0; "
+     "s2: frame 1, back BUTTONSTANDARDRECTSELECTED at C0/C0; s3: back BUTTONSTANDARDRECTNORMAL at C0/C0*; "
+     "s6: frame 1, back BUTTONSTANDARDRECTPRESSED at C0/C0"},
+    {"centredValue",
+     "s0: frame 1, value f2 (48,48,48) at C0/C0; s2: frame 1, value f2 (48,48,48) at C0/C0; "
+     "s4: frame 1, value f4 (255,255,255,102) at C0/C0*"},
+    {"tensionBar", "s0: frame 2; s2: frame 2, fill (255,255,255), line (255,255,255)"},
+    {"debugBox", "s0: frame 7, fill (192,192,192), line (128,128,128), value f4 (0,0,0) at C0/C0"},
+    {"observableList", "s0: frame 7, line (128,128,128)"},
+    {"observable", "s0: frame 1, value f4 (0,0,0) at L2/C0*; s2: frame 1, value f4 (0,0,0) at L2/C0*"},
+    {"debugRow", "s0: frame 7, line (128,128,128), label '$1' f4 (0,0,0) at L2/C0*, value f4 (0,0,0) at L10/C0*"},
+    {"darkGroove", "s0: frame 7, fill (0,0,0)"},
+    {"leftValue", "s0: frame 1, value f2 (255,255,255,102) at L0/C0"},
+    {"leftLabel", "s0: frame 1, label '$1' f2 (255,255,255,102) at L0/C0"},
+    {"lengthButton",
+     "s0: frame 1, value f2 (48,48,48) at C0/C0, back BUTTONSTANDARDRECTNORMAL at C0/C0; "
+     "s2: frame 1, value f2 (48,48,48) at C0/C0, back BUTTONSTANDARDRECTNORMAL at C0/C0; "
+     "s6: frame 1, value f2 (48,48,48) at C0/C0, back BUTTONSTANDARDRECTPRESSED at C0/C0"},
 };
 
 // Root, screen deck, sewing card, dialog deck, sewing area, page deck, sewing page, and on it
@@ -143,8 +182,8 @@ constexpr Node kLeftBar[] = {
     {3, "", "button", 0, 0, 58, 55, "model=debugVisible look=debug nav=pageDeck:4"},
 };
 
-// The full pages 1 to 4 of the page deck as far as they exist here: the page with its bar,
-// and the return button over the bar's tile that opened it.
+// The full pages 1 to 4 of the page deck: the page with its bar, its content, and the return
+// button over the bar's tile that opened it.
 constexpr Node kTensionPage[] = {{0, "tensionPage", "panel", 0, 0, 480, 272, "status look=plain"}};
 constexpr Node kTensionReturn[] = {{0, "tensionReturn", "button", 0, 0, 64, 55, "help=w5207 look=pageReturn nav=pageDeck:0"}};
 constexpr Node kBobbinPage[] = {{0, "bobbinPage", "panel", 0, 0, 480, 272, "status look=plain"}};
@@ -153,6 +192,15 @@ constexpr Node kProfilePage[] = {{0, "profilePage", "panel", 0, 0, 480, 272, "st
 constexpr Node kProfileReturn[] = {{0, "profileReturn", "button", 0, 108, 64, 55, "help=w5209 look=pageReturn nav=pageDeck:0"}};
 constexpr Node kFilterPage[] = {{0, "filterPage", "panel", 0, 0, 480, 272, "status look=plain"}};
 constexpr Node kFilterReturn[] = {{0, "filterReturn", "button", 0, 215, 64, 55, "look=pageReturn nav=pageDeck:0"}};
+
+// Off screen after the page deck: while the bobbin is empty with the lower-thread monitor on, its
+// first card shows and the button's show action opens the bobbin page.
+constexpr Node kBobbinTrigger[] = {
+    {0, "bobbinTrigger", "deck", 500, 0, 20, 20, "status model=emptyBobbin(param(337), param(89)) mode=2 look=plain"},
+    {1, "", "panel", 0, 0, 20, 20, "status look=plain card=-1"},
+    {2, "bobbinTriggerButton", "button", 0, 0, 20, 20, "look=triggerButton show=select(deck(pageDeck), 2) nav=pageDeck:2"},
+    {1, "", "panel", 0, 0, 20, 20, "look=plain card=0"},
+};
 
 constexpr Node kBusyCard[] = {{0, "busyCard", "panel", 0, 0, 480, 272, "look=busy"}};
 
@@ -167,15 +215,19 @@ std::vector<Segment> kmtSegments()
 {
     std::vector<Segment> segments{{kKmtFrame, 0}};
     for (int mode = 0; mode < 4; ++mode) segments.push_back({kmtModePage(mode), 10});
+    segments.push_back({kmtKeyBar(), 9});
     segments.push_back({kColumn, 7});
     segments.push_back({kLeftBar, 7});
     const std::span<const Node> pages[][2] = {
         {kTensionPage, kTensionReturn}, {kBobbinPage, kBobbinReturn}, {kProfilePage, kProfileReturn}, {kFilterPage, kFilterReturn}};
-    for (const auto& page : pages) {
-        segments.push_back({page[0], 6});
+    for (std::size_t card = 1; card <= std::size(pages); ++card) {
+        segments.push_back({pages[card - 1][0], 6});
         segments.push_back({kLeftBar, 7});
-        segments.push_back({page[1], 7});
+        segments.push_back({kmtPageContent(int(card)), 7});
+        segments.push_back({pages[card - 1][1], 7});
     }
+    segments.push_back({kBobbinTrigger, 5});
+    segments.push_back({kmtFunctionPages(), 4});
     segments.push_back({kBusyCard, 2});
     return segments;
 }

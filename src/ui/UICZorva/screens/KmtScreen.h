@@ -13,7 +13,11 @@
 //            driveRunning; fabricTooFast; modifiedPercentage(v, i) the deviation of v from its
 //            default in percent (i: animated); realStitch the stitch marks of parameter 646
 //   actions  sewMode(i, i) ask for the system mode; stopUSC(a) stop the run control, then a;
-//            doublePress(a, a) single or double press
+//            doublePress(a, a) single or double press; editParameter(i, i) edit a parameter in a
+//            message box of the layout
+//            stopUSCOnly stop the run control, nothing after it
+//   models   observables(s) the trace observables of that name; activeHandleType;
+//            emptyBobbin(v, v) -1 while the monitor (second) is on and the fill (first) is empty
 //   wiring   vfRoute(w, i, a) route virtual function i to the action while the widget is
 //            shown (pushed by its show action, taken off by identity by its hide action)
 #pragma once
@@ -29,5 +33,12 @@ const CVocabulary& kmtWords();
 
 // The four mode pages (cards 0 to 3 of the mode deck), their nodes counted from depth 0.
 std::span<const Node> kmtModePage(int mode);
+// The handle-key function bar of the right-hand panel, its nodes counted from depth 0.
+std::span<const Node> kmtKeyBar();
+// The five function pages of the dialog deck (cards 1 to 5), their nodes counted from depth 0.
+std::span<const Node> kmtFunctionPages();
+// The content of a full page of the page deck (card 1 tension, 2 bobbin; empty for the others),
+// its nodes counted from the page's depth plus one.
+std::span<const Node> kmtPageContent(int card);
 
 }  // namespace UICZorva::screens

@@ -1,15 +1,19 @@
 #include "ui/UICZorva/screens/KmtScreen.h"
 
 #include "ui/UICUtil/CUIActionDoubleClick.h"
+#include "ui/UICUtil/CUIActionEditParameter.h"
 #include "ui/UICUtil/CUIActionInvokeSYMModeFactory.h"
 #include "ui/UICUtil/CUIModelMaindriveRunning.h"
 #include "ui/UICUtil/CUIModelModifiedPercentage.h"
+#include "ui/UICUtil/CUIModelObservables.h"
 #include "ui/UICUtil/CUIVFMActionDelegator.h"
 #include "ui/UICZorva/CUIActionStopUSC.h"
+#include "ui/UICZorva/CUIModelActiveHandleType.h"
 #include "ui/UICZorva/CUIModelKMTMode.h"
 #include "ui/UICZorva/CUIProfile.h"
 #include "ui/UICZorva/CUIRealStitchView.h"
 #include "ui/UICZorva/screens/CUIWinKMT.h"
+#include "ui/UICZorva/screens/KmtEmptyBobbinModel.h"
 #include "ui/UICZorva/screens/ScreenBuilder.h"
 #include "ui/UICZorva/screens/ScreenVocabulary.h"
 #include "ui/UIF/CUIFValueModel.h"
@@ -99,11 +103,43 @@ IUIFActionCB* makeStopUSC(CBuildContext& context, const CRef& ref)
     return wrapped ? new CUIActionStopUSC(wrapped) : nullptr;
 }
 
+IUIFActionCB* makeStopUSCOnly(CBuildContext&, const CRef&)
+{
+    return new CUIActionStopUSC(nullptr);
+}
+
+// Without the application's model (a window built on its own) no handles count as attached.
+CUIFPresentationModel* makeActiveHandleType(CBuildContext&, const CRef&)
+{
+    if (CUIModelActiveHandleType* model = CUIModelActiveHandleType::getInstance()) return model;
+    auto* none = new UIF::CUIFDefaultValueModel(0.0f);
+    none->setMin(0.0f);
+    none->setMax(2.0f);
+    return none;
+}
+
 IUIFActionCB* makeDoublePress(CBuildContext& context, const CRef& ref)
 {
     IUIFActionCB* single = context.action(ref.args[0]);
     IUIFActionCB* twice = context.action(ref.args[1]);
     return single && twice ? new UICUtil::CUIActionDoubleClick(single, twice) : nullptr;
+}
+
+CUIFPresentationModel* makeEmptyBobbin(CBuildContext& context, const CRef& ref)
+{
+    UIF::CUIFValueModel* fill = context.valueModel(ref.args[0]);
+    UIF::CUIFValueModel* monitor = context.valueModel(ref.args[1]);
+    return fill && monitor ? new CKmtEmptyBobbinModel(fill, monitor) : nullptr;
+}
+
+CUIFPresentationModel* makeObservables(CBuildContext&, const CRef& ref)
+{
+    return new UICUtil::CUIModelObservables(ref.args[0].text);
+}
+
+IUIFActionCB* makeEditParameter(CBuildContext&, const CRef& ref)
+{
+    return new UICUtil::CUIActionEditParameter(ref.args[0].toInt(), ref.args[1].toInt());
 }
 
 UICUtil::CUIVFMActionDelegator* delegatorOf(CBuildContext& context)
@@ -150,11 +186,16 @@ const CVocabulary& kmtWords()
                                                           {"fabricTooFast", "", true, &makeFabricTooFast},
                                                           {"modifiedPercentage", "vi", true, &makeModifiedPercentage},
                                                           {"realStitch", "", false, &makeRealStitch},
+                                                          {"observables", "s", true, &makeObservables},
+                                                          {"emptyBobbin", "vv", true, &makeEmptyBobbin},
+                                                          {"activeHandleType", "", true, &makeActiveHandleType},
                                                       },
                                                       {
                                                           {"sewMode", "ii", &makeSewMode},
                                                           {"stopUSC", "a", &makeStopUSC},
                                                           {"doublePress", "aa", &makeDoublePress},
+                                                          {"editParameter", "ii", &makeEditParameter},
+                                                          {"stopUSCOnly", "", &makeStopUSCOnly},
                                                       },
                                                       {{"vfRoute", "wia", &wireVfRoute}});
     return *words;

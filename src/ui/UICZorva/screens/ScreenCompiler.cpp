@@ -173,6 +173,10 @@ private:
     {
         std::vector<std::int32_t> open;
         std::set<std::string> ids;
+        // Kept for the program's life: room for exactly the nodes, not a doubled vector's.
+        std::size_t count = 0;
+        for (const Segment& segment : m_description.segments) count += segment.nodes.size();
+        m_out.nodes.reserve(count);
         for (const Segment& segment : m_description.segments) {
             for (const Node& source : segment.nodes) {
                 CCompiledNode node;

@@ -1,5 +1,6 @@
 // The checks of a description: each fault is named with the window and the widget, and a
-// description with faults is not built; the registered descriptions have none.
+// description with faults is not built; the registered descriptions have none, and their
+// compiled forms, kept for the program's life, hold room for their nodes only.
 #include "ui/UICZorva/screens/ScreenTesting.h"
 
 #include "support/TraceLineCollector.h"
@@ -112,4 +113,12 @@ TEST(ScreenValidator, TheRegisteredDescriptionsAreSound)
         EXPECT_EQ(validateScreen(accessor(), false), std::vector<std::string>()) << accessor().name;
     }
     EXPECT_TRUE(gallery);
+}
+
+TEST(ScreenValidator, ACompiledScreenHoldsRoomForItsNodesOnly)
+{
+    for (CDescriptionAccessor accessor : registeredDescriptions()) {
+        const CCompiledScreen& compiled = compileScreen(accessor());
+        EXPECT_EQ(compiled.nodes.capacity(), compiled.nodes.size()) << accessor().name;
+    }
 }

@@ -1,0 +1,79 @@
+#include "ui/UICZorva/screens/KmtScreen.h"
+
+namespace UICZorva::screens {
+
+namespace {
+
+// The content panel of a full page: slides in from 416 pixels to the right each time it shows
+// and registers its slide-out with the page deck.
+#define KMT_PAGE_CONTENT(id, picture, duration, extra)                                                        \
+    {0, id, "panel", 55, 0, 425, 272,                                                                         \
+     "status look=pagePanel(" picture ") show=fader(0, 416, 0, 1, " duration ", 2) "                               \
+     "show=exitFader(deck(pageDeck), fader(1, 416, 0, 1, " duration ", 2))" extra}
+
+// The thread-tension page's content, then its return button over the bar's tension button.
+constexpr Node kTension[] = {
+    KMT_PAGE_CONTENT("tension.content", "PANELSTATUSBARPOSITION01", "400", ""),
+    {1, "tension.inner", "deck", 0, 0, 425, 272, "status look=plain"},
+    {2, "tension.card", "panel", 0, 0, 425, 272, "status look=plain"},
+    {3, "tension.debug", "panel", 215, 180, 210, 90, "status model=debugVisible look=debugBox"},
+    {4, "tension.observables", "list", 5, 4, 200, 26, "status model=observables('TTA-Pos') look=observableList"},
+    {5, "", "button", 0, 0, 238, 30, "style=self look=observable"},
+    {4, "tension.adjustment", "panel", 5, 60, 200, 26, "model=param(257) look=debugRow('Service Offset:')"},
+    {4, "tension.actuator", "panel", 5, 32, 200, 26, "model=numericText(param(300), '%.4f', 0.0001) look=debugRow('QELTTension:')"},
+    {3, "tension.close", "button", 373, 0, 52, 52, "release look=closeButton nav=pageDeck:0"},
+    {3, "tension.scale", "panel", 91, 45, 140, 220, "status look=icon(PANELTHREADTENSIONMATRIXUNIT01)"},
+    {4, "tension.bar", "barGraph", 83, 29, 3, 162, "model=profileParam(14) look=tensionBar marker=1"},
+    {4, "tension.presetBar", "barGraph", 89, 29, 4, 162, "model=profileParam(14) look=touchBar showDefault marker=2"},
+    {4, "tension.presetMarker", "panel", 70, 139, 30, 30, "kitid=2 look=defaultMarker"},
+    {4, "tension.handle", "panel", 54, 53, 60, 60, "kitid=1 look=handle"},
+    {4, "tension.strip", "barGraph", 37, 28, 80, 164, "model=snapped(param(14), 0.025) look=touchBar interactive alternate"},
+    {3, "tension.title", "panel", 12, 8, 53, 30, "look=breadcrumb(ICONSTATUSBARTHREADTENSIONALTERNATE07, 0)"},
+    {3, "w5274", "valueButton", 222, 97, 62, 54,
+     "model=snapped(param(14), 0.025) help=w5274 look=step(MINUS) step=-0.025 repeat=1 nowrap"},
+    {3, "tension.reset", "valueButton", 222, 49, 118, 54, "status model=snapped(profileParam(14), 0.025) help=w5233 look=rectValue reset"},
+    {4, "tension.text", "panel", 30, 9, 59, 35, "model=param(14) look=centredValue"},
+    {3, "w5273", "valueButton", 278, 97, 62, 54,
+     "model=snapped(param(14), 0.025) help=w5273 look=step(PLUS) step=0.025 repeat=1 nowrap"},
+};
+
+// The bobbin page's content.
+constexpr Node kBobbin[] = {
+    KMT_PAGE_CONTENT("bobbin.content", "PANELSTATUSBARPOSITION04", "500",
+                     " hide=sendMsg(CMsgPARSaveParameterSettings, '')"),
+    {1, "bobbin.title", "panel", 12, 8, 53, 30, "look=breadcrumb(ICONBREADCRUMBBOBBINNORMAL, -2)"},
+    {1, "bobbin.close", "button", 373, 0, 52, 52, "release look=closeButton nav=pageDeck:0"},
+    {1, "bobbin.picture", "deck", 44, 174, 80, 80, "status model=param(337) mode=3 look=plain"},
+    {2, "", "panel", 0, 0, 80, 80, "look=icon(LTO_5)"},
+    {2, "", "panel", 0, 0, 80, 80, "look=icon(LTO_4)"},
+    {2, "", "panel", 0, 0, 80, 80, "look=icon(LTO_3)"},
+    {2, "", "panel", 0, 0, 80, 80, "look=icon(LTO_2)"},
+    {2, "", "panel", 0, 0, 80, 80, "look=icon(LTO_1)"},
+    {2, "", "panel", 0, 0, 80, 80, "look=icon(LTO_0)"},
+    {1, "w5288", "button", 25, 118, 118, 54, "status model=param(337) help=w5288 look=rectValue click=select(param(337), 100)"},
+    {2, "bobbin.percentage", "panel", 30, 10, 59, 35, "model=numericText(param(337), '%.0f %%', 1) look=centredValue"},
+    {1, "bobbin.slider", "panel", 153, 122, 262, 46, "status look=plain"},
+    {2, "", "panel", 12, 20, 226, 7, "look=darkGroove"},
+    {2, "bobbin.bar", "barGraph", 15, 21, 221, 4, "model=param(337) look=valueBar marker=1"},
+    {2, "bobbin.handle", "panel", 19, 1, 43, 44, "kitid=1 look=handle"},
+    {2, "bobbin.touch", "barGraph", 12, 0, 227, 46, "model=param(337) look=touchBar interactive alternate"},
+    {1, "bobbin.yards", "panel", 165, 188, 223, 40,
+     "model=numericText(param(647), '%.0f Yards left on Bobbin', 1) look=leftValue"},
+    {1, "w5287", "button", 25, 61, 118, 54, "release model=param(648) help=w5287 look=lengthButton click=editParameter(648, 6)"},
+    {1, "", "panel", 165, 69, 223, 40, "look=leftLabel('Yards on full Bobbin')"},
+};
+
+#undef KMT_PAGE_CONTENT
+
+}  // namespace
+
+std::span<const Node> kmtPageContent(int card)
+{
+    switch (card) {
+    case 1: return kTension;
+    case 2: return kBobbin;
+    default: return {};
+    }
+}
+
+}  // namespace UICZorva::screens
