@@ -157,7 +157,8 @@ struct Shaping {
     {
         UICEby::CUICEbyShaper::setExceptionManagerSource(&plenty);
         scene.run([&] {
-            auto* control = new UICEby::CUICEbyControl(scene.combined, scene.hoop, scene.thread());
+            endless = new UICEby::CUICEbyEndlessEby(scene.combined, scene.hoop);
+            auto* control = new UICEby::CUICEbyControl(scene.combined, scene.hoop, endless, scene.thread());
             control->create();
             control->startOnThread(nullptr);
             shaper = new UICEby::CUICEbyShaper(scene.combined, control);
@@ -172,9 +173,12 @@ struct Shaping {
             shaper->doAction(UICEby::CUICEbyShaper::kDiscard);
             shaper = nullptr;
         });
+        // After the controller's chart has ended.
+        scene.run([&] { delete endless; });
         UICEby::CUICEbyShaper::setExceptionManagerSource(nullptr);
     }
     MMU::CRcPtr<UICEby::CUICEbyShaper> shaper;
+    UICEby::CUICEbyEndlessEby* endless = nullptr;
 };
 
 void ShaperRecomputeOf10Copies(benchmark::State& state)

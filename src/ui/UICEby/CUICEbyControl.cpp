@@ -55,10 +55,11 @@ CUICEbyControlStates::CUICEbyControlStates(CUICEbyControl& owner)
 
 #undef QEL_EBY_STATE_INIT
 
-CUICEbyControl::CUICEbyControl(CUICEbyCombinedDesign* design, CUICEbyModelHoop* hoop, OXF::OMThread* thread)
-    : OMReactive(thread), m_design(design), m_hoop(hoop)
+CUICEbyControl::CUICEbyControl(CUICEbyCombinedDesign* design, CUICEbyModelHoop* hoop, CUICEbyEndlessEby* endless,
+                               OXF::OMThread* thread)
+    : OMReactive(thread), m_design(design), m_hoop(hoop), m_endless(endless)
 {
-    QEL_ASSERT(design != nullptr && hoop != nullptr);
+    QEL_ASSERT(design != nullptr && hoop != nullptr && endless != nullptr);
     m_design->addRef();
     m_hoop->addRef();
     m_states = std::make_unique<CUICEbyControlStates>(*this);
@@ -152,6 +153,7 @@ void CUICEbyControl::releaseReferences()
     if (m_hoop != nullptr) m_hoop->release();
     m_design = nullptr;
     m_hoop = nullptr;
+    m_endless = nullptr;
 }
 
 void CUICEbyControl::destroy()

@@ -1,9 +1,10 @@
 // The conductor of the embroidery screens: a reactive object whose statechart leads from
 // choosing a design through editing to detecting the hoop, sending the stitches, running,
 // stopping (thread change, fault, layer finished), skipping stitches and moving the hoop.
-// It works on one combined design and one hoop model handed in by its creator and talks to
-// the embroidery module only through messages; every callback it gets becomes an event of its
-// own statechart, handled on its thread. Designs come and go through the storage catalogue,
+// It works on one combined design, one hoop model and one endless embroidery handed in by its
+// creator, and on the shaper while one lives; it talks to the embroidery module only through
+// messages; every callback it gets becomes an event of its own statechart, handled on its
+// thread. Designs come and go through the storage catalogue,
 // whose client it is, and a design handed over on the application bus (kind 2) is loaded.
 // Its value is the current screen mode (0 to 32); the screens bind to its nested models
 // (CUICEbyControlModels.h).
@@ -49,6 +50,7 @@ namespace UICEby {
 class CUICEbyCombinedDesign;
 class CUICEbyModelHoop;
 class CUICEbyDrawer;
+class CUICEbyEndlessEby;
 struct CUICEbyControlStates;
 struct evUICEbyStitchingStatus;
 struct evUICEbyLoadDesign;
@@ -121,8 +123,10 @@ public:
     class CSelectDesignByNumberCB;
     class CActionSetMode;
 
-    // Null combined design or hoop is a failed check; both are counted up.
-    CUICEbyControl(CUICEbyCombinedDesign* design, CUICEbyModelHoop* hoop, OXF::OMThread* thread = nullptr);
+    // Null combined design, hoop or endless embroidery is a failed check. The design and the
+    // hoop are counted up; the endless embroidery is held and must outlive the chart.
+    CUICEbyControl(CUICEbyCombinedDesign* design, CUICEbyModelHoop* hoop, CUICEbyEndlessEby* endless,
+                   OXF::OMThread* thread = nullptr);
     ~CUICEbyControl() override;
 
     // Life cycle.
@@ -345,6 +349,7 @@ private:
 
     CUICEbyCombinedDesign* m_design;
     CUICEbyModelHoop* m_hoop;
+    CUICEbyEndlessEby* m_endless;
     std::int32_t m_mode = -1;
     std::int32_t m_layerRemainingMinutes = 0;
     std::int32_t m_resumeStitch = -1;

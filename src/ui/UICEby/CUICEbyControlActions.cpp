@@ -13,6 +13,7 @@
 #include "ui/UICEby/CUICEbyCombinedDesignModels.h"
 #include "ui/UICEby/CUICEbyControl.h"
 #include "ui/UICEby/CUICEbyControlModels.h"
+#include "ui/UICEby/CUICEbyEndlessEby.h"
 #include "ui/UICEby/CUICEbyModelHoop.h"
 #include "ui/UICEby/StopReasons.h"
 #include "ui/UICEby/TraceChannel.h"
@@ -192,6 +193,7 @@ void CUICEbyControl::prepareStitching()
         start = m_resumeStitch;
         setSkipCount(start);
     }
+    m_endless->selectReferenceLinkPoint(0);
     m_design->selectDesign(-1);
     m_design->setCurrentStitch(start);
     m_design->setStopLayerMode(true);
@@ -273,6 +275,7 @@ void CUICEbyControl::resequenceAction(bool on)
     } else {
         m_design->readResumeSnapshot();
     }
+    m_endless->selectReferenceLinkPoint(0);
     if (bastingSetting() > 0) m_design->addBastingStitches(bastingSetting() == 2);
     afterStitchesChanged();
 }

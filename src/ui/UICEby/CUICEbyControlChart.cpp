@@ -6,7 +6,9 @@
 #include "ui/UICEby/CUICEbyCombinedDesign.h"
 #include "ui/UICEby/CUICEbyControl.h"
 #include "ui/UICEby/CUICEbyControlStates.h"
+#include "ui/UICEby/CUICEbyEndlessEby.h"
 #include "ui/UICEby/CUICEbyModelHoop.h"
+#include "ui/UICEby/CUICEbyShaper.h"
 #include "ui/UICEby/UICEbyEvents.h"
 
 namespace UICEby {
@@ -176,8 +178,15 @@ void CUICEbyControl::exitAction(int s)
     case kStitchOutRecalculateStitches:
     case kApply:
     case kRecalcStitches:
-    case kRecalculateStitches:
-    case kEndlessEbyFillHoopRecalculateStitches: cancelRecalculation(); break;
+    case kRecalculateStitches: cancelRecalculation(); break;
+    case kEndlessEbyFillHoopRecalculateStitches:
+        cancelRecalculation();
+        m_endless->prepareMarkers();
+        m_endless->addMarkers();
+        break;
+    case kShaper:
+        if (CUICEbyShaper* shaper = CUICEbyShaper::getInstance()) shaper->doAction(CUICEbyShaper::kDiscard);
+        break;
     case kReadyToStitch: finishStitching(); break;
     case kThreadingPosition: leaveThreadingPosition(); break;
     case kStitchStopped: m_design->writeResumeSnapshotXml(); break;

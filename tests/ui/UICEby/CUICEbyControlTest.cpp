@@ -495,7 +495,8 @@ TEST_F(CUICEbyControlTest, TerminateIsTakenInEveryKindOfState)
     }
     // Before the start, too.
     on([&] {
-        control = new Control(combined, hoop, ui.thread);
+        endless = new UICEby::CUICEbyEndlessEby(combined, hoop);
+        control = new Control(combined, hoop, endless, ui.thread);
         control->create();
         control->startOnThread(nullptr);
     });

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "ui/UICEby/CUICEbyEndlessEby.h"
 #include "ui/UICEby/CUICEbyShapeList.h"
 #include "ui/UICEby/CUICEbyShaper.h"
 #include "ui/UICEby/CUICEbyShaperModels.h"
@@ -27,7 +28,8 @@ protected:
         on([&] {
             combined->selectDesign(0);
             // Started, so that its chart ends and lets it go at the end.
-            control = new UICEby::CUICEbyControl(combined, hoop, ui.thread);
+            endless = new UICEby::CUICEbyEndlessEby(combined, hoop);
+            control = new UICEby::CUICEbyControl(combined, hoop, endless, ui.thread);
             control->create();
             EXPECT_TRUE(control->startOnThread(nullptr));
             shaper = new CUICEbyShaper(combined, control);
@@ -41,6 +43,7 @@ protected:
             control->terminateThing();
         });
         for (int i = 0; i < 3; ++i) ui.flush();
+        on([&] { delete endless; });
         CUICEbyShaper::setExceptionManagerSource(nullptr);
         s_exm = nullptr;
         delete exm;
@@ -87,6 +90,7 @@ protected:
     static inline LowMemoryExm* s_exm = nullptr;
     LowMemoryExm* exm = nullptr;
     UICEby::CUICEbyControl* control = nullptr;
+    UICEby::CUICEbyEndlessEby* endless = nullptr;
     MMU::CRcPtr<CUICEbyShaper> shaper;
 };
 

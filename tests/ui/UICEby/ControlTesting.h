@@ -10,6 +10,7 @@
 
 #include "persistence/SDDI/IEepromDevice.h"
 #include "ui/UICEby/CUICEbyControl.h"
+#include "ui/UICEby/CUICEbyEndlessEby.h"
 
 namespace control_testing {
 
@@ -75,7 +76,11 @@ protected:
     Control& startControl()
     {
         on([&] {
-            control = new Control(combined, hoop, ui.thread);
+            if (endless == nullptr) {
+                endless = new UICEby::CUICEbyEndlessEby(combined, hoop);
+                endless->create();
+            }
+            control = new Control(combined, hoop, endless, ui.thread);
             control->create();
             EXPECT_TRUE(control->startOnThread(nullptr));
             control->initialize(UICI::CUIConfirmationTokenPtr());
@@ -91,6 +96,9 @@ protected:
         on([&] { control->terminateThing(); });
         settle();
         control = nullptr;
+        // Its chart has ended: nothing calls the endless embroidery any more.
+        on([&] { delete endless; });
+        endless = nullptr;
     }
     void settle()
     {
@@ -153,6 +161,7 @@ protected:
 
     MemoryEeprom* eeprom = nullptr;
     Control* control = nullptr;
+    UICEby::CUICEbyEndlessEby* endless = nullptr;
 };
 
 }  // namespace control_testing
