@@ -150,26 +150,16 @@ UICUtil::CUIVFMActionDelegator* delegatorOf(CBuildContext& context)
     return delegator;
 }
 
-// While the widget is shown, the function runs the action: the widget's show action pushes it
-// on the function's stack, its hide action takes that same delegator off again.
+// vfRoute(widget, function, action): the function runs the action while the widget is shown.
 bool wireVfRoute(CBuildContext& context, const CRef& ref)
 {
     UICUtil::CUIVFMActionDelegator* delegator = delegatorOf(context);
     if (!delegator) return false;
-    UIF::CUIFWidget* widget = nullptr;
     CRef actionRef;
     actionRef.type = CRef::Type::Call;
     actionRef.text = "route";
     actionRef.args = {ref.args[0], ref.args[2]};
-    auto* action = dynamic_cast<UICI::IUIAction*>(actionForWidget(context, actionRef, widget));
-    if (!action) {
-        context.fail("vfRoute needs a widget and a UI action");
-        return false;
-    }
-    const std::int32_t function = ref.args[1].toInt();
-    widget->addShowAction(context.keep(delegator->createActionPushAction(function, action)));
-    widget->addHideAction(context.keep(delegator->createActionPopAction(function, action)));
-    return true;
+    return routeWhileShown(context, *delegator, actionRef, ref.args[1].toInt(), "vfRoute");
 }
 
 }  // namespace

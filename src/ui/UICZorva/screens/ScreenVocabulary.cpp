@@ -1,10 +1,13 @@
 #include "ui/UICZorva/screens/ScreenVocabulary.h"
 
 #include <cstring>
+#include <string>
 
 #include "messaging/MSGI/IMsgFactory.h"
+#include "ui/UICI/IUIAction.h"
 #include "ui/UICI/IUIWinAdapter.h"
 #include "ui/UICUtil/CUIActionSendMsg.h"
+#include "ui/UICUtil/CUIVFMActionDelegator.h"
 #include "ui/UICZorva/screens/ScreenBuilder.h"
 #include "ui/UIF/CUIFActions.h"
 #include "ui/UIF/CUIFCardDeck.h"
@@ -445,6 +448,20 @@ IUIFActionCB* actionForWidget(CBuildContext& context, const CRef& ref, UIF::CUIF
     context.setCurrent(nullptr, nullptr);
     if (action) target = widget;
     return action;
+}
+
+bool routeWhileShown(CBuildContext& context, UICUtil::CUIVFMActionDelegator& delegator, const CRef& ref, std::int32_t function,
+                     const char* word)
+{
+    UIF::CUIFWidget* widget = nullptr;
+    auto* action = dynamic_cast<UICI::IUIAction*>(actionForWidget(context, ref, widget));
+    if (!action) {
+        context.fail(std::string(word) + " needs a widget and a UI action");
+        return false;
+    }
+    widget->addShowAction(context.keep(delegator.createActionPushAction(function, action)));
+    widget->addHideAction(context.keep(delegator.createActionPopAction(function, action)));
+    return true;
 }
 
 }  // namespace UICZorva::screens

@@ -52,9 +52,14 @@
 
 #include <string>
 #include <string_view>
+#include <cstdint>
 #include <vector>
 
 #include "ui/UICZorva/screens/ScreenRef.h"
+
+namespace UICUtil {
+class CUIVFMActionDelegator;
+}  // namespace UICUtil
 
 namespace UIF {
 class CUIFPresentationModel;
@@ -69,6 +74,13 @@ class CBuildContext;
 // For a wiring record (widget, action): the widget named first, and the action named second
 // made for that widget; null (and the target untouched) when either is missing.
 UIF::IUIFActionCB* actionForWidget(CBuildContext& context, const CRef& ref, UIF::CUIFWidget*& target);
+
+// For a wiring record (widget, action): while the widget is shown, the virtual function runs
+// the UI action made for it. The widget's show action pushes it on the function's stack, its
+// hide action takes that same delegator off again. False, with the word named in the failure,
+// when the widget or a UI action is missing.
+bool routeWhileShown(CBuildContext& context, UICUtil::CUIVFMActionDelegator& delegator, const CRef& ref, std::int32_t function,
+                     const char* word);
 
 // A check of the arguments beyond their signature, when the descriptions are checked; an
 // empty answer accepts them.

@@ -95,16 +95,8 @@ bool wireSetupKey(CBuildContext& context, const CRef& ref)
         context.fail("the setup window has no virtual-function delegator");
         return false;
     }
-    UIF::CUIFWidget* widget = nullptr;
-    auto* action = dynamic_cast<UICI::IUIAction*>(actionForWidget(context, ref, widget));
-    if (!action) {
-        context.fail("setupKey needs a widget and a UI action");
-        return false;
-    }
     constexpr std::int32_t kFunction = 46;
-    widget->addShowAction(context.keep(delegator->createActionPushAction(kFunction, action)));
-    widget->addHideAction(context.keep(delegator->createActionPopAction(kFunction, action)));
-    return true;
+    return routeWhileShown(context, *delegator, ref, kFunction, "setupKey");
 }
 
 IUIFActionCB* makeContextHelp(CBuildContext&, const CRef&)
