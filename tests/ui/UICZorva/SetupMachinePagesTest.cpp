@@ -176,6 +176,13 @@ protected:
         return parameter;
     }
 
+    static void collectTexts(UIF::CUIFHTMLItem* item, std::string& out)
+    {
+        if (item == nullptr) return;
+        if (auto* text = dynamic_cast<UIF::CUIFHTMLPanelItems::CItemText*>(item)) out += text->getText();
+        for (UIF::CUIFHTMLItem* child : *item) collectTexts(child, out);
+    }
+
     SrcStub src;
     thread_manager_testing::OnThread* busRunner = nullptr;
     uici_testing::ChangeProbe* probe = nullptr;
@@ -317,12 +324,25 @@ TEST_F(SetupMachinePagesTest, TheLogListShowsOnlyInDebugModeAndTheWriteButtonAlw
 {
     std::filesystem::create_directories(root / "PC_CARD");
     announce(text_(259, "Debug"));
+    int snapshots = 0;
+    UIF::CUIFModelCB* counter = nullptr;
+    ui.run([&] {
+        struct Counter : UIF::CUIFModelCB {
+            Counter(UICUtil::CUITraceLog* log, int& n) : log(log), n(n) { log->attach(this); }
+            ~Counter() override { log->detach(this); }
+            void onModelChanged() override { ++n; }
+            UICUtil::CUITraceLog* log;
+            int& n;
+        };
+        counter = new Counter(setupWindow->getTraceLog(), snapshots);
+    });
     enter(1);
     tapAt(kMachineTile);
     tapAt(kInfoTile);
     tap(390, 155);
     ASSERT_EQ(scard("infoDeck"), 3);
     EXPECT_FALSE(visible("logPanel"));
+    EXPECT_EQ(snapshots, 0);
     tap(398, 239);
     EXPECT_TRUE(std::filesystem::exists(root / "PC_CARD" / "log.txt"));
     std::filesystem::remove(root / "PC_CARD" / "log.txt");
@@ -331,6 +351,12 @@ TEST_F(SetupMachinePagesTest, TheLogListShowsOnlyInDebugModeAndTheWriteButtonAlw
     EXPECT_TRUE(visible("logPanel"));
     tap(398, 239);
     EXPECT_TRUE(std::filesystem::exists(root / "PC_CARD" / "log.txt"));
+    // Each visit in debug mode takes one snapshot.
+    const int before = snapshots;
+    tap(130, 20);
+    tap(390, 155);
+    EXPECT_EQ(snapshots, before + 1);
+    ui.run([&] { delete counter; });
 }
 
 TEST_F(SetupMachinePagesTest, TheServiceDeckOpensOnItsMenuAndItsLastTileAsksForService)
@@ -454,6 +480,26 @@ TEST_F(SetupMachinePagesTest, TheHelpPagesLoadTheirPageAndAMissingOneShowsTheNot
         tap(130, 20);
         ASSERT_EQ(scard("serviceDeck"), 0);
     }
+}
+
+TEST_F(SetupMachinePagesTest, WithoutTheHelpPageThePanelShowsTheNotFoundTextWithTheNameEscaped)
+{
+    std::filesystem::remove_all(root / "ui_language_english.zip");
+    enter(1);
+    tapAt(kMachineTile);
+    tapAt(kServiceTile);
+    tap(390, 100);
+    ASSERT_EQ(scard("serviceDeck"), 2);
+    ui.run([&] {
+        auto* html = dynamic_cast<UIF::CUIFHTMLPanel*>(sfind("oilHtml"));
+        ASSERT_NE(html, nullptr);
+        std::string text;
+        collectTexts(html->getPage(), text);
+        EXPECT_EQ(text, "Page t178.htm not found!");
+        const MMU::CRcPtr<UIF::IUIFTextProvider> page(factory->openPageStream("<img src=x>&.htm"));
+        ASSERT_FALSE(page.isNull());
+        EXPECT_STREQ(page->getText(), "<body><font color=red>Page &lt;img src=x&gt;&amp;.htm not found!</font></body>");
+    });
 }
 
 TEST_F(SetupMachinePagesTest, GoldenPages)
