@@ -4,6 +4,8 @@
 #include "ui/UICZorva/SetupWindowTesting.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -104,6 +106,7 @@ protected:
     }
     void TearDown() override
     {
+        ui.run([&] { observers.clear(); });
         src.unsubscribe();
         tst.run([&] { delete probe; });
         SetupWindowTest::TearDown();
@@ -183,6 +186,9 @@ protected:
         for (UIF::CUIFHTMLItem* child : *item) collectTexts(child, out);
     }
 
+    // Observers of the test's models, gone before the window.
+    std::vector<std::unique_ptr<UIF::CUIFModelCB>> observers;
+    std::vector<std::string> changes;
     SrcStub src;
     thread_manager_testing::OnThread* busRunner = nullptr;
     uici_testing::ChangeProbe* probe = nullptr;
@@ -198,14 +204,11 @@ TEST_F(SetupMachinePagesTest, TheMachineAndInfoTilesResetTheirInnerDeckBeforeSho
     ASSERT_EQ(scard("machineDeck"), 1);
     tap(30, 20);
     ASSERT_EQ(scard("menuDeck"), 0);
-    std::vector<std::string> log;
     ui.run([&] {
-        auto* menu = dynamic_cast<UIF::CUIFValueModel*>(sfind("menuDeck")->getPresentationModel());
-        auto* machine = dynamic_cast<UIF::CUIFValueModel*>(sfind("machineDeck")->getPresentationModel());
-        auto* info = dynamic_cast<UIF::CUIFValueModel*>(sfind("infoDeck")->getPresentationModel());
-        new ValueLog(menu, "menu", log);
-        new ValueLog(machine, "machine", log);
-        new ValueLog(info, "info", log);
+        for (const char* deck : {"menuDeck", "machineDeck", "infoDeck"}) {
+            auto* pages = dynamic_cast<UIF::CUIFValueModel*>(sfind(deck)->getPresentationModel());
+            observers.push_back(std::make_unique<ValueLog>(pages, std::string(deck, std::strlen(deck) - 4), changes));
+        }
     });
     tapAt(kMachineTile);
     EXPECT_EQ(scard("machineDeck"), 0);
@@ -217,7 +220,7 @@ TEST_F(SetupMachinePagesTest, TheMachineAndInfoTilesResetTheirInnerDeckBeforeSho
     tapAt(kInfoTile);
     EXPECT_EQ(scard("infoDeck"), 0);
     // The info deck was on its menu at the first touch: no change to tell.
-    EXPECT_EQ(log, (std::vector<std::string>{"machine=0", "menu=6", "machine=2", "info=3", "machine=0", "info=0", "machine=2"}));
+    EXPECT_EQ(changes, (std::vector<std::string>{"machine=0", "menu=6", "machine=2", "info=3", "machine=0", "info=0", "machine=2"}));
 }
 
 TEST_F(SetupMachinePagesTest, TheLanguageListPagesMarksAndSwitchesTheLanguage)
@@ -324,25 +327,20 @@ TEST_F(SetupMachinePagesTest, TheLogListShowsOnlyInDebugModeAndTheWriteButtonAlw
 {
     std::filesystem::create_directories(root / "PC_CARD");
     announce(text_(259, "Debug"));
-    int snapshots = 0;
-    UIF::CUIFModelCB* counter = nullptr;
-    ui.run([&] {
-        struct Counter : UIF::CUIFModelCB {
-            Counter(UICUtil::CUITraceLog* log, int& n) : log(log), n(n) { log->attach(this); }
-            ~Counter() override { log->detach(this); }
-            void onModelChanged() override { ++n; }
-            UICUtil::CUITraceLog* log;
-            int& n;
-        };
-        counter = new Counter(setupWindow->getTraceLog(), snapshots);
-    });
+    // Each snapshot tells the log's observers.
+    ui.run([&] { observers.push_back(std::make_unique<ValueLog>(setupWindow->getTraceLog(), "log", changes)); });
+    const auto snapshots = [&] {
+        int n = 0;
+        ui.run([&] { n = int(changes.size()); });
+        return n;
+    };
     enter(1);
     tapAt(kMachineTile);
     tapAt(kInfoTile);
     tap(390, 155);
     ASSERT_EQ(scard("infoDeck"), 3);
     EXPECT_FALSE(visible("logPanel"));
-    EXPECT_EQ(snapshots, 0);
+    EXPECT_EQ(snapshots(), 0);
     tap(398, 239);
     EXPECT_TRUE(std::filesystem::exists(root / "PC_CARD" / "log.txt"));
     std::filesystem::remove(root / "PC_CARD" / "log.txt");
@@ -352,11 +350,10 @@ TEST_F(SetupMachinePagesTest, TheLogListShowsOnlyInDebugModeAndTheWriteButtonAlw
     tap(398, 239);
     EXPECT_TRUE(std::filesystem::exists(root / "PC_CARD" / "log.txt"));
     // Each visit in debug mode takes one snapshot.
-    const int before = snapshots;
+    const int before = snapshots();
     tap(130, 20);
     tap(390, 155);
-    EXPECT_EQ(snapshots, before + 1);
-    ui.run([&] { delete counter; });
+    EXPECT_EQ(snapshots(), before + 1);
 }
 
 TEST_F(SetupMachinePagesTest, TheServiceDeckOpensOnItsMenuAndItsLastTileAsksForService)
@@ -413,6 +410,28 @@ TEST_F(SetupMachinePagesTest, AnOperationPageStartsItselfAndReturnsAfterItsAnswe
         ui.run([&] { setupWindow->release(); });
         settle();
     }
+}
+
+TEST_F(SetupMachinePagesTest, AHiddenBanderoleStopsItsTimerAndATouchReturnsAtOnce)
+{
+    openUpdatePage();
+    tap(354, 166);
+    ticks(10);
+    // Done, then running again within the 1.2 s: the page stays on the hourglass.
+    respond(3);
+    ticks(10);
+    respond(1);
+    ticks(30);
+    EXPECT_EQ(scard("serviceDeck"), 4);
+    EXPECT_EQ(scard("saveState"), 1);
+    // Failed: a touch on the banderole goes back at once, and its timer clicks no more.
+    respond(4);
+    taken();
+    tap(429, 165);
+    EXPECT_EQ(scard("serviceDeck"), 1);
+    ticks(50);
+    EXPECT_EQ(scard("serviceDeck"), 1);
+    EXPECT_EQ(taken(), (std::vector<std::string>{"mode 3/1"}));
 }
 
 TEST_F(SetupMachinePagesTest, LeavingBeforeTheStartSendsNothingAndNoAnswerTimesOut)
