@@ -83,6 +83,15 @@ protected:
         }
         return false;
     }
+    // Whether within 20 s the output holds the line that many times.
+    bool until(const std::string& line, std::size_t times)
+    {
+        for (int i = 0; i < 200; ++i) {
+            if (count(line) >= times) return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
     static std::string switchTo(const std::string& subMode) { return "Switching to mode 'Setup::" + subMode + "'"; }
     std::size_t count(const std::string& line)
     {
@@ -97,7 +106,7 @@ protected:
 
 TEST_F(QelSetupOperationsTest, TheSaveWritesTheBackupAndTheRestorePutsTheSavedSettingsBack)
 {
-    ASSERT_NO_FATAL_FAILURE(start({"--trace", "UICW6=4,MAC=4,AUC=4"}));
+    ASSERT_NO_FATAL_FAILURE(start({"--trace", "UICW6=4,UICStp=4,MAC=4,AUC=4"}));
     ASSERT_TRUE(client.awaitAnnounced({3}, false, 60s)) << qel->output();
     ASSERT_TRUE(client.awaitAnnounced({85}, true, 60s)) << qel->output();
     ASSERT_TRUE(qel->waitForOutput("qel is up", 60s)) << qel->output();
@@ -106,8 +115,13 @@ TEST_F(QelSetupOperationsTest, TheSaveWritesTheBackupAndTheRestorePutsTheSavedSe
     EXPECT_EQ(opsHeard(client, kOpsSecuring), "4") << qel->output();
 
     ASSERT_TRUE(askForHome()) << qel->output();
-    // Home's setup tile, the machine settings, the service deck, the update page.
+    // Home's setup tile, once the window shows home; then, once the setup pages show, the machine
+    // settings, the service deck and the update page.
+    ASSERT_TRUE(until("CUICStpApp: page 2", 1)) << qel->output();
+    const std::size_t pages = count("CUICStpApp: page 0");
     ASSERT_TRUE(touchFor(240, 68, "Idle")) << qel->output();
+    ASSERT_TRUE(until("CUICStpApp: page 0", pages + 1)) << qel->output();
+    std::this_thread::sleep_for(500ms);
     // The machine stays idle on these pages.
     for (auto [x, y] : {std::pair{240, 208}, std::pair{240, 208}, std::pair{90, 100}}) {
         ASSERT_TRUE(display_snapshot::touch(client, x, y));
