@@ -556,3 +556,25 @@ TEST_F(SetupMachinePagesTest, GoldenPages)
     }
 }
 
+
+TEST_F(SetupMachinePagesTest, OnlyTheMachineMenuAndTheUpdatePageAnnounceIdle)
+{
+    enter(1);
+    taken();
+    struct Step {
+        const char* page;
+        int x;
+        int y;
+        std::vector<std::string> announced;
+    };
+    const Step steps[] = {
+        {"machine menu", 240, 208, {"mode 3/1"}}, {"language", 90, 100, {}},    {"machine menu again", 80, 20, {"mode 3/1"}},
+        {"service menu", 240, 208, {}},           {"update", 90, 100, {"mode 3/1"}}, {"service menu again", 130, 20, {}},
+        {"oil", 390, 100, {}},
+    };
+    for (const Step& step : steps) {
+        tap(step.x, step.y);
+        EXPECT_EQ(taken(), step.announced) << step.page;
+    }
+    EXPECT_EQ(scard("serviceDeck"), 2);
+}
