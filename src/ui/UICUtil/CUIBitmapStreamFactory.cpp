@@ -57,6 +57,22 @@ UIF::IUIFTextProvider* textPage(const char* format, const std::string& name)
     return new UIF::CUIFSimpleTextProvider(text.data(), true);
 }
 
+// The name as HTML text: a page name from a link may hold markup.
+std::string escapedHtml(const std::string& name)
+{
+    std::string text;
+    for (char c : name) {
+        switch (c) {
+        case '&': text += "&amp;"; break;
+        case '<': text += "&lt;"; break;
+        case '>': text += "&gt;"; break;
+        case '"': text += "&quot;"; break;
+        default: text += c;
+        }
+    }
+    return text;
+}
+
 UIF::IUIFTextProvider* imagePage(const std::string& name)
 {
     return textPage("<body><img src=\"%s\"/></body>", name);
@@ -240,7 +256,7 @@ UIF::IUIFTextProvider* CUIBitmapStreamFactory::openPageStream(const char* pageNa
         const std::string member = imageMember(m_english, stem);
         if (!member.empty()) return imagePage(member);
     }
-    return textPage("<body><font color=red>Page %s not found!</font></body>", page);
+    return textPage("<body><font color=red>Page %s not found!</font></body>", escapedHtml(page));
 }
 
 UIF::CUIFValueModel* CUIBitmapStreamFactory::getParameterCB(const char* name)

@@ -43,8 +43,6 @@ constexpr Node kSetupFrame[] = {
     {7, "menuDeck", "deck", 0, 0, 480, 272, "model=local(pageA) status look=plain"},
 };
 
-// Card 6 of the setup menu deck: the panel of the machine settings.
-constexpr Node kMachineSettings[] = {{0, "machineSettings", "panel", 0, 0, 480, 272, "status look=plain"}};
 // Card 1 of the setup help deck: the help popup, a veil with a bar that rises from 90 pixels
 // below; its button opens the context help, then closes the popup.
 constexpr Node kHelpPopup[] = {
@@ -122,6 +120,7 @@ std::vector<LookDef> setupLooks()
 {
     std::vector<LookDef> looks(std::begin(kSetupFrameLooks), std::end(kSetupFrameLooks));
     for (const LookDef& look : setupPageLooks()) looks.push_back(look);
+    for (const LookDef& look : machineSettingsLooks()) looks.push_back(look);
     return looks;
 }
 
@@ -129,11 +128,18 @@ std::vector<Segment> setupSegments()
 {
     std::vector<Segment> segments{{kSetupFrame, 0}};
     for (int card = 0; card < 6; ++card) segments.push_back({setupMenuPage(card), 8});
-    segments.push_back({kMachineSettings, 8});
+    for (const Segment& segment : machineSettingsSegments()) segments.push_back(segment);
     segments.push_back({kHelpPopup, 6});
     segments.push_back({kSubModeCards, 4});
     segments.push_back({kRootBusy, 2});
     return segments;
+}
+
+std::vector<const char*> setupWiring()
+{
+    std::vector<const char*> wiring(std::begin(kSetupWiring), std::end(kSetupWiring));
+    for (const char* record : machineSettingsWiring()) wiring.push_back(record);
+    return wiring;
 }
 
 }  // namespace
@@ -142,7 +148,8 @@ const Description& setupScreen()
 {
     static const std::vector<Segment> segments = setupSegments();
     static const std::vector<LookDef> looks = setupLooks();
-    static const Description description{"setup", segments, looks, kSetupWiring, &setupWords()};
+    static const std::vector<const char*> wiring = setupWiring();
+    static const Description description{"setup", segments, looks, wiring, &machineSettingsWords()};
     return description;
 }
 

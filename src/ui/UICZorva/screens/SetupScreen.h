@@ -31,4 +31,11 @@ std::span<const Node> setupMenuPage(int card);
 // The looks the pages share.
 std::span<const LookDef> setupPageLooks();
 
+// Card 6 of the setup menu deck (the machine-settings deck and its inner decks), counted from
+// the menu deck's cards; its looks, wiring records and words over setupWords.
+std::span<const Segment> machineSettingsSegments();
+std::span<const LookDef> machineSettingsLooks();
+std::span<const char* const> machineSettingsWiring();
+const CVocabulary& machineSettingsWords();
+
 }  // namespace UICZorva::screens

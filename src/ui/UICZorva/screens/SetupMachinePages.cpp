@@ -1,0 +1,559 @@
+// Card 6 of the setup menu deck: the machine-settings deck on page model B with its menu, the
+// language list, the info deck on page model C (info menu, software versions, dealer data,
+// trace log) and the service deck (service menu, update page, oil and cleaning help, software
+// upload, save and restore of the user settings). Cards 4 to 7 of the machine-settings deck
+// hold an empty page with the way back.
+//
+// The operation pages start their operation 500 ms after they show; a page whose machine never
+// answers goes back to the update page 10 s after it showed. While an upload or restore runs
+// its button is disabled, so a touch cannot stop it half-way.
+#include "ui/UICZorva/screens/SetupScreen.h"
+
+#include <vector>
+
+namespace UICZorva::screens {
+
+namespace {
+
+constexpr LookDef kSmLooks[] = {
+    {"machineStep",
+     "s0: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at 1/0/1/0/0, content ICONBREADCRUMBLONGARMNORMAL at 1/0/1/0/0; "
+     "s2: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at 1/0/1/0/0, content ICONBREADCRUMBLONGARMNORMAL at 1/0/1/0/0"},
+    {"infoStep",
+     "s0: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at 1/0/1/0/0, content ICONBREADCRUMBINFONORMAL at 1/0/1/0/0; "
+     "s2: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at 1/0/1/0/0, content ICONBREADCRUMBINFONORMAL at 1/0/1/0/0"},
+    {"serviceStep",
+     "s0: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at 1/0/1/0/0, content ICONBREADCRUMBSERVICENORMAL at 1/0/1/0/0; "
+     "s2: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at 1/0/1/0/0, content ICONBREADCRUMBSERVICENORMAL at 1/0/1/0/0"},
+    {"updateStep", "s0: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at 1/0/1/0/0, content ICONBREADCRUMBUPDATENORMAL at 1/0/1/0/0"},
+    {"updateStepRight", "s0: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at 1/0/1/0/0, content ICONBREADCRUMBUPDATENORMAL at 1/2/1/0/0"},
+    {"uploadMachineStep",
+     "s0: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at 1/0/1/0/0, content ICONBREADCRUMBLONGARMNORMAL at 1/0/1/0/0; "
+     "s2: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at 1/0/1/0/0, content ICONBREADCRUMBMACHINESETTINGSNORMAL at 0/8/1/0/0"},
+    {"uploadServiceStep",
+     "s0: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at 1/0/1/0/0, content ICONBREADCRUMBSERVICENORMAL at 1/0/1/0/0; "
+     "s2: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at 1/0/1/0/0, content ICONBREADCRUMBSERVICENORMAL at 0/8/1/0/0"},
+    {"tallTile", "s0: frame 1, back PANELSETUPMATRIXUNIT09 at 1/0/1/0/0, content $1 at 1/0/1/0/0"},
+    {"tallMore", "s0: frame 1, content BUTTONPANELMORENORMAL at 2/2/2/2/0; s2: frame 1, content BUTTONPANELMOREPRESSED at 2/2/2/2/0"},
+    {"pageClose",
+     "s0: frame 1, back BUTTONPANELCLOSENORMAL at 1/0/1/0/0; s2: frame 1; "
+     "s4: frame 1, back BACK at 1/0/0/0/1, content I_SMALL_ALERT at 1/0/1/0/0; "
+     "s6: frame 1, back BUTTONPANELCLOSEPRESSED at 1/0/1/0/0"},
+    {"languageEntry", "s0: frame 1; s2: frame 1; s6: frame 1"},
+    {"languageMark", "s0: frame 1, back ICONBANDEROLERIGHTCONFIRM at 0/0/0/0/0"},
+    // $1 PREV or NEXT.
+    {"paging",
+     "s0: frame 1, content BUTTONPAGINGTUTORIAL$1NORMAL at 1/0/1/0/0; s1: content BUTTONPAGINGTUTORIAL$1DISABLED at 1/0/1/0/0; "
+     "s6: frame 1, content BUTTONPAGINGTUTORIAL$1PRESSED at 1/0/1/0/0"},
+    {"pagePosition", "s0: frame 1, value f1 (255,255,255,51) at 1/0/1/0/1"},
+    {"swCaption", "s0: frame 1, label 'Software Version' f2 (255,255,255,102) at 0/0/1/0/1"},
+    {"dataCaption", "s0: frame 1, label 'Data Version' f2 (255,255,255,102) at 0/0/1/0/1"},
+    {"bootCaption", "s0: frame 1, label 'Bootloader Version' f2 (255,255,255,102) at 0/0/1/0/1"},
+    {"ramCaption", "s0: frame 1, label 'RAM' f2 (255,255,255,102) at 0/0/1/0/1"},
+    {"flashCaption", "s0: frame 1, label 'Flash' f2 (255,255,255,102) at 0/0/1/0/1"},
+    {"kmtCaption", "s0: frame 1, label 'KMT Version' f2 (255,255,255,102) at 0/0/1/0/1"},
+    {"stitchesCaption", "s0: frame 1, label 'Total Number of Stitches' f2 (255,255,255,102) at 0/0/1/0/1"},
+    {"sinceCaption", "s0: frame 1, label 'Total Number of Stitches since Maintenance' f1 (255,255,255,102) at 0/0/1/0/1"},
+    {"valueText", "s0: frame 1, value f2 (255,255,255) at 0/10/1/0/1"},
+    {"flashSize", "s0: frame 1, label '/' f2 (255,255,255) at 0/0/1/0/1, value f2 (255,255,255) at 0/10/1/0/1"},
+    {"dealerRow", "s0: frame 1, back PANELSETUPMATRIXUNIT06 at 1/0/1/0/0"},
+    // $1 036, 037 or 038.
+    {"contact",
+     "s0: frame 1, back BUTTONIDIALOGCONTACTNORMAL at 1/0/1/0/0, content ICON_12_$1_01NORMAL at 1/0/1/0/0; "
+     "s2: frame 1, back BUTTONIDIALOGCONTACTPRESSED at 1/0/1/0/0, content ICON_12_$1_01PRESSED at 1/0/1/0/0"},
+    {"dealerText", "s0: frame 1, value f4 (255,255,255) at 0/0/1/0/0"},
+    {"logEntry",
+     "s0: frame 1, value f1 (255,255,255) at 0/5/1/0/1; s2: frame 1, value f1 (255,255,255) at 0/5/1/0/1; "
+     "s4: frame 2, fill (255,0,0), line (0,0,0), value f4 (0,0,0) at 0/5/1/0/1"},
+    // $1 the icon number: 035 log, 056 save, 057 restore, 058 upload.
+    {"updateButton",
+     "s0: frame 1, back BUTTONPANELUPDATENORMAL at 1/0/1/0/0, content ICON_12_$1_01NORMAL at 1/0/1/0/0; "
+     "s2: frame 1, back BUTTONPANELUPDATEPRESSED at 1/0/1/0/0, content ICON_12_$1_01PRESSED at 1/0/1/0/0"},
+    {"settingsButton",
+     "s0: frame 1, back BUTTONPANELUPDATENORMAL at 1/0/1/0/0, content ICON_12_$1_01NORMAL at 1/0/1/0/0; "
+     "s1: content ICON_12_$1_01NORMAL at 1/0/1/0/0, back BUTTONPANELUPDATENORMAL at 1/0/1/0/0; "
+     "s2: frame 1, back BUTTONPANELUPDATEPRESSED at 1/0/1/0/0, content ICON_12_$1_01PRESSED at 1/0/1/0/0; "
+     "s3: content ICON_12_$1_01PRESSED at 1/0/1/0/0, back BUTTONPANELUPDATEPRESSED at 1/0/1/0/0"},
+    {"updateOff", "s0: frame 1, back BUTTONPANELUPDATEDISABLED at 1/0/1/0/0, content ICON_12_$1_01DISABLED at 1/0/1/0/0"},
+    {"box", "s0: frame 1, back PANELSETUPMATRIXUNIT08 at 1/0/1/0/0"},
+    {"state", "s0: frame 1, value f4 (0,0,0) at 1/0/1/0/0"},
+    // $1 the vertical offset.
+    {"hourglass", "s0: frame 1, back HOURGLASS_SMALL at 1/$1/1/0/0"},
+    {"confirm", "s0: frame 1, back ICONBANDEROLERIGHTCONFIRM at 0/0/0/6/0"},
+    {"alert", "s0: frame 1, back ICONBANDEROLERIGHTALERT at 0/10/0/$1/0"},
+    {"failed", "s0: frame 1, label 'Failed!' f4 (255,255,255) at 2/0/1/0/0; s2: frame 1, label 'Failed!' f4 (0,0,0) at 1/0/1/0/0"},
+    {"stateIdle", "s0: frame 1, back ICON_07_017_01NORMAL at 2/0/1/0/0"},
+};
+
+// The panel on card 6 of the setup menu deck and the machine-settings deck.
+constexpr Node kSmFrame[] = {
+    {0, "machineSettings", "panel", 0, 0, 480, 272, "status look=plain"},
+    {1, "machineDeck", "deck", 0, 0, 480, 272, "model=local(pageB) status look=plain"},
+};
+
+// Card 0: the machine-settings menu.
+constexpr Node kSmMenu[] = {
+    {0, "machineMenu", "panel", 0, 0, 480, 272, "status look=page show=setupMode(1)"},
+    {1, "machineMenuSetup", "button", 7, 5, 53, 36, "status look=stepFrame release"},
+    {2, "", "panel", 0, 3, 53, 30, "look=setupStep"},
+    {1, "", "panel", 56, 5, 53, 36, "status look=stepFrame"},
+    {2, "machineMenuStep", "panel", 0, 0, 53, 36, "look=follow(ICONBREADCRUMBLONGARMNORMAL) show=fader(0, -54, 0, 1, 500, 2)"},
+    {1, "", "panel", 15, 49, 150, 106, "status look=tile(ICON_12_021_01NORMAL)"},
+    {2, "w5244", "button", 0, 0, 150, 106, "help=w5244 look=more release"},
+    {1, "", "panel", 165, 49, 150, 106, "status help=w5061 look=tile(ICON_12_028_01NORMAL)"},
+    {2, "w5245", "button", 0, 0, 150, 106, "help=w5245 look=more release"},
+    {1, "", "panel", 315, 49, 150, 106, "status help=w5061 look=tile(ICON_12_029_01NORMAL)"},
+    {2, "w5251", "button", 0, 0, 150, 106, "help=w5251 look=more release"},
+    {1, "", "panel", 15, 155, 150, 106, "status look=tile(ICON_12_023_01NORMAL)"},
+    {2, "w5252", "button", 0, 0, 150, 106, "help=w5252 look=more release"},
+    {1, "", "panel", 165, 155, 150, 106, "status look=tile(ICON_12_020_01NORMAL)"},
+    {2, "w5253", "button", 0, 0, 150, 106, "help=w5253 look=more release"},
+    {1, "", "panel", 315, 155, 150, 106, "status help=w5061 look=tile(ICON_12_011_01NORMAL)"},
+    {2, "w5261", "button", 0, 0, 150, 106, "help=w5261 look=more release click=select(local(pageC), 0)"},
+};
+
+// Card 1: the language list, twelve archives a page, the current one marked.
+constexpr Node kSmLanguage[] = {
+    {0, "language", "panel", 0, 0, 480, 272, "status look=page"},
+    {1, "languageMachine", "button", 56, 5, 53, 36, "look=machineStep"},
+    {1, "languageList", "list", 12, 48, 456, 185, "model=languages status scroll=12 look=plain"},
+    {2, "", "button", -4, 0, 125, 56, "status look=languageEntry"},
+    {3, "", "deck", 88, 0, 41, 49, "status look=plain"},
+    {4, "", "panel", 0, 0, 41, 49, "look=plain"},
+    {4, "", "panel", 0, 0, 41, 49, "look=languageMark"},
+    {2, "", "button", 109, 0, 125, 56, "status look=languageEntry"},
+    {3, "", "deck", 88, 0, 41, 49, "status look=plain"},
+    {4, "", "panel", 0, 0, 41, 49, "look=plain"},
+    {4, "", "panel", 0, 0, 41, 49, "look=languageMark"},
+    {2, "", "button", 222, 0, 125, 56, "status look=languageEntry"},
+    {3, "", "deck", 88, 0, 41, 49, "status look=plain"},
+    {4, "", "panel", 0, 0, 41, 49, "look=plain"},
+    {4, "", "panel", 0, 0, 41, 49, "look=languageMark"},
+    {2, "", "button", 335, 0, 125, 56, "status look=languageEntry"},
+    {3, "", "deck", 88, 0, 41, 49, "status look=plain"},
+    {4, "", "panel", 0, 0, 41, 49, "look=plain"},
+    {4, "", "panel", 0, 0, 41, 49, "look=languageMark"},
+    {2, "", "button", -4, 56, 125, 56, "status look=languageEntry"},
+    {3, "", "deck", 88, 0, 41, 49, "status look=plain"},
+    {4, "", "panel", 0, 0, 41, 49, "look=plain"},
+    {4, "", "panel", 0, 0, 41, 49, "look=languageMark"},
+    {2, "", "button", 109, 56, 125, 56, "status look=languageEntry"},
+    {3, "", "deck", 88, 0, 41, 49, "status look=plain"},
+    {4, "", "panel", 0, 0, 41, 49, "look=plain"},
+    {4, "", "panel", 0, 0, 41, 49, "look=languageMark"},
+    {2, "", "button", 222, 56, 125, 56, "status look=languageEntry"},
+    {3, "", "deck", 88, 0, 41, 49, "status look=plain"},
+    {4, "", "panel", 0, 0, 41, 49, "look=plain"},
+    {4, "", "panel", 0, 0, 41, 49, "look=languageMark"},
+    {2, "", "button", 335, 56, 125, 56, "status look=languageEntry"},
+    {3, "", "deck", 88, 0, 41, 49, "status look=plain"},
+    {4, "", "panel", 0, 0, 41, 49, "look=plain"},
+    {4, "", "panel", 0, 0, 41, 49, "look=languageMark"},
+    {2, "", "button", -4, 112, 125, 56, "status look=languageEntry"},
+    {3, "", "deck", 88, 0, 41, 49, "status look=plain"},
+    {4, "", "panel", 0, 0, 41, 49, "look=plain"},
+    {4, "", "panel", 0, 0, 41, 49, "look=languageMark"},
+    {2, "", "button", 109, 112, 125, 56, "status look=languageEntry"},
+    {3, "", "deck", 88, 0, 41, 49, "status look=plain"},
+    {4, "", "panel", 0, 0, 41, 49, "look=plain"},
+    {4, "", "panel", 0, 0, 41, 49, "look=languageMark"},
+    {2, "", "button", 222, 112, 125, 56, "status look=languageEntry"},
+    {3, "", "deck", 88, 0, 41, 49, "status look=plain"},
+    {4, "", "panel", 0, 0, 41, 49, "look=plain"},
+    {4, "", "panel", 0, 0, 41, 49, "look=languageMark"},
+    {2, "", "button", 335, 112, 125, 56, "status look=languageEntry"},
+    {3, "", "deck", 88, 0, 41, 49, "status look=plain"},
+    {4, "", "panel", 0, 0, 41, 49, "look=plain"},
+    {4, "", "panel", 0, 0, 41, 49, "look=languageMark"},
+    {1, "languageBack", "button", 9, 213, 58, 52, "look=paging(PREV) repeat=1"},
+    {1, "languageForward", "button", 412, 213, 58, 52, "look=paging(NEXT) repeat=1"},
+    {1, "languagePosition", "panel", 207, 223, 68, 32, "model=pageText(languageList) look=pagePosition"},
+    {1, "languageSetup", "button", 7, 5, 53, 36, "status look=stepFrame release"},
+    {2, "", "panel", 0, 3, 53, 30, "look=setupStep"},
+    {1, "", "panel", 105, 5, 53, 36, "status look=stepFrame"},
+    {2, "languageStep", "panel", 0, 0, 53, 36,
+     "look=follow(ICONBREADCRUMBLANGUAGESELECTIONNORMAL) show=fader(0, -54, 0, 1, 500, 2)"},
+};
+
+// Card 2: the panel of the info deck and the deck on page model C.
+constexpr Node kSmInfoFrame[] = {
+    {0, "info", "panel", 0, 0, 480, 272, "status look=plain"},
+    {1, "infoDeck", "deck", 0, 0, 480, 272, "model=local(pageC) status look=plain"},
+};
+
+// Info deck card 0: the info menu.
+constexpr Node kSmInfoMenu[] = {
+    {0, "infoMenu", "panel", 0, 0, 480, 272, "status look=page"},
+    {1, "infoMenuSetup", "button", 7, 5, 53, 36, "status look=stepFrame release"},
+    {2, "", "panel", 0, 3, 53, 30, "look=setupStep"},
+    {1, "infoMenuMachine", "button", 56, 5, 53, 36, "look=machineStep"},
+    {1, "", "panel", 105, 5, 53, 36, "status look=stepFrame"},
+    {2, "infoMenuStep", "panel", 0, 0, 53, 36, "look=follow(ICONBREADCRUMBINFONORMAL) show=fader(0, -54, 0, 1, 500, 2)"},
+    {1, "", "panel", 15, 50, 149, 210, "status look=tallTile(ICON_12_027_01NORMAL)"},
+    {2, "w5262", "button", 0, 0, 149, 210, "help=w5262 look=tallMore release"},
+    {1, "", "panel", 165, 50, 149, 210, "status look=tallTile(ICON_12_037_02NORMAL)"},
+    {2, "w5263", "button", 0, 0, 149, 210, "help=w5263 look=tallMore release"},
+    {1, "", "panel", 315, 50, 149, 210, "status look=tallTile(ICON_12_035_02NORMAL)"},
+    {2, "w5264", "button", 0, 0, 149, 210, "help=w5264 look=tallMore release"},
+};
+
+// Info deck card 1: the software versions and sizes; the close button lies off the screen.
+constexpr Node kSmVersion[] = {
+    {0, "version", "panel", 0, 0, 480, 272, "status look=page"},
+    {1, "", "button", 733, 0, 67, 69, "look=pageClose release click=previousRunMode"},
+    {1, "", "panel", 154, 5, 53, 36, "status look=plain"},
+    {2, "versionStep", "panel", 0, 0, 53, 36, "look=follow(ICONBREADCRUMBSOFTWAREVERSIONNORMAL) show=fader(0, -64, 0, 1, 500, 2)"},
+    {1, "versionInfo", "button", 105, 5, 53, 36, "look=infoStep"},
+    {1, "versionRows", "panel", 12, 43, 460, 224, "status look=plain"},
+    {2, "", "panel", 0, 0, 196, 30, "look=swCaption"},
+    {2, "swVersion", "panel", 196, 1, 263, 30, "model=param(454) look=valueText"},
+    {2, "", "panel", 0, 54, 196, 30, "look=bootCaption"},
+    {2, "bootVersion", "panel", 196, 54, 263, 30, "model=param(455) look=valueText"},
+    {2, "", "panel", 0, 81, 196, 30, "look=ramCaption"},
+    {2, "ramSize", "panel", 196, 81, 263, 30, "model=numericText(param(457), '%.0f KB', 1) look=valueText"},
+    {2, "", "panel", 0, 108, 196, 30, "look=flashCaption"},
+    {2, "flashFree", "panel", 196, 108, 117, 30, "model=numericText(param(513), '%.0f KB', 1) look=valueText"},
+    {2, "flashSize", "panel", 315, 108, 117, 30, "model=numericText(param(456), '%.0f KB', 1) look=flashSize"},
+    {2, "", "panel", 0, 135, 196, 30, "look=kmtCaption"},
+    {2, "kmtVersion", "panel", 196, 135, 263, 30, "model=param(445) look=valueText"},
+    {2, "", "panel", 0, 162, 217, 30, "look=stitchesCaption"},
+    {2, "stitchesTotal", "panel", 312, 162, 146, 30, "model=param(474) look=valueText"},
+    {2, "", "panel", 0, 189, 319, 30, "look=sinceCaption"},
+    {2, "stitchesSince", "panel", 312, 189, 146, 30, "model=param(491) look=valueText"},
+    {2, "", "panel", 0, 27, 196, 30, "look=dataCaption"},
+    {2, "dataVersion", "panel", 196, 27, 263, 30, "model=param(507) look=valueText"},
+    {1, "versionSetup", "button", 7, 5, 53, 36, "status look=stepFrame release"},
+    {2, "", "panel", 0, 3, 53, 30, "look=setupStep"},
+    {1, "versionMachine", "button", 56, 5, 53, 36, "look=machineStep"},
+};
+
+// Info deck card 2: the four dealer lines, each edited in the text box.
+constexpr Node kSmSales[] = {
+    {0, "sales", "panel", 0, 0, 480, 272, "status look=page"},
+    {1, "salesSetup", "button", 7, 5, 53, 36, "status look=stepFrame release"},
+    {2, "", "panel", 0, 3, 53, 30, "look=setupStep"},
+    {1, "salesMachine", "button", 56, 5, 53, 36, "look=machineStep"},
+    {1, "salesInfo", "button", 105, 5, 53, 36, "look=infoStep"},
+    {1, "", "panel", 154, 5, 53, 36, "status look=plain"},
+    {2, "salesStep", "panel", 0, 0, 53, 36, "look=follow(ICONBREADCRUMBSALESNORMAL) show=fader(0, -64, 0, 1, 500, 2)"},
+    {1, "", "panel", 13, 50, 454, 50, "status look=dealerRow"},
+    {2, "w5265", "button", 0, -1, 58, 52, "help=w5265 look=contact(036) release click=editParam(284)"},
+    {2, "dealer1", "panel", 68, 6, 380, 39, "model=param(284) look=dealerText"},
+    {1, "", "panel", 13, 103, 454, 50, "status look=dealerRow"},
+    {2, "w5266", "button", 0, -1, 58, 52, "help=w5266 look=contact(036) release click=editParam(285)"},
+    {2, "dealer2", "panel", 68, 6, 380, 39, "model=param(285) look=dealerText"},
+    {1, "", "panel", 13, 156, 454, 50, "status look=dealerRow"},
+    {2, "w5267", "button", 0, -1, 58, 52, "help=w5267 look=contact(037) release click=editParam(286)"},
+    {2, "dealer3", "panel", 68, 6, 380, 39, "model=param(286) look=dealerText"},
+    {1, "", "panel", 13, 209, 454, 50, "status look=dealerRow"},
+    {2, "w5268", "button", 0, -1, 58, 52, "help=w5268 look=contact(038) release click=editParam(287)"},
+    {2, "dealer4", "panel", 68, 6, 380, 39, "model=param(287) look=dealerText"},
+};
+
+// Info deck card 3: the trace snapshot (debug mode only) and the write to the card.
+constexpr Node kSmLog[] = {
+    {0, "log", "panel", 0, 0, 480, 272, "status look=page"},
+    {1, "", "button", 733, 0, 67, 69, "look=pageClose release click=previousRunMode"},
+    {1, "logPanel", "panel", 13, 46, 454, 220, "model=debugVisible status look=plain show=snapshot"},
+    {2, "logList", "list", 0, 0, 454, 180, "model=traceLog status scroll=6 look=plain"},
+    {3, "", "button", 0, 0, 454, 30, "look=logEntry"},
+    {3, "", "button", 0, 30, 454, 30, "look=logEntry"},
+    {3, "", "button", 0, 60, 454, 30, "look=logEntry"},
+    {3, "", "button", 0, 90, 454, 30, "look=logEntry"},
+    {3, "", "button", 0, 120, 454, 30, "look=logEntry"},
+    {3, "", "button", 0, 150, 454, 30, "look=logEntry"},
+    {2, "w5017", "button", 0, 179, 58, 42, "help=w5017 look=paging(PREV) repeat=1"},
+    {2, "w5018", "button", 157, 179, 58, 42, "help=w5018 look=paging(NEXT) repeat=1"},
+    {1, "w4724", "button", 326, 213, 145, 52, "help=w4724 look=updateButton(035) click=writeLog"},
+    {1, "logSetup", "button", 7, 5, 53, 36, "status look=stepFrame release"},
+    {2, "", "panel", 0, 3, 53, 30, "look=setupStep"},
+    {1, "logMachine", "button", 56, 5, 53, 36, "look=machineStep"},
+    {1, "logInfo", "button", 105, 5, 53, 36, "look=infoStep"},
+    {1, "", "panel", 154, 5, 53, 36, "status look=plain"},
+    {2, "logStep", "panel", 0, 0, 53, 36, "look=follow(ICONBREADCRUMBLOGNORMAL) show=fader(0, -64, 0, 1, 500, 2)"},
+};
+
+// Card 3: the service deck, on its menu each time it shows.
+constexpr Node kSmServiceFrame[] = {
+    {0, "service", "panel", 0, 0, 480, 272, "status look=plain"},
+    {1, "serviceDeck", "deck", 0, 0, 480, 272, "model=local(servicePage) status look=plain show=select(local(servicePage), 0)"},
+};
+
+// Service deck card 0: the service menu; its last tile enters the service window.
+constexpr Node kSmServiceMenu[] = {
+    {0, "serviceMenu", "panel", 0, 0, 480, 272, "status look=page"},
+    {1, "serviceMenuSetup", "button", 7, 5, 53, 36, "status look=stepFrame release"},
+    {2, "", "panel", 0, 3, 53, 30, "look=setupStep"},
+    {1, "serviceMenuMachine", "button", 56, 5, 53, 36, "look=machineStep"},
+    {1, "", "panel", 105, 5, 53, 36, "status look=stepFrame"},
+    {2, "serviceMenuStep", "panel", 0, 0, 53, 36, "look=follow(ICONBREADCRUMBSERVICENORMAL) show=fader(0, -54, 0, 1, 500, 2)"},
+    {1, "", "panel", 15, 49, 150, 106, "status look=tile(ICON_12_068_01NORMAL)"},
+    {2, "w5254", "button", 0, 0, 150, 106, "help=w5254 look=more release"},
+    {1, "", "panel", 165, 49, 150, 106, "status help=w5061 look=tile(ICON_12_039_01NORMAL)"},
+    {2, "w5258", "button", 0, 0, 150, 106, "help=w5258 look=more release"},
+    {1, "", "panel", 315, 49, 150, 106, "status help=w5061 look=tile(ICON_12_040_01NORMAL)"},
+    {2, "w5259", "button", 0, 0, 150, 106, "help=w5259 look=more release"},
+    {1, "", "panel", 15, 155, 150, 106, "status look=tile(ICON_12_069_01NORMAL)"},
+    {2, "w5260", "button", 0, 0, 150, 106, "help=w5260 look=more release click=sewMode(2, 0)"},
+};
+
+// Service deck card 1: the update page.
+constexpr Node kSmUpdate[] = {
+    {0, "update", "panel", 0, 0, 480, 272, "status look=page show=setupMode(1)"},
+    {1, "", "panel", 242, 125, 225, 134, "look=box"},
+    {1, "", "panel", 13, 125, 225, 134, "look=box"},
+    {1, "", "panel", 154, 5, 53, 36, "status look=plain"},
+    {2, "updateStep", "panel", 0, 0, 53, 36, "look=updateStepRight show=fader(0, -53, 0, 1, 500, 2)"},
+    {1, "updateService", "button", 105, 5, 53, 36, "look=serviceStep"},
+    {1, "", "panel", 15, 52, 454, 71, "status look=plain"},
+    {2, "", "panel", 0, -2, 164, 30, "look=swCaption"},
+    {2, "", "panel", 164, -2, 282, 30, "model=param(454) look=valueText"},
+    {2, "", "panel", 0, 38, 280, 30, "look=bootCaption"},
+    {2, "", "panel", 164, 38, 282, 30, "model=param(455) look=valueText"},
+    {2, "", "panel", 0, 18, 280, 30, "look=dataCaption"},
+    {2, "", "panel", 164, 18, 282, 30, "model=param(507) look=valueText"},
+    {1, "w5255", "button", 280, 140, 148, 52, "help=w5255 look=updateButton(056)"},
+    {1, "w5257", "button", 280, 192, 148, 52, "help=w5257 look=updateButton(057)"},
+    {1, "updateSetup", "button", 7, 5, 53, 36, "status look=stepFrame release"},
+    {2, "", "panel", 0, 3, 53, 30, "look=setupStep"},
+    {1, "updateMachine", "button", 56, 5, 53, 36, "look=machineStep"},
+    {1, "w5256", "button", 42, 156, 165, 70, "help=w5256 look=updateButton(058)"},
+};
+
+// Service deck card 2: the oil help; its close button lies off the screen.
+constexpr Node kSmOil[] = {
+    {0, "oil", "panel", 0, 0, 480, 272, "status look=page"},
+    {1, "", "button", 733, 0, 67, 69, "look=pageClose release click=previousRunMode"},
+    {1, "", "panel", 14, 49, 455, 212, "status look=plain"},
+    {2, "oilHtml", "html", 0, 0, 455, 212, "look=plain"},
+    {1, "oilSetup", "button", 7, 5, 53, 36, "status look=stepFrame release"},
+    {2, "", "panel", 0, 3, 53, 30, "look=setupStep"},
+    {1, "oilService", "button", 105, 5, 53, 36, "look=serviceStep"},
+    {1, "", "panel", 154, 5, 53, 36, "status look=plain"},
+    {2, "oilStep", "panel", 0, 0, 53, 36, "look=follow(ICONBREADCRUMBOILNORMAL) show=fader(0, -53, 0, 1, 500, 2)"},
+    {1, "oilMachine", "button", 56, 5, 53, 36, "look=machineStep"},
+};
+
+// The version rows of the operation pages (depth 1 and 2 under the page).
+#define QEL_SETUP_OPERATION_VERSIONS                                                  \
+    {1, "", "panel", 15, 52, 454, 71, "status look=plain"},                           \
+        {2, "", "panel", 0, -2, 164, 30, "look=swCaption"},                           \
+        {2, "", "panel", 164, -2, 282, 30, "model=param(454) look=valueText"},        \
+        {2, "", "panel", 0, 38, 280, 30, "look=bootCaption"},                         \
+        {2, "", "panel", 164, 38, 282, 30, "model=param(455) look=valueText"},        \
+        {2, "", "panel", 0, 18, 280, 30, "look=dataCaption"},                         \
+        {2, "", "panel", 164, 18, 282, 30, "model=param(507) look=valueText"}
+
+// Service deck card 3: the software upload. Card 0 of the state deck starts the upload and
+// times out an unanswered one; cards 3 and 4 lead back to the update page by themselves.
+constexpr Node kSmUpload[] = {
+    {0, "upload", "panel", 0, 0, 480, 272, "status look=page show=setupMode(139)"},
+    {1, "", "panel", 242, 125, 225, 134, "look=box"},
+    {1, "", "panel", 13, 125, 225, 134, "look=box"},
+    {1, "w4709", "valueButton", 42, 156, 165, 70, "model=srcStartStop help=w4709 look=updateButton(058) step=1 enable=srcIdle"},
+    {1, "", "panel", 280, 192, 148, 52, "look=updateOff(057)"},
+    {1, "", "panel", 280, 140, 148, 52, "look=updateOff(056)"},
+    {1, "uploadState", "deck", 167, 159, 67, 64, "model=srcState status look=state keepRange"},
+    {2, "", "panel", 0, 0, 67, 64, "status look=plain"},
+    {3, "uploadStart", "button", 0, 0, 115, 68, "look=stepFrame show=timed(500, 0, select(srcStartStop, 1)) hide=stopTimed"},
+    {3, "uploadTimeout", "panel", 0, 0, 0, 0, "look=plain show=timed(10000, 0, card(serviceDeck, 1)) hide=stopTimed"},
+    {2, "", "panel", 0, 0, 67, 64, "look=hourglass(9)"},
+    {2, "", "panel", 0, 0, 67, 64, "look=hourglass(9)"},
+    {2, "", "panel", 0, 0, 67, 64, "status look=confirm"},
+    {3, "uploadDone", "button", 0, 0, 87, 68, "look=stepFrame"},
+    {2, "", "panel", 0, 0, 67, 64, "status look=alert(6)"},
+    {3, "uploadFailed", "button", 0, 0, 67, 64, "look=failed"},
+    QEL_SETUP_OPERATION_VERSIONS,
+    {1, "uploadSetup", "button", 7, 5, 53, 36, "status look=stepFrame release"},
+    {2, "", "panel", 0, 3, 53, 30, "look=setupStep"},
+    {1, "uploadMachine", "button", 56, 5, 53, 36, "look=uploadMachineStep"},
+    {1, "uploadService", "button", 105, 5, 53, 36, "look=uploadServiceStep"},
+    {1, "", "panel", 154, 5, 53, 36, "status look=plain"},
+    {2, "", "panel", 0, 0, 53, 36, "look=updateStepRight"},
+    {1, "uploadCover", "panel", 0, 0, 480, 44, "look=plain absorb"},
+};
+
+// The state deck of the save and restore pages (depth 1 to 3), its ids prefixed by P.
+#define QEL_SETUP_SETTINGS_STATE(P, Y)                                                                                   \
+    {1, P "State", "deck", 397, Y, 64, 64, "model=srcState status look=state keepRange"},                              \
+        {2, "", "panel", 0, 0, 64, 64, "status look=stateIdle"},                                                       \
+        {3, P "Start", "button", 0, 0, 64, 64, "look=stepFrame show=timed(500, 0, select(srcStartStop, 1)) hide=stopTimed"}, \
+        {3, P "Timeout", "panel", 0, 0, 0, 0, "look=plain show=timed(10000, 0, card(serviceDeck, 1)) hide=stopTimed"},   \
+        {2, "", "panel", 0, 0, 64, 64, "look=hourglass(14)"}, {2, "", "panel", 0, 0, 64, 64, "look=hourglass(14)"},      \
+        {2, "", "panel", 0, 0, 64, 64, "status look=confirm"},                                                         \
+        {3, P "Done", "button", 0, 0, 64, 64, "look=stepFrame"},     \
+        {2, "", "panel", 0, 0, 64, 64, "status look=alert(9)"},                                                        \
+    {                                                                                                                   \
+        3, P "Failed", "button", 0, 0, 64, 64, "look=failed"     \
+    }
+
+// The breadcrumb of the save and restore pages (depth 1 and 2), its ids prefixed by P.
+#define QEL_SETUP_SETTINGS_CRUMBS(P)                                                    \
+    {1, P "Setup", "button", 7, 5, 53, 36, "status look=stepFrame release"},            \
+        {2, "", "panel", 0, 3, 53, 30, "look=setupStep"},                               \
+        {1, P "Machine", "button", 56, 5, 53, 36, "look=machineStep"},                  \
+        {1, P "Service", "button", 105, 5, 53, 36, "look=serviceStep"},                 \
+        {1, "", "panel", 154, 5, 53, 36, "status look=plain"},                          \
+        {2, "", "panel", 0, 0, 53, 36, "look=updateStep"},                              \
+    {                                                                                   \
+        1, P "Cover", "panel", 0, 0, 480, 43, "look=plain absorb"                       \
+    }
+
+// Service deck card 4: saving the user settings.
+constexpr Node kSmSave[] = {
+    {0, "save", "panel", 0, 0, 480, 272, "status look=page show=setupMode(20)"},
+    QEL_SETUP_SETTINGS_CRUMBS("save"),
+    QEL_SETUP_OPERATION_VERSIONS,
+    {1, "", "panel", 242, 125, 225, 134, "status look=box"},
+    {2, "", "panel", 38, 67, 148, 52, "help=w5070 look=updateOff(057)"},
+    {2, "saveButton", "valueButton", 38, 15, 148, 52, "model=srcStartStop look=settingsButton(056) step=1"},
+    {1, "", "panel", 13, 125, 225, 134, "status look=box"},
+    {2, "", "panel", 29, 31, 165, 70, "help=w4709 look=updateOff(058)"},
+    QEL_SETUP_SETTINGS_STATE("save", 133),
+};
+
+// Service deck card 5: the cleaning help, without a close button.
+constexpr Node kSmCleaning[] = {
+    {0, "cleaning", "panel", 0, 0, 480, 272, "status look=page"},
+    {1, "", "panel", 14, 49, 455, 212, "status look=plain"},
+    {2, "cleaningHtml", "html", 0, 0, 455, 212, "look=plain"},
+    {1, "cleaningSetup", "button", 7, 5, 53, 36, "status look=stepFrame release"},
+    {2, "", "panel", 0, 3, 53, 30, "look=setupStep"},
+    {1, "cleaningMachine", "button", 56, 5, 53, 36, "look=machineStep"},
+    {1, "cleaningService", "button", 105, 5, 53, 36, "look=serviceStep"},
+    {1, "", "panel", 154, 5, 53, 36, "status look=plain"},
+    {2, "cleaningStep", "panel", 0, 0, 53, 36, "look=follow(ICONBREADCRUMBCLEANINGNORMAL) show=fader(0, -53, 0, 1, 500, 2)"},
+};
+
+// Service deck card 6: restoring the user settings.
+constexpr Node kSmRestore[] = {
+    {0, "restore", "panel", 0, 0, 480, 272, "status look=page show=setupMode(21)"},
+    QEL_SETUP_SETTINGS_CRUMBS("restore"),
+    QEL_SETUP_OPERATION_VERSIONS,
+    {1, "", "panel", 242, 125, 225, 134, "status look=box"},
+    {2, "", "panel", 38, 15, 148, 52, "look=updateOff(056)"},
+    {2, "restoreButton", "valueButton", 38, 67, 148, 52, "model=srcStartStop look=settingsButton(057) step=1 enable=srcIdle"},
+    {1, "", "panel", 13, 125, 225, 134, "status look=box"},
+    {2, "", "panel", 29, 31, 165, 70, "help=w4709 look=updateOff(058)"},
+    QEL_SETUP_SETTINGS_STATE("restore", 184),
+};
+
+#undef QEL_SETUP_OPERATION_VERSIONS
+#undef QEL_SETUP_SETTINGS_STATE
+#undef QEL_SETUP_SETTINGS_CRUMBS
+
+// Cards 4 to 7 of the machine-settings deck: a page with the way back to the setup menu.
+constexpr Node kSmReserved[] = {
+    {0, "", "panel", 0, 0, 480, 272, "status look=page"},
+    {1, "", "button", 7, 5, 53, 36, "status look=stepFrame release nav=menuDeck:0"},
+    {2, "", "panel", 0, 3, 53, 30, "look=setupStep"},
+};
+
+constexpr const char* kSmWiring[] = {
+    "nav(machineMenuSetup, menuDeck, 0)",
+    "nav(w5244, machineDeck, 1)",
+    "nav(w5245, machineDeck, 7)",
+    "nav(w5251, machineDeck, 5)",
+    "nav(w5252, machineDeck, 4)",
+    "nav(w5253, machineDeck, 3)",
+    "nav(w5261, machineDeck, 2)",
+    "nav(languageMachine, machineDeck, 0)",
+    "scrollUp(languageList, languageBack)",
+    "scrollDown(languageList, languageForward)",
+    "nav(languageSetup, menuDeck, 0)",
+    "nav(infoMenuSetup, menuDeck, 0)",
+    "nav(infoMenuMachine, machineDeck, 0)",
+    "nav(w5262, infoDeck, 1)",
+    "nav(w5263, infoDeck, 2)",
+    "nav(w5264, infoDeck, 3)",
+    "nav(versionInfo, infoDeck, 0)",
+    "nav(versionSetup, menuDeck, 0)",
+    "nav(versionMachine, machineDeck, 0)",
+    "nav(salesSetup, menuDeck, 0)",
+    "nav(salesMachine, machineDeck, 0)",
+    "nav(salesInfo, infoDeck, 0)",
+    "scrollUp(logList, w5017)",
+    "scrollDown(logList, w5018)",
+    "nav(logSetup, menuDeck, 0)",
+    "nav(logMachine, machineDeck, 0)",
+    "nav(logInfo, infoDeck, 0)",
+    "nav(serviceMenuSetup, menuDeck, 0)",
+    "nav(serviceMenuMachine, machineDeck, 0)",
+    "nav(w5254, serviceDeck, 1)",
+    "nav(w5258, serviceDeck, 5)",
+    "nav(w5259, serviceDeck, 2)",
+    "nav(updateService, serviceDeck, 0)",
+    "nav(w5255, serviceDeck, 4)",
+    "nav(w5257, serviceDeck, 6)",
+    "nav(updateSetup, menuDeck, 0)",
+    "nav(updateMachine, machineDeck, 0)",
+    "nav(w5256, serviceDeck, 3)",
+    "nav(oilSetup, menuDeck, 0)",
+    "nav(oilService, serviceDeck, 0)",
+    "nav(oilMachine, machineDeck, 0)",
+    "nav(w4709, serviceDeck, 3)",
+    "selfClick(uploadDone, 1200)",
+    "selfClick(uploadFailed, 2000)",
+    "nav(uploadDone, serviceDeck, 1)",
+    "nav(uploadFailed, serviceDeck, 1)",
+    "nav(uploadSetup, menuDeck, 0)",
+    "nav(uploadMachine, machineDeck, 0)",
+    "nav(uploadService, serviceDeck, 0)",
+    "nav(saveSetup, menuDeck, 0)",
+    "nav(saveMachine, machineDeck, 0)",
+    "nav(saveService, serviceDeck, 0)",
+    "selfClick(saveDone, 1200)",
+    "selfClick(saveFailed, 2000)",
+    "nav(saveDone, serviceDeck, 1)",
+    "nav(saveFailed, serviceDeck, 1)",
+    "nav(cleaningSetup, menuDeck, 0)",
+    "nav(cleaningMachine, machineDeck, 0)",
+    "nav(cleaningService, serviceDeck, 0)",
+    "nav(restoreSetup, menuDeck, 0)",
+    "nav(restoreMachine, machineDeck, 0)",
+    "nav(restoreService, serviceDeck, 0)",
+    "selfClick(restoreDone, 1200)",
+    "selfClick(restoreFailed, 2000)",
+    "nav(restoreDone, serviceDeck, 1)",
+    "nav(restoreFailed, serviceDeck, 1)",
+    "htmlPage(oilHtml, 't178.htm')",
+    "htmlPage(cleaningHtml, 't179.htm')",
+};
+
+std::vector<Segment> machineSegments()
+{
+    std::vector<Segment> segments{{kSmFrame, 8}, {kSmMenu, 10}, {kSmLanguage, 10}, {kSmInfoFrame, 10}};
+    for (std::span<const Node> page : {std::span<const Node>(kSmInfoMenu), std::span<const Node>(kSmVersion),
+                                       std::span<const Node>(kSmSales), std::span<const Node>(kSmLog)}) {
+        segments.push_back({page, 12});
+    }
+    segments.push_back({kSmServiceFrame, 10});
+    for (std::span<const Node> page :
+         {std::span<const Node>(kSmServiceMenu), std::span<const Node>(kSmUpdate), std::span<const Node>(kSmOil),
+          std::span<const Node>(kSmUpload), std::span<const Node>(kSmSave), std::span<const Node>(kSmCleaning),
+          std::span<const Node>(kSmRestore)}) {
+        segments.push_back({page, 12});
+    }
+    for (int card = 4; card < 8; ++card) segments.push_back({kSmReserved, 10});
+    return segments;
+}
+
+}  // namespace
+
+std::span<const Segment> machineSettingsSegments()
+{
+    static const std::vector<Segment> segments = machineSegments();
+    return segments;
+}
+
+std::span<const LookDef> machineSettingsLooks()
+{
+    return kSmLooks;
+}
+
+std::span<const char* const> machineSettingsWiring()
+{
+    return kSmWiring;
+}
+
+}  // namespace UICZorva::screens

@@ -1,0 +1,158 @@
+// The running program: a PC tool asks for setup's home over the message gateway and touches its
+// way through the machine settings to the save of the user settings, which the update
+// controller writes to the card's backup folder; after a setting is changed and saved, the
+// restore puts the saved settings file back.
+#include <gtest/gtest.h>
+
+#include "ui/UICUtil/DisplaySnapshot.h"
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "messaging/ShippedQel.h"
+#include "support/FileAccessTesting.h"
+#include "support/GoldenImage.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::int32_t kOpsSecuring = 579;  // SEW_SECURING_STITCH_IN_LINE_AMOUNT_ON_DEMAND
+
+std::string opsRequest(std::int32_t command, std::int32_t id, std::int32_t value)
+{
+    const std::int32_t fields[3] = {command, id, value};
+    return std::string(reinterpret_cast<const char*>(fields), sizeof fields);
+}
+
+std::optional<std::string> opsHeard(spd_testing::SpdClient& tool, std::int32_t id)
+{
+    const std::string prefix = "4 " + std::to_string(id) + " ";
+    for (int i = 0; i < 50; ++i) {
+        const std::optional<std::string> answer = tool.readMessageOf(1, 20s);
+        if (!answer) return std::nullopt;
+        if (answer->size() > 2 && answer->substr(2).rfind(prefix, 0) == 0) return answer->substr(2 + prefix.size());
+    }
+    return std::nullopt;
+}
+
+class QelSetupOperationsTest : public testing::Test, protected spd_testing::ShippedQel {
+protected:
+    // Whether within the time a snapshot shows the golden picture in the 64 x 64 square at (x, y).
+    bool squareShows(int x, int y, const std::string& golden, int attempts)
+    {
+        for (int attempt = 0; attempt < attempts; ++attempt) {
+            const std::optional<std::string> pixels = display_snapshot::snapshot(client);
+            if (pixels && pixels->size() >= 480 * 272 * 4) {
+                std::vector<COLORVAL> image(480 * 272);
+                std::memcpy(image.data(), pixels->data(), image.size() * 4);
+                if (testing_support::matchesGolden(image.data() + y * 480 + x, 64, 64, 480,
+                                                   testing_support::goldenFile("ui/UICZorva", golden))) {
+                    return true;
+                }
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+    bool askForHome()
+    {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            EXPECT_TRUE(client.sendMessage(3, "<CMsgMACChangeSystemMode ID=\"0 \" VERSION=\"0 \"><RunMode>3</RunMode><SubMode>160</SubMode>"
+                                              "</CMsgMACChangeSystemMode>"));
+            if (qel->waitForOutput("CUIWinSetup: screen built", 2s)) return true;
+        }
+        return false;
+    }
+    // Touches and waits for the machine's switch to the setup sub-mode.
+    bool touchFor(int x, int y, const std::string& subMode)
+    {
+        const std::size_t seen = count(switchTo(subMode));
+        return display_snapshot::touch(client, x, y) && switchedAgain(subMode, seen);
+    }
+    // Whether within 20 s the machine switches to the sub-mode once more than the times seen.
+    bool switchedAgain(const std::string& subMode, std::size_t seen)
+    {
+        for (int i = 0; i < 200; ++i) {
+            if (count(switchTo(subMode)) > seen) return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+    // Whether within 20 s the output holds the line that many times.
+    bool until(const std::string& line, std::size_t times)
+    {
+        for (int i = 0; i < 200; ++i) {
+            if (count(line) >= times) return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+    static std::string switchTo(const std::string& subMode) { return "Switching to mode 'Setup::" + subMode + "'"; }
+    std::size_t count(const std::string& line)
+    {
+        const std::string output = qel->output();
+        std::size_t n = 0;
+        for (std::size_t at = output.find(line); at != std::string::npos; at = output.find(line, at + 1)) ++n;
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST_F(QelSetupOperationsTest, TheSaveWritesTheBackupAndTheRestorePutsTheSavedSettingsBack)
+{
+    ASSERT_NO_FATAL_FAILURE(start({"--trace", "UICW6=4,UICStp=4,MAC=4,AUC=4"}));
+    ASSERT_TRUE(client.awaitAnnounced({3}, false, 60s)) << qel->output();
+    ASSERT_TRUE(client.awaitAnnounced({85}, true, 60s)) << qel->output();
+    ASSERT_TRUE(qel->waitForOutput("qel is up", 60s)) << qel->output();
+    ASSERT_TRUE(qel->waitForOutput("Switching to mode 'StitchRegulator::StitchRegulatorKMTSewing'", 60s)) << qel->output();
+    ASSERT_TRUE(client.sendMessage(1, opsRequest(1, kOpsSecuring, 0)));
+    EXPECT_EQ(opsHeard(client, kOpsSecuring), "4") << qel->output();
+
+    ASSERT_TRUE(askForHome()) << qel->output();
+    // Home's setup tile, once the window shows home; then, once the setup pages show, the machine
+    // settings, the service deck and the update page.
+    ASSERT_TRUE(until("CUICStpApp: page 2", 1)) << qel->output();
+    const std::size_t pages = count("CUICStpApp: page 0");
+    ASSERT_TRUE(touchFor(240, 68, "Idle")) << qel->output();
+    ASSERT_TRUE(until("CUICStpApp: page 0", pages + 1)) << qel->output();
+    std::this_thread::sleep_for(500ms);
+    // The machine stays idle on these pages.
+    for (auto [x, y] : {std::pair{240, 208}, std::pair{240, 208}, std::pair{90, 100}}) {
+        ASSERT_TRUE(display_snapshot::touch(client, x, y));
+        std::this_thread::sleep_for(1500ms);
+    }
+    const std::filesystem::path backup = folder.root / "PC_CARD" / "Backup";
+    std::filesystem::remove_all(backup);
+    // The save starts by itself, shows its confirm mark and goes back to the update page.
+    const std::size_t idle = count(switchTo("Idle"));
+    ASSERT_TRUE(touchFor(354, 166, "SaveUserSettings")) << qel->output();
+    EXPECT_TRUE(squareShows(397, 133, "setup-save-done-shipped", 100)) << qel->output();
+    EXPECT_TRUE(switchedAgain("Idle", idle)) << qel->output();
+    EXPECT_TRUE(std::filesystem::exists(backup) && !std::filesystem::is_empty(backup)) << qel->output();
+
+    // A new number of securing stitches, saved; then the restore puts the saved settings back.
+    const std::filesystem::path settings = folder.root / "UserSettings.oba";
+    const std::string saved = testing_support::readFile(settings);
+    ASSERT_TRUE(client.sendMessage(1, opsRequest(3, kOpsSecuring, 7)));
+    EXPECT_EQ(opsHeard(client, kOpsSecuring), "7") << qel->output();
+    ASSERT_TRUE(client.sendMessage(1, opsRequest(5, 0, 0)));
+    bool changed = false;
+    for (int i = 0; i < 100 && !changed; ++i) {
+        std::this_thread::sleep_for(100ms);
+        changed = testing_support::readFile(settings) != saved;
+    }
+    ASSERT_TRUE(changed) << qel->output();
+    const std::size_t idleAgain = count(switchTo("Idle"));
+    ASSERT_TRUE(touchFor(354, 218, "RestoreUserSettings")) << qel->output();
+    EXPECT_TRUE(squareShows(397, 184, "setup-restore-done-shipped", 100)) << qel->output();
+    EXPECT_TRUE(switchedAgain("Idle", idleAgain)) << qel->output();
+    EXPECT_EQ(testing_support::readFile(settings), saved);
+    qel->signal(SIGTERM);
+    EXPECT_EQ(qel->waitForExit(20s), 0) << qel->output() << qel->errors();
+}
