@@ -247,7 +247,9 @@ TEST_F(SetupMachinePagesTest, TheLanguageListPagesMarksAndSwitchesTheLanguage)
         for (auto [id, expected] : {std::pair{"languageBack", c.back}, std::pair{"languageForward", c.forward}}) {
             const Keys seen = keys(id);
             EXPECT_EQ(seen.first, expected.first) << id;
-            if (expected.first) EXPECT_EQ(seen.second, expected.second) << id;
+            if (expected.first) {
+                EXPECT_EQ(seen.second, expected.second) << id;
+            }
         }
         if (c.languages > 0) {
             EXPECT_EQ(textOf("languagePosition"), c.position);
