@@ -1,6 +1,7 @@
 #include "platform/peg/L32Screen.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -67,16 +68,21 @@ PegRect L32Screen::ClipFor(PegThing* thing, const Target& target) const
 void L32Screen::BeginDraw(PegThing* thing)
 {
     if (mDrawNesting == 0 && mTargets.empty() && mInvalid.IsEmpty() && thing) Invalidate(thing->mClip);
+    if (mDrawNesting == 0) {
+        mDrawBegan = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
     ++mDrawNesting;
 }
 
 void L32Screen::EndDraw()
 {
     if (mDrawNesting == 0) return;
-    if (--mDrawNesting == 0 && HasInvalid()) {
+    if (mDrawNesting == 1 && HasInvalid()) {
+        // Shown while the draw still counts as running, so that the host can tell its cost.
         memoryToScreen();
         ClearInvalid();
     }
+    --mDrawNesting;
 }
 
 void L32Screen::BeginDraw(PegThing*, PegBitmap* target)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 
 #include "platform/peg/HostMemory.h"
 #include "platform/peg/PegCharacters.h"
@@ -34,6 +35,13 @@ bool PegScreen::SetContrast(int level)
     mContrast = level;
     if (PegPresentationManager* presentation = PegThing::Presentation()) presentation->Redraw(Bounds());
     return true;
+}
+
+std::int64_t PegScreen::DrawMicroseconds() const
+{
+    if (mDrawNesting == 0) return 0;
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return (now - mDrawBegan) / 1000;
 }
 
 void PegScreen::Invalidate(const PegRect& rect)

@@ -47,6 +47,9 @@ public:
     virtual void BeginDraw(PegThing* thing, PegBitmap* target) = 0;
     virtual void EndDraw(PegBitmap* target) = 0;
     int DrawNesting() const { return mDrawNesting; }
+    // Microseconds from the outermost BeginDraw to now (0 outside a draw): what a drawing
+    // that is being shown cost so far.
+    std::int64_t DrawMicroseconds() const;
 
     // Copies the invalidated area into the display buffer.
     virtual void memoryToScreen() = 0;
@@ -96,6 +99,7 @@ protected:
     COLORVAL* mDisplay = nullptr;
     PegRect mInvalid;
     int mDrawNesting = 0;
+    std::int64_t mDrawBegan = 0;  // steady-clock nanoseconds of the outermost BeginDraw
     int mContrast = 100;
     COLORVAL mPalette[256] = {};
 };
