@@ -6,7 +6,7 @@
 // a mutex and condition variable from the emulator's thread to thread "B". The same delay is
 // also taken while a PC tool takes display snapshots, as fast as it can (argument 0) and 20 a
 // second: each one a copy of a 480 x 272 display on a display thread "UI" and its snapshot
-// reply deflated on the tool's own thread, as the snapshot service does it.
+// reply deflated on the tool's own thread at the priority of the service's worker.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -270,6 +270,7 @@ public:
     SnapshotTool(OnThread& display, int perSecond) : m_display(display), m_pixels(displayPixels())
     {
         m_thread = std::thread([this, perSecond] {
+            DSS::CDisplaySnapShot::yieldToTheMachine();
             auto next = Clock::now();
             while (!m_end.load()) {
                 DSS::CDisplayImage image;
