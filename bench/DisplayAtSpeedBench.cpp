@@ -8,8 +8,9 @@
 //   timed to the first read-back of the window's pixels that changed;
 // - snapshots: as many as one tool takes in 5 s, per second;
 // - the simulator window's first paint and full redraws (an expose from the X server, 20
-//   times), as its host screen reports them ("Shown ..., drawn in N us"), beside a plain copy
-//   of the same pixels.
+//   times), and the full paints of the sewing page as it comes up (the whole display, after the
+//   switch to stitch-regulated sewing), as the host screen reports them ("Shown ..., drawn in
+//   N us"), each beside a plain copy of the same pixels.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -72,6 +73,20 @@ void report(benchmark::State& state, std::vector<double> values, const char* uni
     state.counters[std::string("max_") + unit] = values.back();
 }
 
+constexpr const char* kSewingMode = "Switching to mode 'StitchRegulator::StitchRegulatorKMTSewing'";
+
+// The draw costs in ms of the "Shown" lines of an area of the size at the position.
+std::vector<double> paintsOf(const std::string& output, int left, int top, int width, int height)
+{
+    const std::regex line("Shown " + std::to_string(left) + "," + std::to_string(top) + " " + std::to_string(width) + " x " +
+                          std::to_string(height) + ", drawn in (\\d+) us");
+    std::vector<double> found;
+    for (auto it = std::sregex_iterator(output.begin(), output.end(), line); it != std::sregex_iterator(); ++it) {
+        found.push_back(std::stod((*it)[1]) / 1000.0);
+    }
+    return found;
+}
+
 // The tab area of a snapshot's pixels.
 std::string tabArea(const std::string& pixels)
 {
@@ -101,8 +116,8 @@ public:
             environment = {{"DISPLAY", display}, {"SDL_VIDEODRIVER", "x11"}};
         }
         qel = std::make_unique<testing_support::QelProcess>(arguments, environment);
-        m_ready = client.connectWithin(port, 60s) && client.awaitAnnounced({85}, true, 60s) &&
-                  qel->waitForOutput("Switching to mode 'StitchRegulator::StitchRegulatorKMTSewing'", 60s) && settled();
+        m_ready = client.connectWithin(port, 60s) && client.awaitAnnounced({85}, true, 60s) && qel->waitForOutput(kSewingMode, 60s) &&
+                  settled();
     }
     ~RunningQel()
     {
@@ -111,6 +126,13 @@ public:
         qel->waitForExit(20s);
     }
     bool ready() const { return m_ready; }
+    // The full paints of the display since the switch to the sewing page.
+    std::vector<double> sewingPagePaints() const
+    {
+        const std::string out = qel->output();
+        const std::size_t from = out.find(kSewingMode);
+        return from == std::string::npos ? std::vector<double>{} : paintsOf(out.substr(from), kDisplayLeft, kDisplayTop, 480, 272);
+    }
 
     std::optional<std::string> snapshot() { return display_snapshot::snapshot(client); }
     // The display once two snapshots the interval apart are the same, within 20 s.
@@ -158,6 +180,8 @@ void BM_TouchToPixelsThroughTheSnapshotService(benchmark::State& state)
     }
     if (delays.size() < std::size_t(kPresses)) state.SkipWithError("a press did not change the tabs within 5 s");
     state.counters["tick_ms"] = kTickMs;
+    const std::vector<double> paints = program.sewingPagePaints();
+    if (!paints.empty()) state.counters["sewing_page_paint_ms"] = *std::max_element(paints.begin(), paints.end());
     report(state, std::move(delays), "ms");
 }
 BENCHMARK(BM_TouchToPixelsThroughTheSnapshotService)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -227,17 +251,10 @@ public:
         XTestFakeButtonEvent(x, 1, False, CurrentTime);
         XFlush(x);
     }
-    // The draw costs of the "Shown" lines of the full window after the output's offset.
+    // The full redraws of the window after the output's offset.
     std::vector<double> fullRedraws(std::size_t from) const
     {
-        static const std::regex line("Shown 0,0 " + std::to_string(kWindowWidth) + " x " + std::to_string(kWindowHeight) +
-                                     ", drawn in (\\d+) us");
-        const std::string out = program->qel->output().substr(from);
-        std::vector<double> found;
-        for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it) {
-            found.push_back(std::stod((*it)[1]) / 1000.0);
-        }
-        return found;
+        return paintsOf(program->qel->output().substr(from), 0, 0, kWindowWidth, kWindowHeight);
     }
 
     Display* x = nullptr;
@@ -304,10 +321,10 @@ void BM_SimulatorWindowFullRedraw(benchmark::State& state)
 BENCHMARK(BM_SimulatorWindowFullRedraw)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 #endif
 
-// A plain copy of the simulator window's pixels.
-void BM_SimulatorWindowMemcpy(benchmark::State& state)
+// A plain copy of width x height pixels: the simulator window's and the display's.
+void BM_PlainCopy(benchmark::State& state)
 {
-    std::vector<std::uint32_t> from(std::size_t(kWindowWidth) * kWindowHeight, 1);
+    std::vector<std::uint32_t> from(std::size_t(state.range(0)) * std::size_t(state.range(1)), 1);
     std::vector<std::uint32_t> to(from.size());
     for (auto _ : state) {
         std::memcpy(to.data(), from.data(), from.size() * sizeof(std::uint32_t));
@@ -315,6 +332,6 @@ void BM_SimulatorWindowMemcpy(benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_SimulatorWindowMemcpy);
+BENCHMARK(BM_PlainCopy)->Args({kWindowWidth, kWindowHeight})->Args({480, 272});
 
 }  // namespace

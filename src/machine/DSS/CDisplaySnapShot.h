@@ -16,8 +16,8 @@
 // thread watchdog does not watch: a snapshot waits for the window thread, which copies the
 // display (CDisplayCapture), and compresses it, which on a busy host takes longer than a
 // watched thread may be held; the worker runs below the machine's threads. Replies go to the
-// link the request came on. Unknown commands and
-// requests shorter than their fields are traced on "DSS" and not answered.
+// link the request came on. Unknown commands and requests shorter than their fields are traced
+// on "DSS" and not answered.
 #pragma once
 
 #include <atomic>

@@ -1,7 +1,6 @@
 #include "platform/peg/L32Screen.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -108,9 +107,7 @@ PegRect L32Screen::ClipFor(PegThing* thing, const Target& target) const
 void L32Screen::BeginDraw(PegThing* thing)
 {
     if (mDrawNesting == 0 && mTargets.empty() && mInvalid.IsEmpty() && thing) Invalidate(thing->mClip);
-    if (mDrawNesting == 0) {
-        mDrawBegan = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    }
+    if (mDrawNesting == 0) MarkDrawBegin();
     ++mDrawNesting;
 }
 
@@ -294,7 +291,7 @@ void L32Screen::DrawBitmapAt(const Target& t, const PegRect& clip, int x, int y,
     for (int row = area.wTop; row <= area.wBottom; ++row) {
         COLORVAL* out = t.pixels + std::int32_t(row) * t.pitch + area.wLeft;
         const std::size_t first = std::size_t(row - y) * bitmap.wWidth + std::size_t(area.wLeft - x);
-        if (mode == 0 && bitmap.uBitsPix == 32) {
+        if (mode == BMD_PLAIN && bitmap.uBitsPix == 32) {
             copyPixels(out, bitmap.Pixels32() + first, count, bitmap.HasTrans(), bitmap.dTransColor & PegRGBMask);
             continue;
         }

@@ -37,11 +37,23 @@ bool PegScreen::SetContrast(int level)
     return true;
 }
 
+namespace {
+
+std::int64_t nowNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+void PegScreen::MarkDrawBegin()
+{
+    mDrawBegan = nowNanoseconds();
+}
+
 std::int64_t PegScreen::DrawMicroseconds() const
 {
-    if (mDrawNesting == 0) return 0;
-    const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    return (now - mDrawBegan) / 1000;
+    return mDrawNesting == 0 ? 0 : (nowNanoseconds() - mDrawBegan) / 1000;
 }
 
 void PegScreen::Invalidate(const PegRect& rect)

@@ -92,6 +92,8 @@ protected:
     explicit PegScreen(const PegRect& rect);
     // The kit's creation step: the two buffers, cleared, and the default palette.
     void CreateBuffers();
+    // An outermost draw begins now (for DrawMicroseconds).
+    void MarkDrawBegin();
 
     std::int16_t mWidth;
     std::int16_t mHeight;
