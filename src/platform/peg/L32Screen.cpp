@@ -95,12 +95,15 @@ L32Screen::Target L32Screen::CurrentTarget() const
     return {mDrawing, mWidth, Bounds()};
 }
 
-PegRect L32Screen::ClipFor(PegThing* thing, const Target& target) const
+PegRect L32Screen::ClipFor(PegThing* thing, const Target& target)
 {
     if (!target.pixels) return PegRect();
     PegRect clip = target.bounds;
     if (thing) clip &= thing->mClip;
-    if (mTargets.empty()) clip &= mInvalid;
+    if (mTargets.empty()) {
+        clip &= mInvalid;
+        NotePart(clip);
+    }
     return clip;
 }
 
@@ -114,11 +117,8 @@ void L32Screen::BeginDraw(PegThing* thing)
 void L32Screen::EndDraw()
 {
     if (mDrawNesting == 0) return;
-    if (mDrawNesting == 1 && HasInvalid()) {
-        // Shown while the draw still counts as running, so that the host can tell its cost.
-        memoryToScreen();
-        ClearInvalid();
-    }
+    // Shown while the draw still counts as running, so that the host can tell its cost.
+    if (mDrawNesting == 1 && HasInvalid()) ShowInvalid();
     --mDrawNesting;
 }
 

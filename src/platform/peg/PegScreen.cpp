@@ -59,6 +59,49 @@ std::int64_t PegScreen::DrawMicroseconds() const
 void PegScreen::Invalidate(const PegRect& rect)
 {
     mInvalid |= rect & Bounds();
+    NotePart(rect & Bounds());
+}
+
+void PegScreen::ClearInvalid()
+{
+    mInvalid = PegRect();
+    mParts.clear();
+    mPartsJoined = false;
+}
+
+void PegScreen::NotePart(const PegRect& rect)
+{
+    if (rect.IsEmpty() || mPartsJoined) return;
+    const auto pixels = [](const PegRect& r) { return std::int64_t(r.Width()) * r.Height(); };
+    PegRect part = rect;
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (auto it = mParts.begin(); it != mParts.end(); ++it) {
+            if (it->Contains(part)) return;
+            if (it->Overlap(part) || pixels(*it | part) <= pixels(*it) + pixels(part)) {
+                part |= *it;
+                mParts.erase(it);
+                joined = true;
+                break;
+            }
+        }
+    }
+    mParts.push_back(part);
+    if (mParts.size() > kMaxParts) mPartsJoined = true;
+}
+
+void PegScreen::ShowInvalid()
+{
+    if (mPartsJoined || mParts.size() <= 1) {
+        memoryToScreen();
+    } else {
+        const std::vector<PegRect> parts = mParts;
+        for (const PegRect& part : parts) {
+            mInvalid = part;
+            memoryToScreen();
+        }
+    }
+    ClearInvalid();
 }
 
 std::int32_t PegScreen::TextWidth(const char* text, const PegFont* font, int count)
