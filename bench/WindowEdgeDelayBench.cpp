@@ -3,7 +3,10 @@
 // window receiver on thread "B" hears each entry into its window. The figure is the delay from
 // the moment the emulator passes the window's first position to the receiver's handler, over
 // 10 s (median and 99th percentile, in us), beside a plain hand-off of the same moment through
-// a mutex and condition variable from the emulator's thread to thread "B".
+// a mutex and condition variable from the emulator's thread to thread "B". The same delay is
+// also taken while a PC tool takes display snapshots, as fast as it can (argument 0) and 20 a
+// second: each one a copy of a 480 x 272 display on a display thread "UI" and its snapshot
+// reply deflated on the tool's own thread at the priority of the service's worker.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -26,6 +29,8 @@
 #include "io/IOPI/IIOPointMGR.h"
 #include "io/IOPI/IMachinePosition.h"
 #include "io/IOPMgr/CIOPointMGR.h"
+#include "machine/DSS/CDisplayCapture.h"
+#include "machine/DSS/CDisplaySnapShot.h"
 #include "machine/UMS/CManager2Encoder.h"
 #include "machine/UMS/CWindowCB.h"
 #include "machine/UMS/CWindowEncoderManager.h"
@@ -172,7 +177,8 @@ public:
         host::setRegistryFile(std::filesystem::temp_directory_path() / ("qel-bench-registry-" + std::to_string(::getpid())));
         MSGI::CTimerCBMgr::initialize();
         IOPMgr::CIOPointMGR::create();
-        for (BenchOwner* owner : {&pfe, &ums, &b}) THM::CThreadMgr::instance().registerThreadOwner(owner);
+        for (BenchOwner* owner : {&pfe, &ums, &b, &ui}) THM::CThreadMgr::instance().registerThreadOwner(owner);
+        onUi = std::make_unique<OnThread>(ui.getThread());
         onPfe = std::make_unique<OnThread>(pfe.getThread());
         onUms = std::make_unique<OnThread>(ums.getThread());
         onB = std::make_unique<OnThread>(b.getThread());
@@ -207,7 +213,7 @@ public:
         });
         onPfe->run([this] { space.reset(); });
         MSGI::IMsgChannel::resetMessaging();
-        for (BenchOwner* owner : {&pfe, &ums, &b}) THM::CThreadMgr::instance().unregisterThreadOwner(owner);
+        for (BenchOwner* owner : {&pfe, &ums, &b, &ui}) THM::CThreadMgr::instance().unregisterThreadOwner(owner);
         IOPMgr::CIOPointMGR::destroy();
         std::error_code ec;
         std::filesystem::remove(host::currentUserRegistry().file(), ec);
@@ -216,9 +222,11 @@ public:
     BenchOwner pfe{"PFE"};
     BenchOwner ums{"UMS"};
     BenchOwner b{"B"};
+    BenchOwner ui{"UI"};
     std::unique_ptr<OnThread> onPfe;
     std::unique_ptr<OnThread> onUms;
     std::unique_ptr<OnThread> onB;
+    std::unique_ptr<OnThread> onUi;
     std::unique_ptr<PFE::CExpressionNamespace> space;
     std::unique_ptr<UMS::CWindowEncoderManager> windows;
     std::unique_ptr<EdgeStamp> stamp;
@@ -241,6 +249,61 @@ void report(benchmark::State& state, std::vector<std::int32_t> delays)
     state.counters["max_us"] = delays.back();
 }
 
+// A display of 480 x 272 in the 32-bit format: buttons of flat colours with a few darker
+// pixels of text in each.
+std::vector<std::uint32_t> displayPixels()
+{
+    std::vector<std::uint32_t> pixels(480 * 272);
+    for (int y = 0; y < 272; ++y) {
+        for (int x = 0; x < 480; ++x) {
+            const std::uint32_t button = std::uint32_t((x / 56) * 37 + (y / 67) * 91);
+            const bool text = (x % 56) > 12 && (x % 56) < 44 && (y % 67) > 28 && (y % 67) < 38 && ((x * 7 + y * 3) % 5) == 0;
+            pixels[std::size_t(y) * 480 + x] = text ? 0x202020u : (0x808080u + (button * 0x010305u & 0x3F3F3Fu));
+        }
+    }
+    return pixels;
+}
+
+// A PC tool that takes snapshots, at the rate (0: as fast as it can) until it is destroyed.
+class SnapshotTool {
+public:
+    SnapshotTool(OnThread& display, int perSecond) : m_display(display), m_pixels(displayPixels())
+    {
+        m_thread = std::thread([this, perSecond] {
+            DSS::CDisplaySnapShot::yieldToTheMachine();
+            auto next = Clock::now();
+            while (!m_end.load()) {
+                DSS::CDisplayImage image;
+                m_display.run([&] {
+                    image.bitsPerPixel = 32;
+                    image.width = 480;
+                    image.height = 272;
+                    const auto* bytes = reinterpret_cast<const std::uint8_t*>(m_pixels.data());
+                    image.pixels.assign(bytes, bytes + m_pixels.size() * 4);
+                });
+                benchmark::DoNotOptimize(DSS::CDisplaySnapShot::snapshotReply(image).size());
+                ++taken;
+                if (perSecond > 0) {
+                    next += std::chrono::microseconds(1'000'000 / perSecond);
+                    std::this_thread::sleep_until(next);
+                }
+            }
+        });
+    }
+    ~SnapshotTool()
+    {
+        m_end.store(true);
+        m_thread.join();
+    }
+    std::atomic<std::int64_t> taken{0};
+
+private:
+    OnThread& m_display;
+    std::vector<std::uint32_t> m_pixels;
+    std::atomic<bool> m_end{false};
+    std::thread m_thread;
+};
+
 void BM_WindowEntryToReceiver(benchmark::State& state)
 {
     System system;
@@ -248,12 +311,20 @@ void BM_WindowEntryToReceiver(benchmark::State& state)
         state.SkipWithError("the shaft's namespace did not load");
         return;
     }
+    // The range 0 has no tool; else the tool's rate, -1 as fast as it can.
+    std::unique_ptr<SnapshotTool> tool;
+    if (state.range(0) != 0) tool = std::make_unique<SnapshotTool>(*system.onUi, state.range(0) < 0 ? 0 : int(state.range(0)));
+    const auto began = Clock::now();
     Watcher* watcher = nullptr;
     system.onB->run([&] {
         watcher = new Watcher(*system.stamp);
         watcher->registerWindow("BENCH_Window", 0);
     });
     for (auto _ : state) std::this_thread::sleep_for(kRunTime);
+    if (tool) {
+        state.counters["snapshots_per_second"] = double(tool->taken.load()) / std::chrono::duration<double>(Clock::now() - began).count();
+        tool.reset();
+    }
     std::vector<std::int32_t> delays;
     system.onB->run([&] {
         delays = watcher->delays;
@@ -261,7 +332,7 @@ void BM_WindowEntryToReceiver(benchmark::State& state)
     });
     report(state, std::move(delays));
 }
-BENCHMARK(BM_WindowEntryToReceiver)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowEntryToReceiver)->ArgName("snapshots")->Arg(0)->Arg(20)->Arg(-1)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The same moment handed to thread "B" waiting on a condition variable.
 void BM_PlainConditionVariableHandOff(benchmark::State& state)

@@ -1,7 +1,9 @@
 #include "machine/DSS/CDisplaySnapShot.h"
 
+#include <sys/resource.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <string>
 
 #include "framework/TCSI/Assertion.h"
@@ -11,6 +13,7 @@
 #include "machine/DSS/DSSEvents.h"
 #include "machine/DSS/TraceChannel.h"
 #include "messaging/SPDI/ISerialProtokollMGR.h"
+#include "platform/Thread.h"
 #include "serialisation/BTI/ITypedReader.h"
 #include "serialisation/BTI/ITypedWriter.h"
 
@@ -131,8 +134,21 @@ void CDisplaySnapShot::processReceived()
     }
 }
 
+void CDisplaySnapShot::yieldToTheMachine()
+{
+    constexpr int kNice = 10;
+    const auto self = static_cast<id_t>(host::currentThreadId());
+    errno = 0;
+    const int now = ::getpriority(PRIO_PROCESS, self);
+    if (errno == 0 && now >= kNice) return;
+    if (::setpriority(PRIO_PROCESS, self, kNice) != 0) {
+        QEL_TRACE(DSS::traceChannel(), Level::Warning, Category::Default, "the snapshot worker keeps its priority");
+    }
+}
+
 void CDisplaySnapShot::work()
 {
+    yieldToTheMachine();
     std::unique_lock<std::mutex> hold(m_workLock);
     for (;;) {
         m_workReady.wait(hold, [this] { return m_workEnds || !m_work.empty(); });

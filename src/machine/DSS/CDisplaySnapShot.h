@@ -15,8 +15,9 @@
 // "initialized" and hands them, in order, to a worker thread of the service's own, which the
 // thread watchdog does not watch: a snapshot waits for the window thread, which copies the
 // display (CDisplayCapture), and compresses it, which on a busy host takes longer than a
-// watched thread may be held. Replies go to the link the request came on. Unknown commands and
-// requests shorter than their fields are traced on "DSS" and not answered.
+// watched thread may be held; the worker runs below the machine's threads. Replies go to the
+// link the request came on. Unknown commands and requests shorter than their fields are traced
+// on "DSS" and not answered.
 #pragma once
 
 #include <atomic>
@@ -68,6 +69,9 @@ public:
 
     // The bytes of snapshot reply A for an image: the 10-byte header and the zlib stream.
     static std::string snapshotReply(const CDisplayImage& image);
+    // The calling thread yields to the machine's threads when they want its processor: the
+    // worker's compression never holds them up (a nice value of 10, which needs no privilege).
+    static void yieldToTheMachine();
 
     void onConnectionFailed() override {}
     void onReceived() override;

@@ -36,6 +36,46 @@ bool isTransparent(const PegBitmap& bitmap, std::uint32_t value)
 
 constexpr COLORVAL kShadow = PegRGB(160, 160, 160);
 
+// Four pixels at a time, as the compiler's vector extension gives them.
+typedef std::uint32_t Pixels4 __attribute__((vector_size(16)));
+
+// n pixels of one colour: a few by hand, the rest by copies of what is already filled.
+void fillPixels(COLORVAL* out, int n, COLORVAL color)
+{
+    const int head = std::min(n, 16);
+    for (int i = 0; i < head; ++i) out[i] = color;
+    for (int done = head; done < n;) {
+        const int copied = std::min(done, n - done);
+        std::memcpy(out + done, out, std::size_t(copied) * sizeof(COLORVAL));
+        done += copied;
+    }
+}
+
+// n pixels of a 32-bit picture without their top bytes; with a transparent colour, its pixels
+// leave what lies below.
+void copyPixels(COLORVAL* out, const std::uint32_t* in, int n, bool transparent, COLORVAL key)
+{
+    const Pixels4 mask = {PegRGBMask, PegRGBMask, PegRGBMask, PegRGBMask};
+    const Pixels4 keys = {key, key, key, key};
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        Pixels4 v;
+        std::memcpy(&v, in + i, sizeof v);
+        v &= mask;
+        if (transparent) {
+            Pixels4 below;
+            std::memcpy(&below, out + i, sizeof below);
+            const Pixels4 shown = (Pixels4)(v != keys);
+            v = (v & shown) | (below & ~shown);
+        }
+        std::memcpy(out + i, &v, sizeof v);
+    }
+    for (; i < n; ++i) {
+        const COLORVAL v = in[i] & PegRGBMask;
+        if (!transparent || v != key) out[i] = v;
+    }
+}
+
 }  // namespace
 
 L32Screen::L32Screen(const PegRect& rect) : PegScreen(rect)
@@ -55,28 +95,31 @@ L32Screen::Target L32Screen::CurrentTarget() const
     return {mDrawing, mWidth, Bounds()};
 }
 
-PegRect L32Screen::ClipFor(PegThing* thing, const Target& target) const
+PegRect L32Screen::ClipFor(PegThing* thing, const Target& target)
 {
     if (!target.pixels) return PegRect();
     PegRect clip = target.bounds;
     if (thing) clip &= thing->mClip;
-    if (mTargets.empty()) clip &= mInvalid;
+    if (mTargets.empty()) {
+        clip &= mInvalid;
+        NotePart(clip);
+    }
     return clip;
 }
 
 void L32Screen::BeginDraw(PegThing* thing)
 {
     if (mDrawNesting == 0 && mTargets.empty() && mInvalid.IsEmpty() && thing) Invalidate(thing->mClip);
+    if (mDrawNesting == 0) MarkDrawBegin();
     ++mDrawNesting;
 }
 
 void L32Screen::EndDraw()
 {
     if (mDrawNesting == 0) return;
-    if (--mDrawNesting == 0 && HasInvalid()) {
-        memoryToScreen();
-        ClearInvalid();
-    }
+    // Shown while the draw still counts as running, so that the host can tell its cost.
+    if (mDrawNesting == 1 && HasInvalid()) ShowInvalid();
+    --mDrawNesting;
 }
 
 void L32Screen::BeginDraw(PegThing*, PegBitmap* target)
@@ -125,7 +168,7 @@ void L32Screen::FillSpan(const Target& t, const PegRect& clip, int y, int x0, in
     } else if (alpha != 0) {
         for (int x = x0; x <= x1; ++x) row[x] = mix(row[x], color, static_cast<std::uint8_t>(255 - alpha));
     } else {
-        std::fill(row + x0, row + x1 + 1, color);
+        fillPixels(row + x0, x1 - x0 + 1, color);
     }
 }
 
@@ -244,18 +287,22 @@ void L32Screen::DrawBitmapAt(const Target& t, const PegRect& clip, int x, int y,
     const PegRect area = PegRect::Sized(x, y, bitmap.wWidth, bitmap.wHeight) & clip;
     if (area.IsEmpty()) return;
     const COLORVAL* palette = bitmap.pPalette ? bitmap.pPalette : mPalette;
+    const int count = area.Width();
     for (int row = area.wTop; row <= area.wBottom; ++row) {
-        COLORVAL* out = t.pixels + std::int32_t(row) * t.pitch;
-        const std::size_t sourceRow = std::size_t(row - y) * bitmap.wWidth;
-        for (int col = area.wLeft; col <= area.wRight; ++col) {
-            const std::size_t index = sourceRow + std::size_t(col - x);
+        COLORVAL* out = t.pixels + std::int32_t(row) * t.pitch + area.wLeft;
+        const std::size_t first = std::size_t(row - y) * bitmap.wWidth + std::size_t(area.wLeft - x);
+        if (mode == BMD_PLAIN && bitmap.uBitsPix == 32) {
+            copyPixels(out, bitmap.Pixels32() + first, count, bitmap.HasTrans(), bitmap.dTransColor & PegRGBMask);
+            continue;
+        }
+        for (int col = 0; col < count; ++col) {
             std::uint32_t value;
             COLORVAL pixel;
             if (bitmap.uBitsPix == 8) {
-                value = bitmap.pStart[index];
+                value = bitmap.pStart[first + std::size_t(col)];
                 pixel = palette[value];
             } else {
-                value = bitmap.Pixels32()[index];
+                value = bitmap.Pixels32()[first + std::size_t(col)];
                 pixel = value;
             }
             if (isTransparent(bitmap, value)) continue;

@@ -38,7 +38,8 @@ private:
         PegRect bounds;
     };
     Target CurrentTarget() const;
-    PegRect ClipFor(PegThing* thing, const Target& target) const;
+    // The clip of a primitive; on the screen it is also a part drawn.
+    PegRect ClipFor(PegThing* thing, const Target& target);
     void FillSpan(const Target& t, const PegRect& clip, int y, int x0, int x1, COLORVAL color, std::uint16_t mode);
     void FillRect(const Target& t, const PegRect& clip, const PegRect& rect, COLORVAL color, std::uint16_t mode);
     void DrawBitmapAt(const Target& t, const PegRect& clip, int x, int y, const PegBitmap& bitmap, int mode);

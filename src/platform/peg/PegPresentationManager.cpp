@@ -63,6 +63,12 @@ void PegPresentationManager::Draw()
 
 void PegPresentationManager::Redraw(const PegRect& area)
 {
+    PegScreen* screen = Screen();
+    if (screen && screen->DrawNesting() > 0) {
+        // Inside an outer draw, whose invalidated area may be far larger than this one.
+        screen->DrawAreaAlone(area & mClip, [this] { Draw(); });
+        return;
+    }
     Invalidate(area);
     Draw();
 }

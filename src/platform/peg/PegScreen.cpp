@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 
 #include "platform/peg/HostMemory.h"
 #include "platform/peg/PegCharacters.h"
@@ -36,9 +37,71 @@ bool PegScreen::SetContrast(int level)
     return true;
 }
 
+namespace {
+
+std::int64_t nowNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+void PegScreen::MarkDrawBegin()
+{
+    mDrawBegan = nowNanoseconds();
+}
+
+std::int64_t PegScreen::DrawMicroseconds() const
+{
+    return mDrawNesting == 0 ? 0 : (nowNanoseconds() - mDrawBegan) / 1000;
+}
+
 void PegScreen::Invalidate(const PegRect& rect)
 {
     mInvalid |= rect & Bounds();
+    NotePart(rect & Bounds());
+}
+
+void PegScreen::ClearInvalid()
+{
+    mInvalid = PegRect();
+    mParts.clear();
+    mPartsJoined = false;
+}
+
+void PegScreen::NotePart(const PegRect& rect)
+{
+    if (rect.IsEmpty() || mPartsJoined) return;
+    const auto pixels = [](const PegRect& r) { return std::int64_t(r.Width()) * r.Height(); };
+    PegRect part = rect;
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (auto it = mParts.begin(); it != mParts.end(); ++it) {
+            if (it->Contains(part)) return;
+            if (it->Overlap(part) || pixels(*it | part) <= pixels(*it) + pixels(part)) {
+                part |= *it;
+                mParts.erase(it);
+                joined = true;
+                break;
+            }
+        }
+    }
+    mParts.push_back(part);
+    if (mParts.size() > kMaxParts) mPartsJoined = true;
+}
+
+void PegScreen::ShowInvalid()
+{
+    if (mPartsJoined || mParts.size() <= 1) {
+        memoryToScreen();
+    } else {
+        const std::vector<PegRect> parts = mParts;
+        for (const PegRect& part : parts) {
+            mInvalid = part;
+            memoryToScreen();
+        }
+    }
+    ClearInvalid();
 }
 
 std::int32_t PegScreen::TextWidth(const char* text, const PegFont* font, int count)

@@ -3,7 +3,10 @@
 // between BeginDraw and EndDraw (which nest); every primitive is clipped to the drawing
 // thing's clip rectangle and to the invalidated area. When the outermost EndDraw finds an
 // invalidated area, memoryToScreen copies that area from the drawing to the display buffer
-// (a host's screen then shows it) and the area is cleared.
+// (a host's screen then shows it) and the area is cleared. The screen also keeps the parts
+// of the area that were invalidated or drawn (parts apart stay apart, at most kMaxParts of
+// them, else the whole area): each part is shown by a memoryToScreen of its own, so that
+// changes far apart in one draw never show the screen between them.
 //
 // Between BeginDraw (thing, bitmap) and EndDraw (bitmap) the primitives draw into a 32-bit
 // bitmap instead, clipped to the bitmap and the thing.
@@ -13,7 +16,9 @@
 // of its mean brightness).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/peg/PegBitmap.h"
 #include "platform/peg/PegFont.h"
@@ -35,11 +40,24 @@ public:
     std::int16_t GetYRes() const { return mHeight; }
     PegRect Bounds() const { return PegRect(0, 0, mWidth - 1, mHeight - 1); }
 
+    static constexpr std::size_t kMaxParts = 8;
+
     // Adds the rectangle (clipped to the screen) to the invalidated area.
     void Invalidate(const PegRect& rect);
     const PegRect& GetInvalidRect() const { return mInvalid; }
     bool HasInvalid() const { return !mInvalid.IsEmpty(); }
-    void ClearInvalid() { mInvalid = PegRect(); }
+    void ClearInvalid();
+    // Inside an outer draw: the area (clipped to the screen) alone is the invalidated area
+    // while the work runs, so that it draws that area only; then the area joins the outer one.
+    template <class Work>
+    void DrawAreaAlone(const PegRect& area, Work work)
+    {
+        const PegRect outer = mInvalid;
+        mInvalid = area & Bounds();
+        NotePart(mInvalid);
+        work();
+        mInvalid = outer | (area & Bounds());
+    }
 
     // With nothing invalidated yet, the first BeginDraw invalidates the thing's clip rectangle.
     virtual void BeginDraw(PegThing* thing) = 0;
@@ -47,6 +65,9 @@ public:
     virtual void BeginDraw(PegThing* thing, PegBitmap* target) = 0;
     virtual void EndDraw(PegBitmap* target) = 0;
     int DrawNesting() const { return mDrawNesting; }
+    // Microseconds from the outermost BeginDraw to now (0 outside a draw): what a drawing
+    // that is being shown cost so far.
+    std::int64_t DrawMicroseconds() const;
 
     // Copies the invalidated area into the display buffer.
     virtual void memoryToScreen() = 0;
@@ -89,13 +110,22 @@ protected:
     explicit PegScreen(const PegRect& rect);
     // The kit's creation step: the two buffers, cleared, and the default palette.
     void CreateBuffers();
+    // An outermost draw begins now (for DrawMicroseconds).
+    void MarkDrawBegin();
+    // The rectangle (within the invalidated area) is drawn or invalidated.
+    void NotePart(const PegRect& rect);
+    // Shows the invalidated area, part by part (the outermost EndDraw), and clears it.
+    void ShowInvalid();
 
     std::int16_t mWidth;
     std::int16_t mHeight;
     COLORVAL* mDrawing = nullptr;
     COLORVAL* mDisplay = nullptr;
     PegRect mInvalid;
+    std::vector<PegRect> mParts;
+    bool mPartsJoined = false;  // more parts than kept: the whole area is shown
     int mDrawNesting = 0;
+    std::int64_t mDrawBegan = 0;  // steady-clock nanoseconds of the outermost BeginDraw
     int mContrast = 100;
     COLORVAL mPalette[256] = {};
 };

@@ -71,6 +71,9 @@ void CPegWinScreen::show(const PegRect& invalid, const void* pixels, int pitch, 
     ++m_uploads;
     m_uploadedPixels += std::uint64_t(r.Width()) * r.Height();
     m_lastUpload = r;
+    QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Out, "Shown ", std::int32_t(r.wLeft), ",", std::int32_t(r.wTop), " ",
+              std::int32_t(r.Width()), " x ", std::int32_t(r.Height()), ", drawn in ",
+              static_cast<std::int32_t>(kitScreen().DrawMicroseconds()), " us");
 }
 
 std::string CPegWinScreen::copyToClipboard(const PegRect& rect)

@@ -1,8 +1,9 @@
 // What the host window needs of the kit's screen, whatever its depth: the changed area of the
 // display shown 1:1 in the window's surface (only that rectangle, never the screen's last
-// row, which lies outside the client area), counts of what was shown, and a copy of a
-// rectangle of the display as a PNG file "EmulatorScreen-<date>-<time>.png" in the folder
-// "ScreenCopies" of the data root (the host has no clipboard that takes pictures).
+// row, which lies outside the client area; an Info line "Shown x,y w x h, drawn in N us" each
+// time), counts of what was shown, and a copy of a rectangle of the display as a PNG file
+// "EmulatorScreen-<date>-<time>.png" in the folder "ScreenCopies" of the data root (the host
+// has no clipboard that takes pictures).
 //
 // The depth is the 32-bit registry value "ScreenDepth" under Software\Halvorn\Qel\UUIWin32:
 // 32 (also without the value), 24, 16 or 8; any other value is a Warning and 32.

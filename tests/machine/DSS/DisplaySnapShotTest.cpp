@@ -1,9 +1,12 @@
 // The display snapshot service on a protocol double: the probe, a snapshot whose stream
 // inflates to the frame taken on the window thread, the reply without a display, a click
-// mapped through the display thing, and requests it does not answer.
+// mapped through the display thing, requests it does not answer, and the worker's priority.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <array>
+#include <thread>
 
 #include "DssTesting.h"
 #include "interfaces/PDCI/PointingMessages.h"
@@ -12,6 +15,7 @@
 #include "machine/DSS/CDisplayCapture.h"
 #include "machine/DSS/CDisplaySnapShot.h"
 #include "messaging/SPDI/CSpdWriter.h"
+#include "platform/Thread.h"
 #include "platform/peg/L32Screen.h"
 #include "system/TraceTesting.h"
 #include "ui/UITesting.h"
@@ -239,3 +243,16 @@ TEST_F(DisplaySnapShotTest, AWindowThreadThatDoesNotAnswerCountsAsNoDisplay)
 }
 
 }  // namespace
+
+TEST(DisplaySnapShotWorkerTest, TheWorkerThreadYieldsToTheMachineAndTheOthersKeepTheirPriority)
+{
+    const auto niceOf = [](host::ThreadId id) { return ::getpriority(PRIO_PROCESS, static_cast<id_t>(id)); };
+    const int mine = niceOf(host::currentThreadId());
+    int worker = 0;
+    std::thread([&] {
+        CDisplaySnapShot::yieldToTheMachine();
+        worker = niceOf(host::currentThreadId());
+    }).join();
+    EXPECT_EQ(worker, std::max(mine, 10));
+    EXPECT_EQ(niceOf(host::currentThreadId()), mine);
+}

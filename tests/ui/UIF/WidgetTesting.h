@@ -30,9 +30,11 @@ public:
     void memoryToScreen() override
     {
         ++passes;
+        shown.push_back(GetInvalidRect());
         L32Screen::memoryToScreen();
     }
     int passes = 0;
+    std::vector<PegRect> shown;
 };
 
 // A picture of one colour, with a transparent colour when asked.
