@@ -72,16 +72,6 @@ TEST_F(QelSimulatorWindowTest, TheSurfaceIsTheMachineWithTheDisplaySetInAndTheSn
 
 namespace {
 
-// The requests of the item only.
-std::vector<double> valuesOf(const std::vector<ItemRequest>& requests, const std::string& item)
-{
-    std::vector<double> out;
-    for (const ItemRequest& r : requests) {
-        if (r.item == item) out.push_back(r.value);
-    }
-    return out;
-}
-
 std::string describe(const std::vector<ItemRequest>& requests)
 {
     std::string out;
@@ -257,7 +247,9 @@ TEST_F(QelSimulatorWindowTest, TheBobbinWinderFillsWhileItsSwitchIsOnAndAKeyIsHe
     EXPECT_NEAR(fills[0], 0.5, 1e-9) << "the tool's own request";
     EXPECT_NEAR(fills[1], 0.7, 1e-6);
     EXPECT_NEAR(fills[2], 0.9, 1e-6);
-    if (fills.size() > 3) EXPECT_NEAR(fills[3], 1.0, 1e-6);
+    if (fills.size() > 3) {
+        EXPECT_NEAR(fills[3], 1.0, 1e-6);
+    }
     ASSERT_TRUE(click(800, 180));
 
     // Key 1 held for half a second.
