@@ -321,6 +321,7 @@ TEST_F(ServiceInfoTest, EachReadoutCaptionShowsItsParameter)
         {"kmt443", "Production Date:", 443, 9},            {"kmt448", "Hardware Revision:", 448, 9},
         {"kmt444", "Bootloader Version:", 444, 9},         {"kmt445", "Application Version:", 445, 9},
         {"kmt446", "Sensor Resolution X:", 446, 9},        {"kmt447", "Sensor Resolution Y:", 447, 9},
+        {"language", "Language:", 138, 5},                 {"purchaseDate", "Purchase Date [MMDDYYYY]", 453, 5},
     };
     openInfo();
     const std::string dump = UICZorva::screens::dumpScreen(window->getScreen());
@@ -367,11 +368,19 @@ TEST_F(ServiceInfoTest, ANoteOpensTheLetterBoxAndTheVersionsDeckKeepsItsCard)
     tap(282, 244);
     EXPECT_EQ(card("versionsDeck"), 1);
     ui.run([&] { EXPECT_FALSE(find("versionsNext")->isEnabled()); });
-    announce(460, new PARI::CVariant(std::string("")));
-    boxes->entry = "belt changed";
-    tap(120, 129);
-    EXPECT_EQ(boxes->shown, Strings{"5 "});
-    EXPECT_EQ(requested(1), Strings{"change 460=\"belt changed\""});
+    // Each note edits its own parameter with the letter keyboard.
+    const struct {
+        int x, y;
+        std::int32_t parameter;
+    } notes[] = {{120, 59, 458}, {120, 129, 460}, {360, 199, 467}};
+    for (const auto& note : notes) {
+        announce(note.parameter, new PARI::CVariant(std::string("")));
+        boxes->shown.clear();
+        boxes->entry = "belt changed";
+        tap(note.x, note.y);
+        EXPECT_EQ(boxes->shown, Strings{"5 "}) << note.parameter;
+        EXPECT_EQ(requested(1), Strings{"change " + std::to_string(note.parameter) + "=\"belt changed\""});
+    }
     tap(kInfoEscX, kInfoEscY);
     tap(150, 70);
     EXPECT_EQ(card("versionsDeck"), 1);
