@@ -10,6 +10,7 @@
 
 #include "framework/TCSI/ITraceControlMgr.h"
 #include "support/FakeTraceController.h"
+#include "support/ImageStreams.h"
 #include "ui/UICSrc/CUIActionFillDealerDataFromFile.h"
 #include "ui/UICUtil/CUITraceLog.h"
 #include "ui/UICZorva/screens/ScreenDump.h"
@@ -397,6 +398,10 @@ TEST_F(ServiceInfoTest, TheScriptListsRunTheirScripts)
         testing_support::writeFile(stage / name, kInfoWaitScript);
         names += " " + name;
     }
+    // "b" has a picture of its own.
+    const image_streams::Bytes picture = image_streams::pngRGBA(2, 2, std::vector<std::uint8_t>(16, 90));
+    testing_support::writeFile(stage / "b.png", std::string(picture.begin(), picture.end()));
+    names += " b.png";
     fs::remove_all(root / "servicescripts.zip");
     ASSERT_TRUE(testing_support::runIn(stage, "zip -q '" + (root / "servicescripts.zip").string() + "'" + names));
     show(0);
@@ -431,13 +436,15 @@ TEST_F(ServiceInfoTest, TheScriptListsRunTheirScripts)
     EXPECT_EQ(card("sharedDeck"), 0);
     tap(200, 82);
     EXPECT_EQ(card("sharedDeck"), 1);
-    EXPECT_EQ(valueText("runnerScript"), "b.xml");
+    // An entry with a picture shows the picture and, as its text, only its status.
+    ui.run([&] { EXPECT_NE(find("runnerScript")->getPresentationModel()->getBitmapProvider(), nullptr); });
+    EXPECT_EQ(valueText("runnerScript"), "");
     tap(235, 55);
-    EXPECT_EQ(valueText("runnerScript"), "b.xml: Running. Press to stop");
+    EXPECT_EQ(valueText("runnerScript"), "Running. Press to stop");
     tap(235, 55);
     stopped = false;
     for (int i = 0; i < 2000 && !stopped; ++i) {
-        stopped = valueText("runnerScript") == "b.xml";
+        stopped = valueText("runnerScript") != "Running. Press to stop";
         if (!stopped) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(stopped);
