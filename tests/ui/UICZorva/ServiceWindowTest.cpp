@@ -118,7 +118,8 @@ TEST_F(ServiceWindowTest, TheMainKeysOpenTheirCardsAndEachEscapeLeadsBack)
     for (const auto& tile : kMainTiles) {
         tap(tile.x, tile.y);
         EXPECT_EQ(card("menuDeck"), tile.card) << tile.id;
-        EXPECT_EQ(asked(), SubModes{1}) << tile.id;
+        // The service info area shows its pages without changing the sub-mode.
+        EXPECT_EQ(asked(), tile.card == 4 ? SubModes{} : SubModes{1}) << tile.id;
         tap(kEscX, kEscY);
         EXPECT_EQ(card("menuDeck"), 0) << tile.id;
         asked();

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "ui/UICZorva/screens/ServiceInfoPages.h"
+
 namespace UICZorva::screens {
 
 namespace {
@@ -208,7 +210,7 @@ constexpr Node kAdjustments[] = {
     {3, "adjOk3", "button", 335, 222, 60, 44, "look=ok click=pin(short, srcMode(97))"},
 };
 
-// The menu cards whose pages are not built yet (4 to 9): a page with ESC to the main menu, so
+// The menu cards whose pages are not built yet (8 and 9): a page with ESC to the main menu, so
 // every card the tiles select can be left.
 constexpr Node kLaterCard[] = {
     {0, "", "panel", 0, 0, 480, 272, "look=plain show=srcMode(1)"},
@@ -229,7 +231,9 @@ constexpr const char* kServiceWiring[] = {
 std::vector<Segment> serviceSegments()
 {
     std::vector<Segment> segments{{kServiceFrame, 0}, {kMainMenu, 3}, {kDisplay, 3}, {kSignals, 3}, {kAdjustments, 3}};
-    for (int card = 4; card <= 9; ++card) segments.push_back({kLaterCard, 3});
+    for (const Segment& segment : serviceInfoSegments()) segments.push_back(segment);
+    for (const Segment& segment : serviceScriptSegments()) segments.push_back(segment);
+    for (int card = 8; card <= 9; ++card) segments.push_back({kLaterCard, 3});
     segments.push_back({kTestCard, 2});
     return segments;
 }
@@ -239,7 +243,12 @@ std::vector<Segment> serviceSegments()
 const Description& serviceScreen()
 {
     static const std::vector<Segment> segments = serviceSegments();
-    static const Description description{"service", segments, kServiceLooks, kServiceWiring, &serviceWords()};
+    static const std::vector<LookDef> looks = [] {
+        std::vector<LookDef> all(std::begin(kServiceLooks), std::end(kServiceLooks));
+        for (const LookDef& look : serviceInfoLooks()) all.push_back(look);
+        return all;
+    }();
+    static const Description description{"service", segments, looks, kServiceWiring, &serviceWords()};
     return description;
 }
 

@@ -11,6 +11,7 @@
 #include "ui/UICSrc/CUICSrcWinService.h"
 #include "ui/UICZorva/screens/ScreenBuilder.h"
 #include "ui/UICZorva/screens/ScreenVocabulary.h"
+#include "ui/UICZorva/screens/ServiceInfoPages.h"
 #include "ui/UIF/CUIFWidget.h"
 
 namespace UICZorva::screens {
@@ -85,7 +86,7 @@ bool wireVfRoute(CBuildContext& context, const CRef& ref)
 
 const CVocabulary& serviceWords()
 {
-    static const CVocabulary* words = new CVocabulary(&CVocabulary::base(),
+    static const CVocabulary* words = new CVocabulary(&serviceInfoWords(),
                                                       {
                                                           {"subMode", "", true, &makeSubMode},
                                                       },
