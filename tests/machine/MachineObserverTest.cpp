@@ -245,6 +245,8 @@ TEST_F(MachineObserverTest, AStandingMachineStoresEverySeventhMinuteARunStoresAt
     EXPECT_EQ(stores(true), before + 1);
     EXPECT_EQ(counters().getPowerOnMinutes(), 7);
 
+    // The minutes' announcements have reached the journal.
+    tst.flush();
     const std::size_t published = journal.entries().size();
     motor(true);
     stepAndSettle(kMinute / 2);
@@ -254,6 +256,7 @@ TEST_F(MachineObserverTest, AStandingMachineStoresEverySeventhMinuteARunStoresAt
 
     motor(true);
     stepAndSettle(kMinute + kMinute / 2);
+    tst.flush();
     EXPECT_EQ(journal.entries().size(), published + 1);
     motor(false);
     EXPECT_TRUE(eventually([&] { return stores(true) == before + 2; }));
