@@ -40,12 +40,16 @@ protected:
         ASSERT_TRUE(host::Registry(registryFile).writeValue32(UCSWin32::CUCSWin32MGR::settingsKey, "Port", port));
         qel = std::make_unique<testing_support::QelProcess>(
             std::vector<std::string>{"--headless", "--data", folder.root.string(), "--registry", registryFile.string(),
-                                     "--trace", "SYM=4"},
+                                     "--trace", "SYM=4,TTAVX1=4"},
             std::map<std::string, std::string>{});
         ASSERT_TRUE(tool.connectWithin(port, std::chrono::seconds(60))) << qel->output() << qel->errors();
         // The interpreter runs from the initialise step on; the thread-tension stepper is
         // calibrated in the calibrate step after it, so its scripts wait for the end of start-up.
         ASSERT_TRUE(qel->waitForOutput("**** Initialization done ***", std::chrono::seconds(60))) << qel->output();
+        // Once the display shows the sewing page it applies the stored profile, whose thread
+        // tension (0.5) moves the stepper to 100 quarter steps: the scripts start after that.
+        ASSERT_TRUE(qel->waitForOutput("TTAVX1/Info/Default> Position 100 Tension 0.5", std::chrono::seconds(60)))
+            << qel->output();
         // The interpreter and the parameter controller take requests once their ids are
         // announced and the system has started them.
         for (bool interpreter = false, controller = false; !interpreter || !controller;) {
@@ -116,7 +120,8 @@ TEST_F(QelRemoteScriptTest, AToolRunsAScriptThatChangesAndReadsParametersOfTheCo
 }
 
 // No script command reads a stepper's position; the emulator stores it on request, in turns
-// of the disc (320 quarter steps a turn).
+// of the disc (320 quarter steps a turn). The script moves it 480 quarter steps on from where
+// the profile put it.
 TEST_F(QelRemoteScriptTest, AToolRunsAScriptThatMovesTheThreadTensionStepperAndStoresItsPosition)
 {
     const std::string answer = run(script({
@@ -147,7 +152,7 @@ TEST_F(QelRemoteScriptTest, AToolRunsAScriptThatMovesTheThreadTensionStepperAndS
     ASSERT_EQ(stored->size(), sizeof(double));
     double position = 0.0;
     std::memcpy(&position, stored->data(), sizeof position);
-    EXPECT_NEAR(position, 1.5, 1e-9);
+    EXPECT_NEAR(position, 0.3125 + 1.5, 1e-9);
     stop();
 }
 

@@ -103,6 +103,15 @@ protected:
             for (int i = 0; i < 3; ++i) mac.flush();
         }
     }
+    // The observer's stores with or without backup, once what it has queued is written.
+    int stores(bool withBackup)
+    {
+        mac.flush();
+        MAC::CMachineObserver* observer = nullptr;
+        mac.run([&] { observer = machine->getMachineObserver(); });
+        observer->awaitStores();
+        return eeprom->stores(withBackup);
+    }
     // The observer's figures (atomic, read from any thread).
     const MAC::CStitchCounters& counters()
     {
@@ -151,12 +160,12 @@ TEST_F(MachineObserverTest, ChangeRequestsSetTheFiguresAndStoreThemInTheirEEPROM
     ASSERT_TRUE(eventually([] { return announced(491) == 0 && announced(474) == 308; })) << traceText();
     EXPECT_EQ(announcedValues({468, 470, 469, 471, 472, 473, 474, 475, 476, 477, 490, 491}),
               (Values{108, 322, -214, 109, 107, 106, 308, 105, 102, 101, 0, 0}));
+    EXPECT_EQ(stores(true), 8);
     const std::string image = testing_support::readFile(root / "EEPROM");
     ASSERT_EQ(image.size(), 4096u);
     const Values stored{101, 102, 206, 206, 105, 106, 107, 108, 109};
     EXPECT_EQ(storedCopy(image, 24), stored);
     EXPECT_EQ(storedCopy(image, 196), stored);
-    EXPECT_EQ(eeprom->stores(true), 8);
 
     // Later stitches, then only the lubrication is reset.
     ums.run([&] { shaft->passes(10); });
@@ -165,7 +174,49 @@ TEST_F(MachineObserverTest, ChangeRequestsSetTheFiguresAndStoreThemInTheirEEPROM
     // Requests that change nothing store nothing.
     for (auto [id, value] : {std::pair{469, 5}, {252, 3}, {254, 1}}) change(id, value);
     mac.flush();
-    EXPECT_EQ(eeprom->stores(true), 9);
+    EXPECT_EQ(stores(true), 9);
+}
+
+// A store waits for the EEPROM beside the machine controller's thread: while its write is held
+// the thread serves its events, and a change is announced only once its store is written. The
+// held store and those asked behind it land in their order, each with the figures of its
+// moment.
+TEST_F(MachineObserverTest, AHeldStoreDoesNotHoldTheMachineControllerAndStoresLandInTheirOrder)
+{
+    start();
+    stores(true);
+    const std::size_t before = eeprom->records().size();
+    const std::int32_t announcedBefore = announced(475);
+    eeprom->block();
+    const std::unique_ptr<CountingEeprom, void (*)(CountingEeprom*)> released(eeprom, [](CountingEeprom* e) { e->release(); });
+    change(475, 5);
+    ASSERT_TRUE(eeprom->waitUntilBlocked());
+    change(475, 6);
+    change(476, 7);
+    std::atomic<bool> served{false};
+    std::thread probe([&] {
+        mac.flush();
+        served = true;
+    });
+    EXPECT_TRUE(eventually([&] { return served.load(); })) << "the machine controller's thread waits for the store";
+    EXPECT_EQ(announced(475), announcedBefore);
+    EXPECT_EQ(eeprom->records().size(), before + 1);
+    eeprom->release();
+    probe.join();
+    EXPECT_TRUE(eventually([] { return announced(475) == 6 && announced(476) == 7; })) << traceText();
+    EXPECT_EQ(stores(true), static_cast<int>(before) + 3);
+    const std::vector<SDDI::CStitchCounterData> records = eeprom->records();
+    ASSERT_EQ(records.size(), before + 3);
+    Values sewing, embroidery;
+    for (std::size_t i = before; i < records.size(); ++i) {
+        sewing.push_back(records[i].getValue(5));
+        embroidery.push_back(records[i].getValue(2));
+    }
+    EXPECT_EQ(sewing, (Values{5, 6, 6}));
+    EXPECT_EQ(embroidery, (Values{0, 0, 7}));
+    SDDI::CStitchCounterData read;
+    ASSERT_TRUE(eeprom->readStitchCounter(read));
+    EXPECT_EQ(read, records.back());
 }
 
 // A start reads the record back: negative counts as 0, the references capped to the
@@ -187,25 +238,28 @@ TEST_F(MachineObserverTest, AStandingMachineStoresEverySeventhMinuteARunStoresAt
 {
     auto& journal = makeOn<AnnouncementJournal>(tst, std::vector<std::int32_t>{474});
     start();
-    const int stores = eeprom->stores(true);
+    const int before = stores(true);
     stepAndSettle(6 * kMinute + kMinute / 2);
-    EXPECT_EQ(eeprom->stores(true), stores);
+    EXPECT_EQ(stores(true), before);
     stepAndSettle(kMinute);
-    EXPECT_EQ(eeprom->stores(true), stores + 1);
+    EXPECT_EQ(stores(true), before + 1);
     EXPECT_EQ(counters().getPowerOnMinutes(), 7);
 
+    // The minutes' announcements have reached the journal.
+    tst.flush();
     const std::size_t published = journal.entries().size();
     motor(true);
     stepAndSettle(kMinute / 2);
     motor(false);
     EXPECT_TRUE(eventually([&] { return journal.entries().size() == published + 1; }));
-    EXPECT_EQ(eeprom->stores(true), stores + 1);
+    EXPECT_EQ(stores(true), before + 1);
 
     motor(true);
     stepAndSettle(kMinute + kMinute / 2);
+    tst.flush();
     EXPECT_EQ(journal.entries().size(), published + 1);
     motor(false);
-    EXPECT_TRUE(eventually([&] { return eeprom->stores(true) == stores + 2; }));
+    EXPECT_TRUE(eventually([&] { return stores(true) == before + 2; }));
     EXPECT_EQ(counters().totalWorkingMinutes(), 1);
 }
 
@@ -214,9 +268,9 @@ TEST_F(MachineObserverTest, TheEndOfTheSystemStoresTheCounters)
 {
     start();
     ums.run([&] { shaft->passes(25); });
-    const int stores = eeprom->stores(true);
+    const int before = stores(true);
     endSystem();
-    EXPECT_EQ(eeprom->stores(true), stores + 1);
+    EXPECT_EQ(eeprom->stores(true), before + 1);
     EXPECT_EQ(eeprom->last().getValue(5), 25);
     SDDI::CStitchCounterData read;
     ASSERT_TRUE(eeprom->readStitchCounter(read));
@@ -227,9 +281,9 @@ TEST_F(MachineObserverTest, AStoreCanBeAskedFromAnyThreadBeforeARestart)
 {
     start();
     ums.run([&] { shaft->passes(3); });
-    const int stores = eeprom->stores(true);
+    const int before = stores(true);
     EXPECT_TRUE(MACI::IMachineControllerMGR::getInstance()->storeCounters());
-    EXPECT_EQ(eeprom->stores(true), stores + 1);
+    EXPECT_EQ(eeprom->stores(true), before + 1);
     EXPECT_EQ(eeprom->last().getValue(5), 3);
 }
 
@@ -259,18 +313,18 @@ TEST_P(MachineObserverPowerDownTest, APowerDownStoresAsConfiguredAndEndsTheMinut
     stepAndSettle(kMinute + kMinute / 2);
     const std::int32_t minutes = counters().getPowerOnMinutes();
     EXPECT_EQ(minutes, 1);
-    const int stores = eeprom->stores(true);
+    const int before = stores(true);
 
     powerDown->powerDown();
     ASSERT_TRUE(eventually([&] { return observerIn(MAC::CMachineObserver::state_powerdown); }));
-    EXPECT_EQ(eeprom->stores(false), storeAtPowerdown ? 1 : 0);
+    EXPECT_EQ(stores(false), storeAtPowerdown ? 1 : 0);
     stepAndSettle(2 * kMinute);
     EXPECT_EQ(counters().getPowerOnMinutes(), minutes);
     ums.run([&] { shaft->passes(5); });
     EXPECT_EQ(counters().totalStitches(), 5);
 
     endSystem();
-    EXPECT_EQ(eeprom->stores(true), stores);
+    EXPECT_EQ(eeprom->stores(true), before);
     EXPECT_EQ(powerDown->registered(), 0u);
 }
 

@@ -23,6 +23,7 @@
 #include "system/PDOI/IPowerDownCB.h"
 #include "system/PDOI/IPowerDownObserver.h"
 #include "system/PDOI/IPowerDownObserverMGR.h"
+#include "support/HandlerGate.h"
 #include "system/SYMI/ISubSystemMGR.h"
 
 namespace machine_testing {
@@ -142,19 +143,21 @@ private:
 
 // The EEPROM of the data root ("EEPROM"), counting the stitch-counter stores with and without
 // backup and keeping the last record written.
-class CountingEeprom : public SDDI::IEepromDevice {
+class CountingEeprom : public SDDI::IEepromDevice, public HandlerGate {
 public:
     bool read(std::int32_t index, std::int32_t& value) override { return m_device.read(index, value); }
     bool write(std::int32_t index, std::int32_t value) override { return m_device.write(index, value); }
     bool readParamData(std::string& bytes) override { return m_device.readParamData(bytes); }
     bool writeParamData(const std::string& bytes) override { return m_device.writeParamData(bytes); }
     bool readStitchCounter(SDDI::CStitchCounterData& record) override { return m_device.readStitchCounter(record); }
+    // Counted as it is asked; after block() held until release().
     bool writeStitchCounter(const SDDI::CStitchCounterData& record, bool withBackup) override
     {
         {
-            std::lock_guard lock(m_mutex);
+            std::unique_lock lock(m_mutex);
             (withBackup ? m_withBackup : m_withoutBackup) += 1;
-            m_last = record;
+            m_records.push_back(record);
+            holdIfBlocked(lock);
         }
         return m_device.writeStitchCounter(record, withBackup);
     }
@@ -172,15 +175,20 @@ public:
     SDDI::CStitchCounterData last()
     {
         std::lock_guard lock(m_mutex);
-        return m_last;
+        return m_records.empty() ? SDDI::CStitchCounterData() : m_records.back();
+    }
+    // Every record asked to be written, in order.
+    std::vector<SDDI::CStitchCounterData> records()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_records;
     }
 
 private:
     SDD::CEepromDevice m_device;
-    std::mutex m_mutex;
     int m_withBackup = 0;
     int m_withoutBackup = 0;
-    SDDI::CStitchCounterData m_last;
+    std::vector<SDDI::CStitchCounterData> m_records;
 };
 
 // The drive's notices: window passes of "MAC_Stitchcounter" and the drive state.

@@ -95,6 +95,8 @@ CMachineObserver::CMachineObserver(OXF::OMThread* thread) : OMReactive(thread)
 
 CMachineObserver::~CMachineObserver()
 {
+    // No store answers to a statechart that is going.
+    m_store.awaitWrites();
     leavePowerDown(false);
     cancelTimeout(m_timeout);
     for (int state = stateCount - 1; state >= 0; --state) delete m_states[state];
@@ -163,14 +165,32 @@ void CMachineObserver::prepareTerminate(const SYMI::CConfirmationTokenPtr& token
 
 bool CMachineObserver::storeCounters(bool withBackup)
 {
-    SDDI::IEepromDevice::CAcquire access;
-    SDDI::IEepromDevice* eeprom = SDDI::IEepromDevice::getInstance();
-    if (eeprom == nullptr) return false;
     SDDI::CStitchCounterData data;
     m_counters.toRecord(data);
-    if (eeprom->writeStitchCounter(data, withBackup)) return true;
-    QEL_TRACE(MAC::traceChannel(), TCSI::Level::Error, Default, "The stitch counter could not be written to the EEPROM");
-    return false;
+    return m_store.writeAndWait(data, withBackup);
+}
+
+void CMachineObserver::queueStore(bool withBackup, SYMI::CConfirmationTokenPtr token)
+{
+    SDDI::CStitchCounterData data;
+    m_counters.toRecord(data);
+    ++m_storesQueued;
+    if (token.isNull()) {
+        m_store.write(data, withBackup);
+    } else {
+        m_store.write(data, withBackup, [token](bool) mutable { token = nullptr; });
+    }
+}
+
+void CMachineObserver::queueStoreAndPublish()
+{
+    SDDI::CStitchCounterData data;
+    m_counters.toRecord(data);
+    const std::uint64_t store = ++m_storesQueued;
+    m_store.write(data, true, [this, store](bool) {
+        auto* stored = new evMACCountersStored(store);
+        if (!OMReactive::send(stored)) delete stored;
+    });
 }
 
 // Messages.
@@ -252,8 +272,7 @@ void CMachineObserver::applyChangeRequest(std::int32_t id, std::int32_t value)
     case kStitchesKmt: m_counters.record(Mode::StitchRegulator).stitches.store(value); break;
     default: return;
     }
-    storeCounters(true);
-    publish();
+    queueStoreAndPublish();
 }
 
 // Publishing.
@@ -306,12 +325,12 @@ void CMachineObserver::entryAction(int state)
     case stopped:
     case running: m_timeout = scheduleTimeout(kMinuteMs, nullptr); break;
     case state_storeCounters:
-        storeCounters(true);
+        queueStore(true);
         m_unsavedMinutes = 0;
         m_timeout = scheduleTimeout(kStoreMs, nullptr);
         break;
     case state_powerdown:
-        if (m_configuration.storeCountersAtPowerdown) storeCounters(false);
+        if (m_configuration.storeCountersAtPowerdown) queueStore(false);
         break;
     default: break;
     }
@@ -354,9 +373,13 @@ int CMachineObserver::takeEventIn(int state)
                 [&] {
                     UMSI::CMsgUMSPositionWindowReached::CMsgUMSPositionWindowReachedReceiver::unregisterWindow(kWindowName);
                     leavePowerDown(true);
-                    if (store) storeCounters(true);
+                    if (store) queueStore(true, static_cast<const evMACDeInit*>(event)->token);
                 },
                 Deinitialized);
+        }
+        if (event->isTypeOf(evMACCountersStored::eventId)) {
+            if (static_cast<const evMACCountersStored*>(event)->store == m_storesQueued) publish();
+            return OXF::IOxfReactive::eventConsumed;
         }
         return 0;
     case stopped:

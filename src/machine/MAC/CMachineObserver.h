@@ -16,7 +16,11 @@
 // too (unless a power-down has ended the counting), so no counts are lost at a normal end.
 //
 // The statechart, the drive states and the change requests run on the machine controller's
-// thread; the window notices are handled at once on the drive's thread.
+// thread; the window notices are handled at once on the drive's thread. The statechart's
+// stores take the counters as they are and leave the writing to the counter store's worker,
+// in their order. A change request publishes once its store is written (unless a later store
+// is still on its way, which publishes then), so what is announced is stored; the end of the
+// system lets its token go once its store is written.
 #pragma once
 
 #include <atomic>
@@ -25,6 +29,7 @@
 #include "framework/OXF/OMReactive.h"
 #include "interfaces/UMSI/CMsgUMSDriveState.h"
 #include "interfaces/UMSI/CMsgUMSPositionWindowReached.h"
+#include "machine/MAC/CCounterStore.h"
 #include "machine/MAC/CStitchCounters.h"
 #include "parameters/PARI/CMsgPARChangeParameter.h"
 #include "parameters/PARI/CMsgPARParameterChanged.h"
@@ -90,8 +95,11 @@ public:
     void setRunMode(std::int32_t runMode) { m_counters.setRunMode(runMode); }
 
     // Writes the counters to the EEPROM now, from any thread (with the backup copy unless
-    // asked otherwise); false without an EEPROM device or when the write failed.
+    // asked otherwise), after the stores queued before; false without an EEPROM device or when
+    // the write failed.
     bool storeCounters(bool withBackup = true);
+    // Returns once the stores queued so far are written.
+    void awaitStores() { m_store.awaitWrites(); }
 
     const CConfiguration& getConfiguration() const { return m_configuration; }
     const CStitchCounters& getCounters() const { return m_counters; }
@@ -124,6 +132,10 @@ private:
 
     template <class Action>
     int transition(State from, Action action, State to);
+    // Queues a store of the counters as they are now; the token goes once it is written.
+    void queueStore(bool withBackup, SYMI::CConfirmationTokenPtr token = {});
+    // Queues a store with backup that publishes once it is written.
+    void queueStoreAndPublish();
     void minuteTick();
     void publish();
     void publishFreeSpace();
@@ -142,8 +154,12 @@ private:
     bool m_started = false;
     bool m_registeredPowerDown = false;
     std::int32_t m_unsavedMinutes = 0;
+    // The stores queued from the statechart so far.
+    std::uint64_t m_storesQueued = 0;
     OXF::IOxfTimeout* m_timeout = nullptr;
     OXF::OMState* m_states[stateCount] = {};
+    // Last: it writes what is queued before the rest goes.
+    CCounterStore m_store;
 };
 
 }  // namespace MAC

@@ -87,4 +87,10 @@ struct evMACPowerDown : OXF::OMEventOf<28215> {
     QEL_DECLARE_POOL(evMACPowerDown);
 };
 
+// The machine observer's store of that number is written.
+struct evMACCountersStored : OXF::OMEventOf<28216> {
+    explicit evMACCountersStored(std::uint64_t store) : store(store) {}
+    const std::uint64_t store;
+};
+
 }  // namespace MAC

@@ -15,6 +15,7 @@
 #include "ui/UICUtil/CUIModelAutoSaveParams.h"
 #include "ui/UICUtil/CUIModelBobbinWinderSpeed.h"
 #include "ui/UICUtil/CUIModelExceptions.h"
+#include "ui/UICUtil/CUIModelMaindriveRunning.h"
 #include "ui/UICUtil/CUIModelMaintenance.h"
 #include "ui/UICUtil/CUIModelViolatedConditions.h"
 #include "ui/UICUtil/CUIMsgBusMsgBox.h"
@@ -340,6 +341,8 @@ void CUIMainApp::onTerminate()
     m_clockWindow = nullptr;
     m_subApps.terminate();
     getChildren()->terminate();
+    // Its receiver belongs to the window thread, which ends with the UI.
+    UICUtil::CUIModelMaindriveRunning::destroyInstance();
     // The one child that does not end itself when terminated.
     delete m_bitmapFactory;
     m_bitmapFactory = nullptr;

@@ -78,11 +78,7 @@ class QelSewingUnderLoadTest : public SewingRoad {};
 
 }  // namespace
 
-// Disabled: beside the busy processes a watched thread with little to do (DSS, MAC, PFP, PLA
-// and TCS were seen) is now and then kept waiting for a processor for most of the watchdog's
-// 100 ms, which stops the seam: it passed 8 of 10 runs. Ticks that the host delivered late no
-// longer count against any thread.
-TEST_F(QelSewingUnderLoadTest, DISABLED_TheSeamGoesOnWhileAToolStoresAndTakesSnapshotsOnABusyHost)
+TEST_F(QelSewingUnderLoadTest, TheSeamGoesOnWhileAToolStoresAndTakesSnapshotsOnABusyHost)
 {
     // The load is the test's own: on a host that is busier already, a thread that only waits for
     // its turn may miss the watchdog's 100 ms.
@@ -117,7 +113,8 @@ TEST_F(QelSewingUnderLoadTest, DISABLED_TheSeamGoesOnWhileAToolStoresAndTakesSna
             }
             while (const auto picture = client.readMonitorMessage(1ms)) {
                 if (picture->first != kSnapShotId) continue;
-                EXPECT_EQ(picture->second.substr(0, 6), std::string("\x02\x20\xE0\x01\x11\x01", 6));
+                // 32 bits a pixel, 480 x 272.
+                EXPECT_EQ(picture->second.substr(0, 6), std::string("\x02\x20\xE0\x01\x10\x01", 6));
                 ++snapshots;
             }
         }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <utility>
 
+#include "interfaces/USSI/ShaftSecurityMessages.h"
 #include "messaging/MSBI/CMsgHandler.h"
 #include "messaging/MSBI/RunModeMessages.h"
 #include "platform/Registry.h"
@@ -239,4 +240,18 @@ TEST_F(MainApplicationSystemTest, RunModesSwitchSuspendAndResumeTheRealSubApplic
     endSystem();
     UICStp::setupInitialised = recursive;
     EXPECT_FALSE(hasLine("SYM", "!!!!!")) << traceText();
+}
+
+// The models that hear the shaft security from the window thread go with the UI: a machine
+// package that sends after the UI has ended reaches no receiver of the ended thread.
+TEST_F(MainApplicationSystemTest, TheEndOfTheUILeavesNoShaftSecurityReceiverOnItsThread)
+{
+    const std::int32_t before = USSI::CMsgUSSSet::getReceiverCount();
+    ASSERT_NO_FATAL_FAILURE(startWithSensorFoot());
+    EXPECT_TRUE(eventually([&] { return count("CUIWinKMT: screen built") == 1; })) << traceText();
+    EXPECT_GT(USSI::CMsgUSSSet::getReceiverCount(), before);
+    endSystem();
+    THMI::IWinThread::endInstance();
+    ASSERT_TRUE(eventually([] { return UUII::CUUIWinThread::findInstance() == nullptr; }));
+    EXPECT_EQ(USSI::CMsgUSSSet::getReceiverCount(), before);
 }
