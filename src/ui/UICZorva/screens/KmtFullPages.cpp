@@ -63,6 +63,22 @@ constexpr Node kBobbin[] = {
     {1, "", "panel", 165, 69, 223, 40, "look=leftLabel('Yards on full Bobbin')"},
 };
 
+// The filter-set page's content: each setting stores parameter 668 at once.
+#define KMT_FILTER_SETTING(id, label, value, y)                                                                \
+    {1, id, "valueButton", 61, y, 132, 40,                                                                      \
+     "model=param(668) fixed=" value " look=setting('" label "') click=sendMsg(CMsgPARSaveParameterSettings, '')"}
+
+constexpr Node kFilter[] = {
+    KMT_PAGE_CONTENT("filter.content", "PANELSTATUSBARPOSITION05", "400", ""),
+    {1, "filter.close", "button", 373, 0, 52, 52, "release look=closeButton nav=pageDeck:0"},
+    {1, "filter.title", "panel", 12, 8, 53, 30, "look=labelCrumb('KMT')"},
+    KMT_FILTER_SETTING("filter.hard", "Hard", "0", 99),
+    {1, "filter.heading", "panel", 62, 54, 285, 40, "look=heading('Set KMT Filter')"},
+    KMT_FILTER_SETTING("filter.medium", "Medium", "1", 147),
+    KMT_FILTER_SETTING("filter.soft", "Soft", "2", 195),
+};
+
+#undef KMT_FILTER_SETTING
 #undef KMT_PAGE_CONTENT
 
 }  // namespace
@@ -72,6 +88,7 @@ std::span<const Node> kmtPageContent(int card)
     switch (card) {
     case 1: return kTension;
     case 2: return kBobbin;
+    case 4: return kFilter;
     default: return {};
     }
 }

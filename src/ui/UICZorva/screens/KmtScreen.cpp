@@ -95,6 +95,12 @@ constexpr LookDef kKmtLooks[] = {
     {"centredValue",
      "s0: frame 1, value f2 (48,48,48) at C0/C0; s2: frame 1, value f2 (48,48,48) at C0/C0; "
      "s4: frame 1, value f4 (255,255,255,102) at C0/C0*"},
+    // The filter-set page.
+    {"setting",
+     "s0: frame 4, label '$1' f1 (255,255,255) at C0/C0; "
+     "s2: frame 6, fill (0,0,0) alpha 178, label '$1' f1 (255,255,255) at C0/C0"},
+    {"labelCrumb", "s0: frame 1, label '$1' f1 (255,255,255) at L8/C0, back BUTTONPANELBREADCRUMBFIRST at C0/C0"},
+    {"heading", "s0: frame 1, label '$1' f2 (255,255,255) at L0/C0"},
     {"tensionBar", "s0: frame 2; s2: frame 2, fill (255,255,255), line (255,255,255)"},
     {"debugBox", "s0: frame 7, fill (192,192,192), line (128,128,128), value f4 (0,0,0) at C0/C0"},
     {"observableList", "s0: frame 7, line (128,128,128)"},

@@ -37,8 +37,8 @@ std::span<const Node> kmtModePage(int mode);
 std::span<const Node> kmtKeyBar();
 // The five function pages of the dialog deck (cards 1 to 5), their nodes counted from depth 0.
 std::span<const Node> kmtFunctionPages();
-// The content of a full page of the page deck (card 1 tension, 2 bobbin; empty for the others),
-// its nodes counted from the page's depth plus one.
+// The content of a full page of the page deck (card 1 tension, 2 bobbin, 4 filter set; empty
+// for the others), its nodes counted from the page's depth plus one.
 std::span<const Node> kmtPageContent(int card);
 
 }  // namespace UICZorva::screens
