@@ -404,7 +404,8 @@ void CUIProfile::saveProfile(std::int32_t index)
 bool CUIProfile::isActionEnabled(std::int32_t kind)
 {
     switch (kind) {
-    case 0: return getMax() < float(kMaxProfiles - 1);
+    // Adding copies the current profile: it must name a stored one.
+    case 0: return getMax() < float(kMaxProfiles - 1) && current() >= 0 && float(current()) <= getMax();
     case 1:
     case 2: return getValue() != 0.0f;
     default: return false;

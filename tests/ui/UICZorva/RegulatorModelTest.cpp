@@ -329,6 +329,8 @@ TEST_F(RegulatorModelTest, ANewProfileCopiesTheCurrentOneIntoEveryListAndFiveDis
     value(662, new CVariant(std::int32_t(3)));
     EXPECT_TRUE(requested(646).empty()) << "the current values stay";
 
+    EXPECT_FALSE(onUi([&] { return p->isActionEnabled(0); })) << "662 names no stored profile until the lists arrive";
+    profiles(4);
     EXPECT_TRUE(onUi([&] { return p->isActionEnabled(0); }));
     profiles(5);
     EXPECT_FALSE(onUi([&] { return p->isActionEnabled(0); })) << "five profiles";

@@ -63,6 +63,52 @@ constexpr Node kBobbin[] = {
     {1, "", "panel", 165, 69, 223, 40, "look=leftLabel('Yards on full Bobbin')"},
 };
 
+// The filter-set page's content: each setting stores parameter 668 at once.
+#define KMT_FILTER_SETTING(id, label, value, y)                                                                \
+    {1, id, "valueButton", 61, y, 132, 40,                                                                      \
+     "model=param(668) fixed=" value " look=setting('" label "') click=sendMsg(CMsgPARSaveParameterSettings, '')"}
+
+constexpr Node kFilter[] = {
+    KMT_PAGE_CONTENT("filter.content", "PANELSTATUSBARPOSITION05", "400", ""),
+    {1, "filter.close", "button", 373, 0, 52, 52, "release look=closeButton nav=pageDeck:0"},
+    {1, "filter.title", "panel", 12, 8, 53, 30, "look=labelCrumb('KMT')"},
+    KMT_FILTER_SETTING("filter.hard", "Hard", "0", 99),
+    {1, "filter.heading", "panel", 62, 54, 285, 40, "look=heading('Set KMT Filter')"},
+    KMT_FILTER_SETTING("filter.medium", "Medium", "1", 147),
+    KMT_FILTER_SETTING("filter.soft", "Soft", "2", 195),
+};
+
+#undef KMT_FILTER_SETTING
+
+// A row of the profile list (a list template, bound to its profile's entry model by the list):
+// the state icons (edit while its live settings differ, else select), then the name.
+#define KMT_PROFILE_ROW(row, index, y)                                                                          \
+    {5, "profile.row" row, "button", 0, y, 338, 43, "status look=profileRow(" row ") nav=pageDeck:0"},           \
+        {6, "profile.state" row, "deck", 288, 0, 50, 40, "status mode=2 look=plain"},                           \
+        {7, "", "panel", 0, 0, 50, 40, "status look=plain card=2"},                                              \
+        {8, "profile.edit" row, "button", 0, 0, 50, 40, "look=editIcon"},                                        \
+        {7, "", "panel", 0, 0, 50, 40, "status look=plain card=0"},                                              \
+        {8, "profile.select" row, "button", 0, 0, 50, 40, "look=selectIcon click=select(profile, " index ")"},   \
+        {6, "profile.name" row, "panel", 22, 0, 263, 43, "model=profileName(" index ") look=profileName"}
+
+// The profile page's content: the profile deck on the page's own model, its list card.
+constexpr Node kProfile[] = {
+    KMT_PAGE_CONTENT("profile.content", "PANELSTATUSBARPOSITION03", "400", ""),
+    {1, "profile.deck", "deck", 0, 0, 425, 272, "status model=local(profilePage) look=plain"},
+    {2, "profile.listCard", "panel", 0, 0, 425, 272, "status look=plain"},
+    {3, "profile.close", "button", 373, 0, 52, 52, "release look=closeButton nav=pageDeck:0"},
+    {3, "profile.title", "panel", 12, 8, 53, 30, "look=breadcrumb(ICONBREADCRUMBPROFILENORMAL, -3)"},
+    {3, "profile.frame", "panel", 18, 47, 395, 215, "status look=plain"},
+    {4, "profile.list", "list", 27, 0, 347, 215, "status model=profile look=plain show=fader(0, -390, 0, 1, 400, 2)"},
+    KMT_PROFILE_ROW("1", "0", 0),
+    KMT_PROFILE_ROW("2", "1", 43),
+    KMT_PROFILE_ROW("3", "2", 86),
+    KMT_PROFILE_ROW("4", "3", 129),
+    KMT_PROFILE_ROW("5", "4", 172),
+    {3, "w5271", "button", 327, 3, 54, 39, "release enable=profileActionEnabled(0) help=w5271 look=addProfile click=newProfile"},
+};
+
+#undef KMT_PROFILE_ROW
 #undef KMT_PAGE_CONTENT
 
 }  // namespace
@@ -72,6 +118,8 @@ std::span<const Node> kmtPageContent(int card)
     switch (card) {
     case 1: return kTension;
     case 2: return kBobbin;
+    case 3: return kProfile;
+    case 4: return kFilter;
     default: return {};
     }
 }

@@ -95,6 +95,23 @@ constexpr LookDef kKmtLooks[] = {
     {"centredValue",
      "s0: frame 1, value f2 (48,48,48) at C0/C0; s2: frame 1, value f2 (48,48,48) at C0/C0; "
      "s4: frame 1, value f4 (255,255,255,102) at C0/C0*"},
+    // The profile list: $1 the row number.
+    {"profileRow",
+     "s0: frame 1, label '$1' f1 (0,0,0,51) at L8/C0, back BUTTONPANELPROFILEOVERVIEWDIMMED at C0/C0; "
+     "s2: frame 1, label '$1' f1 (0,0,0,51) at L8/C0, back BUTTONPANELPROFILEOVERVIEWSELECTED at C0/C0"},
+    {"editIcon", "s0: frame 1, back ICONPANELPROFILEOVERVIEWSELECTED at C0/C2; s2: frame 1, back ICONISELECTED at C0/C0"},
+    {"selectIcon", "s0: frame 1, back ICONPANELPROFILEOVERVIEWNORMAL at C0/C1; s2: frame 1, back ICONINORMAL at C0/C0"},
+    {"profileName", "s0: frame 1, value f1 (0,0,0,51) at L0/C0"},
+    {"addProfile",
+     "s0: frame 1, back BUTTONPANELPROFILESADDNORMAL at C0/C0; s1: back BUTTONPANELPROFILESADDDISABLED at C0/C0; "
+     "s2: frame 1, back BUTTONPANELPROFILESADDPRESSED at C0/C0; s3: back BUTTONPANELPROFILESADDDISABLED at C0/C0; "
+     "s6: frame 1, back BUTTONPANELPROFILESADDPRESSED at C0/C0"},
+    // The filter-set page.
+    {"setting",
+     "s0: frame 4, label '$1' f1 (255,255,255) at C0/C0; "
+     "s2: frame 6, fill (0,0,0) alpha 178, label '$1' f1 (255,255,255) at C0/C0"},
+    {"labelCrumb", "s0: frame 1, label '$1' f1 (255,255,255) at L8/C0, back BUTTONPANELBREADCRUMBFIRST at C0/C0"},
+    {"heading", "s0: frame 1, label '$1' f2 (255,255,255) at L0/C0"},
     {"tensionBar", "s0: frame 2; s2: frame 2, fill (255,255,255), line (255,255,255)"},
     {"debugBox", "s0: frame 7, fill (192,192,192), line (128,128,128), value f4 (0,0,0) at C0/C0"},
     {"observableList", "s0: frame 7, line (128,128,128)"},

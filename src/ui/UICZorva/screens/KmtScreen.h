@@ -15,7 +15,10 @@
 //   actions  sewMode(i, i) ask for the system mode; stopUSC(a) stop the run control, then a;
 //            doublePress(a, a) single or double press; editParameter(i, i) edit a parameter in a
 //            message box of the layout
-//            stopUSCOnly stop the run control, nothing after it
+//            stopUSCOnly stop the run control, nothing after it; newProfile append a copy of the
+//            current profile and make it current
+//   models   profileName(i) the stored name of profile i; profileActionEnabled(i) whether the
+//            profile action of that kind (0 add) can run
 //   models   observables(s) the trace observables of that name; activeHandleType;
 //            emptyBobbin(v, v) -1 while the monitor (second) is on and the fill (first) is empty
 //   wiring   vfRoute(w, i, a) route virtual function i to the action while the widget is
@@ -37,8 +40,8 @@ std::span<const Node> kmtModePage(int mode);
 std::span<const Node> kmtKeyBar();
 // The five function pages of the dialog deck (cards 1 to 5), their nodes counted from depth 0.
 std::span<const Node> kmtFunctionPages();
-// The content of a full page of the page deck (card 1 tension, 2 bobbin; empty for the others),
-// its nodes counted from the page's depth plus one.
+// The content of a full page of the page deck (card 1 tension, 2 bobbin, 3 profiles, 4 filter set;
+// empty for the others), its nodes counted from the page's depth plus one.
 std::span<const Node> kmtPageContent(int card);
 
 }  // namespace UICZorva::screens

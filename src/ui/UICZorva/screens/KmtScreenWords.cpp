@@ -60,6 +60,21 @@ std::string checkProfileParam(const CRef& ref)
     return "profileParam: " + ref.args[0].format() + " is not a profile setting";
 }
 
+CUIFPresentationModel* makeProfileName(CBuildContext&, const CRef& ref)
+{
+    return CUIProfile::getInstance()->newNameModel(ref.args[0].toInt());
+}
+
+CUIFPresentationModel* makeProfileActionEnabled(CBuildContext&, const CRef& ref)
+{
+    return CUIProfile::getInstance()->newActionEnabledModel(ref.args[0].toInt());
+}
+
+IUIFActionCB* makeNewProfile(CBuildContext&, const CRef&)
+{
+    return CUIProfile::getInstance()->newActionNewProfile();
+}
+
 CUIFPresentationModel* makeDriveRunning(CBuildContext&, const CRef&)
 {
     return UICUtil::CUIModelMaindriveRunning::getInstance();
@@ -172,6 +187,8 @@ const CVocabulary& kmtWords()
                                                           {"kmtMode", "", true, &makeKmtMode},
                                                           {"profile", "", true, &makeProfile},
                                                           {"profileParam", "i", true, &makeProfileParam, &checkProfileParam},
+                                                          {"profileName", "i", false, &makeProfileName},
+                                                          {"profileActionEnabled", "i", false, &makeProfileActionEnabled},
                                                           {"driveRunning", "", true, &makeDriveRunning},
                                                           {"fabricTooFast", "", true, &makeFabricTooFast},
                                                           {"modifiedPercentage", "vi", true, &makeModifiedPercentage},
@@ -186,6 +203,7 @@ const CVocabulary& kmtWords()
                                                           {"doublePress", "aa", &makeDoublePress},
                                                           {"editParameter", "ii", &makeEditParameter},
                                                           {"stopUSCOnly", "", &makeStopUSCOnly},
+                                                          {"newProfile", "", &makeNewProfile},
                                                       },
                                                       {{"vfRoute", "wia", &wireVfRoute}});
     return *words;
