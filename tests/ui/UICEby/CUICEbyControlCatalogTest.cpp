@@ -32,12 +32,33 @@ private:
 class DesignDevice : public catalog_testing::MemoryDevice {
 public:
     using MemoryDevice::MemoryDevice;
+    // While on, a unique-name request stays unanswered until answerNames.
+    void withholdNames(bool on) { m_withhold = on; }
+    void makeUniqueName(const PCC::CCatalogFolder* folder, SDDI::ILogicDeviceClientCB* client) override
+    {
+        if (m_withhold) {
+            m_withheld.emplace_back(folder, client);
+            return;
+        }
+        MemoryDevice::makeUniqueName(folder, client);
+    }
+    void answerNames()
+    {
+        m_withhold = false;
+        for (const auto& [folder, client] : m_withheld) MemoryDevice::makeUniqueName(folder, client);
+        m_withheld.clear();
+    }
+    std::size_t withheldCount() const { return m_withheld.size(); }
 
 protected:
     MMU::CRcPtr<SDDI::CDeviceCatalogReader> makeReader(const PCC::CCatalogEntry& entry) override
     {
         return MMU::CRcPtr<SDDI::CDeviceCatalogReader>(new NameReader(entry.getName()));
     }
+
+private:
+    std::atomic<bool> m_withhold{false};
+    std::vector<std::pair<const PCC::CCatalogFolder*, SDDI::ILogicDeviceClientCB*>> m_withheld;
 };
 
 class CUICEbyControlCatalogTest : public ControlTest {
@@ -249,6 +270,31 @@ TEST_F(CUICEbyControlCatalogTest, TooLittleSpaceRefusesTheSave)
     call([](Control& c) { c.saveDesign(); });
     EXPECT_TRUE(reaches("saveDesign"));
     EXPECT_EQ(mode(), 2);
+}
+
+TEST_F(CUICEbyControlCatalogTest, AnUnansweredSaveTimesOutAfterEightySecondsAndIgnoresEscapeMeanwhile)
+{
+    startWithCatalogue();
+    made[1]->setSpace(1e6, 2e6);
+    call([](Control& c) { c.saveDesign(); });
+    ASSERT_TRUE(showing("MyDesign"));
+    ASSERT_TRUE(reaches("saveDesign"));
+    made[1]->withholdNames(true);
+    call([](Control& c) { c.saveDesign(); });
+    ASSERT_TRUE(reaches("saving"));
+    ASSERT_TRUE(testing_support::eventually([&] { return made[1]->withheldCount() == 1; }));
+    call([](Control& c) { c.escape(); });
+    EXPECT_EQ(leaf(), "saving") << "Escape is ignored while writing";
+    step(7998);
+    EXPECT_EQ(leaf(), "saving");
+    step(4);
+    EXPECT_EQ(leaf(), "saveDesign");
+    EXPECT_TRUE(lines.waitFor("UICEby", "Saving an Ebmroidery-Design timed out!"));
+    // A name that comes late makes no entry.
+    made[1]->answerNames();
+    settle();
+    EXPECT_EQ(leaf(), "saveDesign");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Saved"}));
 }
 
 }  // namespace
