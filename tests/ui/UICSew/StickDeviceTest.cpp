@@ -331,4 +331,51 @@ TEST_F(StickDeviceTest, TheModeFollowsItsModelAndIdleChoicesDoNothing)
     EXPECT_TRUE(box->taken().empty());
 }
 
+// A property 44 holding these bytes.
+UICUtil::CUIStorageDeviceCatalog::CParameterPtr pictureBytes(const std::string& bytes)
+{
+    BTI::CByteArray array(static_cast<std::uint16_t>(bytes.size()));
+    std::copy(bytes.begin(), bytes.end(), array.getData());
+    return UICUtil::CUIStorageDeviceCatalog::CParameterPtr(
+        new PARI::CParameter(UICUtil::CUIStorageDeviceCatalog::kThumbnailProperty, new PARI::CVariant(array)));
+}
+
+TEST_F(StickDeviceTest, StoredPicturesThatDoNotDecodeShowTheNameInstead)
+{
+    using namespace std::string_literals;
+    // A raw header of 24 bits and the side lengths, little-endian.
+    const auto raw = [](std::uint16_t width, std::uint16_t height) {
+        return "peg\0\x18"s + char(width & 0xFF) + char(width >> 8) + char(height & 0xFF) + char(height >> 8) + "\0\0\0\0"s;
+    };
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"truncated", raw(40, 40) + std::string(10, '\x7F')},
+        {"huge", raw(0xFFFF, 0xFFFF) + std::string(300, '\x01')},
+        {"junk", "png"s + std::string(200, '\xA5')},
+        {"bitmap", "bmp"s + "BM" + std::string(60, '\xFF')},
+        {"stub", "pe"s},
+    };
+    ui.run([&] {
+        for (const auto& [name, bytes] : cases) catalog_testing::addEntry(stick->tree(), name, {pictureBytes(bytes)});
+        catalog_testing::addEntry(stick->tree(), "good", {catalog_testing::thumbnail(2, 2, 10, 20, 30)});
+        catalog->setNameWithoutThumbnail(true);
+        catalog->setEntryPresentation(PCC::kNodeName);
+        catalog->refresh();
+    });
+    ui.run([&] {
+        for (const auto& [name, bytes] : cases) {
+            SCOPED_TRACE(name);
+            auto* item = static_cast<UICUtil::CUIStorageDeviceCatalog::CNodePresentationModel*>(
+                catalog->getItemModel(float(catalog->indexOfName(name.c_str()))));
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->getBitmapProvider(), nullptr);
+            EXPECT_EQ(item->getBitmapProvider(), nullptr) << "asked again";
+            ASSERT_NE(item->getValueTextProvider(), nullptr);
+            EXPECT_STREQ(item->getValueTextProvider()->getText(), name.c_str());
+        }
+        auto* good = catalog->getItemModel(float(catalog->indexOfName("good")));
+        ASSERT_NE(good->getBitmapProvider(), nullptr);
+        EXPECT_NE(good->getBitmapProvider()->getBitmap(), nullptr);
+    });
+}
+
 }  // namespace
