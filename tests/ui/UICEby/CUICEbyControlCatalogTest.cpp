@@ -297,4 +297,31 @@ TEST_F(CUICEbyControlCatalogTest, AnUnansweredSaveTimesOutAfterEightySecondsAndI
     EXPECT_EQ(listed(), (std::vector<std::string>{"Saved"}));
 }
 
+TEST_F(CUICEbyControlCatalogTest, TheUsersSavedDesignsHoldAtMostAHundred)
+{
+    // "Saved" and 98 more: one more fits; a hundred refuse the next.
+    for (int i = 1; i < 99; ++i) catalog_testing::addEntry(made[1]->tree(), "d" + std::to_string(i), {catalog_testing::boolProperty(78, false)});
+    startWithCatalogue();
+    made[1]->setSpace(1e9, 2e9);
+    for (const std::size_t before : {std::size_t(99), std::size_t(100)}) {
+        SCOPED_TRACE(before);
+        call([](Control& c) { c.saveDesign(); });
+        ASSERT_TRUE(showing("MyDesign"));
+        ASSERT_TRUE(reaches("saveDesign"));
+        ASSERT_EQ(listed().size(), before);
+        call([](Control& c) { c.saveDesign(); });
+        if (before == 99) {
+            EXPECT_TRUE(reaches("editDesign"));
+            EXPECT_TRUE(testing_support::eventually([&] {
+                settle();
+                return listed().size() == 100;
+            }));
+        } else {
+            EXPECT_TRUE(reaches("saveDesign"));
+            settle();
+            EXPECT_EQ(listed().size(), 100U);
+        }
+    }
+}
+
 }  // namespace
