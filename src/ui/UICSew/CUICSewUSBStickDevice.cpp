@@ -17,6 +17,7 @@
 #include "serialisation/SERI/ISerializable.h"
 #include "ui/UICEby/CUICEbyCombinedDesign.h"
 #include "ui/UICSew/CSewEntryContent.h"
+#include "ui/UICSew/TraceChannel.h"
 #include "ui/UICUtil/IUIWinMsgBox.h"
 
 namespace UICSew {
@@ -132,6 +133,7 @@ CUICSewUSBStickDevice::CUICSewUSBStickDevice(UICUtil::CUIStorageDeviceCatalog* c
     m_design.reset(engine->createDesign());
     QEL_ASSERT(m_design != nullptr);
     m_combined = std::make_unique<UICEby::CUICEbyCombinedDesign>();
+    QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "CUICSewUSBStickDevice: made");
 }
 
 CUICSewUSBStickDevice::~CUICSewUSBStickDevice()
