@@ -1,6 +1,7 @@
 #include "ui/UICSew/CUICSewUSBStickDevice.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string_view>
 
 #include "framework/TCSI/Assertion.h"
@@ -13,7 +14,8 @@
 #include "parameters/PARI/CVariant.h"
 #include "persistence/FSAI/CMemoryReader.h"
 #include "persistence/PCC/CCatalogNode.h"
-#include "persistence/SDDI/CSynchronousStorageDeviceCatalog.h"
+#include "persistence/SDDI/CDeviceAnswer.h"
+#include "persistence/SDDI/ILogicDevice.h"
 #include "serialisation/SERI/ISerializable.h"
 #include "ui/UICEby/CUICEbyCombinedDesign.h"
 #include "ui/UICSew/CSewEntryContent.h"
@@ -335,13 +337,20 @@ void CUICSewUSBStickDevice::onFolderChanged(const UICUtil::CUIStorageDeviceCatal
 }
 
 UICUtil::CUIStorageDeviceCatalog::CParameterPtr CUICSewUSBStickDevice::getThumbnail(
-    SDDI::ILogicDevice* device, const UICUtil::CUIStorageDeviceCatalog::CFolderPtr& folder, const CConstEntryPtr& entry)
+    SDDI::ILogicDevice* device, const UICUtil::CUIStorageDeviceCatalog::CFolderPtr&, const CConstEntryPtr& entry)
 {
     if (entry.isNull() || isStickProgram(entry->getName())) return {};
     if (isNewEntryRow(*entry.get())) return m_combined->renderDesignBitmap(0, 0, m_design.get(), false);
-    if (device == nullptr) return {};
-    SDDI::CSynchronousStorageDeviceCatalog stick(device, folder);
-    const MMU::CRcPtr<FSAI::IReader> reader = stickBytesOf(stick.openReader(entry.get()));
+    if (device == nullptr || device->isOnDeviceThread()) return {};
+    // A slow stick gets no picture rather than holding the display.
+    MMU::CRcPtr<SDDI::CDeviceCatalogReader> opened;
+    auto* answer = new SDDI::CDeviceAnswer;
+    device->openCatalogEntryReader(entry.get(), answer);
+    if (answer->await(std::chrono::milliseconds(kThumbnailWaitMs)) && answer->getKind() == SDDI::CDeviceAnswer::EKind::Reader) {
+        opened = answer->getReader();
+    }
+    answer->done();
+    const MMU::CRcPtr<FSAI::IReader> reader = stickBytesOf(opened);
     if (reader.isNull()) return {};
     const MMU::CRcPtr<PCC::CCatalogNode> node(const_cast<PCC::CCatalogEntry*>(entry.get()));
     return UICEby::CUICEbyCombinedDesign::createDesignPreview(reader, node, 0, 0, false);

@@ -59,12 +59,39 @@ public:
 class StickMemoryDevice : public sew_control_testing::StitchDevice {
 public:
     using StitchDevice::StitchDevice;
+    // While on, reader requests stay unanswered until answerReaders.
+    void withholdReaders(bool on) { m_withhold = on; }
+    void openCatalogEntryReader(const PCC::CCatalogEntry* entry, SDDI::ILogicDeviceClientCB* client) override
+    {
+        if (m_withhold) {
+            std::lock_guard lock(m_mutex);
+            m_withheld.emplace_back(entry, client);
+            return;
+        }
+        StitchDevice::openCatalogEntryReader(entry, client);
+    }
+    std::size_t answerReaders()
+    {
+        m_withhold = false;
+        std::vector<std::pair<const PCC::CCatalogEntry*, SDDI::ILogicDeviceClientCB*>> withheld;
+        {
+            std::lock_guard lock(m_mutex);
+            withheld.swap(m_withheld);
+        }
+        for (const auto& [entry, client] : withheld) StitchDevice::openCatalogEntryReader(entry, client);
+        return withheld.size();
+    }
 
 protected:
     MMU::CRcPtr<SDDI::CDeviceCatalogWriter> makeWriter(const PCC::CCatalogEntry&) override
     {
         return MMU::CRcPtr<SDDI::CDeviceCatalogWriter>(new StreamingWriter);
     }
+
+private:
+    std::atomic<bool> m_withhold{false};
+    std::mutex m_mutex;
+    std::vector<std::pair<const PCC::CCatalogEntry*, SDDI::ILogicDeviceClientCB*>> m_withheld;
 };
 
 class StickPendingAction : public UIF::IUIFActionCB {
@@ -376,6 +403,21 @@ TEST_F(StickDeviceTest, StoredPicturesThatDoNotDecodeShowTheNameInstead)
         ASSERT_NE(good->getBitmapProvider(), nullptr);
         EXPECT_NE(good->getBitmapProvider()->getBitmap(), nullptr);
     });
+}
+
+TEST_F(StickDeviceTest, AStickThatDoesNotOpenAnEntryCostsTheThumbnailABoundedWait)
+{
+    stick->withholdReaders(true);
+    const UICUtil::CUIStorageDeviceCatalog::CParameterPtr picture = value([&] {
+        const auto rose = catalog->findNode("rose");
+        return device->getThumbnail(stick, catalog->getCurrentFolder(),
+                                    MMU::CRcPtrConst<PCC::CCatalogEntry>(static_cast<const PCC::CCatalogEntry*>(rose.get())));
+    });
+    EXPECT_TRUE(picture.isNull());
+    // The late answer goes to nobody.
+    EXPECT_EQ(stick->answerReaders(), 1U);
+    ui.flush();
+    EXPECT_EQ(value([&] { return working->loads; }), 0);
 }
 
 }  // namespace
