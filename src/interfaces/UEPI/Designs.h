@@ -136,6 +136,8 @@ public:
     // Replaces the design's stitches with a design read from an opened object input (a shape
     // file); false when the input does not hold one.
     virtual bool read(SERI::IInputStreamer&) { return false; }
+    // Writes the design as a design file to an opened object output; false when it cannot.
+    virtual bool write(SERI::IOutputStreamer&) { return false; }
 };
 
 // The combination of designs: every design operation, over all of them.

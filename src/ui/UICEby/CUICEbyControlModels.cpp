@@ -78,6 +78,14 @@ void CUICEbyControl::CModelSkipStitches::setValue(float value)
     control().setSkipStitches(static_cast<std::int32_t>(value));
 }
 
+float CUICEbyControl::CModelSkipStitches::getMin() { return -getMax(); }
+
+float CUICEbyControl::CModelSkipStitches::getMax()
+{
+    const CUICEbyCombinedDesign* design = control().getCombinedDesign();
+    return design == nullptr ? 0.0F : static_cast<float>(design->getStitchCount(nullptr));
+}
+
 void CUICEbyControl::CModelSkipStitches::update()
 {
     std::snprintf(m_text, sizeof m_text, "%d", static_cast<int>(control().getSkipStitches()));

@@ -60,6 +60,9 @@ public:
     explicit CModelSkipStitches(CUICEbyControl* control);
     float getValue() override;
     void setValue(float value) override;
+    // Backwards to the first stitch and forwards to the last: the design's stitches either way.
+    float getMin() override;
+    float getMax() override;
     bool isSelected() override { return getValue() != 0.0F; }
     void update();
 };

@@ -1,6 +1,7 @@
 #include "ui/UICSew/CUICSewWin.h"
 
 #include "framework/TCSI/Assertion.h"
+#include "interfaces/UEPI/IUepMGR.h"
 #include "platform/peg/PegThing.h"
 #include "ui/UICI/CUIParamAdapter.h"
 #include "ui/UICI/CUIParameters.h"
@@ -280,9 +281,11 @@ CUIStitchEditor* CUICSewWin::getStitchEditor()
 
 CUICSewUSBStickDevice* CUICSewWin::getUSBStickDevice()
 {
-    if (m_usbStickDevice == nullptr) {
+    // The device reads and writes designs through the design engine: none without one.
+    UICUtil::CUIStorageDeviceCatalog* stick = getSewControl()->getCatalogUSBStick();
+    if (m_usbStickDevice == nullptr && stick != nullptr && UEPI::IUepMGR::getInstance() != nullptr) {
         CUIStitchEditor* editor = getStitchEditor();
-        m_usbStickDevice = std::make_unique<CUICSewUSBStickDevice>(getSewControl()->getCatalogUSBStick(), editor);
+        m_usbStickDevice = std::make_unique<CUICSewUSBStickDevice>(stick, editor);
     }
     return m_usbStickDevice.get();
 }

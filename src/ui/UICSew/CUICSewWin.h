@@ -136,6 +136,7 @@ public:
 
     // Made on the first call; the memory-stick device makes the editor first when needed.
     CUIStitchEditor* getStitchEditor();
+    // Null while no design engine is installed or the control has no stick catalogue.
     CUICSewUSBStickDevice* getUSBStickDevice();
 
     CUICSewApp* getSewApp() const { return m_app; }

@@ -539,7 +539,7 @@ UIF::IUIFBitmapProvider* CUIStorageDeviceCatalog::CNodePresentationModel::getBit
 
 UIF::IUIFBitmapProvider* CUIStorageDeviceCatalog::CNodePresentationModel::findThumbnail()
 {
-    if (m_node.isNull()) return nullptr;
+    if (m_node.isNull() || m_undecodable) return nullptr;
     CParameterPtr thumbnail = m_node->getProperty(kThumbnailProperty);
     if (thumbnail.isNull() && !m_node->isFolder() && m_catalog->m_catalogCB != nullptr) {
         const MMU::CRcPtrConst<PCC::CCatalogEntry> entry(static_cast<const PCC::CCatalogEntry*>(m_node.get()));
@@ -556,8 +556,13 @@ UIF::IUIFBitmapProvider* CUIStorageDeviceCatalog::CNodePresentationModel::findTh
     const BTI::CByteArray& bytes = value->getByteArray();
     auto* provider = new UIF::CUIFStreamedBitmapProvider;
     provider->setTransparentColor(255, 255, 255);
-    provider->initFromStream(bytes.getConstData(), bytes.getSize());
     provider->addRef();
+    if (!provider->initFromStream(bytes.getConstData(), bytes.getSize())) {
+        // A picture that does not decode shows as none, and is not decoded again.
+        provider->release();
+        m_undecodable = true;
+        return nullptr;
+    }
     CThumbnailCache& cache = thumbnailCache();
     cache.emplace_back(this, provider);
     while (cache.size() > kThumbnailCacheSize) {

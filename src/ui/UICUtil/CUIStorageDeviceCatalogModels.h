@@ -48,6 +48,7 @@ private:
     std::int32_t m_presentedProperty = 76;
     bool m_nameWithoutThumbnail = false;
     bool m_valueTextMade = false;
+    bool m_undecodable = false;
     MMU::CRcPtr<UIF::IUIFTextProvider> m_valueText;
     std::string m_helpTopic;
     CUIStorageDeviceCatalog* m_catalog;

@@ -32,12 +32,33 @@ private:
 class DesignDevice : public catalog_testing::MemoryDevice {
 public:
     using MemoryDevice::MemoryDevice;
+    // While on, a unique-name request stays unanswered until answerNames.
+    void withholdNames(bool on) { m_withhold = on; }
+    void makeUniqueName(const PCC::CCatalogFolder* folder, SDDI::ILogicDeviceClientCB* client) override
+    {
+        if (m_withhold) {
+            m_withheld.emplace_back(folder, client);
+            return;
+        }
+        MemoryDevice::makeUniqueName(folder, client);
+    }
+    void answerNames()
+    {
+        m_withhold = false;
+        for (const auto& [folder, client] : m_withheld) MemoryDevice::makeUniqueName(folder, client);
+        m_withheld.clear();
+    }
+    std::size_t withheldCount() const { return m_withheld.size(); }
 
 protected:
     MMU::CRcPtr<SDDI::CDeviceCatalogReader> makeReader(const PCC::CCatalogEntry& entry) override
     {
         return MMU::CRcPtr<SDDI::CDeviceCatalogReader>(new NameReader(entry.getName()));
     }
+
+private:
+    std::atomic<bool> m_withhold{false};
+    std::vector<std::pair<const PCC::CCatalogFolder*, SDDI::ILogicDeviceClientCB*>> m_withheld;
 };
 
 class CUICEbyControlCatalogTest : public ControlTest {
@@ -249,6 +270,58 @@ TEST_F(CUICEbyControlCatalogTest, TooLittleSpaceRefusesTheSave)
     call([](Control& c) { c.saveDesign(); });
     EXPECT_TRUE(reaches("saveDesign"));
     EXPECT_EQ(mode(), 2);
+}
+
+TEST_F(CUICEbyControlCatalogTest, AnUnansweredSaveTimesOutAfterEightySecondsAndIgnoresEscapeMeanwhile)
+{
+    startWithCatalogue();
+    made[1]->setSpace(1e6, 2e6);
+    call([](Control& c) { c.saveDesign(); });
+    ASSERT_TRUE(showing("MyDesign"));
+    ASSERT_TRUE(reaches("saveDesign"));
+    made[1]->withholdNames(true);
+    call([](Control& c) { c.saveDesign(); });
+    ASSERT_TRUE(reaches("saving"));
+    ASSERT_TRUE(testing_support::eventually([&] { return made[1]->withheldCount() == 1; }));
+    call([](Control& c) { c.escape(); });
+    EXPECT_EQ(leaf(), "saving") << "Escape is ignored while writing";
+    step(7998);
+    EXPECT_EQ(leaf(), "saving");
+    step(4);
+    EXPECT_EQ(leaf(), "saveDesign");
+    EXPECT_TRUE(lines.waitFor("UICEby", "Saving an Ebmroidery-Design timed out!"));
+    // A name that comes late makes no entry.
+    made[1]->answerNames();
+    settle();
+    EXPECT_EQ(leaf(), "saveDesign");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Saved"}));
+}
+
+TEST_F(CUICEbyControlCatalogTest, TheUsersSavedDesignsHoldAtMostAHundred)
+{
+    // "Saved" and 98 more: one more fits; a hundred refuse the next.
+    for (int i = 1; i < 99; ++i) catalog_testing::addEntry(made[1]->tree(), "d" + std::to_string(i), {catalog_testing::boolProperty(78, false)});
+    startWithCatalogue();
+    made[1]->setSpace(1e9, 2e9);
+    for (const std::size_t before : {std::size_t(99), std::size_t(100)}) {
+        SCOPED_TRACE(before);
+        call([](Control& c) { c.saveDesign(); });
+        ASSERT_TRUE(showing("MyDesign"));
+        ASSERT_TRUE(reaches("saveDesign"));
+        ASSERT_EQ(listed().size(), before);
+        call([](Control& c) { c.saveDesign(); });
+        if (before == 99) {
+            EXPECT_TRUE(reaches("editDesign"));
+            EXPECT_TRUE(testing_support::eventually([&] {
+                settle();
+                return listed().size() == 100;
+            }));
+        } else {
+            EXPECT_TRUE(reaches("saveDesign"));
+            settle();
+            EXPECT_EQ(listed().size(), 100U);
+        }
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "ui/UICEby/CUICEbyControlModels.h"
 #include "ui/UICEby/UICEbyEvents.h"
 #include "ui/UIF/CUIFPanel.h"
+#include "ui/UIF/CUIFValueButton.h"
 #include "ui/UIF/CUIFVisualAspect.h"
 
 using namespace control_testing;
@@ -130,6 +131,26 @@ TEST_F(CUICEbyControlModelsTest, TheSkipModelShowsTheCountAndAskedValuesStartASk
     status(10);
     EXPECT_EQ(text(control->getModelSkipStitches()), "10");
     on([&] { EXPECT_TRUE(control->getModelSkipStitches()->isSelected()); });
+}
+
+TEST_F(CUICEbyControlModelsTest, TheSkipRangeSpansTheDesignBothWaysSoStepButtonsDoNotClamp)
+{
+    designOfStitches(300);
+    startControl();
+    on([&] {
+        UIF::CUIFValueModel* skip = control->getModelSkipStitches();
+        EXPECT_EQ(skip->getMin(), -300.0F);
+        EXPECT_EQ(skip->getMax(), 300.0F);
+        for (const float step : {10.0F, -10.0F, 300.0F, -300.0F}) {
+            UIF::CUIFValueButton button(0, 0, 40, 30, skip, 0, 0);
+            button.setStep(step);
+            EXPECT_TRUE(button.isEnabled()) << step;
+        }
+        UIF::CUIFValueButton past(0, 0, 40, 30, skip, 0, 0);
+        past.setMode(UIF::CUIFValueButton::kFixed);
+        past.setFixedValue(301.0F);
+        EXPECT_FALSE(past.isEnabled()) << "beyond the last stitch";
+    });
 }
 
 TEST_F(CUICEbyControlModelsTest, TheTutorialValueTogglesAndZeroSwitchesItOff)

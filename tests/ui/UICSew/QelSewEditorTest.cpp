@@ -116,3 +116,18 @@ TEST_F(QelSewEditorTest, APcToolPlacesThreePointsAndAppliesThemAsAStitchProgram)
     EXPECT_EQ(program.waitForExit(20s), 0) << program.output() << program.errors();
     EXPECT_EQ(program.errors().find("Sanitizer"), std::string::npos) << program.errors();
 }
+
+TEST_F(QelSewEditorTest, TheShippedProgramMakesNoMemoryStickDeviceWithoutADesignEngine)
+{
+    ASSERT_NO_FATAL_FAILURE(startTestScreen(false));
+    testing_support::QelProcess& program = *qel;
+    ASSERT_TRUE(firstPage()) << program.output();
+    ASSERT_TRUE(display_snapshot::touch(client, kToAdvisorKey[0], kToAdvisorKey[1]));
+    ASSERT_TRUE(display_snapshot::touch(client, kToEditorKey[0], kToEditorKey[1]));
+    ASSERT_TRUE(awaitShown([](const std::string& pixels) {
+        return display_snapshot::pixel(pixels, kEditorBetweenLines[0], kEditorBetweenLines[1]) == sew_testing::kTestScreenColour;
+    })) << program.output();
+    EXPECT_EQ(program.output().find("CUICSewUSBStickDevice"), std::string::npos) << program.output();
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(20s), 0) << program.output() << program.errors();
+}

@@ -4,6 +4,7 @@
 
 #include "interfaces/ASLI/StitchRegulatorMessages.h"
 #include "platform/peg/PegThing.h"
+#include "support/InMemoryDesignEngine.h"
 #include "ui/UICI/CUIParameters.h"
 #include "ui/UICSew/CUIActionSewCombination.h"
 #include "ui/UICSew/CUIActionSewStitchSettings.h"
@@ -141,6 +142,8 @@ TEST_F(SewWindowTest, TheAccessorsAnswerTheObjectsTheirOwnersMade)
 
 TEST_F(SewWindowTest, TheStitchEditorAndTheMemoryStickDeviceAreMadeOnceOnFirstRequest)
 {
+    ui.run([&] { EXPECT_EQ(window->getUSBStickDevice(), nullptr) << "no design engine"; });
+    UEPI::IUepMGR::setInstance(new testing_support::InMemoryDesignEngine);
     ui.run([&] {
         UICSew::CUICSewUSBStickDevice* device = window->getUSBStickDevice();
         ASSERT_NE(device, nullptr);
@@ -152,6 +155,7 @@ TEST_F(SewWindowTest, TheStitchEditorAndTheMemoryStickDeviceAreMadeOnceOnFirstRe
         EXPECT_EQ(editor->getSewApp(), app);
         EXPECT_EQ(editor->getRefCount(), 2) << "the window and the device";
     });
+    UEPI::IUepMGR::deleteInstance();
 }
 
 TEST_F(SewWindowTest, AGestureDeleteFiresOnePixelOutsideTheWidgetSidewaysAndNotOnItsEdges)
