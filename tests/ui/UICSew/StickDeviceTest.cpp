@@ -10,6 +10,7 @@
 #include "serialisation/SERI/CBinaryBufferWriter.h"
 #include "serialisation/SERI/CObj2ByteStream.h"
 #include "support/InMemoryDesignEngine.h"
+#include "support/ThreadTesting.h"
 #include "ui/UICSew/CUICSewApp.h"
 #include "ui/UICSew/CUICSewUSBStickDevice.h"
 #include "ui/UICSew/CUIStitchEditor.h"
@@ -17,6 +18,7 @@
 namespace {
 
 using UICSew::CUICSewUSBStickDevice;
+using testing_support::eventually;
 using Points = std::vector<std::pair<std::int32_t, std::int32_t>>;
 
 // A design that loads the coordinates it was given and counts its writes.
