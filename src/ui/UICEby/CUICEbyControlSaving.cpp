@@ -15,6 +15,7 @@
 #include "ui/UICEby/CUICEbyCombinedDesign.h"
 #include "ui/UICEby/CUICEbyControl.h"
 #include "ui/UICEby/UICEbyEvents.h"
+#include "ui/UICUtil/CatalogEntryQuestions.h"
 #include "ui/UICUtil/IUIWinMsgBox.h"
 
 #include <string_view>
@@ -24,7 +25,6 @@ namespace UICEby {
 namespace {
 
 constexpr std::int32_t kReadOnlyProperty = 78;
-constexpr std::int32_t kThumbnailProperty = 44;
 constexpr std::int32_t kOverwriteBox = 11;
 constexpr std::int32_t kDeleteBox = 7;
 
@@ -67,29 +67,6 @@ private:
     CUICEbyCombinedDesign& m_design;
 };
 
-// A copy of the entry's picture, or none.
-MMU::CRcPtr<PARI::CParameter> pictureOf(const PCC::CCatalogEntry& entry)
-{
-    const PCC::CCatalogNode::CParameterPtr picture = entry.getProperty(kThumbnailProperty);
-    if (picture.isNull()) return {};
-    return MMU::CRcPtr<PARI::CParameter>(new PARI::CParameter(*picture.get()));
-}
-
-// The answer of a confirmation box about the entry, asked while the system mode is locked.
-std::int32_t askAbout(std::int32_t kind, const PCC::CCatalogEntry& entry)
-{
-    const MMU::CRcPtr<PARI::CParameter> picture = pictureOf(entry);
-    const std::string name = entry.getName();
-    MACI::CMsgMACLockSystemMode::CLockSystemMode lock;
-    // Without a box to ask, nothing is confirmed.
-    if (UICUtil::IUIWinMsgBox::IFactory::getInstance() == nullptr) return UICUtil::IUIWinMsgBox::kNotConfirmed;
-    return UICUtil::IUIWinMsgBox::execute(kind, name.c_str(), picture.get(), nullptr);
-}
-
-UICUtil::CUIStorageDeviceCatalog::CEntryPtr writable(const MMU::CRcPtrConst<PCC::CCatalogEntry>& entry)
-{
-    return UICUtil::CUIStorageDeviceCatalog::CEntryPtr(const_cast<PCC::CCatalogEntry*>(entry.get()));
-}
 
 }  // namespace
 
@@ -171,10 +148,10 @@ void CUICEbyControl::overwriteDesign(const MMU::CRcPtrConst<PCC::CCatalogEntry>&
     if (!hasFreeSpace(static_cast<double>(entry->getSize()))) {
         postFullStorage();
         postPlain(kevUICEbyError);
-    } else if (askAbout(kOverwriteBox, *entry.get()) != UICUtil::IUIWinMsgBox::kConfirmed) {
+    } else if (UICUtil::askAboutEntry(kOverwriteBox, *entry.get()) != UICUtil::IUIWinMsgBox::kConfirmed) {
         postPlain(kevUICEbyError);
     } else {
-        overwriteEntry(writable(entry), entryProperties());
+        overwriteEntry(UICUtil::writableEntry(entry), entryProperties());
     }
     clearCatalogSelection();
 }
@@ -205,7 +182,7 @@ void CUICEbyControl::writeDesign(const evUICEbyWriteDesign& write)
 void CUICEbyControl::deleteWithConfirmation(const MMU::CRcPtrConst<PCC::CCatalogEntry>& entry)
 {
     if (entry.isNull()) return;
-    if (askAbout(kDeleteBox, *entry.get()) == UICUtil::IUIWinMsgBox::kConfirmed) deleteEntry(entry->getName());
+    if (UICUtil::askAboutEntry(kDeleteBox, *entry.get()) == UICUtil::IUIWinMsgBox::kConfirmed) deleteEntry(entry->getName());
     clearCatalogSelection();
 }
 

@@ -20,6 +20,7 @@
 #include "ui/UICEby/CUICEbyCombinedDesign.h"
 #include "ui/UICSew/CSewEntryContent.h"
 #include "ui/UICSew/TraceChannel.h"
+#include "ui/UICUtil/CatalogEntryQuestions.h"
 #include "ui/UICUtil/IUIWinMsgBox.h"
 
 namespace UICSew {
@@ -75,28 +76,6 @@ private:
     UEPI::IDesign& m_design;
     bool m_written = false;
 };
-
-MMU::CRcPtr<PARI::CParameter> stickPictureOf(const PCC::CCatalogEntry& entry)
-{
-    const PCC::CCatalogNode::CParameterPtr picture = entry.getProperty(UICUtil::CUIStorageDeviceCatalog::kThumbnailProperty);
-    if (picture.isNull()) return {};
-    return MMU::CRcPtr<PARI::CParameter>(new PARI::CParameter(*picture.get()));
-}
-
-// The answer of a confirmation box about the entry, asked while the system mode is locked.
-std::int32_t askAboutStickEntry(std::int32_t kind, const PCC::CCatalogEntry& entry)
-{
-    const MMU::CRcPtr<PARI::CParameter> picture = stickPictureOf(entry);
-    const std::string name = entry.getName();
-    MACI::CMsgMACLockSystemMode::CLockSystemMode lock;
-    if (UICUtil::IUIWinMsgBox::IFactory::getInstance() == nullptr) return UICUtil::IUIWinMsgBox::kNotConfirmed;
-    return UICUtil::IUIWinMsgBox::execute(kind, name.c_str(), picture.get(), nullptr);
-}
-
-UICUtil::CUIStorageDeviceCatalog::CEntryPtr writableStickEntry(const MMU::CRcPtrConst<PCC::CCatalogEntry>& entry)
-{
-    return UICUtil::CUIStorageDeviceCatalog::CEntryPtr(const_cast<PCC::CCatalogEntry*>(entry.get()));
-}
 
 }  // namespace
 
@@ -248,7 +227,7 @@ void CUICSewUSBStickDevice::visitEntry(const CConstEntryPtr& entry)
 {
     switch (m_mode) {
     case kLoading:
-        if (!entry.isNull()) openEntryReader(writableStickEntry(entry));
+        if (!entry.isNull()) openEntryReader(UICUtil::writableEntry(entry));
         break;
     case kSaving:
         if (entry.isNull()) return;
@@ -256,13 +235,13 @@ void CUICSewUSBStickDevice::visitEntry(const CConstEntryPtr& entry)
             postStickFull();
         } else if (isNewEntryRow(*entry.get())) {
             makeUniqueEntryName();
-        } else if (askAboutStickEntry(kOverwriteBox, *entry.get()) == UICUtil::IUIWinMsgBox::kConfirmed) {
-            overwriteEntry(writableStickEntry(entry), entryProperties());
+        } else if (UICUtil::askAboutEntry(kOverwriteBox, *entry.get()) == UICUtil::IUIWinMsgBox::kConfirmed) {
+            overwriteEntry(UICUtil::writableEntry(entry), entryProperties());
         }
         break;
     case kDeleting:
         if (entry.isNull() || isNewEntryRow(*entry.get())) return;
-        if (askAboutStickEntry(kDeleteBox, *entry.get()) == UICUtil::IUIWinMsgBox::kConfirmed) deleteEntry(entry->getName());
+        if (UICUtil::askAboutEntry(kDeleteBox, *entry.get()) == UICUtil::IUIWinMsgBox::kConfirmed) deleteEntry(entry->getName());
         m_catalog->setValue(-1);
         break;
     default: break;
