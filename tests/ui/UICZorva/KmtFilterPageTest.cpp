@@ -17,41 +17,13 @@ constexpr int kFilterHardY = 99 + 20;
 constexpr int kFilterMediumY = 147 + 20;
 constexpr int kFilterSoftY = 195 + 20;
 
-// The change requests of 668 and the save requests, in the order the machine gets them.
-class FilterEvents : public PARI::CMsgPARChangeParameter::CMsgPARChangeParameterReceiver,
-                     public PARI::CMsgPARSaveParameterSettings::CMsgPARSaveParameterSettingsReceiver {
-public:
-    void receive(const PARI::CMsgPARChangeParameter& m) override
-    {
-        std::lock_guard lock(mutex);
-        lines.push_back("668 = " + std::to_string(m.getParameter()->getValue(CParameter::Temp, true)->getLong()));
-    }
-    void receive(const PARI::CMsgPARSaveParameterSettings&) override
-    {
-        std::lock_guard lock(mutex);
-        lines.push_back("save");
-    }
-    std::vector<std::string> take()
-    {
-        std::lock_guard lock(mutex);
-        return std::exchange(lines, {});
-    }
-
-private:
-    std::mutex mutex;
-    std::vector<std::string> lines;
-};
-
 class KmtFilterPageTest : public KmtWindowTest {
 protected:
     void SetUp() override
     {
         KmtWindowTest::SetUp();
-        events = &makeOn<FilterEvents>(tst);
-        tst.run([&] {
-            events->PARI::CMsgPARChangeParameter::CMsgPARChangeParameterReceiver::subscribe(668, true);
-            events->PARI::CMsgPARSaveParameterSettings::CMsgPARSaveParameterSettingsReceiver::subscribe();
-        });
+        events = &makeOn<kmt_testing::ChangeAndSaveLog>(tst, 668);
+        tst.run([&] { events->subscribe(); });
         filterSet(0, 0, 2);
     }
     void filterSet(std::int32_t value, std::int32_t min, std::int32_t max) { announce(long_(668, value, min, max)); }
@@ -83,7 +55,7 @@ protected:
         return marks;
     }
 
-    FilterEvents* events = nullptr;
+    kmt_testing::ChangeAndSaveLog* events = nullptr;
 };
 
 TEST_F(KmtFilterPageTest, OnlyTheCurrentSettingIsSelected)

@@ -16,41 +16,13 @@ constexpr int kProfileListTile[] = {29, 108 + 27};
 constexpr int kProfileRowX = 55 + 18 + 27 + 120;
 constexpr int kProfileRowTop = 47 + 21;
 
-// The change requests of 662 and the save requests, in the order the machine gets them.
-class ProfileEvents : public PARI::CMsgPARChangeParameter::CMsgPARChangeParameterReceiver,
-                      public PARI::CMsgPARSaveParameterSettings::CMsgPARSaveParameterSettingsReceiver {
-public:
-    void receive(const PARI::CMsgPARChangeParameter& m) override
-    {
-        std::lock_guard lock(mutex);
-        lines.push_back("662 = " + std::to_string(m.getParameter()->getValue(CParameter::Temp, true)->getLong()));
-    }
-    void receive(const PARI::CMsgPARSaveParameterSettings&) override
-    {
-        std::lock_guard lock(mutex);
-        lines.push_back("save");
-    }
-    std::vector<std::string> take()
-    {
-        std::lock_guard lock(mutex);
-        return std::exchange(lines, {});
-    }
-
-private:
-    std::mutex mutex;
-    std::vector<std::string> lines;
-};
-
 class KmtProfileListTest : public KmtWindowTest {
 protected:
     void SetUp() override
     {
         KmtWindowTest::SetUp();
-        events = &makeOn<ProfileEvents>(tst);
-        tst.run([&] {
-            events->PARI::CMsgPARChangeParameter::CMsgPARChangeParameterReceiver::subscribe(662, true);
-            events->PARI::CMsgPARSaveParameterSettings::CMsgPARSaveParameterSettingsReceiver::subscribe();
-        });
+        events = &makeOn<kmt_testing::ChangeAndSaveLog>(tst, 662);
+        tst.run([&] { events->subscribe(); });
     }
     // n stored profiles, "P1" to "Pn", with tensions 0.5, 0.6, ...
     void store(int n)
@@ -112,7 +84,7 @@ protected:
         return events->take();
     }
 
-    ProfileEvents* events = nullptr;
+    kmt_testing::ChangeAndSaveLog* events = nullptr;
 };
 
 TEST_F(KmtProfileListTest, RowsShowTheStoredProfilesAndAddWhileFewerThanFive)

@@ -75,6 +75,39 @@ private:
     std::vector<std::string> lines;
 };
 
+// The change requests of one parameter ("<id> = <value>") and the save requests, in the order
+// the machine gets them; subscribe on the thread that receives.
+class ChangeAndSaveLog : public PARI::CMsgPARChangeParameter::CMsgPARChangeParameterReceiver,
+                         public PARI::CMsgPARSaveParameterSettings::CMsgPARSaveParameterSettingsReceiver {
+public:
+    explicit ChangeAndSaveLog(std::int32_t id) : m_id(id) {}
+    void subscribe()
+    {
+        PARI::CMsgPARChangeParameter::CMsgPARChangeParameterReceiver::subscribe(m_id, true);
+        PARI::CMsgPARSaveParameterSettings::CMsgPARSaveParameterSettingsReceiver::subscribe();
+    }
+    void receive(const PARI::CMsgPARChangeParameter& m) override
+    {
+        std::lock_guard lock(mutex);
+        lines.push_back(std::to_string(m_id) + " = " + std::to_string(m.getParameter()->getValue(CParameter::Temp, true)->getLong()));
+    }
+    void receive(const PARI::CMsgPARSaveParameterSettings&) override
+    {
+        std::lock_guard lock(mutex);
+        lines.push_back("save");
+    }
+    std::vector<std::string> take()
+    {
+        std::lock_guard lock(mutex);
+        return std::exchange(lines, {});
+    }
+
+private:
+    const std::int32_t m_id;
+    std::mutex mutex;
+    std::vector<std::string> lines;
+};
+
 class KmtWindowTest : public KeyFunctionTest {
 protected:
     void SetUp() override
