@@ -572,7 +572,10 @@ const CCompiledScreen& compileScreen(const Description& description)
 
 std::vector<std::string> validateScreen(const Description& description, bool wordChecks)
 {
-    const CCompiledScreen& screen = compileScreen(description);
+    // A check keeps nothing: only a screen that is built keeps its compiled form, so the
+    // screens of modes not entered cost no memory.
+    CCompiledScreen screen;
+    CScreenCompiler(description, screen).run();
     std::vector<std::string> problems = screen.problems;
     if (!wordChecks) return problems;
     const std::string name = description.name ? description.name : "(unnamed)";

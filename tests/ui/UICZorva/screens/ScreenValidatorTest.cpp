@@ -1,7 +1,10 @@
 // The checks of a description: each fault is named with the window and the widget, and a
 // description with faults is not built; the registered descriptions have none, and their
-// compiled forms, kept for the program's life, hold room for their nodes only.
+// compiled forms, kept for the program's life, hold room for their nodes only; a check keeps
+// no compiled form.
 #include "ui/UICZorva/screens/ScreenTesting.h"
+
+#include "framework/OSSI/CMemoryAccount.h"
 
 #include "support/TraceLineCollector.h"
 #include "ui/UICZorva/screens/GalleryScreen.h"
@@ -121,4 +124,16 @@ TEST(ScreenValidator, ACompiledScreenHoldsRoomForItsNodesOnly)
         const CCompiledScreen& compiled = compileScreen(accessor());
         EXPECT_EQ(compiled.nodes.capacity(), compiled.nodes.size()) << accessor().name;
     }
+}
+
+// The start checks every description: the screens of modes never entered must not stay in
+// memory for it. (Copies at addresses of their own, so that nothing can be met again.)
+TEST(ScreenValidator, ACheckKeepsNoCompiledForm)
+{
+    const std::vector<Description> copies(3, galleryScreen());
+    validateScreen(copies[0], false);
+    const std::uint32_t before = OSSI::CMemoryAccount::global().getTotal();
+    validateScreen(copies[1], false);
+    validateScreen(copies[2], false);
+    EXPECT_EQ(OSSI::CMemoryAccount::global().getTotal(), before);
 }
