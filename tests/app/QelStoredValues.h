@@ -93,12 +93,7 @@ inline bool scriptSucceeded(const std::string& answer)
     return answer.find("<Successful>\"onCmdExecuterSuccessful\"</Successful>") != std::string::npos;
 }
 
-// A parameter request of protocol id 1: command, id, value.
-inline std::string parameterRequest(std::int32_t command, std::int32_t id, std::int32_t value)
-{
-    const std::int32_t fields[3] = {command, id, value};
-    return std::string(reinterpret_cast<const char*>(fields), sizeof fields);
-}
+using spd_testing::parameterRequest;
 
 // qel --headless on a data folder, listening on a port of its own.
 class RunningQel {

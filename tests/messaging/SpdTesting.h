@@ -513,4 +513,24 @@ protected:
     std::vector<SPDI::IProtokollPort*> ports;
 };
 
+// A request of the parameter context (protocol id 1): command, id, value as three 32-bit fields.
+inline std::string parameterRequest(std::int32_t command, std::int32_t id, std::int32_t value)
+{
+    const std::int32_t fields[3] = {command, id, value};
+    return std::string(reinterpret_cast<const char*>(fields), sizeof fields);
+}
+
+// The value in the next answer "4 <id> <value>" about the id on the parameter context, reading
+// past up to 50 other answers.
+inline std::optional<std::string> announcedValue(SpdClient& tool, std::int32_t id)
+{
+    const std::string prefix = "4 " + std::to_string(id) + " ";
+    for (int i = 0; i < 50; ++i) {
+        const std::optional<std::string> answer = tool.readMessageOf(1, std::chrono::seconds(20));
+        if (!answer) return std::nullopt;
+        if (answer->size() > 2 && answer->substr(2).rfind(prefix, 0) == 0) return answer->substr(2 + prefix.size());
+    }
+    return std::nullopt;
+}
+
 }  // namespace spd_testing

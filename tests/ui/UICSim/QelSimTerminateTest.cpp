@@ -67,18 +67,6 @@ bool holdsWithin(Condition condition, std::chrono::seconds limit)
     return true;
 }
 
-// The value in the next answer "4 <id> <value>" about the id on the parameter context.
-std::optional<std::string> announcedText(spd_testing::SpdClient& tool, std::int32_t id)
-{
-    const std::string prefix = "4 " + std::to_string(id) + " ";
-    for (int i = 0; i < 50; ++i) {
-        const std::optional<std::string> answer = tool.readMessageOf(1, 20s);
-        if (!answer) return std::nullopt;
-        if (answer->size() > 2 && answer->substr(2).rfind(prefix, 0) == 0) return answer->substr(2 + prefix.size());
-    }
-    return std::nullopt;
-}
-
 std::string subscription(std::int32_t id)
 {
     const std::int32_t fields[3] = {1, id, 0};
@@ -155,7 +143,7 @@ TEST(QelSimTerminateTest, TheActionEndsTheProgramInOrderAndARestartFindsSettings
     ASSERT_TRUE(tool.awaitAnnounced({1}, false, 60s)) << qel.output();
     ASSERT_TRUE(qel.waitForOutput("qel is up", 60s)) << qel.output();
     ASSERT_TRUE(tool.sendMessage(1, subscription(kDealerText)));
-    EXPECT_EQ(announcedText(tool, kDealerText), std::optional<std::string>(kEndingText)) << qel.output();
+    EXPECT_EQ(spd_testing::announcedValue(tool, kDealerText), std::optional<std::string>(kEndingText)) << qel.output();
     EXPECT_EQ(qel.output().find("CEepromDevice"), std::string::npos) << "the image reads back sound: " << qel.output();
     qel.signal(SIGTERM);
     EXPECT_EQ(qel.waitForExit(30s), 0) << qel.output() << qel.errors();

@@ -24,24 +24,6 @@ using namespace std::chrono_literals;
 
 constexpr std::int32_t kDealer = 284;  // QEL_DEALER_DATA_1
 
-std::string request(std::int32_t command, std::int32_t id, std::int32_t value)
-{
-    const std::int32_t fields[3] = {command, id, value};
-    return std::string(reinterpret_cast<const char*>(fields), sizeof fields);
-}
-
-// The value in the next answer "4 <id> <value>" about the id.
-std::optional<std::string> heard(spd_testing::SpdClient& tool, std::int32_t id)
-{
-    const std::string prefix = "4 " + std::to_string(id) + " ";
-    for (int i = 0; i < 50; ++i) {
-        const std::optional<std::string> answer = tool.readMessageOf(1, 20s);
-        if (!answer) return std::nullopt;
-        if (answer->size() > 2 && answer->substr(2).rfind(prefix, 0) == 0) return answer->substr(2 + prefix.size());
-    }
-    return std::nullopt;
-}
-
 // Whether the stored archive holds the text.
 bool stores(const fs::path& archive, const std::string& text)
 {
@@ -77,7 +59,7 @@ protected:
                                                           value + "\"</VARIANT_VALUE></ParamValue>")});
         char length[16];
         std::snprintf(length, sizeof length, "%10d", static_cast<int>(command.size()));
-        return tool.sendMessage(2, "<CSI_Command>" + std::string(length) + command + "</CSI_Command>") && heard(tool, kDealer) == value;
+        return tool.sendMessage(2, "<CSI_Command>" + std::string(length) + command + "</CSI_Command>") && spd_testing::announcedValue(tool, kDealer) == value;
     }
     // Starts the program and connects the tool listening to parameter 284.
     bool start(spd_testing::SpdClient& tool)
@@ -87,7 +69,7 @@ protected:
         if (!tool.connectWithin(port, 60s) || !tool.awaitAnnounced({1}, false, 60s) || !qel->waitForOutput("qel is up", 60s)) {
             return false;
         }
-        return tool.sendMessage(1, request(1, kDealer, 0));
+        return tool.sendMessage(1, spd_testing::parameterRequest(1, kDealer, 0));
     }
     void stop()
     {
@@ -130,6 +112,6 @@ TEST_F(QelAutoSaveTest, AChangedSettingIsStoredASecondLaterAndKeptForTheNextStar
     }
     spd_testing::SpdClient again;
     ASSERT_TRUE(start(again)) << qel->output();
-    EXPECT_EQ(heard(again, kDealer), "Qel Service Team") << qel->output();
+    EXPECT_EQ(spd_testing::announcedValue(again, kDealer), "Qel Service Team") << qel->output();
     stop();
 }

@@ -23,23 +23,6 @@ using namespace std::chrono_literals;
 
 constexpr std::int32_t kOpsSecuring = 579;  // SEW_SECURING_STITCH_IN_LINE_AMOUNT_ON_DEMAND
 
-std::string opsRequest(std::int32_t command, std::int32_t id, std::int32_t value)
-{
-    const std::int32_t fields[3] = {command, id, value};
-    return std::string(reinterpret_cast<const char*>(fields), sizeof fields);
-}
-
-std::optional<std::string> opsHeard(spd_testing::SpdClient& tool, std::int32_t id)
-{
-    const std::string prefix = "4 " + std::to_string(id) + " ";
-    for (int i = 0; i < 50; ++i) {
-        const std::optional<std::string> answer = tool.readMessageOf(1, 20s);
-        if (!answer) return std::nullopt;
-        if (answer->size() > 2 && answer->substr(2).rfind(prefix, 0) == 0) return answer->substr(2 + prefix.size());
-    }
-    return std::nullopt;
-}
-
 class QelSetupOperationsTest : public testing::Test, protected spd_testing::ShippedQel {
 protected:
     // Whether within the time a snapshot shows the golden picture in the 64 x 64 square at (x, y).
@@ -111,8 +94,8 @@ TEST_F(QelSetupOperationsTest, TheSaveWritesTheBackupAndTheRestorePutsTheSavedSe
     ASSERT_TRUE(client.awaitAnnounced({85}, true, 60s)) << qel->output();
     ASSERT_TRUE(qel->waitForOutput("qel is up", 60s)) << qel->output();
     ASSERT_TRUE(qel->waitForOutput("Switching to mode 'StitchRegulator::StitchRegulatorKMTSewing'", 60s)) << qel->output();
-    ASSERT_TRUE(client.sendMessage(1, opsRequest(1, kOpsSecuring, 0)));
-    EXPECT_EQ(opsHeard(client, kOpsSecuring), "4") << qel->output();
+    ASSERT_TRUE(client.sendMessage(1, spd_testing::parameterRequest(1, kOpsSecuring, 0)));
+    EXPECT_EQ(spd_testing::announcedValue(client, kOpsSecuring), "4") << qel->output();
 
     ASSERT_TRUE(askForHome()) << qel->output();
     // Home's setup tile, once the window shows home; then, once the setup pages show, the machine
@@ -139,9 +122,9 @@ TEST_F(QelSetupOperationsTest, TheSaveWritesTheBackupAndTheRestorePutsTheSavedSe
     // A new number of securing stitches, saved; then the restore puts the saved settings back.
     const std::filesystem::path settings = folder.root / "UserSettings.oba";
     const std::string saved = testing_support::readFile(settings);
-    ASSERT_TRUE(client.sendMessage(1, opsRequest(3, kOpsSecuring, 7)));
-    EXPECT_EQ(opsHeard(client, kOpsSecuring), "7") << qel->output();
-    ASSERT_TRUE(client.sendMessage(1, opsRequest(5, 0, 0)));
+    ASSERT_TRUE(client.sendMessage(1, spd_testing::parameterRequest(3, kOpsSecuring, 7)));
+    EXPECT_EQ(spd_testing::announcedValue(client, kOpsSecuring), "7") << qel->output();
+    ASSERT_TRUE(client.sendMessage(1, spd_testing::parameterRequest(5, 0, 0)));
     bool changed = false;
     for (int i = 0; i < 100 && !changed; ++i) {
         std::this_thread::sleep_for(100ms);

@@ -21,24 +21,6 @@ using namespace std::chrono_literals;
 
 constexpr std::int32_t kSecuring = 579;  // SEW_SECURING_STITCH_IN_LINE_AMOUNT_ON_DEMAND
 
-std::string request(std::int32_t command, std::int32_t id, std::int32_t value)
-{
-    const std::int32_t fields[3] = {command, id, value};
-    return std::string(reinterpret_cast<const char*>(fields), sizeof fields);
-}
-
-// The value in the next answer "4 <id> <value>" about the id.
-std::optional<std::string> heard(spd_testing::SpdClient& tool, std::int32_t id)
-{
-    const std::string prefix = "4 " + std::to_string(id) + " ";
-    for (int i = 0; i < 50; ++i) {
-        const std::optional<std::string> answer = tool.readMessageOf(1, 20s);
-        if (!answer) return std::nullopt;
-        if (answer->size() > 2 && answer->substr(2).rfind(prefix, 0) == 0) return answer->substr(2 + prefix.size());
-    }
-    return std::nullopt;
-}
-
 // The time of the file's last write (the oldest time for a missing file).
 std::filesystem::file_time_type lastWrite(const std::filesystem::path& file)
 {
@@ -85,8 +67,8 @@ TEST_F(QelSetupPagesTest, TheSecuringPlusOnTheRunningMachineIsKeptForTheNextStar
     ASSERT_TRUE(client.awaitAnnounced({85}, true, 60s)) << qel->output();
     ASSERT_TRUE(qel->waitForOutput("qel is up", 60s)) << qel->output();
     ASSERT_TRUE(qel->waitForOutput("Switching to mode 'StitchRegulator::StitchRegulatorKMTSewing'", 60s)) << qel->output();
-    ASSERT_TRUE(client.sendMessage(1, request(1, kSecuring, 0)));
-    EXPECT_EQ(heard(client, kSecuring), "4") << qel->output();
+    ASSERT_TRUE(client.sendMessage(1, spd_testing::parameterRequest(1, kSecuring, 0)));
+    EXPECT_EQ(spd_testing::announcedValue(client, kSecuring), "4") << qel->output();
 
     ASSERT_TRUE(askForHome()) << qel->output();
     EXPECT_TRUE(shows("setup-home-running")) << qel->output();
@@ -99,7 +81,7 @@ TEST_F(QelSetupPagesTest, TheSecuringPlusOnTheRunningMachineIsKeptForTheNextStar
     const std::filesystem::path settings = folder.root / "UserSettings.oba";
     const auto writtenBefore = lastWrite(settings);
     ASSERT_TRUE(display_snapshot::touch(client, 300, 100));
-    EXPECT_EQ(heard(client, kSecuring), "5") << qel->output();
+    EXPECT_EQ(spd_testing::announcedValue(client, kSecuring), "5") << qel->output();
     // Saved a second after the change.
     bool saved = false;
     for (int i = 0; i < 100 && !saved; ++i) {
@@ -120,8 +102,8 @@ TEST_F(QelSetupPagesTest, TheSecuringPlusOnTheRunningMachineIsKeptForTheNextStar
     ASSERT_TRUE(again.connectWithin(port, 60s)) << qel->output();
     ASSERT_TRUE(again.awaitAnnounced({1}, false, 60s)) << qel->output();
     ASSERT_TRUE(qel->waitForOutput("qel is up", 60s)) << qel->output();
-    ASSERT_TRUE(again.sendMessage(1, request(1, kSecuring, 0)));
-    EXPECT_EQ(heard(again, kSecuring), "5") << qel->output();
+    ASSERT_TRUE(again.sendMessage(1, spd_testing::parameterRequest(1, kSecuring, 0)));
+    EXPECT_EQ(spd_testing::announcedValue(again, kSecuring), "5") << qel->output();
     qel->signal(SIGTERM);
     EXPECT_EQ(qel->waitForExit(20s), 0) << qel->output() << qel->errors();
 }
