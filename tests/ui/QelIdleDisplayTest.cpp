@@ -22,13 +22,21 @@ using namespace std::chrono_literals;
 
 class QelIdleDisplayTest : public testing::Test, protected spd_testing::ShippedQel {
 protected:
-    // The display once two snapshots 200 ms apart are the same, within 20 s.
+    // The display once two snapshots 200 ms apart are the same and nothing has been shown for a
+    // second, within 30 s: a slide stalled on a busy host gives two equal snapshots too.
     bool settled()
     {
         std::optional<std::string> last;
-        for (int attempt = 0; attempt < 100; ++attempt) {
+        std::size_t quietFrom = qel->output().size();
+        auto quietSince = std::chrono::steady_clock::now();
+        for (int attempt = 0; attempt < 150; ++attempt) {
             std::optional<std::string> pixels = display_snapshot::snapshot(client);
-            if (pixels && last && *pixels == *last) return true;
+            if (!shownAfter(quietFrom).empty()) {
+                quietFrom = qel->output().size();
+                quietSince = std::chrono::steady_clock::now();
+            }
+            const bool quiet = std::chrono::steady_clock::now() - quietSince >= 1s;
+            if (quiet && pixels && last && *pixels == *last) return true;
             last = std::move(pixels);
             std::this_thread::sleep_for(200ms);
         }
