@@ -269,11 +269,13 @@ protected:
         UIF::CUIFPendingArea::flushInvalidArea();
         PegThing::DeleteDestroyed();
     }
+    // What the UI worker sends while it settles (a save from a released tree) is taken too.
     void settle()
     {
         ui.flush();
         tst.flush();
         ui.run([&] { settleHere(); });
+        tst.flush();
     }
     // The mode requests and virtual functions so far, once the test worker has taken what was sent.
     std::vector<std::string> taken()

@@ -141,11 +141,13 @@ protected:
         UIF::CUIFPendingArea::flushInvalidArea();
         PegThing::DeleteDestroyed();
     }
+    // What the UI worker sends while it settles is taken too.
     void settle()
     {
         ui.flush();
         tst.flush();
         ui.run([&] { settleHere(); });
+        tst.flush();
     }
     // The sub-application told of the system mode (2 or 4), as the main application tells it:
     // it sets the sub-mode and shows the window.
