@@ -112,7 +112,10 @@ protected:
     {
         int output = -1;
         const pid_t child = spawnChild(output, childTest);
-        EXPECT_GT(child, 0);
+        if (child <= 0) {
+            ADD_FAILURE() << "the child did not start";
+            return -1;
+        }
         const int reported = awaitStore(output, afterStore);
         ::kill(child, SIGKILL);
         int status = 0;

@@ -82,7 +82,8 @@ public:
     }
     ~QelProcess()
     {
-        if (!m_exitCode) {
+        // A pid of -1 would signal every process of the user.
+        if (!m_exitCode && m_pid > 0) {
             ::kill(m_pid, SIGKILL);
             waitForExit(std::chrono::seconds(10));
         }
@@ -98,11 +99,15 @@ public:
         std::unique_lock lock(m_mutex);
         return m_arrived.wait_for(lock, limit, [&] { return m_stdout.find(text) != std::string::npos; });
     }
-    void signal(int number) { ::kill(m_pid, number); }
+    void signal(int number)
+    {
+        if (m_pid > 0) ::kill(m_pid, number);
+    }
     pid_t pid() const { return m_pid; }
     // The exit code once the process has ended within the limit (-1 for an abnormal end).
     std::optional<int> waitForExit(std::chrono::milliseconds limit)
     {
+        if (m_pid <= 0) return std::nullopt;
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (!m_exitCode) {
             int status = 0;
