@@ -24,12 +24,15 @@ bool isPage(const char* text)
     return std::strncmp(text, kPagePrefix, std::strlen(kPagePrefix)) == 0;
 }
 
-// "%d" of a whole number inside the 32-bit range, else "%.4f".
+// "%d" of a whole number inside the 32-bit range, "%.0f" of a whole number beyond it, else
+// "%.4f"; the value is finite.
 void formatResult(float value, char* out, std::size_t size)
 {
     const double v = value;
-    if (std::isfinite(v) && v >= -2147483648.0 && v < 2147483648.0 && std::trunc(v) == v) {
+    if (v >= -2147483648.0 && v < 2147483648.0 && std::trunc(v) == v) {
         std::snprintf(out, size, "%d", static_cast<std::int32_t>(v));
+    } else if (std::trunc(v) == v) {
+        std::snprintf(out, size, "%.0f", v);
     } else {
         std::snprintf(out, size, "%.4f", v);
     }
@@ -53,20 +56,31 @@ public:
     void apply(std::int32_t op, float x)
     {
         m_operand = x;
+        bool failed = false;
         switch (m_pending) {
-        case kDivide: m_accumulator = m_operand == 0.0f ? m_operand : m_accumulator / m_operand; break;
+        case kDivide:
+            failed = m_operand == 0.0f;
+            m_accumulator = failed ? 0.0f : m_accumulator / m_operand;
+            break;
         case kMultiply: m_accumulator = m_operand * m_accumulator; break;
         case kSubtract: m_accumulator = m_accumulator - m_operand; break;
         case kAdd: m_accumulator = m_operand + m_accumulator; break;
         default: m_accumulator = m_operand; break;
         }
         m_pending = op;
-        if (op == kClear) {
+        // A division by zero or a result beyond the float range shows the error text and
+        // starts again from 0.
+        failed = failed || !std::isfinite(m_accumulator);
+        if (op == kClear || failed) {
             m_accumulator = 0.0f;
             m_operand = 0.0f;
         }
         char text[64];
-        formatResult(m_accumulator, text, sizeof text);
+        if (failed) {
+            std::snprintf(text, sizeof text, "%s", kErrorText);
+        } else {
+            formatResult(m_accumulator, text, sizeof text);
+        }
         m_model->clear();
         m_model->addText(text);
         m_model->setReplaceOnInput();

@@ -35,6 +35,9 @@ public:
     static constexpr std::int32_t kThumbnailParameter = 44;
     // Calculator operators; any other code evaluates without leaving one pending (6: equals).
     enum EOperator : std::int32_t { kClear = 1, kDivide = 2, kMultiply = 3, kSubtract = 4, kAdd = 5, kEquals = 6 };
+    // What the calculator shows for a division by zero or a result beyond the float range; the
+    // running result is then 0 and the next key typed replaces the text.
+    static constexpr const char* kErrorText = "Error";
 
     class ITextCB {
     public:

@@ -166,6 +166,8 @@ TEST_F(SetupWindowTest, ThreeChangesWithinASecondGiveOneSaveASecondAfterTheThird
     advance(20);
     ui.run([&] { setupWindow->release(); });
     settle();
+    // The tree goes when the kit deletes what was destroyed, at the end of the settling.
+    tst.flush();
     EXPECT_EQ(saves->count, before + 2);
     advance(120);
     tst.flush();
@@ -366,7 +368,7 @@ TEST_F(SetupWindowTest, TheLowerHomeTilesTurnTheCardAndSendNothing)
         ASSERT_EQ(scard("subModeDeck"), 2) << row.tile;
         taken();
         tap(row.x, 178);
-        // The calculator and stitch-counter cards are still empty: the page model tells.
+        // The page model tells the card.
         ui.run([&] { EXPECT_EQ(setupWindow->getModelValue()->getValue(), float(row.card)) << row.tile; });
         EXPECT_TRUE(taken().empty()) << row.tile;
     }

@@ -32,6 +32,11 @@ void CUIWinSetup::build(PegThing* display)
     }
 }
 
+UICUtil::CUIModelText* CUIWinSetup::getTextModel() const
+{
+    return m_app->getTextModel();
+}
+
 void CUIWinSetup::release()
 {
     m_content.release();

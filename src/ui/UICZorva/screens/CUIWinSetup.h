@@ -13,6 +13,10 @@
 
 class PegThing;
 
+namespace UICUtil {
+class CUIModelText;
+}
+
 namespace UICZorva {
 
 class CUISubAppSetup;
@@ -28,6 +32,8 @@ public:
 
     bool isShown() const { return m_content.getRoot() != nullptr; }
     CUISubAppSetup* getSubApp() const { return m_app; }
+    // The sub-application's text-entry and calculator model (null before its create).
+    UICUtil::CUIModelText* getTextModel() const;
     // Whether a setup window builds and places a new tree now.
     static bool isPlacing() { return s_placing; }
     // The built screen (empty while none is shown).

@@ -84,7 +84,7 @@ constexpr Node kMatrix[] = {
 // Card 1: the number of securing stitches.
 constexpr Node kSecuring[] = {
     {0, "securing", "panel", 0, 0, 480, 272, "status look=page show=setupMode(140)"},
-    {1, "securingBack", "button", 7, 5, 53, 36, "status look=stepFrame release nav=menuDeck:0"},
+    {1, "securingBack", "button", 7, 5, 53, 36, "status look=stepFrame release"},
     {2, "", "panel", 0, 3, 53, 30, "look=setupStep"},
     {1, "", "panel", 56, 5, 53, 36, "status look=stepFrame"},
     {2, "securingStep", "panel", 0, 0, 53, 36,
@@ -99,7 +99,7 @@ constexpr Node kSecuring[] = {
 // Card 2: audio on or off, the key-beep type and the beep for fabric moved too fast.
 constexpr Node kSound[] = {
     {0, "sound", "panel", 0, 0, 480, 272, "status look=page show=setupMode(143)"},
-    {1, "soundBack", "button", 7, 5, 53, 36, "status look=stepFrame release nav=menuDeck:0"},
+    {1, "soundBack", "button", 7, 5, 53, 36, "status look=stepFrame release"},
     {2, "", "panel", 0, 3, 53, 30, "look=setupStep"},
     {1, "", "panel", 56, 5, 53, 36, "status look=stepFrame"},
     {2, "soundStep", "panel", 0, 0, 53, 36, "look=follow(ICONBREADCRUMBSOUNDNORMAL) show=fader(0, -54, 0, 1, 500, 2)"},
@@ -148,7 +148,7 @@ constexpr Node kScripts[] = {
 // Card 4: the upper and lower thread monitors; no sub-mode announcement.
 constexpr Node kMonitoring[] = {
     {0, "monitoring", "panel", 0, 0, 480, 272, "status look=page"},
-    {1, "monitoringBack", "button", 7, 5, 53, 36, "status look=stepFrame release nav=menuDeck:0"},
+    {1, "monitoringBack", "button", 7, 5, 53, 36, "status look=stepFrame release"},
     {2, "", "panel", 0, 3, 53, 30, "look=setupStep"},
     {1, "", "panel", 56, 5, 53, 36, "status look=stepFrame"},
     {2, "monitoringStep", "panel", 0, 0, 53, 36, "look=follow(ICONBREADCRUMBMONITORINGNORMAL) show=fader(0, -54, 0, 1, 500, 2)"},
@@ -165,7 +165,7 @@ constexpr Node kMonitoring[] = {
 // Card 5: the welcome text, the theme and the wallpaper texture.
 constexpr Node kCustomization[] = {
     {0, "customization", "panel", 0, 0, 480, 272, "status look=page show=setupMode(140)"},
-    {1, "customizationBack", "button", 7, 5, 53, 36, "status look=stepFrame release nav=menuDeck:0"},
+    {1, "customizationBack", "button", 7, 5, 53, 36, "status look=stepFrame release"},
     {2, "", "panel", 0, 3, 53, 30, "look=setupStep"},
     {1, "", "panel", 56, 5, 53, 36, "status look=stepFrame"},
     {2, "customizationStep", "panel", 0, 0, 53, 36,

@@ -75,33 +75,19 @@ constexpr Node kSubModeCards[] = {
     {3, "tutorialBack", "button", 423, 216, 53, 53, "look=history(PREVIOUS) release repeat=1"},
     {3, "tutorialForward", "button", 423, 161, 53, 53, "look=history(NEXT) release repeat=1"},
     {3, "", "button", 726, 0, 74, 70, "help=w0266 look=close"},
-    {0, "calculator", "panel", 0, 0, 480, 272, "status look=plain"},
-    {0, "stitchCounter", "panel", 0, 0, 480, 272, "status look=plain"},
 };
 // Card 1 of the root deck.
 constexpr Node kRootBusy[] = {{0, "rootBusy", "panel", 0, 0, 480, 272, "status look=busy"}};
 
 // Virtual function 46 on the setup pages: one press leaves for stitch-regulated sewing, two
-// within 350 ms send function 39. Then the page switches and scroll buttons; switches and
-// wallpaper entries save the settings after their click has changed the value.
+// within 350 ms send function 39. Switches and wallpaper entries save the settings after their
+// click has changed the value. The page switches follow in the final wiring (SetupWiring.cpp).
 constexpr const char* kSetupWiring[] = {
     "setupKey(pagesPanel, doublePress(sewMode(6, 0), sendMsg(CMsgVFMVirtualFunction, '<FunctionId>39</FunctionId> ')))",
     "setupKey(home, doublePress(sewMode(6, 0), sendMsg(CMsgVFMVirtualFunction, '<FunctionId>39</FunctionId> ')))",
     "setupKey(tutorial, doublePress(sewMode(6, 0), sendMsg(CMsgVFMVirtualFunction, '<FunctionId>39</FunctionId> ')))",
     "setupKey(helpPopup, doublePress(select(deck(helpDeck), 0), select(deck(helpDeck), 0)))",
-    "nav(helpButton, helpDeck, 0)",
-    "htmlBack(tutorialHtml, tutorialBack)",
-    "htmlForward(tutorialHtml, tutorialForward)",
     "htmlPage(tutorialHtml, 'sewing.htm')",
-    "nav(w4608, menuDeck, 1)",
-    "nav(w5230, menuDeck, 1)",
-    "nav(w5239, menuDeck, 2)",
-    "nav(w5234, menuDeck, 5)",
-    "nav(w5236, menuDeck, 4)",
-    "nav(w5243, menuDeck, 6)",
-    "nav(scriptEsc, menuDeck, 0)",
-    "scrollUp(scriptList, scriptBack)",
-    "scrollDown(scriptList, scriptForward)",
     "addClick(w5240, saveSettings)",
     "addClick(w5237, saveSettings)",
     "addClick(w5238, saveSettings)",
@@ -121,6 +107,7 @@ std::vector<LookDef> setupLooks()
     std::vector<LookDef> looks(std::begin(kSetupFrameLooks), std::end(kSetupFrameLooks));
     for (const LookDef& look : setupPageLooks()) looks.push_back(look);
     for (const LookDef& look : machineSettingsLooks()) looks.push_back(look);
+    for (const LookDef& look : calculatorLooks()) looks.push_back(look);
     return looks;
 }
 
@@ -131,14 +118,17 @@ std::vector<Segment> setupSegments()
     for (const Segment& segment : machineSettingsSegments()) segments.push_back(segment);
     segments.push_back({kHelpPopup, 6});
     segments.push_back({kSubModeCards, 4});
+    for (const Segment& segment : calculatorSegments()) segments.push_back(segment);
     segments.push_back({kRootBusy, 2});
     return segments;
 }
 
-std::vector<const char*> setupWiring()
+std::vector<const char*> setupWiring(std::span<const Segment> segments)
 {
     std::vector<const char*> wiring(std::begin(kSetupWiring), std::end(kSetupWiring));
     for (const char* record : machineSettingsWiring()) wiring.push_back(record);
+    for (const char* record : calculatorWiring()) wiring.push_back(record);
+    for (const char* record : setupFinalWiring(segments)) wiring.push_back(record);
     return wiring;
 }
 
@@ -148,8 +138,8 @@ const Description& setupScreen()
 {
     static const std::vector<Segment> segments = setupSegments();
     static const std::vector<LookDef> looks = setupLooks();
-    static const std::vector<const char*> wiring = setupWiring();
-    static const Description description{"setup", segments, looks, wiring, &machineSettingsWords()};
+    static const std::vector<const char*> wiring = setupWiring(segments);
+    static const Description description{"setup", segments, looks, wiring, &calculatorWords()};
     return description;
 }
 

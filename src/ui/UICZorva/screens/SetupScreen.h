@@ -16,6 +16,7 @@
 #pragma once
 
 #include <span>
+#include <vector>
 
 #include "ui/UICZorva/screens/ScreenDescription.h"
 
@@ -37,5 +38,17 @@ std::span<const Segment> machineSettingsSegments();
 std::span<const LookDef> machineSettingsLooks();
 std::span<const char* const> machineSettingsWiring();
 const CVocabulary& machineSettingsWords();
+
+// Cards 4 and 5 of the sub-mode deck (calculator and stitch counter), counted from the
+// sub-mode deck's cards; their looks, key-handler wiring and words over machineSettingsWords.
+std::span<const Segment> calculatorSegments();
+std::span<const LookDef> calculatorLooks();
+std::span<const char* const> calculatorWiring();
+const CVocabulary& calculatorWords();
+
+// The final wiring of the window in its order (SetupWiring.cpp): the rows whose widgets all
+// exist among the segments' nodes; setupWiringRows gives every row, present or not.
+std::vector<const char*> setupFinalWiring(std::span<const Segment> segments);
+std::vector<const char*> setupWiringRows();
 
 }  // namespace UICZorva::screens
