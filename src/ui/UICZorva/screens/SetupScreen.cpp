@@ -121,6 +121,8 @@ std::vector<LookDef> setupLooks()
     std::vector<LookDef> looks(std::begin(kSetupFrameLooks), std::end(kSetupFrameLooks));
     for (const LookDef& look : setupPageLooks()) looks.push_back(look);
     for (const LookDef& look : machineSettingsLooks()) looks.push_back(look);
+    for (const LookDef& look : resetPagesLooks()) looks.push_back(look);
+    for (const LookDef& look : lightPagesLooks()) looks.push_back(look);
     return looks;
 }
 
@@ -139,6 +141,8 @@ std::vector<const char*> setupWiring()
 {
     std::vector<const char*> wiring(std::begin(kSetupWiring), std::end(kSetupWiring));
     for (const char* record : machineSettingsWiring()) wiring.push_back(record);
+    for (const char* record : resetPagesWiring()) wiring.push_back(record);
+    for (const char* record : lightPagesWiring()) wiring.push_back(record);
     return wiring;
 }
 
@@ -149,7 +153,7 @@ const Description& setupScreen()
     static const std::vector<Segment> segments = setupSegments();
     static const std::vector<LookDef> looks = setupLooks();
     static const std::vector<const char*> wiring = setupWiring();
-    static const Description description{"setup", segments, looks, wiring, &machineSettingsWords()};
+    static const Description description{"setup", segments, looks, wiring, &lightPagesWords()};
     return description;
 }
 

@@ -38,4 +38,16 @@ std::span<const LookDef> machineSettingsLooks();
 std::span<const char* const> machineSettingsWiring();
 const CVocabulary& machineSettingsWords();
 
+// Cards 4 and 5 of the machine-settings deck: the factory reset and the display calibration.
+std::span<const Segment> resetPagesSegments();
+std::span<const LookDef> resetPagesLooks();
+std::span<const char* const> resetPagesWiring();
+// Cards 6 and 7 of the machine-settings deck: the light deck (light menu, display brightness,
+// sewing light, black light) and the lighting page.
+std::span<const Segment> lightPagesSegments();
+std::span<const LookDef> lightPagesLooks();
+std::span<const char* const> lightPagesWiring();
+// The words of cards 4 to 7 over machineSettingsWords.
+const CVocabulary& lightPagesWords();
+
 }  // namespace UICZorva::screens
