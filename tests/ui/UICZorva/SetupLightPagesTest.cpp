@@ -197,6 +197,39 @@ TEST_F(SetupLightPagesTest, OnlyTheLightingPageOfTheMenuTilesLeadsToALightPage)
     EXPECT_EQ(scard("menuDeck"), 0);
 }
 
+TEST_F(SetupLightPagesTest, EachPagesLastBreadcrumbStepSlidesInOnEveryShow)
+{
+    struct Row {
+        const char* step;
+        int machineCard;
+        int lightCard;
+        int dx;
+    };
+    const Row rows[] = {
+        {"lightMenuStep", 6, 0, -54},  {"displayBrightnessStep", 6, 1, -64}, {"sewingLightStep", 6, 2, -64},
+        {"blackLightStep", 6, 3, -64}, {"lightingStep", 7, 0, -54},          {"displayCalibrationStep", 5, 0, -54},
+    };
+    openMachineMenu();
+    const auto offset = [&](const char* id) {
+        int dx = 0;
+        ui.run([&] {
+            UIF::CUIFWidget* step = sfind(id);
+            dx = step->mReal.wLeft - step->Parent()->mReal.wLeft;
+        });
+        return dx;
+    };
+    for (int visit = 0; visit < 2; ++visit) {
+        for (const Row& row : rows) {
+            showCard("machineDeck", 0);
+            showCard("machineDeck", row.machineCard);
+            if (row.lightCard > 0) showCard("lightDeck", row.lightCard);
+            EXPECT_EQ(offset(row.step), row.dx) << row.step;
+            ticks(11);
+            EXPECT_EQ(offset(row.step), 0) << row.step;
+        }
+    }
+}
+
 TEST_F(SetupLightPagesTest, GoldenLightPages)
 {
     setLevel(kDisplayLevel, 40);
