@@ -11,7 +11,6 @@ namespace {
 using setup_light_testing::kBlackLevel;
 using setup_light_testing::kDisplayLevel;
 using setup_light_testing::kSewingLevel;
-using setup_light_testing::Level;
 using setup_light_testing::SetupLightTest;
 
 class SetupLightPagesTest : public SetupLightTest {
@@ -30,7 +29,7 @@ protected:
     // The horizontal centre of the widget, in display coordinates.
     int centreX(const char* id) { return centreOf(id).x; }
     // Where the bar places a marker for the value.
-    int placeOn(const char* bar, const Level& level, double value)
+    int placeOn(const char* bar, const setup_light_testing::Level& level, double value)
     {
         int x = 0;
         ui.run([&] {
@@ -145,7 +144,7 @@ TEST_F(SetupLightPagesTest, ALightsDeckFollowsItsSwitchAndOnlyTheLiveControlsWri
         const char* switchId;
         const char* plus;
         std::int32_t on;
-        Level level;
+        setup_light_testing::Level level;
     };
     const Row rows[] = {
         {"sewing light", 2, "sewingLightDeck", "sewingLightSwitch", "sewingLightPlus", 322, kSewingLevel},

@@ -8,7 +8,7 @@
 namespace {
 
 using setup_light_testing::SetupLightTest;
-using State = UICZorva::CUIActionCalibrateTouch::EState;
+using CalibrationState = UICZorva::CUIActionCalibrateTouch::EState;
 
 class SetupResetPagesTest : public SetupLightTest {
 protected:
@@ -81,7 +81,7 @@ TEST_F(SetupResetPagesTest, TheMainDisplayShownAlreadyIsCalibratedAtOnce)
     forgetRequests();
     tap(120, 150);
     EXPECT_EQ(requests(645), (std::vector<double>{0}));
-    EXPECT_TRUE(calibrating(State::kPoint1));
+    EXPECT_TRUE(calibrating(CalibrationState::kPoint1));
     ui.run([&] {
         UICZorva::CUIActionCalibrateTouch::CCalibrateWindow* window = setup->getCalibrateTouchAction()->getWindow();
         ASSERT_NE(window, nullptr);
@@ -100,16 +100,16 @@ TEST_F(SetupResetPagesTest, TheRearDisplayIsCalibratedOnlyWhenAttachedAndReporte
     // Without a rear display its half takes no touch.
     tap(350, 150);
     EXPECT_TRUE(requests(645).empty());
-    EXPECT_TRUE(calibrating(State::kIdle));
+    EXPECT_TRUE(calibrating(CalibrationState::kIdle));
     // Attached while the page shows: the tile is there at once.
     setOn(644, true);
     EXPECT_EQ(scard("rearDisplayDeck"), 1);
     tap(350, 150);
     EXPECT_EQ(requests(645), (std::vector<double>{1}));
     // The calibration waits until the machine has switched to the rear display.
-    EXPECT_TRUE(calibrating(State::kIdle));
+    EXPECT_TRUE(calibrating(CalibrationState::kIdle));
     setDisplay(1);
-    EXPECT_TRUE(calibrating(State::kPoint1));
+    EXPECT_TRUE(calibrating(CalibrationState::kPoint1));
 }
 
 TEST_F(SetupResetPagesTest, GoldenResetAndCalibrationPages)
