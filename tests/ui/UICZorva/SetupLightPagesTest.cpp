@@ -121,6 +121,32 @@ TEST_F(SetupLightPagesTest, MinusAndPlusStepToMultiplesOfFiveWithinTheLimits)
     }
 }
 
+TEST_F(SetupLightPagesTest, HoldingPlusRepeatsFasterAndStopsAtTheMaximum)
+{
+    setLevel(kDisplayLevel, 20);
+    openLightCard(1);
+    const PegPoint plus = centreOf("displayBrightnessPlus");
+    forgetRequests();
+    post(PM_LBUTTONDOWN, plus.x, plus.y);
+    EXPECT_EQ(requests(kDisplayLevel.id), (std::vector<double>{25}));
+    setLevel(kDisplayLevel, 25);
+    // The machine takes each value before the next repeat; the repeats from the third on step
+    // by 2, 3, 4 and 6 times 5.
+    struct Row {
+        int ticks;
+        std::vector<double> sent;
+    };
+    const Row rows[] = {{8, {}}, {1, {30}}, {6, {}}, {1, {35}}, {7, {45}}, {7, {60}}, {7, {80}}, {7, {100}}, {7, {}}};
+    for (const Row& row : rows) {
+        ticks(row.ticks);
+        const std::vector<double> sent = requests(kDisplayLevel.id);
+        EXPECT_EQ(sent, row.sent) << row.ticks;
+        if (!sent.empty()) setLevel(kDisplayLevel, int(sent.back()));
+    }
+    EXPECT_FALSE(enabled("displayBrightnessPlus"));
+    post(PM_LBUTTONUP, plus.x, plus.y);
+}
+
 TEST_F(SetupLightPagesTest, TheDialResetsToTheDefaultAndIsOffAtIt)
 {
     setLevel(kDisplayLevel, 45);
