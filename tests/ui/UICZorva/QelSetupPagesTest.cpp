@@ -1,6 +1,7 @@
 // The running program: a PC tool asks for setup's home over the message gateway, finds the home
 // menu in a snapshot, touches the setup tile, the securing tile and its plus; the next start on
-// the same data has the new number of securing stitches.
+// the same data has the new number of securing stitches. On the lighting page the display
+// brightness steps by 5, and the display calibration's main tile opens the touch calibration.
 #include <gtest/gtest.h>
 
 #include "ui/UICUtil/DisplaySnapshot.h"
@@ -104,6 +105,36 @@ TEST_F(QelSetupPagesTest, TheSecuringPlusOnTheRunningMachineIsKeptForTheNextStar
     ASSERT_TRUE(qel->waitForOutput("qel is up", 60s)) << qel->output();
     ASSERT_TRUE(again.sendMessage(1, spd_testing::parameterRequest(1, kSecuring, 0)));
     EXPECT_EQ(spd_testing::announcedValue(again, kSecuring), "5") << qel->output();
+    qel->signal(SIGTERM);
+    EXPECT_EQ(qel->waitForExit(20s), 0) << qel->output() << qel->errors();
+}
+
+TEST_F(QelSetupPagesTest, APcToolStepsTheDisplayBrightnessAndOpensTheTouchCalibration)
+{
+    constexpr std::int32_t kBrightness = 75;  // QEL_DISPLAY_BRIGHTNESS
+    ASSERT_NO_FATAL_FAILURE(start({"--trace", "UICW6=4,MAC=4"}));
+    ASSERT_TRUE(client.awaitAnnounced({3}, false, 60s)) << qel->output();
+    ASSERT_TRUE(client.awaitAnnounced({85}, true, 60s)) << qel->output();
+    ASSERT_TRUE(qel->waitForOutput("qel is up", 60s)) << qel->output();
+    ASSERT_TRUE(qel->waitForOutput("Switching to mode 'StitchRegulator::StitchRegulatorKMTSewing'", 60s)) << qel->output();
+    ASSERT_TRUE(client.sendMessage(1, spd_testing::parameterRequest(1, kBrightness, 0)));
+    EXPECT_EQ(spd_testing::announcedValue(client, kBrightness), "80") << qel->output();
+
+    ASSERT_TRUE(askForHome()) << qel->output();
+    EXPECT_TRUE(shows("setup-home-running")) << qel->output();
+    // Setup, machine settings, lighting, the display brightness's plus.
+    ASSERT_TRUE(display_snapshot::touch(client, 240, 68));
+    EXPECT_TRUE(shows("setup-page")) << qel->output();
+    ASSERT_TRUE(display_snapshot::touch(client, 240, 208));
+    ASSERT_TRUE(display_snapshot::touch(client, 240, 100));
+    EXPECT_TRUE(shows("setup-lighting-running")) << qel->output();
+    ASSERT_TRUE(display_snapshot::touch(client, 242, 124));
+    EXPECT_EQ(spd_testing::announcedValue(client, kBrightness), "85") << qel->output();
+    // Back to the machine settings, the display calibration, the main display's tile.
+    ASSERT_TRUE(display_snapshot::touch(client, 80, 20));
+    ASSERT_TRUE(display_snapshot::touch(client, 390, 100));
+    ASSERT_TRUE(display_snapshot::touch(client, 120, 150));
+    EXPECT_TRUE(shows("calibration-1")) << qel->output();
     qel->signal(SIGTERM);
     EXPECT_EQ(qel->waitForExit(20s), 0) << qel->output() << qel->errors();
 }

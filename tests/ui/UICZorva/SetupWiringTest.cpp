@@ -175,7 +175,7 @@ TEST_F(SetupWiringTest, EachRowWhoseWidgetsExistIsAttachedAndSwitchesItsPage)
             ui.run([&] { EXPECT_FALSE(sfind(id.c_str())->isVisible()) << record; });
         }
     }
-    EXPECT_GE(walked, 78);
+    EXPECT_EQ(walked, 99);
 }
 
 TEST_F(SetupWiringTest, TheTileOfTheMachineSettingsShowsItsMenuAfterAnotherPageWasOpen)

@@ -74,7 +74,7 @@ std::string checkCalcOperator(const CRef& ref)
 
 const CVocabulary& calculatorWords()
 {
-    static const CVocabulary* words = new CVocabulary(&machineSettingsWords(),
+    static const CVocabulary* words = new CVocabulary(&lightPagesWords(),
                                                       {{"textModel", "", false, &makeCalcTextModel}},
                                                       {
                                                           {"addText", "s", &makeCalcAddText},

@@ -2,7 +2,7 @@
 // language list, the info deck on page model C (info menu, software versions, dealer data,
 // trace log) and the service deck (service menu, update page, oil and cleaning help, software
 // upload, save and restore of the user settings). Cards 4 to 7 of the machine-settings deck
-// hold an empty page with the way back.
+// follow from SetupResetPages.cpp and SetupLightPages.cpp.
 //
 // The operation pages start their operation 500 ms after they show; a page whose machine never
 // answers goes back to the update page 10 s after it showed. While an upload or restore runs
@@ -442,13 +442,6 @@ constexpr Node kSmRestore[] = {
 #undef QEL_SETUP_SETTINGS_STATE
 #undef QEL_SETUP_SETTINGS_CRUMBS
 
-// Cards 4 to 7 of the machine-settings deck: a page with the way back to the setup menu.
-constexpr Node kSmReserved[] = {
-    {0, "", "panel", 0, 0, 480, 272, "status look=page"},
-    {1, "", "button", 7, 5, 53, 36, "status look=stepFrame release nav=menuDeck:0"},
-    {2, "", "panel", 0, 3, 53, 30, "look=setupStep"},
-};
-
 constexpr const char* kSmWiring[] = {
     "selfClick(uploadDone, 1200)",
     "selfClick(uploadFailed, 2000)",
@@ -474,7 +467,8 @@ std::vector<Segment> machineSegments()
           std::span<const Node>(kSmRestore)}) {
         segments.push_back({page, 12});
     }
-    for (int card = 4; card < 8; ++card) segments.push_back({kSmReserved, 10});
+    for (const Segment& segment : resetPagesSegments()) segments.push_back(segment);
+    for (const Segment& segment : lightPagesSegments()) segments.push_back(segment);
     return segments;
 }
 

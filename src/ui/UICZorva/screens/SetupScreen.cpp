@@ -108,6 +108,8 @@ std::vector<LookDef> setupLooks()
     for (const LookDef& look : setupPageLooks()) looks.push_back(look);
     for (const LookDef& look : machineSettingsLooks()) looks.push_back(look);
     for (const LookDef& look : calculatorLooks()) looks.push_back(look);
+    for (const LookDef& look : resetPagesLooks()) looks.push_back(look);
+    for (const LookDef& look : lightPagesLooks()) looks.push_back(look);
     return looks;
 }
 
@@ -123,12 +125,12 @@ std::vector<Segment> setupSegments()
     return segments;
 }
 
-std::vector<const char*> setupWiring(std::span<const Segment> segments)
+std::vector<const char*> setupWiring()
 {
     std::vector<const char*> wiring(std::begin(kSetupWiring), std::end(kSetupWiring));
     for (const char* record : machineSettingsWiring()) wiring.push_back(record);
     for (const char* record : calculatorWiring()) wiring.push_back(record);
-    for (const char* record : setupFinalWiring(segments)) wiring.push_back(record);
+    for (const char* record : setupWiringRows()) wiring.push_back(record);
     return wiring;
 }
 
@@ -138,7 +140,7 @@ const Description& setupScreen()
 {
     static const std::vector<Segment> segments = setupSegments();
     static const std::vector<LookDef> looks = setupLooks();
-    static const std::vector<const char*> wiring = setupWiring(segments);
+    static const std::vector<const char*> wiring = setupWiring();
     static const Description description{"setup", segments, looks, wiring, &calculatorWords()};
     return description;
 }

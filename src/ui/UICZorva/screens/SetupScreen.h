@@ -39,16 +39,24 @@ std::span<const LookDef> machineSettingsLooks();
 std::span<const char* const> machineSettingsWiring();
 const CVocabulary& machineSettingsWords();
 
+// Cards 4 and 5 of the machine-settings deck: the factory reset and the display calibration.
+std::span<const Segment> resetPagesSegments();
+std::span<const LookDef> resetPagesLooks();
+// Cards 6 and 7 of the machine-settings deck: the light deck (light menu, display brightness,
+// sewing light, black light) and the lighting page.
+std::span<const Segment> lightPagesSegments();
+std::span<const LookDef> lightPagesLooks();
+// The words of cards 4 to 7 over machineSettingsWords.
+const CVocabulary& lightPagesWords();
+
 // Cards 4 and 5 of the sub-mode deck (calculator and stitch counter), counted from the
-// sub-mode deck's cards; their looks, key-handler wiring and words over machineSettingsWords.
+// sub-mode deck's cards; their looks, key-handler wiring and words over lightPagesWords.
 std::span<const Segment> calculatorSegments();
 std::span<const LookDef> calculatorLooks();
 std::span<const char* const> calculatorWiring();
 const CVocabulary& calculatorWords();
 
-// The final wiring of the window in its order (SetupWiring.cpp): the rows whose widgets all
-// exist among the segments' nodes; setupWiringRows gives every row, present or not.
-std::vector<const char*> setupFinalWiring(std::span<const Segment> segments);
-std::vector<const char*> setupWiringRows();
+// The final wiring of the window in its order (SetupWiring.cpp).
+std::span<const char* const> setupWiringRows();
 
 }  // namespace UICZorva::screens

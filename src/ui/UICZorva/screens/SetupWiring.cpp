@@ -2,174 +2,130 @@
 // page buttons, the scroll items of the lists and the history items of the tutorial, in the
 // order of the pages and, within a page, of their widgets. A page switch runs after the
 // widget's own click actions.
-//
-// The rows of the factory reset, display calibration, light and lighting pages are held apart
-// and join the list only where the description holds every widget they name.
 #include "ui/UICZorva/screens/SetupScreen.h"
-
-#include <set>
-#include <string>
-#include <vector>
-
-#include "ui/UICZorva/screens/ScreenRef.h"
 
 namespace UICZorva::screens {
 
 namespace {
 
-// One row of the wiring and the widgets it names; the pages of `late` rows may be missing.
-struct CSetupWiringRow {
-    const char* record;
-    bool late = false;
-};
-
-constexpr CSetupWiringRow kSetupWiringRows[] = {
+constexpr const char* kSetupWiringRows[] = {
     // Setup main matrix.
-    {"nav(w4608, menuDeck, 1)"},
-    {"nav(w5230, menuDeck, 1)"},
-    {"nav(w5239, menuDeck, 2)"},
-    {"nav(w5234, menuDeck, 5)"},
-    {"nav(w5236, menuDeck, 4)"},
-    {"nav(w5243, menuDeck, 6)"},
+    "nav(w4608, menuDeck, 1)",
+    "nav(w5230, menuDeck, 1)",
+    "nav(w5239, menuDeck, 2)",
+    "nav(w5234, menuDeck, 5)",
+    "nav(w5236, menuDeck, 4)",
+    "nav(w5243, menuDeck, 6)",
     // Automatic securing, sound, test scripts, monitoring, customization.
-    {"nav(securingBack, menuDeck, 0)"},
-    {"nav(soundBack, menuDeck, 0)"},
-    {"nav(scriptEsc, menuDeck, 0)"},
-    {"scrollUp(scriptList, scriptBack)"},
-    {"scrollDown(scriptList, scriptForward)"},
-    {"nav(monitoringBack, menuDeck, 0)"},
-    {"nav(customizationBack, menuDeck, 0)"},
+    "nav(securingBack, menuDeck, 0)",
+    "nav(soundBack, menuDeck, 0)",
+    "nav(scriptEsc, menuDeck, 0)",
+    "scrollUp(scriptList, scriptBack)",
+    "scrollDown(scriptList, scriptForward)",
+    "nav(monitoringBack, menuDeck, 0)",
+    "nav(customizationBack, menuDeck, 0)",
     // Machine-settings menu and language selection.
-    {"nav(machineMenuSetup, menuDeck, 0)"},
-    {"nav(w5244, machineDeck, 1)"},
-    {"nav(w5245, machineDeck, 7)"},
-    {"nav(w5251, machineDeck, 5)"},
-    {"nav(w5252, machineDeck, 4)"},
-    {"nav(w5253, machineDeck, 3)"},
-    {"nav(w5261, machineDeck, 2)"},
-    {"nav(languageMachine, machineDeck, 0)"},
-    {"scrollUp(languageList, languageBack)"},
-    {"scrollDown(languageList, languageForward)"},
-    {"nav(languageSetup, menuDeck, 0)"},
+    "nav(machineMenuSetup, menuDeck, 0)",
+    "nav(w5244, machineDeck, 1)",
+    "nav(w5245, machineDeck, 7)",
+    "nav(w5251, machineDeck, 5)",
+    "nav(w5252, machineDeck, 4)",
+    "nav(w5253, machineDeck, 3)",
+    "nav(w5261, machineDeck, 2)",
+    "nav(languageMachine, machineDeck, 0)",
+    "scrollUp(languageList, languageBack)",
+    "scrollDown(languageList, languageForward)",
+    "nav(languageSetup, menuDeck, 0)",
     // Info menu, software versions, sales, log.
-    {"nav(infoMenuSetup, menuDeck, 0)"},
-    {"nav(infoMenuMachine, machineDeck, 0)"},
-    {"nav(w5262, infoDeck, 1)"},
-    {"nav(w5263, infoDeck, 2)"},
-    {"nav(w5264, infoDeck, 3)"},
-    {"nav(versionInfo, infoDeck, 0)"},
-    {"nav(versionSetup, menuDeck, 0)"},
-    {"nav(versionMachine, machineDeck, 0)"},
-    {"nav(salesSetup, menuDeck, 0)"},
-    {"nav(salesMachine, machineDeck, 0)"},
-    {"nav(salesInfo, infoDeck, 0)"},
-    {"scrollUp(logList, w5017)"},
-    {"scrollDown(logList, w5018)"},
-    {"nav(logSetup, menuDeck, 0)"},
-    {"nav(logMachine, machineDeck, 0)"},
-    {"nav(logInfo, infoDeck, 0)"},
+    "nav(infoMenuSetup, menuDeck, 0)",
+    "nav(infoMenuMachine, machineDeck, 0)",
+    "nav(w5262, infoDeck, 1)",
+    "nav(w5263, infoDeck, 2)",
+    "nav(w5264, infoDeck, 3)",
+    "nav(versionInfo, infoDeck, 0)",
+    "nav(versionSetup, menuDeck, 0)",
+    "nav(versionMachine, machineDeck, 0)",
+    "nav(salesSetup, menuDeck, 0)",
+    "nav(salesMachine, machineDeck, 0)",
+    "nav(salesInfo, infoDeck, 0)",
+    "scrollUp(logList, w5017)",
+    "scrollDown(logList, w5018)",
+    "nav(logSetup, menuDeck, 0)",
+    "nav(logMachine, machineDeck, 0)",
+    "nav(logInfo, infoDeck, 0)",
     // Service menu, update, oil help, software upload, save, cleaning help, restore.
-    {"nav(serviceMenuSetup, menuDeck, 0)"},
-    {"nav(serviceMenuMachine, machineDeck, 0)"},
-    {"nav(w5254, serviceDeck, 1)"},
-    {"nav(w5258, serviceDeck, 5)"},
-    {"nav(w5259, serviceDeck, 2)"},
-    {"nav(updateService, serviceDeck, 0)"},
-    {"nav(w5255, serviceDeck, 4)"},
-    {"nav(w5257, serviceDeck, 6)"},
-    {"nav(updateSetup, menuDeck, 0)"},
-    {"nav(updateMachine, machineDeck, 0)"},
-    {"nav(w5256, serviceDeck, 3)"},
-    {"nav(oilSetup, menuDeck, 0)"},
-    {"nav(oilService, serviceDeck, 0)"},
-    {"nav(oilMachine, machineDeck, 0)"},
-    {"nav(w4709, serviceDeck, 3)"},
-    {"nav(uploadDone, serviceDeck, 1)"},
-    {"nav(uploadFailed, serviceDeck, 1)"},
-    {"nav(uploadSetup, menuDeck, 0)"},
-    {"nav(uploadMachine, machineDeck, 0)"},
-    {"nav(uploadService, serviceDeck, 0)"},
-    {"nav(saveSetup, menuDeck, 0)"},
-    {"nav(saveMachine, machineDeck, 0)"},
-    {"nav(saveService, serviceDeck, 0)"},
-    {"nav(saveDone, serviceDeck, 1)"},
-    {"nav(saveFailed, serviceDeck, 1)"},
-    {"nav(cleaningSetup, menuDeck, 0)"},
-    {"nav(cleaningMachine, machineDeck, 0)"},
-    {"nav(cleaningService, serviceDeck, 0)"},
-    {"nav(restoreSetup, menuDeck, 0)"},
-    {"nav(restoreMachine, machineDeck, 0)"},
-    {"nav(restoreService, serviceDeck, 0)"},
-    {"nav(restoreDone, serviceDeck, 1)"},
-    {"nav(restoreFailed, serviceDeck, 1)"},
+    "nav(serviceMenuSetup, menuDeck, 0)",
+    "nav(serviceMenuMachine, machineDeck, 0)",
+    "nav(w5254, serviceDeck, 1)",
+    "nav(w5258, serviceDeck, 5)",
+    "nav(w5259, serviceDeck, 2)",
+    "nav(updateService, serviceDeck, 0)",
+    "nav(w5255, serviceDeck, 4)",
+    "nav(w5257, serviceDeck, 6)",
+    "nav(updateSetup, menuDeck, 0)",
+    "nav(updateMachine, machineDeck, 0)",
+    "nav(w5256, serviceDeck, 3)",
+    "nav(oilSetup, menuDeck, 0)",
+    "nav(oilService, serviceDeck, 0)",
+    "nav(oilMachine, machineDeck, 0)",
+    "nav(w4709, serviceDeck, 3)",
+    "nav(uploadDone, serviceDeck, 1)",
+    "nav(uploadFailed, serviceDeck, 1)",
+    "nav(uploadSetup, menuDeck, 0)",
+    "nav(uploadMachine, machineDeck, 0)",
+    "nav(uploadService, serviceDeck, 0)",
+    "nav(saveSetup, menuDeck, 0)",
+    "nav(saveMachine, machineDeck, 0)",
+    "nav(saveService, serviceDeck, 0)",
+    "nav(saveDone, serviceDeck, 1)",
+    "nav(saveFailed, serviceDeck, 1)",
+    "nav(cleaningSetup, menuDeck, 0)",
+    "nav(cleaningMachine, machineDeck, 0)",
+    "nav(cleaningService, serviceDeck, 0)",
+    "nav(restoreSetup, menuDeck, 0)",
+    "nav(restoreMachine, machineDeck, 0)",
+    "nav(restoreService, serviceDeck, 0)",
+    "nav(restoreDone, serviceDeck, 1)",
+    "nav(restoreFailed, serviceDeck, 1)",
     // Factory reset: confirm, cancel, close.
-    {"nav(w5269, machineDeck, 0)", true},
-    {"nav(w5270, machineDeck, 0)", true},
-    {"nav(factoryResetClose, machineDeck, 0)", true},
+    "nav(w5269, machineDeck, 0)",
+    "nav(w5270, machineDeck, 0)",
+    "nav(factoryResetClose, machineDeck, 0)",
     // Display calibration.
-    {"nav(displayCalibrationSetup, menuDeck, 0)", true},
-    {"nav(displayCalibrationMachine, machineDeck, 0)", true},
+    "nav(displayCalibrationSetup, menuDeck, 0)",
+    "nav(displayCalibrationMachine, machineDeck, 0)",
     // Light menu, display brightness, sewing light, black light.
-    {"nav(lightMenuSetup, menuDeck, 0)", true},
-    {"nav(lightMenuMachine, machineDeck, 0)", true},
-    {"nav(w5289, lightDeck, 1)", true},
-    {"nav(w5290, lightDeck, 2)", true},
-    {"nav(w5291, lightDeck, 3)", true},
-    {"nav(displayBrightnessLight, lightDeck, 0)", true},
-    {"nav(displayBrightnessSetup, menuDeck, 0)", true},
-    {"nav(displayBrightnessMachine, machineDeck, 0)", true},
-    {"nav(sewingLightSetup, menuDeck, 0)", true},
-    {"nav(sewingLightMachine, machineDeck, 0)", true},
-    {"nav(sewingLightLight, lightDeck, 0)", true},
-    {"nav(blackLightSetup, menuDeck, 0)", true},
-    {"nav(blackLightMachine, machineDeck, 0)", true},
-    {"nav(blackLightLight, lightDeck, 0)", true},
+    "nav(lightMenuSetup, menuDeck, 0)",
+    "nav(lightMenuMachine, machineDeck, 0)",
+    "nav(w5289, lightDeck, 1)",
+    "nav(w5290, lightDeck, 2)",
+    "nav(w5291, lightDeck, 3)",
+    "nav(displayBrightnessLight, lightDeck, 0)",
+    "nav(displayBrightnessSetup, menuDeck, 0)",
+    "nav(displayBrightnessMachine, machineDeck, 0)",
+    "nav(sewingLightSetup, menuDeck, 0)",
+    "nav(sewingLightMachine, machineDeck, 0)",
+    "nav(sewingLightLight, lightDeck, 0)",
+    "nav(blackLightSetup, menuDeck, 0)",
+    "nav(blackLightMachine, machineDeck, 0)",
+    "nav(blackLightLight, lightDeck, 0)",
     // Lighting.
-    {"nav(lightingSetup, menuDeck, 0)", true},
-    {"nav(lightingMachine, machineDeck, 0)", true},
+    "nav(lightingSetup, menuDeck, 0)",
+    "nav(lightingMachine, machineDeck, 0)",
     // Setup help popup and tutorial.
-    {"nav(helpButton, helpDeck, 0)"},
-    {"htmlBack(tutorialHtml, tutorialBack)"},
-    {"htmlForward(tutorialHtml, tutorialForward)"},
+    "nav(helpButton, helpDeck, 0)",
+    "htmlBack(tutorialHtml, tutorialBack)",
+    "htmlForward(tutorialHtml, tutorialForward)",
     // The help popups of the calculator and of the stitch counter close their own deck.
-    {"nav(calculatorHelp, calculatorDeck, 0)"},
-    {"nav(stitchCounterHelp, stitchCounterDeck, 0)"},
+    "nav(calculatorHelp, calculatorDeck, 0)",
+    "nav(stitchCounterHelp, stitchCounterDeck, 0)",
 };
-
-// Whether every widget the record names (its word arguments) is in the node ids.
-bool setupWiringFits(const char* record, const std::set<std::string>& ids)
-{
-    CRef ref;
-    std::string error;
-    if (!parseRef(record, ref, error)) return true;  // the description's check reports it
-    for (const CRef& arg : ref.args) {
-        if (arg.type == CRef::Type::Word && ids.count(arg.text) == 0) return false;
-    }
-    return true;
-}
 
 }  // namespace
 
-std::vector<const char*> setupWiringRows()
+std::span<const char* const> setupWiringRows()
 {
-    std::vector<const char*> records;
-    for (const CSetupWiringRow& row : kSetupWiringRows) records.push_back(row.record);
-    return records;
-}
-
-std::vector<const char*> setupFinalWiring(std::span<const Segment> segments)
-{
-    std::set<std::string> ids;
-    for (const Segment& segment : segments) {
-        for (const Node& node : segment.nodes) {
-            if (node.id && *node.id) ids.insert(node.id);
-        }
-    }
-    std::vector<const char*> records;
-    for (const CSetupWiringRow& row : kSetupWiringRows) {
-        if (!row.late || setupWiringFits(row.record, ids)) records.push_back(row.record);
-    }
-    return records;
+    return kSetupWiringRows;
 }
 
 }  // namespace UICZorva::screens

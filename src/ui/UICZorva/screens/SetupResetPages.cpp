@@ -1,0 +1,70 @@
+// Cards 4 and 5 of the machine-settings deck. The factory reset page lies over the whole screen
+// without a breadcrumb: showing it selects the reset of both groups, its confirm button runs the
+// reset and returns to the machine-settings menu, cancel and close only return. The display
+// calibration page chooses the main or the rear display and then calibrates it; the rear tile
+// exists only while a rear display is attached (644).
+#include "ui/UICZorva/screens/SetupScreen.h"
+
+namespace UICZorva::screens {
+
+namespace {
+
+constexpr LookDef kSetupResetLooks[] = {
+    {"resetPopup", "s0: frame 1, back PANELPOPUPALTERNATE at 1/0/1/0/0"},
+    // $1 CONFIRMATION or CANCELATION.
+    {"resetSmall", "s0: frame 1, back BUTTONPANEL$1SMALLNORMAL at 1/0/1/0/0; s2: frame 1, back BUTTONPANEL$1SMALLPRESSED at 1/0/1/0/0"},
+    {"resetClose",
+     "s0: frame 1, back BUTTONPANELCLOSENORMAL at 1/0/1/0/0; s2: frame 1, back BUTTONPANELCLOSEPRESSED at 1/0/1/0/0; "
+     "s4: frame 1, back BACK at 1/0/0/0/1, content I_SMALL_ALERT at 1/0/1/0/0"},
+    {"calibrationTile",
+     "s0: frame 1, back PANELSETUPMATRIXUNIT07 at 1/0/1/0/0, content BUTTONPANELMORENORMAL at 2/3/2/3/0; "
+     "s2: frame 1, back PANELSETUPMATRIXUNIT07 at 1/0/1/0/0, content BUTTONPANELMOREPRESSED at 2/3/2/3/0"},
+    {"calibrationOff", "s0: frame 1, back PANELSETUPMATRIXUNIT07 at 1/0/1/0/0, content ICON_12_072_01DISABLED at 1/0/1/0/0"},
+};
+
+// Card 4: the factory reset.
+constexpr Node kSetupFactoryReset[] = {
+    {0, "factoryReset", "panel", 0, 0, 480, 272, "status look=resetPopup show=select(resetModel, 2)"},
+    {1, "", "panel", 248, 48, 187, 146, "style=_noPlayPauseDecoration look=icon(ICON_07_014_01ALTERNATE)"},
+    {1, "", "panel", 46, 48, 186, 147, "look=icon(ICON_12_073_01PRESSED)"},
+    {1, "w5269", "button", 357, 195, 83, 52, "help=w5269 look=resetSmall(CONFIRMATION) release click=factoryReset"},
+    {1, "w5270", "button", 276, 195, 83, 52, "help=w5270 look=resetSmall(CANCELATION) release"},
+    {1, "factoryResetClose", "button", 412, 16, 52, 52, "look=resetClose release"},
+};
+
+// Card 5: the display calibration. A tile first chooses its display (645) and calibrates once
+// the machine reports that display.
+constexpr Node kSetupDisplayCalibration[] = {
+    {0, "displayCalibration", "panel", 0, 0, 480, 272, "status look=page"},
+    {1, "displayCalibrationSetup", "button", 7, 5, 53, 36, "status look=stepFrame release"},
+    {2, "", "panel", 0, 3, 53, 30, "look=setupStep"},
+    {1, "displayCalibrationMachine", "button", 56, 5, 53, 36, "look=machineStep"},
+    {1, "", "panel", 105, 5, 53, 36, "status look=stepFrame"},
+    {2, "displayCalibrationStep", "panel", 0, 0, 53, 36,
+     "look=follow(ICONBREADCRUMBDISPLAYCALIBRATIONNORMAL) show=fader(0, -54, 0, 1, 500, 2)"},
+    {1, "mainDisplayTile", "button", 15, 49, 227, 212,
+     "status look=calibrationTile release click=select(param(645), 0) click=calibrateTouch(param(645), 0)"},
+    {2, "", "panel", 0, 0, 225, 210, "look=icon(ICON_12_071_01NORMAL)"},
+    {1, "rearDisplayDeck", "deck", 240, 49, 227, 212, "model=param(644) status look=plain keepRange"},
+    {2, "", "panel", 0, 0, 227, 212, "look=calibrationOff"},
+    {2, "", "panel", 0, 0, 227, 212, "status look=plain"},
+    {3, "rearDisplayTile", "button", 0, 0, 227, 212,
+     "status look=calibrationTile release click=select(param(645), 1) click=calibrateTouch(param(645), 1)"},
+    {4, "", "panel", 0, 0, 227, 212, "look=icon(ICON_12_072_01NORMAL)"},
+};
+
+constexpr Segment kSetupResetSegments[] = {{kSetupFactoryReset, 10}, {kSetupDisplayCalibration, 10}};
+
+}  // namespace
+
+std::span<const Segment> resetPagesSegments()
+{
+    return kSetupResetSegments;
+}
+
+std::span<const LookDef> resetPagesLooks()
+{
+    return kSetupResetLooks;
+}
+
+}  // namespace UICZorva::screens
