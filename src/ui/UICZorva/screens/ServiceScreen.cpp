@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ui/UICZorva/screens/ServiceInfoPages.h"
+#include "ui/UICZorva/screens/ServiceTestPage.h"
 
 namespace UICZorva::screens {
 
@@ -235,6 +236,8 @@ std::vector<Segment> serviceSegments()
     for (const Segment& segment : serviceScriptSegments()) segments.push_back(segment);
     for (int card = 8; card <= 9; ++card) segments.push_back({kLaterCard, 3});
     segments.push_back({kTestCard, 2});
+    // The test deck's cards, each at the depth of a child of the deck.
+    for (const Segment& segment : serviceTestSegments(4)) segments.push_back(segment);
     return segments;
 }
 
@@ -246,6 +249,7 @@ const Description& serviceScreen()
     static const std::vector<LookDef> looks = [] {
         std::vector<LookDef> all(std::begin(kServiceLooks), std::end(kServiceLooks));
         for (const LookDef& look : serviceInfoLooks()) all.push_back(look);
+        for (const LookDef& look : serviceTestLooks()) all.push_back(look);
         return all;
     }();
     static const Description description{"service", segments, looks, kServiceWiring, &serviceWords()};

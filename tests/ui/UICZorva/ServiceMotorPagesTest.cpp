@@ -1,0 +1,111 @@
+// The first test-deck pages of the service window: the motor test ("6m", sub-mode 82), the two
+// motoric pages ("5c" 74, "5f" 84) and the crank signals ("4h" 51), on a live test loop.
+#include "ui/UICZorva/ServiceTestPageTesting.h"
+
+namespace {
+
+using service_testing::ServiceTestPageTest;
+using Commands = std::vector<std::int32_t>;
+using PARI::CVariant;
+
+class ServiceMotorPagesTest : public ServiceTestPageTest {
+protected:
+    ServiceMotorPagesTest() : ServiceTestPageTest({307}) {}
+};
+
+// Showing the page starts its test once; the bar changes the speed limit and leaving the page
+// sends the limit from before the page back, however the bar was moved.
+TEST_F(ServiceMotorPagesTest, TheMotorTestStartsAtOnceAndLeavingRestoresTheSpeedLimit)
+{
+    announce(307, 900);
+    show(82);
+    EXPECT_EQ(card("rootDeck"), 1);
+    EXPECT_TRUE(visible("motorTestPage"));
+    EXPECT_EQ(commands(), Commands{0});
+    tap(194 + 40, 160 + 27);
+    tap(194 + 200, 160 + 27);
+    const std::vector<double> moved = changes(307);
+    ASSERT_GE(moved.size(), 2u);
+    EXPECT_NE(moved.back(), 900.0);
+    setSubMode(1);
+    const std::vector<double> all = changes(307);
+    ASSERT_EQ(all.size(), moved.size() + 1);
+    EXPECT_EQ(all.back(), 900.0);
+    EXPECT_TRUE(commands().empty());
+}
+
+// OK confirms with 0 and ESC with 1 in run modes Service (2) and ProductionTest (4); in Setup
+// (3) neither sends anything.
+TEST_F(ServiceMotorPagesTest, TheConfirmationKeysAnswerOnlyInTheServiceRunModes)
+{
+    show(82);
+    commands();
+    const struct {
+        std::int32_t runMode;
+        std::vector<std::int32_t> sent;
+    } cases[] = {{2, {0, 1}}, {3, {}}, {4, {0, 1}}};
+    for (const auto& c : cases) {
+        mode(c.runMode, 82);
+        tap(335 + 30, 222 + 22);
+        tap(402 + 30, 222 + 22);
+        EXPECT_EQ(confirmations(), c.sent) << c.runMode;
+    }
+    EXPECT_TRUE(commands().empty());
+}
+
+// The letter button starts the motor's test and, while it runs, stops it; it draws selected
+// while the test runs, and OK and ESC hide until the test ends.
+TEST_F(ServiceMotorPagesTest, TheMotoricButtonStartsAndStopsItsTestAndTheKeysHideWhileItRuns)
+{
+    for (const auto& page : {std::pair{74, "tensionMotor"}, std::pair{84, "bobbinMotor"}}) {
+        const std::string id = page.second;
+        SCOPED_TRACE(id);
+        show(page.first);
+        respond(0);
+        EXPECT_TRUE(visible((id + "Page").c_str()));
+        EXPECT_TRUE(commands().empty());
+        tap(198 + 45, 48 + 29);
+        EXPECT_EQ(commands(), Commands{0});
+        for (std::int32_t running : {1, 2}) {
+            respond(running);
+            EXPECT_EQ(aspectOf((id + "StartStop").c_str()), 2) << running;
+            EXPECT_FALSE(visible((id + "Ok").c_str())) << running;
+            EXPECT_FALSE(visible((id + "Esc").c_str())) << running;
+        }
+        tap(198 + 45, 48 + 29);
+        EXPECT_EQ(commands(), Commands{2});
+        for (std::int32_t ended : {3, 4, 0}) {
+            respond(ended);
+            EXPECT_EQ(aspectOf((id + "StartStop").c_str()), 0) << ended;
+            EXPECT_TRUE(visible((id + "Ok").c_str())) << ended;
+            EXPECT_TRUE(visible((id + "Esc").c_str())) << ended;
+        }
+        // Hidden keys take no touch: the test runs on.
+        respond(1);
+        tap(335 + 30, 222 + 22);
+        tap(402 + 30, 222 + 22);
+        EXPECT_TRUE(confirmations().empty());
+        EXPECT_TRUE(commands().empty());
+        respond(0);
+    }
+}
+
+// Each signal lamp follows only its own parameter.
+TEST_F(ServiceMotorPagesTest, EachCrankSignalLightsOnlyItsOwnLamp)
+{
+    show(51);
+    EXPECT_TRUE(commands().empty());
+    for (int signal = 146; signal <= 150; ++signal) announce(signal, new CVariant(false));
+    for (int lit = 1; lit <= 5; ++lit) {
+        announce(145 + lit, new CVariant(true));
+        for (int lamp = 1; lamp <= 5; ++lamp) {
+            EXPECT_EQ(aspectOf(("crankSignal" + std::to_string(lamp)).c_str()), lamp == lit ? 2 : 0) << lit << "/" << lamp;
+        }
+        announce(145 + lit, new CVariant(false));
+    }
+    announce(148, new CVariant(true));
+    announce(151, new CVariant(123.5f));
+    EXPECT_TRUE(matchesGolden("service-crank-signals"));
+}
+
+}  // namespace
