@@ -2,6 +2,8 @@
 // motoric pages ("5c" 74, "5f" 84) and the crank signals ("4h" 51), on a live test loop.
 #include "ui/UICZorva/ServiceTestPageTesting.h"
 
+#include "serialisation/SERI/IFileContainer.h"
+#include "support/FileAccessTesting.h"
 #include "ui/UICSrc/CUICSrcScriptRunner.h"
 
 namespace {
@@ -156,31 +158,43 @@ TEST_F(ServiceMotorPagesTest, TheMotoricButtonTouchedTwiceBeforeAnAnswerAsksForT
     EXPECT_EQ(commands(), (Commands{2, 2}));
 }
 
-// A script that does not load leaves the test stopped, the status line says so and the page
-// still answers.
-TEST_F(ServiceMotorPagesTest, AMissingScriptShowsFailedToLoadAndThePageStaysUsable)
+// A script that does not load (no archive, or a member that is no XML) leaves the test
+// stopped, the status line says so and the page still answers.
+TEST_F(ServiceMotorPagesTest, AScriptThatDoesNotLoadShowsFailedToLoadAndThePageStaysUsable)
 {
-    show(74);
-    // The mode as the main application records it on the sub-application.
-    ui.run([&] {
-        app->setRunMode(2);
-        app->setSubMode(74);
-    });
-    tst.run([] { SRCI::CMsgSRCTestCommand::CMsgSRCTestCommandSender().send(std::int32_t{0}); });
-    settle();
-    std::string status;
-    ui.run([&] {
-        auto* runner = dynamic_cast<UICSrc::CUICSrcScriptRunner*>(window->getModelScriptRunner());
-        if (runner) status = runner->getText();
-    });
-    EXPECT_EQ(status, "Failed to Load: servicescriptsstandard.zip|TestSteppingMotorTTA.xml");
-    EXPECT_EQ(aspectOf("tensionMotorStartStop"), 0);
-    EXPECT_TRUE(visible("tensionMotorOk"));
-    EXPECT_TRUE(matchesGolden("service-motoric-failed-to-load"));
-    tap(198 + 45, 48 + 29);
-    EXPECT_EQ(commands(), Commands{0});
-    tap(335 + 30, 222 + 22);
-    EXPECT_EQ(confirmations(), (std::vector<std::int32_t>{0}));
+    for (const bool withArchive : {false, true}) {
+        SCOPED_TRACE(withArchive);
+        if (withArchive) {
+            const std::filesystem::path stage = root / "stage";
+            std::filesystem::create_directories(stage);
+            testing_support::writeFile(stage / "TestSteppingMotorTTA.xml", "no XML at all");
+            ASSERT_TRUE(testing_support::runIn(stage, "zip -q '" + (root / "servicescriptsstandard.zip").string() +
+                                                          "' TestSteppingMotorTTA.xml"));
+            SERI::IFileContainer::CFactory::getInstance().releaseContainer("");
+        }
+        show(74);
+        // The mode as the main application records it on the sub-application.
+        ui.run([&] {
+            app->setRunMode(2);
+            app->setSubMode(74);
+        });
+        tst.run([] { SRCI::CMsgSRCTestCommand::CMsgSRCTestCommandSender().send(std::int32_t{0}); });
+        settle();
+        std::string status;
+        ui.run([&] {
+            auto* runner = dynamic_cast<UICSrc::CUICSrcScriptRunner*>(window->getModelScriptRunner());
+            if (runner) status = runner->getText();
+        });
+        EXPECT_EQ(status, "Failed to Load: servicescriptsstandard.zip|TestSteppingMotorTTA.xml");
+        EXPECT_EQ(aspectOf("tensionMotorStartStop"), 0);
+        EXPECT_TRUE(visible("tensionMotorOk"));
+        if (!withArchive) EXPECT_TRUE(matchesGolden("service-motoric-failed-to-load"));
+        tap(198 + 45, 48 + 29);
+        EXPECT_EQ(commands(), Commands{0});
+        tap(335 + 30, 222 + 22);
+        EXPECT_EQ(confirmations(), (std::vector<std::int32_t>{0}));
+        setSubMode(1);
+    }
 }
 
 // Who ends a test: after the technician's confirmation the test-mode handler asks for idle
