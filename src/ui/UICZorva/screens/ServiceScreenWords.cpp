@@ -12,6 +12,7 @@
 #include "ui/UICZorva/screens/ScreenBuilder.h"
 #include "ui/UICZorva/screens/ScreenVocabulary.h"
 #include "ui/UICZorva/screens/ServiceInfoPages.h"
+#include "ui/UICZorva/screens/ServiceTestPage.h"
 #include "ui/UIF/CUIFWidget.h"
 
 namespace UICZorva::screens {
@@ -86,7 +87,7 @@ bool wireVfRoute(CBuildContext& context, const CRef& ref)
 
 const CVocabulary& serviceWords()
 {
-    static const CVocabulary* words = new CVocabulary(&serviceInfoWords(),
+    static const CVocabulary* words = new CVocabulary(&serviceTestWords(),
                                                       {
                                                           {"subMode", "", true, &makeSubMode},
                                                       },
