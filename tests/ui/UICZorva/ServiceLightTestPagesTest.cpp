@@ -54,17 +54,6 @@ protected:
             }
         });
     }
-    // Whether the widget is in the shown tree.
-    bool shown(const char* id)
-    {
-        bool inTree = false;
-        ui.run([&] {
-            for (PegThing* thing = find(id); thing != nullptr; thing = thing->Parent()) {
-                if (thing == &presentation) inTree = true;
-            }
-        });
-        return inTree;
-    }
     CUIActionCalibrateTouch* calibration() const { return app->getCalibrateTouchAction(); }
     bool calibrationIn(CUIActionCalibrateTouch::EState state)
     {
@@ -144,15 +133,15 @@ TEST_F(ServiceLightPagesTest, TheRearKeyShowsOnlyWithARearDisplay)
     announce(645, 0);
     announce(644, new CVariant(false));
     show(166);
-    EXPECT_EQ(card("rearDeck"), 0);
-    EXPECT_TRUE(shown("rearMissing"));
-    EXPECT_FALSE(shown("displayRear"));
+    EXPECT_EQ(card("displaySwitchRearDeck"), 0);
+    EXPECT_TRUE(onScreen("displaySwitchNoRear"));
+    EXPECT_FALSE(onScreen("displaySwitchRear"));
     tap(256 + 45, 100 + 30);
     EXPECT_TRUE(requests().empty());
     announce(644, new CVariant(true));
-    EXPECT_EQ(card("rearDeck"), 1);
-    EXPECT_TRUE(shown("displayRear"));
-    EXPECT_FALSE(shown("rearMissing"));
+    EXPECT_EQ(card("displaySwitchRearDeck"), 1);
+    EXPECT_TRUE(onScreen("displaySwitchRear"));
+    EXPECT_FALSE(onScreen("displaySwitchNoRear"));
     tap(256 + 45, 100 + 30);
     tap(125 + 45, 100 + 30);
     EXPECT_EQ(requests(), (Lines{"change 645=1 ", "change 645=0 "}));

@@ -26,13 +26,6 @@ protected:
         });
         return value;
     }
-    // The parameter with its limits, its value the default.
-    void announceRange(std::int32_t id, CVariant* value, CVariant* min, CVariant* max)
-    {
-        MMU::CRcPtr<CParameter> parameter(new CParameter(id, value, min, max));
-        tst.run([&] { PARI::CMsgPARParameterChanged::CMsgPARParameterChangedSender().send(parameter); });
-        settle();
-    }
 };
 
 // Each page's field follows its parameter: pale yellow while it is 0, green while it is set;
@@ -109,7 +102,7 @@ TEST_F(ServiceSwitchPagesTest, OnlyTheOverliftAndKneeLeverPagesStartTheirTestWhe
 // The bar spans 175's own limits, which the whole tree leaves as the catalogue gave them.
 TEST_F(ServiceSwitchPagesTest, TheKneeLeverBarFollowsTheLeverWithinTheParametersOwnRange)
 {
-    announceRange(175, new CVariant(50.0f), new CVariant(0.0f), new CVariant(200.0f));
+    announce(175, new CVariant(50.0f), new CVariant(0.0f), new CVariant(200.0f));
     show(61);
     ui.run([&] {
         UIF::CUIFValueModel* lever = window->getParameterCB(175);
@@ -124,7 +117,7 @@ TEST_F(ServiceSwitchPagesTest, TheKneeLeverBarFollowsTheLeverWithinTheParameters
     EXPECT_TRUE(filled(1));
     EXPECT_FALSE(filled(3));
     EXPECT_TRUE(matchesGolden("service-knee-lever"));
-    announceRange(175, new CVariant(150.0f), new CVariant(0.0f), new CVariant(200.0f));
+    announce(175, new CVariant(150.0f), new CVariant(0.0f), new CVariant(200.0f));
     EXPECT_TRUE(filled(5));
     EXPECT_FALSE(filled(7));
     // Touching the bar changes nothing.

@@ -94,11 +94,11 @@ const CServiceTestPage& lightTestDisplaySwitchPage()
     static const CServiceTestPage* page = [] {
         auto* p = new CServiceTestPage("displaySwitchPage", 166);
         p->title(1, "2j Display Switch");
-        p->add(1, "displayFront", "valueButton", 125, 100, 90, 60, "model=param(645) fixed=0 look=lightTestDisplayKey(Front)");
-        p->add(1, "rearDeck", "deck", 256, 100, 90, 60, "model=param(644) keepRange look=plain");
-        p->add(2, "rearMissing", "panel", 0, 0, 90, 60, "look=lightTestNoRear");
-        p->add(2, "rearCard", "panel", 0, 0, 90, 60, "status look=plain");
-        p->add(3, "displayRear", "valueButton", 0, 0, 90, 60, "model=param(645) fixed=1 look=lightTestDisplayKey(Rear)");
+        p->add(1, "displaySwitchFront", "valueButton", 125, 100, 90, 60, "model=param(645) fixed=0 look=lightTestDisplayKey(Front)");
+        p->add(1, "displaySwitchRearDeck", "deck", 256, 100, 90, 60, "model=param(644) keepRange look=plain");
+        p->add(2, "displaySwitchNoRear", "panel", 0, 0, 90, 60, "look=lightTestNoRear");
+        p->add(2, "displaySwitchRearCard", "panel", 0, 0, 90, 60, "status look=plain");
+        p->add(3, "displaySwitchRear", "valueButton", 0, 0, 90, 60, "model=param(645) fixed=1 look=lightTestDisplayKey(Rear)");
         p->ok(1, "displaySwitchOk");
         p->esc(1, "displaySwitchEsc");
         return p;
