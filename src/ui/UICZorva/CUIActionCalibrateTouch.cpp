@@ -15,6 +15,7 @@
 #include "ui/UICUtil/CUIAudioOutputDevice.h"
 #include "ui/UICUtil/RunInOwnHandler.h"
 #include "ui/UICZorva/TraceChannel.h"
+#include "ui/UIF/CUIFValueModel.h"
 
 namespace UICZorva {
 
@@ -138,9 +139,10 @@ void CUIActionCalibrateTouch::CTouchControlSimulation::receive(const PDCI::CMsgP
 // The action
 
 CUIActionCalibrateTouch::CUIActionCalibrateTouch(OXF::OMThread* thread)
-    : OMReactive(thread), m_states(std::make_unique<CStates>(*this))
+    : OMReactive(thread), m_states(std::make_unique<CStates>(*this)), m_success(new UIF::CUIFDefaultValueModel(0.0f))
 {
     setRootState(&m_states->root);
+    m_success->setMax(1.0f);
 }
 
 CUIActionCalibrateTouch::~CUIActionCalibrateTouch()
@@ -312,6 +314,7 @@ void CUIActionCalibrateTouch::beginCalibration()
     m_point2Y = (screen.wTop + screen.wBottom) / 2;
     m_point3X = (screen.wLeft + screen.wRight) / 2;
     m_point3Y = screen.wBottom - kMargin;
+    m_success->setValue(0.0f);
     m_touchControl->startCalibration(this);
     m_window = new CCalibrateWindow(screen);
     if (presentation != nullptr) presentation->Add(m_window);
@@ -341,6 +344,7 @@ void CUIActionCalibrateTouch::endCalibration(bool ok)
     }
     const bool byRunMode = std::exchange(m_startedByRunMode, false);
     if (ok) {
+        m_success->setValue(1.0f);
         if (byRunMode) {
             sendBool(kCalibrationDone, true);
             CMsgPARSaveParameterSettingsSender::send();

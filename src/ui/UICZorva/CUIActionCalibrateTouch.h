@@ -6,11 +6,13 @@
 // step that ended the calibration). Without a pointing-device manager the action drives its own
 // simulation, which takes every pointer release as a point and succeeds after the third.
 // Started by run mode 5, a calibration ends by recording success (273, saved) and asking for
-// the initial mode. Window thread.
+// the initial mode. Its success model is 0 from the start of a calibration and 1 once one has
+// succeeded. Window thread.
 #pragma once
 
 #include <memory>
 
+#include "framework/MMU/CRcPtr.h"
 #include "framework/OXF/OMReactive.h"
 #include "interfaces/PDCI/PointingMessages.h"
 #include "parameters/PARI/CMsgPARChangeParameter.h"
@@ -21,6 +23,10 @@
 
 namespace UICI {
 class CUIParameters;
+}
+
+namespace UIF {
+class CUIFValueModel;
 }
 
 namespace UICZorva {
@@ -109,6 +115,7 @@ public:
 
     bool isIn(EState state) const;
     CCalibrateWindow* getWindow() const { return m_window; }
+    UIF::CUIFValueModel* getSuccessModel() const { return m_success.get(); }
     PDCI::ITouchControl* getTouchControl() const { return m_touchControl; }
 
     // The statechart's parts (OMStateOf.h).
@@ -137,6 +144,7 @@ private:
     CCalibrateWindow* m_window = nullptr;
     int m_history = kPoint1;
     std::unique_ptr<CStates> m_states;
+    MMU::CRcPtr<UIF::CUIFValueModel> m_success;
 };
 
 }  // namespace UICZorva

@@ -1,0 +1,88 @@
+// The running program: qel --headless on the shipped data; a PC tool enters the service mode,
+// touches "4" and "n" on the display, finds the channel-lock page in the snapshot and switches
+// the X lock with a touch, reading 688 back over the parameter context.
+#include "support/BuildPaths.h"
+#include <gtest/gtest.h>
+
+#include "ui/UICUtil/DisplaySnapshot.h"
+
+#include <chrono>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "messaging/ShippedQel.h"
+#include "messaging/SpdTesting.h"
+#include "support/GoldenImage.h"
+#include "support/SensorFootTesting.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class QelServiceSignalPagesTest : public testing::Test, protected spd_testing::ShippedQel {
+protected:
+    // Whether within ten seconds the display settles (two snapshots 200 ms apart are equal) on
+    // the golden picture.
+    ::testing::AssertionResult settlesOn(const std::string& golden)
+    {
+        std::optional<std::string> last;
+        ::testing::AssertionResult result = ::testing::AssertionFailure() << "the display did not settle";
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            std::optional<std::string> pixels = display_snapshot::snapshot(client);
+            if (pixels && last && *pixels == *last) {
+                if (pixels->size() < 480 * 272 * 4) return ::testing::AssertionFailure() << "no snapshot";
+                std::vector<COLORVAL> image(480 * 272);
+                std::memcpy(image.data(), pixels->data(), image.size() * 4);
+                result = testing_support::matchesGolden(image.data(), 480, 272, 480,
+                                                        testing_support::goldenFile("ui/UICZorva", golden));
+                if (result) return result;
+            }
+            last = std::move(pixels);
+            std::this_thread::sleep_for(200ms);
+        }
+        return result;
+    }
+    // Asks for the mode until the display settles on the golden picture: a request that comes
+    // while the machine still changes its mode is refused.
+    bool changeModeUntilShown(int runMode, int subMode, const std::string& golden)
+    {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            const std::string fields =
+                "<RunMode>" + std::to_string(runMode) + "</RunMode><SubMode>" + std::to_string(subMode) + "</SubMode>";
+            EXPECT_TRUE(client.sendMessage(3, "<CMsgMACChangeSystemMode ID=\"0 \" VERSION=\"0 \">" + fields +
+                                                  "</CMsgMACChangeSystemMode>"));
+            if (settlesOn(golden)) return true;
+        }
+        return false;
+    }
+    void stop()
+    {
+        EXPECT_EQ(testing_support::errorsBesidesTheSensorFoot(qel->output()), "");
+        qel->signal(SIGTERM);
+        EXPECT_EQ(qel->waitForExit(20s), 0) << qel->output() << qel->errors();
+        EXPECT_EQ(qel->errors().find("Sanitizer"), std::string::npos) << qel->errors();
+    }
+};
+
+}  // namespace
+
+TEST_F(QelServiceSignalPagesTest, AToolTouchesItsWayToTheChannelLockAndSwitchesTheXLock)
+{
+    constexpr std::int32_t kLockX = 688;  // QEL_LV_CHANNEL_LOCK_X_ACTIVATED
+    ASSERT_NO_FATAL_FAILURE(start({"--trace", "UICW6=4,MAC=4"}));
+    ASSERT_TRUE(client.awaitAnnounced({85}, true, 60s)) << qel->output();
+    ASSERT_TRUE(qel->waitForOutput("qel is up", 60s)) << qel->output();
+    ASSERT_TRUE(qel->waitForOutput("Switching to mode 'StitchRegulator::StitchRegulatorKMTSewing'", 60s)) << qel->output();
+    ASSERT_TRUE(client.sendMessage(1, spd_testing::parameterRequest(1, kLockX, 0)));
+    EXPECT_EQ(spd_testing::announcedValue(client, kLockX), "0") << qel->output();
+    ASSERT_TRUE(changeModeUntilShown(2, 0, "service-running-main-menu")) << qel->output();
+
+    ASSERT_TRUE(display_snapshot::touch(client, 90, 129));
+    ASSERT_TRUE(display_snapshot::touch(client, 288 + 42, 35 + 125 + 28));
+    ASSERT_TRUE(settlesOn("service-running-channel-lock")) << qel->output();
+    ASSERT_TRUE(display_snapshot::touch(client, 192 + 50, 175 + 22));
+    EXPECT_EQ(spd_testing::announcedValue(client, kLockX), "1") << qel->output();
+    stop();
+}
