@@ -343,10 +343,9 @@ CUIProfile::CUIProfileParamModel* CUIProfile::getParamModel(std::int32_t valueId
 void CUIProfile::applyCurrentProfile()
 {
     ++m_applied;
+    // Without a current profile nothing is requested, and the defaults read as missing.
     const std::int32_t i = current();
-    if (i >= 0) {
-        for (const auto& model : m_paramModels) model->applyProfile(i);
-    }
+    for (const auto& model : m_paramModels) model->applyProfile(i);
     notifyAll();
 }
 

@@ -10,13 +10,15 @@
 // The window's words over the base vocabulary (ScreenVocabulary.h):
 //   models   active the sub-application's active flag; kmtMode the stitch-regulator mode;
 //            profile the user profiles; profileParam(i) a profile's model of a live setting;
-//            driveRunning; fabricTooFast; modifiedPercentage(v, i) the deviation of v from its
+//            driveRunning; fabricTooFast the sewing UI's warning; modifiedPercentage(v, i) the deviation of v from its
 //            default in percent (i: animated); realStitch the stitch marks of parameter 646
 //   actions  sewMode(i, i) ask for the system mode; stopUSC(a) stop the run control, then a;
 //            doublePress(a, a) single or double press; editParameter(i, i) edit a parameter in a
 //            message box of the layout
 //            stopUSCOnly stop the run control, nothing after it; newProfile append a copy of the
-//            current profile and make it current
+//            current profile and make it current; saveProfile(i), deleteProfile(i) store or
+//            remove profile i (-1 the current one); changeParam(i) edit the parameter in an
+//            entry box and send what is confirmed
 //   models   profileName(i) the stored name of profile i; profileActionEnabled(i) whether the
 //            profile action of that kind (0 add) can run
 //   models   observables(s) the trace observables of that name; activeHandleType;
@@ -43,5 +45,7 @@ std::span<const Node> kmtFunctionPages();
 // The content of a full page of the page deck (card 1 tension, 2 bobbin, 3 profiles, 4 filter set;
 // empty for the others), its nodes counted from the page's depth plus one.
 std::span<const Node> kmtPageContent(int card);
+// The profile editing card, card 1 of the profile page's deck, its nodes counted from depth 0.
+std::span<const Node> kmtProfileCard();
 
 }  // namespace UICZorva::screens
