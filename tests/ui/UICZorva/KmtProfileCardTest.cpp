@@ -197,10 +197,12 @@ TEST_F(KmtProfileCardTest, DeletingTheFourthOfFiveMovesTheFifthUpAndAppliesProfi
     tap(430, 20);
     EXPECT_EQ(tableRequests(), (std::vector<std::string>{"664: P1|P2|P3|P5", "658: 10|10|10|10", "659: 300|300|300|300",
                                                          "660: 1200|1200|1200|1200", "661: 0.5|0.6|0.7|0.9"}));
-    EXPECT_EQ(sentSoFar(), (std::vector<std::string>{"662 = 0", "save", "save"}));
+    EXPECT_EQ(sentSoFar(), (std::vector<std::string>{"662 = 0", "save"}));
     EXPECT_EQ(card("profile.deck"), 0);
     ticks(25);
     EXPECT_EQ(card("pageDeck"), 3) << "not closed";
+    auto& density = makeOn<kmt_testing::ChangeAndSaveLog>(tst, 646);
+    tst.run([&] { density.subscribe(); });
 
     // The parameter set takes the requests: profile 0 is applied.
     const std::vector<std::string> names{"P1", "P2", "P3", "P5"};
@@ -208,6 +210,8 @@ TEST_F(KmtProfileCardTest, DeletingTheFourthOfFiveMovesTheFifthUpAndAppliesProfi
     const std::vector<double> tensions{0.5, 0.6, 0.7, 0.9};
     storeTables(&names, &spi, &idle, &limit, &tensions);
     announce(long_(662, 0, 0, 4));
+    EXPECT_EQ(density.take(), (std::vector<std::string>{"646 = 10", "save"})) << "saved once applied";
+    EXPECT_EQ(sentSoFar(), (std::vector<std::string>{"save"}));
     EXPECT_NEAR(requested(14).back(), 0.5, 1e-6);
     EXPECT_EQ(tableRequests().back(), "665: P1");
     EXPECT_EQ(rows(), "sooo.");

@@ -56,9 +56,12 @@ TEST_F(KmtProfileListTest, ARowTouchChoosesItsProfileSavesAndLeaves)
     openList();
     EXPECT_EQ(sentSoFar(), (std::vector<std::string>{})) << "opening sends nothing";
     tap(kProfileRowX, kProfileRowTop + 43);
-    EXPECT_EQ(sentSoFar(), (std::vector<std::string>{"662 = 1", "save"}));
+    EXPECT_EQ(sentSoFar(), (std::vector<std::string>{"662 = 1"}));
     ticks(25);
     EXPECT_EQ(card("pageDeck"), 0);
+    // The save follows the change's notification, which applies the profile.
+    announce(long_(662, 1, 0, 4));
+    EXPECT_EQ(sentSoFar(), (std::vector<std::string>{"save"}));
     // A hidden row takes no touch.
     tap(kProfileListTile[0], kProfileListTile[1]);
     ticks(25);
@@ -66,6 +69,32 @@ TEST_F(KmtProfileListTest, ARowTouchChoosesItsProfileSavesAndLeaves)
     ticks(25);
     EXPECT_EQ(sentSoFar(), (std::vector<std::string>{}));
     EXPECT_EQ(card("pageDeck"), 3);
+}
+
+TEST_F(KmtProfileListTest, AProfileSwitchSavesOnceItsStoredSettingsAreRequested)
+{
+    const std::vector<std::string> names{"P1", "P2", "P3"};
+    const std::vector<std::int32_t> spi{10, 12, 8}, idle{300, 350, 250}, limit{1200, 900, 800};
+    const std::vector<double> tensions{0.5, 0.45, 0.6};
+    storeTables(&names, &spi, &idle, &limit, &tensions);
+    current(0);
+    auto& density = makeOn<kmt_testing::ChangeAndSaveLog>(tst, 646);
+    tst.run([&] { density.subscribe(); });
+    openList();
+    tap(kProfileRowX, kProfileRowTop + 2 * 43);
+    ticks(25);
+    EXPECT_EQ(sentSoFar(), (std::vector<std::string>{"662 = 2"}));
+    announce(long_(662, 2, 0, 4));
+    EXPECT_EQ(sentSoFar(), (std::vector<std::string>{"save"}));
+    EXPECT_EQ(density.take(), (std::vector<std::string>{"646 = 8", "save"}));
+    // A notification of the index from elsewhere applies and saves nothing more.
+    announce(long_(662, 1, 0, 4));
+    EXPECT_EQ(density.take(), (std::vector<std::string>{"646 = 12"}));
+    // Choosing the current profile again has nothing to wait for.
+    tap(kProfileListTile[0], kProfileListTile[1]);
+    ticks(25);
+    tap(kProfileRowX, kProfileRowTop + 43);
+    EXPECT_EQ(sentSoFar(), (std::vector<std::string>{"662 = 1", "save"}));
 }
 
 TEST_F(KmtProfileListTest, EachRowShowsItsStoredName)

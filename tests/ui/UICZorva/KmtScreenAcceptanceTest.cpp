@@ -222,7 +222,7 @@ TEST_F(KmtScreenAcceptanceTest, EachPathThatStoresSendsItsSaves)
              current(3);
          },
          1},
-        // The delete stores the shortened tables, then once more after making profile 0 current.
+        // The delete stores the shortened tables, then once more when profile 0 has been applied.
         {"delete",
          [&] {
              set(14, 0.825);
@@ -230,6 +230,7 @@ TEST_F(KmtScreenAcceptanceTest, EachPathThatStoresSendsItsSaves)
              go(std::array<int, 2>{kProfileIconX, kProfileRowTop + 3 * 43}.data());
              ASSERT_EQ(card("profile.deck"), 1);
              go(std::array<int, 2>{55 + 327 + 27, 3 + 19}.data());
+             announce(long_(662, 0, 0, 4));
          },
          2},
     };
