@@ -185,6 +185,36 @@ TEST_F(KmtProfileCardTest, TheNameButtonEditsTheLiveNameOnly)
     EXPECT_EQ(card("pageDeck"), 3);
 }
 
+TEST_F(KmtProfileCardTest, TheAddButtonCopiesTheCurrentProfileAndItsSaveAsksForTheName)
+{
+    store(3);
+    current(1);
+    live(1);
+    openList();
+    // The list's add button lies where the card's delete button does.
+    tap(kCardDelete[0], kCardDelete[1]);
+    EXPECT_EQ(tableRequests(), (std::vector<std::string>{"664: P1|P2|P3|P2", "658: 10|10|10|10", "659: 300|300|300|300",
+                                                         "660: 1200|1200|1200|1200", "661: 0.5|0.6|0.7|0.6", "665: "}));
+    EXPECT_EQ(sentSoFar(), (std::vector<std::string>{"662 = 3", "save"})) << "nothing to apply: saved at once";
+    ticks(25);
+    EXPECT_EQ(card("profile.deck"), 1);
+    // The parameter set takes the requests; the new profile keeps the live settings.
+    const std::vector<std::string> names{"P1", "P2", "P3", "P2"};
+    const std::vector<std::int32_t> spi(4, 10), idle(4, 300), limit(4, 1200);
+    const std::vector<double> tensions{0.5, 0.6, 0.7, 0.6};
+    storeTables(&names, &spi, &idle, &limit, &tensions);
+    liveName("");
+    announce(long_(662, 3, 0, 4));
+    EXPECT_EQ(tableRequests(), (std::vector<std::string>{})) << "not applied";
+    EXPECT_EQ(numberOf("card.number"), 4.0f);
+    EXPECT_EQ(card("card.saveDeck"), 1) << "the empty name differs";
+    boxes->confirm = true;
+    boxes->entry = [] { return new CVariant(std::string("Quilt")); };
+    tap(kCardSave[0], kCardSave[1]);
+    EXPECT_EQ(boxes->kinds, (std::vector<std::int32_t>{5}));
+    EXPECT_EQ(tableRequests().at(1), "664: P1|P2|P3|Quilt");
+}
+
 TEST_F(KmtProfileCardTest, DeletingTheFourthOfFiveMovesTheFifthUpAndAppliesProfile0)
 {
     store(5);
