@@ -101,4 +101,18 @@ inline ::testing::AssertionResult matchesGolden(const COLORVAL* pixels, int widt
     return ::testing::AssertionFailure() << problem;
 }
 
+// A text (a tree dump) against the golden file "name" of the test folder's golden folder; with
+// QEL_UPDATE_GOLDEN=1 a differing one is written, and the check fails.
+inline ::testing::AssertionResult matchesGoldenText(const std::string& text, const std::string& testFolder,
+                                                    const std::string& name)
+{
+    const std::filesystem::path golden = std::filesystem::path(QEL_SOURCE_DIR) / "tests" / testFolder / "golden" / name;
+    std::ifstream in(golden, std::ios::binary);
+    const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in && expected == text) return ::testing::AssertionSuccess();
+    const char* update = std::getenv("QEL_UPDATE_GOLDEN");
+    if (update && std::string(update) == "1") std::ofstream(golden, std::ios::binary) << text;
+    return ::testing::AssertionFailure() << golden << " differs";
+}
+
 }  // namespace testing_support

@@ -313,8 +313,12 @@ float CUIProfile::getValue()
 
 void CUIProfile::setValue(float value)
 {
-    sendLong(kIndex, static_cast<std::int32_t>(value));
-    CMsgPARSaveParameterSettingsSender::send();
+    const auto index = static_cast<std::int32_t>(value);
+    // A new current profile's settings are applied on the index's notification: the save waits
+    // for them, so that they are stored too.
+    m_saveAfterApply = m_applyOnNextChange && index != current();
+    sendLong(kIndex, index);
+    if (!m_saveAfterApply) CMsgPARSaveParameterSettingsSender::send();
 }
 
 float CUIProfile::getMax()
@@ -343,10 +347,9 @@ CUIProfile::CUIProfileParamModel* CUIProfile::getParamModel(std::int32_t valueId
 void CUIProfile::applyCurrentProfile()
 {
     ++m_applied;
+    // Without a current profile nothing is requested, and the defaults read as missing.
     const std::int32_t i = current();
-    if (i >= 0) {
-        for (const auto& model : m_paramModels) model->applyProfile(i);
-    }
+    for (const auto& model : m_paramModels) model->applyProfile(i);
     notifyAll();
 }
 
@@ -419,6 +422,7 @@ void CUIProfile::receive(const PARI::CMsgPARParameterChanged&)
     } else {
         m_applyOnNextChange = true;
     }
+    if (std::exchange(m_saveAfterApply, false)) CMsgPARSaveParameterSettingsSender::send();
 }
 
 void CUIProfile::receive(const PARI::CMsgPARResetParameterToFactory&) { applyCurrentProfile(); }

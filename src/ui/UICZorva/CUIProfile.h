@@ -3,7 +3,8 @@
 // Profile i is entry i of the lists 664, 658, 659, 660 and 661; 662 says which is current and
 // the names list says how many there are. Choosing a profile requests its entries as the
 // current values, saving copies the current values into its entries, new and delete add or
-// remove an entry in every list; each ends with a save request. Everything is a change request:
+// remove an entry in every list; each ends with a save request (choosing another profile, and
+// delete, once its entries have been requested on the index's change notification). Everything is a change request:
 // the parameter subsystem announces what becomes of it.
 //
 // A setting whose list has no entry i is left alone when profile i is applied, and no profile
@@ -192,6 +193,8 @@ private:
     std::int32_t current();
 
     bool m_applyOnNextChange = true;
+    // A choice of another profile saves once its settings are applied.
+    bool m_saveAfterApply = false;
     std::int32_t m_applied = 0;
     std::vector<MMU::CRcPtr<CUIProfileParamModel>> m_paramModels;
     static inline CUIProfile* s_instance = nullptr;

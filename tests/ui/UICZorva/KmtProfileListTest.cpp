@@ -1,91 +1,19 @@
 // The stitch-regulator window's profile list: rows for the stored profiles, the current one
 // lit, the edit icon while its live settings differ, a row touch choosing a profile and leaving,
-// the add button while fewer than five are stored, the names, and a golden dump.
-#include "ui/UICZorva/KmtWindowTesting.h"
-
-#include "ui/UIF/IUIFTextProvider.h"
+// the add button while fewer than five are stored, the names, the slide on every show, the
+// bar's profile button opening the list, and a golden dump.
+#include "ui/UICZorva/KmtProfileTesting.h"
 
 namespace kmt_profile_list_test {
 
-using kmt_testing::KmtWindowTest;
 using PARI::CParameter;
 using PARI::CVariant;
 
-constexpr int kProfileListTile[] = {29, 108 + 27};
-// Row r's name on the screen: content (55, 0), frame (18, 47), list (27, 0), row y 43 (r - 1).
-constexpr int kProfileRowX = 55 + 18 + 27 + 120;
-constexpr int kProfileRowTop = 47 + 21;
+using kmt_testing::kProfileListTile;
+using kmt_testing::kProfileRowTop;
+using kmt_testing::kProfileRowX;
 
-class KmtProfileListTest : public KmtWindowTest {
-protected:
-    void SetUp() override
-    {
-        KmtWindowTest::SetUp();
-        events = &makeOn<kmt_testing::ChangeAndSaveLog>(tst, 662);
-        tst.run([&] { events->subscribe(); });
-    }
-    // n stored profiles, "P1" to "Pn", with tensions 0.5, 0.6, ...
-    void store(int n)
-    {
-        std::vector<std::int32_t> spi, idle, limit;
-        std::vector<double> tensions;
-        std::vector<std::string> names;
-        for (int i = 0; i < n; ++i) {
-            spi.push_back(10);
-            idle.push_back(300);
-            limit.push_back(1200);
-            tensions.push_back(0.5 + 0.1 * i);
-            names.push_back("P" + std::to_string(i + 1));
-        }
-        const std::pair<std::int32_t, CVariant*> tables[] = {
-            {658, new CVariant(spi)}, {659, new CVariant(idle)}, {660, new CVariant(limit)}, {661, new CVariant(tensions)},
-            {664, new CVariant(names)}};
-        for (const auto& [id, value] : tables) {
-            auto* parameter = new CParameter(id, nullptr, nullptr, nullptr);
-            parameter->setDefault(value);
-            announce(parameter);
-        }
-    }
-    // The current profile with its name live, as the machine publishes it.
-    void current(std::int32_t index)
-    {
-        announce(long_(662, index, 0, 4));
-        announce(new CParameter(665, new CVariant("P" + std::to_string(index + 1)), nullptr, nullptr));
-    }
-    void openList()
-    {
-        showSewing();
-        tap(kProfileListTile[0], kProfileListTile[1]);
-        ticks(25);
-        ASSERT_EQ(card("pageDeck"), 3);
-    }
-    // Per row: '.' hidden, 'o' shown, 's' shown with the selected background.
-    std::string rows()
-    {
-        std::string marks;
-        ui.run([&] {
-            settleHere();
-            for (int r = 1; r <= 5; ++r) {
-                UIF::CUIFWidget* row = find(("profile.row" + std::to_string(r)).c_str());
-                marks += !row ? '?' : !row->isVisible() ? '.' : row->getStateIndex() == 2 ? 's' : 'o';
-            }
-        });
-        return marks;
-    }
-    bool addEnabled()
-    {
-        bool enabled = false;
-        ui.run([&] { enabled = find("w5271")->isEnabled(); });
-        return enabled;
-    }
-    std::vector<std::string> sentSoFar()
-    {
-        settle();
-        return events->take();
-    }
-
-    kmt_testing::ChangeAndSaveLog* events = nullptr;
-};
+using KmtProfileListTest = kmt_testing::KmtProfileTest;
 
 TEST_F(KmtProfileListTest, RowsShowTheStoredProfilesAndAddWhileFewerThanFive)
 {
@@ -128,9 +56,12 @@ TEST_F(KmtProfileListTest, ARowTouchChoosesItsProfileSavesAndLeaves)
     openList();
     EXPECT_EQ(sentSoFar(), (std::vector<std::string>{})) << "opening sends nothing";
     tap(kProfileRowX, kProfileRowTop + 43);
-    EXPECT_EQ(sentSoFar(), (std::vector<std::string>{"662 = 1", "save"}));
+    EXPECT_EQ(sentSoFar(), (std::vector<std::string>{"662 = 1"}));
     ticks(25);
     EXPECT_EQ(card("pageDeck"), 0);
+    // The save follows the change's notification, which applies the profile.
+    announce(long_(662, 1, 0, 4));
+    EXPECT_EQ(sentSoFar(), (std::vector<std::string>{"save"}));
     // A hidden row takes no touch.
     tap(kProfileListTile[0], kProfileListTile[1]);
     ticks(25);
@@ -138,6 +69,32 @@ TEST_F(KmtProfileListTest, ARowTouchChoosesItsProfileSavesAndLeaves)
     ticks(25);
     EXPECT_EQ(sentSoFar(), (std::vector<std::string>{}));
     EXPECT_EQ(card("pageDeck"), 3);
+}
+
+TEST_F(KmtProfileListTest, AProfileSwitchSavesOnceItsStoredSettingsAreRequested)
+{
+    const std::vector<std::string> names{"P1", "P2", "P3"};
+    const std::vector<std::int32_t> spi{10, 12, 8}, idle{300, 350, 250}, limit{1200, 900, 800};
+    const std::vector<double> tensions{0.5, 0.45, 0.6};
+    storeTables(&names, &spi, &idle, &limit, &tensions);
+    current(0);
+    auto& density = makeOn<kmt_testing::ChangeAndSaveLog>(tst, 646);
+    tst.run([&] { density.subscribe(); });
+    openList();
+    tap(kProfileRowX, kProfileRowTop + 2 * 43);
+    ticks(25);
+    EXPECT_EQ(sentSoFar(), (std::vector<std::string>{"662 = 2"}));
+    announce(long_(662, 2, 0, 4));
+    EXPECT_EQ(sentSoFar(), (std::vector<std::string>{"save"}));
+    EXPECT_EQ(density.take(), (std::vector<std::string>{"646 = 8", "save"}));
+    // A notification of the index from elsewhere applies and saves nothing more.
+    announce(long_(662, 1, 0, 4));
+    EXPECT_EQ(density.take(), (std::vector<std::string>{"646 = 12"}));
+    // Choosing the current profile again has nothing to wait for.
+    tap(kProfileListTile[0], kProfileListTile[1]);
+    ticks(25);
+    tap(kProfileRowX, kProfileRowTop + 43);
+    EXPECT_EQ(sentSoFar(), (std::vector<std::string>{"662 = 1", "save"}));
 }
 
 TEST_F(KmtProfileListTest, EachRowShowsItsStoredName)
@@ -156,6 +113,69 @@ TEST_F(KmtProfileListTest, EachRowShowsItsStoredName)
         }
     });
     EXPECT_EQ(shown, (std::vector<std::string>{"Quilt", "", std::string(100, 'x')}));
+}
+
+class KmtProfileListSlideTest : public KmtProfileListTest {
+protected:
+    // The list's offset from its place in the frame.
+    int offset()
+    {
+        int x = 0;
+        ui.run([&] {
+            UIF::CUIFWidget* list = find("profile.list");
+            x = list->mReal.wLeft - static_cast<PegThing*>(list->Parent())->mReal.wLeft - 27;
+        });
+        return x;
+    }
+    // The offsets once the list card is shown, then after each of the next eight ticks.
+    std::vector<int> slide()
+    {
+        std::vector<int> offsets{offset()};
+        for (int i = 0; i < 8; ++i) {
+            ticks(1);
+            offsets.push_back(offset());
+        }
+        return offsets;
+    }
+};
+
+// While the page itself slides in, the list rides on it (the kit runs no slide inside a moving
+// picture); every later show of the list card slides the list in from the left.
+TEST_F(KmtProfileListSlideTest, TheListSlidesInFromTheLeftEachTimeItsCardShows)
+{
+    store(3);
+    current(0);
+    openList();
+    EXPECT_EQ(offset(), 0);
+    for (int round = 0; round < 3; ++round) {
+        tap(kmt_testing::kProfileIconX, kProfileRowTop);
+        ticks(25);
+        ASSERT_EQ(card("profile.deck"), 1);
+        tap(55 + 12 + 26, 8 + 15);
+        EXPECT_EQ(slide(), (std::vector<int>{-390, -163, -68, -28, -12, -5, -2, 0, 0})) << round;
+    }
+}
+
+TEST_F(KmtProfileListTest, TheBarsProfileButtonAlwaysOpensTheList)
+{
+    store(3);
+    current(0);
+    openList();
+    // Left while the editing card shows: by the close button, by the return button over the
+    // bar's profile button, and by the bar's tension button (then the tension page's w5209).
+    const std::pair<int, int> leave[] = {{454, 26}, {kProfileListTile[0], kProfileListTile[1]}, {29, 27}};
+    for (const auto& [x, y] : leave) {
+        tap(kmt_testing::kProfileIconX, kProfileRowTop);
+        ticks(25);
+        ASSERT_EQ(card("profile.deck"), 1);
+        tap(x, y);
+        ticks(25);
+        EXPECT_NE(card("pageDeck"), 3) << x << "," << y;
+        tap(kProfileListTile[0], kProfileListTile[1]);
+        ticks(25);
+        EXPECT_EQ(card("pageDeck"), 3) << x << "," << y;
+        EXPECT_EQ(card("profile.deck"), 0) << x << "," << y;
+    }
 }
 
 }  // namespace kmt_profile_list_test

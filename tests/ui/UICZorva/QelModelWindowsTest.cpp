@@ -150,19 +150,20 @@ TEST_F(QelModelWindowsTest, TheLubricationCardTheBobbinWindowAndTheCalibrationWo
 
 namespace qel_model_windows {
 
-// Two profiles in the copy of the shipped data: "Standard" and "Fine" with a stitch density of 12.
+// The shipped profiles replaced by two in the copy of the data: "Standard" and "Fine" with a
+// stitch density of 12.
 void withTwoProfiles(const std::filesystem::path& data)
 {
     const std::filesystem::path file = data / "UICZorva1.xml";
     std::stringstream text;
     text << std::ifstream(file).rdbuf();
     std::string xml = text.str();
-    for (const auto& [one, two] : {std::pair<std::string, std::string>{"<Def SIZE=\"1\">\"Standard\"</Def>",
+    for (const auto& [one, two] : {std::pair<std::string, std::string>{"<Def SIZE=\"3\">\"Standard\" \"Quilting\" \"Heavy\"</Def>",
                                                                       "<Def SIZE=\"2\">\"Standard\" \"Fine\"</Def>"},
-                                  {"<Def SIZE=\"1\">10 </Def>", "<Def SIZE=\"2\">10 12 </Def>"},
-                                  {"<Def SIZE=\"1\">300 </Def>", "<Def SIZE=\"2\">300 350 </Def>"},
-                                  {"<Def SIZE=\"1\">1200 </Def>", "<Def SIZE=\"2\">1200 900 </Def>"},
-                                  {"<Def SIZE=\"1\">0.5</Def>", "<Def SIZE=\"2\">0.5 0.45</Def>"}}) {
+                                  {"<Def SIZE=\"3\">10 12 8 </Def>", "<Def SIZE=\"2\">10 12 </Def>"},
+                                  {"<Def SIZE=\"3\">300 350 250 </Def>", "<Def SIZE=\"2\">300 350 </Def>"},
+                                  {"<Def SIZE=\"3\">1200 900 800 </Def>", "<Def SIZE=\"2\">1200 900 </Def>"},
+                                  {"<Def SIZE=\"3\">0.5 0.45 0.6</Def>", "<Def SIZE=\"2\">0.5 0.45</Def>"}}) {
         const std::size_t at = xml.find(one);
         ASSERT_NE(at, std::string::npos) << one;
         xml.replace(at, one.size(), two);

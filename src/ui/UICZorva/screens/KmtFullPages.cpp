@@ -81,14 +81,15 @@ constexpr Node kFilter[] = {
 #undef KMT_FILTER_SETTING
 
 // A row of the profile list (a list template, bound to its profile's entry model by the list):
-// the state icons (edit while its live settings differ, else select), then the name.
+// the state icons (edit while its live settings differ, else select; both open the editing
+// card), then the name.
 #define KMT_PROFILE_ROW(row, index, y)                                                                          \
     {5, "profile.row" row, "button", 0, y, 338, 43, "status look=profileRow(" row ") nav=pageDeck:0"},           \
         {6, "profile.state" row, "deck", 288, 0, 50, 40, "status mode=2 look=plain"},                           \
         {7, "", "panel", 0, 0, 50, 40, "status look=plain card=2"},                                              \
-        {8, "profile.edit" row, "button", 0, 0, 50, 40, "look=editIcon"},                                        \
+        {8, "profile.edit" row, "button", 0, 0, 50, 40, "look=editIcon nav=profile.deck:1"},                                        \
         {7, "", "panel", 0, 0, 50, 40, "status look=plain card=0"},                                              \
-        {8, "profile.select" row, "button", 0, 0, 50, 40, "look=selectIcon click=select(profile, " index ")"},   \
+        {8, "profile.select" row, "button", 0, 0, 50, 40, "look=selectIcon click=select(profile, " index ") nav=profile.deck:1"},   \
         {6, "profile.name" row, "panel", 22, 0, 263, 43, "model=profileName(" index ") look=profileName"}
 
 // The profile page's content: the profile deck on the page's own model, its list card.
@@ -99,13 +100,13 @@ constexpr Node kProfile[] = {
     {3, "profile.close", "button", 373, 0, 52, 52, "release look=closeButton nav=pageDeck:0"},
     {3, "profile.title", "panel", 12, 8, 53, 30, "look=breadcrumb(ICONBREADCRUMBPROFILENORMAL, -3)"},
     {3, "profile.frame", "panel", 18, 47, 395, 215, "status look=plain"},
-    {4, "profile.list", "list", 27, 0, 347, 215, "status model=profile look=plain show=fader(0, -390, 0, 1, 400, 2)"},
+    {4, "profile.list", "list", 27, 0, 347, 215, "status model=profile scroll=5 look=plain show=fader(0, -390, 0, 1, 400, 2)"},
     KMT_PROFILE_ROW("1", "0", 0),
     KMT_PROFILE_ROW("2", "1", 43),
     KMT_PROFILE_ROW("3", "2", 86),
     KMT_PROFILE_ROW("4", "3", 129),
     KMT_PROFILE_ROW("5", "4", 172),
-    {3, "w5271", "button", 327, 3, 54, 39, "release enable=profileActionEnabled(0) help=w5271 look=addProfile click=newProfile"},
+    {3, "w5271", "button", 327, 3, 54, 39, "release enable=profileActionEnabled(0) help=w5271 look=addProfile click=newProfile nav=profile.deck:1"},
 };
 
 #undef KMT_PROFILE_ROW

@@ -11,7 +11,7 @@ constexpr LookDef kKmtLooks[] = {
     {"root", "s0: frame 1, value f4 (0,0,0) at C0/C0"},
     {"busy", "s0: frame 1, back HOURGLASS_SMALL at C0/C0"},
     {"icon", "s0: frame 1, back $1 at C0/C0"},
-    {"pageReturn", "s0: frame 1; s2: frame 1"},
+    {"pageReturn", "s0: frame 1; s2: frame 1; s4: frame 1, back BACK at C0/T0*, content I_SMALL_ALERT at C0/C0"},
     // The common left bar.
     {"barBackground", "s0: frame 1, back PANELSTATUSBARBACKGROUND at L0/C0"},
     {"tensionButton", "s0: frame 1; s2: frame 1; s6: frame 1"},
@@ -106,6 +106,24 @@ constexpr LookDef kKmtLooks[] = {
      "s0: frame 1, back BUTTONPANELPROFILESADDNORMAL at C0/C0; s1: back BUTTONPANELPROFILESADDDISABLED at C0/C0; "
      "s2: frame 1, back BUTTONPANELPROFILESADDPRESSED at C0/C0; s3: back BUTTONPANELPROFILESADDDISABLED at C0/C0; "
      "s6: frame 1, back BUTTONPANELPROFILESADDPRESSED at C0/C0"},
+    // The profile editing card: $1 the value text's place.
+    {"profileCrumb",
+     "s0: frame 1, back BUTTONPANELBREADCRUMBFIRST at C0/C0, content ICONBREADCRUMBPROFILENORMAL at C-3/C0; "
+     "s2: frame 1, back BUTTONPANELBREADCRUMBFIRST at C0/C0"},
+    {"profileSettings", "s0: frame 1, back PANELPROFILENORMAL at C3/C0"},
+    {"cardValue",
+     "s0: frame 1, value f2 (61,61,61) at $1/C0; s2: frame 1, value f2 (61,61,61) at $1/C0; "
+     "s4: frame 1, value f4 (255,255,255,102) at C0/C0*"},
+    {"saveUnavailable", "s0: frame 1, back BUTTONPANELPROFILESCONFIRMATIONDISABLED at C0/C0"},
+    {"saveProfile",
+     "s0: frame 1, back BUTTONPANELPROFILESCONFIRMATIONNORMAL at C0/C0; s1: back BUTTONPANELPROFILESCONFIRMATIONDISABLED at C0/C0; "
+     "s2: frame 1, back BUTTONPANELPROFILESCONFIRMATIONPRESSED at C0/C0"},
+    {"nameButton", "s0: frame 1; s2: frame 1"},
+    {"nameStrip", "s0: frame 1, back BUTTONPANELBREADCRUMBFOLLOWPROFILE at L0/C0"},
+    {"whiteValue", "s0: frame 1, value f1 (255,255,255) at L0/C0"},
+    {"deleteProfile",
+     "s0: frame 1, back BUTTONPANELPROFILESDELETENORMAL at C0/C0; s1: back BUTTONPANELPROFILESDELETEDISABLED at C0/C0; "
+     "s2: frame 1, back BUTTONPANELPROFILESDELETEPRESSED at C0/C0; s3: back BUTTONPANELPROFILESDELETEDISABLED at C0/C0"},
     // The filter-set page.
     {"setting",
      "s0: frame 4, label '$1' f1 (255,255,255) at C0/C0; "
@@ -219,6 +237,22 @@ constexpr Node kBobbinTrigger[] = {
     {1, "", "panel", 0, 0, 20, 20, "look=plain card=0"},
 };
 
+// Over the dialog deck: while the stitch regulator reports fabric moving too fast, with the
+// too-fast beep set and the audio on, a still picture for 5 ticks, then blinking every 4; the
+// empty card lets touches through to the pages below.
+constexpr Node kTooFastOverlay[] = {
+    {0, "tooFast", "deck", 0, 0, 480, 272, "status model=product(fabricTooFast, product(param(101), param(84))) look=plain"},
+    {1, "tooFast.empty", "panel", 0, 0, 480, 272, "look=plain"},
+    {1, "tooFast.warning", "panel", 0, 0, 480, 272, "status absorb look=plain"},
+    {2, "tooFast.steps", "deck", 0, 0, 480, 272,
+     "status autoAdvance=5 look=plain show=select(deck(tooFast.steps), 0)"},
+    {3, "tooFast.still", "panel", 0, 0, 480, 272, "look=icon(PANELMAINMENUKMTTOOFASTFLASHING2)"},
+    {3, "tooFast.blink", "panel", 0, 0, 480, 272, "status look=plain"},
+    {4, "tooFast.flashing", "deck", 0, 0, 480, 272, "status autoCycle=4 look=plain"},
+    {5, "tooFast.off", "panel", 0, 0, 480, 272, "look=plain"},
+    {5, "tooFast.on", "panel", 0, 0, 480, 272, "look=icon(PANELMAINMENUKMTTOOFASTFLASHING)"},
+};
+
 constexpr Node kBusyCard[] = {{0, "busyCard", "panel", 0, 0, 480, 272, "look=busy"}};
 
 // While the sewing card is shown, virtual function 46: one press stops the run control and asks
@@ -241,10 +275,12 @@ std::vector<Segment> kmtSegments()
         segments.push_back({pages[card - 1][0], 6});
         segments.push_back({kLeftBar, 7});
         segments.push_back({kmtPageContent(int(card)), 7});
+        if (card == 3) segments.push_back({kmtProfileCard(), 9});
         segments.push_back({pages[card - 1][1], 7});
     }
     segments.push_back({kBobbinTrigger, 5});
     segments.push_back({kmtFunctionPages(), 4});
+    segments.push_back({kTooFastOverlay, 3});
     segments.push_back({kBusyCard, 2});
     return segments;
 }

@@ -1,8 +1,10 @@
 #include "ui/UICZorva/screens/KmtScreen.h"
 
+#include "ui/UICSew/CUICSewModelASLFabricTooFast.h"
 #include "ui/UICUtil/CUIActionDoubleClick.h"
 #include "ui/UICUtil/CUIActionEditParameter.h"
 #include "ui/UICUtil/CUIActionInvokeSYMModeFactory.h"
+#include "ui/UICUtil/IUIWinMsgBox.h"
 #include "ui/UICUtil/CUIModelMaindriveRunning.h"
 #include "ui/UICUtil/CUIModelModifiedPercentage.h"
 #include "ui/UICUtil/CUIModelObservables.h"
@@ -75,18 +77,29 @@ IUIFActionCB* makeNewProfile(CBuildContext&, const CRef&)
     return CUIProfile::getInstance()->newActionNewProfile();
 }
 
+IUIFActionCB* makeSaveProfile(CBuildContext&, const CRef& ref)
+{
+    return CUIProfile::getInstance()->newActionSave(ref.args[0].toInt());
+}
+
+IUIFActionCB* makeDeleteProfile(CBuildContext&, const CRef& ref)
+{
+    return CUIProfile::getInstance()->newActionDelete(ref.args[0].toInt());
+}
+
+IUIFActionCB* makeChangeParam(CBuildContext&, const CRef& ref)
+{
+    return new UICUtil::IUIWinMsgBox::CActionChangeParam(ref.args[0].toInt(), nullptr, nullptr);
+}
+
 CUIFPresentationModel* makeDriveRunning(CBuildContext&, const CRef&)
 {
     return UICUtil::CUIModelMaindriveRunning::getInstance();
 }
 
-// The sewing UI has no fabric-too-fast model yet: a model that stays 0 stands in for it.
 CUIFPresentationModel* makeFabricTooFast(CBuildContext&, const CRef&)
 {
-    auto* model = new UIF::CUIFDefaultValueModel(0.0f);
-    model->setMin(0.0f);
-    model->setMax(1.0f);
-    return model;
+    return UICSew::CUICSewModelASLFabricTooFast::getInstance();
 }
 
 CUIFPresentationModel* makeModifiedPercentage(CBuildContext& context, const CRef& ref)
@@ -204,6 +217,9 @@ const CVocabulary& kmtWords()
                                                           {"editParameter", "ii", &makeEditParameter},
                                                           {"stopUSCOnly", "", &makeStopUSCOnly},
                                                           {"newProfile", "", &makeNewProfile},
+                                                          {"saveProfile", "i", &makeSaveProfile},
+                                                          {"deleteProfile", "i", &makeDeleteProfile},
+                                                          {"changeParam", "i", &makeChangeParam},
                                                       },
                                                       {{"vfRoute", "wia", &wireVfRoute}});
     return *words;

@@ -217,6 +217,8 @@ CBuildContext::~CBuildContext() = default;
 
 UIF::CUIFWidget* CBuildContext::findWidget(std::string_view id) const
 {
+    // The widget whose steps run now is registered only once they are done.
+    if (m_node && m_widget && (id == m_node->id || id == m_node->name())) return m_widget;
     return m_built.find(id);
 }
 
