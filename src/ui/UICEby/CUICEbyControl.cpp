@@ -9,6 +9,7 @@
 #include "ui/UICEby/CUICEbyControlStates.h"
 #include "ui/UICEby/CUICEbyDrawer.h"
 #include "ui/UICEby/CUICEbyModelHoop.h"
+#include "ui/UICEby/TraceChannel.h"
 #include "ui/UICEby/UICEbyEvents.h"
 #include "persistence/FSAI/CMemoryReader.h"
 #include "persistence/SDDI/CSynchronousStorageDeviceCatalog.h"
@@ -232,6 +233,11 @@ void CUICEbyControl::onReceiveWriter(const MMU::CRcPtr<SDDI::CDeviceCatalogWrite
 void CUICEbyControl::onFolderChanged(const UICUtil::CUIStorageDeviceCatalog::CFolderPtr& folder)
 {
     UICUtil::CUIStorageDeviceCatalog* catalog = getCatalog();
+    // Told once the catalogue is attached.
+    if (catalog != nullptr && catalog != m_announcedCatalog) {
+        m_announcedCatalog = catalog;
+        QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "CUICEbyControl: catalogue attached");
+    }
     if (folder.isNull() || catalog == nullptr) return;
     catalog->setEntryPresentation(kCatalogNodeIndexProperty);
     if (folder->getName() == "MyDesign") {

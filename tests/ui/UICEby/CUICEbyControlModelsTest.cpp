@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "ui/UICEby/CModelCalibrateAllowed.h"
 #include "ui/UICEby/CUICEbyControlModels.h"
 #include "ui/UICEby/UICEbyEvents.h"
 #include "ui/UIF/CUIFPanel.h"
@@ -233,6 +234,26 @@ TEST_F(CUICEbyControlModelsTest, AModeActionSendsItsMode)
     EXPECT_EQ(mode(), 30);
     EXPECT_EQ(leaf(), "newDesign_select");
     on([&] { action.reset(); });
+}
+
+TEST_F(CUICEbyControlModelsTest, CalibrationIsAllowedWhileDesignsAreEditedAndNotWhileOneIsStitchedOut)
+{
+    using UICEby::CModelCalibrateAllowed;
+    designOfStitches(300);
+    CModelCalibrateAllowed::setAllowed(false);
+    startControl();
+    ASSERT_EQ(leaf(), "editDesign");
+    EXPECT_TRUE(CModelCalibrateAllowed::getInstance()->isEnabled());
+    walkToStitchStopped();
+    ASSERT_EQ(leaf(), "stitchStopped");
+    EXPECT_FALSE(CModelCalibrateAllowed::getInstance()->isEnabled());
+    call([](Control& c) { c.confirm(); });
+    ASSERT_EQ(leaf(), "readyToStart");
+    EXPECT_FALSE(CModelCalibrateAllowed::getInstance()->isEnabled());
+    call([](Control& c) { c.editDesign(); });
+    ASSERT_EQ(leaf(), "editDesign");
+    EXPECT_TRUE(CModelCalibrateAllowed::getInstance()->isEnabled());
+    CModelCalibrateAllowed::setAllowed(true);
 }
 
 }  // namespace
