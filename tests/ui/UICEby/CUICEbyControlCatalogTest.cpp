@@ -343,4 +343,27 @@ TEST_F(CUICEbyControlCatalogTest, TheAttachedCatalogueIsTracedOnce)
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "CUICEbyControl: catalogue attached"), 1);
 }
 
+TEST_F(CUICEbyControlCatalogTest, ACatalogueOnAThreadOfItsOwnIsAnsweredOnTheControlsThread)
+{
+    startWithCatalogue(true);
+    made[1]->setSpace(1e6, 2e6);
+    call([](Control& c) { c.newDesign(); });
+    ASSERT_TRUE(showing("EmbroideryUserDesigns"));
+    engine->designs.prepareLoad(0, 0, 40, 40, "Rose");
+    onCatalogue([&] { catalog->setValue(0.0F); });
+    EXPECT_TRUE(reaches("editDesign"));
+    on([&] { EXPECT_EQ(combined->getDesignCount(), 1); });
+    // A save runs through the name, the entry and the writer, each answer on the catalogue's
+    // thread.
+    call([](Control& c) { c.saveDesign(); });
+    ASSERT_TRUE(showing("MyDesign"));
+    ASSERT_TRUE(reaches("saveDesign"));
+    call([](Control& c) { c.saveDesign(); });
+    EXPECT_TRUE(reaches("editDesign"));
+    EXPECT_TRUE(testing_support::eventually([&] {
+        catalogueSide.flush();
+        return listed().size() == 2;
+    }));
+}
+
 }  // namespace

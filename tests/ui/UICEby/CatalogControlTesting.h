@@ -103,29 +103,42 @@ protected:
     void endCatalogueAndControl()
     {
         if (catalog != nullptr) {
-            on([&] {
+            onCatalogue([&] {
                 catalog->setCatalogCB(nullptr);
                 catalog->terminate();
             });
             settle();
+            if (catalogueSide.runner != nullptr) catalogueSide.flush();
             catalog = nullptr;
         }
         end();
     }
-    // The control editing one design, with the catalogue attached.
-    void startWithCatalogue()
+    // The control editing one design, with the catalogue attached; the catalogue runs on the
+    // control's thread or, asked, on a thread of its own.
+    void startWithCatalogue(bool ownThread = false)
     {
         designOfStitches(10);
         startControl();
-        on([&] {
-            catalog = new UICUtil::CUIStorageDeviceCatalog(ui.thread);
+        if (ownThread && catalogueSide.runner == nullptr) catalogueSide = worker("CAT");
+        onCatalogue([&] {
+            OXF::OMThread* thread = ownThread ? catalogueSide.thread : ui.thread;
+            catalog = new UICUtil::CUIStorageDeviceCatalog(thread);
             catalog->create();
             catalog->connect();
             catalog->initialize({});
-            catalog->startOnThread(ui.thread);
+            catalog->startOnThread(thread);
             catalog->setCatalogCB(control);
         });
         settle();
+    }
+    // On the catalogue's thread.
+    void onCatalogue(std::function<void()> action)
+    {
+        if (catalogueSide.runner != nullptr) {
+            catalogueSide.run(std::move(action));
+        } else {
+            on(std::move(action));
+        }
     }
     // Until the catalogue shows the device's root folder.
     bool showing(const char* device)
@@ -133,7 +146,7 @@ protected:
         return testing_support::eventually([&] {
             settle();
             bool shown = false;
-            on([&] {
+            onCatalogue([&] {
                 const char* name = catalog->getDeviceName();
                 shown = name != nullptr && std::string(name) == device && !catalog->getRootFolder().isNull() &&
                         catalog->isIn(UICUtil::CUIStorageDeviceCatalog::kIdleCatalog);
@@ -144,7 +157,7 @@ protected:
     std::vector<std::string> listed()
     {
         std::vector<std::string> names;
-        on([&] {
+        onCatalogue([&] {
             for (std::int32_t i = 0; i <= static_cast<std::int32_t>(catalog->getMax()); ++i) names.push_back(catalog->getNodeAt(i)->getName());
         });
         return names;
@@ -158,6 +171,7 @@ protected:
     OXF::OMThread* deviceThread = nullptr;
     std::vector<DesignDevice*> made;
     UICUtil::CUIStorageDeviceCatalog* catalog = nullptr;
+    messaging_testing::Worker catalogueSide{nullptr, nullptr};
 };
 
 }  // namespace catalog_control_testing
