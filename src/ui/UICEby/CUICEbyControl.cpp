@@ -4,6 +4,7 @@
 #include "interfaces/UEPI/IUepMGR.h"
 #include "messaging/MSBI/CMsgEbyLoadStitchData.h"
 #include "messaging/MSBI/IMsgBusMGR.h"
+#include "ui/UICEby/BoundedEntryReader.h"
 #include "ui/UICEby/CUICEbyCombinedDesign.h"
 #include "ui/UICEby/CUICEbyControlModels.h"
 #include "ui/UICEby/CUICEbyControlStates.h"
@@ -12,7 +13,6 @@
 #include "ui/UICEby/TraceChannel.h"
 #include "ui/UICEby/UICEbyEvents.h"
 #include "persistence/FSAI/CMemoryReader.h"
-#include "persistence/SDDI/CSynchronousStorageDeviceCatalog.h"
 #include "ui/UICSew/CSewEntryContent.h"
 #include "ui/UICUtil/CUIModelText.h"
 
@@ -248,12 +248,11 @@ void CUICEbyControl::onFolderChanged(const UICUtil::CUIStorageDeviceCatalog::CFo
 }
 
 UICUtil::CUIStorageDeviceCatalog::CParameterPtr CUICEbyControl::getThumbnail(SDDI::ILogicDevice* device,
-                                                           const UICUtil::CUIStorageDeviceCatalog::CFolderPtr& folder,
+                                                           const UICUtil::CUIStorageDeviceCatalog::CFolderPtr&,
                                                            const CConstEntryPtr& entry)
 {
-    if (device == nullptr || entry.isNull()) return {};
-    SDDI::CSynchronousStorageDeviceCatalog catalog(device, folder);
-    const MMU::CRcPtr<FSAI::IReader> reader = readerOfEntryBytes(catalog.openReader(entry.get()));
+    // A slow device costs the picture, not the display.
+    const MMU::CRcPtr<FSAI::IReader> reader = readerOfEntryBytes(openEntryReaderWithin(device, entry.get(), kEntryPictureWait));
     if (reader.isNull()) return {};
     const MMU::CRcPtr<PCC::CCatalogNode> node(const_cast<PCC::CCatalogEntry*>(entry.get()));
     return CUICEbyCombinedDesign::createDesignPreview(reader, node, 0, 0, true);

@@ -4,7 +4,10 @@
 #include "CatalogControlTesting.h"
 
 #include <algorithm>
+#include <chrono>
 
+#include "platform/peg/L32Screen.h"
+#include "platform/peg/PegThing.h"
 #include "ui/UICEby/TraceChannel.h"
 
 using namespace control_testing;
@@ -364,6 +367,39 @@ TEST_F(CUICEbyControlCatalogTest, ACatalogueOnAThreadOfItsOwnIsAnsweredOnTheCont
         catalogueSide.flush();
         return listed().size() == 2;
     }));
+}
+
+TEST_F(CUICEbyControlCatalogTest, AnEntryWithoutPictureGetsOneUnlessItsDeviceIsSlow)
+{
+    startWithCatalogue();
+    call([](Control& c) { c.newDesign(); });
+    ASSERT_TRUE(showing("EmbroideryUserDesigns"));
+    auto pictureOf = [&](const char* name) {
+        UICUtil::CUIStorageDeviceCatalog::CParameterPtr picture;
+        on([&] {
+            const auto node = catalog->findNode(name);
+            const MMU::CRcPtrConst<PCC::CCatalogEntry> entry(static_cast<const PCC::CCatalogEntry*>(node.get()));
+            picture = static_cast<UICUtil::CUIStorageDeviceCatalog::ICatalogCB*>(control)->getThumbnail(made[0], catalog->getRootFolder(), entry);
+        });
+        return picture;
+    };
+    // Pictures are drawn on a screen.
+    L32Screen screen{PegRect(0, 0, 479, 271)};
+    on([&] { PegThing::SetScreenPtr(&screen); });
+    engine->designs.prepareLoad(0, 0, 40, 40, "Rose");
+    const UICUtil::CUIStorageDeviceCatalog::CParameterPtr rose = pictureOf("Rose");
+    on([&] { PegThing::SetScreenPtr(nullptr); });
+    ASSERT_FALSE(rose.isNull());
+    EXPECT_EQ(rose->getId(), UICUtil::CUIStorageDeviceCatalog::kThumbnailProperty);
+    // A device that does not answer costs the picture, not the display.
+    made[0]->withholdReaders(true);
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_TRUE(pictureOf("Tulip").isNull());
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(30));
+    // The late answer goes to nobody.
+    EXPECT_EQ(made[0]->answerReaders(), 1U);
+    settle();
+    EXPECT_EQ(leaf(), "newDesign_select");
 }
 
 }  // namespace

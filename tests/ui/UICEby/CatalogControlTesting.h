@@ -7,6 +7,7 @@
 #include "ControlTesting.h"
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,6 +56,28 @@ public:
         m_withheld.clear();
     }
     std::size_t withheldCount() const { return m_withheld.size(); }
+    // While on, reader requests stay unanswered; answerReaders answers them and counts them.
+    void withholdReaders(bool on) { m_withholdReaders = on; }
+    void openCatalogEntryReader(const PCC::CCatalogEntry* entry, SDDI::ILogicDeviceClientCB* client) override
+    {
+        if (m_withholdReaders) {
+            std::lock_guard lock(m_readersLock);
+            m_withheldReaders.emplace_back(entry, client);
+            return;
+        }
+        MemoryDevice::openCatalogEntryReader(entry, client);
+    }
+    std::size_t answerReaders()
+    {
+        m_withholdReaders = false;
+        std::vector<std::pair<const PCC::CCatalogEntry*, SDDI::ILogicDeviceClientCB*>> withheld;
+        {
+            std::lock_guard lock(m_readersLock);
+            withheld.swap(m_withheldReaders);
+        }
+        for (const auto& [entry, client] : withheld) MemoryDevice::openCatalogEntryReader(entry, client);
+        return withheld.size();
+    }
 
 protected:
     MMU::CRcPtr<SDDI::CDeviceCatalogReader> makeReader(const PCC::CCatalogEntry& entry) override
@@ -65,6 +88,9 @@ protected:
 private:
     std::atomic<bool> m_withhold{false};
     std::vector<std::pair<const PCC::CCatalogFolder*, SDDI::ILogicDeviceClientCB*>> m_withheld;
+    std::atomic<bool> m_withholdReaders{false};
+    std::mutex m_readersLock;
+    std::vector<std::pair<const PCC::CCatalogEntry*, SDDI::ILogicDeviceClientCB*>> m_withheldReaders;
 };
 
 class CatalogControlTest : public control_testing::ControlTest {
