@@ -182,6 +182,12 @@ TEST_F(CUICEbyControlStorageTest, WithoutAnAnswerTheSaveTimesOutAndAllowsRunMode
     EXPECT_EQ(leaf(), "saveDesign");
     EXPECT_TRUE(lines.waitFor("UICEby", "Saving an Ebmroidery-Design timed out!"));
     EXPECT_TRUE(busSaw({"allow 0", "allow 1"}));
+    // A name that comes late starts no second saving.
+    made[1]->answerNames();
+    settle();
+    EXPECT_EQ(leaf(), "saveDesign");
+    EXPECT_TRUE(busSaw({"allow 0", "allow 1"}));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Saved"}));
 }
 
 TEST_F(CUICEbyControlStorageTest, ASaveWithoutRoomShowsTheFullStorageMessageAndWritesNothing)
