@@ -25,7 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kFullStorage = "box Not enough free Storage-Space! Can NOT save Design! | QEL_ERROR_NOT_ENOUGH_FREE_STORAGE_SPACE";
+constexpr const char* kStorageTestFullStorage = "box Not enough free Storage-Space! Can NOT save Design! | QEL_ERROR_NOT_ENOUGH_FREE_STORAGE_SPACE";
 
 // Notes "allow 0" / "allow 1" and "box <text> | <caption>" on the bus thread.
 class SavingBusSpy : public MSBI::CMsgHandler {
@@ -211,7 +211,7 @@ TEST_F(CUICEbyControlStorageTest, ASaveWithoutRoomShowsTheFullStorageMessageAndW
         call([](Control& c) { c.saveDesign(); });
         EXPECT_TRUE(reaches("saveDesign"));
         // Saving is entered and left again at once: run-mode changes are allowed again.
-        EXPECT_TRUE(busSaw({kFullStorage, "allow 0", "allow 1"}));
+        EXPECT_TRUE(busSaw({kStorageTestFullStorage, "allow 0", "allow 1"}));
         EXPECT_EQ(listed().size(), static_cast<std::size_t>(c.savedDesigns));
         endCatalogueAndControl();
         on([&] { combined->clear(); });

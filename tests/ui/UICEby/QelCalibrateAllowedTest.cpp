@@ -15,12 +15,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kToAdvisorKey[] = {250, 247};
+constexpr int kQelCalibrateAdvisorKey[] = {250, 247};
 // A point of the calibrate-allowed field on the advisor page beside its label, and its two
 // colours.
-constexpr int kCalibrateField[] = {326, 168};
-constexpr std::uint32_t kAllowedColour = 0x60C060;
-constexpr std::uint32_t kNotAllowedColour = 0xA0A0A0;
+constexpr int kQelCalibrateField[] = {326, 168};
+constexpr std::uint32_t kQelCalibrateAllowedColour = 0x60C060;
+constexpr std::uint32_t kQelCalibrateNotAllowedColour = 0xA0A0A0;
 
 class QelCalibrateAllowedTest : public sew_testing::QelSewTestScreen {
 protected:
@@ -30,8 +30,8 @@ protected:
         for (int attempt = 0; attempt < 100; ++attempt) {
             const std::optional<std::string> pixels = top();
             if (pixels) {
-                const std::uint32_t colour = display_snapshot::pixel(*pixels, kCalibrateField[0], kCalibrateField[1]);
-                if (colour == kAllowedColour || colour == kNotAllowedColour) return colour;
+                const std::uint32_t colour = display_snapshot::pixel(*pixels, kQelCalibrateField[0], kQelCalibrateField[1]);
+                if (colour == kQelCalibrateAllowedColour || colour == kQelCalibrateNotAllowedColour) return colour;
             }
             std::this_thread::sleep_for(100ms);
         }
@@ -53,8 +53,8 @@ TEST_F(QelCalibrateAllowedTest, TheTestScreenShowsCalibrationAllowedAroundSetup)
     ASSERT_NO_FATAL_FAILURE(startTestScreen(false, "UICSew=4,UICEby=4,UICW6=4"));
     testing_support::QelProcess& program = *qel;
     ASSERT_TRUE(firstPage()) << program.output();
-    ASSERT_TRUE(display_snapshot::touch(client, kToAdvisorKey[0], kToAdvisorKey[1]));
-    EXPECT_EQ(calibrateField(), kAllowedColour) << program.output();
+    ASSERT_TRUE(display_snapshot::touch(client, kQelCalibrateAdvisorKey[0], kQelCalibrateAdvisorKey[1]));
+    EXPECT_EQ(calibrateField(), kQelCalibrateAllowedColour) << program.output();
     // Setup's home lies over the test screen while run mode 3 lasts.
     ASSERT_TRUE(request("<CMsgMACChangeSystemMode ID=\"0 \" VERSION=\"0 \"><RunMode>3</RunMode><SubMode>160</SubMode>"
                         "</CMsgMACChangeSystemMode>",
@@ -63,7 +63,7 @@ TEST_F(QelCalibrateAllowedTest, TheTestScreenShowsCalibrationAllowedAroundSetup)
     ASSERT_TRUE(request("<CMsgMACChangeToPreviousSystemMode ID=\"0 \" VERSION=\"0 \"></CMsgMACChangeToPreviousSystemMode>",
                         "CUISubAppKMT: exit setup"))
         << program.output();
-    EXPECT_EQ(calibrateField(), kAllowedColour) << program.output();
+    EXPECT_EQ(calibrateField(), kQelCalibrateAllowedColour) << program.output();
     // Nothing embroidery-made came to life.
     EXPECT_EQ(program.output().find("CUICEbyControl"), std::string::npos) << program.output();
     EXPECT_EQ(program.output().find("CUICSewUSBStickDevice"), std::string::npos) << program.output();

@@ -15,9 +15,9 @@ namespace {
 using namespace sew_testing;
 using UICEby::CModelCalibrateAllowed;
 
-constexpr int kToAdvisorKey[] = {250, 247};
+constexpr int kCalibrateScreenAdvisorKey[] = {250, 247};
 // Beside the field's label.
-constexpr int kCalibrateField[] = {326, 168};
+constexpr int kCalibrateScreenField[] = {326, 168};
 
 class SewTestScreenCalibrateTest : public SewUITest {
 protected:
@@ -70,9 +70,9 @@ protected:
 
 TEST_F(SewTestScreenCalibrateTest, TheFieldFollowsWhetherCalibrationIsAllowed)
 {
-    tap(kToAdvisorKey[0], kToAdvisorKey[1]);
+    tap(kCalibrateScreenAdvisorKey[0], kCalibrateScreenAdvisorKey[1]);
     redraw();
-    EXPECT_EQ(pixel(kCalibrateField[0], kCalibrateField[1]), PegRGB(96, 192, 96));
+    EXPECT_EQ(pixel(kCalibrateScreenField[0], kCalibrateScreenField[1]), PegRGB(96, 192, 96));
     const struct {
         bool allowed;
         COLORVAL colour;
@@ -82,7 +82,7 @@ TEST_F(SewTestScreenCalibrateTest, TheFieldFollowsWhetherCalibrationIsAllowed)
         // Set on the display thread, as the embroidery control sets it; its notice repaints.
         ui.run([&] { CModelCalibrateAllowed::setAllowed(s.allowed); });
         tick();
-        EXPECT_EQ(pixel(kCalibrateField[0], kCalibrateField[1]), s.colour);
+        EXPECT_EQ(pixel(kCalibrateScreenField[0], kCalibrateScreenField[1]), s.colour);
     }
 }
 
