@@ -402,4 +402,42 @@ TEST_F(CUICEbyControlCatalogTest, AnEntryWithoutPictureGetsOneUnlessItsDeviceIsS
     EXPECT_EQ(leaf(), "newDesign_select");
 }
 
+TEST_F(CUICEbyControlCatalogTest, AnAddedDesignJoinsTheOthersAndOneThatDoesNotLoadLeadsBackWithTheResumePointForgotten)
+{
+    const struct {
+        const char* name;
+        bool loads;
+        const char* leaf;
+        std::int32_t designs;
+        std::vector<std::string> resumeWrites;
+        float chosen;
+    } cases[] = {
+        {"loaded", true, "editDesign", 2, {}, 0.0F},
+        {"not loaded", false, "select", 1, {"14=-1"}, -1.0F},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startWithCatalogue();
+        ASSERT_EQ(leaf(), "editDesign");
+        eeprom->preset(Control::kResumeSlot, 40);
+        walkToStitchStopped();
+        call([](Control& control) { control.editDesign(); });
+        call([](Control& control) { control.addDesign(); });
+        ASSERT_EQ(leaf(), "select");
+        ASSERT_TRUE(showing("EmbroideryUserDesigns"));
+        eeprom->writes.clear();
+        if (c.loads) engine->designs.prepareLoad(0, 0, 40, 40, "Rose");
+        on([&] { catalog->setValue(0.0F); });
+        EXPECT_TRUE(testing_support::eventually([&] {
+            float chosen = 0.0F;
+            on([&] { chosen = catalog->getValue(); });
+            return leaf() == c.leaf && chosen == c.chosen;
+        }));
+        on([&] { EXPECT_EQ(combined->getDesignCount(), c.designs); });
+        EXPECT_EQ(eeprom->writes, c.resumeWrites);
+        endCatalogueAndControl();
+        on([&] { combined->clear(); });
+    }
+}
+
 }  // namespace
