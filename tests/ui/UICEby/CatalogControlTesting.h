@@ -1,7 +1,7 @@
 // Helpers of the embroidery control's tests as the client of a real storage catalogue: the
-// user's designs and saved designs as devices in memory whose entries read as their names and
-// whose unique names can be held back, and the control editing one design with the catalogue
-// attached on its thread.
+// user's designs, saved designs, test designs and the card as devices in memory whose entries
+// read as their names and whose unique names and readers can be held back, and the control
+// editing one design with the catalogue attached, on the control's thread or on its own.
 #pragma once
 
 #include "ControlTesting.h"
