@@ -4,14 +4,15 @@
 #include "interfaces/UEPI/IUepMGR.h"
 #include "messaging/MSBI/CMsgEbyLoadStitchData.h"
 #include "messaging/MSBI/IMsgBusMGR.h"
+#include "ui/UICEby/BoundedEntryReader.h"
 #include "ui/UICEby/CUICEbyCombinedDesign.h"
 #include "ui/UICEby/CUICEbyControlModels.h"
 #include "ui/UICEby/CUICEbyControlStates.h"
 #include "ui/UICEby/CUICEbyDrawer.h"
 #include "ui/UICEby/CUICEbyModelHoop.h"
+#include "ui/UICEby/TraceChannel.h"
 #include "ui/UICEby/UICEbyEvents.h"
 #include "persistence/FSAI/CMemoryReader.h"
-#include "persistence/SDDI/CSynchronousStorageDeviceCatalog.h"
 #include "ui/UICSew/CSewEntryContent.h"
 #include "ui/UICUtil/CUIModelText.h"
 
@@ -232,6 +233,11 @@ void CUICEbyControl::onReceiveWriter(const MMU::CRcPtr<SDDI::CDeviceCatalogWrite
 void CUICEbyControl::onFolderChanged(const UICUtil::CUIStorageDeviceCatalog::CFolderPtr& folder)
 {
     UICUtil::CUIStorageDeviceCatalog* catalog = getCatalog();
+    // Told once the catalogue is attached.
+    if (catalog != nullptr && catalog != m_announcedCatalog) {
+        m_announcedCatalog = catalog;
+        QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "CUICEbyControl: catalogue attached");
+    }
     if (folder.isNull() || catalog == nullptr) return;
     catalog->setEntryPresentation(kCatalogNodeIndexProperty);
     if (folder->getName() == "MyDesign") {
@@ -242,12 +248,11 @@ void CUICEbyControl::onFolderChanged(const UICUtil::CUIStorageDeviceCatalog::CFo
 }
 
 UICUtil::CUIStorageDeviceCatalog::CParameterPtr CUICEbyControl::getThumbnail(SDDI::ILogicDevice* device,
-                                                           const UICUtil::CUIStorageDeviceCatalog::CFolderPtr& folder,
+                                                           const UICUtil::CUIStorageDeviceCatalog::CFolderPtr&,
                                                            const CConstEntryPtr& entry)
 {
-    if (device == nullptr || entry.isNull()) return {};
-    SDDI::CSynchronousStorageDeviceCatalog catalog(device, folder);
-    const MMU::CRcPtr<FSAI::IReader> reader = readerOfEntryBytes(catalog.openReader(entry.get()));
+    // A slow device costs the picture, not the display.
+    const MMU::CRcPtr<FSAI::IReader> reader = readerOfEntryBytes(openEntryReaderWithin(device, entry.get(), kEntryPictureWait));
     if (reader.isNull()) return {};
     const MMU::CRcPtr<PCC::CCatalogNode> node(const_cast<PCC::CCatalogEntry*>(entry.get()));
     return CUICEbyCombinedDesign::createDesignPreview(reader, node, 0, 0, true);

@@ -374,6 +374,8 @@ private:
     CUICEbyDrawer* m_drawer = nullptr;
     // Held by the control alone: answers that come after it has gone find it expired.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // The catalogue whose attachment was traced (on the catalogue's thread).
+    UICUtil::CUIStorageDeviceCatalog* m_announcedCatalog = nullptr;
     std::unique_ptr<CUICEbyControlStates> m_states;
     OXF::IOxfTimeout* m_readyToStartTimeout = nullptr;
     OXF::IOxfTimeout* m_savingTimeout = nullptr;

@@ -181,7 +181,8 @@ void CUICEbyControl::writeDesign(const evUICEbyWriteDesign& write)
 
 void CUICEbyControl::deleteWithConfirmation(const MMU::CRcPtrConst<PCC::CCatalogEntry>& entry)
 {
-    if (entry.isNull()) return;
+    // Without a catalogue nothing could be deleted: nothing is asked.
+    if (entry.isNull() || getCatalog() == nullptr) return;
     if (UICUtil::askAboutEntry(kDeleteBox, *entry.get()) == UICUtil::IUIWinMsgBox::kConfirmed) deleteEntry(entry->getName());
     clearCatalogSelection();
 }

@@ -14,9 +14,9 @@
 #include "parameters/PARI/CVariant.h"
 #include "persistence/FSAI/CMemoryReader.h"
 #include "persistence/PCC/CCatalogNode.h"
-#include "persistence/SDDI/CDeviceAnswer.h"
 #include "persistence/SDDI/ILogicDevice.h"
 #include "serialisation/SERI/ISerializable.h"
+#include "ui/UICEby/BoundedEntryReader.h"
 #include "ui/UICEby/CUICEbyCombinedDesign.h"
 #include "ui/UICSew/CSewEntryContent.h"
 #include "ui/UICSew/TraceChannel.h"
@@ -320,16 +320,9 @@ UICUtil::CUIStorageDeviceCatalog::CParameterPtr CUICSewUSBStickDevice::getThumbn
 {
     if (entry.isNull() || isStickProgram(entry->getName())) return {};
     if (isNewEntryRow(*entry.get())) return m_combined->renderDesignBitmap(0, 0, m_design.get(), false);
-    if (device == nullptr || device->isOnDeviceThread()) return {};
     // A slow stick gets no picture rather than holding the display.
-    MMU::CRcPtr<SDDI::CDeviceCatalogReader> opened;
-    auto* answer = new SDDI::CDeviceAnswer;
-    device->openCatalogEntryReader(entry.get(), answer);
-    if (answer->await(std::chrono::milliseconds(kThumbnailWaitMs)) && answer->getKind() == SDDI::CDeviceAnswer::EKind::Reader) {
-        opened = answer->getReader();
-    }
-    answer->done();
-    const MMU::CRcPtr<FSAI::IReader> reader = stickBytesOf(opened);
+    const MMU::CRcPtr<FSAI::IReader> reader =
+        stickBytesOf(UICEby::openEntryReaderWithin(device, entry.get(), std::chrono::milliseconds(kThumbnailWaitMs)));
     if (reader.isNull()) return {};
     const MMU::CRcPtr<PCC::CCatalogNode> node(const_cast<PCC::CCatalogEntry*>(entry.get()));
     return UICEby::CUICEbyCombinedDesign::createDesignPreview(reader, node, 0, 0, false);

@@ -8,6 +8,7 @@
 #include "messaging/MSBI/IMsgBus.h"
 #include "messaging/MSBI/IMsgBusMGR.h"
 #include "persistence/FSAI/CMemoryReader.h"
+#include "ui/UICEby/CModelCalibrateAllowed.h"
 #include "ui/UICI/IUIConfirmationCB.h"
 #include "ui/UICSew/CSewPatternControlStandIn.h"
 #include "ui/UICSew/CUICSewControl.h"
@@ -241,6 +242,11 @@ UIF::CUIFPresentationModel* makeFabricTooFast(CBuildContext&, const CRef&)
     return CUICSewModelASLFabricTooFast::getInstance();
 }
 
+UIF::CUIFPresentationModel* makeCalibrateAllowed(CBuildContext&, const CRef&)
+{
+    return UICEby::CModelCalibrateAllowed::getInstance();
+}
+
 // Chooses the advisor's technique, then its fabric, anew.
 class CActionAdvisorBack : public UICI::IUIAction {
 public:
@@ -343,6 +349,7 @@ const UICZorva::screens::CVocabulary& sewTestWords()
                                                        {"sewAdvisorParam", "i", true, &makeAdvisorParam},
                                                        {"sewFootList", "", true, &makeFootList},
                                                        {"sewFabricTooFast", "", true, &makeFabricTooFast},
+                                                       {"ebyCalibrateAllowed", "", true, &makeCalibrateAllowed},
                                                        {"sewEditor", "", true, &makeEditor},
                                                        {"sewEditorAction", "i", true, &makeEditorAction},
                                                        {"sewEditorSize", "", true, &makeEditorSize},
@@ -398,6 +405,7 @@ constexpr UICZorva::screens::Node kNodes[] = {
     {4, "", "button", 0, 0, 150, 40, "look=sewTestEntry"},
     {4, "", "button", 0, 45, 150, 40, "look=sewTestEntry"},
     {4, "", "button", 0, 90, 150, 40, "look=sewTestEntry"},
+    {3, "calibrateAllowed", "panel", 320, 146, 150, 26, "look=sewTestAllowed(Calibrate) model=ebyCalibrateAllowed"},
     {3, "editorPage", "button", 320, 236, 150, 26, "look=sewTestKey(Editor) nav=pages:2"},
     {2, "editor", "panel", 0, 0, 480, 272, "look=plain"},
     {3, "editorView", "button", 10, 10, 300, 252,
@@ -441,6 +449,9 @@ constexpr UICZorva::screens::LookDef kLooks[] = {
     {"sewTestEntry",
      "s0: frame 2, fill (244,244,244), line (120,120,120), content (model) at L4/C0*, value f1 (0,0,0) at C0/C0; "
      "s2: frame 2, fill (48,112,192), line (0,0,0), content (model) at L4/C0*, value f1 (255,255,255) at C0/C0"},
+    // Grey while the embroidery module may not be calibrated.
+    {"sewTestAllowed",
+     "s0: frame 4, fill (96,192,96), label '$1' f1 (0,0,0) at C0/C0; s1: frame 4, fill (160,160,160), label '$1' f1 (96,96,96) at C0/C0"},
     {"sewTestWarning", "s0: frame 2, fill (255,200,0), line (0,0,0), label 'FABRIC TOO FAST' f1 (0,0,0) at C0/C0"},
     // No fill of its own: the page shows through, also while a finger is on it.
     {"sewEditorView", "s0: frame 2, line (120,120,120), content (model) at C0/C0"},

@@ -4,7 +4,8 @@
 // pattern), its counter text, the stitch length and width texts, the presser-foot warning and
 // the number of the stitch the sewing control selected. A second page ("Advisor") shows the
 // fabric and technique advisor (fabrics, then techniques, then the chosen technique's values and
-// its apply key) and the presser-foot list; the fabric-too-fast warning lies over both pages.
+// its apply key), the presser-foot list and whether the embroidery module may be calibrated
+// now; the fabric-too-fast warning lies over both pages.
 // The combination shows a built-in two-pattern combination. With the registry value "StandIn"
 // also set, the stand-in of the sewing-pattern control (CSewPatternControlStandIn) is made on
 // the bus and loaded with that combination (after the sewing control's first pattern, when

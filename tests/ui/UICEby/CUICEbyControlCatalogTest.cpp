@@ -1,150 +1,21 @@
 // The embroidery control as the client of a real storage catalogue over a device in memory:
 // new designs come from the user's designs, a picked entry is read and loaded, a number that
 // matches no entry shows "???", and saving and deleting go through the user's saved designs.
-#include "ControlTesting.h"
+#include "CatalogControlTesting.h"
 
-#include "persistence/SDD/CDeviceMGR.h"
-#include "ui/UICSew/CSewEntryContent.h"
-#include "ui/UICUtil/CUIModelText.h"
-#include "ui/UICUtil/CatalogTesting.h"
+#include <algorithm>
+#include <chrono>
+
+#include "platform/peg/L32Screen.h"
+#include "platform/peg/PegThing.h"
+#include "ui/UICEby/TraceChannel.h"
 
 using namespace control_testing;
 using combined_testing::ScriptedBoxes;
 
 namespace {
 
-// An entry's content is its name.
-class NameReader : public SDDI::CDeviceCatalogReader {
-public:
-    explicit NameReader(std::string name) : m_name(std::move(name)) {}
-    bool read(SERI::ISerializable& target) override
-    {
-        auto* bytes = dynamic_cast<UICSew::CSewEntryBytes*>(&target);
-        if (bytes == nullptr) return false;
-        *bytes = UICSew::CSewEntryBytes(m_name);
-        return true;
-    }
-
-private:
-    std::string m_name;
-};
-
-class DesignDevice : public catalog_testing::MemoryDevice {
-public:
-    using MemoryDevice::MemoryDevice;
-    // While on, a unique-name request stays unanswered until answerNames.
-    void withholdNames(bool on) { m_withhold = on; }
-    void makeUniqueName(const PCC::CCatalogFolder* folder, SDDI::ILogicDeviceClientCB* client) override
-    {
-        if (m_withhold) {
-            m_withheld.emplace_back(folder, client);
-            return;
-        }
-        MemoryDevice::makeUniqueName(folder, client);
-    }
-    void answerNames()
-    {
-        m_withhold = false;
-        for (const auto& [folder, client] : m_withheld) MemoryDevice::makeUniqueName(folder, client);
-        m_withheld.clear();
-    }
-    std::size_t withheldCount() const { return m_withheld.size(); }
-
-protected:
-    MMU::CRcPtr<SDDI::CDeviceCatalogReader> makeReader(const PCC::CCatalogEntry& entry) override
-    {
-        return MMU::CRcPtr<SDDI::CDeviceCatalogReader>(new NameReader(entry.getName()));
-    }
-
-private:
-    std::atomic<bool> m_withhold{false};
-    std::vector<std::pair<const PCC::CCatalogFolder*, SDDI::ILogicDeviceClientCB*>> m_withheld;
-};
-
-class CUICEbyControlCatalogTest : public ControlTest {
-protected:
-    void SetUp() override
-    {
-        ControlTest::SetUp();
-        devices = new SDD::CDeviceMGR;
-        SDDI::IDeviceMGR::setInstance(devices);
-        deviceThread = startedThread("Designs");
-        for (const char* name : {"EmbroideryUserDesigns", "MyDesign"}) {
-            auto* device = new DesignDevice(name, deviceThread);
-            device->addRef();
-            made.push_back(device);
-        }
-        for (const auto& [name, number] : {std::pair{"Rose", 3}, std::pair{"Tulip", 5}}) {
-            catalog_testing::addEntry(made[0]->tree(), name, {catalog_testing::property(195, number), catalog_testing::boolProperty(78, false)});
-        }
-        catalog_testing::addEntry(made[1]->tree(), "Saved", {catalog_testing::boolProperty(78, false)});
-        for (DesignDevice* device : made) devices->registerDevice(device);
-    }
-    void TearDown() override
-    {
-        if (catalog != nullptr) {
-            on([&] {
-                catalog->setCatalogCB(nullptr);
-                catalog->terminate();
-            });
-            settle();
-            catalog = nullptr;
-        }
-        end();
-        for (DesignDevice* device : made) {
-            devices->unregisterDevice(device);
-            device->release();
-        }
-        SDDI::IDeviceMGR::deleteInstance();
-        ControlTest::TearDown();
-    }
-    // The control editing one design, with the catalogue attached.
-    void startWithCatalogue()
-    {
-        designOfStitches(10);
-        startControl();
-        on([&] {
-            catalog = new UICUtil::CUIStorageDeviceCatalog(ui.thread);
-            catalog->create();
-            catalog->connect();
-            catalog->initialize({});
-            catalog->startOnThread(ui.thread);
-            catalog->setCatalogCB(control);
-        });
-        settle();
-    }
-    // Until the catalogue shows the device's root folder.
-    bool showing(const char* device)
-    {
-        return testing_support::eventually([&] {
-            settle();
-            bool shown = false;
-            on([&] {
-                const char* name = catalog->getDeviceName();
-                shown = name != nullptr && std::string(name) == device && !catalog->getRootFolder().isNull() &&
-                        catalog->isIn(UICUtil::CUIStorageDeviceCatalog::kIdleCatalog);
-            });
-            return shown;
-        });
-    }
-    std::vector<std::string> listed()
-    {
-        std::vector<std::string> names;
-        on([&] {
-            for (std::int32_t i = 0; i <= static_cast<std::int32_t>(catalog->getMax()); ++i) names.push_back(catalog->getNodeAt(i)->getName());
-        });
-        return names;
-    }
-    bool reaches(const std::string& state)
-    {
-        return testing_support::eventually([&] { return leaf() == state; });
-    }
-
-    SDD::CDeviceMGR* devices = nullptr;
-    OXF::OMThread* deviceThread = nullptr;
-    std::vector<DesignDevice*> made;
-    UICUtil::CUIStorageDeviceCatalog* catalog = nullptr;
-};
+class CUICEbyControlCatalogTest : public catalog_control_testing::CatalogControlTest {};
 
 TEST_F(CUICEbyControlCatalogTest, APickedEntryIsReadAndLoadedAsTheNewDesign)
 {
@@ -321,6 +192,251 @@ TEST_F(CUICEbyControlCatalogTest, TheUsersSavedDesignsHoldAtMostAHundred)
             settle();
             EXPECT_EQ(listed().size(), 100U);
         }
+    }
+}
+
+TEST_F(CUICEbyControlCatalogTest, NewDesignsComeFromTheUsersDesignsWithFoldersLabelledUnlessTheCardIsOpen)
+{
+    PCC::CCatalogFolder* flowers = catalog_testing::addFolder(made[0]->tree(), "Flowers");
+    flowers->setProperty(catalog_testing::textProperty(Control::kFeatureLabelProperty, "Flowers"));
+    startWithCatalogue();
+    call([](Control& c) { c.newDesign(); });
+    ASSERT_TRUE(showing("EmbroideryUserDesigns"));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Rose", "Tulip", "Flowers"}));
+    // Back to editing with the card open: a new design is chosen from the card.
+    engine->designs.prepareLoad(0, 0, 40, 40, "Rose");
+    on([&] { catalog->setValue(0.0F); });
+    ASSERT_TRUE(reaches("editDesign"));
+    on([&] {
+        catalog->setFolderPresentation(76);
+        catalog->acquireDevice("EBY_PC_CARD", {}, true);
+    });
+    ASSERT_TRUE(showing("EBY_PC_CARD"));
+    call([](Control& c) { c.newDesign(); });
+    ASSERT_EQ(leaf(), "newDesign_select");
+    EXPECT_TRUE(showing("EBY_PC_CARD"));
+    on([&] { EXPECT_EQ(catalog->getFolderPresentation(), Control::kFeatureLabelProperty); });
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Card"}));
+}
+
+TEST_F(CUICEbyControlCatalogTest, TestDesignsComeFromTheirOwnDevice)
+{
+    startWithCatalogue();
+    call([](Control& c) { c.newDesign(); });
+    ASSERT_TRUE(showing("EmbroideryUserDesigns"));
+    call([](Control& c) { c.selectTestDesign(); });
+    EXPECT_TRUE(showing("EmbroideryTestDesigns"));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Test"}));
+}
+
+TEST_F(CUICEbyControlCatalogTest, AChosenEntryTurnsMonochromeStitchingOffAndForgetsTheResumePoint)
+{
+    auto& settings = makeOn<param_ui_testing::RequestLog>(ui, std::vector<std::int32_t>{Control::kMonochromeStitchingParameter});
+    startWithCatalogue();
+    // A resume point read by a stitch-out.
+    eeprom->preset(Control::kResumeSlot, 40);
+    walkToStitchStopped();
+    call([](Control& c) { c.editDesign(); });
+    ASSERT_EQ(leaf(), "editDesign");
+    call([](Control& c) { c.newDesign(); });
+    ASSERT_TRUE(showing("EmbroideryUserDesigns"));
+    eeprom->writes.clear();
+    ui.flush();
+    settings.take();
+    engine->designs.prepareLoad(0, 0, 40, 40, "Tulip");
+    on([&] { catalog->setValue(1.0F); });
+    ASSERT_TRUE(reaches("editDesign"));
+    ui.flush();
+    // Monochrome stitching off; the basting setting back to none asks to be saved.
+    EXPECT_EQ(settings.take(), (std::vector<std::string>{"change 135=0 ", "save"}));
+    EXPECT_EQ(eeprom->writes, (std::vector<std::string>{"14=-1"}));
+}
+
+TEST_F(CUICEbyControlCatalogTest, AnEntryThatDoesNotLoadReturnsToTheSelectionWithNothingChosen)
+{
+    startWithCatalogue();
+    eeprom->preset(Control::kResumeSlot, 40);
+    walkToStitchStopped();
+    call([](Control& c) { c.editDesign(); });
+    call([](Control& c) { c.newDesign(); });
+    ASSERT_TRUE(showing("EmbroideryUserDesigns"));
+    eeprom->writes.clear();
+    // Nothing prepared: the engine reads no design from the entry.
+    on([&] { catalog->setValue(1.0F); });
+    ASSERT_TRUE(testing_support::eventually([&] {
+        float chosen = 0.0F;
+        on([&] { chosen = catalog->getValue(); });
+        return leaf() == "newDesign_select" && chosen == -1.0F;
+    }));
+    EXPECT_EQ(mode(), 0);
+    // The resume point stays.
+    EXPECT_TRUE(eeprom->writes.empty());
+}
+
+TEST_F(CUICEbyControlCatalogTest, AfterQuestionMarksTheNextDigitStartsANewNumber)
+{
+    startWithCatalogue();
+    call([](Control& c) { c.newDesign(); });
+    ASSERT_TRUE(showing("EmbroideryUserDesigns"));
+    call([](Control& c) { c.findDesignByNumber(); });
+    ASSERT_EQ(leaf(), "newDesign_findByNumber");
+    UICUtil::CUIModelText* typed = nullptr;
+    on([&] {
+        typed = control->getNumberText();
+        typed->addText("4");
+        typed->finish();
+    });
+    std::string shown;
+    on([&] { shown = typed->getText(); });
+    ASSERT_EQ(shown, "???");
+    // The digit replaces the marks and selects the entry of its number while typing.
+    float chosen = -1.0F;
+    on([&] {
+        typed->addText("5");
+        shown = typed->getText();
+        chosen = catalog->getValue();
+    });
+    EXPECT_EQ(shown, "5");
+    EXPECT_EQ(chosen, 1.0F);
+}
+
+TEST_F(CUICEbyControlCatalogTest, ACatalogueDetachedInTheSaveDialogIsNotUsed)
+{
+    startWithCatalogue();
+    made[1]->setSpace(1e6, 2e6);
+    call([](Control& c) { c.saveDesign(); });
+    ASSERT_TRUE(showing("MyDesign"));
+    ASSERT_TRUE(reaches("saveDesign"));
+    MMU::CRcPtrConst<PCC::CCatalogEntry> saved;
+    on([&] {
+        saved = MMU::CRcPtrConst<PCC::CCatalogEntry>(dynamic_cast<PCC::CCatalogEntry*>(catalog->getNodeAt(0).get()));
+        catalog->setCatalogCB(nullptr);
+    });
+    ASSERT_FALSE(saved.isNull());
+    ScriptedBoxes& asked = boxes();
+    // Saving finds no room, overwriting asks nothing, deleting neither.
+    call([](Control& c) { c.saveDesign(); });
+    EXPECT_EQ(leaf(), "saveDesign");
+    chosen(saved);
+    EXPECT_EQ(leaf(), "saveDesign");
+    call([](Control& c) { c.deleteDesign(); });
+    ASSERT_EQ(leaf(), "deleteDesign");
+    chosen(saved);
+    EXPECT_EQ(leaf(), "deleteDesign");
+    EXPECT_TRUE(asked.kinds.empty());
+    call([](Control& c) { c.escape(); });
+    call([](Control& c) { c.escape(); });
+    EXPECT_EQ(leaf(), "editDesign");
+    // The device still holds its one design.
+    on([&] { catalog->setCatalogCB(control); });
+    EXPECT_TRUE(showing("MyDesign"));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Saved"}));
+}
+
+TEST_F(CUICEbyControlCatalogTest, TheAttachedCatalogueIsTracedOnce)
+{
+    TCSI::CTraceChannel& channel = UICEby::traceChannel();
+    const std::int32_t level = channel.getLevel();
+    channel.setLevel(TCSI::Level::Info);
+    startWithCatalogue();
+    call([](Control& c) { c.newDesign(); });
+    ASSERT_TRUE(showing("EmbroideryUserDesigns"));
+    channel.setLevel(level);
+    const std::vector<std::string> texts = lines.texts("UICEby");
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "CUICEbyControl: catalogue attached"), 1);
+}
+
+TEST_F(CUICEbyControlCatalogTest, ACatalogueOnAThreadOfItsOwnIsAnsweredOnTheControlsThread)
+{
+    startWithCatalogue(true);
+    made[1]->setSpace(1e6, 2e6);
+    call([](Control& c) { c.newDesign(); });
+    ASSERT_TRUE(showing("EmbroideryUserDesigns"));
+    engine->designs.prepareLoad(0, 0, 40, 40, "Rose");
+    onCatalogue([&] { catalog->setValue(0.0F); });
+    EXPECT_TRUE(reaches("editDesign"));
+    on([&] { EXPECT_EQ(combined->getDesignCount(), 1); });
+    // A save runs through the name, the entry and the writer, each answer on the catalogue's
+    // thread.
+    call([](Control& c) { c.saveDesign(); });
+    ASSERT_TRUE(showing("MyDesign"));
+    ASSERT_TRUE(reaches("saveDesign"));
+    call([](Control& c) { c.saveDesign(); });
+    EXPECT_TRUE(reaches("editDesign"));
+    EXPECT_TRUE(testing_support::eventually([&] {
+        catalogueSide.flush();
+        return listed().size() == 2;
+    }));
+}
+
+TEST_F(CUICEbyControlCatalogTest, AnEntryWithoutPictureGetsOneUnlessItsDeviceIsSlow)
+{
+    startWithCatalogue();
+    call([](Control& c) { c.newDesign(); });
+    ASSERT_TRUE(showing("EmbroideryUserDesigns"));
+    auto pictureOf = [&](const char* name) {
+        UICUtil::CUIStorageDeviceCatalog::CParameterPtr picture;
+        on([&] {
+            const auto node = catalog->findNode(name);
+            const MMU::CRcPtrConst<PCC::CCatalogEntry> entry(static_cast<const PCC::CCatalogEntry*>(node.get()));
+            picture = static_cast<UICUtil::CUIStorageDeviceCatalog::ICatalogCB*>(control)->getThumbnail(made[0], catalog->getRootFolder(), entry);
+        });
+        return picture;
+    };
+    // Pictures are drawn on a screen.
+    L32Screen screen{PegRect(0, 0, 479, 271)};
+    on([&] { PegThing::SetScreenPtr(&screen); });
+    engine->designs.prepareLoad(0, 0, 40, 40, "Rose");
+    const UICUtil::CUIStorageDeviceCatalog::CParameterPtr rose = pictureOf("Rose");
+    on([&] { PegThing::SetScreenPtr(nullptr); });
+    ASSERT_FALSE(rose.isNull());
+    EXPECT_EQ(rose->getId(), UICUtil::CUIStorageDeviceCatalog::kThumbnailProperty);
+    // A device that does not answer costs the picture, not the display.
+    made[0]->withholdReaders(true);
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_TRUE(pictureOf("Tulip").isNull());
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(30));
+    // The late answer goes to nobody.
+    EXPECT_EQ(made[0]->answerReaders(), 1U);
+    settle();
+    EXPECT_EQ(leaf(), "newDesign_select");
+}
+
+TEST_F(CUICEbyControlCatalogTest, AnAddedDesignJoinsTheOthersAndOneThatDoesNotLoadLeadsBackWithTheResumePointForgotten)
+{
+    const struct {
+        const char* name;
+        bool loads;
+        const char* leaf;
+        std::int32_t designs;
+        std::vector<std::string> resumeWrites;
+        float chosen;
+    } cases[] = {
+        {"loaded", true, "editDesign", 2, {}, 0.0F},
+        {"not loaded", false, "select", 1, {"14=-1"}, -1.0F},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startWithCatalogue();
+        ASSERT_EQ(leaf(), "editDesign");
+        eeprom->preset(Control::kResumeSlot, 40);
+        walkToStitchStopped();
+        call([](Control& control) { control.editDesign(); });
+        call([](Control& control) { control.addDesign(); });
+        ASSERT_EQ(leaf(), "select");
+        ASSERT_TRUE(showing("EmbroideryUserDesigns"));
+        eeprom->writes.clear();
+        if (c.loads) engine->designs.prepareLoad(0, 0, 40, 40, "Rose");
+        on([&] { catalog->setValue(0.0F); });
+        EXPECT_TRUE(testing_support::eventually([&] {
+            float chosen = 0.0F;
+            on([&] { chosen = catalog->getValue(); });
+            return leaf() == c.leaf && chosen == c.chosen;
+        }));
+        on([&] { EXPECT_EQ(combined->getDesignCount(), c.designs); });
+        EXPECT_EQ(eeprom->writes, c.resumeWrites);
+        endCatalogueAndControl();
+        on([&] { combined->clear(); });
     }
 }
 

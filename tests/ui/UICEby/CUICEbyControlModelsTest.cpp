@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "ui/UICEby/CModelCalibrateAllowed.h"
 #include "ui/UICEby/CUICEbyControlModels.h"
 #include "ui/UICEby/UICEbyEvents.h"
 #include "ui/UIF/CUIFPanel.h"
@@ -233,6 +234,77 @@ TEST_F(CUICEbyControlModelsTest, AModeActionSendsItsMode)
     EXPECT_EQ(mode(), 30);
     EXPECT_EQ(leaf(), "newDesign_select");
     on([&] { action.reset(); });
+}
+
+TEST_F(CUICEbyControlModelsTest, CalibrationIsAllowedWhileDesignsAreEditedAndNotWhileOneIsStitchedOut)
+{
+    using UICEby::CModelCalibrateAllowed;
+    designOfStitches(300);
+    CModelCalibrateAllowed::setAllowed(false);
+    startControl();
+    ASSERT_EQ(leaf(), "editDesign");
+    EXPECT_TRUE(CModelCalibrateAllowed::getInstance()->isEnabled());
+    walkToStitchStopped();
+    ASSERT_EQ(leaf(), "stitchStopped");
+    EXPECT_FALSE(CModelCalibrateAllowed::getInstance()->isEnabled());
+    call([](Control& c) { c.confirm(); });
+    ASSERT_EQ(leaf(), "readyToStart");
+    EXPECT_FALSE(CModelCalibrateAllowed::getInstance()->isEnabled());
+    call([](Control& c) { c.editDesign(); });
+    ASSERT_EQ(leaf(), "editDesign");
+    EXPECT_TRUE(CModelCalibrateAllowed::getInstance()->isEnabled());
+    CModelCalibrateAllowed::setAllowed(true);
+}
+
+TEST_F(CUICEbyControlModelsTest, InAStoneLayerOnlyTheStitchesAreCounted)
+{
+    // An ordinary layer of 200 stitches, then a stone layer of 30 coordinates at 200..229 of
+    // which 10 are stitches, 5 of them in 200..209; the rest are moves.
+    on([&] {
+        testing_support::MemoryDesign& design = engine->designs.add();
+        testing_support::MemoryStopLayer& plain = design.addLayer();
+        for (int i = 0; i < 200; ++i) plain.add(static_cast<float>(i), 0.0F);
+        testing_support::MemoryStopLayer& stones = design.addLayer();
+        stones.thread.description = "<stone";
+        for (int i = 0; i < 30; ++i) {
+            const bool stitch = i < 10 ? i % 2 == 0 : (i - 10) % 4 == 0;
+            stones.add(static_cast<float>(i), 10.0F, 0, stitch);
+        }
+    });
+    startControl();
+    call([](Control& c) { c.setCurrentStitchIndex(209); });
+    EXPECT_EQ(text(control->getModelLayerRemainingStitches()), "5 / 10");
+    EXPECT_EQ(text(control->getModelTotalRemainingStitches()), "205 / 210");
+    // In the ordinary layer every coordinate counts.
+    call([](Control& c) { c.setCurrentStitchIndex(99); });
+    EXPECT_EQ(text(control->getModelLayerRemainingStitches()), "100 / 200");
+    EXPECT_EQ(text(control->getModelTotalRemainingStitches()), "100 / 230");
+}
+
+TEST_F(CUICEbyControlModelsTest, BastingAroundTheHoopIsAskedForAgainAndActsOnlyOnTheEcho)
+{
+    designOfStitches(100);
+    startControl();
+    walkToStitchStopped();
+    ASSERT_EQ(leaf(), "stitchStopped");
+    // Acting, the control starts the changed design from its first stitch.
+    auto currentStitch = [&] {
+        std::int32_t index = -1;
+        on([&] { index = control->getCurrentStitch(); });
+        return index;
+    };
+    announce(UICEby::CUICEbyControl::CModelAddBastingStitches::kParameter, 2);
+    settle();
+    call([](Control& c) { c.setCurrentStitchIndex(50); });
+    changeRequests();
+    // 366 already is 2: asked for and saved all the same; nothing happens before the echo.
+    call([](Control& c) { c.getModelAddBastingStitches()->setValue(2.0F); });
+    EXPECT_EQ(changeRequests(), (std::vector<std::string>{"change 366=2 ", "save"}));
+    EXPECT_EQ(currentStitch(), 50);
+    on([&] { EXPECT_EQ(control->getModelAddBastingStitches()->getValue(), 2.0F); });
+    announce(UICEby::CUICEbyControl::CModelAddBastingStitches::kParameter, 2);
+    settle();
+    EXPECT_EQ(currentStitch(), 0);
 }
 
 }  // namespace

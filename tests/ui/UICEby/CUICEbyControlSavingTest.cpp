@@ -1,7 +1,11 @@
-// Saving designs: the free-space rule, and a save without a catalogue, which ends at once.
+// Saving designs: the free-space rule, and a save without a catalogue, which ends at once, as
+// the deletions and choices that need one are skipped.
 #include "ControlTesting.h"
 
+#include "persistence/PCC/CCatalogNode.h"
+
 using namespace control_testing;
+using combined_testing::ScriptedBoxes;
 
 namespace {
 
@@ -42,6 +46,33 @@ TEST_F(CUICEbyControlSavingTest, WithoutACatalogueASaveEndsInEditing)
     EXPECT_EQ(leaf(), "saveDesign");
     call([](Control& c) { c.escape(); });
     EXPECT_EQ(leaf(), "editDesign");
+}
+
+TEST_F(CUICEbyControlSavingTest, WithoutACatalogueChoicesAndDeletionsAreSkipped)
+{
+    startControl();
+    ASSERT_EQ(leaf(), "newDesign_select");
+    ScriptedBoxes& asked = boxes();
+    MMU::CRcPtrConst<PCC::CCatalogEntry> rose(new PCC::CCatalogEntry("Rose"));
+    // A chosen entry opens no reader: the selection stays.
+    chosen(rose);
+    EXPECT_EQ(leaf(), "newDesign_select");
+    // Deleting asks nothing.
+    call([](Control& c) { c.deleteDesign(); });
+    ASSERT_EQ(leaf(), "createDesign_deleteDesign");
+    EXPECT_EQ(mode(), 4);
+    chosen(rose);
+    EXPECT_EQ(leaf(), "createDesign_deleteDesign");
+    EXPECT_TRUE(asked.kinds.empty());
+    call([](Control& c) { c.escape(); });
+    EXPECT_EQ(leaf(), "newDesign_select");
+    // A number finds nothing and shows nothing.
+    std::string shown = "-";
+    on([&] {
+        control->selectDesignByNumber(3, true);
+        shown = control->getNumberText()->getText();
+    });
+    EXPECT_EQ(shown, "");
 }
 
 }  // namespace

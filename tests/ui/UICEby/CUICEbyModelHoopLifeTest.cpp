@@ -30,11 +30,15 @@ protected:
     bool confirmed(bool initialise)
     {
         ui_testing::StepDone step;
-        if (initialise) {
-            hoop->initialize(uici_testing::stepToken(step));
-        } else {
-            hoop->deinitialize(uici_testing::stepToken(step));
-        }
+        // Asked on the model's thread, as its owner asks: asked from elsewhere, the asker's
+        // token could outlive a model that ends on its own thread meanwhile.
+        on([&] {
+            if (initialise) {
+                hoop->initialize(uici_testing::stepToken(step));
+            } else {
+                hoop->deinitialize(uici_testing::stepToken(step));
+            }
+        });
         return testing_support::eventually([&] {
             ui.flush();
             return step.done.load();

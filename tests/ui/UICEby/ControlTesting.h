@@ -134,6 +134,12 @@ protected:
             for (std::int32_t i = 0; i < n; ++i) layer.add(static_cast<float>(i % 300), 0.0F);
         });
     }
+    // The catalogue's report of an entry the user chose, on the display thread.
+    void chosen(const MMU::CRcPtrConst<PCC::CCatalogEntry>& entry)
+    {
+        on([&] { static_cast<UICUtil::CUIStorageDeviceCatalog::ICatalogCB*>(control)->visitEntry(entry); });
+        settle();
+    }
     // From the module thread, as the module would.
     void started()
     {

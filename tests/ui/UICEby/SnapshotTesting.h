@@ -4,6 +4,7 @@
 
 #include "CombinedDesignTesting.h"
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -33,14 +34,14 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-    // Every coordinate of the combination as "x,y" in order.
+    // Every coordinate of the combination as "x,y" in order; a value beyond the 32-bit range (from
+    // damaged data) as "?".
     std::vector<std::string> coordinates()
     {
+        auto whole = [](float v) { return std::fabs(v) < 2.0e9F ? std::to_string(static_cast<int>(v)) : std::string("?"); };
         std::vector<std::string> all;
         on([&] {
-            for (const testing_support::MemoryCoord* c : engine->designs.coordinates()) {
-                all.push_back(std::to_string(static_cast<int>(c->x)) + "," + std::to_string(static_cast<int>(c->y)));
-            }
+            for (const testing_support::MemoryCoord* c : engine->designs.coordinates()) all.push_back(whole(c->x) + "," + whole(c->y));
         });
         return all;
     }

@@ -23,11 +23,12 @@ constexpr std::uint32_t kTestScreenColour = 0x14283C;
 
 class QelSewTestScreen : public testing::Test, protected spd_testing::ShippedQel {
 protected:
-    // Starts the program with the test screen and waits until the screen is built.
-    void startTestScreen(bool standIn)
+    // Starts the program with the test screen (and the trace levels) and waits until the screen
+    // is built.
+    void startTestScreen(bool standIn, const std::string& traces = "UICSew=4")
     {
         using namespace std::chrono_literals;
-        ASSERT_NO_FATAL_FAILURE(start({"--trace", "UICSew=4"}, [this, standIn](const std::filesystem::path&) {
+        ASSERT_NO_FATAL_FAILURE(start({"--trace", traces}, [this, standIn](const std::filesystem::path&) {
             host::Registry registry(registryFile);
             ASSERT_TRUE(registry.writeValue32(UICSew::CUIWinSewTest::kRegistryKey, UICSew::CUIWinSewTest::kRegistryValue, 1));
             if (standIn) {

@@ -162,7 +162,8 @@ protected:
             PegThing::SetMessageQueuePtr(queue.get());
             PegThing::SetPresentationManagerPtr(presentation.get());
             presentation->SetColor(PegRGB(255, 255, 255));
-            UIF::IUIFBitmapStreamFactory::setInstance(new TestPictures);
+            pictures = std::make_unique<TestPictures>();
+            UIF::IUIFBitmapStreamFactory::setInstance(pictures.get());
         });
     }
     void TearDown() override
@@ -184,6 +185,7 @@ protected:
             PegThing::DeleteDestroyed();
             UIF::CUIFPendingArea::flushInvalidArea();
             UIF::IUIFBitmapStreamFactory::setInstance(nullptr);
+            pictures.reset();
         });
         CUICSewStitchSnapshot::resetColors();
         UICSew::CUICSewControl::resetLayout();
@@ -254,6 +256,7 @@ protected:
     std::unique_ptr<L32Screen> screen;
     std::unique_ptr<PegMessageQueue> queue;
     std::unique_ptr<PegPresentationManager> presentation;
+    std::unique_ptr<TestPictures> pictures;
     std::vector<PegThing*> widgets;
     std::vector<MMU::CRcPtr<CUICSewStitchSnapshotPattern>> patterns;
     UICSew::CSewPositionRecord combination;
