@@ -187,8 +187,9 @@ TEST_F(ServiceDisplayTestPagesTest, OkAndEscConfirmAndThenClearTheTemporaryLayer
 // confirm without clearing anything.
 TEST_F(ServiceDisplayTestPagesTest, TheBlackAndWhiteScreensShowOnlyTheirFillAndTheKeys)
 {
-    for (const auto& [subMode, fill] : {std::pair{30, 0x000000u}, std::pair{29, 0xFFFFFFu}}) {
+    for (const auto& [subMode, expected] : {std::pair{30, 0x000000u}, std::pair{29, 0xFFFFFFu}}) {
         SCOPED_TRACE(subMode);
+        const unsigned fill = expected;
         show(subMode);
         int others = 0;
         ui.run([&] {

@@ -16,6 +16,7 @@
 #include "ui/UICZorva/CUISubAppService.h"
 #include "ui/UICZorva/screens/CUIWinService.h"
 #include "ui/UICZorva/screens/ScreenBuilder.h"
+#include "ui/UIF/CUIFValueModel.h"
 
 namespace UICZorva::screens {
 
