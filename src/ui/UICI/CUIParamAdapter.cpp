@@ -76,10 +76,10 @@ bool isOneOf(std::int32_t id, std::initializer_list<std::int32_t> ids)
     return false;
 }
 
-// Equal within four decimals.
+// Equal within four decimals; a value that is not a number equals nothing.
 bool equal(float a, float b)
 {
-    return static_cast<std::int64_t>(std::fabs(static_cast<double>(a) - static_cast<double>(b)) * 10000.0) == 0;
+    return std::fabs(static_cast<double>(a) - static_cast<double>(b)) * 10000.0 < 1.0;
 }
 
 float toFloat(const CVariant& value)
