@@ -13,7 +13,9 @@
 #include <string>
 #include <thread>
 
+#include "commands/CommandTesting.h"
 #include "messaging/ShippedQel.h"
+#include "messaging/SpdTesting.h"
 #include "support/GoldenImage.h"
 #include "support/SensorFootTesting.h"
 
@@ -107,5 +109,51 @@ TEST_F(QelServiceWindowTest, HoldCtrlShowsTheServiceWindowFirst)
     ASSERT_NO_FATAL_FAILURE(start({"--hold-ctrl", "--trace", "SYM=4,UICW6=4"}));
     ASSERT_TRUE(qel->waitForOutput("******** Entering Service::Idle *********", 60s)) << qel->output();
     EXPECT_TRUE(settlesOn("service-running-main-menu")) << qel->output();
+    stop();
+}
+
+// With the debug word set, the tool pages to the second adjustments card and touches "r": the
+// page's shipped script gives its verdict (SRC_VALUE 1) and the page shows "Difference is OK".
+TEST_F(QelServiceWindowTest, AToolTouchesItsWayToTheDifferenceWeightMeasurementAndSeesItsVerdict)
+{
+    ASSERT_NO_FATAL_FAILURE(start({"--trace", "UICW6=4,MAC=4"}));
+    ASSERT_TRUE(qel->waitForOutput("qel is up", 60s)) << qel->output();
+    ASSERT_TRUE(qel->waitForOutput("Switching to mode 'StitchRegulator::StitchRegulatorKMTSewing'", 60s)) << qel->output();
+    ASSERT_TRUE(client.sendMessage(3, "SUBSCRIBE CMsgMACSystemModeChanged"));
+    using namespace command_testing;
+    const std::string debug = script({element("CCmdPARChangeParameter", attribute("ParamName", text("QEL_WELCOME_TEXT")) +
+                                                                            "<ParamValue TYPE=\"VARIANT\"><VARIANT_TYPE>4</VARIANT_TYPE>"
+                                                                            "<VARIANT_VALUE>\"DEBUG\"</VARIANT_VALUE></ParamValue>")});
+    char length[16];
+    std::snprintf(length, sizeof length, "%10d", static_cast<int>(debug.size()));
+    ASSERT_TRUE(client.sendMessage(2, "<CSI_Command>" + std::string(length) + debug + "</CSI_Command>"));
+    ASSERT_TRUE(changeModeUntilShown(2, 0, "service-running-main-menu")) << qel->output();
+    EXPECT_TRUE(reported(2, 1, 20s)) << qel->output();
+    ASSERT_TRUE(client.sendMessage(1, spd_testing::parameterRequest(1, 175, 0)));
+
+    ASSERT_TRUE(display_snapshot::touch(client, 390, 129));
+    ASSERT_TRUE(display_snapshot::touch(client, 282, 244));
+    ASSERT_TRUE(display_snapshot::touch(client, 150, 70));
+    EXPECT_TRUE(reported(2, 111, 20s)) << qel->output();
+    bool verdict = false;
+    for (int i = 0; i < 10 && !verdict; ++i) {
+        const std::optional<std::string> value = spd_testing::announcedValue(client, 175);
+        if (!value) break;
+        verdict = std::atof(value->c_str()) == 1.0;
+    }
+    EXPECT_TRUE(verdict) << qel->output();
+    // The result deck's region of the page.
+    bool shown = false;
+    for (int attempt = 0; attempt < 50 && !shown; ++attempt) {
+        std::optional<std::string> pixels = display_snapshot::snapshot(client);
+        if (pixels && pixels->size() >= 480 * 272 * 4) {
+            std::vector<COLORVAL> image(480 * 272);
+            std::memcpy(image.data(), pixels->data(), image.size() * 4);
+            shown = testing_support::matchesGolden(image.data() + 52 * 480 + 190, 270, 170, 480,
+                                                   testing_support::goldenFile("ui/UICZorva", "service-running-difference-ok"));
+        }
+        if (!shown) std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_TRUE(shown) << qel->output();
     stop();
 }
