@@ -75,7 +75,7 @@ TEST_F(ShippedScriptsTest, EveryShippedScriptLoadsOrWaitsForTheClassesNamedHere)
             settle();
         }
     }
-    EXPECT_EQ(scripts, 17u);
+    EXPECT_EQ(scripts, 25u);
 }
 
 TEST_F(ShippedScriptsTest, TheTestScriptsSucceed)

@@ -101,9 +101,9 @@ protected:
         return probe->takeConfirmations();
     }
     // The system tells the parameter's value, as the parameter manager does.
-    void announce(std::int32_t id, CVariant* value)
+    void announce(std::int32_t id, CVariant* value, CVariant* min = nullptr, CVariant* max = nullptr)
     {
-        MMU::CRcPtr<CParameter> parameter(new CParameter(id, value, nullptr, nullptr));
+        MMU::CRcPtr<CParameter> parameter(new CParameter(id, value, min, max));
         tst.run([&] { PARI::CMsgPARParameterChanged::CMsgPARParameterChangedSender().send(parameter); });
         settle();
     }
@@ -118,6 +118,16 @@ protected:
             if (request->getId() == id) values.push_back(request->getValue(CParameter::Temp, true)->getFloat());
         }
         return values;
+    }
+    // Whether the widget is in the shown tree (a widget on a card not shown is not).
+    bool onScreen(const char* id)
+    {
+        bool shown = false;
+        ui.run([&] {
+            UIF::CUIFWidget* widget = find(id);
+            shown = widget && widget->StatusIs(PSF_VISIBLE);
+        });
+        return shown;
     }
     // The aspect the widget draws (0 normal, 2 selected, 4 active and so on).
     int aspectOf(const char* id)

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ui/UICZorva/screens/ServiceInfoPages.h"
+#include "ui/UICZorva/screens/ServiceSensorPages.h"
 #include "ui/UICZorva/screens/ServiceTestPage.h"
 #include "ui/UICZorva/screens/ServiceWiring.h"
 
@@ -212,19 +213,12 @@ constexpr Node kAdjustments[] = {
     {3, "adjOk3", "button", 335, 222, 60, 44, "look=ok click=pin(short, srcMode(97))"},
 };
 
-// The menu cards whose pages are not built yet (8 and 9): a page with ESC to the main menu, so
-// every card the tiles select can be left.
-constexpr Node kLaterCard[] = {
-    {0, "", "panel", 0, 0, 480, 272, "look=plain show=srcMode(1)"},
-    {1, "", "button", 402, 222, 60, 44, "look=steadyBack click=card(menuDeck, 0)"},
-};
-
 std::vector<Segment> serviceSegments()
 {
     std::vector<Segment> segments{{kServiceFrame, 0}, {kMainMenu, 3}, {kDisplay, 3}, {kSignals, 3}, {kAdjustments, 3}};
     for (const Segment& segment : serviceInfoSegments()) segments.push_back(segment);
     for (const Segment& segment : serviceScriptSegments()) segments.push_back(segment);
-    for (int card = 8; card <= 9; ++card) segments.push_back({kLaterCard, 3});
+    for (const Segment& segment : serviceSensorMenuSegments()) segments.push_back(segment);
     segments.push_back({kTestCard, 2});
     // The test deck's cards, each at the depth of a child of the deck.
     for (const Segment& segment : serviceTestSegments(4)) segments.push_back(segment);
@@ -239,6 +233,7 @@ const Description& serviceScreen()
     static const std::vector<LookDef> looks = [] {
         std::vector<LookDef> all(std::begin(kServiceLooks), std::end(kServiceLooks));
         for (const LookDef& look : serviceInfoLooks()) all.push_back(look);
+        for (const LookDef& look : serviceSensorMenuLooks()) all.push_back(look);
         for (const LookDef& look : serviceTestLooks()) all.push_back(look);
         return all;
     }();
