@@ -1,7 +1,9 @@
 // The handle test cards of the service window: each handle button lights its own field while
 // it is held, the connected and safety fields follow their flags, and a rebuilt tree watches
-// the keys again without keeping the released tree's models.
+// the keys again while a released one watches none.
 #include "ui/UICZorva/ServiceWindowTesting.h"
+
+#include "interfaces/KICI/KeyMessages.h"
 
 namespace {
 
@@ -93,12 +95,27 @@ TEST_F(ServiceHandleKeyTest, TheStateFieldsFollowTheirFlags)
     EXPECT_EQ(find("rearHandlesSafety"), nullptr);
 }
 
+// Each built tree watches each handle key once (both pages are built with the tree, whichever
+// shows); a release gives the watches back, and a new build watches the keys again.
 TEST_F(ServiceHandleKeyTest, ARebuiltTreeWatchesTheKeysAgain)
 {
-    show(kFrontHandles);
+    const auto watches = [] {
+        std::vector<std::int32_t> counts;
+        for (std::int32_t code = 0; code <= 7; ++code) counts.push_back(KICI::CMsgKICKeyStateChanged::keyedReceivers().getReceiverCount(code));
+        return counts;
+    };
     ui.run([&] { window->release(); });
     settle();
+    const std::vector<std::int32_t> baseline = watches();
     show(kFrontHandles);
+    std::vector<std::int32_t> built = baseline;
+    for (std::int32_t& count : built) ++count;
+    EXPECT_EQ(watches(), built);
+    ui.run([&] { window->release(); });
+    settle();
+    EXPECT_EQ(watches(), baseline);
+    show(kFrontHandles);
+    EXPECT_EQ(watches(), built);
     key(1, true);
     settle();
     EXPECT_EQ(fields("frontHandles"), (std::vector<int>{0, 0, 2, 0}));
