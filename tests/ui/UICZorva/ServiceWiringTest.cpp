@@ -60,7 +60,7 @@ protected:
         });
         show(subMode);
         for (const auto& [deck, index] : path) {
-            ui.run([&] {
+            ui.run([&, deck = deck, index = index] {
                 UIF::CUIFValueModel* pages = dynamic_cast<UIF::CUIFCardDeck*>(window->getScreen().widgets[std::size_t(deck)])->getModel();
                 pages->setValue(pages->getMin() + float(index));
                 settleHere();

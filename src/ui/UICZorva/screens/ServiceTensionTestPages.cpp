@@ -24,6 +24,7 @@
 #include "ui/UICUtil/CUIActionAlterParameter.h"
 #include "ui/UICUtil/CUIActionParamApplyAndSave.h"
 #include "ui/UICZorva/screens/ScreenBuilder.h"
+#include "ui/UIF/CUIFValueModel.h"
 
 namespace UICZorva::screens {
 
