@@ -4,8 +4,12 @@
 // arrow on card 1 takes the deck's hold from the one on card 0.
 #include "ui/UICZorva/ServiceWindowTesting.h"
 
+#include "framework/OSSI/CMemoryAccount.h"
+#include "interfaces/KICI/KeyMessages.h"
 #include "support/FileAccessTesting.h"
+#include "ui/UICUtil/CUIVFMActionDelegator.h"
 #include "ui/UICZorva/screens/ScreenCompiler.h"
+#include "ui/UICZorva/screens/ScreenTesting.h"
 #include "ui/UICZorva/screens/ServiceWiring.h"
 #include "ui/UIF/CUIFValueModel.h"
 
@@ -212,6 +216,58 @@ TEST_F(ServiceWiringTest, ASecondBuildWiresTheNewTree)
     EXPECT_EQ(card("menuDeck"), 0);
     tap(90, 70);
     EXPECT_EQ(card("menuDeck"), 4);
+}
+
+// A hundred build-release cycles of the whole window: the route of virtual function 46, the
+// handle-key watches, the small-object allocator and the heap are where they were.
+TEST_F(ServiceWiringTest, AHundredBuildReleaseCyclesLeaveNothingBehind)
+{
+    struct CServiceWiringCounts {
+        std::size_t baseDelegators = 0;
+        std::size_t routed = 0;
+        std::vector<std::int32_t> watches;
+        std::size_t blocks = 0;
+        std::uint32_t heap = 0;
+    };
+    const auto counts = [&] {
+        CServiceWiringCounts now;
+        ui.run([&] {
+            now.baseDelegators = app->getVFMActionDelegator()->getBaseDelegatorCount();
+            now.routed = app->getVFMActionDelegator()->getPushedCount(46);
+            for (std::int32_t code = 0; code <= 7; ++code)
+                now.watches.push_back(KICI::CMsgKICKeyStateChanged::keyedReceivers().getReceiverCount(code));
+            now.blocks = screen_testing::liveSmallObjects();
+            now.heap = OSSI::CMemoryAccount::global().getTotal();
+        });
+        return now;
+    };
+    std::chrono::steady_clock::duration building{};
+    const auto cycle = [&] {
+        ui.run([&] {
+            const auto start = std::chrono::steady_clock::now();
+            window->build(&presentation);
+            building += std::chrono::steady_clock::now() - start;
+            settleHere();
+            window->release();
+            settleHere();
+        });
+        settle();
+    };
+    ui.run([&] { window->release(); });
+    settle();
+    cycle();
+    const CServiceWiringCounts before = counts();
+    building = {};
+    for (int i = 0; i < 100; ++i) cycle();
+    const CServiceWiringCounts after = counts();
+    EXPECT_EQ(after.baseDelegators, before.baseDelegators);
+    EXPECT_EQ(after.routed, before.routed);
+    EXPECT_EQ(after.watches, before.watches);
+    EXPECT_EQ(after.blocks, before.blocks);
+    // Queues and caches elsewhere in the process grow in steps of a few bytes; a tree left
+    // behind is tens of KB each cycle.
+    EXPECT_LT(after.heap, before.heap + 16 * 1024);
+    RecordProperty("build_mean_us", std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(building).count() / 100));
 }
 
 }  // namespace
