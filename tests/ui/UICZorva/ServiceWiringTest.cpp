@@ -7,9 +7,11 @@
 #include "framework/OSSI/CMemoryAccount.h"
 #include "interfaces/KICI/KeyMessages.h"
 #include "support/FileAccessTesting.h"
+#include "support/TraceLineCollector.h"
 #include "ui/UICUtil/CUIVFMActionDelegator.h"
 #include "ui/UICZorva/screens/ScreenCompiler.h"
 #include "ui/UICZorva/screens/ScreenTesting.h"
+#include "ui/UICZorva/screens/ServiceScreen.h"
 #include "ui/UICZorva/screens/ServiceWiring.h"
 #include "ui/UIF/CUIFValueModel.h"
 
@@ -268,6 +270,64 @@ TEST_F(ServiceWiringTest, AHundredBuildReleaseCyclesLeaveNothingBehind)
     // behind is tens of KB each cycle.
     EXPECT_LT(after.heap, before.heap + 16 * 1024);
     RecordProperty("build_mean_us", std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(building).count() / 100));
+}
+
+// An allocation failure in a wiring row, before the first row or after the last, ends the
+// build of the whole window with nothing left of it (a second failing build keeps the allocator,
+// the heap and the key watches where they were); the window then builds as before.
+TEST_F(ServiceWiringTest, AnAllocationFailureInTheWiringLeavesNothingAndTheNextBuildWorks)
+{
+    using namespace UICZorva::screens;
+    const Description& service = serviceScreen();
+    static const CVocabulary failing(service.vocabulary, {}, {{"fail", "", &screen_testing::makeFailingAction}});
+    ui.run([&] { window->release(); });
+    settle();
+    show(0);
+    ui.run([&] { window->release(); });
+    settle();
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first ? "before the first row" : "after the last row");
+        std::vector<const char*> rows(service.wiring.begin(), service.wiring.end());
+        rows.insert(first ? rows.begin() : rows.end(), "addClick(menuDeck, fail)");
+        const Description broken{"service", service.segments, service.looks, rows, &failing};
+        std::size_t blocks = 0, blocksAfter = 0;
+        std::uint32_t heap = 0, heapAfter = 0;
+        std::vector<std::int32_t> watches, watchesAfter;
+        const auto keyWatches = [] {
+            std::vector<std::int32_t> counts;
+            for (std::int32_t code = 0; code <= 7; ++code)
+                counts.push_back(KICI::CMsgKICKeyStateChanged::keyedReceivers().getReceiverCount(code));
+            return counts;
+        };
+        testing_support::TraceLineCollector traces;
+        ui.run([&] {
+            // The first build compiles the description, which is kept for the program's life.
+            TCSI::setTraceController(&traces);
+            EXPECT_EQ(buildTree(broken, window).root, nullptr);
+            TCSI::setTraceController(nullptr);
+            settleHere();
+            blocks = screen_testing::liveSmallObjects();
+            heap = OSSI::CMemoryAccount::global().getTotal();
+            watches = keyWatches();
+            TCSI::setTraceController(&traces);
+            const CBuiltScreen built = buildTree(broken, window);
+            TCSI::setTraceController(nullptr);
+            EXPECT_EQ(built.root, nullptr);
+            EXPECT_TRUE(built.widgets.empty());
+            settleHere();
+            blocksAfter = screen_testing::liveSmallObjects();
+            heapAfter = OSSI::CMemoryAccount::global().getTotal();
+            watchesAfter = keyWatches();
+        });
+        EXPECT_EQ(blocksAfter, blocks);
+        EXPECT_LT(heapAfter, heap + 16 * 1024);
+        EXPECT_EQ(watchesAfter, watches);
+        ASSERT_FALSE(traces.texts("UICZorva").empty());
+        EXPECT_NE(traces.texts("UICZorva").back().find("the build failed"), std::string::npos) << traces.texts("UICZorva").back();
+    }
+    show(0);
+    tap(390, 129);
+    EXPECT_EQ(card("menuDeck"), 3);
 }
 
 }  // namespace
