@@ -202,4 +202,15 @@ TEST_F(ServiceTensionTest, TheDifferencePageDrawsItsVerdict)
     EXPECT_TRUE(matchesGolden("service-difference-ok"));
 }
 
+TEST_F(ServiceTensionTest, TheCalibrationPageDrawsItsSuccess)
+{
+    show(kTensionCalibration);
+    announce(175, new PARI::CVariant(20.0f));
+    announce(673, new PARI::CVariant(20.0f));
+    announce(674, new PARI::CVariant(60.0f));
+    announce(675, new PARI::CVariant(100.0f));
+    announce(506, new PARI::CVariant(std::int32_t(1)));
+    EXPECT_TRUE(matchesGolden("service-calibration-done"));
+}
+
 }  // namespace
