@@ -75,7 +75,7 @@ TEST_F(ShippedScriptsTest, EveryShippedScriptLoadsOrWaitsForTheClassesNamedHere)
             settle();
         }
     }
-    EXPECT_EQ(scripts, 39u);
+    EXPECT_EQ(scripts, 41u);
 }
 
 TEST_F(ShippedScriptsTest, TheTestScriptsSucceed)

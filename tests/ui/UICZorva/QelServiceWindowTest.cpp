@@ -13,7 +13,9 @@
 #include <string>
 #include <thread>
 
+#include "commands/CommandTesting.h"
 #include "messaging/ShippedQel.h"
+#include "messaging/SpdTesting.h"
 #include "support/GoldenImage.h"
 #include "support/SensorFootTesting.h"
 
@@ -75,6 +77,56 @@ protected:
         }
         return false;
     }
+    // qel in the service main menu with the debug word set, paged to the second card of "6
+    // Adjustments" (the tiles "r" and "s").
+    void startOnSecondAdjustmentsCard()
+    {
+        ASSERT_NO_FATAL_FAILURE(start({"--trace", "UICW6=4,MAC=4,UICSrc=4,TTAVX1=4"}));
+        ASSERT_TRUE(qel->waitForOutput("qel is up", 60s)) << qel->output();
+        ASSERT_TRUE(qel->waitForOutput("Switching to mode 'StitchRegulator::StitchRegulatorKMTSewing'", 60s)) << qel->output();
+        ASSERT_TRUE(client.sendMessage(3, "SUBSCRIBE CMsgMACSystemModeChanged"));
+        using namespace command_testing;
+        ASSERT_TRUE(sendCommand(script({element("CCmdPARChangeParameter", attribute("ParamName", text("QEL_WELCOME_TEXT")) +
+                                                                              "<ParamValue TYPE=\"VARIANT\"><VARIANT_TYPE>4</VARIANT_TYPE>"
+                                                                              "<VARIANT_VALUE>\"DEBUG\"</VARIANT_VALUE></ParamValue>")})));
+        ASSERT_TRUE(changeModeUntilShown(2, 0, "service-running-main-menu")) << qel->output();
+        EXPECT_TRUE(reported(2, 1, 20s)) << qel->output();
+        ASSERT_TRUE(display_snapshot::touch(client, 390, 129));
+        ASSERT_TRUE(display_snapshot::touch(client, 282, 244));
+    }
+    // Sends the script on the command context.
+    bool sendCommand(const std::string& command)
+    {
+        char length[16];
+        std::snprintf(length, sizeof length, "%10d", static_cast<int>(command.size()));
+        return client.sendMessage(2, "<CSI_Command>" + std::string(length) + command + "</CSI_Command>");
+    }
+    // Whether the parameter context announces the value within ten answers.
+    bool announces(std::int32_t id, double expected)
+    {
+        for (int i = 0; i < 10; ++i) {
+            const std::optional<std::string> value = spd_testing::announcedValue(client, id);
+            if (!value) return false;
+            if (std::atof(value->c_str()) == expected) return true;
+        }
+        return false;
+    }
+    // Whether within ten seconds the region of the display shows the golden picture.
+    bool regionSettlesOn(int x, int y, int w, int h, const std::string& golden)
+    {
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            std::optional<std::string> pixels = display_snapshot::snapshot(client);
+            if (pixels && pixels->size() >= 480 * 272 * 4) {
+                std::vector<COLORVAL> image(480 * 272);
+                std::memcpy(image.data(), pixels->data(), image.size() * 4);
+                if (testing_support::matchesGolden(image.data() + y * 480 + x, w, h, 480, testing_support::goldenFile("ui/UICZorva", golden))) {
+                    return true;
+                }
+            }
+            std::this_thread::sleep_for(200ms);
+        }
+        return false;
+    }
     void stop()
     {
         EXPECT_EQ(testing_support::errorsBesidesTheSensorFoot(qel->output()), "");
@@ -107,6 +159,39 @@ TEST_F(QelServiceWindowTest, HoldCtrlShowsTheServiceWindowFirst)
     ASSERT_NO_FATAL_FAILURE(start({"--hold-ctrl", "--trace", "SYM=4,UICW6=4"}));
     ASSERT_TRUE(qel->waitForOutput("******** Entering Service::Idle *********", 60s)) << qel->output();
     EXPECT_TRUE(settlesOn("service-running-main-menu")) << qel->output();
+    stop();
+}
+
+// With the debug word set, the tool pages to the second adjustments card and touches "r": the
+// page's shipped script gives its verdict (SRC_VALUE 1) and the page shows "Difference is OK".
+TEST_F(QelServiceWindowTest, AToolTouchesItsWayToTheDifferenceWeightMeasurementAndSeesItsVerdict)
+{
+    ASSERT_NO_FATAL_FAILURE(startOnSecondAdjustmentsCard());
+    ASSERT_TRUE(client.sendMessage(1, spd_testing::parameterRequest(1, 175, 0)));
+    ASSERT_TRUE(display_snapshot::touch(client, 150, 70));
+    EXPECT_TRUE(reported(2, 111, 20s)) << qel->output();
+    EXPECT_TRUE(announces(175, 1)) << qel->output();
+    EXPECT_TRUE(regionSettlesOn(190, 52, 270, 170, "service-running-difference-ok")) << qel->output();
+    stop();
+}
+
+// With the emulated gauge clamped on the thread, "s" runs the shipped calibration script, which
+// starts the machine's thread-tension calibration; the regulator works through its points and
+// ends with SRC_VALUE_LONG 1, and the page says "Successful!".
+TEST_F(QelServiceWindowTest, TheCalibrationPageRunsTheTensionCalibrationOfTheMachine)
+{
+    ASSERT_NO_FATAL_FAILURE(startOnSecondAdjustmentsCard());
+    ASSERT_TRUE(sendCommand(command_testing::script({command_testing::element(
+        "CCmdMsg", command_testing::nested("Message", "CMsgPFEChangeItemValue",
+                                           command_testing::attribute("itemId", command_testing::text("TensionGaugeAttached")) +
+                                               command_testing::attribute("value", "1")))})));
+    ASSERT_TRUE(client.sendMessage(1, spd_testing::parameterRequest(1, 506, 0)));
+    ASSERT_TRUE(display_snapshot::touch(client, 240, 70));
+    EXPECT_TRUE(reported(2, 110, 20s)) << qel->output();
+    bool done = false;
+    for (int i = 0; i < 5 && !done; ++i) done = announces(506, 1);
+    EXPECT_TRUE(done) << qel->output();
+    EXPECT_TRUE(regionSettlesOn(0, 232, 300, 40, "service-running-calibration-done")) << qel->output();
     stop();
 }
 

@@ -354,7 +354,7 @@ TEST_F(ServiceWindowTest, ASubModeWithoutACardShowsTheFallbackPageWhoseEscapeAsk
 {
     show(0);
     asked();
-    for (std::int32_t subMode : {107, 18, 169}) {
+    for (std::int32_t subMode : {107, 18, 21}) {
         setSubMode(subMode);
         EXPECT_EQ(card("rootDeck"), 1) << subMode;
         ui.run([&] { EXPECT_EQ(window->getModelSYMSubMode()->getValue(), float(subMode)); });

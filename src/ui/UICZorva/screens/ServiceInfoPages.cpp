@@ -77,21 +77,21 @@ constexpr Node kServiceInfoMenu[] = {
     {2, "infoMenu", "panel", 0, 0, 482, 272, "status look=infoMenuCard"},
     {3, "", "button", 378, 160, 84, 56, "look=infoActiveTile"},
     {3, "", "button", 288, 160, 84, 56, "look=emptyTile"},
-    {3, "info_a", "button", 18, 42, 84, 56, "look=unlinedTile(a, AS1-A) click=card(infoDeck, 5)"},
-    {3, "info_b", "button", 108, 42, 84, 56, "look=unlinedTile(b, AS1-B) click=card(infoDeck, 6)"},
-    {3, "info_c", "button", 198, 42, 84, 56, "look=unlinedTile(c, AS1-C) click=card(infoDeck, 7)"},
-    {3, "info_d", "button", 288, 42, 84, 56, "look=unlinedTile(d, AS1-D) click=card(infoDeck, 8)"},
-    {3, "info_j", "button", 378, 101, 84, 56, "status look=infoLogTile click=card(infoDeck, 2)"},
+    {3, "info_a", "button", 18, 42, 84, 56, "look=unlinedTile(a, AS1-A)"},
+    {3, "info_b", "button", 108, 42, 84, 56, "look=unlinedTile(b, AS1-B)"},
+    {3, "info_c", "button", 198, 42, 84, 56, "look=unlinedTile(c, AS1-C)"},
+    {3, "info_d", "button", 288, 42, 84, 56, "look=unlinedTile(d, AS1-D)"},
+    {3, "info_j", "button", 378, 101, 84, 56, "status look=infoLogTile"},
     {4, "", "panel", 14, 13, 57, 29, "look=infoLogCaption"},
     {3, "info_f", "button", 18, 101, 84, 56, "look=unlinedTile(f, AS1-F) click=srcMode(24)"},
-    {3, "info_h", "button", 198, 101, 84, 56, "look=unlinedTile(h, AS1-H) click=card(infoDeck, 4)"},
-    {3, "info_i", "button", 288, 101, 84, 56, "look=unlinedTile(i, AS1-I) click=card(infoDeck, 3)"},
+    {3, "info_h", "button", 198, 101, 84, 56, "look=unlinedTile(h, AS1-H)"},
+    {3, "info_i", "button", 288, 101, 84, 56, "look=unlinedTile(i, AS1-I)"},
     {3, "", "button", 18, 160, 84, 56, "look=emptyTile"},
     {3, "", "button", 108, 160, 84, 56, "look=emptyTile"},
     {3, "", "button", 198, 160, 84, 56, "look=emptyTile"},
-    {3, "info_e", "button", 378, 42, 84, 56, "look=activeLetterTile(e, SRC_4T) click=card(infoDeck, 9)"},
+    {3, "info_e", "button", 378, 42, 84, 56, "look=activeLetterTile(e, SRC_4T)"},
     {3, "infoTitle", "panel", 18, 6, 444, 30, "look=title('1 Service Info')"},
-    {3, "infoBack", "button", 402, 222, 60, 44, "look=back click=card(menuDeck, 0)"},
+    {3, "infoBack", "button", 402, 222, 60, 44, "look=back"},
     {3, "", "button", 108, 101, 84, 56, "look=emptyTile"},
 };
 
@@ -101,7 +101,7 @@ constexpr Node kServiceInfoCards[] = {
     {0, "saveLoad", "panel", 0, 0, 482, 272, "status look=plain"},
     {1, "saveLoadDeck", "deck", 0, 0, 480, 272, "status look=plain"},
     {2, "saveLoadPage", "panel", 0, 0, 480, 272, "status look=plain show=srcMode(1)"},
-    {3, "saveLoadBack", "button", 410, 228, 60, 41, "look=steadyBack click=card(infoDeck, 0)"},
+    {3, "saveLoadBack", "button", 410, 228, 60, 41, "look=steadyBack"},
     {3, "saveSettings", "button", 18, 71, 441, 46, "look=settingsCommand('Save the customer settings') click=srcMode(20)"},
     {3, "loadSettings", "button", 18, 130, 441, 46, "look=settingsCommand('Load the customer settings') click=srcMode(21)"},
     {3, "", "panel", 198, 213, 83, 53, "look=saveLoadBadge"},
@@ -117,11 +117,11 @@ constexpr Node kServiceInfoCards[] = {
     {2, "logEntry5", "button", 0, 180, 471, 37, "look=logEntry"},
     {1, "logUp", "button", 240, 222, 60, 44, "help=w0326 look=logUp repeat=1 scrollUpOf=logList"},
     {1, "logDown", "button", 309, 222, 60, 44, "help=w0219 look=logDown repeat=1 scrollDownOf=logList"},
-    {1, "logBack", "button", 402, 222, 60, 44, "look=steadyBack click=card(infoDeck, 0)"},
+    {1, "logBack", "button", 402, 222, 60, 44, "look=steadyBack"},
     {1, "logStick", "button", 6, 222, 141, 44, "look=stickButton(STORE) click=traceWrite"},
     // Card 3, "1i) Dealer Information".
     {0, "dealerPage", "panel", 0, 0, 482, 272, "status look=plain"},
-    {1, "dealerBack", "button", 402, 222, 60, 44, "look=back click=card(infoDeck, 0)"},
+    {1, "dealerBack", "button", 402, 222, 60, 44, "look=back"},
     {1, "", "panel", 18, 6, 444, 30, "look=title('1i) Dealer Information')"},
     {1, "", "panel", 5, 222, 62, 44, "look=personalBadge"},
     {1, "dealerFile", "button", 78, 222, 141, 44, "look=stickButton(FOLDER_SMALL) click=dealerFile"},
@@ -132,7 +132,7 @@ constexpr Node kServiceInfoCards[] = {
     {2, "dealer4", "button", 0, 148, 467, 44, "model=param(287) help=w4708 look=dataField(DEALERMOBILENUMBER) click=editParam(287)"},
     // Card 4, "1h) Customer Information": the dealer's captions and help topics.
     {0, "customerPage", "panel", 0, 0, 482, 272, "status look=plain"},
-    {1, "customerBack", "button", 402, 222, 60, 44, "look=back click=card(infoDeck, 0)"},
+    {1, "customerBack", "button", 402, 222, 60, 44, "look=back"},
     {1, "", "panel", 18, 6, 445, 30, "look=title('1h) Customer Information')"},
     {1, "", "panel", 5, 222, 62, 44, "look=personalBadge"},
     {1, "", "panel", 6, 26, 467, 199, "status look=plain"},
@@ -143,7 +143,7 @@ constexpr Node kServiceInfoCards[] = {
     {1, "resetLanguage", "button", 77, 222, 279, 44, "model=param(138) look=resetLanguage click=resetLanguage"},
     // Card 5, "1a) Information".
     {0, "informationPage", "panel", 0, 0, 482, 272, "status look=plain"},
-    {1, "informationBack", "button", 402, 222, 60, 44, "look=back click=card(infoDeck, 0)"},
+    {1, "informationBack", "button", 402, 222, 60, 44, "look=back"},
     {1, "", "panel", 18, 6, 444, 30, "look=title('1a) Information')"},
     {1, "", "panel", 6, 44, 467, 113, "status look=plain"},
     {2, "purchaseDate", "button", 0, 52, 467, 46, "model=param(453) help=w4706 look=purchaseDate click=editParam(453)"},
@@ -197,7 +197,7 @@ public:
     }
     void back(int depth, const std::string& id)
     {
-        add(depth, id, "button", 402, 222, 60, 44, "look=back click=card(infoDeck, 0)");
+        add(depth, id, "button", 402, 222, 60, 44, "look=back");
     }
     void title(int depth, int w, const char* text) { add(depth, "", "panel", 18, 6, w, 30, std::string("look=title('") + text + "')"); }
     std::span<const Node> nodes() const { return m_nodes; }
@@ -228,8 +228,8 @@ const CInfoTable& serviceReadouts()
             t->add(3, "note" + std::to_string(note), "button", x, y, 233, 34,
                    "model=param(" + p + ") look=techNote(" + std::to_string(note) + ") click=editParam(" + p + ")");
         }
-        t->add(1, "versionsPrevious", "button", 162, 222, 60, 44, "look=previousPage repeat=1 previousOf=versionsDeck");
-        t->add(1, "versionsNext", "button", 252, 222, 60, 44, "look=nextPage repeat=1 nextOf=versionsDeck");
+        t->add(1, "versionsPrevious", "button", 162, 222, 60, 44, "look=previousPage repeat=1");
+        t->add(1, "versionsNext", "button", 252, 222, 60, 44, "look=nextPage repeat=1");
         t->back(1, "versionsBack");
         t->add(0, "timesPage", "panel", 0, 0, 482, 272, "status look=plain");
         t->rows(1, 6, "times", kTimeRows);
@@ -253,7 +253,7 @@ const CInfoTable& serviceReadouts()
 // names the archive that list reads.
 constexpr Node kServiceScriptCards[] = {
     {0, "scriptsPage", "panel", 0, 0, 480, 272, "status look=scriptPage show=srcMode(1)"},
-    {1, "scriptsBack", "button", 410, 228, 60, 41, "look=scriptBack click=card(menuDeck, 0)"},
+    {1, "scriptsBack", "button", 410, 228, 60, 41, "look=scriptBack"},
     {1, "scriptsList", "list", 5, 2, 470, 221, "model=runScripts('servicescripts.zip') status scroll=4 look=plain"},
     {2, "scripts0", "button", 0, 2, 468, 51, "look=serviceScriptEntry"},
     {2, "scripts1", "button", 0, 56, 468, 51, "look=serviceScriptEntry"},
@@ -265,21 +265,21 @@ constexpr Node kServiceScriptCards[] = {
     {0, "sharedPage", "panel", 0, 0, 480, 272, "status look=scriptPage show=srcMode(1)"},
     {1, "sharedDeck", "deck", 0, 0, 480, 272, "status look=plain"},
     {2, "sharedListCard", "panel", 0, 0, 480, 272, "status look=scriptPage show=srcMode(1)"},
-    {3, "sharedBack", "button", 410, 227, 60, 41, "look=scriptBack click=card(menuDeck, 0)"},
+    {3, "sharedBack", "button", 410, 227, 60, 41, "look=scriptBack"},
     {3, "sharedList", "list", 5, 2, 470, 221, "model=sharedScripts status scroll=4 look=plain"},
-    {4, "shared0", "button", 0, 2, 468, 51, "look=serviceScriptEntry nav=sharedDeck:1"},
-    {4, "shared1", "button", 0, 56, 468, 51, "look=serviceScriptEntry nav=sharedDeck:1"},
-    {4, "shared2", "button", 0, 109, 468, 51, "look=serviceScriptEntry nav=sharedDeck:1"},
-    {4, "shared3", "button", 0, 163, 468, 51, "look=serviceScriptEntry nav=sharedDeck:1"},
+    {4, "shared0", "button", 0, 2, 468, 51, "look=serviceScriptEntry"},
+    {4, "shared1", "button", 0, 56, 468, 51, "look=serviceScriptEntry"},
+    {4, "shared2", "button", 0, 109, 468, 51, "look=serviceScriptEntry"},
+    {4, "shared3", "button", 0, 163, 468, 51, "look=serviceScriptEntry"},
     {3, "sharedUp", "button", 255, 227, 60, 41, "help=w0326 look=scriptUp repeat=1 scrollUpOf=sharedList"},
     {3, "sharedDown", "button", 327, 227, 60, 41, "help=w0219 look=scriptDown repeat=1 scrollDownOf=sharedList"},
     {3, "", "panel", 5, 227, 246, 37, "look=archiveCaption('servicescripts.zip')"},
     {2, "runnerCard", "panel", 0, 0, 480, 272, "status look=scriptPage"},
-    {3, "runnerBack", "button", 410, 227, 60, 41, "look=scriptBack click=card(sharedDeck, 0)"},
+    {3, "runnerBack", "button", 410, 227, 60, 41, "look=scriptBack"},
     {3, "runnerScript", "panel", 15, 121, 455, 79, "model=selectedScript look=selectedScript"},
     {3, "runnerStartStop", "valueButton", 198, 26, 75, 58, "model=scriptStartStop look=scriptStartStop"},
     {0, "notImplementedPage", "panel", 0, 0, 480, 272, "status look=notImplemented"},
-    {1, "notImplementedBack", "button", 402, 222, 60, 44, "look=steadyBack click=card(menuDeck, 0)"},
+    {1, "notImplementedBack", "button", 402, 222, 60, 44, "look=steadyBack"},
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "ui/UICZorva/screens/ServiceInfoPages.h"
 #include "ui/UICZorva/screens/ServiceSensorPages.h"
 #include "ui/UICZorva/screens/ServiceTestPage.h"
+#include "ui/UICZorva/screens/ServiceWiring.h"
 
 namespace UICZorva::screens {
 
@@ -100,14 +101,14 @@ constexpr Node kMainMenu[] = {
     {0, "mainMenu", "panel", 0, 0, 480, 272, "look=plain show=srcMode(1)"},
     {1, "", "button", 18, 160, 144, 53, "look=emptyTile"},
     {1, "mainTitle", "panel", 18, 6, 444, 30, "look=title('Service - Program')"},
-    {1, "main2", "button", 168, 42, 144, 56, "look=mainTile(2, AS0-2) click=card(menuDeck, 1)"},
-    {1, "main3", "button", 318, 42, 144, 56, "look=mainTile(3, AS0-3) click=card(menuDeck, 8)"},
-    {1, "main5", "button", 168, 101, 144, 56, "look=mainTile(5, AS0-4) click=card(menuDeck, 9)"},
-    {1, "main6", "button", 318, 101, 144, 56, "look=mainTile(6, AS0-5) click=card(menuDeck, 3)"},
+    {1, "main2", "button", 168, 42, 144, 56, "look=mainTile(2, AS0-2)"},
+    {1, "main3", "button", 318, 42, 144, 56, "look=mainTile(3, AS0-3)"},
+    {1, "main5", "button", 168, 101, 144, 56, "look=mainTile(5, AS0-4)"},
+    {1, "main6", "button", 318, 101, 144, 56, "look=mainTile(6, AS0-5)"},
     {1, "", "button", 18, 160, 144, 56, "look=emptyTile"},
     {1, "", "button", 318, 160, 144, 56, "look=emptyTile"},
-    {1, "main1", "button", 18, 42, 144, 56, "look=mainContentTile(1, AS0-1) click=card(menuDeck, 4)"},
-    {1, "main4", "button", 18, 101, 144, 56, "look=mainTile(4, SRC_SIGNALS) click=card(menuDeck, 2)"},
+    {1, "main1", "button", 18, 42, 144, 56, "look=mainContentTile(1, AS0-1)"},
+    {1, "main4", "button", 18, 101, 144, 56, "look=mainTile(4, SRC_SIGNALS)"},
     {1, "", "button", 168, 160, 144, 56, "look=emptyTile"},
     {1, "mainBack", "button", 402, 222, 60, 44, "look=back click=sysMode(3, 0)"},
 };
@@ -121,7 +122,7 @@ constexpr Node kDisplay[] = {
     {3, "display_b", "button", 108, 42, 84, 56, "look=menuTile(b, AS2-B) click=srcMode(28)"},
     {3, "display_c", "button", 198, 42, 84, 56, "look=cyanTile(c, AS2-C) click=srcMode(30)"},
     {3, "display_d", "button", 288, 42, 84, 56, "look=cyanTile(d, AS2-D) click=srcMode(29)"},
-    {3, "displayBack", "button", 402, 222, 60, 44, "look=back click=card(menuDeck, 0)"},
+    {3, "displayBack", "button", 402, 222, 60, 44, "look=back"},
     {3, "displayTitle", "panel", 18, 6, 444, 30, "look=title('2 Display')"},
     {3, "", "button", 18, 101, 84, 56, "look=plainEmptyTile"},
     {3, "display_e", "button", 378, 42, 84, 56, "look=letterTile(e) click=srcMode(34)"},
@@ -141,7 +142,7 @@ constexpr Node kSignals[] = {
     {0, "signalsPage", "panel", 0, 0, 480, 272, "look=plain"},
     {1, "signalsDeck", "deck", 0, 35, 480, 237, "look=plain"},
     {2, "signalsCard", "panel", 0, 0, 480, 237, "look=plain show=srcMode(1)"},
-    {3, "signalsBack", "button", 402, 187, 60, 44, "look=steadyBack click=card(menuDeck, 0)"},
+    {3, "signalsBack", "button", 402, 187, 60, 44, "look=steadyBack"},
     {3, "signalsInnerDeck", "deck", 0, 0, 480, 190, "look=plain"},
     {4, "signalsInnerCard", "panel", 0, 0, 480, 190, "look=plain"},
     {5, "", "button", 18, 7, 84, 56, "look=plainEmptyTile"},
@@ -171,13 +172,13 @@ constexpr Node kAdjustments[] = {
     {2, "adjCard0", "panel", 0, 0, 480, 272, "look=adjustmentsDeck show=srcMode(1)"},
     {3, "adjEmptyE", "button", 378, 42, 84, 56, "look=emptyTile"},
     {3, "adjEmptyD", "button", 288, 42, 84, 56, "look=emptyTile"},
-    {3, "adjBack", "button", 402, 222, 60, 44, "look=back click=card(menuDeck, 0)"},
+    {3, "adjBack", "button", 402, 222, 60, 44, "look=back"},
     {3, "", "button", 18, 42, 84, 56, "look=plainEmptyTile"},
     {3, "", "button", 108, 42, 84, 56, "look=plainEmptyTile"},
     {3, "", "button", 198, 42, 84, 56, "look=plainEmptyTile"},
     {3, "adj_g", "button", 108, 101, 84, 56, "look=unlinedTile(g, QEL_RESET_SETTINGS) click=srcMode(102)"},
     {3, "", "button", 288, 160, 84, 56, "look=blankActiveTile"},
-    {3, "adj_j", "button", 378, 101, 84, 56, "look=activeLetterTile(j, THREADTENSIONOFFSET) click=card(adjDeck, 2)"},
+    {3, "adj_j", "button", 378, 101, 84, 56, "look=activeLetterTile(j, THREADTENSIONOFFSET)"},
     {3, "adj_e", "button", 378, 42, 84, 56, "model=debugVisible look=valueTile(e, AS4-J) click=srcMode(87)"},
     {3, "", "button", 108, 160, 84, 56, "look=blankActiveTile"},
     {3, "", "button", 18, 160, 84, 56, "look=emptyTile"},
@@ -196,31 +197,20 @@ constexpr Node kAdjustments[] = {
     {3, "adj_r", "button", 108, 42, 84, 56, "look=lightTile(r, DIFFERENCEWEIGHTMEASUREMENTTEST) click=srcMode(111)"},
     {3, "adj_s", "button", 198, 42, 84, 56, "look=lightTile(s, THREADTENSIONCALIBRATIONTEST) click=srcMode(110)"},
     {3, "adjPrevious1", "button", 161, 222, 60, 44, "look=previousPage repeat=1"},
-    {3, "adjBack1", "button", 402, 222, 60, 44, "look=back click=card(adjDeck, 0)"},
+    {3, "adjBack1", "button", 402, 222, 60, 44, "look=back"},
     {3, "adj_t", "button", 288, 42, 84, 56, "look=lightTile(t, THREADTENSIONOFFSET) click=pin(long, srcMode(107))"},
     {3, "", "panel", 252, 222, 60, 44, "look=dimmedNextPage"},
     {3, "", "panel", 18, 6, 444, 30, "look=title('6 Adjustments')"},
     {2, "adjCard2", "panel", 0, 0, 480, 272, "look=plain"},
-    {3, "adjBack2", "button", 402, 222, 60, 44, "look=back click=card(adjDeck, 0)"},
+    {3, "adjBack2", "button", 402, 222, 60, 44, "look=back"},
     {3, "", "panel", 18, 8, 444, 30, "look=title('6j Adjust Thread Tension')"},
     {3, "adjWarning2", "panel", 34, 63, 415, 136, "look=calibrationWarning"},
     {3, "adjOk2", "button", 335, 222, 60, 44, "look=ok click=pin(short, srcMode(105))"},
     {2, "adjCard3", "panel", 0, 0, 480, 272, "look=plain"},
-    {3, "adjBack3", "button", 402, 222, 60, 44, "look=back click=card(adjDeck, 0)"},
+    {3, "adjBack3", "button", 402, 222, 60, 44, "look=back"},
     {3, "", "panel", 18, 6, 444, 30, "look=title('6h Calibrate Presser Foot Height')"},
     {3, "", "panel", 34, 63, 415, 136, "look=calibrationWarning"},
     {3, "adjOk3", "button", 335, 222, 60, 44, "look=ok click=pin(short, srcMode(97))"},
-};
-
-// Paging of the adjustments deck, in this order (the second previous arrow takes the deck's
-// state; the first one, only ever on card 0, stays disabled and still pages); virtual function
-// 46 while the root is shown: one press asks for the stitch regulation, two within 350 ms do
-// nothing.
-constexpr const char* kServiceWiring[] = {
-    "previous(adjDeck, adjPrevious)",
-    "previous(adjDeck, adjPrevious1)",
-    "next(adjDeck, adjNext)",
-    "vfRoute(root, 46, singlePress(sysMode(6, 0)))",
 };
 
 std::vector<Segment> serviceSegments()
@@ -247,7 +237,7 @@ const Description& serviceScreen()
         for (const LookDef& look : serviceTestLooks()) all.push_back(look);
         return all;
     }();
-    static const Description description{"service", segments, looks, kServiceWiring, &serviceWords()};
+    static const Description description{"service", segments, looks, serviceWiring(segments), &serviceWords()};
     return description;
 }
 

@@ -18,14 +18,14 @@ constexpr LookDef kSensorMenuLooks[] = {
 // menu page does; its ESC comes right after its panel.
 constexpr Node kSensorMenus[] = {
     {0, "sensorsPage", "panel", 0, 0, 480, 272, "status look=machinePicture show=srcMode(1)"},
-    {1, "sensorsBack", "button", 402, 222, 60, 44, "look=steadyBack click=card(menuDeck, 0)"},
+    {1, "sensorsBack", "button", 402, 222, 60, 44, "look=steadyBack"},
     {1, "sensors_a", "button", 93, 136, 90, 52, "look=sensorFilledTile(a, SENSOR_LOWER_SWIVEL) click=srcMode(42)"},
     {1, "sensorsTitle", "panel", 2, 2, 120, 30, "look=title('3 Sensors')"},
     {1, "sensors_g", "button", 233, 10, 90, 52, "look=sensorRightTile(g, BOBBIN) click=srcMode(45)"},
     {1, "sensors_b", "button", 214, 174, 90, 52, "look=sensorFilledTile(b, FOOTPRESS) click=srcMode(62)"},
     {1, "sensors_f", "button", 85, 38, 90, 52, "look=sensorTile(f, AS4-H) click=srcMode(48)"},
     {0, "motorsPage", "panel", 0, 0, 480, 272, "status look=machinePicture show=srcMode(1)"},
-    {1, "motorsBack", "button", 402, 222, 60, 44, "look=steadyBack click=card(menuDeck, 0)"},
+    {1, "motorsBack", "button", 402, 222, 60, 44, "look=steadyBack"},
     {1, "motors_c", "button", 106, 73, 83, 52, "look=motorTile(c, TT) click=srcMode(74)"},
     {1, "motors_f", "button", 252, 11, 83, 52, "look=motorTile(f, SPU) click=srcMode(84)"},
     {1, "motorsTitle", "panel", 2, 2, 120, 30, "look=title('5 Motors')"},

@@ -1,0 +1,97 @@
+// The last cards of the service test deck: "4b Front Handles" (sub-mode 168) and "4b Rear
+// Handles" (169), shown when the machine enters their sub-mode. Each shows whether its handle
+// set is connected (and, in front, the safety switch), green with the ON picture while the
+// flag is set, and four fields that turn green while their handle button is held, left to
+// right the key codes 2, 3, 1, 4 in front and 7, 5, 0, 6 at the rear. The rear page's fields
+// stand 29 pixels further right.
+//
+// Words over the test loop's:
+//   models   handleKeyState(i) a new key-state model of the key code
+#include "ui/UICZorva/screens/ServiceTestPage.h"
+
+#include "ui/UICSrc/CUICSrcWinService.h"
+#include "ui/UICUtil/CUIModelKeyState.h"
+#include "ui/UICZorva/screens/ScreenBuilder.h"
+
+namespace UICZorva::screens {
+
+namespace {
+
+constexpr LookDef kServiceHandleLooks[] = {
+    // $1 the caption.
+    {"handleState",
+     "s0: frame 7, fill (255,255,128), label '$1' f2 (0,0,0) at 1/0/1/0/0, back OFF at 0/0/1/0/1; "
+     "s2: frame 7, fill (0,255,0), label '$1' f2 (0,0,0) at 1/0/1/0/0, back ON at 0/0/1/0/1"},
+    {"handleFrame", "s0: frame 7, line (0,0,0)"},
+    // $1 the field's mark, "I" or "II".
+    {"handleKey",
+     "s0: frame 8, fill (255,255,128), label '$1' f4 (0,0,0) at 1/0/1/0/0, value f4 (0,0,0) at 1/0/1/0/0; "
+     "s2: frame 8, fill (0,255,0), label '$1' f4 (0,0,0) at 1/0/1/0/0, value f4 (0,0,0) at 1/0/1/0/0"},
+};
+
+struct CHandlePage {
+    const char* prefix;
+    int subMode;
+    const char* title;
+    const char* connected;
+    int connectedParameter;
+    int x;                // of the state fields and the frame
+    int keyCodes[4];      // of the fields, left to right
+    int safetyParameter;  // 0: no safety field
+};
+
+constexpr CHandlePage kServiceHandlePages[] = {
+    {"frontHandles", 168, "4b Front Handles", "Front connected", 650, 111, {2, 3, 1, 4}, 677},
+    {"rearHandles", 169, "4b Rear Handles", "Rear connected", 676, 140, {7, 5, 0, 6}, 0},
+};
+
+CServiceTestPage* handlePage(const CHandlePage& h)
+{
+    const std::string prefix = h.prefix;
+    auto* p = new CServiceTestPage(prefix + "Page", h.subMode);
+    p->title(1, h.title);
+    p->ok(1, prefix + "Ok");
+    p->add(1, prefix + "Connected", "panel", h.x, 58, 205, 42,
+           "model=param(" + std::to_string(h.connectedParameter) + ") look=handleState('" + h.connected + "')");
+    p->add(1, prefix + "Keys", "panel", h.x, 105, 205, 88, "status look=handleFrame");
+    constexpr int kFieldX[4] = {9, 54, 112, 157};
+    constexpr const char* kFieldMark[4] = {"I", "II", "II", "I"};
+    for (int i = 0; i < 4; ++i) {
+        p->add(2, prefix + "Key" + std::to_string(i), "panel", kFieldX[i], 22, 40, 40,
+               "model=handleKeyState(" + std::to_string(h.keyCodes[i]) + ") look=handleKey(" + kFieldMark[i] + ")");
+    }
+    if (h.safetyParameter) {
+        p->add(1, prefix + "Safety", "panel", h.x, 199, 205, 42,
+               "model=param(" + std::to_string(h.safetyParameter) + ") look=handleState('Safety Switch')");
+    }
+    p->esc(1, prefix + "Esc");
+    return p;
+}
+
+std::vector<Segment> serviceHandleCards()
+{
+    static const std::vector<CServiceTestPage*>* pages = [] {
+        auto* all = new std::vector<CServiceTestPage*>;
+        for (const CHandlePage& h : kServiceHandlePages) all->push_back(handlePage(h));
+        return all;
+    }();
+    std::vector<Segment> segments;
+    for (const CServiceTestPage* page : *pages) segments.push_back(page->segment());
+    return segments;
+}
+
+UIF::CUIFPresentationModel* makeHandleKeyState(CBuildContext& context, const CRef& ref)
+{
+    auto* window = dynamic_cast<UICSrc::CUICSrcWinService*>(context.getAdapter());
+    UIF::CUIFPresentationModel* model = window ? window->createModelKeyState(ref.args[0].toInt()) : nullptr;
+    if (!model) context.fail("the window makes no key-state model");
+    return model;
+}
+
+constexpr CModelWord kServiceHandleModels[] = {{"handleKeyState", "i", false, &makeHandleKeyState}};
+
+const CServiceTestPages kServiceHandlePagesGroup(37, &serviceHandleCards, kServiceHandleLooks, kServiceHandleModels);
+
+}  // namespace
+
+}  // namespace UICZorva::screens

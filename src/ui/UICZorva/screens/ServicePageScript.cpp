@@ -1,0 +1,62 @@
+#include "ui/UICZorva/screens/ServicePageScript.h"
+
+#include <set>
+
+#include "commands/CMDI/CCmdExecuter.h"
+#include "ui/UICZorva/TraceChannel.h"
+
+namespace UICZorva::screens {
+
+namespace {
+
+// The scripts whose runs have not ended; window thread.
+std::set<std::string>& servicePageRunningScripts()
+{
+    static std::set<std::string>* scripts = new std::set<std::string>;
+    return *scripts;
+}
+
+// Hears the end of one run, takes its script off the list and deletes itself.
+class CServicePageScriptEnd : public CMDI::CCmdExecuter::ICmdExecuterCB {
+public:
+    explicit CServicePageScriptEnd(std::string script) : m_script(std::move(script)) {}
+    void onExecuterFailed() override { ended(); }
+    void onExecuterSuccessful() override { ended(); }
+
+private:
+    void ended()
+    {
+        servicePageRunningScripts().erase(m_script);
+        delete this;
+    }
+
+    std::string m_script;
+};
+
+}  // namespace
+
+CServicePageScript::CServicePageScript(const char* script) : CUIActionExecuteCmd(script) {}
+
+bool CServicePageScript::isRunning(const std::string& script)
+{
+    return servicePageRunningScripts().count(script) != 0;
+}
+
+void CServicePageScript::execute(float)
+{
+    if (isRunning(getScript())) {
+        QEL_TRACE(traceChannel(), TCSI::Level::Warning, TCSI::Category::Default, "CServicePageScript: ", getScript(),
+                  " still runs, not started again");
+        return;
+    }
+    auto* executer = new CMDI::CCmdExecuter;
+    const bool loaded = isScriptPath() ? executer->loadScript(getScript()) : executer->loadScriptString(getScript());
+    if (!loaded) {
+        executer->terminate();
+        return;
+    }
+    servicePageRunningScripts().insert(getScript());
+    executer->execute(new CServicePageScriptEnd(getScript()), true);
+}
+
+}  // namespace UICZorva::screens
