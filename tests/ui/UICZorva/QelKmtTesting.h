@@ -18,6 +18,7 @@
 #include "messaging/ShippedQel.h"
 #include "support/GoldenImage.h"
 #include "support/SensorFootTesting.h"
+#include "ui/UICZorva/QelDisplayTesting.h"
 
 namespace qel_kmt_testing {
 
@@ -29,28 +30,9 @@ class QelKmtTest : public testing::Test, protected spd_testing::ShippedQel {
 protected:
     ::testing::AssertionResult matches(const std::string& golden, const std::string& pixels)
     {
-        if (pixels.size() < 480 * 272 * 4) return ::testing::AssertionFailure() << "no snapshot";
-        std::vector<COLORVAL> image(480 * 272);
-        std::memcpy(image.data(), pixels.data(), image.size() * 4);
-        return testing_support::matchesGolden(image.data(), 480, 272, 480, testing_support::goldenFile("ui/UICZorva", golden));
+        return qel_display::matches(golden, pixels);
     }
-    // Whether within ten seconds the top 480 x 272 of the display settles (two snapshots 200 ms
-    // apart equal) on the golden picture.
-    ::testing::AssertionResult settlesOn(const std::string& golden)
-    {
-        std::optional<std::string> last;
-        ::testing::AssertionResult result = ::testing::AssertionFailure() << "the display did not settle";
-        for (int attempt = 0; attempt < 50; ++attempt) {
-            std::optional<std::string> pixels = display_snapshot::snapshot(client);
-            if (pixels && last && *pixels == *last) {
-                result = matches(golden, *pixels);
-                if (result) return result;
-            }
-            last = std::move(pixels);
-            std::this_thread::sleep_for(200ms);
-        }
-        return result;
-    }
+    ::testing::AssertionResult settlesOn(const std::string& golden) { return qel_display::settlesOn(client, golden); }
     std::size_t count(const std::string& text)
     {
         const std::string output = qel->output();

@@ -16,6 +16,7 @@
 #include "messaging/ShippedQel.h"
 #include "support/GoldenImage.h"
 #include "support/SensorFootTesting.h"
+#include "ui/UICZorva/QelDisplayTesting.h"
 
 namespace {
 
@@ -62,23 +63,7 @@ protected:
             exchange(200ms);
         }
     }
-    ::testing::AssertionResult settlesOn(const std::string& golden)
-    {
-        std::optional<std::string> last;
-        ::testing::AssertionResult result = ::testing::AssertionFailure() << "the display did not settle";
-        for (int attempt = 0; attempt < 50; ++attempt) {
-            std::optional<std::string> pixels = display_snapshot::snapshot(client);
-            if (pixels && last && *pixels == *last && pixels->size() >= 480 * 272 * 4) {
-                std::vector<COLORVAL> image(480 * 272);
-                std::memcpy(image.data(), pixels->data(), image.size() * 4);
-                result = testing_support::matchesGolden(image.data(), 480, 272, 480, testing_support::goldenFile("ui/UICZorva", golden));
-                if (result) return result;
-            }
-            last = std::move(pixels);
-            std::this_thread::sleep_for(200ms);
-        }
-        return result;
-    }
+    ::testing::AssertionResult settlesOn(const std::string& golden) { return qel_display::settlesOn(client, golden); }
 
     // How often the data exchange has entered its accepting state so far.
     std::size_t accepting()

@@ -16,6 +16,7 @@
 #include "messaging/SpdTesting.h"
 #include "support/GoldenImage.h"
 #include "support/SensorFootTesting.h"
+#include "ui/UICZorva/QelDisplayTesting.h"
 
 namespace {
 
@@ -23,27 +24,7 @@ using namespace std::chrono_literals;
 
 class QelServiceSignalPagesTest : public testing::Test, protected spd_testing::ShippedQel {
 protected:
-    // Whether within ten seconds the display settles (two snapshots 200 ms apart are equal) on
-    // the golden picture.
-    ::testing::AssertionResult settlesOn(const std::string& golden)
-    {
-        std::optional<std::string> last;
-        ::testing::AssertionResult result = ::testing::AssertionFailure() << "the display did not settle";
-        for (int attempt = 0; attempt < 50; ++attempt) {
-            std::optional<std::string> pixels = display_snapshot::snapshot(client);
-            if (pixels && last && *pixels == *last) {
-                if (pixels->size() < 480 * 272 * 4) return ::testing::AssertionFailure() << "no snapshot";
-                std::vector<COLORVAL> image(480 * 272);
-                std::memcpy(image.data(), pixels->data(), image.size() * 4);
-                result = testing_support::matchesGolden(image.data(), 480, 272, 480,
-                                                        testing_support::goldenFile("ui/UICZorva", golden));
-                if (result) return result;
-            }
-            last = std::move(pixels);
-            std::this_thread::sleep_for(200ms);
-        }
-        return result;
-    }
+    ::testing::AssertionResult settlesOn(const std::string& golden) { return qel_display::settlesOn(client, golden); }
     // Asks for the mode until the display settles on the golden picture: a request that comes
     // while the machine still changes its mode is refused.
     bool changeModeUntilShown(int runMode, int subMode, const std::string& golden)

@@ -16,6 +16,7 @@
 #include "messaging/ShippedQel.h"
 #include "support/FileAccessTesting.h"
 #include "support/GoldenImage.h"
+#include "ui/UICZorva/QelDisplayTesting.h"
 
 namespace {
 
@@ -42,15 +43,7 @@ protected:
         }
         return false;
     }
-    bool askForHome()
-    {
-        for (int attempt = 0; attempt < 10; ++attempt) {
-            EXPECT_TRUE(client.sendMessage(3, "<CMsgMACChangeSystemMode ID=\"0 \" VERSION=\"0 \"><RunMode>3</RunMode><SubMode>160</SubMode>"
-                                              "</CMsgMACChangeSystemMode>"));
-            if (qel->waitForOutput("CUIWinSetup: screen built", 2s)) return true;
-        }
-        return false;
-    }
+    bool askForHome() { return qel_display::askForSetupHome(client, *qel); }
     // Touches and waits for the machine's switch to the setup sub-mode.
     bool touchFor(int x, int y, const std::string& subMode)
     {

@@ -15,6 +15,7 @@
 
 #include "messaging/ShippedQel.h"
 #include "support/GoldenImage.h"
+#include "ui/UICZorva/QelDisplayTesting.h"
 
 namespace {
 
@@ -48,15 +49,7 @@ protected:
         }
         return false;
     }
-    bool askForHome()
-    {
-        for (int attempt = 0; attempt < 10; ++attempt) {
-            EXPECT_TRUE(client.sendMessage(3, "<CMsgMACChangeSystemMode ID=\"0 \" VERSION=\"0 \"><RunMode>3</RunMode><SubMode>160</SubMode>"
-                                              "</CMsgMACChangeSystemMode>"));
-            if (qel->waitForOutput("CUIWinSetup: screen built", 2s)) return true;
-        }
-        return false;
-    }
+    bool askForHome() { return qel_display::askForSetupHome(client, *qel); }
 };
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "support/GoldenImage.h"
 #include "support/SensorFootTesting.h"
 #include "ui/UICZorva/screens/CUIWinService.h"
+#include "ui/UICZorva/QelDisplayTesting.h"
 
 namespace {
 
@@ -35,23 +36,7 @@ protected:
         }
         return false;
     }
-    // Whether within ten seconds the display settles (two snapshots 200 ms apart are equal) on
-    // the golden picture.
-    ::testing::AssertionResult settlesOn(const std::string& golden)
-    {
-        std::optional<std::string> last;
-        ::testing::AssertionResult result = ::testing::AssertionFailure() << "the display did not settle";
-        for (int attempt = 0; attempt < 50; ++attempt) {
-            std::optional<std::string> pixels = display_snapshot::snapshot(client);
-            if (pixels && last && *pixels == *last) {
-                result = displayMatches(golden, *pixels);
-                if (result) return result;
-            }
-            last = std::move(pixels);
-            std::this_thread::sleep_for(200ms);
-        }
-        return result;
-    }
+    ::testing::AssertionResult settlesOn(const std::string& golden) { return qel_display::settlesOn(client, golden); }
     // Asks for the mode until the page is shown: a request that comes while the machine still
     // changes its mode is refused.
     bool changeMode(int runMode, int subMode, std::uint32_t colour)

@@ -1,0 +1,60 @@
+// What the whole-program screen tests ask of a running qel's display: the snapshot against a
+// golden picture once it has settled, and the setup window's home page asked for.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/peg/PegTypes.h"
+#include "support/GoldenImage.h"
+#include "support/QelProcess.h"
+#include "ui/UICUtil/DisplaySnapshot.h"
+
+namespace qel_display {
+
+// The whole 480 x 272 snapshot against the golden picture of the screen tests.
+inline ::testing::AssertionResult matches(const std::string& golden, const std::string& pixels)
+{
+    if (pixels.size() < 480 * 272 * 4) return ::testing::AssertionFailure() << "no snapshot";
+    std::vector<COLORVAL> image(480 * 272);
+    std::memcpy(image.data(), pixels.data(), image.size() * 4);
+    return testing_support::matchesGolden(image.data(), 480, 272, 480, testing_support::goldenFile("ui/UICZorva", golden));
+}
+
+// Whether within ten seconds the display settles (two snapshots 200 ms apart are equal) on the
+// golden picture.
+inline ::testing::AssertionResult settlesOn(spd_testing::SpdClient& client, const std::string& golden)
+{
+    std::optional<std::string> last;
+    ::testing::AssertionResult result = ::testing::AssertionFailure() << "the display did not settle";
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        std::optional<std::string> pixels = display_snapshot::snapshot(client);
+        if (pixels && last && *pixels == *last) {
+            result = matches(golden, *pixels);
+            if (result) return result;
+        }
+        last = std::move(pixels);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return result;
+}
+
+// Asks for the setup window's home page (3/160) until the window is built: a request that
+// comes while the machine still changes its mode is refused.
+inline bool askForSetupHome(spd_testing::SpdClient& client, testing_support::QelProcess& qel)
+{
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        EXPECT_TRUE(client.sendMessage(3, "<CMsgMACChangeSystemMode ID=\"0 \" VERSION=\"0 \"><RunMode>3</RunMode><SubMode>160</SubMode>"
+                                          "</CMsgMACChangeSystemMode>"));
+        if (qel.waitForOutput("CUIWinSetup: screen built", std::chrono::seconds(2))) return true;
+    }
+    return false;
+}
+
+}  // namespace qel_display
