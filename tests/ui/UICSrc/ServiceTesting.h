@@ -1,15 +1,19 @@
 // Helpers of the service UI tests: a receiver that records the test responses, the user
-// confirmations and the mode requests it gets, each with the tick count at its arrival.
+// confirmations and the mode requests it gets, each with the tick count at its arrival, and
+// the machine side of the bus test loop, which records the test commands.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "interfaces/MACI/ModeRequestMessages.h"
 #include "interfaces/SRCI/ServiceTestInterface.h"
+#include "messaging/MSBI/CMsgHandler.h"
+#include "messaging/MSBI/ServiceTestMessages.h"
 
 namespace service_testing {
 
@@ -55,6 +59,26 @@ private:
     std::vector<std::int32_t> responses;
     std::vector<std::int32_t> confirmations;
     std::vector<std::string> modeRequests;
+};
+
+// The machine side of the bus test loop: records the commands; the test answers.
+class TestCommands : public MSBI::CMsgHandler {
+public:
+    std::string getName() const override { return "SRC"; }
+    void onMsgSrcCommand(const MSBI::CMsgSrcCommand& m) override
+    {
+        std::lock_guard lock(mutex);
+        commands.push_back(m.getCommand());
+    }
+    std::vector<std::int32_t> take()
+    {
+        std::lock_guard lock(mutex);
+        return std::exchange(commands, {});
+    }
+
+private:
+    std::mutex mutex;
+    std::vector<std::int32_t> commands;
 };
 
 }  // namespace service_testing

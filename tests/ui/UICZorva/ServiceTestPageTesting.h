@@ -19,26 +19,6 @@
 
 namespace service_testing {
 
-// The machine side of the test loop: records the commands; the test answers.
-class TestCommands : public MSBI::CMsgHandler {
-public:
-    std::string getName() const override { return "SRC"; }
-    void onMsgSrcCommand(const MSBI::CMsgSrcCommand& m) override
-    {
-        std::lock_guard lock(mutex);
-        commands.push_back(m.getCommand());
-    }
-    std::vector<std::int32_t> take()
-    {
-        std::lock_guard lock(mutex);
-        return std::exchange(commands, {});
-    }
-
-private:
-    std::mutex mutex;
-    std::vector<std::int32_t> commands;
-};
-
 class ServiceTestPageTest : public ServiceWindowTest {
 protected:
     using Commands = std::vector<std::int32_t>;

@@ -14,6 +14,7 @@
 #include "messaging/MSBI/ServiceTestMessages.h"
 #include "ui/UICI/UICITesting.h"
 #include "ui/UICSrc/CUICSrcModelState.h"
+#include "ui/UICSrc/ServiceTesting.h"
 #include "ui/UICUtil/CUITraceLog.h"
 #include "ui/UICUtil/IUIWinMsgBox.h"
 #include "ui/UIF/CUIFHTMLPanel.h"
@@ -31,26 +32,6 @@ constexpr int kLanguageTile[] = {90, 100};
 constexpr int kInfoTile[] = {390, 208};
 constexpr int kServiceTile[] = {240, 208};
 constexpr int kUpdateTile[] = {90, 100};
-
-// The machine side of the operations: records the commands; the test answers.
-class SrcStub : public MSBI::CMsgHandler {
-public:
-    std::string getName() const override { return "SRC"; }
-    void onMsgSrcCommand(const MSBI::CMsgSrcCommand& m) override
-    {
-        std::lock_guard lock(mutex);
-        commands.push_back(m.getCommand());
-    }
-    std::vector<std::int32_t> take()
-    {
-        std::lock_guard lock(mutex);
-        return std::exchange(commands, {});
-    }
-
-private:
-    std::mutex mutex;
-    std::vector<std::int32_t> commands;
-};
 
 // Answers every box with the result, after setting the parameter's text.
 class DealerBoxes : public UICUtil::IUIWinMsgBox::IFactory {
@@ -189,7 +170,7 @@ protected:
     // Observers of the test's models, gone before the window.
     std::vector<std::unique_ptr<UIF::CUIFModelCB>> observers;
     std::vector<std::string> changes;
-    SrcStub src;
+    service_testing::TestCommands src;
     thread_manager_testing::OnThread* busRunner = nullptr;
     uici_testing::ChangeProbe* probe = nullptr;
 };
