@@ -118,6 +118,8 @@ private:
         std::unique_ptr<UIF::CUIFWidget> widget = construct(node, model);
         UIF::CUIFWidget* w = widget.get();
         m_context.setCurrent(&node, w);
+        // Known from here on, so that the widget's own actions may name it.
+        m_built.widgets[std::size_t(node.index)] = w;
         const bool listEntry = node.parent >= 0 && m_screen.nodes[std::size_t(node.parent)].kind == CWidgetKind::List;
         if (node.status || node.childCount > 0 || node.kind == CWidgetKind::Deck || node.kind == CWidgetKind::List || listEntry)
             w->AddStatus(UIF::CUIFWidget::kStatusScreen);
@@ -136,7 +138,6 @@ private:
             if (UIF::IUIFActionCB* action = m_context.action(ref)) w->addPosActionCB(action);
         }
         if (node.card) w->setStepInt(*node.card);
-        m_built.widgets[std::size_t(node.index)] = w;
         return widget;
     }
 
