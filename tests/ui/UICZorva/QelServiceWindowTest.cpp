@@ -109,3 +109,45 @@ TEST_F(QelServiceWindowTest, HoldCtrlShowsTheServiceWindowFirst)
     EXPECT_TRUE(settlesOn("service-running-main-menu")) << qel->output();
     stop();
 }
+
+// The motor test page in the running program: a tool touches "6" and "m", the page shows and
+// the tool runs the shipped stub of its sub-mode, which passes; the technician's OK then
+// returns the machine to idle.
+TEST_F(QelServiceWindowTest, TheMotorTestRunsTheShippedStubAndOkReturnsToIdle)
+{
+    ASSERT_NO_FATAL_FAILURE(start({"--trace", "UICW6=4,MAC=4,UICSrc=4"}));
+    ASSERT_TRUE(qel->waitForOutput("qel is up", 60s)) << qel->output();
+    ASSERT_TRUE(qel->waitForOutput("Switching to mode 'StitchRegulator::StitchRegulatorKMTSewing'", 60s)) << qel->output();
+    ASSERT_TRUE(client.sendMessage(3, "SUBSCRIBE CMsgMACSystemModeChanged"));
+    ASSERT_TRUE(changeModeUntilShown(2, 0, "service-running-main-menu")) << qel->output();
+    EXPECT_TRUE(reported(2, 1, 20s)) << qel->output();
+    ASSERT_TRUE(display_snapshot::touch(client, 390, 129));
+    ASSERT_TRUE(display_snapshot::touch(client, 240, 188));
+    ASSERT_TRUE(reported(2, 82, 20s)) << qel->output();
+    EXPECT_TRUE(settlesOn("service-running-motor-test")) << qel->output();
+
+    ASSERT_TRUE(client.sendMessage(3, "SUBSCRIBE CMsgSRCTestResponse"));
+    ASSERT_TRUE(client.sendMessage(3, "<CMsgSRCTestCommand ID=\"0 \" VERSION=\"0 \"><Command>0</Command></CMsgSRCTestCommand>"));
+    EXPECT_TRUE(qel->waitForOutput("CICSrcScriptRunner: run Script: servicescriptsstandard.zip|TestStartStopUnit.xml", 20s))
+        << qel->output();
+    // The stub passes: the test's response 3 reaches the tool.
+    const auto passed = [&] {
+        const auto until = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < until) {
+            const std::optional<std::string> message = client.readMessageOf(3, 500ms);
+            if (message && message->find("CMsgSRCTestResponse") != std::string::npos &&
+                message->find("<Response>3") != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(passed()) << qel->output();
+    EXPECT_EQ(qel->output().find("Failed to Load"), std::string::npos) << qel->output();
+
+    ASSERT_TRUE(display_snapshot::touch(client, 335 + 30, 222 + 22));
+    EXPECT_TRUE(reported(2, 1, 20s)) << qel->output();
+    // Back on the menu the test was started from.
+    EXPECT_TRUE(settlesOn("service-running-adjustments")) << qel->output();
+    stop();
+}

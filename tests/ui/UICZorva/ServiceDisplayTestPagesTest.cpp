@@ -8,6 +8,7 @@
 
 namespace {
 
+using PARI::CParameter;
 using PARI::CVariant;
 using service_testing::ServiceTestPageTest;
 using Values = std::vector<double>;
@@ -145,6 +146,18 @@ TEST_F(ServiceDisplayTestPagesTest, MinusAndPlusStopAtTheLimitsOfTheBrightness)
     }
     brightness(55);
     EXPECT_TRUE(matchesGolden("service-display-brightness"));
+}
+
+// "Default" asks for the brightness's default value, whatever the value is.
+TEST_F(ServiceDisplayTestPagesTest, DefaultAsksForTheDefaultBrightness)
+{
+    show(28);
+    MMU::CRcPtr<CParameter> parameter(new CParameter(75, new CVariant(70), new CVariant(10), new CVariant(100)));
+    parameter->setTemp(new CVariant(40));
+    tst.run([&] { PARI::CMsgPARParameterChanged::CMsgPARParameterChangedSender().send(parameter); });
+    settle();
+    tap(6 + 377 + 41, 122 + 13 + 23);
+    EXPECT_EQ(changes(75), (Values{70}));
 }
 
 // OK and ESC first confirm, then clear the TEMP layer; outside the service run modes they only

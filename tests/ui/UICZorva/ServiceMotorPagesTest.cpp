@@ -108,4 +108,71 @@ TEST_F(ServiceMotorPagesTest, EachCrankSignalLightsOnlyItsOwnLamp)
     EXPECT_TRUE(matchesGolden("service-crank-signals"));
 }
 
+// Releasing the window while the page is shown runs the page's hide actions: the speed limit
+// goes back as well.
+TEST_F(ServiceMotorPagesTest, ReleasingTheWindowOnTheMotorTestRestoresTheSpeedLimit)
+{
+    announce(307, 900);
+    show(82);
+    tap(194 + 200, 160 + 27);
+    ASSERT_EQ(changes(307).size(), 1u);
+    ui.run([&] { window->release(); });
+    EXPECT_EQ(changes(307), (std::vector<double>{changes(307).front(), 900.0}));
+}
+
+// Answers that come after the page was left change no page and ask for nothing; every showing
+// of the page starts its test once.
+TEST_F(ServiceMotorPagesTest, LateAnswersAfterLeavingTheMotorTestAreHarmless)
+{
+    show(82);
+    EXPECT_EQ(commands(), Commands{0});
+    setSubMode(1);
+    for (std::int32_t late : {1, 3, 4}) respond(late);
+    EXPECT_EQ(card("rootDeck"), 0);
+    EXPECT_TRUE(commands().empty());
+    EXPECT_TRUE(confirmations().empty());
+    show(82);
+    show(82);
+    EXPECT_EQ(commands(), Commands{0});
+    setSubMode(1);
+    show(82);
+    EXPECT_EQ(commands(), Commands{0});
+}
+
+// Two touches before the machine answers ask for the start twice (the runner ignores a second
+// start of the script that runs); touches while it runs ask for the stop.
+TEST_F(ServiceMotorPagesTest, TheMotoricButtonTouchedTwiceBeforeAnAnswerAsksForTheStartTwice)
+{
+    show(74);
+    respond(0);
+    tap(198 + 45, 48 + 29);
+    tap(198 + 45, 48 + 29);
+    EXPECT_EQ(commands(), (Commands{0, 0}));
+    respond(1);
+    tap(198 + 45, 48 + 29);
+    tap(198 + 45, 48 + 29);
+    EXPECT_EQ(commands(), (Commands{2, 2}));
+}
+
+// Who ends a test: after the technician's confirmation the test-mode handler asks for idle
+// when nothing else asks for a mode within 150 ms.
+TEST_F(ServiceMotorPagesTest, AConfirmationWithoutAnotherModeRequestReturnsToIdle)
+{
+    show(82);
+    requested();
+    tap(335 + 30, 222 + 22);
+    EXPECT_EQ(confirmations(), (std::vector<std::int32_t>{0}));
+    advance(30);
+    EXPECT_EQ(requested(), (std::vector<std::string>{"2/1"}));
+}
+
+TEST_F(ServiceMotorPagesTest, TheMotorTestPage)
+{
+    announce(158, 0);
+    announce(152, new CVariant(0.0f));
+    announce(307, new CVariant(900), new CVariant(100), new CVariant(1200));
+    show(82);
+    EXPECT_TRUE(matchesGolden("service-motor-test"));
+}
+
 }  // namespace

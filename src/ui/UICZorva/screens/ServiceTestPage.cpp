@@ -63,96 +63,96 @@ UICSrc::CUICSrcWinService* testWindowOf(CBuildContext& context)
 
 // A model or action of the window that must exist once the window is there.
 template <typename T>
-T* required(CBuildContext& context, T* object, const char* what)
+T* testRequired(CBuildContext& context, T* object, const char* what)
 {
     if (!object) context.fail(std::string("the window has no ") + what);
     return object;
 }
 
 template <CUIFPresentationModel* (*Get)(UICSrc::CUICSrcWinService&), const char* What>
-CUIFPresentationModel* makeWindowModel(CBuildContext& context, const CRef&)
+CUIFPresentationModel* makeTestWindowModel(CBuildContext& context, const CRef&)
 {
     UICSrc::CUICSrcWinService* window = testWindowOf(context);
-    return window ? required(context, Get(*window), What) : nullptr;
+    return window ? testRequired(context, Get(*window), What) : nullptr;
 }
 
-constexpr char kStateName[] = "test state model";
-constexpr char kStartStopName[] = "start/stop model";
-constexpr char kStartStepName[] = "start/step model";
-constexpr char kCancelName[] = "cancel-confirmation model";
-constexpr char kOkName[] = "OK-confirmation model";
-constexpr char kRunnerName[] = "script runner";
+constexpr char kTestStateName[] = "test state model";
+constexpr char kTestStartStopName[] = "start/stop model";
+constexpr char kTestStartStepName[] = "start/step model";
+constexpr char kTestCancelName[] = "cancel-confirmation model";
+constexpr char kTestOkName[] = "OK-confirmation model";
+constexpr char kTestRunnerName[] = "script runner";
 
-CUIFPresentationModel* testState(UICSrc::CUICSrcWinService& w) { return w.getModelState(); }
-CUIFPresentationModel* testStartStop(UICSrc::CUICSrcWinService& w) { return w.getModelStartStop(); }
-CUIFPresentationModel* testStartStep(UICSrc::CUICSrcWinService& w) { return w.getModelStartStep(); }
-CUIFPresentationModel* testCancelVisible(UICSrc::CUICSrcWinService& w) { return w.getModelUserConfirmationCancel(); }
-CUIFPresentationModel* testOkVisible(UICSrc::CUICSrcWinService& w) { return w.getModelUserConfirmationOK(); }
-CUIFPresentationModel* testRunner(UICSrc::CUICSrcWinService& w) { return w.getModelScriptRunner(); }
+CUIFPresentationModel* loopState(UICSrc::CUICSrcWinService& w) { return w.getModelState(); }
+CUIFPresentationModel* loopStartStop(UICSrc::CUICSrcWinService& w) { return w.getModelStartStop(); }
+CUIFPresentationModel* loopStartStep(UICSrc::CUICSrcWinService& w) { return w.getModelStartStep(); }
+CUIFPresentationModel* loopCancelVisible(UICSrc::CUICSrcWinService& w) { return w.getModelUserConfirmationCancel(); }
+CUIFPresentationModel* loopOkVisible(UICSrc::CUICSrcWinService& w) { return w.getModelUserConfirmationOK(); }
+CUIFPresentationModel* loopRunner(UICSrc::CUICSrcWinService& w) { return w.getModelScriptRunner(); }
 
-IUIFActionCB* makeStartTest(CBuildContext& context, const CRef&)
+IUIFActionCB* makeTestStart(CBuildContext& context, const CRef&)
 {
     UICSrc::CUICSrcWinService* window = testWindowOf(context);
-    UIF::CUIFValueModel* model = window ? required(context, window->getModelStartStop(), kStartStopName) : nullptr;
+    UIF::CUIFValueModel* model = window ? testRequired(context, window->getModelStartStop(), kTestStartStopName) : nullptr;
     return model ? new UIF::CUIFActionSelectValue(model, 1.0f) : nullptr;
 }
 
-IUIFActionCB* makeConfirmOk(CBuildContext& context, const CRef&)
+IUIFActionCB* makeTestConfirmOk(CBuildContext& context, const CRef&)
 {
     UICSrc::CUICSrcWinService* window = testWindowOf(context);
-    return window ? required(context, window->getActionUserConfirmationOK(), "OK confirmation") : nullptr;
+    return window ? testRequired(context, window->getActionUserConfirmationOK(), "OK confirmation") : nullptr;
 }
 
-IUIFActionCB* makeConfirmCancel(CBuildContext& context, const CRef&)
+IUIFActionCB* makeTestConfirmCancel(CBuildContext& context, const CRef&)
 {
     UICSrc::CUICSrcWinService* window = testWindowOf(context);
-    return window ? required(context, window->getActionUserConfirmationCancel(), "cancel confirmation") : nullptr;
+    return window ? testRequired(context, window->getActionUserConfirmationCancel(), "cancel confirmation") : nullptr;
 }
 
-IUIFActionCB* makeClearTemp(CBuildContext& context, const CRef&)
+IUIFActionCB* makeTestClearTemp(CBuildContext& context, const CRef&)
 {
     UICSrc::CUICSrcWinService* window = testWindowOf(context);
-    return window ? required(context, window->getActionParamClearSettings(), "clear of the TEMP layer") : nullptr;
+    return window ? testRequired(context, window->getActionParamClearSettings(), "clear of the TEMP layer") : nullptr;
 }
 
 UICUtil::CUIActionSaveRestoreParams* testSaveRestoreOf(CBuildContext& context)
 {
     UICSrc::CUICSrcWinService* window = testWindowOf(context);
-    return window ? required(context, window->getActionSaveRestoreParams(), "parameter save and restore") : nullptr;
+    return window ? testRequired(context, window->getActionSaveRestoreParams(), "parameter save and restore") : nullptr;
 }
 
-IUIFActionCB* makeSaveParam(CBuildContext& context, const CRef& ref)
+IUIFActionCB* makeTestSaveParam(CBuildContext& context, const CRef& ref)
 {
     UICUtil::CUIActionSaveRestoreParams* keeper = testSaveRestoreOf(context);
     return keeper ? keeper->createSaveAction(ref.args[0].toInt()) : nullptr;
 }
 
-IUIFActionCB* makeRestoreParams(CBuildContext& context, const CRef&)
+IUIFActionCB* makeTestRestoreParams(CBuildContext& context, const CRef&)
 {
     UICUtil::CUIActionSaveRestoreParams* keeper = testSaveRestoreOf(context);
     return keeper ? keeper->createRestoreAction() : nullptr;
 }
 
-IUIFActionCB* makeCalibrateTouch(CBuildContext& context, const CRef&)
+IUIFActionCB* makeTestCalibrateTouch(CBuildContext& context, const CRef&)
 {
     auto* window = dynamic_cast<CUIWinService*>(context.getAdapter());
     CUISubAppService* app = window ? window->getSubApp() : nullptr;
-    return required(context, app ? app->getCalibrateTouchAction() : nullptr, "touch calibration");
+    return testRequired(context, app ? app->getCalibrateTouchAction() : nullptr, "touch calibration");
 }
 
 const CModelWord kServiceTestModels[] = {
-    {"testState", "", true, &makeWindowModel<&testState, kStateName>},
-    {"startStop", "", true, &makeWindowModel<&testStartStop, kStartStopName>},
-    {"startStep", "", true, &makeWindowModel<&testStartStep, kStartStepName>},
-    {"cancelVisible", "", false, &makeWindowModel<&testCancelVisible, kCancelName>},
-    {"okVisible", "", false, &makeWindowModel<&testOkVisible, kOkName>},
-    {"scriptRunner", "", false, &makeWindowModel<&testRunner, kRunnerName>},
+    {"testState", "", true, &makeTestWindowModel<&loopState, kTestStateName>},
+    {"startStop", "", true, &makeTestWindowModel<&loopStartStop, kTestStartStopName>},
+    {"startStep", "", true, &makeTestWindowModel<&loopStartStep, kTestStartStepName>},
+    {"cancelVisible", "", false, &makeTestWindowModel<&loopCancelVisible, kTestCancelName>},
+    {"okVisible", "", false, &makeTestWindowModel<&loopOkVisible, kTestOkName>},
+    {"scriptRunner", "", false, &makeTestWindowModel<&loopRunner, kTestRunnerName>},
 };
 
 const CActionWord kServiceTestActions[] = {
-    {"startTest", "", &makeStartTest},         {"confirmOk", "", &makeConfirmOk},   {"confirmCancel", "", &makeConfirmCancel},
-    {"clearTemp", "", &makeClearTemp},         {"saveParam", "i", &makeSaveParam},  {"restoreParams", "", &makeRestoreParams},
-    {"calibrateTouch", "", &makeCalibrateTouch},
+    {"startTest", "", &makeTestStart},         {"confirmOk", "", &makeTestConfirmOk},   {"confirmCancel", "", &makeTestConfirmCancel},
+    {"clearTemp", "", &makeTestClearTemp},         {"saveParam", "i", &makeTestSaveParam},  {"restoreParams", "", &makeTestRestoreParams},
+    {"calibrateTouch", "", &makeTestCalibrateTouch},
 };
 
 }  // namespace

@@ -45,8 +45,10 @@
 //            keep the parameter's value, restoreParams send the kept values back;
 //            calibrateTouch the touch calibration
 //
-// Who ends a test: the sub-mode's standard script answers the confirmation and asks for
-// sub-mode 1; where none runs, the test-mode handler asks for it (CTestModeHandler.h).
+// Who ends a test: the technician. A script that ends (the shipped stubs pass at once) leaves
+// the page shown; OK or ESC sends the confirmation, which also ends a script still running
+// ("$abort"), and the test-mode handler asks for sub-mode 1 when nothing else asks for a mode
+// within 150 ms (CTestModeHandler.h). The menu page the test came from then shows again.
 #pragma once
 
 #include <deque>
