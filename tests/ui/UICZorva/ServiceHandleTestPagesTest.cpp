@@ -163,6 +163,17 @@ TEST_F(ServiceHandlePagesTest, TheSpeakerTestSoundsFromStartUntilTheStopButtonHi
     EXPECT_TRUE(commands().empty());
 }
 
+// Releasing the window (the service ends, or setup is entered) while the sound runs stops it.
+TEST_F(ServiceHandlePagesTest, ReleasingTheWindowDuringTheSpeakerTestStopsTheSound)
+{
+    startAudio();
+    show(32);
+    tap(86 + 150, 128 + 23);
+    ASSERT_TRUE(testSoundPlays());
+    ui.run([&] { window->release(); });
+    EXPECT_FALSE(testSoundPlays());
+}
+
 TEST_F(ServiceHandlePagesTest, WithoutAnAudioDeviceTheSpeakerButtonsStillTurnTheDeck)
 {
     show(32);
