@@ -134,6 +134,26 @@ TEST_F(ServiceAdjustPagesTest, TheCutterLetterStartsAndStopsTheTest)
     EXPECT_EQ(commands(), Commands{2});
 }
 
+// The machine answers after the technician has left the page: coming back, the page starts
+// afresh (idle, only ESC), and a start sends one start.
+TEST_F(ServiceAdjustPagesTest, AnAnswerAfterThePageWasLeftDoesNotCarryOverToTheNextVisit)
+{
+    show(87);
+    tap(198 + 45, 48 + 29);
+    EXPECT_EQ(commands(), Commands{0});
+    respond(1);
+    setSubMode(1);
+    respond(3);
+    show(87);
+    EXPECT_EQ(card("cutterStateDeck"), 0);
+    EXPECT_TRUE(drawn("cutterEsc0"));
+    EXPECT_FALSE(drawn("cutterOk3"));
+    EXPECT_TRUE(commands().empty());
+    tap(198 + 45, 48 + 29);
+    EXPECT_EQ(commands(), Commands{0});
+    EXPECT_TRUE(sent().empty());
+}
+
 // OK shows only when the adjustment is done and ESC only while none runs; OK confirms, marks
 // the steps done and saves, in that order; ESC confirms the cancel and clears TEMP (every TEMP
 // value, not only this page's).
