@@ -75,7 +75,7 @@ TEST_F(ShippedScriptsTest, EveryShippedScriptLoadsOrWaitsForTheClassesNamedHere)
             settle();
         }
     }
-    EXPECT_EQ(scripts, 41u);
+    EXPECT_EQ(scripts, 46u);
 }
 
 TEST_F(ShippedScriptsTest, TheTestScriptsSucceed)

@@ -3,6 +3,7 @@
 // the result only to the receivers of that id; saved USER values come back in a new process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -157,6 +158,46 @@ TEST_F(CPublicParamSetPackerTest, ClearAndResetRequestsReachEverySetAndAreAnnoun
     PLA::CObjectArchive stored;
     ASSERT_TRUE(stored.load());
     EXPECT_EQ(stored.getRecords().count({"TEST", 1}), 1u);
+}
+
+// One TEMP clear takes the TEMP value of every member of every set, whatever its type, and
+// leaves the USER values under them; a second clear finds nothing to announce.
+TEST_F(CPublicParamSetPackerTest, ATempClearTakesEveryTempValueOfEverySetAndLeavesTheUserValues)
+{
+    ChangedProbe& probed = probe({14, 259, 307, 684, 42});
+    PARI::CPublicParamSetPacker& set = loadedSet();
+    PARI::CRwParamSet given;
+    given.addParameter(new CParameter(42, new CVariant(false)));
+    PARI::CPublicParamSetPacker& other = makeOn<PARI::CPublicParamSetPacker>(tst, given);
+    ASSERT_TRUE(probed.waitFor(5));
+    tst.run([&] {
+        set.getParameter(14)->setTempFloat(7.5f);
+        set.getParameter(259)->setTemp(new CVariant("temporary"));
+        set.getParameter(307)->setUserLong(600);
+        set.getParameter(307)->setTempLong(900);
+        set.getParameter(684)->setUser(new CVariant("10.0.0.1"));
+        other.getParameter(42)->setTempBool(true);
+    });
+
+    request([](Requester& r) { r.clear(CParameter::Temp); });
+    ASSERT_TRUE(probed.waitFor(9));
+    tst.run([&] {
+        for (std::int32_t id : {14, 259, 307, 684}) EXPECT_FALSE(set.getParameter(id)->hasLayer(CParameter::Temp)) << id;
+        EXPECT_FALSE(other.getParameter(42)->hasLayer(CParameter::Temp));
+        EXPECT_EQ(valueOf(set.getParameter(259).get()), "\"hello\"");
+        EXPECT_EQ(valueOf(set.getParameter(307).get()), "600 ");
+        EXPECT_EQ(valueOf(set.getParameter(684).get()), "\"10.0.0.1\"");
+        EXPECT_EQ(valueOf(other.getParameter(42).get()), "0 ");
+    });
+    const std::vector<std::string> seen = probed.seen();
+    std::vector<std::string> announced(seen.begin() + 5, seen.end());
+    std::sort(announced.begin(), announced.end());
+    EXPECT_EQ(announced, (std::vector<std::string>{"14=2.50000000e+00 ", "259=\"hello\"", "307=600 ", "42=0 "}));
+
+    request([](Requester& r) { r.clear(CParameter::Temp); });
+    tst.flush();
+    rcv.flush();
+    EXPECT_EQ(probed.seen().size(), 9u);
 }
 
 TEST_F(CPublicParamSetPackerTest, SavingTwiceStoresOnceAndTheArchiveHoldsThePackerAndItsSet)

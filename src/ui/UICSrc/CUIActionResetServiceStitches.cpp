@@ -31,7 +31,10 @@ std::int32_t CUIActionResetServiceStitches::findEmptySlot()
 void CUIActionResetServiceStitches::execute(float)
 {
     const std::int32_t target = findEmptySlot();
-    if (target < 0) return;
+    if (target < 0) {
+        UICUtil::IUIWinMsgBox::execute(kNoticeBox, kRingFullText, nullptr, nullptr);
+        return;
+    }
     MMU::CRcPtr<PARI::CParameter> note(new PARI::CParameter(target, new PARI::CVariant("")));
     if (UICUtil::IUIWinMsgBox::execute(kEditBox, nullptr, note.get(), nullptr) != 0) return;
     const PARI::CVariant* entered = textOf(note.get());

@@ -1,8 +1,9 @@
 // The action behind "Reset Service Stitches": it asks for a maintenance note in the parameter
 // box (box type 5) and, when the user confirms a text that is not empty, writes it into the
 // first empty slot of the ring 478..482 (SRC_MAINTENANCE1..5), empties the slot after it (482
-// is followed by 478) and sets the service stitch counter 252 to 0. With no empty slot it does
-// nothing. The service screens reach it through the PIN action; that PIN is a screen gate kept
+// is followed by 478) and sets the service stitch counter 252 to 0. With no empty slot (all five
+// set from elsewhere, as the ring always keeps one free) it records nothing and says so in a
+// notice box (type 0). The service screens reach it through the PIN action; that PIN is a screen gate kept
 // in configuration, not a protection: the PC link changes these parameters without it.
 //
 // Window thread (the box is modal); reference counted like every UI action.
@@ -21,6 +22,8 @@ public:
     static constexpr std::int32_t kSlotCount = 5;
     static constexpr std::int32_t kStitchCounter = 252;
     static constexpr std::int32_t kEditBox = 5;
+    static constexpr std::int32_t kNoticeBox = 0;
+    static constexpr const char* kRingFullText = "All five service records are set: no record was made.";
 
     using IUIAction::execute;
     // The value is ignored.

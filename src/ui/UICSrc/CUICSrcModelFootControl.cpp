@@ -41,7 +41,16 @@ bool CUICSrcModelFootControlKickBack::create()
 
 void CUICSrcModelFootControlKickBack::initialize(UICI::CUIConfirmationTokenPtr)
 {
+    m_toldSelected = -1;
     m_adapter.take(this);
+}
+
+void CUICSrcModelFootControlKickBack::onModelChanged()
+{
+    const int selected = isSelected() ? 1 : 0;
+    if (selected == m_toldSelected) return;
+    m_toldSelected = selected;
+    notifyAll();
 }
 
 void CUICSrcModelFootControlKickBack::deinitialize(UICI::CUIConfirmationTokenPtr)

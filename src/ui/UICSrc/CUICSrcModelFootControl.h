@@ -2,7 +2,9 @@
 // of parameter 141 (SRC_FOOT_CONTROL_POSITION): the position model counts only the forward
 // range (a negative position shows 0 and no text), the kick-back model is selected while the
 // position is negative (the foot control is kicked back). They hold the adapter from their
-// initialise step to their deinitialise or terminate step and show nothing outside it.
+// initialise step to their deinitialise or terminate step and show nothing outside it. The
+// position changes every few milliseconds while the pedal moves; the kick-back model tells its
+// observers only when it turns selected or back, so its lamp is not redrawn for each move.
 //
 // Things of the service application; create takes a reference, terminate gives it back.
 // Window thread.
@@ -51,11 +53,13 @@ public:
     void initialize(UICI::CUIConfirmationTokenPtr token) override;
     void deinitialize(UICI::CUIConfirmationTokenPtr token) override;
     void terminate() override;
-    void onModelChanged() override { notifyAll(); }
+    void onModelChanged() override;
     bool isSelected() override;
 
 private:
     CFootControlAdapter m_adapter;
+    // What the observers were told last; unknown after the initialise step.
+    int m_toldSelected = -1;
 };
 
 class CUICSrcModelFootControlPosition : public UICI::IUIThing, public UIF::CUIFValueModel, public UIF::CUIFModelCB {

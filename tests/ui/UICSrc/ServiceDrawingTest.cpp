@@ -13,6 +13,7 @@
 #include "ui/UICSrc/CUICSrcModelTTACalibration.h"
 #include "ui/UIF/CUIFPanel.h"
 #include "ui/UIF/CUIFVisualAspect.h"
+#include "ui/UIF/UIFTesting.h"
 
 using namespace uicsim_testing;
 using UICSrc::CUICSrcModelTTACalibration;
@@ -174,5 +175,29 @@ TEST_F(ServiceDrawingTest, TheFootControlShowsTheForwardRangeAndTheKickBackWhile
     onWindowThread([&] {
         EXPECT_EQ(position->getValue(), 0.0f) << "no longer following";
         EXPECT_FALSE(kickBack->isSelected());
+    });
+}
+
+// While the pedal moves the position changes every few milliseconds; the kick-back lamp hears
+// only of the changes into and out of the kick-back.
+TEST_F(ServiceDrawingTest, TheKickBackTellsItsObserversOnlyWhenItTurns)
+{
+    auto* kickBack = created(new UICSrc::CUICSrcModelFootControlKickBack(parameters));
+    uif_testing::Observer observer;
+    onWindowThread([&] {
+        kickBack->initialize({});
+        kickBack->attach(&observer);
+    });
+    const struct {
+        std::int32_t position;
+        int calls;
+    } moves[] = {{10, 1}, {20, 1}, {300, 1}, {-1, 2}, {-120, 2}, {0, 3}, {5, 3}};
+    for (const auto& move : moves) {
+        announce(141, new PARI::CVariant(move.position));
+        onWindowThread([&] { EXPECT_EQ(observer.calls, move.calls) << move.position; });
+    }
+    onWindowThread([&] {
+        kickBack->detach(&observer);
+        kickBack->deinitialize({});
     });
 }

@@ -126,7 +126,7 @@ TEST_F(ServiceModelsTest, TheNoteGoesToTheFirstEmptySlotClearsTheNextAndResetsTh
     EXPECT_EQ(noteRequests(), (std::vector<std::string>{"change 478=\"belt\"", "change 479=", "change 252=0 "}));
 }
 
-TEST_F(ServiceModelsTest, ACancelledOrEmptyNoteAndAFullRingSendNothing)
+TEST_F(ServiceModelsTest, ACancelledOrEmptyNoteAndAFullRingSendNothingAndTheFullRingSaysSo)
 {
     shownBoxes->confirm = false;
     EXPECT_EQ(noteRequests(), std::vector<std::string>{}) << "cancelled";
@@ -137,7 +137,8 @@ TEST_F(ServiceModelsTest, ACancelledOrEmptyNoteAndAFullRingSendNothing)
     shownBoxes->shown.clear();
     shownBoxes->entry = "x";
     EXPECT_EQ(noteRequests(), std::vector<std::string>{}) << "all five full";
-    EXPECT_EQ(shownBoxes->shown, std::vector<std::string>{}) << "and no box";
+    EXPECT_EQ(shownBoxes->shown, std::vector<std::string>{std::string("0 ") + CUIActionResetServiceStitches::kRingFullText})
+        << "only the notice, no entry box";
 }
 
 TEST_F(ServiceModelsTest, TheDistanceIsTheLengthOfTheAnnouncedPositionAndZeroWithoutOne)

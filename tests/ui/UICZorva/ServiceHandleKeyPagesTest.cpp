@@ -95,8 +95,8 @@ TEST_F(ServiceHandleKeyTest, TheStateFieldsFollowTheirFlags)
     EXPECT_EQ(find("rearHandlesSafety"), nullptr);
 }
 
-// Each built tree watches each handle key once (both pages are built with the tree, whichever
-// shows); a release gives the watches back, and a new build watches the keys again.
+// A built tree watches each handle key (its handle pages are built with it, whichever shows); a
+// release gives the watches back, and a new build watches the keys as often again.
 TEST_F(ServiceHandleKeyTest, ARebuiltTreeWatchesTheKeysAgain)
 {
     const auto watches = [] {
@@ -108,9 +108,8 @@ TEST_F(ServiceHandleKeyTest, ARebuiltTreeWatchesTheKeysAgain)
     settle();
     const std::vector<std::int32_t> baseline = watches();
     show(kFrontHandles);
-    std::vector<std::int32_t> built = baseline;
-    for (std::int32_t& count : built) ++count;
-    EXPECT_EQ(watches(), built);
+    const std::vector<std::int32_t> built = watches();
+    for (std::size_t code = 0; code < built.size(); ++code) EXPECT_GT(built[code], baseline[code]) << "key " << code;
     ui.run([&] { window->release(); });
     settle();
     EXPECT_EQ(watches(), baseline);

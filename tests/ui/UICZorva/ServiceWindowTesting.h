@@ -213,6 +213,17 @@ protected:
         UIF::CUIFWidget* widget = find(id);
         return widget && widget->isVisible();
     }
+    // Whether the widget is drawn: on a shown card of every deck above it, and not hidden by its
+    // model.
+    bool drawn(const char* id)
+    {
+        bool shown = false;
+        ui.run([&] {
+            UIF::CUIFWidget* widget = find(id);
+            shown = widget && widget->StatusIs(PSF_VISIBLE) && widget->isVisible();
+        });
+        return shown;
+    }
 
     ::testing::AssertionResult matchesGolden(const std::string& name)
     {

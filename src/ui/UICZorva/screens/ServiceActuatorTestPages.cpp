@@ -133,25 +133,13 @@ const CServiceTestPage& actuatorTestLaserPage()
     return *page;
 }
 
-UIF::IUIFActionCB* makeApplyAndSave(CBuildContext& context, const CRef&)
-{
-    auto* window = dynamic_cast<UICSrc::CUICSrcWinService*>(context.getAdapter());
-    UIF::IUIFActionCB* action = window ? window->getActionParamApplyAndSave() : nullptr;
-    if (!action) context.fail("the window has no apply-and-save of the parameters");
-    return action;
-}
-
-const CActionWord kServiceActuatorActions[] = {
-    {"applyAndSave", "", &makeApplyAndSave},
-};
-
 std::vector<Segment> actuatorTestCards()
 {
     return {actuatorTestClampPage().segment(),     actuatorTestFootHeightPage().segment(), actuatorTestPfpPage().segment(),
             actuatorTestInterfacePage().segment(), actuatorTestChannelLockPage().segment(), actuatorTestLaserPage().segment()};
 }
 
-const CServiceTestPages kServiceActuatorPages(25, &actuatorTestCards, kServiceActuatorLooks, {}, kServiceActuatorActions);
+const CServiceTestPages kServiceActuatorPages(25, &actuatorTestCards, kServiceActuatorLooks);
 
 }  // namespace
 

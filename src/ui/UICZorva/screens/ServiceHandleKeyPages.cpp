@@ -17,7 +17,7 @@ namespace UICZorva::screens {
 
 namespace {
 
-constexpr LookDef kServiceHandleLooks[] = {
+constexpr LookDef kServiceHandleKeyLooks[] = {
     // $1 the caption.
     {"handleState",
      "s0: frame 7, fill (255,255,128), label '$1' f2 (0,0,0) at 1/0/1/0/0, back OFF at 0/0/1/0/1; "
@@ -29,7 +29,7 @@ constexpr LookDef kServiceHandleLooks[] = {
      "s2: frame 8, fill (0,255,0), label '$1' f4 (0,0,0) at 1/0/1/0/0, value f4 (0,0,0) at 1/0/1/0/0"},
 };
 
-struct CHandlePage {
+struct CHandleKeyPage {
     const char* prefix;
     int subMode;
     const char* title;
@@ -40,12 +40,12 @@ struct CHandlePage {
     int safetyParameter;  // 0: no safety field
 };
 
-constexpr CHandlePage kServiceHandlePages[] = {
+constexpr CHandleKeyPage kServiceHandleKeyPages[] = {
     {"frontHandles", 168, "4b Front Handles", "Front connected", 650, 111, {2, 3, 1, 4}, 677},
     {"rearHandles", 169, "4b Rear Handles", "Rear connected", 676, 140, {7, 5, 0, 6}, 0},
 };
 
-CServiceTestPage* handlePage(const CHandlePage& h)
+CServiceTestPage* handleKeyPage(const CHandleKeyPage& h)
 {
     const std::string prefix = h.prefix;
     auto* p = new CServiceTestPage(prefix + "Page", h.subMode);
@@ -68,11 +68,11 @@ CServiceTestPage* handlePage(const CHandlePage& h)
     return p;
 }
 
-std::vector<Segment> serviceHandleCards()
+std::vector<Segment> serviceHandleKeyCards()
 {
     static const std::vector<CServiceTestPage*>* pages = [] {
         auto* all = new std::vector<CServiceTestPage*>;
-        for (const CHandlePage& h : kServiceHandlePages) all->push_back(handlePage(h));
+        for (const CHandleKeyPage& h : kServiceHandleKeyPages) all->push_back(handleKeyPage(h));
         return all;
     }();
     std::vector<Segment> segments;
@@ -80,7 +80,7 @@ std::vector<Segment> serviceHandleCards()
     return segments;
 }
 
-UIF::CUIFPresentationModel* makeHandleKeyState(CBuildContext& context, const CRef& ref)
+UIF::CUIFPresentationModel* makeHandleKeyPageState(CBuildContext& context, const CRef& ref)
 {
     auto* window = dynamic_cast<UICSrc::CUICSrcWinService*>(context.getAdapter());
     UIF::CUIFPresentationModel* model = window ? window->createModelKeyState(ref.args[0].toInt()) : nullptr;
@@ -88,9 +88,9 @@ UIF::CUIFPresentationModel* makeHandleKeyState(CBuildContext& context, const CRe
     return model;
 }
 
-constexpr CModelWord kServiceHandleModels[] = {{"handleKeyState", "i", false, &makeHandleKeyState}};
+constexpr CModelWord kServiceHandleKeyModels[] = {{"handleKeyState", "i", false, &makeHandleKeyPageState}};
 
-const CServiceTestPages kServiceHandlePagesGroup(37, &serviceHandleCards, kServiceHandleLooks, kServiceHandleModels);
+const CServiceTestPages kServiceHandleKeyGroup(37, &serviceHandleKeyCards, kServiceHandleKeyLooks, kServiceHandleKeyModels);
 
 }  // namespace
 

@@ -237,7 +237,7 @@ const Description& serviceScreen()
         for (const LookDef& look : serviceTestLooks()) all.push_back(look);
         return all;
     }();
-    static const Description description{"service", segments, looks, serviceWiring(segments), &serviceWords()};
+    static const Description description{"service", segments, looks, serviceWiring(), &serviceWords()};
     return description;
 }
 

@@ -156,33 +156,11 @@ CUIFPresentationModel* makeTtaPlot(CBuildContext& context, const CRef&)
 
 IUIFActionCB* makePageScript(CBuildContext&, const CRef& ref) { return new CServicePageScript(ref.args[0].text.c_str()); }
 
-std::string checkChangeParam(const CRef& ref)
-{
-    const std::int32_t id = ref.args[0].toInt();
-    return UICUtil::CUIActionChangeParameter::accepts(id) ? std::string()
-                                                          : "changeParam: parameter " + std::to_string(id) + " is no number";
-}
-
-IUIFActionCB* makeChangeParam(CBuildContext&, const CRef& ref)
-{
-    return new UICUtil::CUIActionChangeParameter(ref.args[0].toInt(), float(ref.args[1].number));
-}
-
-IUIFActionCB* makeApplyAndSave(CBuildContext& context, const CRef&)
-{
-    UICSrc::CUICSrcWinService* window = tensionWindowOf(context);
-    IUIFActionCB* action = window ? window->getActionParamApplyAndSave() : nullptr;
-    if (window && !action) context.fail("the window has no apply and save of the parameters");
-    return action;
-}
-
 std::vector<Segment> serviceTensionCards() { return {serviceDifferencePage().segment(), serviceCalibrationPage().segment()}; }
 
 constexpr CModelWord kServiceTensionModels[] = {{"ttaPlot", "", true, &makeTtaPlot}};
 constexpr CActionWord kServiceTensionActions[] = {
     {"pageScript", "s", &makePageScript},
-    {"changeParam", "if", &makeChangeParam, &checkChangeParam},
-    {"applyAndSave", "", &makeApplyAndSave},
 };
 
 const CServiceTestPages kServiceTensionPages(34, &serviceTensionCards, kServiceTensionLooks, kServiceTensionModels,

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "ui/UICSrc/CUICSrcWinService.h"
+#include "ui/UICUtil/CUIActionAlterParameter.h"
+#include "ui/UICUtil/CUIActionParamApplyAndSave.h"
 #include "ui/UICUtil/CUIActionParamSettings.h"
 #include "ui/UICUtil/CUIActionSaveRestoreParams.h"
 #include "ui/UICZorva/CUIActionCalibrateTouch.h"
@@ -140,6 +142,24 @@ IUIFActionCB* makeTestCalibrateTouch(CBuildContext& context, const CRef&)
     return testRequired(context, app ? app->getCalibrateTouchAction() : nullptr, "touch calibration");
 }
 
+IUIFActionCB* makeTestApplyAndSave(CBuildContext& context, const CRef&)
+{
+    UICSrc::CUICSrcWinService* window = testWindowOf(context);
+    return window ? testRequired(context, window->getActionParamApplyAndSave(), "apply and save of the parameters") : nullptr;
+}
+
+std::string checkTestChangeParam(const CRef& ref)
+{
+    const std::int32_t id = ref.args[0].toInt();
+    return UICUtil::CUIActionChangeParameter::accepts(id) ? std::string()
+                                                          : "changeParam: parameter " + std::to_string(id) + " takes no number";
+}
+
+IUIFActionCB* makeTestChangeParam(CBuildContext&, const CRef& ref)
+{
+    return new UICUtil::CUIActionChangeParameter(ref.args[0].toInt(), float(ref.args[1].number));
+}
+
 const CModelWord kServiceTestModels[] = {
     {"testState", "", true, &makeTestWindowModel<&loopState, kTestStateName>},
     {"startStop", "", true, &makeTestWindowModel<&loopStartStop, kTestStartStopName>},
@@ -152,7 +172,8 @@ const CModelWord kServiceTestModels[] = {
 const CActionWord kServiceTestActions[] = {
     {"startTest", "", &makeTestStart},         {"confirmOk", "", &makeTestConfirmOk},   {"confirmCancel", "", &makeTestConfirmCancel},
     {"clearTemp", "", &makeTestClearTemp},         {"saveParam", "i", &makeTestSaveParam},  {"restoreParams", "", &makeTestRestoreParams},
-    {"calibrateTouch", "", &makeTestCalibrateTouch},
+    {"calibrateTouch", "", &makeTestCalibrateTouch}, {"applyAndSave", "", &makeTestApplyAndSave},
+    {"changeParam", "if", &makeTestChangeParam, &checkTestChangeParam},
 };
 
 }  // namespace

@@ -43,7 +43,8 @@
 //            confirmation (sent only in run modes Service and ProductionTest); clearTemp clear
 //            parameter layer 2 (TEMP: every TEMP value, not only this page's); saveParam(i)
 //            keep the parameter's value, restoreParams send the kept values back;
-//            calibrateTouch the touch calibration
+//            calibrateTouch the touch calibration; applyAndSave the window's apply and save of the
+//            parameters; changeParam(i, f) change the parameter by the step
 //
 // Who ends a test: the technician. A script that ends (the shipped stubs pass at once) leaves
 // the page shown; OK or ESC sends the confirmation, which also ends a script still running

@@ -1,7 +1,6 @@
 #include "ui/UICZorva/screens/ServiceWiring.h"
 
 #include <deque>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -70,8 +69,8 @@ constexpr CServiceWiringRow kServiceLaterWiringRows[] = {
     {46, "motorsBack", Kind::Card, "menuDeck", 0},
     {47, "speakerStart", Kind::Card, "speakerDeck", 1},
     {48, "speakerStop", Kind::Card, "speakerDeck", 0},
-    {49, "resetSettingsOk", Kind::Card, "resetSettingsDeck", 1},
-    {50, "lubricationResetStitches", Kind::Card, "lubricationResetDeck", 1},
+    {49, "resetAsk", Kind::Card, "resetDeck", 1},
+    {50, "lubricationReset", Kind::Card, "lubricationResetDeck", 1},
     {51, "lubricationResetEsc", Kind::Card, "lubricationResetDeck", 0},
     {52, "lubricationResetOk", Kind::Card, "lubricationResetDeck", 0},
     {53, "lubricationPrevious", Kind::Previous, "lubricationDeck"},
@@ -97,22 +96,14 @@ std::span<const CServiceWiringRow> serviceWiringRows() { return kServiceWiringRo
 
 std::span<const CServiceWiringRow> serviceLaterWiringRows() { return kServiceLaterWiringRows; }
 
-std::span<const char* const> serviceWiring(std::span<const Segment> segments)
+std::span<const char* const> serviceWiring()
 {
-    static const std::vector<const char*>* records = [segments] {
-        std::set<std::string> ids;
-        for (const Segment& segment : segments) {
-            for (const Node& node : segment.nodes) {
-                if (node.id && *node.id) ids.insert(node.id);
-            }
-        }
+    static const std::vector<const char*>* records = [] {
         static std::deque<std::string> texts;
         auto* out = new std::vector<const char*>;
         const auto add = [&](const std::string& text) { out->push_back(texts.emplace_back(text).c_str()); };
         for (const CServiceWiringRow& row : kServiceWiringRows) add(wiringRecord(row));
-        for (const CServiceWiringRow& row : kServiceLaterWiringRows) {
-            if (ids.count(row.widget) && ids.count(row.deck)) add(wiringRecord(row));
-        }
+        for (const CServiceWiringRow& row : kServiceLaterWiringRows) add(wiringRecord(row));
         // While the root is shown, one press of virtual function 46 asks for the stitch
         // regulation; two within 350 ms do nothing.
         add("vfRoute(root, 46, singlePress(sysMode(6, 0)))");

@@ -29,8 +29,7 @@ struct CServiceWiringRow {
 std::span<const CServiceWiringRow> serviceWiringRows();
 std::span<const CServiceWiringRow> serviceLaterWiringRows();
 
-// The wiring records of the service description made from the rows (a later row only where
-// the segments hold its widget and deck), made on the first call.
-std::span<const char* const> serviceWiring(std::span<const Segment> segments);
+// The wiring records of the service description made from the rows, made on the first call.
+std::span<const char* const> serviceWiring();
 
 }  // namespace UICZorva::screens

@@ -353,3 +353,36 @@ TEST_F(ScreenBuilderTest, ADeckWithKeepRangeLeavesItsModelsRange)
     }
     EXPECT_NE(dumpScreen(content.getBuilt()).find("keepRange"), std::string::npos);
 }
+
+namespace {
+
+// A page deck whose own show action turns it back to its first card; the page is a card of
+// the outer deck.
+constexpr Node kSelfNodes[] = {
+    {0, "root", "panel", 0, 0, 480, 272, "look=plain"},
+    {1, "outer", "deck", 0, 0, 480, 272, "model=local(outer) look=plain"},
+    {2, "page", "panel", 0, 0, 480, 272, "look=plain"},
+    {3, "inner", "deck", 0, 0, 200, 100, "look=plain show=card(inner, 0)"},
+    {4, "", "panel", 0, 0, 200, 100, "look=solid"},
+    {4, "", "panel", 0, 0, 200, 100, "look=solid"},
+    {2, "other", "panel", 0, 0, 480, 272, "look=solid"},
+};
+constexpr Segment kSelfSegments[] = {{kSelfNodes}};
+const Description kSelfScreen{"self", kSelfSegments, kSolidLooks, {}, &testVocabulary()};
+
+}  // namespace
+
+TEST_F(ScreenBuilderTest, AWidgetsOwnActionMayNameTheWidgetItself)
+{
+    CScreenContent& content = showScreen(kSelfScreen);
+    auto* inner = widget<UIF::CUIFCardDeck>(content, "inner");
+    auto* outer = widget<UIF::CUIFCardDeck>(content, "outer");
+    inner->getModel()->setValue(1);
+    settle();
+    EXPECT_EQ(shownCard(inner), 1);
+    outer->getModel()->setValue(1);
+    settle();
+    outer->getModel()->setValue(0);
+    settle();
+    EXPECT_EQ(shownCard(inner), 0) << "the page shows its deck's first card again";
+}

@@ -1,0 +1,108 @@
+// The running program: qel --headless on the shipped data; a PC tool asks for the service mode,
+// touches "4" and "i" on the display to reach the speaker test (sub-mode 32), touches "Start
+// Speaker Test" and finds the test sound's play requests in the trace (the null sound output,
+// headless), which end when it touches "Stop Speaker Test".
+#include "support/BuildPaths.h"
+#include <gtest/gtest.h>
+
+#include "ui/UICUtil/DisplaySnapshot.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "messaging/ShippedQel.h"
+#include "support/SensorFootTesting.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kSpeakerSound = "CAudioOutputDriver: sound 1 x1";
+
+class QelServiceSpeakerTest : public testing::Test, protected spd_testing::ShippedQel {
+protected:
+    // Whether a mode report with the run mode and sub-mode comes within the time.
+    bool reported(int runMode, int subMode, std::chrono::seconds limit)
+    {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < until) {
+            std::optional<std::string> message = client.readMessageOf(3, 500ms);
+            if (!message || message->find("CMsgMACSystemModeChanged") == std::string::npos) continue;
+            const auto field = [&](const std::string& name) {
+                const std::size_t at = message->find("<" + name + ">");
+                return at == std::string::npos ? -1 : std::atoi(message->c_str() + at + name.size() + 2);
+            };
+            if (field("RunMode") == runMode && field("SubMode") == subMode) return true;
+        }
+        return false;
+    }
+    // Whether the display keeps the same picture for half a second within ten seconds.
+    bool settles()
+    {
+        std::optional<std::string> last;
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            std::optional<std::string> pixels = display_snapshot::snapshot(client);
+            if (pixels && last && *pixels == *last) return true;
+            last = std::move(pixels);
+            std::this_thread::sleep_for(500ms);
+        }
+        return false;
+    }
+    std::size_t soundsHeard() const
+    {
+        const std::string out = qel->output();
+        std::size_t count = 0;
+        for (std::size_t at = out.find(kSpeakerSound); at != std::string::npos; at = out.find(kSpeakerSound, at + 1)) ++count;
+        return count;
+    }
+    // Whether the count of play requests grows within the time.
+    bool soundsGrow(std::size_t from, std::chrono::seconds limit) const
+    {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < until) {
+            if (soundsHeard() > from + 1) return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+    // Asks for the service mode until the machine reports it (a request that comes while the
+    // machine still changes its mode is refused), then touches "4" and "i" on the display.
+    bool showSpeakerPage()
+    {
+        bool inService = false;
+        for (int attempt = 0; attempt < 10 && !inService; ++attempt) {
+            EXPECT_TRUE(client.sendMessage(3, "<CMsgMACChangeSystemMode ID=\"0 \" VERSION=\"0 \"><RunMode>2</RunMode>"
+                                              "<SubMode>0</SubMode></CMsgMACChangeSystemMode>"));
+            inService = reported(2, 1, 5s);
+        }
+        if (!inService || !settles()) return false;
+        if (!display_snapshot::touch(client, 90, 129) || !settles()) return false;
+        return display_snapshot::touch(client, 330, 129) && reported(2, 32, 10s) && settles();
+    }
+};
+
+}  // namespace
+
+TEST_F(QelServiceSpeakerTest, StartOnTheSpeakerPageSoundsTheTestSoundUntilStop)
+{
+    ASSERT_NO_FATAL_FAILURE(start({"--trace", "UUIWin32=4,MAC=4"}));
+    ASSERT_TRUE(qel->waitForOutput("qel is up", 60s)) << qel->output();
+    ASSERT_TRUE(qel->waitForOutput("Switching to mode 'StitchRegulator::StitchRegulatorKMTSewing'", 60s)) << qel->output();
+    ASSERT_TRUE(client.sendMessage(3, "SUBSCRIBE CMsgMACSystemModeChanged"));
+    ASSERT_TRUE(showSpeakerPage()) << qel->output();
+    const std::size_t before = soundsHeard();
+    ASSERT_TRUE(display_snapshot::touch(client, 236, 151));
+    EXPECT_TRUE(soundsGrow(before, 5s)) << qel->output();
+    ASSERT_TRUE(display_snapshot::touch(client, 236, 151));
+    std::this_thread::sleep_for(1s);
+    const std::size_t stopped = soundsHeard();
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(soundsHeard(), stopped) << qel->output();
+
+    EXPECT_EQ(testing_support::errorsBesidesTheSensorFoot(qel->output()), "");
+    qel->signal(SIGTERM);
+    EXPECT_EQ(qel->waitForExit(20s), 0) << qel->output() << qel->errors();
+}
