@@ -3,7 +3,7 @@
 // through the message gateway; the shipped standard script runs beside the regulator, its
 // output line and the responses 1 and then 3 come back, and the line "Successful!" ends it.
 // Sub-modes outside the table and an unknown command start nothing and the program runs on.
-// In the duration run one start runs the script once, and its responses reach the service
+// In the balance adjustment one start runs the script once, and its responses reach the service
 // models on the bus once each.
 #include "support/BuildPaths.h"
 #include <gtest/gtest.h>
@@ -151,16 +151,18 @@ TEST_F(QelServiceTestsTest, AToolRunsTheTensionCalibrationsStandardScriptAndNumb
     EXPECT_EQ(program.waitForExit(30s), 0) << program.output() << program.errors();
 }
 
-TEST_F(QelServiceTestsTest, OneStartRunsTheDurationRunScriptOnceAndTheServiceModelsFollowItsResponsesOnTheBus)
+TEST_F(QelServiceTestsTest, OneStartRunsTheBalanceScriptOnceAndTheServiceModelsFollowItsResponsesOnTheBus)
 {
-    ASSERT_NO_FATAL_FAILURE(start({"--trace", "UICSrc=4,MSB=4"}));
+    ASSERT_TRUE(testing_support::withoutSensorFoot(registryFile));
+    ASSERT_NO_FATAL_FAILURE(start({"--trace", "UICSrc=4,UICW6=4,MSB=4"},
+                                  [](const std::filesystem::path& root) { shaft_scripts::unwatchThreads(root / "ThreadOwnerData.xml"); }));
     testing_support::QelProcess& program = *qel;
     ASSERT_TRUE(program.waitForOutput("qel is up", 60s)) << program.output();
     ASSERT_NO_FATAL_FAILURE(subscribe("CMsgSRCTestResponse"));
     ASSERT_TRUE(program.waitForOutput("mode Sewing::Default", 60s)) << program.output();
     ASSERT_TRUE(enter("1", "CUISubAppService: initialise")) << program.output();
-    ASSERT_TRUE(enter("83", "mode Service::TestDurationRun")) << program.output();
-    const std::string run = "CICSrcScriptRunner: run Script: servicescriptsstandard.zip|TestDurationRun.xml";
+    ASSERT_TRUE(enter("92", "mode Service::AdjustmentBalance")) << program.output();
+    const std::string run = "CICSrcScriptRunner: run Script: servicescriptsstandard.zip|AdjustmentBalance.xml";
     // The display takes the new sub-mode a moment after the machine.
     bool started = false;
     for (int attempt = 0; attempt < 5 && !started; ++attempt) {
