@@ -191,11 +191,6 @@ void CAutomaticUpdateController::onMsgSrcCommand(const MSBI::CMsgSrcCommand& mes
     if (message.getCommand() == MSBI::CMsgSrcCommand::eStart) postTaskStart();
 }
 
-void CAutomaticUpdateController::receive(const SRCI::CMsgSRCTestCommand& message)
-{
-    if (isIn(modeActivated) && message.getCommand() == SRCI::CMsgSRCTestCommand::eStart) postTaskStart();
-}
-
 void CAutomaticUpdateController::onMsgUIMessageBoxResult(const MSBI::CMsgUIMessageBoxResult& message)
 {
     if (message.getId() != m_messages->getBoxId()) return;

@@ -1,6 +1,7 @@
 // The update controller: carries the user's settings across a software update. In the four
 // update sub-modes it makes a task (CUserSettingsTasks.h) that says what a start over the bus
-// (CMsgSrcCommand eStart, or its typed twin CMsgSRCTestCommand from a PC tool) runs, what a failure shows and what the user's answer does; the work
+// (CMsgSrcCommand eStart; a PC tool's typed CMsgSRCTestCommand reaches it through the bus's
+// bridge) runs, what a failure shows and what the user's answer does; the work
 // is done by the save and restore statecharts it owns. The update status lives in EEPROM field
 // 1 (0 up to date ... 6 restore failed): the machine controller's start-up asks for the
 // preferred mode, which is Setup::AutomaticUpdateRestoreUserSettings while an update is due,
@@ -22,7 +23,6 @@
 #include <memory>
 
 #include "interfaces/AUCI/IAutomaticUpdateControllerMGR.h"
-#include "interfaces/SRCI/ServiceTestInterface.h"
 #include "machine/AUC/CUpdateMessages.h"
 #include "machine/AUC/IAUCTaskResult.h"
 #include "messaging/MSBI/CMsgBusClient.h"
@@ -43,8 +43,7 @@ class CAUCSaveUserSettings;
 class CAutomaticUpdateController : public MSBI::CMsgBusClient,
                                    public IAUCTaskResult,
                                    public AUCI::IAutomaticUpdateController,
-                                   public PLAI::IReceiveDataCB,
-                                   public SRCI::CMsgSRCTestCommand::CMsgSRCTestCommandReceiver {
+                                   public PLAI::IReceiveDataCB {
 public:
     enum EUpdateStatus : std::int32_t {
         eUS_UpToDate = 0,
@@ -130,9 +129,6 @@ public:
 
     void onMsgSrcCommand(const MSBI::CMsgSrcCommand& message) override;
     void onMsgUIMessageBoxResult(const MSBI::CMsgUIMessageBoxResult& message) override;
-    // The remote test link's start (the typed twin of CMsgSrcCommand), taken like the bus's
-    // while an update sub-mode is active.
-    void receive(const SRCI::CMsgSRCTestCommand& message) override;
 
     // What the tasks use.
     static std::int32_t getUpdateStatus();

@@ -1,5 +1,6 @@
 #include "messaging/MSB/CMsgBusMGR.h"
 
+#include "messaging/MSB/CBus2Channel.h"
 #include "messaging/MSB/CMsgBus.h"
 
 namespace MSB {
@@ -8,6 +9,7 @@ CMsgBusMGR::CMsgBusMGR() = default;
 
 CMsgBusMGR::~CMsgBusMGR()
 {
+    m_bridge.reset();
     delete m_bus.exchange(nullptr);
 }
 
@@ -19,6 +21,8 @@ MSBI::IMsgBus* CMsgBusMGR::getMsgBus()
 void CMsgBusMGR::doCreateSubSystem()
 {
     if (m_bus.load() == nullptr) m_bus.store(new CMsgBus(getThread()), std::memory_order_release);
+    // Its typed receivers are bound to this thread, the bus's.
+    if (!m_bridge) m_bridge = std::make_unique<CBus2Channel>();
 }
 
 bool CMsgBusMGR::doResolveRelations()
@@ -31,8 +35,16 @@ bool CMsgBusMGR::doReadConfiguration()
     return true;
 }
 
-void CMsgBusMGR::doInitialize(TokenPtr) {}
+// Here, after the relations of the subsystems are resolved, the bridge's look-up of the bus
+// manager counts as no relation.
+void CMsgBusMGR::doInitialize(TokenPtr)
+{
+    if (m_bridge) m_bridge->start();
+}
 
-void CMsgBusMGR::doTerminate() {}
+void CMsgBusMGR::doTerminate()
+{
+    if (m_bridge) m_bridge->stop();
+}
 
 }  // namespace MSB

@@ -15,6 +15,8 @@
 #include "machine/AUC/CAutomaticUpdateController.h"
 #include "machine/AUC/CUserSettingsTasks.h"
 #include "messaging/BusTesting.h"
+#include "interfaces/SRCI/ServiceTestInterface.h"
+#include "machine/AUC/TraceChannel.h"
 #include "messaging/MSBI/ServiceTestMessages.h"
 #include "persistence/SDD/CDeviceMGR.h"
 #include "persistence/FSAI/CStoresInFlight.h"
@@ -142,6 +144,36 @@ TEST_F(UpdateControllerTest, InTheSaveSubModeAnAnswerZeroRunsTheSaveAgainAndOnly
     }));
     bus->send(new MSBI::CMsgSrcCommand(MSBI::CMsgSrcCommand::eStart));
     EXPECT_EQ(seen(7).size(), 7u);
+}
+
+TEST_F(UpdateControllerTest, OneStartRunsTheTaskOnceWhetherAToolSendsItTypedOrItComesOnTheBus)
+{
+    MSGI::IMsgChannel::startMessaging();
+    AUC::traceChannel().setLevel(TCSI::Level::Info);
+    fs::remove_all(root / "PC_CARD");
+    auc.run([&] { controller->enterRunMode(3, 20, steps.token()); });
+    ASSERT_TRUE(testing_support::eventually([&] { return inMode(); }));
+    const auto starts = [&] {
+        std::size_t n = 0;
+        for (const std::string& text : lines.texts("AUC")) n += text == "start of the update task" || text.find("start refused") != std::string::npos;
+        return n;
+    };
+
+    // A PC tool's start reaches the controller through the bridge, as the bus start.
+    messaging_testing::Worker tool = worker("Tool");
+    auto& sender = makeOn<SRCI::CMsgSRCTestCommand::CMsgSRCTestCommandSender>(tool);
+    tool.run([&] { sender.send(std::int32_t(SRCI::CMsgSRCTestCommand::eStart)); });
+    EXPECT_EQ(seen(2), (std::vector<std::string>{"response 1", "box 1 QEL_UPD_NO_MEMORYSTICK"}));
+    EXPECT_EQ(starts(), 1u) << "a start refused or run twice";
+    // The task's bus response is the typed channel's last response too.
+    EXPECT_EQ(SRCI::CMsgSRCTestResponse::getLastResponse(), SRCI::CMsgSRCTestResponse::eRunning);
+
+    bus->send(new MSBI::CMsgUIMessageBoxResult(lastBox(), 1));
+    EXPECT_EQ(seen(3).back(), "response 4");
+    bus->send(new MSBI::CMsgSrcCommand(MSBI::CMsgSrcCommand::eStart));
+    EXPECT_EQ(seen(5).size(), 5u);
+    EXPECT_EQ(starts(), 2u);
+    AUC::traceChannel().resetLevel();
 }
 
 TEST_F(UpdateControllerTest, ARestoreWithoutBackupShowsTheInvalidFilesBoxAndASecondStartIsRefused)

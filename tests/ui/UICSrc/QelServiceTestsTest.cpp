@@ -3,6 +3,8 @@
 // through the message gateway; the shipped standard script runs beside the regulator, its
 // output line and the responses 1 and then 3 come back, and the line "Successful!" ends it.
 // Sub-modes outside the table and an unknown command start nothing and the program runs on.
+// In the balance adjustment one start runs the script once, and its responses reach the service
+// models on the bus once each.
 #include "support/BuildPaths.h"
 #include <gtest/gtest.h>
 
@@ -145,6 +147,46 @@ TEST_F(QelServiceTestsTest, AToolRunsTheTensionCalibrationsStandardScriptAndNumb
         if (line.find("is refused: the system has no such mode") == std::string::npos) errors += line + "\n";
     }
     EXPECT_EQ(errors, "");
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(30s), 0) << program.output() << program.errors();
+}
+
+TEST_F(QelServiceTestsTest, OneStartRunsTheBalanceScriptOnceAndTheServiceModelsFollowItsResponsesOnTheBus)
+{
+    ASSERT_TRUE(testing_support::withoutSensorFoot(registryFile));
+    ASSERT_NO_FATAL_FAILURE(start({"--trace", "UICSrc=4,UICW6=4,MSB=4"},
+                                  [](const std::filesystem::path& root) { shaft_scripts::unwatchThreads(root / "ThreadOwnerData.xml"); }));
+    testing_support::QelProcess& program = *qel;
+    ASSERT_TRUE(program.waitForOutput("qel is up", 60s)) << program.output();
+    ASSERT_NO_FATAL_FAILURE(subscribe("CMsgSRCTestResponse"));
+    ASSERT_TRUE(program.waitForOutput("mode Sewing::Default", 60s)) << program.output();
+    ASSERT_TRUE(enter("1", "CUISubAppService: initialise")) << program.output();
+    ASSERT_TRUE(enter("92", "mode Service::AdjustmentBalance")) << program.output();
+    const std::string run = "CICSrcScriptRunner: run Script: servicescriptsstandard.zip|AdjustmentBalance.xml";
+    // The display takes the new sub-mode a moment after the machine.
+    bool started = false;
+    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+        send("CMsgSRCTestCommand", field("Command", "0"));
+        started = program.waitForOutput(run, 5s);
+    }
+    ASSERT_TRUE(started) << program.output();
+    // The runner's answer, posted on the bus by the bridge, reaches the service models.
+    EXPECT_TRUE(program.waitForOutput("CUICSrcModelState: MsgSrcResponse eTestRunning", 20s)) << program.output();
+    EXPECT_TRUE(program.waitForOutput("CBus2Channel: MsgSrcCommand eStart", 20s)) << program.output();
+
+    // The operator's answer ends the run, which passes.
+    send("CMsgSRCTestUserConfirmed", field("Confirmation", "0"));
+    ASSERT_TRUE(readUntil("<Response>3", 60s)) << responses() << program.output();
+    EXPECT_TRUE(program.waitForOutput("CUICSrcModelState: MsgSrcResponse eTestPassed", 20s)) << program.output();
+    EXPECT_TRUE(program.waitForOutput("CBus2Channel: MsgSrcUserConfirmed eConfirmedOK", 20s)) << program.output();
+    // Each response once: nothing came back through the bridge a second time.
+    readUntil("<nothing>", 2s);
+    EXPECT_EQ(responses(), "13") << program.output();
+    EXPECT_EQ(count(program.output(), "CBus2Channel: MsgSrcResponse eTestRunning"), 1) << program.output();
+    EXPECT_EQ(count(program.output(), run), 1) << program.output();
+    EXPECT_EQ(count(program.output(), "script is already started"), 0) << program.output();
+
+    EXPECT_EQ(testing_support::errorsBesidesTheSensorFoot(program.output()), "");
     program.signal(SIGTERM);
     EXPECT_EQ(program.waitForExit(30s), 0) << program.output() << program.errors();
 }
