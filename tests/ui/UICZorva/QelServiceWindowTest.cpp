@@ -188,13 +188,12 @@ TEST_F(QelServiceWindowTest, TheMotorTestRunsTheShippedStubAndOkReturnsToIdle)
     ASSERT_TRUE(client.sendMessage(3, "SUBSCRIBE CMsgMACSystemModeChanged"));
     ASSERT_TRUE(changeModeUntilShown(2, 0, "service-running-main-menu")) << qel->output();
     EXPECT_TRUE(reported(2, 1, 20s)) << qel->output();
+    ASSERT_TRUE(client.sendMessage(3, "SUBSCRIBE CMsgSRCTestResponse"));
     ASSERT_TRUE(display_snapshot::touch(client, 390, 129));
     ASSERT_TRUE(display_snapshot::touch(client, 240, 188));
     ASSERT_TRUE(reported(2, 82, 20s)) << qel->output();
-    EXPECT_TRUE(settlesOn("service-running-motor-test")) << qel->output();
 
-    ASSERT_TRUE(client.sendMessage(3, "SUBSCRIBE CMsgSRCTestResponse"));
-    ASSERT_TRUE(client.sendMessage(3, "<CMsgSRCTestCommand ID=\"0 \" VERSION=\"0 \"><Command>0</Command></CMsgSRCTestCommand>"));
+    // The page starts its test when it shows: its start on the bus reaches the script runner.
     EXPECT_TRUE(qel->waitForOutput("CICSrcScriptRunner: run Script: servicescriptsstandard.zip|TestStartStopUnit.xml", 20s))
         << qel->output();
     // The stub passes: the test's response 3 reaches the tool.
@@ -211,6 +210,7 @@ TEST_F(QelServiceWindowTest, TheMotorTestRunsTheShippedStubAndOkReturnsToIdle)
     };
     EXPECT_TRUE(passed()) << qel->output();
     EXPECT_EQ(qel->output().find("Failed to Load"), std::string::npos) << qel->output();
+    EXPECT_TRUE(settlesOn("service-running-motor-test")) << qel->output();
 
     ASSERT_TRUE(display_snapshot::touch(client, 335 + 30, 222 + 22));
     EXPECT_TRUE(reported(2, 1, 20s)) << qel->output();
