@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -53,6 +54,23 @@ inline bool askForSetupHome(spd_testing::SpdClient& client, testing_support::Qel
         EXPECT_TRUE(client.sendMessage(3, "<CMsgMACChangeSystemMode ID=\"0 \" VERSION=\"0 \"><RunMode>3</RunMode><SubMode>160</SubMode>"
                                           "</CMsgMACChangeSystemMode>"));
         if (qel.waitForOutput("CUIWinSetup: screen built", std::chrono::seconds(2))) return true;
+    }
+    return false;
+}
+
+// Whether a mode report (CMsgMACSystemModeChanged, subscribed by the test) with the run mode
+// and sub-mode comes within the time.
+inline bool reported(spd_testing::SpdClient& client, int runMode, int subMode, std::chrono::seconds limit)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+        std::optional<std::string> message = client.readMessageOf(3, std::chrono::milliseconds(500));
+        if (!message || message->find("CMsgMACSystemModeChanged") == std::string::npos) continue;
+        const auto field = [&](const std::string& name) {
+            const std::size_t at = message->find("<" + name + ">");
+            return at == std::string::npos ? -1 : std::atoi(message->c_str() + at + name.size() + 2);
+        };
+        if (field("RunMode") == runMode && field("SubMode") == subMode) return true;
     }
     return false;
 }

@@ -15,6 +15,7 @@
 
 #include "messaging/ShippedQel.h"
 #include "support/SensorFootTesting.h"
+#include "ui/UICZorva/QelDisplayTesting.h"
 
 namespace {
 
@@ -24,20 +25,9 @@ constexpr const char* kSpeakerSound = "CAudioOutputDriver: sound 1 x1";
 
 class QelServiceSpeakerTest : public testing::Test, protected spd_testing::ShippedQel {
 protected:
-    // Whether a mode report with the run mode and sub-mode comes within the time.
     bool reported(int runMode, int subMode, std::chrono::seconds limit)
     {
-        const auto until = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < until) {
-            std::optional<std::string> message = client.readMessageOf(3, 500ms);
-            if (!message || message->find("CMsgMACSystemModeChanged") == std::string::npos) continue;
-            const auto field = [&](const std::string& name) {
-                const std::size_t at = message->find("<" + name + ">");
-                return at == std::string::npos ? -1 : std::atoi(message->c_str() + at + name.size() + 2);
-            };
-            if (field("RunMode") == runMode && field("SubMode") == subMode) return true;
-        }
-        return false;
+        return qel_display::reported(client, runMode, subMode, limit);
     }
     // Whether the display keeps the same picture for half a second within ten seconds.
     bool settles()

@@ -44,20 +44,9 @@ protected:
         }
         return false;
     }
-    // Whether a mode report with the run mode and sub-mode comes within the time.
     bool reported(int runMode, int subMode, std::chrono::seconds limit)
     {
-        const auto until = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < until) {
-            std::optional<std::string> message = client.readMessageOf(3, 500ms);
-            if (!message || message->find("CMsgMACSystemModeChanged") == std::string::npos) continue;
-            const auto field = [&](const std::string& name) {
-                const std::size_t at = message->find("<" + name + ">");
-                return at == std::string::npos ? -1 : std::atoi(message->c_str() + at + name.size() + 2);
-            };
-            if (field("RunMode") == runMode && field("SubMode") == subMode) return true;
-        }
-        return false;
+        return qel_display::reported(client, runMode, subMode, limit);
     }
     // qel in the service main menu with the debug word set, paged to the second card of "6
     // Adjustments" (the tiles "r" and "s").

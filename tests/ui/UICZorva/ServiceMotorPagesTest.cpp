@@ -180,6 +180,8 @@ TEST_F(ServiceMotorPagesTest, AScriptThatDoesNotLoadShowsFailedToLoadAndThePageS
         });
         tst.run([] { SRCI::CMsgSRCTestCommand::CMsgSRCTestCommandSender().send(std::int32_t{0}); });
         settle();
+        // The bus bridge posts the tool's start on the bus too.
+        EXPECT_EQ(commands(), Commands{0});
         std::string status;
         ui.run([&] {
             auto* runner = dynamic_cast<UICSrc::CUICSrcScriptRunner*>(window->getModelScriptRunner());
