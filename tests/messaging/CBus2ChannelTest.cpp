@@ -142,7 +142,7 @@ TEST_F(Bus2ChannelTest, EachBridgedBusMessageIsSentTypedOnceWithItsValueAndNotPo
 
 TEST_F(Bus2ChannelTest, EachTypedMessageIsPostedOnTheBusOnceWithItsValueAndNotSentTypedAgain)
 {
-    for (const auto& [kind, value] : kBridged) tool.run([&] { sender->sendAs(kind, value); });
+    for (const auto& sent : kBridged) tool.run([&] { sender->sendAs(sent.first, sent.second); });
     settle();
     EXPECT_EQ(busValues(), kBridged);
     // The probe has only the originals: the bridge's own typed send of what it posted never

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <future>
 #include <thread>
@@ -29,6 +30,8 @@ namespace fs = std::filesystem;
 using Controller = AUC::CAutomaticUpdateController;
 
 namespace {
+
+using namespace std::chrono_literals;
 
 class StepDone : public SYMI::IManagerCB {
 public:
