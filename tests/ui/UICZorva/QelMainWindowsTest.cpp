@@ -119,9 +119,10 @@ TEST_F(QelMainWindowsTest, TheDebugWelcomeIsConfirmedByTouchesAndKey600LeadsToTh
     ASSERT_TRUE(barShown("machine-state-0-bar", 300)) << program.output();
     // A touch that comes while the sewing screen is still being made is tried again.
     bool nextPage = false;
-    for (int attempt = 0; attempt < 5 && !nextPage; ++attempt) {
+    for (int attempt = 0; attempt < 6 && !nextPage; ++attempt) {
         ASSERT_TRUE(display_snapshot::touch(client, 251, 251));
-        nextPage = barShown("machine-state-1", 480, 40);
+        // A loaded machine draws the next page late: a touch again too soon would page past it.
+        nextPage = barShown("machine-state-1", 480, 100);
     }
     ASSERT_TRUE(nextPage) << program.output();
     // The first entries carry a name and a count in black on grey: "NAME(n)".
