@@ -28,6 +28,7 @@
 #include "ui/UICUtil/CUIVisualStyleFactory.h"
 #include "ui/UICZorva/CUISubAppKMT.h"
 #include "ui/UICZorva/CVX2Fonts.h"
+#include "ui/UICZorva/WindowKitTesting.h"
 #include "ui/UICZorva/MainDisplaySize.h"
 #include "ui/UICZorva/screens/CUIWinKMT.h"
 #include "ui/UICZorva/screens/ScreenCompiler.h"
@@ -108,7 +109,7 @@ private:
     std::vector<std::string> lines;
 };
 
-class KmtWindowTest : public KeyFunctionTest {
+class KmtWindowTest : public KeyFunctionTest, protected window_kit_testing::WindowKit {
 protected:
     void SetUp() override
     {
@@ -117,11 +118,7 @@ protected:
         UICZorva::setMainDisplaySize();
         // Virtual function 46 on a key of its own, as the machine's map gives it.
         startWith({{46, {21}}});
-        namespace fs = std::filesystem;
-        const fs::path shipped(QEL_SHIPPED_DATA_DIR);
-        fs::copy_file(fs::path(QEL_SOURCE_DIR) / "tests/ui/UICZorva/screens/fixture/ui_graphics.zip", root / "ui_graphics.zip");
-        for (const char* name : {"ui_font_small.bin", "ui_font_medium.bin", "ui_font_default.bin", "ui_font_bold.bin"})
-            fs::copy_file(shipped / name, root / name);
+        copyKitFiles(root);
         requests = &makeOn<Requests>(tst);
         tst.run([&] {
             requests->MACI::CMsgMACChangeSystemMode::CMsgMACChangeSystemModeReceiver::subscribe();
@@ -134,14 +131,7 @@ protected:
         // The machine in stitch-regulated sewing (the last report is process-wide).
         mode(6, 6);
         ui.run([&] {
-            PegThing::SetScreenPtr(&screen);
-            PegThing::SetMessageQueuePtr(&queue);
-            PegThing::SetPresentationManagerPtr(&presentation);
-            presentation.SetColor(PegRGB(255, 255, 255));
-            fonts = new UICZorva::CVX2Fonts;
-            factory = new UICUtil::CUIBitmapStreamFactory;
-            styles = new UICUtil::CUIVisualStyleFactory;
-            UIF::CUIFLoadableBitmapProvider::freeAll();
+            kitUp();
             app = new UICZorva::CUISubAppKMT(nullptr);
             ASSERT_TRUE(app->create());
             ASSERT_TRUE(app->getChildren()->create());
@@ -158,16 +148,8 @@ protected:
             settleHere();
             delete app;
             settleHere();
-            UICUtil::CUISkins::CBackgroundImagePresentationModel::destroyInstance();
             UICUtil::CUIModelMaindriveRunning::destroyInstance();
-            UIF::CUIFLoadableBitmapProvider::freeAll();
-            delete styles;
-            delete factory;
-            delete fonts;
-            UIF::CUIFPendingArea::flushInvalidArea();
-            PegThing::SetPresentationManagerPtr(nullptr);
-            PegThing::SetMessageQueuePtr(nullptr);
-            PegThing::SetScreenPtr(nullptr);
+            kitDown();
         });
         ui.flush();
         tst.run([&] {
@@ -263,12 +245,6 @@ protected:
         settle();
     }
 
-    void settleHere()
-    {
-        presentation.Execute();
-        UIF::CUIFPendingArea::flushInvalidArea();
-        PegThing::DeleteDestroyed();
-    }
     // What the UI worker sends while it settles (a save from a released tree) is taken too.
     void settle()
     {
@@ -386,12 +362,6 @@ protected:
         return values;
     }
 
-    L32Screen screen{PegRect(0, 0, kWidth - 1, kHeight - 1)};
-    PegMessageQueue queue;
-    PegPresentationManager presentation{PegRect(0, 0, kWidth - 1, kHeight - 1)};
-    UICZorva::CVX2Fonts* fonts = nullptr;
-    UICUtil::CUIBitmapStreamFactory* factory = nullptr;
-    UICUtil::CUIVisualStyleFactory* styles = nullptr;
     UICZorva::CUISubAppKMT* app = nullptr;
     UICZorva::CUIWinKMT* window = nullptr;
     Requests* requests = nullptr;

@@ -24,6 +24,7 @@
 #include "ui/UICUtil/CUIVisualStyleFactory.h"
 #include "ui/UICZorva/CUISubAppService.h"
 #include "ui/UICZorva/CVX2Fonts.h"
+#include "ui/UICZorva/WindowKitTesting.h"
 #include "ui/UICZorva/MainDisplaySize.h"
 #include "ui/UICZorva/screens/CUIWinService.h"
 #include "ui/UICZorva/screens/ScreenDump.h"
@@ -78,7 +79,7 @@ private:
     std::vector<std::string> lines;
 };
 
-class ServiceWindowTest : public KeyFunctionTest {
+class ServiceWindowTest : public KeyFunctionTest, protected window_kit_testing::WindowKit {
 protected:
     void SetUp() override
     {
@@ -86,25 +87,14 @@ protected:
         UICZorva::CVX2Fonts::resetSlots();
         UICZorva::setMainDisplaySize();
         startWith({{46, {21}}});
-        namespace fs = std::filesystem;
-        const fs::path shipped(QEL_SHIPPED_DATA_DIR);
-        fs::copy_file(fs::path(QEL_SOURCE_DIR) / "tests/ui/UICZorva/screens/fixture/ui_graphics.zip", root / "ui_graphics.zip");
-        for (const char* name : {"ui_font_small.bin", "ui_font_medium.bin", "ui_font_default.bin", "ui_font_bold.bin"})
-            fs::copy_file(shipped / name, root / name);
+        copyKitFiles(root);
         modes = &makeOn<SystemModes>(tst);
         tst.run([&] { modes->subscribe(); });
         services.setAccepting(MSBI::kMsgEnterServiceMode, true);
         ASSERT_TRUE(services.subscribe(5));
         mode(2, 0);
         ui.run([&] {
-            PegThing::SetScreenPtr(&screen);
-            PegThing::SetMessageQueuePtr(&queue);
-            PegThing::SetPresentationManagerPtr(&presentation);
-            presentation.SetColor(PegRGB(255, 255, 255));
-            fonts = new UICZorva::CVX2Fonts;
-            factory = new UICUtil::CUIBitmapStreamFactory;
-            styles = new UICUtil::CUIVisualStyleFactory;
-            UIF::CUIFLoadableBitmapProvider::freeAll();
+            kitUp();
             app = new UICZorva::CUISubAppService(nullptr);
             ASSERT_TRUE(app->create());
             ASSERT_TRUE(app->startOnThread(ui.thread));
@@ -119,15 +109,7 @@ protected:
             settleHere();
             delete app;
             settleHere();
-            UICUtil::CUISkins::CBackgroundImagePresentationModel::destroyInstance();
-            UIF::CUIFLoadableBitmapProvider::freeAll();
-            delete styles;
-            delete factory;
-            delete fonts;
-            UIF::CUIFPendingArea::flushInvalidArea();
-            PegThing::SetPresentationManagerPtr(nullptr);
-            PegThing::SetMessageQueuePtr(nullptr);
-            PegThing::SetScreenPtr(nullptr);
+            kitDown();
         });
         ui.flush();
         services.unsubscribe();
@@ -135,12 +117,6 @@ protected:
         KeyFunctionTest::TearDown();
     }
 
-    void settleHere()
-    {
-        presentation.Execute();
-        UIF::CUIFPendingArea::flushInvalidArea();
-        PegThing::DeleteDestroyed();
-    }
     // What the UI worker sends while it settles is taken too.
     void settle()
     {
@@ -237,12 +213,6 @@ protected:
         return result;
     }
 
-    L32Screen screen{PegRect(0, 0, kWidth - 1, kHeight - 1)};
-    PegMessageQueue queue;
-    PegPresentationManager presentation{PegRect(0, 0, kWidth - 1, kHeight - 1)};
-    UICZorva::CVX2Fonts* fonts = nullptr;
-    UICUtil::CUIBitmapStreamFactory* factory = nullptr;
-    UICUtil::CUIVisualStyleFactory* styles = nullptr;
     UICZorva::CUISubAppService* app = nullptr;
     UICZorva::CUIWinService* window = nullptr;
     SystemModes* modes = nullptr;
