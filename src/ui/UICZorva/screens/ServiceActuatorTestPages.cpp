@@ -9,8 +9,6 @@
 // shows and lights a lamp for each interface signal; "4n" switches the two channel locks.
 #include "ui/UICZorva/screens/ServiceTestPage.h"
 
-#include "ui/UICSrc/CUICSrcWinService.h"
-#include "ui/UICUtil/CUIActionParamApplyAndSave.h"
 #include "ui/UICZorva/screens/ScreenBuilder.h"
 
 namespace UICZorva::screens {

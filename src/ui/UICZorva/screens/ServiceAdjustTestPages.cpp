@@ -20,8 +20,6 @@
 #include <string>
 
 #include "ui/UICSrc/CUICSrcWinService.h"
-#include "ui/UICUtil/CUIActionAlterParameter.h"
-#include "ui/UICUtil/CUIActionParamApplyAndSave.h"
 #include "ui/UICUtil/CUIActionParamSettings.h"
 #include "ui/UICZorva/screens/ScreenBuilder.h"
 

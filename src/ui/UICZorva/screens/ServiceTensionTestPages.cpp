@@ -21,8 +21,6 @@
 #include "ui/UICZorva/screens/ServiceTestPage.h"
 
 #include "ui/UICSrc/CUICSrcWinService.h"
-#include "ui/UICUtil/CUIActionAlterParameter.h"
-#include "ui/UICUtil/CUIActionParamApplyAndSave.h"
 #include "ui/UICZorva/screens/ScreenBuilder.h"
 #include "ui/UIF/CUIFValueModel.h"
 
