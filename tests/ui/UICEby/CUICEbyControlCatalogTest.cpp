@@ -84,9 +84,7 @@ TEST_F(CUICEbyControlCatalogTest, ASaveAsksForAUniqueNameAndWritesTheDesignIntoA
 {
     startWithCatalogue();
     made[1]->setSpace(1e6, 2e6);
-    call([](Control& c) { c.saveDesign(); });
-    ASSERT_TRUE(showing("MyDesign"));
-    ASSERT_TRUE(reaches("saveDesign"));
+    ASSERT_TRUE(opensSaveDialog());
     call([](Control& c) { c.saveDesign(); });
     // The name, the entry and its writer come back; the design is written and editing goes on.
     EXPECT_TRUE(reaches("editDesign"));
@@ -100,9 +98,7 @@ TEST_F(CUICEbyControlCatalogTest, ACatalogueErrorWhileSavingReturnsToTheSaveDial
 {
     startWithCatalogue();
     made[1]->setSpace(1e6, 2e6);
-    call([](Control& c) { c.saveDesign(); });
-    ASSERT_TRUE(showing("MyDesign"));
-    ASSERT_TRUE(reaches("saveDesign"));
+    ASSERT_TRUE(opensSaveDialog());
     made[1]->failNext("unique");
     call([](Control& c) { c.saveDesign(); });
     EXPECT_TRUE(reaches("saveDesign"));
@@ -114,9 +110,7 @@ TEST_F(CUICEbyControlCatalogTest, OverwritingAPickedEntryAsksFirst)
 {
     startWithCatalogue();
     made[1]->setSpace(1e6, 2e6);
-    call([](Control& c) { c.saveDesign(); });
-    ASSERT_TRUE(showing("MyDesign"));
-    ASSERT_TRUE(reaches("saveDesign"));
+    ASSERT_TRUE(opensSaveDialog());
     ScriptedBoxes& asked = boxes();
     // Refused: back to the save dialog.
     asked.answer = 1;
@@ -135,9 +129,7 @@ TEST_F(CUICEbyControlCatalogTest, TooLittleSpaceRefusesTheSave)
     startWithCatalogue();
     // Ten stitches need more than 20.
     made[1]->setSpace(20, 100);
-    call([](Control& c) { c.saveDesign(); });
-    ASSERT_TRUE(showing("MyDesign"));
-    ASSERT_TRUE(reaches("saveDesign"));
+    ASSERT_TRUE(opensSaveDialog());
     call([](Control& c) { c.saveDesign(); });
     EXPECT_TRUE(reaches("saveDesign"));
     EXPECT_EQ(mode(), 2);
@@ -147,9 +139,7 @@ TEST_F(CUICEbyControlCatalogTest, AnUnansweredSaveTimesOutAfterEightySecondsAndI
 {
     startWithCatalogue();
     made[1]->setSpace(1e6, 2e6);
-    call([](Control& c) { c.saveDesign(); });
-    ASSERT_TRUE(showing("MyDesign"));
-    ASSERT_TRUE(reaches("saveDesign"));
+    ASSERT_TRUE(opensSaveDialog());
     made[1]->withholdNames(true);
     call([](Control& c) { c.saveDesign(); });
     ASSERT_TRUE(reaches("saving"));
@@ -176,9 +166,7 @@ TEST_F(CUICEbyControlCatalogTest, TheUsersSavedDesignsHoldAtMostAHundred)
     made[1]->setSpace(1e9, 2e9);
     for (const std::size_t before : {std::size_t(99), std::size_t(100)}) {
         SCOPED_TRACE(before);
-        call([](Control& c) { c.saveDesign(); });
-        ASSERT_TRUE(showing("MyDesign"));
-        ASSERT_TRUE(reaches("saveDesign"));
+        ASSERT_TRUE(opensSaveDialog());
         ASSERT_EQ(listed().size(), before);
         call([](Control& c) { c.saveDesign(); });
         if (before == 99) {
@@ -304,9 +292,7 @@ TEST_F(CUICEbyControlCatalogTest, ACatalogueDetachedInTheSaveDialogIsNotUsed)
 {
     startWithCatalogue();
     made[1]->setSpace(1e6, 2e6);
-    call([](Control& c) { c.saveDesign(); });
-    ASSERT_TRUE(showing("MyDesign"));
-    ASSERT_TRUE(reaches("saveDesign"));
+    ASSERT_TRUE(opensSaveDialog());
     MMU::CRcPtrConst<PCC::CCatalogEntry> saved;
     on([&] {
         saved = MMU::CRcPtrConst<PCC::CCatalogEntry>(dynamic_cast<PCC::CCatalogEntry*>(catalog->getNodeAt(0).get()));
@@ -358,9 +344,7 @@ TEST_F(CUICEbyControlCatalogTest, ACatalogueOnAThreadOfItsOwnIsAnsweredOnTheCont
     on([&] { EXPECT_EQ(combined->getDesignCount(), 1); });
     // A save runs through the name, the entry and the writer, each answer on the catalogue's
     // thread.
-    call([](Control& c) { c.saveDesign(); });
-    ASSERT_TRUE(showing("MyDesign"));
-    ASSERT_TRUE(reaches("saveDesign"));
+    ASSERT_TRUE(opensSaveDialog());
     call([](Control& c) { c.saveDesign(); });
     EXPECT_TRUE(reaches("editDesign"));
     EXPECT_TRUE(testing_support::eventually([&] {

@@ -192,6 +192,14 @@ protected:
     {
         return testing_support::eventually([&] { return leaf() == state; });
     }
+    // The save dialog asked for: the user designs' catalogue shown and the chart in saveDesign.
+    ::testing::AssertionResult opensSaveDialog()
+    {
+        call([](Control& c) { c.saveDesign(); });
+        if (!showing("MyDesign")) return ::testing::AssertionFailure() << "the catalogue shows no \"MyDesign\"";
+        if (!reaches("saveDesign")) return ::testing::AssertionFailure() << "the chart is in " << leaf();
+        return ::testing::AssertionSuccess();
+    }
 
     SDD::CDeviceMGR* devices = nullptr;
     OXF::OMThread* deviceThread = nullptr;
