@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/peg/PegTypes.h"
@@ -58,6 +59,17 @@ inline bool askForSetupHome(spd_testing::SpdClient& client, testing_support::Qel
     return false;
 }
 
+// The run mode and sub-mode of a mode report (CMsgMACSystemModeChanged), if the message is one.
+inline std::optional<std::pair<int, int>> reportedMode(const std::string& message)
+{
+    if (message.find("CMsgMACSystemModeChanged") == std::string::npos) return std::nullopt;
+    const auto field = [&](const std::string& name) {
+        const std::size_t at = message.find("<" + name + ">");
+        return at == std::string::npos ? -1 : std::atoi(message.c_str() + at + name.size() + 2);
+    };
+    return std::make_pair(field("RunMode"), field("SubMode"));
+}
+
 // Whether a mode report (CMsgMACSystemModeChanged, subscribed by the test) with the run mode
 // and sub-mode comes within the time.
 inline bool reported(spd_testing::SpdClient& client, int runMode, int subMode, std::chrono::seconds limit)
@@ -65,12 +77,7 @@ inline bool reported(spd_testing::SpdClient& client, int runMode, int subMode, s
     const auto until = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < until) {
         std::optional<std::string> message = client.readMessageOf(3, std::chrono::milliseconds(500));
-        if (!message || message->find("CMsgMACSystemModeChanged") == std::string::npos) continue;
-        const auto field = [&](const std::string& name) {
-            const std::size_t at = message->find("<" + name + ">");
-            return at == std::string::npos ? -1 : std::atoi(message->c_str() + at + name.size() + 2);
-        };
-        if (field("RunMode") == runMode && field("SubMode") == subMode) return true;
+        if (message && reportedMode(*message) == std::make_pair(runMode, subMode)) return true;
     }
     return false;
 }

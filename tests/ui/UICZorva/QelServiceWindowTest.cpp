@@ -180,24 +180,24 @@ TEST_F(QelServiceWindowTest, TheMotorTestRunsTheShippedStubAndOkReturnsToIdle)
     ASSERT_TRUE(client.sendMessage(3, "SUBSCRIBE CMsgSRCTestResponse"));
     ASSERT_TRUE(display_snapshot::touch(client, 390, 129));
     ASSERT_TRUE(display_snapshot::touch(client, 240, 188));
-    ASSERT_TRUE(reported(2, 82, 20s)) << qel->output();
-
-    // The page starts its test when it shows: its start on the bus reaches the script runner.
+    // The page starts its test when it shows and the stub passes: the mode report of 82 and the
+    // test's response 3 reach the tool in either order, since the script starts with the mode.
+    bool shown = false;
+    bool passed = false;
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while ((!shown || !passed) && std::chrono::steady_clock::now() < until) {
+        const std::optional<std::string> message = client.readMessageOf(3, 500ms);
+        if (!message) continue;
+        if (qel_display::reportedMode(*message) == std::make_pair(2, 82)) shown = true;
+        if (message->find("CMsgSRCTestResponse") != std::string::npos &&
+            message->find("<Response>3") != std::string::npos) {
+            passed = true;
+        }
+    }
+    ASSERT_TRUE(shown) << qel->output();
     EXPECT_TRUE(qel->waitForOutput("CICSrcScriptRunner: run Script: servicescriptsstandard.zip|TestStartStopUnit.xml", 20s))
         << qel->output();
-    // The stub passes: the test's response 3 reaches the tool.
-    const auto passed = [&] {
-        const auto until = std::chrono::steady_clock::now() + 20s;
-        while (std::chrono::steady_clock::now() < until) {
-            const std::optional<std::string> message = client.readMessageOf(3, 500ms);
-            if (message && message->find("CMsgSRCTestResponse") != std::string::npos &&
-                message->find("<Response>3") != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    };
-    EXPECT_TRUE(passed()) << qel->output();
+    EXPECT_TRUE(passed) << qel->output();
     EXPECT_EQ(qel->output().find("Failed to Load"), std::string::npos) << qel->output();
     EXPECT_TRUE(settlesOn("service-running-motor-test")) << qel->output();
 
