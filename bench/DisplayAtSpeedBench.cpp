@@ -210,14 +210,9 @@ class WindowedQel {
 public:
     WindowedQel()
     {
-        const std::optional<std::filesystem::path> xvfb = ui_testing::findOnPath("Xvfb");
-        if (!xvfb) return;
-        m_server = std::make_unique<ui_testing::VirtualServer>(*xvfb);
-        if (m_server->display().empty()) return;
-        x = XOpenDisplay(m_server->display().c_str());
+        x = m_display.x();
         if (!x) return;
-        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-        program = std::make_unique<RunningQel>(m_server->display());
+        program = std::make_unique<RunningQel>(m_display.name());
         if (!program->ready()) return;
         for (int attempt = 0; attempt < 200 && window == 0; ++attempt) {
             window = ui_testing::shownWindowOf(x, program->qel->pid(), [](Window, const XWindowAttributes& a) {
@@ -228,11 +223,7 @@ public:
         Window child = 0;
         if (window != 0) XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &left, &top, &child);
     }
-    ~WindowedQel()
-    {
-        program.reset();
-        if (x) XCloseDisplay(x);
-    }
+    ~WindowedQel() { program.reset(); }
     bool ready() const { return window != 0; }
 
     // The tab area as the window shows it.
@@ -264,7 +255,7 @@ public:
     std::unique_ptr<RunningQel> program;
 
 private:
-    std::unique_ptr<ui_testing::VirtualServer> m_server;
+    ui_testing::VirtualDisplay m_display;
 };
 
 void BM_ClickToPixelsInTheWindow(benchmark::State& state)

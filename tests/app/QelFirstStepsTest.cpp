@@ -85,9 +85,7 @@ TEST_F(QelFirstStepsTest, AScriptThatDoesNotLoadIsAnsweredAsFailedOverIdTwo)
     ASSERT_TRUE(tool.connectWithin(port, 30s));
     const std::string script = "<OBJECT><CCmdComposite ID=\"0\" VERSION=\"0\"><Commands SIZE=\"1\">"
                                "<Element TYPE=\"CCmdNoSuchCommand\"></Element></Commands></CCmdComposite></OBJECT>";
-    char length[16];
-    std::snprintf(length, sizeof length, "%10d", static_cast<int>(script.size()));
-    ASSERT_TRUE(tool.sendMessage(2, "<CSI_Command>" + std::string(length) + script + "</CSI_Command>"));
+    ASSERT_TRUE(tool.sendMessage(2, spd_testing::scriptRequest(script)));
     const std::optional<std::string> answer = tool.readMessageOf(2, 30s);
     ASSERT_TRUE(answer.has_value()) << qel->output();
     EXPECT_EQ(*answer, CSI::CCommandScriptInterpreter::answerFrame(false, {}));

@@ -80,14 +80,6 @@ inline std::string saveSettings()
     return command_testing::element("CCmdMsg", "<Message TYPE=\"CMsgPARSaveParameterSettings\"></Message>");
 }
 
-// The remote script request of protocol id 2.
-inline std::string scriptRequest(const std::string& script)
-{
-    char length[16];
-    std::snprintf(length, sizeof length, "%10d", static_cast<int>(script.size()));
-    return "<CSI_Command>" + std::string(length) + script + "</CSI_Command>";
-}
-
 inline bool scriptSucceeded(const std::string& answer)
 {
     return answer.find("<Successful>\"onCmdExecuterSuccessful\"</Successful>") != std::string::npos;
@@ -139,7 +131,7 @@ public:
         for (const std::string& c : commands) body += c;
         const std::string script = "<OBJECT><CCmdComposite ID=\"0\" VERSION=\"0\"><Commands SIZE=\"" +
                                    std::to_string(commands.size()) + "\">" + body + "</Commands></CCmdComposite></OBJECT>";
-        if (!tool.sendMessage(2, scriptRequest(script))) return "";
+        if (!tool.sendMessage(2, spd_testing::scriptRequest(script))) return "";
         return tool.readMessageOf(2, 30s).value_or("");
     }
     // SIGTERM; the exit code within the limit.

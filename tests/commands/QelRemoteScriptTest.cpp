@@ -64,11 +64,9 @@ protected:
     // The interpreter's answer to the script, "" when none came.
     std::string run(const std::string& command)
     {
-        char length[16];
-        std::snprintf(length, sizeof length, "%10d", static_cast<int>(command.size()));
         std::optional<std::string> answer;
         for (int attempt = 0; attempt < 6 && !answer; ++attempt) {
-            if (!tool.sendMessage(2, "<CSI_Command>" + std::string(length) + command + "</CSI_Command>")) return "";
+            if (!tool.sendMessage(2, spd_testing::scriptRequest(command))) return "";
             answer = tool.readMessageOf(2, std::chrono::seconds(10));
         }
         return answer.value_or("");
@@ -169,9 +167,7 @@ TEST_F(QelRemoteScriptTest, AListeningToolHearsTheTextAScriptAnnouncesForATextPa
         const std::string announce =
             element("CCmdPARTextToParameterChanged", attribute("ParamName", text("QEL_WELCOME_TEXT")) + attribute("Text", text("plate  X")));
         const std::string request = withVariable ? script({set("plate", 4), announce}) : script({announce});
-        char length[16];
-        std::snprintf(length, sizeof length, "%10d", static_cast<int>(request.size()));
-        const std::string frame = "<CSI_Command>" + std::string(length) + request + "</CSI_Command>";
+        const std::string frame = spd_testing::scriptRequest(request);
         // A request that comes before the system has started the interpreter is dropped: sent
         // again until it is answered.
         EXPECT_TRUE(tool.sendMessage(2, frame));

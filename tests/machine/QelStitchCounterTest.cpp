@@ -53,7 +53,7 @@ protected:
         spd_testing::SpdClient tool;
         EXPECT_TRUE(tool.connectWithin(port, 60s)) << qel.output() << qel.errors();
         EXPECT_TRUE(tool.awaitAnnounced({kRemoteScripts}, false, 60s)) << qel.output();
-        EXPECT_TRUE(tool.sendMessage(kRemoteScripts, request(script)));
+        EXPECT_TRUE(tool.sendMessage(kRemoteScripts, spd_testing::scriptRequest(script)));
         return tool.readMessageOf(kRemoteScripts, 60s).value_or("");
     }
 

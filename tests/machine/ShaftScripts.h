@@ -109,14 +109,6 @@ inline std::string script(const std::vector<std::string>& commands)
            body + "</Commands></CCmdComposite></OBJECT>";
 }
 
-// The remote script request of protocol id 2.
-inline std::string request(const std::string& script)
-{
-    char length[16];
-    std::snprintf(length, sizeof length, "%10d", static_cast<int>(script.size()));
-    return "<CSI_Command>" + std::string(length) + script + "</CSI_Command>";
-}
-
 inline bool succeeded(const std::string& answer)
 {
     return answer.find("<Successful>\"onCmdExecuterSuccessful\"</Successful>") != std::string::npos;

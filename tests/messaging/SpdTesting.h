@@ -19,6 +19,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <fstream>
 #include <map>
@@ -512,6 +513,14 @@ protected:
     std::vector<std::unique_ptr<RecordingCB>> callbacks;
     std::vector<SPDI::IProtokollPort*> ports;
 };
+
+// The remote script request of protocol id 2: the script after its length in ten places.
+inline std::string scriptRequest(const std::string& script)
+{
+    char length[16];
+    std::snprintf(length, sizeof length, "%10d", static_cast<int>(script.size()));
+    return "<CSI_Command>" + std::string(length) + script + "</CSI_Command>";
+}
 
 // A request of the parameter context (protocol id 1): command, id, value as three 32-bit fields.
 inline std::string parameterRequest(std::int32_t command, std::int32_t id, std::int32_t value)

@@ -1,6 +1,7 @@
 // A virtual X server for the tests of the real windows: Xvfb on a free display (1024 x 768),
 // ended with the object; findOnPath finds the server's program; with the X11 client libraries,
-// shownWindowOf finds a window of a process.
+// VirtualDisplay is a server with a connection to it and shownWindowOf finds a window of a
+// process.
 #pragma once
 
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -90,6 +92,47 @@ private:
 };
 
 #if QEL_HAVE_X11TEST
+// A virtual X server with a client connection to it, which ignores the errors of windows that
+// go while they are looked at; without either, `unavailable` says why.
+class VirtualDisplay {
+public:
+    VirtualDisplay()
+    {
+        const std::optional<std::filesystem::path> xvfb = findOnPath("Xvfb");
+        if (!xvfb) {
+            m_unavailable = "Xvfb is not installed (scripts/setup installs the package xvfb)";
+            return;
+        }
+        m_server = std::make_unique<VirtualServer>(*xvfb);
+        if (m_server->display().empty()) {
+            m_unavailable = "Xvfb cannot run here: it did not report a display";
+            return;
+        }
+        m_x = XOpenDisplay(m_server->display().c_str());
+        if (!m_x) {
+            m_unavailable = "Xvfb cannot run here: its display " + m_server->display() + " does not open";
+            return;
+        }
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    }
+    ~VirtualDisplay()
+    {
+        if (m_x) XCloseDisplay(m_x);
+    }
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    Display* x() const { return m_x; }
+    // The server's display name, for the DISPLAY of a program shown there.
+    const std::string& name() const { return m_server->display(); }
+    const std::string& unavailable() const { return m_unavailable; }
+
+private:
+    std::unique_ptr<VirtualServer> m_server;
+    Display* m_x = nullptr;
+    std::string m_unavailable;
+};
+
 // The first shown top-level window of the process for which fits(window, attributes) holds, or
 // 0.
 template <class Fits>

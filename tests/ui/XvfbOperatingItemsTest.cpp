@@ -88,13 +88,9 @@ TEST(XvfbOperatingItemsTest, ThePedalsControlSetsTheEmulatedPedal)
 #if !QEL_HAVE_X11TEST
     GTEST_SKIP() << "built without the X11 client libraries (libx11-dev, libxtst-dev; scripts/setup installs them)";
 #else
-    const std::optional<std::filesystem::path> xvfb = ui_testing::findOnPath("Xvfb");
-    if (!xvfb) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs the package xvfb)";
-    ui_testing::VirtualServer server(*xvfb);
-    if (server.display().empty()) GTEST_SKIP() << "Xvfb cannot run here: it did not report a display";
-    Display* x = XOpenDisplay(server.display().c_str());
-    if (!x) GTEST_SKIP() << "Xvfb cannot run here: its display " << server.display() << " does not open";
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    const ui_testing::VirtualDisplay server;
+    if (!server.x()) GTEST_SKIP() << server.unavailable();
+    Display* x = server.x();
 
     testing_support::TemporaryFolder home("qel-items");
     testing_support::TemporaryFolder data("qel-items");
@@ -112,7 +108,7 @@ TEST(XvfbOperatingItemsTest, ThePedalsControlSetsTheEmulatedPedal)
     testing_support::QelProcess qel({"--data", data.path().string(), "--trace", "PFE=4"},
                                     {{"HOME", home.path().string()},
                                      {"QEL_REGISTRY", registryFile.string()},
-                                     {"DISPLAY", server.display()},
+                                     {"DISPLAY", server.name()},
                                      {"SDL_VIDEODRIVER", "x11"},
                                      {"LSAN_OPTIONS", "suppressions=" + (std::filesystem::path(QEL_SOURCE_DIR) /
                                                                           "tests/support/lsan-suppressions.txt").string()}});
@@ -165,7 +161,6 @@ TEST(XvfbOperatingItemsTest, ThePedalsControlSetsTheEmulatedPedal)
     EXPECT_EQ(qel.output().find("PFGWin32/Error/"), std::string::npos) << qel.output();
     EXPECT_EQ(qel.output().find("PFE/Error/"), std::string::npos) << qel.output();
 
-    XCloseDisplay(x);
     qel.signal(SIGTERM);
     const std::optional<int> code = qel.waitForExit(20s);
     ASSERT_TRUE(code.has_value());

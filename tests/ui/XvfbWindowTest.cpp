@@ -42,8 +42,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-using ui_testing::findOnPath;
-using ui_testing::VirtualServer;
+using ui_testing::VirtualDisplay;
 
 #if QEL_HAVE_X11TEST
 // The simulator's surface, with the machine's display set in at (247, 91).
@@ -69,14 +68,9 @@ TEST(XvfbWindowTest, TheRealWindowShowsTheDisplayBuffer)
 #if !QEL_HAVE_X11TEST
     GTEST_SKIP() << "built without the X11 client libraries (libx11-dev, libxtst-dev; scripts/setup installs them)";
 #else
-    const std::optional<std::filesystem::path> xvfb = findOnPath("Xvfb");
-    if (!xvfb) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs the package xvfb)";
-    VirtualServer server(*xvfb);
-    if (server.display().empty()) GTEST_SKIP() << "Xvfb cannot run here: it did not report a display";
-    Display* x = XOpenDisplay(server.display().c_str());
-    if (!x) GTEST_SKIP() << "Xvfb cannot run here: its display " << server.display() << " does not open";
-    // A window that goes while it is looked at is no reason to end the test.
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    const VirtualDisplay server;
+    if (!server.x()) GTEST_SKIP() << server.unavailable();
+    Display* x = server.x();
     int eventBase = 0;
     int errorBase = 0;
     int major = 0;
@@ -90,7 +84,7 @@ TEST(XvfbWindowTest, TheRealWindowShowsTheDisplayBuffer)
     testing_support::QelProcess qel({"--data", data.path().string(), "--trace", "UUIWin32=4,UICSim=4"},
                                     {{"HOME", home.path().string()},
                                      {"QEL_REGISTRY", registryFile.string()},
-                                     {"DISPLAY", server.display()},
+                                     {"DISPLAY", server.name()},
                                      {"SDL_VIDEODRIVER", "x11"},
                                      {"LSAN_OPTIONS", "suppressions=" + (std::filesystem::path(QEL_SOURCE_DIR) /
                                                                           "tests/support/lsan-suppressions.txt").string()}});
@@ -195,7 +189,6 @@ TEST(XvfbWindowTest, TheRealWindowShowsTheDisplayBuffer)
     XSendEvent(x, window, False, NoEventMask, &close);
     XSync(x, False);
     const std::optional<int> code = qel.waitForExit(60s);
-    XCloseDisplay(x);
     ASSERT_TRUE(code.has_value()) << qel.output();
     EXPECT_EQ(*code, 0) << qel.errors();
     EXPECT_NE(qel.output().find("Terminate requested by the simulator"), std::string::npos) << qel.output();

@@ -184,9 +184,7 @@ protected:
                                            "</VARIANT_VALUE></ParamValue>"
                                            "<ParamMinValue TYPE=\"VARIANT\"><VARIANT_TYPE>0</VARIANT_TYPE></ParamMinValue>"
                                            "<ParamMaxValue TYPE=\"VARIANT\"><VARIANT_TYPE>0</VARIANT_TYPE></ParamMaxValue>")});
-        char length[16];
-        std::snprintf(length, sizeof length, "%10d", static_cast<int>(command.size()));
-        ASSERT_TRUE(tool.sendMessage(2, "<CSI_Command>" + std::string(length) + command + "</CSI_Command>"));
+        ASSERT_TRUE(tool.sendMessage(2, spd_testing::scriptRequest(command)));
         EXPECT_NE(next(2).find("onCmdExecuterSuccessful"), std::string::npos) << qel->output();
     }
 

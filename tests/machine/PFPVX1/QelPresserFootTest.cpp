@@ -94,9 +94,7 @@ TEST(QelPresserFootTest, AThickerFabricWhileTheShaftTurnsLowersTheCommandedFootP
         commands.push_back(std::move(step));
     }
     const std::string command = shaft_scripts::script(commands);
-    char length[16];
-    std::snprintf(length, sizeof length, "%10d", static_cast<int>(command.size()));
-    ASSERT_TRUE(tool.sendMessage(2, "<CSI_Command>" + std::string(length) + command + "</CSI_Command>"));
+    ASSERT_TRUE(tool.sendMessage(2, spd_testing::scriptRequest(command)));
     const std::string answer = tool.readMessageOf(2, std::chrono::seconds(60)).value_or("");
     ASSERT_NE(answer.find("<Successful>\"onCmdExecuterSuccessful\"</Successful>"), std::string::npos) << answer << qel.output();
 

@@ -55,7 +55,7 @@ TEST(QelRecognitionTest, AMountedFootsCodeLoadsItsFamilyAndASelectedFootItsOwnSe
          element("CCmdPARChangeParameter", attribute("ParamName", text("QEL_PRESSER_FOOT_NAME")) + "<ParamValue TYPE=\"VARIANT\"><VARIANT_TYPE>4</VARIANT_TYPE><VARIANT_VALUE>\"26\"</VARIANT_VALUE></ParamValue>"),
          wait(500), parameterToVariable("QEL_PRESSER_FOOT_PRESSURE", "footPressure"),
          parameterToVariable("QEL_PRESSER_FOOT_RECOGNIZED", "footRecognized")});
-    ASSERT_TRUE(tool.sendMessage(2, request(command)));
+    ASSERT_TRUE(tool.sendMessage(2, spd_testing::scriptRequest(command)));
     const std::string answer = tool.readMessageOf(2, std::chrono::seconds(60)).value_or("");
     ASSERT_TRUE(succeeded(answer)) << answer << qel.output();
 

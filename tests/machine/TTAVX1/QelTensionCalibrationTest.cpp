@@ -61,7 +61,7 @@ TEST(QelTensionCalibrationTest, TheGaugeCalibrationRunsThroughTheShippedPointsAn
          parameterToVariable("SRC_VALUE_LONG", "result"), parameterToVariable("SRC_TTA_LOWER_TENSION_MEASURED", "low"),
          parameterToVariable("SRC_TTA_HIGHEST_TENSION_MEASURED", "highest"),
          parameterToVariable("SRC_TTA_HIGHEST_TENSION_STEPS", "highestSteps")});
-    ASSERT_TRUE(tool.sendMessage(2, request(command)));
+    ASSERT_TRUE(tool.sendMessage(2, spd_testing::scriptRequest(command)));
     const std::string answer = tool.readMessageOf(2, std::chrono::seconds(90)).value_or("");
     ASSERT_TRUE(succeeded(answer)) << answer << qel.output();
 

@@ -138,9 +138,7 @@ protected:
     {
         const std::string command =
             "<OBJECT><CCmdComposite ID=\"0\" VERSION=\"0\">" + commandList(commands) + "</CCmdComposite></OBJECT>";
-        char length[16];
-        std::snprintf(length, sizeof length, "%10d", static_cast<int>(command.size()));
-        EXPECT_TRUE(m_tool.sendMessage(2, "<CSI_Command>" + std::string(length) + command + "</CSI_Command>"));
+        EXPECT_TRUE(m_tool.sendMessage(2, spd_testing::scriptRequest(command)));
         return m_tool.readMessageOf(2, std::chrono::seconds(240)).value_or("");
     }
     static bool succeeded(const std::string& answer)

@@ -240,7 +240,7 @@ TEST_F(QelSewingTest, AnAccelerationLimitRampsTheStartAndWithoutItTheSpeedComesA
             const std::string limit = element(
                 "CCmdCCVLimit", attribute("Name", text("Acceleration")) + attribute("Value", "20") + attribute("Max", "1") +
                                     shaft_scripts::composite("CommandLimit", {shaft_scripts::wait(2500)}));
-            ASSERT_TRUE(client.sendMessage(kScripts, shaft_scripts::request(shaft_scripts::script({limit}))));
+            ASSERT_TRUE(client.sendMessage(kScripts, spd_testing::scriptRequest(shaft_scripts::script({limit}))));
             std::this_thread::sleep_for(200ms);
         }
         const std::size_t from = qel->output().size();

@@ -158,7 +158,7 @@ protected:
     // Runs the commands as one remote script; the interpreter's answer ("" when none came).
     std::string run(const std::vector<std::string>& commands, std::chrono::seconds limit = 60s)
     {
-        EXPECT_TRUE(client.sendMessage(kScripts, shaft_scripts::request(shaft_scripts::script(commands))));
+        EXPECT_TRUE(client.sendMessage(kScripts, spd_testing::scriptRequest(shaft_scripts::script(commands))));
         return read(kScripts, limit, false).value_or("");
     }
     // The answer of a script sent earlier.

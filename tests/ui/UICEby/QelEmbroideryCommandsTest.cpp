@@ -69,7 +69,7 @@ TEST_F(QelEmbroideryCommandsTest, ARemoteScriptsLoadDesignReachesTheBusWhereNobo
     ASSERT_TRUE(client.awaitAnnounced({2}, false, 60s)) << program.output();
     ASSERT_TRUE(program.waitForOutput("qel is up", 60s)) << program.output();
     using namespace shaft_scripts;
-    ASSERT_TRUE(client.sendMessage(2, request(script({element("CCmdEBYLoadDesign", attribute("Path", text("EBY_PC_CARD/Rose.exp")))}))));
+    ASSERT_TRUE(client.sendMessage(2, spd_testing::scriptRequest(script({element("CCmdEBYLoadDesign", attribute("Path", text("EBY_PC_CARD/Rose.exp")))}))));
     const std::string answer = client.readMessageOf(2, 30s).value_or("");
     EXPECT_TRUE(succeeded(answer)) << answer << program.output();
     // The bus's line for the message: the file's bytes, and nobody to take them.

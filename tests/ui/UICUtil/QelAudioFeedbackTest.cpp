@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace command_testing;
-using shaft_scripts::request;
+using spd_testing::scriptRequest;
 using shaft_scripts::succeeded;
 
 std::string le32(std::int32_t value)
@@ -50,7 +50,7 @@ TEST(QelAudioFeedbackTest, ABeepTypePreviewAndAButtonsClickReachTheHostsAudioOut
     const std::string change = element("CCmdPARChangeParameter", attribute("ParamName", text("QEL_AUDIO_FEED_DOG_BEEP_TYPE")) +
                                                                      "<ParamValue TYPE=\"VARIANT\"><VARIANT_TYPE>2</VARIANT_TYPE>"
                                                                      "<VARIANT_VALUE>6 </VARIANT_VALUE></ParamValue>");
-    ASSERT_TRUE(tool.sendMessage(2, request(script({change}))));
+    ASSERT_TRUE(tool.sendMessage(2, scriptRequest(script({change}))));
     ASSERT_TRUE(succeeded(tool.readMessageOf(2, std::chrono::seconds(30)).value_or(""))) << qel.output();
     EXPECT_TRUE(qel.waitForOutput("UUIWin32/Info/Default> CAudioOutputDriver: sound output null", std::chrono::seconds(30)))
         << qel.output();
@@ -60,7 +60,7 @@ TEST(QelAudioFeedbackTest, ABeepTypePreviewAndAButtonsClickReachTheHostsAudioOut
     // A box to confirm: its OK button is touched until the box is there and answers.
     const std::string box = element("CCmdUICMessageBox", attribute("BoxType", "3") + attribute("Text", text("Beep?")) +
                                                              attribute("RequestedResult", "1"));
-    ASSERT_TRUE(tool.sendMessage(2, request(script({box}))));
+    ASSERT_TRUE(tool.sendMessage(2, scriptRequest(script({box}))));
     // The confirm button of the question page.
     const int okX = 337 + 83 / 2;
     const int okY = 213 + 52 / 2;

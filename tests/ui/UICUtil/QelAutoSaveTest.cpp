@@ -57,9 +57,7 @@ protected:
             script({element("CCmdPARChangeParameter", attribute("ParamName", text("QEL_DEALER_DATA_1")) +
                                                           "<ParamValue TYPE=\"VARIANT\"><VARIANT_TYPE>4</VARIANT_TYPE><VARIANT_VALUE>\"" +
                                                           value + "\"</VARIANT_VALUE></ParamValue>")});
-        char length[16];
-        std::snprintf(length, sizeof length, "%10d", static_cast<int>(command.size()));
-        return tool.sendMessage(2, "<CSI_Command>" + std::string(length) + command + "</CSI_Command>") && spd_testing::announcedValue(tool, kDealer) == value;
+        return tool.sendMessage(2, spd_testing::scriptRequest(command)) && spd_testing::announcedValue(tool, kDealer) == value;
     }
     // Starts the program and connects the tool listening to parameter 284.
     bool start(spd_testing::SpdClient& tool)

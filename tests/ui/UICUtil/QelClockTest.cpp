@@ -42,7 +42,7 @@ TEST(QelClockTest, TheRealTimeClockKeepsTheBcdTimeTheDisplayWrites)
     ASSERT_TRUE(tool.awaitAnnounced({2}, false, std::chrono::seconds(60))) << qel.output();
     ASSERT_TRUE(qel.waitForOutput("qel is up", std::chrono::seconds(60))) << qel.output();
 
-    ASSERT_TRUE(tool.sendMessage(2, request(script({toVariable("diRtcHour", "before"), setOutput("doRtcHour", 0x07),
+    ASSERT_TRUE(tool.sendMessage(2, spd_testing::scriptRequest(script({toVariable("diRtcHour", "before"), setOutput("doRtcHour", 0x07),
                                                     setOutput("doRtcMinute", 0x45), toVariable("diRtcHour", "hour"),
                                                     toVariable("diRtcMinute", "minute")}))));
     const std::string answer = tool.readMessageOf(2, std::chrono::seconds(30)).value_or("");

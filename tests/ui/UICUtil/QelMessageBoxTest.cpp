@@ -45,9 +45,7 @@ void startForBoxes(spd_testing::ShippedQel& run)
 // Sends the script to the interpreter as a remote script.
 bool sendScript(spd_testing::SpdClient& tool, const std::string& command)
 {
-    char length[16];
-    std::snprintf(length, sizeof length, "%10d", static_cast<int>(command.size()));
-    return tool.sendMessage(2, "<CSI_Command>" + std::string(length) + command + "</CSI_Command>");
+    return tool.sendMessage(2, spd_testing::scriptRequest(command));
 }
 
 // The top 480 x 272 of a snapshot against the golden picture of the message-box tests.

@@ -136,9 +136,7 @@ TEST_F(QelSystemModeWindowTest, TheWindowOfThePairingModeAcceptsTheNewPedalAndDe
     // The welcome text "DEBUG" puts the machine-state page on function 39.
     const std::string debug =
         script({element("CCmdPARTextToParameterChanged", attribute("ParamName", text("QEL_WELCOME_TEXT")) + attribute("Text", text("DEBUG")))});
-    char length[16];
-    std::snprintf(length, sizeof length, "%10d", static_cast<int>(debug.size()));
-    ASSERT_TRUE(client.sendMessage(2, "<CSI_Command>" + std::string(length) + debug + "</CSI_Command>"));
+    ASSERT_TRUE(client.sendMessage(2, spd_testing::scriptRequest(debug)));
     const std::optional<std::string> ran = client.readMessageOf(2, 30s);
     ASSERT_TRUE(ran.has_value()) << program.output();
     EXPECT_NE(ran->find(CSI::CCommandScriptInterpreter::kSucceeded), std::string::npos) << *ran;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -47,16 +48,43 @@ inline ::testing::AssertionResult settlesOn(spd_testing::SpdClient& client, cons
     return result;
 }
 
-// Asks for the setup window's home page (3/160) until the window is built: a request that
-// comes while the machine still changes its mode is refused.
-inline bool askForSetupHome(spd_testing::SpdClient& client, testing_support::QelProcess& qel)
+// The request of a system mode, as a tool sends it on id 3.
+inline std::string modeRequest(int runMode, int subMode)
 {
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        EXPECT_TRUE(client.sendMessage(3, "<CMsgMACChangeSystemMode ID=\"0 \" VERSION=\"0 \"><RunMode>3</RunMode><SubMode>160</SubMode>"
-                                          "</CMsgMACChangeSystemMode>"));
-        if (qel.waitForOutput("CUIWinSetup: screen built", std::chrono::seconds(2))) return true;
+    return "<CMsgMACChangeSystemMode ID=\"0 \" VERSION=\"0 \"><RunMode>" + std::to_string(runMode) + "</RunMode><SubMode>" +
+           std::to_string(subMode) + "</SubMode></CMsgMACChangeSystemMode>";
+}
+
+// Asks for the mode until shown() holds, at most `attempts` times: a request that comes while
+// the machine still changes its mode is refused.
+template <class Shown>
+bool askForModeUntil(spd_testing::SpdClient& client, int runMode, int subMode, Shown shown, int attempts = 10)
+{
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        EXPECT_TRUE(client.sendMessage(3, modeRequest(runMode, subMode)));
+        if (shown()) return true;
     }
     return false;
+}
+
+// Asks for the mode until the display settles on the golden picture.
+inline bool changeModeUntilShown(spd_testing::SpdClient& client, int runMode, int subMode, const std::string& golden)
+{
+    return askForModeUntil(client, runMode, subMode, [&] { return bool(settlesOn(client, golden)); });
+}
+
+// Asks for the setup window's home page (3/160) until the window is built.
+inline bool askForSetupHome(spd_testing::SpdClient& client, testing_support::QelProcess& qel)
+{
+    return askForModeUntil(client, 3, 160, [&] { return qel.waitForOutput("CUIWinSetup: screen built", std::chrono::seconds(2)); });
+}
+
+// Ends the program as a user would (SIGTERM): it exits with 0 and no sanitizer spoke.
+inline void endWithSigterm(testing_support::QelProcess& qel)
+{
+    qel.signal(SIGTERM);
+    EXPECT_EQ(qel.waitForExit(std::chrono::seconds(20)), 0) << qel.output() << qel.errors();
+    EXPECT_EQ(qel.errors().find("Sanitizer"), std::string::npos) << qel.errors();
 }
 
 // The run mode and sub-mode of a mode report (CMsgMACSystemModeChanged), if the message is one.

@@ -36,7 +36,7 @@ protected:
     // The thread tension as a remote script reads it (-1 when the script fails).
     double tension()
     {
-        if (!client.sendMessage(2, shaft_scripts::request(shaft_scripts::script(
+        if (!client.sendMessage(2, spd_testing::scriptRequest(shaft_scripts::script(
                                        {shaft_scripts::parameterToVariable("SEW_THREAD_TENSION", "tension")}))))
             return -1.0;
         const std::string answer = client.readMessageOf(2, 60s).value_or("");

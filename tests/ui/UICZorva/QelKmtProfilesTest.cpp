@@ -18,7 +18,7 @@ protected:
     // A long parameter as a remote script reads it (-1 when the script fails).
     double parameter(const std::string& name)
     {
-        if (!client.sendMessage(2, shaft_scripts::request(shaft_scripts::script({shaft_scripts::parameterToVariable(name, "v")}))))
+        if (!client.sendMessage(2, spd_testing::scriptRequest(shaft_scripts::script({shaft_scripts::parameterToVariable(name, "v")}))))
             return -1.0;
         const std::string answer = client.readMessageOf(2, 60s).value_or("");
         return shaft_scripts::variableOf(answer, "v").value_or(-1.0);

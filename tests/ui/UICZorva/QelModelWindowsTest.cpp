@@ -78,7 +78,7 @@ protected:
                                                                           "<ParamValue TYPE=\"VARIANT\"><VARIANT_TYPE>" +
                                                                           std::to_string(type) + "</VARIANT_TYPE><VARIANT_VALUE>" +
                                                                           value + "</VARIANT_VALUE></ParamValue>");
-        if (!client.sendMessage(2, shaft_scripts::request(script({command})))) return false;
+        if (!client.sendMessage(2, spd_testing::scriptRequest(script({command})))) return false;
         return shaft_scripts::succeeded(client.readMessageOf(2, 30s).value_or(""));
     }
     // Waits until the output holds the line more often than it did.

@@ -20,6 +20,7 @@
 #include "platform/peg/PegPngConvert.h"
 #include "support/GoldenImage.h"
 #include "support/SensorFootTesting.h"
+#include "ui/UICZorva/QelDisplayTesting.h"
 
 namespace {
 
@@ -98,12 +99,7 @@ protected:
             std::map<std::string, std::string>{});
         ASSERT_TRUE(client.connectWithin(static_cast<std::uint16_t>(*port), 60s)) << qel->output() << qel->errors();
     }
-    void stop()
-    {
-        qel->signal(SIGTERM);
-        EXPECT_EQ(qel->waitForExit(20s), 0) << qel->output() << qel->errors();
-        EXPECT_EQ(qel->errors().find("Sanitizer"), std::string::npos) << qel->errors();
-    }
+    void stop() { qel_display::endWithSigterm(*qel); }
     std::vector<COLORVAL> golden;
 };
 

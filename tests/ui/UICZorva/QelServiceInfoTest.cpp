@@ -106,11 +106,7 @@ TEST_F(QelServiceInfoTest, AToolsDealerFileFillsTheDealerPage)
     ASSERT_TRUE(stored) << qel->output();
     EXPECT_EQ(*stored, done);
 
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        ASSERT_TRUE(client.sendMessage(3, "<CMsgMACChangeSystemMode ID=\"0 \" VERSION=\"0 \"><RunMode>2</RunMode><SubMode>0</SubMode>"
-                                          "</CMsgMACChangeSystemMode>"));
-        if (settlesOn("service-running-main-menu")) break;
-    }
+    ASSERT_TRUE(qel_display::changeModeUntilShown(client, 2, 0, "service-running-main-menu")) << qel->output();
     ASSERT_TRUE(client.sendMessage(3, "SUBSCRIBE CMsgPARChangeParameter"));
     ASSERT_TRUE(display_snapshot::touch(client, 90, 70));
     ASSERT_TRUE(display_snapshot::touch(client, 330, 129));

@@ -25,25 +25,14 @@ using namespace std::chrono_literals;
 class QelServiceSignalPagesTest : public testing::Test, protected spd_testing::ShippedQel {
 protected:
     ::testing::AssertionResult settlesOn(const std::string& golden) { return qel_display::settlesOn(client, golden); }
-    // Asks for the mode until the display settles on the golden picture: a request that comes
-    // while the machine still changes its mode is refused.
     bool changeModeUntilShown(int runMode, int subMode, const std::string& golden)
     {
-        for (int attempt = 0; attempt < 10; ++attempt) {
-            const std::string fields =
-                "<RunMode>" + std::to_string(runMode) + "</RunMode><SubMode>" + std::to_string(subMode) + "</SubMode>";
-            EXPECT_TRUE(client.sendMessage(3, "<CMsgMACChangeSystemMode ID=\"0 \" VERSION=\"0 \">" + fields +
-                                                  "</CMsgMACChangeSystemMode>"));
-            if (settlesOn(golden)) return true;
-        }
-        return false;
+        return qel_display::changeModeUntilShown(client, runMode, subMode, golden);
     }
     void stop()
     {
         EXPECT_EQ(testing_support::errorsBesidesTheSensorFoot(qel->output()), "");
-        qel->signal(SIGTERM);
-        EXPECT_EQ(qel->waitForExit(20s), 0) << qel->output() << qel->errors();
-        EXPECT_EQ(qel->errors().find("Sanitizer"), std::string::npos) << qel->errors();
+        qel_display::endWithSigterm(*qel);
     }
 };
 

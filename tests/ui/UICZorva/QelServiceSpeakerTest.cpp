@@ -62,12 +62,7 @@ protected:
     // machine still changes its mode is refused), then touches "4" and "i" on the display.
     bool showSpeakerPage()
     {
-        bool inService = false;
-        for (int attempt = 0; attempt < 10 && !inService; ++attempt) {
-            EXPECT_TRUE(client.sendMessage(3, "<CMsgMACChangeSystemMode ID=\"0 \" VERSION=\"0 \"><RunMode>2</RunMode>"
-                                              "<SubMode>0</SubMode></CMsgMACChangeSystemMode>"));
-            inService = reported(2, 1, 5s);
-        }
+        const bool inService = qel_display::askForModeUntil(client, 2, 0, [&] { return reported(2, 1, 5s); });
         if (!inService || !settles()) return false;
         if (!display_snapshot::touch(client, 90, 129) || !settles()) return false;
         return display_snapshot::touch(client, 330, 129) && reported(2, 32, 10s) && settles();

@@ -31,18 +31,9 @@ protected:
     {
         return qel_display::matches(golden, pixels);
     }
-    // Asks for the mode until the display settles on the golden picture: a request that comes
-    // while the machine still changes its mode is refused.
     bool changeModeUntilShown(int runMode, int subMode, const std::string& golden)
     {
-        for (int attempt = 0; attempt < 10; ++attempt) {
-            const std::string fields =
-                "<RunMode>" + std::to_string(runMode) + "</RunMode><SubMode>" + std::to_string(subMode) + "</SubMode>";
-            EXPECT_TRUE(client.sendMessage(3, "<CMsgMACChangeSystemMode ID=\"0 \" VERSION=\"0 \">" + fields +
-                                                  "</CMsgMACChangeSystemMode>"));
-            if (settlesOn(golden)) return true;
-        }
-        return false;
+        return qel_display::changeModeUntilShown(client, runMode, subMode, golden);
     }
     bool reported(int runMode, int subMode, std::chrono::seconds limit)
     {
@@ -68,9 +59,7 @@ protected:
     // Sends the script on the command context.
     bool sendCommand(const std::string& command)
     {
-        char length[16];
-        std::snprintf(length, sizeof length, "%10d", static_cast<int>(command.size()));
-        return client.sendMessage(2, "<CSI_Command>" + std::string(length) + command + "</CSI_Command>");
+        return client.sendMessage(2, spd_testing::scriptRequest(command));
     }
     // Whether the parameter context announces the value within ten answers.
     bool announces(std::int32_t id, double expected)
@@ -101,9 +90,7 @@ protected:
     void stop()
     {
         EXPECT_EQ(testing_support::errorsBesidesTheSensorFoot(qel->output()), "");
-        qel->signal(SIGTERM);
-        EXPECT_EQ(qel->waitForExit(20s), 0) << qel->output() << qel->errors();
-        EXPECT_EQ(qel->errors().find("Sanitizer"), std::string::npos) << qel->errors();
+        qel_display::endWithSigterm(*qel);
     }
 };
 

@@ -46,14 +46,7 @@ protected:
     template <class Shown>
     bool changeModeUntil(int runMode, int subMode, Shown shown)
     {
-        for (int attempt = 0; attempt < 10; ++attempt) {
-            const std::string fields =
-                "<RunMode>" + std::to_string(runMode) + "</RunMode><SubMode>" + std::to_string(subMode) + "</SubMode>";
-            EXPECT_TRUE(client.sendMessage(3, "<CMsgMACChangeSystemMode ID=\"0 \" VERSION=\"0 \">" + fields +
-                                                  "</CMsgMACChangeSystemMode>"));
-            if (shown()) return true;
-        }
-        return false;
+        return qel_display::askForModeUntil(client, runMode, subMode, shown);
     }
     // The whole display as the snapshot shows it, against the golden picture.
     ::testing::AssertionResult displayMatches(const std::string& golden)

@@ -24,6 +24,7 @@
 #include "support/TemporaryFolder.h"
 #include "support/ThreadTesting.h"
 #include "ui/UICUtil/DisplaySnapshot.h"
+#include "ui/UICZorva/QelDisplayTesting.h"
 #include "ui/VirtualXServer.h"
 
 #if QEL_HAVE_X11TEST
@@ -42,22 +43,6 @@ constexpr int kServiceXWindowWidth = 978;
 constexpr int kServiceXWindowHeight = 900;
 constexpr int kServiceXDisplayLeft = 247;
 constexpr int kServiceXDisplayTop = 91;
-
-// Whether a mode report with the run mode and sub-mode comes within the time.
-bool serviceXReported(spd_testing::SpdClient& client, int runMode, int subMode, std::chrono::seconds limit)
-{
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < until) {
-        std::optional<std::string> message = client.readMessageOf(3, 500ms);
-        if (!message || message->find("CMsgMACSystemModeChanged") == std::string::npos) continue;
-        const auto field = [&](const std::string& name) {
-            const std::size_t at = message->find("<" + name + ">");
-            return at == std::string::npos ? -1 : std::atoi(message->c_str() + at + name.size() + 2);
-        };
-        if (field("RunMode") == runMode && field("SubMode") == subMode) return true;
-    }
-    return false;
-}
 
 // Waits until the display has changed from the snapshot and then settled (two snapshots 200 ms
 // apart are equal); the settled snapshot, or none after ten seconds.
@@ -81,13 +66,9 @@ TEST(XvfbServiceWindowTest, MouseClicksInTheWindowOpenTheDifferenceWeightMeasure
 #if !QEL_HAVE_X11TEST
     GTEST_SKIP() << "built without the X11 client libraries (libx11-dev, libxtst-dev; scripts/setup installs them)";
 #else
-    const std::optional<std::filesystem::path> xvfb = ui_testing::findOnPath("Xvfb");
-    if (!xvfb) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs the package xvfb)";
-    ui_testing::VirtualServer server(*xvfb);
-    if (server.display().empty()) GTEST_SKIP() << "Xvfb cannot run here: it did not report a display";
-    Display* x = XOpenDisplay(server.display().c_str());
-    if (!x) GTEST_SKIP() << "Xvfb cannot run here: its display " << server.display() << " does not open";
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    const ui_testing::VirtualDisplay server;
+    if (!server.x()) GTEST_SKIP() << server.unavailable();
+    Display* x = server.x();
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
     ASSERT_TRUE(XTestQueryExtension(x, &eventBase, &errorBase, &major, &minor)) << "the X test extension";
 
@@ -101,7 +82,7 @@ TEST(XvfbServiceWindowTest, MouseClicksInTheWindowOpenTheDifferenceWeightMeasure
     ASSERT_TRUE(host::Registry(registryFile).writeValue32(UCSWin32::CUCSWin32MGR::settingsKey, "Port", port));
     testing_support::QelProcess qel({"--data", folder.root.string(), "--registry", registryFile.string(), "--trace", "UICW6=4,MAC=4"},
                                     {{"HOME", home.path().string()},
-                                     {"DISPLAY", server.display()},
+                                     {"DISPLAY", server.name()},
                                      {"SDL_VIDEODRIVER", "x11"},
                                      {"LSAN_OPTIONS", "suppressions=" + (std::filesystem::path(QEL_SOURCE_DIR) /
                                                                           "tests/support/lsan-suppressions.txt").string()}});
@@ -122,17 +103,10 @@ TEST(XvfbServiceWindowTest, MouseClicksInTheWindowOpenTheDifferenceWeightMeasure
     const std::string debug = script({element("CCmdPARChangeParameter", attribute("ParamName", text("QEL_WELCOME_TEXT")) +
                                                                             "<ParamValue TYPE=\"VARIANT\"><VARIANT_TYPE>4</VARIANT_TYPE>"
                                                                             "<VARIANT_VALUE>\"DEBUG\"</VARIANT_VALUE></ParamValue>")});
-    char length[16];
-    std::snprintf(length, sizeof length, "%10d", static_cast<int>(debug.size()));
-    ASSERT_TRUE(client.sendMessage(2, "<CSI_Command>" + std::string(length) + debug + "</CSI_Command>"));
+    ASSERT_TRUE(client.sendMessage(2, spd_testing::scriptRequest(debug)));
     ASSERT_TRUE(client.sendMessage(3, "SUBSCRIBE CMsgMACSystemModeChanged"));
-    bool inService = false;
-    for (int attempt = 0; attempt < 20 && !inService; ++attempt) {
-        ASSERT_TRUE(client.sendMessage(3, "<CMsgMACChangeSystemMode ID=\"0 \" VERSION=\"0 \"><RunMode>2</RunMode><SubMode>0</SubMode>"
-                                          "</CMsgMACChangeSystemMode>"));
-        inService = serviceXReported(client, 2, 1, 5s);
-    }
-    ASSERT_TRUE(inService) << qel.output();
+    ASSERT_TRUE(qel_display::askForModeUntil(client, 2, 0, [&] { return qel_display::reported(client, 2, 1, 5s); }, 20))
+        << qel.output();
     ASSERT_TRUE(client.sendMessage(1, spd_testing::parameterRequest(1, 175, 0)));
     std::optional<std::string> shown = serviceXSettledAfter(client, std::nullopt);
     ASSERT_TRUE(shown.has_value()) << qel.output();
@@ -153,7 +127,7 @@ TEST(XvfbServiceWindowTest, MouseClicksInTheWindowOpenTheDifferenceWeightMeasure
         ASSERT_TRUE(shown.has_value()) << cx << ", " << cy << qel.output();
     }
     click(150, 70);
-    EXPECT_TRUE(serviceXReported(client, 2, 111, 20s)) << qel.output();
+    EXPECT_TRUE(qel_display::reported(client, 2, 111, 20s)) << qel.output();
     bool verdict = false;
     for (int i = 0; i < 10 && !verdict; ++i) {
         const std::optional<std::string> value = spd_testing::announcedValue(client, 175);
@@ -179,7 +153,6 @@ TEST(XvfbServiceWindowTest, MouseClicksInTheWindowOpenTheDifferenceWeightMeasure
 
     qel.signal(SIGTERM);
     EXPECT_EQ(qel.waitForExit(30s), 0) << qel.output() << qel.errors();
-    XCloseDisplay(x);
     EXPECT_EQ(testing_support::errorsBesidesTheSensorFoot(qel.output()), "");
 #endif
 }
