@@ -2,9 +2,6 @@
 // entries listed, the free-space rule, a new entry under a unique name or an overwritten one,
 // writing the combination, the confirmations and the full-storage message.
 #include "interfaces/MACI/ModeRequestMessages.h"
-#include "messaging/MSBI/CMsgUIMessageBox.h"
-#include "messaging/MSBI/IMsgBus.h"
-#include "messaging/MSBI/IMsgBusMGR.h"
 #include "messaging/MSBI/RunModeMessages.h"
 #include "parameters/PARI/CParameter.h"
 #include "parameters/PARI/CVariant.h"
@@ -15,6 +12,7 @@
 #include "ui/UICEby/CUICEbyCombinedDesign.h"
 #include "ui/UICEby/CUICEbyControl.h"
 #include "ui/UICEby/UICEbyEvents.h"
+#include "ui/UICUtil/CUIActionMsg.h"
 #include "ui/UICUtil/CatalogEntryQuestions.h"
 #include "ui/UICUtil/IUIWinMsgBox.h"
 
@@ -32,23 +30,6 @@ bool onDevice(const UICUtil::CUIStorageDeviceCatalog& catalog, std::string_view 
 {
     const char* device = catalog.getDeviceName();
     return device != nullptr && name == device;
-}
-
-// Posted on the application bus; dropped when there is none.
-void postOnBus(MSBI::IMsg* message)
-{
-    MSBI::IMsgBusMGR* manager = MSBI::IMsgBusMGR::getInstance();
-    MSBI::IMsgBus* bus = manager == nullptr ? nullptr : manager->getMsgBus();
-    if (bus != nullptr) {
-        bus->send(message);
-        return;
-    }
-    const MMU::CRcPtrConst<MSBI::IMsg> dropped(message);
-}
-
-void postFullStorage()
-{
-    postOnBus(new MSBI::CMsgUIMessageBox("Not enough free Storage-Space! Can NOT save Design!", "QEL_ERROR_NOT_ENOUGH_FREE_STORAGE_SPACE"));
 }
 
 // The combination as the content of a catalogue entry.
@@ -119,14 +100,14 @@ void CUICEbyControl::enterDeleteFromSelection()
 void CUICEbyControl::enterSaving()
 {
     updateMode(3);
-    postOnBus(new MSBI::CMsgAllowChangeRunMode(false));
+    UICUtil::CUIActionMsg::sendOnBus(new MSBI::CMsgAllowChangeRunMode(false));
     m_savingTimeout = scheduleTimeout(kSavingTimeoutMs, nullptr);
 }
 
 void CUICEbyControl::leaveSaving()
 {
     cancelTimeout(m_savingTimeout);
-    postOnBus(new MSBI::CMsgAllowChangeRunMode(true));
+    UICUtil::CUIActionMsg::sendOnBus(new MSBI::CMsgAllowChangeRunMode(true));
 }
 
 void CUICEbyControl::saveNewDesign()
@@ -137,7 +118,7 @@ void CUICEbyControl::saveNewDesign()
     if (ok) {
         makeUniqueEntryName();
     } else {
-        postFullStorage();
+        UICUtil::postStorageFull();
         postPlain(kevUICEbyError);
     }
 }
@@ -146,7 +127,7 @@ void CUICEbyControl::overwriteDesign(const MMU::CRcPtrConst<PCC::CCatalogEntry>&
 {
     if (entry.isNull()) return;
     if (!hasFreeSpace(static_cast<double>(entry->getSize()))) {
-        postFullStorage();
+        UICUtil::postStorageFull();
         postPlain(kevUICEbyError);
     } else if (UICUtil::askAboutEntry(kOverwriteBox, *entry.get()) != UICUtil::IUIWinMsgBox::kConfirmed) {
         postPlain(kevUICEbyError);
@@ -176,7 +157,7 @@ void CUICEbyControl::createNamedEntry(const std::string& name)
 void CUICEbyControl::writeDesign(const evUICEbyWriteDesign& write)
 {
     CDesignContent content(*m_design);
-    if (write.writer.isNull() || !write.writer->write(content)) postFullStorage();
+    if (write.writer.isNull() || !write.writer->write(content)) UICUtil::postStorageFull();
 }
 
 void CUICEbyControl::deleteWithConfirmation(const MMU::CRcPtrConst<PCC::CCatalogEntry>& entry)

@@ -7,14 +7,13 @@
 #include "framework/TCSI/Assertion.h"
 #include "framework/UTIL/StringUtil.h"
 #include "messaging/MSBI/CMsgUIMessageBox.h"
-#include "messaging/MSBI/IMsgBus.h"
-#include "messaging/MSBI/IMsgBusMGR.h"
 #include "messaging/MSBI/SewMessages.h"
 #include "persistence/SDDI/CSynchronousStorageDeviceCatalog.h"
 #include "ui/UICSew/CSewEntryContent.h"
 #include "ui/UICSew/CUICSewControlModels.h"
 #include "ui/UICSew/CUICSewStitchSnapshotCombination.h"
 #include "ui/UICSew/TraceChannel.h"
+#include "ui/UICUtil/CUIActionMsg.h"
 #include "ui/UUII/IUUIWindowManager.h"
 
 namespace UICSew {
@@ -292,13 +291,7 @@ void CUICSewControl::enqueue(OXF::IOxfEvent* event)
 
 void CUICSewControl::post(MSBI::IMsg* message)
 {
-    MSBI::IMsgBusMGR* manager = MSBI::IMsgBusMGR::getInstance();
-    MSBI::IMsgBus* bus = manager == nullptr ? nullptr : manager->getMsgBus();
-    if (bus == nullptr) {
-        delete message;
-        return;
-    }
-    bus->send(message);
+    UICUtil::CUIActionMsg::sendOnBus(message);
 }
 
 void CUICSewControl::postBox(const char* text, const char* key)

@@ -49,6 +49,7 @@
 #include "ui/UICUtil/CUIModelText.h"
 #include "ui/UICUtil/CUIStorageDeviceCatalog.h"
 #include "ui/UICUtil/CUIStorageDeviceCatalogCB.h"
+#include "ui/UICUtil/CatalogEntryQuestions.h"
 #include "ui/UIF/CUIFDefaultPresentationModel.h"
 #include "ui/UIF/CUIFValueModel.h"
 
@@ -110,9 +111,9 @@ public:
         kSiblingIndexPar = 562,
     };
 
-    static constexpr const char* kStorageFullText = "Not enough free Storage-Space! Can NOT save Design!";
+    static constexpr const char* kStorageFullText = UICUtil::kStorageFullText;
     static constexpr const char* kFolderFullText = "More than 100 Designs in Folder! Can NOT save Design!";
-    static constexpr const char* kStorageFullKey = "QEL_ERROR_NOT_ENOUGH_FREE_STORAGE_SPACE";
+    static constexpr const char* kStorageFullKey = UICUtil::kStorageFullKey;
     static constexpr const char* kReadOnlyTrace = "Combination cant be overwritten - it is read only!";
     static constexpr const char* kReadOnlyBox = "Cant Overwrite Combination - it is read only!";
     static constexpr const char* kFamilyNotFound =

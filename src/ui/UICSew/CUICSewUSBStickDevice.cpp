@@ -9,8 +9,6 @@
 #include "interfaces/UEPI/Designs.h"
 #include "interfaces/UEPI/IUepMGR.h"
 #include "messaging/MSBI/CMsgUIMessageBox.h"
-#include "messaging/MSBI/IMsgBus.h"
-#include "messaging/MSBI/IMsgBusMGR.h"
 #include "parameters/PARI/CVariant.h"
 #include "persistence/FSAI/CMemoryReader.h"
 #include "persistence/PCC/CCatalogNode.h"
@@ -20,28 +18,13 @@
 #include "ui/UICEby/CUICEbyCombinedDesign.h"
 #include "ui/UICSew/CSewEntryContent.h"
 #include "ui/UICSew/TraceChannel.h"
+#include "ui/UICUtil/CUIActionMsg.h"
 #include "ui/UICUtil/CatalogEntryQuestions.h"
 #include "ui/UICUtil/IUIWinMsgBox.h"
 
 namespace UICSew {
 
 namespace {
-
-void postStickMessage(MSBI::IMsg* message)
-{
-    MSBI::IMsgBusMGR* manager = MSBI::IMsgBusMGR::getInstance();
-    MSBI::IMsgBus* bus = manager == nullptr ? nullptr : manager->getMsgBus();
-    if (bus != nullptr) {
-        bus->send(message);
-        return;
-    }
-    const MMU::CRcPtrConst<MSBI::IMsg> dropped(message);
-}
-
-void postStickFull()
-{
-    postStickMessage(new MSBI::CMsgUIMessageBox(CUICSewUSBStickDevice::kFullText, CUICSewUSBStickDevice::kFullCaption));
-}
 
 bool isStickProgram(const std::string& name)
 {
@@ -143,7 +126,7 @@ void CUICSewUSBStickDevice::executeCommand(std::int32_t command, UIF::IUIFAction
         if (hasFreeSpace(0.0)) {
             makeUniqueEntryName();
         } else {
-            postStickFull();
+            UICUtil::postStorageFull();
         }
         break;
     case kSetPendingAction:
@@ -232,7 +215,7 @@ void CUICSewUSBStickDevice::visitEntry(const CConstEntryPtr& entry)
     case kSaving:
         if (entry.isNull()) return;
         if (!hasFreeSpace(isNewEntryRow(*entry.get()) ? 0.0 : static_cast<double>(entry->getSize()))) {
-            postStickFull();
+            UICUtil::postStorageFull();
         } else if (isNewEntryRow(*entry.get())) {
             makeUniqueEntryName();
         } else if (UICUtil::askAboutEntry(kOverwriteBox, *entry.get()) == UICUtil::IUIWinMsgBox::kConfirmed) {
@@ -295,7 +278,7 @@ void CUICSewUSBStickDevice::loadIntoEditor(const MMU::CRcPtr<SDDI::CDeviceCatalo
     m_design->clear();
     if (static_cast<std::int32_t>(editor.getMax()) > editor.getMaxPoints()) {
         editor.clear();
-        postStickMessage(new MSBI::CMsgUIMessageBox(kTooLargeText, kTooLargeHelp));
+        UICUtil::CUIActionMsg::sendOnBus(new MSBI::CMsgUIMessageBox(kTooLargeText, kTooLargeHelp));
     } else {
         editor.recordUndoStep();
         editor.requestRecentre();
@@ -306,7 +289,7 @@ void CUICSewUSBStickDevice::loadIntoEditor(const MMU::CRcPtr<SDDI::CDeviceCatalo
 void CUICSewUSBStickDevice::onReceiveWriter(const MMU::CRcPtr<SDDI::CDeviceCatalogWriter>& writer, const CConstEntryPtr&)
 {
     CStickDesignContent content(*m_design);
-    if (writer.isNull() || !writer->write(content) || !content.written()) postStickFull();
+    if (writer.isNull() || !writer->write(content) || !content.written()) UICUtil::postStorageFull();
     finishOperation();
 }
 

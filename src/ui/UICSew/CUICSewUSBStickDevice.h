@@ -17,6 +17,7 @@
 #include "interfaces/SWCI/SewingPatternMessages.h"
 #include "ui/UICSew/CUIStitchEditor.h"
 #include "ui/UICUtil/CUIStorageDeviceCatalog.h"
+#include "ui/UICUtil/CatalogEntryQuestions.h"
 #include "ui/UICUtil/CUIStorageDeviceCatalogCB.h"
 #include "ui/UIF/CUIFModel.h"
 #include "ui/UIF/CUIFValueModel.h"
@@ -51,8 +52,8 @@ public:
     static constexpr const char* kTooLargeText =
         "The selected design exceeds the maximum allowed size of 2000 stitches and will not be loaded!";
     static constexpr const char* kTooLargeHelp = "htm://m25";
-    static constexpr const char* kFullText = "Not enough free Storage-Space! Can NOT save Design!";
-    static constexpr const char* kFullCaption = "QEL_ERROR_NOT_ENOUGH_FREE_STORAGE_SPACE";
+    static constexpr const char* kFullText = UICUtil::kStorageFullText;
+    static constexpr const char* kFullCaption = UICUtil::kStorageFullKey;
 
     // Runs a command of its device.
     class CAction : public UIF::IUIFActionCB {

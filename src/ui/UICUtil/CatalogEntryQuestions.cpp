@@ -3,8 +3,10 @@
 #include <string>
 
 #include "interfaces/MACI/ModeRequestMessages.h"
+#include "messaging/MSBI/CMsgUIMessageBox.h"
 #include "parameters/PARI/CParameter.h"
 #include "persistence/PCC/CCatalogNode.h"
+#include "ui/UICUtil/CUIActionMsg.h"
 #include "ui/UICUtil/IUIWinMsgBox.h"
 
 namespace UICUtil {
@@ -23,6 +25,11 @@ std::int32_t askAboutEntry(std::int32_t kind, const PCC::CCatalogEntry& entry)
 CUIStorageDeviceCatalog::CEntryPtr writableEntry(const MMU::CRcPtrConst<PCC::CCatalogEntry>& entry)
 {
     return CUIStorageDeviceCatalog::CEntryPtr(const_cast<PCC::CCatalogEntry*>(entry.get()));
+}
+
+void postStorageFull()
+{
+    CUIActionMsg::sendOnBus(new MSBI::CMsgUIMessageBox(kStorageFullText, kStorageFullKey));
 }
 
 }  // namespace UICUtil
