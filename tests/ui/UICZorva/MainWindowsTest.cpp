@@ -28,6 +28,7 @@
 #include "ui/UICZorva/CUIWinWelcome.h"
 #include "ui/UICZorva/CVX2Fonts.h"
 #include "ui/UICZorva/TraceChannel.h"
+#include "ui/UICZorva/WindowKitTesting.h"
 #include "ui/UICZorva/screens/ScreenTesting.h"
 #include "ui/UIF/CUIFCardDeck.h"
 #include "ui/UIF/CUIFContextHelpDialog.h"
@@ -143,7 +144,7 @@ T* findIn(PegThing* thing)
     return nullptr;
 }
 
-class MainWindowsTest : public KeyFunctionTest {
+class MainWindowsTest : public KeyFunctionTest, protected window_kit_testing::WindowKit {
 protected:
     void SetUp() override
     {
@@ -152,26 +153,14 @@ protected:
         KnownObservables::freshAdmin();
         observables = std::make_unique<KnownObservables>();
         startWith({});
-        const fs::path shipped(QEL_SHIPPED_DATA_DIR);
-        fs::copy_file(fs::path(QEL_SOURCE_DIR) / "tests/ui/UICZorva/screens/fixture/ui_graphics.zip", root / "ui_graphics.zip");
-        for (const char* name : {"ui_font_small.bin", "ui_font_medium.bin", "ui_font_default.bin", "ui_font_bold.bin",
-                                 "ui_language_english.zip"})
-            fs::copy_file(shipped / name, root / name);
+        copyKitFiles(root);
+        fs::copy_file(fs::path(QEL_SHIPPED_DATA_DIR) / "ui_language_english.zip", root / "ui_language_english.zip");
         initialModes = std::make_unique<InitialModes>();
         tst.run([&] { initialModes->subscribe(5); });
         requests = &makeOn<Requests>(tst);
         security = &makeOn<ShaftSecurity>(tst);
         tst.run([&] { changes = new uici_testing::ChangeProbe({259}); });
-        ui.run([&] {
-            PegThing::SetScreenPtr(&screen);
-            PegThing::SetMessageQueuePtr(&queue);
-            PegThing::SetPresentationManagerPtr(&presentation);
-            presentation.SetColor(PegRGB(255, 255, 255));
-            fonts = new UICZorva::CVX2Fonts;
-            factory = new UICUtil::CUIBitmapStreamFactory;
-            styles = new UICUtil::CUIVisualStyleFactory;
-            UIF::CUIFLoadableBitmapProvider::freeAll();
-        });
+        ui.run([&] { kitUp(); });
     }
     void TearDown() override
     {
@@ -187,14 +176,7 @@ protected:
             }
             settleHere();
             PegThing::DeleteDestroyed();
-            UIF::CUIFLoadableBitmapProvider::freeAll();
-            delete styles;
-            delete factory;
-            delete fonts;
-            UIF::CUIFPendingArea::flushInvalidArea();
-            PegThing::SetPresentationManagerPtr(nullptr);
-            PegThing::SetMessageQueuePtr(nullptr);
-            PegThing::SetScreenPtr(nullptr);
+            kitDown();
         });
         tst.run([&] {
             initialModes->unsubscribe();
@@ -207,13 +189,6 @@ protected:
         TCSI::CObservablesAdmin::destroy();
     }
 
-    // On the UI worker: the queue served, the pending area drawn, destroyed things deleted.
-    void settleHere()
-    {
-        presentation.Execute();
-        UIF::CUIFPendingArea::flushInvalidArea();
-        PegThing::DeleteDestroyed();
-    }
     void settle()
     {
         ui.run([&] { settleHere(); });
@@ -318,12 +293,6 @@ protected:
         });
     }
 
-    L32Screen screen{PegRect(0, 0, kWidth - 1, kHeight - 1)};
-    PegMessageQueue queue;
-    PegPresentationManager presentation{PegRect(0, 0, kWidth - 1, kHeight - 1)};
-    UICZorva::CVX2Fonts* fonts = nullptr;
-    UICUtil::CUIBitmapStreamFactory* factory = nullptr;
-    UICUtil::CUIVisualStyleFactory* styles = nullptr;
     std::unique_ptr<KnownObservables> observables;
     std::unique_ptr<InitialModes> initialModes;
     Requests* requests = nullptr;
