@@ -280,12 +280,7 @@ protected:
     // Kit ticks of 50 ms.
     void ticks(int n)
     {
-        ui.run([&] {
-            for (int i = 0; i < n; ++i) {
-                queue.TimerTick();
-                settleHere();
-            }
-        });
+        ui.run([&] { ticksHere(n); });
         settle();
     }
     void post(std::uint16_t type, int x, int y)

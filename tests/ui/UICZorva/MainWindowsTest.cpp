@@ -211,12 +211,7 @@ protected:
     // Display timer ticks.
     void ticks(int n)
     {
-        ui.run([&] {
-            for (int i = 0; i < n; ++i) {
-                queue.TimerTick();
-                settleHere();
-            }
-        });
+        ui.run([&] { ticksHere(n); });
     }
     // The display drawn anew (or a band of rows of it) against the golden picture.
     ::testing::AssertionResult matchesGolden(const std::string& name, int top = 0, int height = kHeight)

@@ -80,16 +80,6 @@ protected:
         }
         return lit;
     }
-    float valueOf(const char* id)
-    {
-        float value = -1.0f;
-        ui.run([&] {
-            auto* model = dynamic_cast<UIF::CUIFValueModel*>(find(id)->getPresentationModel());
-            ASSERT_NE(model, nullptr);
-            value = model->getValue();
-        });
-        return value;
-    }
 
     CUIAudioOutputDevice* audio = nullptr;
 };

@@ -109,16 +109,6 @@ protected:
         });
         settle();
     }
-    std::string valueText(const char* id)
-    {
-        std::string text;
-        ui.run([&] {
-            UIF::CUIFPresentationModel* model = find(id)->getPresentationModel();
-            UIF::IUIFTextProvider* provider = model ? model->getValueTextProvider() : nullptr;
-            text = provider && provider->getText() ? provider->getText() : "";
-        });
-        return text;
-    }
     int stateOf(const char* id)
     {
         int state = -1;

@@ -45,14 +45,10 @@ protected:
         tst.run([&] { PARI::CMsgPARParameterChanged::CMsgPARParameterChangedSender().send(parameter); });
         settle();
     }
+    // Kit ticks on the UI worker.
     void ticks(int n)
     {
-        ui.run([&] {
-            for (int i = 0; i < n; ++i) {
-                queue.TimerTick();
-                settleHere();
-            }
-        });
+        ui.run([&] { ticksHere(n); });
     }
     CUIActionCalibrateTouch* calibration() const { return app->getCalibrateTouchAction(); }
     bool calibrationIn(CUIActionCalibrateTouch::EState state)

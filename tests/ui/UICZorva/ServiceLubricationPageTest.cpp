@@ -63,16 +63,6 @@ protected:
         m_seen = all.size();
         return lines;
     }
-    std::string valueText(const char* id)
-    {
-        std::string text;
-        ui.run([&] {
-            UIF::CUIFPresentationModel* model = find(id)->getPresentationModel();
-            UIF::IUIFTextProvider* provider = model ? model->getValueTextProvider() : nullptr;
-            text = provider && provider->getText() ? provider->getText() : "";
-        });
-        return text;
-    }
     Strings records()
     {
         Strings texts;

@@ -10,19 +10,7 @@ using Commands = std::vector<std::int32_t>;
 
 constexpr int kKmtLetterX = 198 + 45, kKmtLetterY = 48 + 29;
 
-class ServiceThreadPagesTest : public ServiceTestPageTest {
-protected:
-    float valueOf(const char* id)
-    {
-        float value = -1.0f;
-        ui.run([&] {
-            auto* model = dynamic_cast<UIF::CUIFValueModel*>(find(id)->getPresentationModel());
-            ASSERT_NE(model, nullptr);
-            value = model->getValue();
-        });
-        return value;
-    }
-};
+using ServiceThreadPagesTest = ServiceTestPageTest;
 
 TEST_F(ServiceThreadPagesTest, TheUpperThreadPageStartsItsTestAndItsLampFollowsTheSensor)
 {

@@ -29,6 +29,8 @@
 #include "ui/UICZorva/screens/CUIWinService.h"
 #include "ui/UICZorva/screens/ScreenDump.h"
 #include "ui/UIF/CUIFCardDeck.h"
+#include "ui/UIF/CUIFValueModel.h"
+#include "ui/UIF/IUIFTextProvider.h"
 #include "ui/UIF/CUIFLoadableBitmapProvider.h"
 #include "ui/UIF/CUIFPendingArea.h"
 
@@ -184,6 +186,28 @@ protected:
         return -1;
     }
     int card(const char* id) const { return cardOf(find(id)); }
+    // The value of the widget's value model.
+    float valueOf(const char* id)
+    {
+        float value = -1.0f;
+        ui.run([&] {
+            auto* model = dynamic_cast<UIF::CUIFValueModel*>(find(id)->getPresentationModel());
+            ASSERT_NE(model, nullptr);
+            value = model->getValue();
+        });
+        return value;
+    }
+    // The text the widget's model gives for its value; "" without one.
+    std::string valueText(const char* id)
+    {
+        std::string text;
+        ui.run([&] {
+            UIF::CUIFPresentationModel* model = find(id)->getPresentationModel();
+            UIF::IUIFTextProvider* provider = model ? model->getValueTextProvider() : nullptr;
+            text = provider && provider->getText() ? provider->getText() : "";
+        });
+        return text;
+    }
     bool visible(const char* id) const
     {
         UIF::CUIFWidget* widget = find(id);

@@ -68,6 +68,14 @@ protected:
         UIF::CUIFPendingArea::flushInvalidArea();
         PegThing::DeleteDestroyed();
     }
+    // On the UI worker: display timer ticks, each settled.
+    void ticksHere(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            queue.TimerTick();
+            settleHere();
+        }
+    }
 
     L32Screen screen{PegRect(0, 0, kKitWidth - 1, kKitHeight - 1)};
     PegMessageQueue queue;
