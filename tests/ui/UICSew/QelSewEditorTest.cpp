@@ -50,6 +50,15 @@ protected:
         }
         return std::nullopt;
     }
+    // From the first page through the advisor to the stitch editor, seen in the snapshot.
+    void openEditor()
+    {
+        ASSERT_TRUE(display_snapshot::touch(client, kToAdvisorKey[0], kToAdvisorKey[1]));
+        ASSERT_TRUE(display_snapshot::touch(client, kToEditorKey[0], kToEditorKey[1]));
+        ASSERT_TRUE(awaitShown([](const std::string& pixels) {
+            return display_snapshot::pixel(pixels, kEditorBetweenLines[0], kEditorBetweenLines[1]) == sew_testing::kTestScreenColour;
+        })) << qel->output();
+    }
     static std::string readAll(const std::filesystem::path& path)
     {
         std::ifstream in(path, std::ios::binary);
@@ -74,11 +83,7 @@ TEST_F(QelSewEditorTest, APcToolPlacesThreePointsAndAppliesThemAsAStitchProgram)
     ASSERT_TRUE(program.waitForOutput("CSewPatternControlStandIn: load", 60s)) << program.output();
     ASSERT_TRUE(firstPage()) << program.output();
 
-    ASSERT_TRUE(display_snapshot::touch(client, kToAdvisorKey[0], kToAdvisorKey[1]));
-    ASSERT_TRUE(display_snapshot::touch(client, kToEditorKey[0], kToEditorKey[1]));
-    ASSERT_TRUE(awaitShown([](const std::string& pixels) {
-        return display_snapshot::pixel(pixels, kEditorBetweenLines[0], kEditorBetweenLines[1]) == sew_testing::kTestScreenColour;
-    })) << program.output();
+    ASSERT_NO_FATAL_FAILURE(openEditor());
     // Placing points one by one.
     ASSERT_TRUE(display_snapshot::touch(client, kEditorPointKey[0], kEditorPointKey[1]));
     for (const auto& point : kEditorTaps) ASSERT_TRUE(display_snapshot::touch(client, point[0], point[1]));
@@ -122,11 +127,7 @@ TEST_F(QelSewEditorTest, TheShippedProgramMakesNoMemoryStickDeviceWithoutADesign
     ASSERT_NO_FATAL_FAILURE(startTestScreen(false));
     testing_support::QelProcess& program = *qel;
     ASSERT_TRUE(firstPage()) << program.output();
-    ASSERT_TRUE(display_snapshot::touch(client, kToAdvisorKey[0], kToAdvisorKey[1]));
-    ASSERT_TRUE(display_snapshot::touch(client, kToEditorKey[0], kToEditorKey[1]));
-    ASSERT_TRUE(awaitShown([](const std::string& pixels) {
-        return display_snapshot::pixel(pixels, kEditorBetweenLines[0], kEditorBetweenLines[1]) == sew_testing::kTestScreenColour;
-    })) << program.output();
+    ASSERT_NO_FATAL_FAILURE(openEditor());
     EXPECT_EQ(program.output().find("CUICSewUSBStickDevice"), std::string::npos) << program.output();
     program.signal(SIGTERM);
     EXPECT_EQ(program.waitForExit(20s), 0) << program.output() << program.errors();
