@@ -72,6 +72,9 @@ int CEncoder2Window::processEvent(OXF::IOxfEvent* event)
 
 void CEncoder2Window::consume(const evUMSEncoder& event)
 {
+    // The node's event is reused: the next edge restamps it, possibly while this one is
+    // handled, so its stamp is read before the start time is taken.
+    const OSSI::TimeStamp sent = event.getTimeStamp();
     OSSI::TimeStamp start = 0;
     OSSI::IOSServiceMGR::getTimeStamp(start);
     writeProbe(1);
@@ -89,7 +92,7 @@ void CEncoder2Window::consume(const evUMSEncoder& event)
     OSSI::TimeStamp end = 0;
     OSSI::IOSServiceMGR::getTimeStamp(end);
     const std::int32_t processing = OSSI::IOSServiceMGR::getElapsedMicroseconds(start, end);
-    const std::int32_t delay = OSSI::IOSServiceMGR::getElapsedMicroseconds(event.getTimeStamp(), start);
+    const std::int32_t delay = OSSI::IOSServiceMGR::getElapsedMicroseconds(sent, start);
     if (processing > kDelayLimitUs) {
         QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, " Delay on CWindow2Encoder::consumeEvent: ",
                   processing, " us");

@@ -4,10 +4,13 @@
 // change while they are told, and the way through the window registry's messages.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "UmsTesting.h"
 #include "commands/CCVI/CMsgCCVConditionItemStateChanged.h"
 #include "interfaces/UMSI/IWindowData.h"
 #include "interfaces/WindowTesting.h"
+#include "machine/UMS/CEncoder2Window.h"
 #include "machine/UMS/CManager2Encoder.h"
 #include "machine/UMS/CSpeedMeasuring.h"
 
@@ -228,6 +231,25 @@ TEST_F(WindowsTest, CallbacksMayComeAndGoWhileAWindowIsTold)
         EXPECT_FALSE(window("W_Wrap").isActive());
         same.registerWindow("W_Same", false, false);
     });
+}
+
+// A node's edge event is reused: an edge stamped again while the node still tells its windows
+// of the last one (a late consumer on a busy host) gives no negative queue delay.
+TEST_F(WindowsTest, AnEdgeStampedAgainWhileItIsToldGivesNoNegativeQueueDelay)
+{
+    start();
+    WindowRecorder recorder;
+    bool restamped = false;
+    recorder.onSeen = [&] {
+        if (!std::exchange(restamped, true)) windows().getPositionNode(10)->sendEvent(true);
+    };
+    watch(recorder, "W_One");
+    turn(12);
+    onUms([&] {
+        EXPECT_TRUE(restamped);
+        recorder.registerWindow("W_One", false, false);
+    });
+    for (const std::string& line : linesOf("UMS")) EXPECT_EQ(line.find("Fehler bei der Berechnung"), std::string::npos) << line;
 }
 
 TEST_F(WindowsTest, TheWindowRegistryFollowsAWindowThroughTheDrive)
