@@ -65,13 +65,17 @@ TEST_F(QelKmtProfilesTest, AFabricTooFastReportBlinksOverTheSewingPageForAboutAS
     // Successive snapshots: 'w' the warning drawn, '.' the page itself (blink off or gone).
     std::string marks;
     std::chrono::steady_clock::duration lastWarning{};
-    while (std::chrono::steady_clock::now() - sent < 4s) {
+    // Sampled as fast as snapshots come, until no warning has shown for a second.
+    const auto quiet = [&] {
+        const auto since = std::chrono::steady_clock::now() - sent;
+        return !marks.empty() && marks.back() == '.' && since - lastWarning > 1s;
+    };
+    while (!quiet() && std::chrono::steady_clock::now() - sent < 20s) {
         const std::optional<std::string> pixels = display_snapshot::snapshot(client);
         if (!pixels) continue;
         const bool warning = *pixels != *page;
         if (warning) lastWarning = std::chrono::steady_clock::now() - sent;
         if (marks.empty() || marks.back() != (warning ? 'w' : '.')) marks += warning ? 'w' : '.';
-        std::this_thread::sleep_for(20ms);
     }
     EXPECT_NE(marks.find("w.w"), std::string::npos) << marks << " blinks";
     EXPECT_EQ(marks.back(), '.') << marks;

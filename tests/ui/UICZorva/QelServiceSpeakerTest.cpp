@@ -82,6 +82,8 @@ TEST_F(QelServiceSpeakerTest, StartOnTheSpeakerPageSoundsTheTestSoundUntilStop)
     ASSERT_TRUE(display_snapshot::touch(client, 236, 151));
     EXPECT_TRUE(soundsGrow(before, 5s)) << qel->output();
     ASSERT_TRUE(display_snapshot::touch(client, 236, 151));
+    // The stop has been taken once the page shows its start key again and keeps still.
+    ASSERT_TRUE(settles()) << qel->output();
     std::this_thread::sleep_for(1s);
     const std::size_t stopped = soundsHeard();
     std::this_thread::sleep_for(1s);

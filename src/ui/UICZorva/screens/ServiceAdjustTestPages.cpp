@@ -50,16 +50,10 @@ constexpr LookDef kServiceAdjustLooks[] = {
     {"resetQuestion", "s0: frame 1, label 'Do you really want to reset?' f5 (0,0,0) at L10/C0*"},
 };
 
-UICSrc::CUICSrcWinService* adjustWindowOf(CBuildContext& context)
-{
-    auto* window = dynamic_cast<UICSrc::CUICSrcWinService*>(context.getAdapter());
-    if (!window) context.fail("the window is no service window");
-    return window;
-}
 
 IUIFActionCB* makeAdjustResetFactory(CBuildContext& context, const CRef&)
 {
-    UICSrc::CUICSrcWinService* window = adjustWindowOf(context);
+    UICSrc::CUICSrcWinService* window = requiredServiceWindow(context);
     return window ? window->getActionParamResetAllToFactory() : nullptr;
 }
 

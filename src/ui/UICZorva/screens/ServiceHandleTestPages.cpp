@@ -61,16 +61,10 @@ constexpr LookDef kServiceHandleLooks[] = {
      "s4: frame 4, label '$1' f4 (0,0,0) at C0/C0, value f4 (0,0,0) at C0/C0"},
 };
 
-UICSrc::CUICSrcWinService* handleWindowOf(CBuildContext& context)
-{
-    auto* window = dynamic_cast<UICSrc::CUICSrcWinService*>(context.getAdapter());
-    if (!window) context.fail("the window is no service window");
-    return window;
-}
 
 CUIFPresentationModel* makeHandleKeyState(CBuildContext& context, const CRef& ref)
 {
-    UICSrc::CUICSrcWinService* window = handleWindowOf(context);
+    UICSrc::CUICSrcWinService* window = requiredServiceWindow(context);
     CUIFPresentationModel* model = window ? window->createModelKeyState(ref.args[0].toInt()) : nullptr;
     if (window && !model) context.fail("the window has no key-state models");
     return model;
@@ -78,13 +72,13 @@ CUIFPresentationModel* makeHandleKeyState(CBuildContext& context, const CRef& re
 
 CUIFPresentationModel* makeFootPosition(CBuildContext& context, const CRef&)
 {
-    UICSrc::CUICSrcWinService* window = handleWindowOf(context);
+    UICSrc::CUICSrcWinService* window = requiredServiceWindow(context);
     return window ? window->getModelFootControlPosition() : nullptr;
 }
 
 CUIFPresentationModel* makeFootKickBack(CBuildContext& context, const CRef&)
 {
-    UICSrc::CUICSrcWinService* window = handleWindowOf(context);
+    UICSrc::CUICSrcWinService* window = requiredServiceWindow(context);
     return window ? window->getModelFootControlKickBack() : nullptr;
 }
 

@@ -4,6 +4,7 @@
 
 #include "ui/UICSrc/CUIActionFillDealerDataFromFile.h"
 #include "ui/UICSrc/CUICSrcWinService.h"
+#include "ui/UICZorva/screens/ServiceTestPage.h"
 #include "ui/UICUtil/CUIActionEditParameter.h"
 #include "ui/UICUtil/CUIActionExecuteCmd.h"
 #include "ui/UICUtil/CUIModelFileContainer.h"
@@ -34,16 +35,10 @@ constexpr const char* kInfoResetLanguage =
     "<Element TYPE=\"CCmdMsg\"><Message TYPE = \"CMsgPARSaveParameterSettings\"></Message></Element>"
     "</Commands></CCmdComposite></OBJECT>";
 
-UICSrc::CUICSrcWinService* infoWindowOf(CBuildContext& context)
-{
-    auto* window = dynamic_cast<UICSrc::CUICSrcWinService*>(context.getAdapter());
-    if (!window) context.fail("the window is no service window");
-    return window;
-}
 
 UICUtil::CUITraceLog* infoTraceLogOf(CBuildContext& context)
 {
-    UICSrc::CUICSrcWinService* window = infoWindowOf(context);
+    UICSrc::CUICSrcWinService* window = requiredServiceWindow(context);
     UICUtil::CUITraceLog* log = window ? window->getTraceLog() : nullptr;
     if (window && !log) context.fail("the window has no trace log");
     return log;
@@ -51,7 +46,7 @@ UICUtil::CUITraceLog* infoTraceLogOf(CBuildContext& context)
 
 UICUtil::CUIModelFileContainer* infoSharedScriptsOf(CBuildContext& context)
 {
-    UICSrc::CUICSrcWinService* window = infoWindowOf(context);
+    UICSrc::CUICSrcWinService* window = requiredServiceWindow(context);
     return window ? window->getModelServiceScripts() : nullptr;
 }
 

@@ -137,16 +137,10 @@ const CServiceTestPage& serviceCalibrationPage()
     return *page;
 }
 
-UICSrc::CUICSrcWinService* tensionWindowOf(CBuildContext& context)
-{
-    auto* window = dynamic_cast<UICSrc::CUICSrcWinService*>(context.getAdapter());
-    if (!window) context.fail("the window is no service window");
-    return window;
-}
 
 CUIFPresentationModel* makeTtaPlot(CBuildContext& context, const CRef&)
 {
-    UICSrc::CUICSrcWinService* window = tensionWindowOf(context);
+    UICSrc::CUICSrcWinService* window = requiredServiceWindow(context);
     CUIFPresentationModel* model = window ? window->getModelTTACalibration() : nullptr;
     if (window && !model) context.fail("the window has no thread-tension calibration plot");
     return model;

@@ -56,12 +56,6 @@ std::vector<CTestGroup> rankedTestGroups()
     return groups;
 }
 
-UICSrc::CUICSrcWinService* testWindowOf(CBuildContext& context)
-{
-    auto* window = dynamic_cast<UICSrc::CUICSrcWinService*>(context.getAdapter());
-    if (!window) context.fail("the window is no service window");
-    return window;
-}
 
 // A model or action of the window that must exist once the window is there.
 template <typename T>
@@ -74,7 +68,7 @@ T* testRequired(CBuildContext& context, T* object, const char* what)
 template <CUIFPresentationModel* (*Get)(UICSrc::CUICSrcWinService&), const char* What>
 CUIFPresentationModel* makeTestWindowModel(CBuildContext& context, const CRef&)
 {
-    UICSrc::CUICSrcWinService* window = testWindowOf(context);
+    UICSrc::CUICSrcWinService* window = requiredServiceWindow(context);
     return window ? testRequired(context, Get(*window), What) : nullptr;
 }
 
@@ -94,32 +88,32 @@ CUIFPresentationModel* loopRunner(UICSrc::CUICSrcWinService& w) { return w.getMo
 
 IUIFActionCB* makeTestStart(CBuildContext& context, const CRef&)
 {
-    UICSrc::CUICSrcWinService* window = testWindowOf(context);
+    UICSrc::CUICSrcWinService* window = requiredServiceWindow(context);
     UIF::CUIFValueModel* model = window ? testRequired(context, window->getModelStartStop(), kTestStartStopName) : nullptr;
     return model ? new UIF::CUIFActionSelectValue(model, 1.0f) : nullptr;
 }
 
 IUIFActionCB* makeTestConfirmOk(CBuildContext& context, const CRef&)
 {
-    UICSrc::CUICSrcWinService* window = testWindowOf(context);
+    UICSrc::CUICSrcWinService* window = requiredServiceWindow(context);
     return window ? testRequired(context, window->getActionUserConfirmationOK(), "OK confirmation") : nullptr;
 }
 
 IUIFActionCB* makeTestConfirmCancel(CBuildContext& context, const CRef&)
 {
-    UICSrc::CUICSrcWinService* window = testWindowOf(context);
+    UICSrc::CUICSrcWinService* window = requiredServiceWindow(context);
     return window ? testRequired(context, window->getActionUserConfirmationCancel(), "cancel confirmation") : nullptr;
 }
 
 IUIFActionCB* makeTestClearTemp(CBuildContext& context, const CRef&)
 {
-    UICSrc::CUICSrcWinService* window = testWindowOf(context);
+    UICSrc::CUICSrcWinService* window = requiredServiceWindow(context);
     return window ? testRequired(context, window->getActionParamClearSettings(), "clear of the TEMP layer") : nullptr;
 }
 
 UICUtil::CUIActionSaveRestoreParams* testSaveRestoreOf(CBuildContext& context)
 {
-    UICSrc::CUICSrcWinService* window = testWindowOf(context);
+    UICSrc::CUICSrcWinService* window = requiredServiceWindow(context);
     return window ? testRequired(context, window->getActionSaveRestoreParams(), "parameter save and restore") : nullptr;
 }
 
@@ -144,7 +138,7 @@ IUIFActionCB* makeTestCalibrateTouch(CBuildContext& context, const CRef&)
 
 IUIFActionCB* makeTestApplyAndSave(CBuildContext& context, const CRef&)
 {
-    UICSrc::CUICSrcWinService* window = testWindowOf(context);
+    UICSrc::CUICSrcWinService* window = requiredServiceWindow(context);
     return window ? testRequired(context, window->getActionParamApplyAndSave(), "apply and save of the parameters") : nullptr;
 }
 
@@ -276,6 +270,13 @@ const CVocabulary& serviceTestWords()
         return new CVocabulary(&serviceInfoWords(), std::move(models), std::move(actions), std::move(wiring));
     }();
     return *words;
+}
+
+UICSrc::CUICSrcWinService* requiredServiceWindow(CBuildContext& context)
+{
+    auto* window = dynamic_cast<UICSrc::CUICSrcWinService*>(context.getAdapter());
+    if (!window) context.fail("the window is no service window");
+    return window;
 }
 
 }  // namespace UICZorva::screens

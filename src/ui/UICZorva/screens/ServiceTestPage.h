@@ -60,7 +60,16 @@
 #include "ui/UICZorva/screens/ScreenDescription.h"
 #include "ui/UICZorva/screens/ScreenVocabulary.h"
 
+namespace UICSrc {
+class CUICSrcWinService;
+}
+
 namespace UICZorva::screens {
+
+class CBuildContext;
+
+// The window being built, as the service window; fails the build when it is none.
+UICSrc::CUICSrcWinService* requiredServiceWindow(CBuildContext& context);
 
 class CServiceTestPage {
 public:

@@ -38,16 +38,10 @@ constexpr LookDef kServiceThreadLooks[] = {
      "s2: frame 6, fill (0,255,255), label '$1' f2 (0,0,0) at C0/C0, value f4 (0,0,0) at C0/C0"},
 };
 
-UICSrc::CUICSrcWinService* threadWindowOf(CBuildContext& context)
-{
-    auto* window = dynamic_cast<UICSrc::CUICSrcWinService*>(context.getAdapter());
-    if (!window) context.fail("the window is no service window");
-    return window;
-}
 
 CUIFPresentationModel* makeKmtDirection(CBuildContext& context, const CRef& ref)
 {
-    UICSrc::CUICSrcWinService* window = threadWindowOf(context);
+    UICSrc::CUICSrcWinService* window = requiredServiceWindow(context);
     return window ? window->getModelKMTDirection(ref.args[0].toInt()) : nullptr;
 }
 

@@ -63,22 +63,16 @@ private:
     bool m_waiting = false;
 };
 
-UICStp::CUICStpWinSetup* lightWindowOf(CBuildContext& context)
-{
-    auto* window = dynamic_cast<UICStp::CUICStpWinSetup*>(context.getAdapter());
-    if (!window) context.fail("the window is no setup window");
-    return window;
-}
 
 CUIFPresentationModel* makeSetupResetModel(CBuildContext& context, const CRef&)
 {
-    UICStp::CUICStpWinSetup* window = lightWindowOf(context);
+    UICStp::CUICStpWinSetup* window = requiredSetupWindow(context);
     return window ? window->getModelResetToFactory() : nullptr;
 }
 
 IUIFActionCB* makeSetupFactoryReset(CBuildContext& context, const CRef&)
 {
-    UICStp::CUICStpWinSetup* window = lightWindowOf(context);
+    UICStp::CUICStpWinSetup* window = requiredSetupWindow(context);
     UICUtil::CUIModelResetToFactory* reset = window ? window->getModelResetToFactory() : nullptr;
     return reset ? reset->getAction() : nullptr;
 }

@@ -21,12 +21,6 @@ using UIF::IUIFActionCB;
 // Message-box layout of a text parameter.
 constexpr std::int32_t kSmTextBox = 5;
 
-UICStp::CUICStpWinSetup* smWindowOf(CBuildContext& context)
-{
-    auto* window = dynamic_cast<UICStp::CUICStpWinSetup*>(context.getAdapter());
-    if (!window) context.fail("the window is no setup window");
-    return window;
-}
 
 // Enabled while the operation's start/stop model is 0: no operation runs.
 class CSmIdleModel : public UIF::CUIFValueModel, public UIF::CUIFModelCB {
@@ -52,38 +46,38 @@ CUIFPresentationModel* makeSmLanguages(CBuildContext&, const CRef&)
 
 CUIFPresentationModel* makeSmTraceLog(CBuildContext& context, const CRef&)
 {
-    UICStp::CUICStpWinSetup* window = smWindowOf(context);
+    UICStp::CUICStpWinSetup* window = requiredSetupWindow(context);
     return window ? window->getTraceLog() : nullptr;
 }
 
 CUIFPresentationModel* makeSmSrcState(CBuildContext& context, const CRef&)
 {
-    UICStp::CUICStpWinSetup* window = smWindowOf(context);
+    UICStp::CUICStpWinSetup* window = requiredSetupWindow(context);
     return window ? window->getModelState() : nullptr;
 }
 
 CUIFPresentationModel* makeSmSrcStartStop(CBuildContext& context, const CRef&)
 {
-    UICStp::CUICStpWinSetup* window = smWindowOf(context);
+    UICStp::CUICStpWinSetup* window = requiredSetupWindow(context);
     return window ? window->getModelStartStop() : nullptr;
 }
 
 CUIFPresentationModel* makeSmSrcIdle(CBuildContext& context, const CRef&)
 {
-    UICStp::CUICStpWinSetup* window = smWindowOf(context);
+    UICStp::CUICStpWinSetup* window = requiredSetupWindow(context);
     UIF::CUIFValueModel* startStop = window ? window->getModelStartStop() : nullptr;
     return startStop ? new CSmIdleModel(startStop) : nullptr;
 }
 
 IUIFActionCB* makeSmSnapshot(CBuildContext& context, const CRef&)
 {
-    UICStp::CUICStpWinSetup* window = smWindowOf(context);
+    UICStp::CUICStpWinSetup* window = requiredSetupWindow(context);
     return window && window->getTraceLog() ? window->getTraceLog()->getActionDoSnapshot() : nullptr;
 }
 
 IUIFActionCB* makeSmWriteLog(CBuildContext& context, const CRef&)
 {
-    UICStp::CUICStpWinSetup* window = smWindowOf(context);
+    UICStp::CUICStpWinSetup* window = requiredSetupWindow(context);
     return window && window->getTraceLog() ? window->getTraceLog()->getActionWriteSnapshotToUSBStick() : nullptr;
 }
 

@@ -20,9 +20,17 @@
 
 #include "ui/UICZorva/screens/ScreenDescription.h"
 
+namespace UICStp {
+class CUICStpWinSetup;
+}
+
 namespace UICZorva::screens {
 
+class CBuildContext;
 class CVocabulary;
+
+// The window being built, as the setup window; fails the build when it is none.
+UICStp::CUICStpWinSetup* requiredSetupWindow(CBuildContext& context);
 
 const Description& setupScreen();
 const CVocabulary& setupWords();

@@ -23,16 +23,10 @@ namespace {
 using UIF::CUIFPresentationModel;
 using UIF::IUIFActionCB;
 
-UICStp::CUICStpWinSetup* setupWindowOf(CBuildContext& context)
-{
-    auto* window = dynamic_cast<UICStp::CUICStpWinSetup*>(context.getAdapter());
-    if (!window) context.fail("the window is no setup window");
-    return window;
-}
 
 CUIFPresentationModel* makeSubModePage(CBuildContext& context, const CRef&)
 {
-    UICStp::CUICStpWinSetup* window = setupWindowOf(context);
+    UICStp::CUICStpWinSetup* window = requiredSetupWindow(context);
     return window ? window->getModelValue() : nullptr;
 }
 
@@ -82,14 +76,14 @@ private:
 
 IUIFActionCB* makeSetupMode(CBuildContext& context, const CRef& ref)
 {
-    UICStp::CUICStpWinSetup* window = setupWindowOf(context);
+    UICStp::CUICStpWinSetup* window = requiredSetupWindow(context);
     UICI::IUIAction* announce = window ? window->createActionEnterSetupSubMode(ref.args[0].toInt()) : nullptr;
     return announce ? new CAnnouncement(announce) : nullptr;
 }
 
 bool wireSetupKey(CBuildContext& context, const CRef& ref)
 {
-    UICStp::CUICStpWinSetup* window = setupWindowOf(context);
+    UICStp::CUICStpWinSetup* window = requiredSetupWindow(context);
     UICUtil::CUIVFMActionDelegator* delegator = window ? window->getVFMActionDelegator() : nullptr;
     if (!delegator) {
         context.fail("the setup window has no virtual-function delegator");
@@ -106,7 +100,7 @@ IUIFActionCB* makeContextHelp(CBuildContext&, const CRef&)
 
 IUIFActionCB* makeSaveSettings(CBuildContext& context, const CRef&)
 {
-    UICStp::CUICStpWinSetup* window = setupWindowOf(context);
+    UICStp::CUICStpWinSetup* window = requiredSetupWindow(context);
     return window ? window->getActionParamApplyAndSave() : nullptr;
 }
 
@@ -145,6 +139,13 @@ const CVocabulary& setupWords()
                                                           {"htmlPage", "hs", &wireHtmlPage},
                                                       });
     return *words;
+}
+
+UICStp::CUICStpWinSetup* requiredSetupWindow(CBuildContext& context)
+{
+    auto* window = dynamic_cast<UICStp::CUICStpWinSetup*>(context.getAdapter());
+    if (!window) context.fail("the window is no setup window");
+    return window;
 }
 
 }  // namespace UICZorva::screens
