@@ -301,7 +301,7 @@ void CUICSewControl::postBox(const char* text, const char* key)
 
 void CUICSewControl::postStorageFullBox()
 {
-    postBox(kStorageFullText, kStorageFullKey);
+    UICUtil::postStorageFull();
 }
 
 void CUICSewControl::notifyModel(UIF::CUIFModel* model)

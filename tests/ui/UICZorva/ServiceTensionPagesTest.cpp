@@ -163,6 +163,13 @@ TEST_F(ServiceTensionTest, AMissingScriptStartsNothingAndThePageStays)
     EXPECT_FALSE(running("CalibrateThreadTensionTest.xml"));
     EXPECT_EQ(card("rootDeck"), 1);
     EXPECT_EQ(card("tensionStateDeck"), 0);
+    // The page did try: the script could not be loaded.
+    bool tried = false;
+    for (const auto& line : lines.lines()) {
+        tried = tried || (line.text.find("Failed to load") != std::string::npos &&
+                          line.text.find("CalibrateThreadTensionTest.xml") != std::string::npos);
+    }
+    EXPECT_TRUE(tried);
 }
 
 // "6s": OK only while the test is done, ESC not while it runs. OK confirms, marks the steps

@@ -30,19 +30,6 @@ public:
     Strings shown;
 };
 
-// The text against the golden file; with QEL_UPDATE_GOLDEN=1 a differing one is written.
-::testing::AssertionResult matchesGoldenText(const std::string& text, const std::string& name)
-{
-    const std::filesystem::path golden = std::filesystem::path(QEL_SOURCE_DIR) / "tests/ui/UICZorva/golden" / name;
-    std::ifstream in(golden);
-    std::stringstream expected;
-    expected << in.rdbuf();
-    if (in && expected.str() == text) return ::testing::AssertionSuccess();
-    const char* update = std::getenv("QEL_UPDATE_GOLDEN");
-    if (update && std::string(update) == "1") std::ofstream(golden) << text;
-    return ::testing::AssertionFailure() << golden << " differs:\n" << text;
-}
-
 // The main menu's tiles by their letter, touched in their middle.
 constexpr struct {
     const char* id;
@@ -65,7 +52,7 @@ TEST_F(ServiceWindowTest, SubModeZeroShowsTheMainMenuWhichAsksForIdle)
     EXPECT_EQ(asked(), SubModes{1});
     EXPECT_TRUE(matchesGolden("service-main-menu"));
     ui.run([&] {
-        EXPECT_TRUE(matchesGoldenText(UICZorva::screens::dumpScreen(window->getScreen()), "service-tree.txt"));
+        EXPECT_TRUE(testing_support::matchesGoldenText(UICZorva::screens::dumpScreen(window->getScreen()), "ui/UICZorva", "service-tree.txt"));
     });
 }
 

@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "support/GoldenImage.h"
 #include "ui/UICZorva/screens/ScreenCompiler.h"
 #include "ui/UICZorva/screens/ScreenDump.h"
 #include "ui/UICZorva/screens/ScreenRef.h"
@@ -21,19 +22,6 @@ namespace {
 
 using setup_testing::SetupWindowTest;
 using UICZorva::screens::CRef;
-
-// The text against the golden file; with QEL_UPDATE_GOLDEN=1 a differing one is written.
-::testing::AssertionResult setupTreeMatchesGolden(const std::string& text, const std::string& name)
-{
-    const std::filesystem::path golden = std::filesystem::path(QEL_SOURCE_DIR) / "tests/ui/UICZorva/golden" / name;
-    std::ifstream in(golden);
-    std::stringstream expected;
-    expected << in.rdbuf();
-    if (in && expected.str() == text) return ::testing::AssertionSuccess();
-    const char* update = std::getenv("QEL_UPDATE_GOLDEN");
-    if (update && std::string(update) == "1") std::ofstream(golden) << text;
-    return ::testing::AssertionFailure() << golden << " differs";
-}
 
 CRef parsedSetupRow(const char* record)
 {
@@ -197,5 +185,5 @@ TEST_F(SetupWiringTest, TheTileOfTheMachineSettingsShowsItsMenuAfterAnotherPageW
 TEST_F(SetupWiringTest, TheWholeTreeMatchesItsGoldenDump)
 {
     enter(1);
-    ui.run([&] { EXPECT_TRUE(setupTreeMatchesGolden(UICZorva::screens::dumpScreen(setupWindow->getScreen()), "setup-tree.txt")); });
+    ui.run([&] { EXPECT_TRUE(testing_support::matchesGoldenText(UICZorva::screens::dumpScreen(setupWindow->getScreen()), "ui/UICZorva", "setup-tree.txt")); });
 }

@@ -12,9 +12,8 @@
 // settings too) and then sends the cancel confirmation, as ESC does; the script of the
 // sub-mode takes either confirmation as the end of the page. Showing the page asks again.
 //
-// Words of these cards:
-//   actions  changeParam(i, f) a change request of the parameter to the value; applyAndSave
-//            save the parameter settings; resetFactory reset scope 12 to the factory values
+// Words of these cards (changeParam and applyAndSave are the template's):
+//   actions  resetFactory reset scope 12 to the factory values
 #include "ui/UICZorva/screens/ServiceTestPage.h"
 
 #include <string>

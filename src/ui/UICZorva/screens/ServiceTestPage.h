@@ -44,11 +44,11 @@
 //            parameter layer 2 (TEMP: every TEMP value, not only this page's); saveParam(i)
 //            keep the parameter's value, restoreParams send the kept values back;
 //            calibrateTouch the touch calibration; applyAndSave the window's apply and save of the
-//            parameters; changeParam(i, f) change the parameter by the step
+//            parameters; changeParam(i, f) a change request of the parameter to the value
 //
 // Who ends a test: the technician. A script that ends (the shipped stubs pass at once) leaves
-// the page shown; OK or ESC sends the confirmation, which also ends a script still running
-// ("$abort"), and the test-mode handler asks for sub-mode 1 when nothing else asks for a mode
+// the page shown; OK or ESC sends the confirmation, which also ends the script runner's script
+// still running ("$abort"; a page's own script, "6r" and "6s", runs on to its end), and the test-mode handler asks for sub-mode 1 when nothing else asks for a mode
 // within 150 ms (CTestModeHandler.h). The menu page the test came from then shows again.
 #pragma once
 
