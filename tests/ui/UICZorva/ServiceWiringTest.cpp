@@ -109,14 +109,13 @@ protected:
         }
         return false;
     }
-    // The rows of this tree: the first ones, and those of the later ones whose widgets exist.
+    // Every row of the tree: the first ones, then the later ones.
     std::vector<CServiceWiringRow> rows() const
     {
         std::vector<CServiceWiringRow> all(UICZorva::screens::serviceWiringRows().begin(),
                                            UICZorva::screens::serviceWiringRows().end());
-        for (const CServiceWiringRow& row : UICZorva::screens::serviceLaterWiringRows()) {
-            if (compiled().find(row.widget) >= 0 && compiled().find(row.deck) >= 0) all.push_back(row);
-        }
+        const std::span<const CServiceWiringRow> later = UICZorva::screens::serviceLaterWiringRows();
+        all.insert(all.end(), later.begin(), later.end());
         return all;
     }
 };

@@ -6,9 +6,9 @@
 // earlier (which still pages, but is no longer enabled or disabled by the deck).
 //
 // The rows of the menus and pages of this tree come first; then the rows whose widgets belong
-// to test pages and menus that other page groups build, each attached only when the
-// description has both its widget and its deck. The route of virtual function 46 while the
-// root is shown follows them.
+// to test pages and menus that other page groups build. Every row is attached: one that names
+// a widget or deck the description lacks fails the build. The route of virtual function 46
+// while the root is shown follows them.
 #pragma once
 
 #include <span>
