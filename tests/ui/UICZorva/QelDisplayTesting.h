@@ -30,6 +30,24 @@ inline ::testing::AssertionResult matches(const std::string& golden, const std::
     return testing_support::matchesGolden(image.data(), 480, 272, 480, testing_support::goldenFile("ui/UICZorva", golden));
 }
 
+// Whether within ten seconds a snapshot shows the golden picture in the area (the whole
+// display unless given).
+inline bool shows(spd_testing::SpdClient& client, const std::string& golden, int x = 0, int y = 0, int w = 480, int h = 272)
+{
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const std::optional<std::string> pixels = display_snapshot::snapshot(client);
+        if (pixels && pixels->size() >= 480 * 272 * 4) {
+            std::vector<COLORVAL> image(480 * 272);
+            std::memcpy(image.data(), pixels->data(), image.size() * 4);
+            if (testing_support::matchesGolden(image.data() + y * 480 + x, w, h, 480, testing_support::goldenFile("ui/UICZorva", golden))) {
+                return true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+}
+
 // Whether within ten seconds the display settles (two snapshots 200 ms apart are equal) on the
 // golden picture.
 inline ::testing::AssertionResult settlesOn(spd_testing::SpdClient& client, const std::string& golden)

@@ -74,18 +74,7 @@ protected:
     // Whether within ten seconds the region of the display shows the golden picture.
     bool regionSettlesOn(int x, int y, int w, int h, const std::string& golden)
     {
-        for (int attempt = 0; attempt < 50; ++attempt) {
-            std::optional<std::string> pixels = display_snapshot::snapshot(client);
-            if (pixels && pixels->size() >= 480 * 272 * 4) {
-                std::vector<COLORVAL> image(480 * 272);
-                std::memcpy(image.data(), pixels->data(), image.size() * 4);
-                if (testing_support::matchesGolden(image.data() + y * 480 + x, w, h, 480, testing_support::goldenFile("ui/UICZorva", golden))) {
-                    return true;
-                }
-            }
-            std::this_thread::sleep_for(200ms);
-        }
-        return false;
+        return qel_display::shows(client, golden, x, y, w, h);
     }
     void stop()
     {

@@ -24,22 +24,7 @@ constexpr int kCalcEntryX = 142, kCalcEntryY = 10, kCalcEntryW = 148, kCalcEntry
 class QelSetupCalculatorTest : public testing::Test, protected spd_testing::ShippedQel {
 protected:
     // Whether within ten seconds a snapshot shows the golden picture in the area.
-    bool shows(const std::string& golden, int x, int y, int w, int h)
-    {
-        for (int attempt = 0; attempt < 50; ++attempt) {
-            const std::optional<std::string> pixels = display_snapshot::snapshot(client);
-            if (pixels && pixels->size() >= 480 * 272 * 4) {
-                std::vector<COLORVAL> image(480 * 272);
-                std::memcpy(image.data(), pixels->data(), image.size() * 4);
-                if (testing_support::matchesGolden(image.data() + y * 480 + x, w, h, 480,
-                                                   testing_support::goldenFile("ui/UICZorva", golden))) {
-                    return true;
-                }
-            }
-            std::this_thread::sleep_for(200ms);
-        }
-        return false;
-    }
+    bool shows(const std::string& golden, int x, int y, int w, int h) { return qel_display::shows(client, golden, x, y, w, h); }
     bool askForHome() { return qel_display::askForSetupHome(client, *qel); }
 };
 

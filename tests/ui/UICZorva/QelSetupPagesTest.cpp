@@ -34,21 +34,7 @@ std::filesystem::file_time_type lastWrite(const std::filesystem::path& file)
 class QelSetupPagesTest : public testing::Test, protected spd_testing::ShippedQel {
 protected:
     // Whether within ten seconds a snapshot shows the golden picture.
-    bool shows(const std::string& golden)
-    {
-        for (int attempt = 0; attempt < 50; ++attempt) {
-            const std::optional<std::string> pixels = display_snapshot::snapshot(client);
-            if (pixels && pixels->size() >= 480 * 272 * 4) {
-                std::vector<COLORVAL> image(480 * 272);
-                std::memcpy(image.data(), pixels->data(), image.size() * 4);
-                if (testing_support::matchesGolden(image.data(), 480, 272, 480, testing_support::goldenFile("ui/UICZorva", golden))) {
-                    return true;
-                }
-            }
-            std::this_thread::sleep_for(200ms);
-        }
-        return false;
-    }
+    bool shows(const std::string& golden) { return qel_display::shows(client, golden); }
     bool askForHome() { return qel_display::askForSetupHome(client, *qel); }
 };
 
