@@ -22,26 +22,11 @@ namespace UICZorva::screens {
 
 namespace {
 
+// The brightness, key and display looks are those of the display test pages.
 constexpr LookDef kServiceLightLooks[] = {
     {"lightTestPicture", "s0: frame 1, back SRC_TESTRGB at C0/C0"},
     {"lightTestLamp",
      "s0: frame 4, fill (192,192,192), back LIGHT at C0/C0; s2: frame 6, fill (128,255,255), back LIGHT at C0/C0*"},
-    {"lightTestFrame", "s0: frame 7, line (0,0,0), label 'Brightness' f2 (0,0,0) at L6/T2*"},
-    {"lightTestBar",
-     "s0: frame 2, line (0,0,0), value f5 (0,0,0) at C0/C0*; "
-     "s2: frame 2, fill (128,255,255), line (128,255,255), value f4 (0,0,0) at C0/C0"},
-    {"lightTestMinus",
-     "s0: frame 4, fill (192,192,192), content MINUS at C0/C0; s2: frame 6, fill (128,255,255), content MINUS at C0/C0"},
-    {"lightTestPlus",
-     "s0: frame 4, fill (192,192,192), content PLUS at C0/C0; s2: frame 6, fill (128,255,255), content PLUS at C0/C0"},
-    {"lightTestDefault",
-     "s0: frame 4, fill (192,192,192), label 'Default' f4 (0,0,0) at C0/C0; "
-     "s2: frame 6, fill (128,255,255), label 'Default' f4 (0,0,0) at C0/C0"},
-    // $1 the key's text.
-    {"lightTestDisplayKey",
-     "s0: frame 4, fill (255,255,0), label '$1' f5 (0,0,0) at C0/C0*; "
-     "s2: frame 6, fill (0,255,255) alpha 2, label '$1' f5 (0,0,0) at C0/C0*"},
-    {"lightTestNoRear", "s0: frame 1, label 'Rear Display not attached!' f1 (0,0,0) at C0/C0"},
     // $1 the text of the calibration's card.
     {"lightTestCalibration", "s0: frame 1, label '$1' f4 (0,0,0) at C0/C0"},
 };
@@ -68,11 +53,11 @@ const CServiceTestPage* lightTestLampPage(const std::string& id, int subMode, co
     p->symbol(1, "h", "LIGHT");
     p->ok(1, id + "Ok", false, "click=clearTemp");
     p->add(1, id + "Lamp", "valueButton", 15, 48, 58, 58, lamp + " look=lightTestLamp");
-    p->add(1, "", "panel", 8, 122, 465, 68, "status look=lightTestFrame");
-    p->add(2, id + "Bar", "barGraph", 5, 30, 226, 28, level + " interactive look=lightTestBar");
-    p->add(2, id + "Minus", "valueButton", 242, 13, 60, 46, level + " step=-1 nowrap repeat=1 look=lightTestMinus");
-    p->add(2, id + "Plus", "valueButton", 308, 13, 60, 46, level + " step=1 nowrap repeat=1 look=lightTestPlus");
-    p->add(2, id + "Default", "valueButton", 377, 13, 83, 46, level + " reset style=reset look=lightTestDefault");
+    p->add(1, "", "panel", 8, 122, 465, 68, "status look=displayBrightnessFrame");
+    p->add(2, id + "Bar", "barGraph", 5, 30, 226, 28, level + " interactive look=displayBrightnessBar");
+    p->add(2, id + "Minus", "valueButton", 242, 13, 60, 46, level + " step=-1 nowrap repeat=1 look=displayStep(MINUS)");
+    p->add(2, id + "Plus", "valueButton", 308, 13, 60, 46, level + " step=1 nowrap repeat=1 look=displayStep(PLUS)");
+    p->add(2, id + "Default", "valueButton", 377, 13, 83, 46, level + " reset style=reset look=displayDefault");
     p->esc(1, id + "Esc", false, "click=clearTemp");
     return p;
 }
@@ -95,11 +80,11 @@ const CServiceTestPage& lightTestDisplaySwitchPage()
     static const CServiceTestPage* page = [] {
         auto* p = new CServiceTestPage("displaySwitchPage", 166);
         p->title(1, "2j Display Switch");
-        p->add(1, "displaySwitchFront", "valueButton", 125, 100, 90, 60, "model=param(645) fixed=0 look=lightTestDisplayKey(Front)");
+        p->add(1, "displaySwitchFront", "valueButton", 125, 100, 90, 60, "model=param(645) fixed=0 look=displayChoice(Front)");
         p->add(1, "displaySwitchRearDeck", "deck", 256, 100, 90, 60, "model=param(644) keepRange look=plain");
-        p->add(2, "displaySwitchNoRear", "panel", 0, 0, 90, 60, "look=lightTestNoRear");
+        p->add(2, "displaySwitchNoRear", "panel", 0, 0, 90, 60, "look=displayRearMissing");
         p->add(2, "displaySwitchRearCard", "panel", 0, 0, 90, 60, "status look=plain");
-        p->add(3, "displaySwitchRear", "valueButton", 0, 0, 90, 60, "model=param(645) fixed=1 look=lightTestDisplayKey(Rear)");
+        p->add(3, "displaySwitchRear", "valueButton", 0, 0, 90, 60, "model=param(645) fixed=1 look=displayChoice(Rear)");
         p->ok(1, "displaySwitchOk");
         p->esc(1, "displaySwitchEsc");
         return p;
