@@ -5,29 +5,15 @@
 // right the key codes 2, 3, 1, 4 in front and 7, 5, 0, 6 at the rear. The rear page's fields
 // stand 29 pixels further right.
 //
-// Words over the test loop's:
-//   models   handleKeyState(i) a new key-state model of the key code
+// The looks and the key-state model are those of the handle test pages ("4b Buttons").
 #include "ui/UICZorva/screens/ServiceTestPage.h"
 
-#include "ui/UICSrc/CUICSrcWinService.h"
-#include "ui/UICUtil/CUIModelKeyState.h"
-#include "ui/UICZorva/screens/ScreenBuilder.h"
+#include <string>
+#include <vector>
 
 namespace UICZorva::screens {
 
 namespace {
-
-constexpr LookDef kServiceHandleKeyLooks[] = {
-    // $1 the caption.
-    {"handleState",
-     "s0: frame 7, fill (255,255,128), label '$1' f2 (0,0,0) at 1/0/1/0/0, back OFF at 0/0/1/0/1; "
-     "s2: frame 7, fill (0,255,0), label '$1' f2 (0,0,0) at 1/0/1/0/0, back ON at 0/0/1/0/1"},
-    {"handleFrame", "s0: frame 7, line (0,0,0)"},
-    // $1 the field's mark, "I" or "II".
-    {"handleKey",
-     "s0: frame 8, fill (255,255,128), label '$1' f4 (0,0,0) at 1/0/1/0/0, value f4 (0,0,0) at 1/0/1/0/0; "
-     "s2: frame 8, fill (0,255,0), label '$1' f4 (0,0,0) at 1/0/1/0/0, value f4 (0,0,0) at 1/0/1/0/0"},
-};
 
 struct CHandleKeyPage {
     const char* prefix;
@@ -52,17 +38,17 @@ CServiceTestPage* handleKeyPage(const CHandleKeyPage& h)
     p->title(1, h.title);
     p->ok(1, prefix + "Ok");
     p->add(1, prefix + "Connected", "panel", h.x, 58, 205, 42,
-           "model=param(" + std::to_string(h.connectedParameter) + ") look=handleState('" + h.connected + "')");
+           "model=param(" + std::to_string(h.connectedParameter) + ") look=handleConnectionLamp('" + h.connected + "')");
     p->add(1, prefix + "Keys", "panel", h.x, 105, 205, 88, "status look=handleFrame");
     constexpr int kFieldX[4] = {9, 54, 112, 157};
     constexpr const char* kFieldMark[4] = {"I", "II", "II", "I"};
     for (int i = 0; i < 4; ++i) {
         p->add(2, prefix + "Key" + std::to_string(i), "panel", kFieldX[i], 22, 40, 40,
-               "model=handleKeyState(" + std::to_string(h.keyCodes[i]) + ") look=handleKey(" + kFieldMark[i] + ")");
+               "model=keyState(" + std::to_string(h.keyCodes[i]) + ") look=handleKeyLamp(" + kFieldMark[i] + ")");
     }
     if (h.safetyParameter) {
         p->add(1, prefix + "Safety", "panel", h.x, 199, 205, 42,
-               "model=param(" + std::to_string(h.safetyParameter) + ") look=handleState('Safety Switch')");
+               "model=param(" + std::to_string(h.safetyParameter) + ") look=handleConnectionLamp('Safety Switch')");
     }
     p->esc(1, prefix + "Esc");
     return p;
@@ -80,17 +66,7 @@ std::vector<Segment> serviceHandleKeyCards()
     return segments;
 }
 
-UIF::CUIFPresentationModel* makeHandleKeyPageState(CBuildContext& context, const CRef& ref)
-{
-    auto* window = dynamic_cast<UICSrc::CUICSrcWinService*>(context.getAdapter());
-    UIF::CUIFPresentationModel* model = window ? window->createModelKeyState(ref.args[0].toInt()) : nullptr;
-    if (!model) context.fail("the window makes no key-state model");
-    return model;
-}
-
-constexpr CModelWord kServiceHandleKeyModels[] = {{"handleKeyState", "i", false, &makeHandleKeyPageState}};
-
-const CServiceTestPages kServiceHandleKeyGroup(37, &serviceHandleKeyCards, kServiceHandleKeyLooks, kServiceHandleKeyModels);
+const CServiceTestPages kServiceHandleKeyGroup(37, &serviceHandleKeyCards);
 
 }  // namespace
 
