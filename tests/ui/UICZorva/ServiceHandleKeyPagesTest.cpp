@@ -14,17 +14,11 @@ constexpr std::int32_t kRearHandles = 169;
 
 class ServiceHandleKeyTest : public ServiceWindowTest {
 protected:
-    int stateOf(const std::string& id)
-    {
-        int state = -1;
-        ui.run([&] { state = find(id.c_str())->getStateIndex(); });
-        return state;
-    }
     // The fields of the page lit (2) or not (0), left to right.
     std::vector<int> fields(const char* prefix)
     {
         std::vector<int> states;
-        for (int i = 0; i < 4; ++i) states.push_back(stateOf(std::string(prefix) + "Key" + std::to_string(i)));
+        for (int i = 0; i < 4; ++i) states.push_back(aspectOf((std::string(prefix) + "Key" + std::to_string(i)).c_str()));
         return states;
     }
     void announceFlag(std::int32_t id, bool value)
@@ -86,9 +80,9 @@ TEST_F(ServiceHandleKeyTest, TheStateFieldsFollowTheirFlags)
     for (const auto& c : cases) {
         show(c.subMode);
         announceFlag(c.parameter, false);
-        EXPECT_EQ(stateOf(c.field), 0) << c.field;
+        EXPECT_EQ(aspectOf(c.field), 0) << c.field;
         announceFlag(c.parameter, true);
-        EXPECT_EQ(stateOf(c.field), 2) << c.field;
+        EXPECT_EQ(aspectOf(c.field), 2) << c.field;
         announceFlag(c.parameter, false);
     }
     // The rear page has no safety field.

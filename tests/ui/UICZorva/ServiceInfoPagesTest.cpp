@@ -109,12 +109,6 @@ protected:
         });
         settle();
     }
-    int stateOf(const char* id)
-    {
-        int state = -1;
-        ui.run([&] { state = find(id)->getStateIndex(); });
-        return state;
-    }
     // The requests, once the bus and the test worker have handled what was sent, waiting for
     // at least the given count (commands run on an executer of their own).
     Strings requested(std::size_t atLeast = 0)
@@ -201,7 +195,7 @@ TEST_F(ServiceInfoTest, TheLogShowsItsOwnSnapshotSixAtATimeAndWritesTheCard)
     } entries[] = {{"logEntry0", 4, "record 0"}, {"logEntry1", 4, "record 1"}, {"logEntry2", 2, "record 2"},
                    {"logEntry3", 0, "record 3"}, {"logEntry4", 4, "record 4"}, {"logEntry5", 4, "record 5"}};
     for (const auto& entry : entries) {
-        EXPECT_EQ(stateOf(entry.id), entry.state) << entry.id;
+        EXPECT_EQ(aspectOf(entry.id), entry.state) << entry.id;
         EXPECT_NE(valueText(entry.id).find(entry.text), std::string::npos) << entry.id;
     }
     ui.run([&] { EXPECT_FALSE(find("logUp")->isEnabled()); });
@@ -409,10 +403,10 @@ TEST_F(ServiceInfoTest, TheScriptListsRunTheirScripts)
 
     tap(200, 30);
     EXPECT_EQ(valueText("scripts0"), "a.xml: Running. Press to stop");
-    EXPECT_EQ(stateOf("scripts0"), 4);
+    EXPECT_EQ(aspectOf("scripts0"), 4);
     tap(200, 135);
     EXPECT_EQ(valueText("scripts2"), "c.xml");
-    EXPECT_NE(stateOf("scripts2"), 4);
+    EXPECT_NE(aspectOf("scripts2"), 4);
     tap(200, 30);
     bool stopped = false;
     for (int i = 0; i < 2000 && !stopped; ++i) {

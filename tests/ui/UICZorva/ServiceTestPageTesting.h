@@ -109,16 +109,6 @@ protected:
         });
         return shown;
     }
-    // The aspect the widget draws (0 normal, 2 selected, 4 active and so on).
-    int aspectOf(const char* id)
-    {
-        int aspect = -1;
-        ui.run([&] {
-            UIF::CUIFWidget* widget = find(id);
-            if (widget) aspect = widget->getStateIndex();
-        });
-        return aspect;
-    }
 
     TestCommands testCommands;
     TestMessageProbe* probe = nullptr;

@@ -186,6 +186,16 @@ protected:
         return -1;
     }
     int card(const char* id) const { return cardOf(find(id)); }
+    // The aspect the widget draws (0 normal, 2 selected, 4 active and so on).
+    int aspectOf(const char* id)
+    {
+        int aspect = -1;
+        ui.run([&] {
+            UIF::CUIFWidget* widget = find(id);
+            if (widget) aspect = widget->getStateIndex();
+        });
+        return aspect;
+    }
     // The value of the widget's value model.
     float valueOf(const char* id)
     {
