@@ -18,6 +18,7 @@
 #include "ui/UICUtil/CUIStorageDeviceCatalog.h"
 #include "ui/UICSew/CUIStitchEditorTouchInput.h"
 #include "ui/UICSew/CUSPReader.h"
+#include "ui/UICUtil/CUIActionMsg.h"
 
 namespace UICSew {
 
@@ -25,13 +26,7 @@ namespace {
 
 void post(MSBI::IMsg* message)
 {
-    MSBI::IMsgBusMGR* manager = MSBI::IMsgBusMGR::getInstance();
-    MSBI::IMsgBus* bus = manager == nullptr ? nullptr : manager->getMsgBus();
-    if (bus == nullptr) {
-        delete message;
-        return;
-    }
-    bus->send(message);
+    UICUtil::CUIActionMsg::sendOnBus(message);
 }
 
 double distanceFromLine(const CStitchPoint* s, const CStitchPoint* e, const CStitchPoint* p)

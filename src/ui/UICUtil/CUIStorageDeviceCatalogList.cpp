@@ -541,10 +541,11 @@ UIF::IUIFBitmapProvider* CUIStorageDeviceCatalog::CNodePresentationModel::findTh
 {
     if (m_node.isNull() || m_undecodable) return nullptr;
     CParameterPtr thumbnail = m_node->getProperty(kThumbnailProperty);
-    if (thumbnail.isNull() && !m_node->isFolder() && m_catalog->m_catalogCB != nullptr) {
+    if (thumbnail.isNull() && !m_node->isFolder() && m_catalog->m_catalogCB != nullptr && !m_noPictureFromCallback) {
         const MMU::CRcPtrConst<PCC::CCatalogEntry> entry(static_cast<const PCC::CCatalogEntry*>(m_node.get()));
         thumbnail = m_catalog->m_catalogCB->getThumbnail(m_catalog->getStorageDevice(), m_catalog->m_currentFolder, entry);
-        if (valueOf(thumbnail.get()) != nullptr) {
+        m_noPictureFromCallback = valueOf(thumbnail.get()) == nullptr;
+        if (!m_noPictureFromCallback) {
             // The factory of the entry's catalogue is offered the picture; no factory here keeps it.
             PARI::CReadParamSet properties;
             properties.add(thumbnail);

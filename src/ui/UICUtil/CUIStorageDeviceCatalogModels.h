@@ -49,6 +49,8 @@ private:
     bool m_nameWithoutThumbnail = false;
     bool m_valueTextMade = false;
     bool m_undecodable = false;
+    // The catalogue's callback had no picture for the entry: it is not asked on every draw.
+    bool m_noPictureFromCallback = false;
     MMU::CRcPtr<UIF::IUIFTextProvider> m_valueText;
     std::string m_helpTopic;
     CUIStorageDeviceCatalog* m_catalog;

@@ -422,4 +422,18 @@ TEST_F(StickDeviceTest, AStickThatDoesNotOpenAnEntryCostsTheThumbnailABoundedWai
     EXPECT_EQ(value([&] { return working->loads; }), 0);
 }
 
+// A row whose picture the stick did not give is not asked again on the next draw: a stick
+// that does not open its entries costs each row one bounded wait, not one a repaint.
+TEST_F(StickDeviceTest, ARowWithoutAPictureFromTheStickIsNotAskedAgainOnTheNextDraw)
+{
+    stick->withholdReaders(true);
+    ui.run([&] {
+        UIF::CUIFPresentationModel* item = catalog->getItemModel(float(catalog->indexOfName("rose")));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->getBitmapProvider(), nullptr);
+        EXPECT_EQ(item->getBitmapProvider(), nullptr);
+    });
+    EXPECT_EQ(stick->answerReaders(), 1U);
+}
+
 }  // namespace
