@@ -12,25 +12,12 @@
 #include "ui/UICEby/CUICEbyModelHoop.h"
 #include "ui/UICEby/TraceChannel.h"
 #include "ui/UICEby/UICEbyEvents.h"
-#include "persistence/FSAI/CMemoryReader.h"
 #include "ui/UICSew/CSewEntryContent.h"
 #include "ui/UICUtil/CUIModelText.h"
 
 #include <string_view>
 
 namespace UICEby {
-
-namespace {
-
-// The entry's bytes as a reader of the design engine; empty when they cannot be read.
-MMU::CRcPtr<FSAI::IReader> readerOfEntryBytes(const MMU::CRcPtr<SDDI::CDeviceCatalogReader>& reader)
-{
-    std::string bytes;
-    if (!UICSew::readEntryBytes(reader, bytes)) return {};
-    return MMU::CRcPtr<FSAI::IReader>(new FSAI::CMemoryReader(std::move(bytes)));
-}
-
-}  // namespace
 
 #define QEL_EBY_ARGS_Leaf(parent) &parent, &ROOT
 #define QEL_EBY_ARGS_Connector(parent) &parent, &ROOT
@@ -222,7 +209,7 @@ void CUICEbyControl::onCatalogError()
 
 void CUICEbyControl::onReceiveReader(const MMU::CRcPtr<SDDI::CDeviceCatalogReader>& reader, const CConstEntryPtr& entry)
 {
-    post(new evUICEbyLoadDesign(readerOfEntryBytes(reader), entry));
+    post(new evUICEbyLoadDesign(UICSew::entryBytesReader(reader), entry));
 }
 
 void CUICEbyControl::onReceiveWriter(const MMU::CRcPtr<SDDI::CDeviceCatalogWriter>& writer, const CConstEntryPtr& entry)
@@ -252,7 +239,7 @@ UICUtil::CUIStorageDeviceCatalog::CParameterPtr CUICEbyControl::getThumbnail(SDD
                                                            const CConstEntryPtr& entry)
 {
     // A slow device costs the picture, not the display.
-    const MMU::CRcPtr<FSAI::IReader> reader = readerOfEntryBytes(openEntryReaderWithin(device, entry.get(), kEntryPictureWait));
+    const MMU::CRcPtr<FSAI::IReader> reader = UICSew::entryBytesReader(openEntryReaderWithin(device, entry.get(), kEntryPictureWait));
     if (reader.isNull()) return {};
     const MMU::CRcPtr<PCC::CCatalogNode> node(const_cast<PCC::CCatalogEntry*>(entry.get()));
     return CUICEbyCombinedDesign::createDesignPreview(reader, node, 0, 0, true);

@@ -22,9 +22,9 @@ namespace UICEby {
 
 namespace {
 
-constexpr std::int32_t kReadOnlyProperty = 78;
-constexpr std::int32_t kOverwriteBox = 11;
-constexpr std::int32_t kDeleteBox = 7;
+using UICUtil::kDeleteEntryBox;
+using UICUtil::kOverwriteEntryBox;
+using UICUtil::kReadOnlyEntryProperty;
 
 bool onDevice(const UICUtil::CUIStorageDeviceCatalog& catalog, std::string_view name)
 {
@@ -74,7 +74,7 @@ void CUICEbyControl::showWritableOnly(bool on)
         catalog->setFilterProperty({});
         return;
     }
-    catalog->setFilterProperty(MMU::CRcPtr<PARI::CParameter>(new PARI::CParameter(kReadOnlyProperty, new PARI::CVariant(false))));
+    catalog->setFilterProperty(MMU::CRcPtr<PARI::CParameter>(new PARI::CParameter(kReadOnlyEntryProperty, new PARI::CVariant(false))));
 }
 
 void CUICEbyControl::enterSaveDeleteDesign()
@@ -129,7 +129,7 @@ void CUICEbyControl::overwriteDesign(const MMU::CRcPtrConst<PCC::CCatalogEntry>&
     if (!hasFreeSpace(static_cast<double>(entry->getSize()))) {
         UICUtil::postStorageFull();
         postPlain(kevUICEbyError);
-    } else if (UICUtil::askAboutEntry(kOverwriteBox, *entry.get()) != UICUtil::IUIWinMsgBox::kConfirmed) {
+    } else if (UICUtil::askAboutEntry(kOverwriteEntryBox, *entry.get()) != UICUtil::IUIWinMsgBox::kConfirmed) {
         postPlain(kevUICEbyError);
     } else {
         overwriteEntry(UICUtil::writableEntry(entry), entryProperties());
@@ -145,7 +145,7 @@ MMU::CRcPtr<SDDI::CEntryProperties> CUICEbyControl::entryProperties() const
     UEPI::IDesign::CParameterPtr snapshot;
     m_design->getSnapshotParameter(snapshot);
     if (!snapshot.isNull()) properties->add(MMU::CRcPtr<PARI::CParameter>(new PARI::CParameter(*snapshot.get())));
-    properties->add(MMU::CRcPtr<PARI::CParameter>(new PARI::CParameter(kReadOnlyProperty, new PARI::CVariant(false))));
+    properties->add(MMU::CRcPtr<PARI::CParameter>(new PARI::CParameter(kReadOnlyEntryProperty, new PARI::CVariant(false))));
     return properties;
 }
 
@@ -164,7 +164,7 @@ void CUICEbyControl::deleteWithConfirmation(const MMU::CRcPtrConst<PCC::CCatalog
 {
     // Without a catalogue nothing could be deleted: nothing is asked.
     if (entry.isNull() || getCatalog() == nullptr) return;
-    if (UICUtil::askAboutEntry(kDeleteBox, *entry.get()) == UICUtil::IUIWinMsgBox::kConfirmed) deleteEntry(entry->getName());
+    if (UICUtil::askAboutEntry(kDeleteEntryBox, *entry.get()) == UICUtil::IUIWinMsgBox::kConfirmed) deleteEntry(entry->getName());
     clearCatalogSelection();
 }
 

@@ -1,5 +1,6 @@
 #include "ui/UICSew/CSewEntryContent.h"
 
+#include "persistence/FSAI/CMemoryReader.h"
 #include "persistence/FSAI/IReader.h"
 #include "serialisation/SERI/IInputStreamer.h"
 #include "serialisation/SERI/IOutputStreamer.h"
@@ -33,6 +34,13 @@ bool readEntryBytes(const MMU::CRcPtr<SDDI::CDeviceCatalogReader>& reader, std::
     if (!reader->read(content) || content.bytes().size() > CSewEntryBytes::kMaxBytes) return false;
     bytes = content.bytes();
     return true;
+}
+
+MMU::CRcPtr<FSAI::IReader> entryBytesReader(const MMU::CRcPtr<SDDI::CDeviceCatalogReader>& reader)
+{
+    std::string bytes;
+    if (!readEntryBytes(reader, bytes)) return {};
+    return MMU::CRcPtr<FSAI::IReader>(new FSAI::CMemoryReader(std::move(bytes)));
 }
 
 bool CSewWriteWatch::run(const std::function<bool()>& write)

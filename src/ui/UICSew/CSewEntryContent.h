@@ -12,6 +12,7 @@
 #include <string>
 
 #include "framework/MMU/CRcPtr.h"
+#include "persistence/FSAI/IReader.h"
 #include "persistence/FSAI/IWriter.h"
 #include "persistence/SDDI/CDeviceCatalogReader.h"
 #include "serialisation/SERI/ISerializable.h"
@@ -36,6 +37,8 @@ private:
 
 // The entry's bytes; false when the reader is missing or the read failed.
 bool readEntryBytes(const MMU::CRcPtr<SDDI::CDeviceCatalogReader>& reader, std::string& bytes);
+// The entry's bytes, read whole, as a reader; empty when they cannot be read.
+MMU::CRcPtr<FSAI::IReader> entryBytesReader(const MMU::CRcPtr<SDDI::CDeviceCatalogReader>& reader);
 
 // Between a writer and the one waiting for it: the end of the write is told once, unless the
 // waiter gave up first, after which nothing more is written.

@@ -84,7 +84,7 @@ public:
     static constexpr std::int32_t kConfirmBox = 7;
     // The longest time a saved entry's write may take.
     static constexpr std::int32_t kWriteLimitMs = 10000;
-    static constexpr std::int32_t kOverwriteBox = 11;
+    static constexpr std::int32_t kOverwriteBox = UICUtil::kOverwriteEntryBox;
 
     // Parameters and properties by id.
     enum : std::int32_t {

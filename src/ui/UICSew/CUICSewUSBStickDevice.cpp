@@ -10,7 +10,6 @@
 #include "interfaces/UEPI/IUepMGR.h"
 #include "messaging/MSBI/CMsgUIMessageBox.h"
 #include "parameters/PARI/CVariant.h"
-#include "persistence/FSAI/CMemoryReader.h"
 #include "persistence/PCC/CCatalogNode.h"
 #include "persistence/SDDI/ILogicDevice.h"
 #include "serialisation/SERI/ISerializable.h"
@@ -33,14 +32,6 @@ bool isStickProgram(const std::string& name)
 }
 
 bool isNewEntryRow(const PCC::CCatalogNode& node) { return (node.getFlags() & PCC::CCatalogNode::kFlagEmptyRow) != 0; }
-
-// The entry's content read whole; empty when it cannot be read.
-MMU::CRcPtr<FSAI::IReader> stickBytesOf(const MMU::CRcPtr<SDDI::CDeviceCatalogReader>& reader)
-{
-    std::string bytes;
-    if (!readEntryBytes(reader, bytes)) return {};
-    return MMU::CRcPtr<FSAI::IReader>(new FSAI::CMemoryReader(std::move(bytes)));
-}
 
 // The working design as the content of an entry.
 class CStickDesignContent : public SERI::ISerializable {
@@ -241,7 +232,7 @@ void CUICSewUSBStickDevice::onReceiveReader(const MMU::CRcPtr<SDDI::CDeviceCatal
 {
     if (entry.isNull()) return;
     if (isStickProgram(entry->getName())) {
-        send(stickBytesOf(reader));
+        send(entryBytesReader(reader));
         finishOperation();
         return;
     }
@@ -253,7 +244,7 @@ void CUICSewUSBStickDevice::loadIntoEditor(const MMU::CRcPtr<SDDI::CDeviceCatalo
     CUIStitchEditor& editor = *m_editor.get();
     editor.clear();
     m_design->clear();
-    const MMU::CRcPtr<FSAI::IReader> bytes = stickBytesOf(reader);
+    const MMU::CRcPtr<FSAI::IReader> bytes = entryBytesReader(reader);
     if (bytes.isNull() || m_design->load(*bytes.get(), entry.get(), 0) == nullptr) return;
     UEPI::CIteratorAccess<UEPI::IStitchIterator*> stitches;
     m_design->getStitches(stitches);
@@ -305,7 +296,7 @@ UICUtil::CUIStorageDeviceCatalog::CParameterPtr CUICSewUSBStickDevice::getThumbn
     if (isNewEntryRow(*entry.get())) return m_combined->renderDesignBitmap(0, 0, m_design.get(), false);
     // A slow stick gets no picture rather than holding the display.
     const MMU::CRcPtr<FSAI::IReader> reader =
-        stickBytesOf(UICEby::openEntryReaderWithin(device, entry.get(), std::chrono::milliseconds(kThumbnailWaitMs)));
+        entryBytesReader(UICEby::openEntryReaderWithin(device, entry.get(), UICEby::kEntryPictureWait));
     if (reader.isNull()) return {};
     const MMU::CRcPtr<PCC::CCatalogNode> node(const_cast<PCC::CCatalogEntry*>(entry.get()));
     return UICEby::CUICEbyCombinedDesign::createDesignPreview(reader, node, 0, 0, false);

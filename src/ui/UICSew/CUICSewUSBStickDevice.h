@@ -41,13 +41,11 @@ public:
 
     static constexpr std::int32_t kFolderPresentation = 233;
     static constexpr std::int32_t kEntryPresentation = 195;
-    static constexpr std::int32_t kReadOnlyProperty = 78;
-    static constexpr std::int32_t kOverwriteBox = 11;
-    static constexpr std::int32_t kDeleteBox = 7;
+    static constexpr std::int32_t kReadOnlyProperty = UICUtil::kReadOnlyEntryProperty;
+    static constexpr std::int32_t kOverwriteBox = UICUtil::kOverwriteEntryBox;
+    static constexpr std::int32_t kDeleteBox = UICUtil::kDeleteEntryBox;
     // Room that must stay free on the stick besides two bytes a stitch.
     static constexpr double kReserve = 100000.0;
-    // How long a thumbnail waits for the stick to open an entry.
-    static constexpr std::int32_t kThumbnailWaitMs = 500;
     static constexpr const char* kProgramSuffix = ".usd";
     static constexpr const char* kTooLargeText =
         "The selected design exceeds the maximum allowed size of 2000 stitches and will not be loaded!";

@@ -10,6 +10,11 @@
 
 namespace UICUtil {
 
+// The entry property "read only" and the boxes that ask before an overwrite and a delete.
+inline constexpr std::int32_t kReadOnlyEntryProperty = 78;
+inline constexpr std::int32_t kOverwriteEntryBox = 11;
+inline constexpr std::int32_t kDeleteEntryBox = 7;
+
 // The box's answer; without a box to ask, nothing is confirmed.
 std::int32_t askAboutEntry(std::int32_t kind, const PCC::CCatalogEntry& entry);
 
