@@ -112,7 +112,7 @@ inline ::testing::AssertionResult matchesGoldenText(const std::string& text, con
     if (in && expected == text) return ::testing::AssertionSuccess();
     const char* update = std::getenv("QEL_UPDATE_GOLDEN");
     if (update && std::string(update) == "1") std::ofstream(golden, std::ios::binary) << text;
-    return ::testing::AssertionFailure() << golden << " differs";
+    return ::testing::AssertionFailure() << golden << " differs:\n" << text;
 }
 
 }  // namespace testing_support

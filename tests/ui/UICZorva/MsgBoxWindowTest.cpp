@@ -23,18 +23,6 @@ std::int32_t firstParameterOf(std::uint32_t type)
     return -1;
 }
 
-// The text against the golden file; with QEL_UPDATE_GOLDEN=1 a differing one is written.
-::testing::AssertionResult matchesGoldenText(const std::string& text, const std::string& name)
-{
-    const std::filesystem::path golden = std::filesystem::path(QEL_SOURCE_DIR) / "tests/ui/UICZorva/golden" / name;
-    std::ifstream in(golden);
-    std::stringstream expected;
-    expected << in.rdbuf();
-    if (in && expected.str() == text) return ::testing::AssertionSuccess();
-    const char* update = std::getenv("QEL_UPDATE_GOLDEN");
-    if (update && std::string(update) == "1") std::ofstream(golden) << text;
-    return ::testing::AssertionFailure() << golden << " differs:\n" << text;
-}
 
 }  // namespace
 
@@ -57,7 +45,7 @@ TEST_F(MsgBoxWindowTest, TheTreeOfABoxHoldsEveryPageInCardOrderUnderADeckOfTenCa
     });
     EXPECT_EQ(cards, (std::vector<std::int32_t>{0, 5, 2, 7, 8, 1, 6, 9, 10, 11}));
     EXPECT_EQ(maximum, minimum + 9);
-    EXPECT_TRUE(matchesGoldenText(dump, "msgbox-tree.txt"));
+    EXPECT_TRUE(testing_support::matchesGoldenText(dump, "ui/UICZorva", "msgbox-tree.txt"));
     // The help topics of its buttons are shipped pages.
     for (const char* topic : {"w0315", "w0266"}) {
         EXPECT_NE(dump.find(topic), std::string::npos) << topic;

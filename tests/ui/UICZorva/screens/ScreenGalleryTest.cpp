@@ -27,18 +27,6 @@ const std::filesystem::path& screensFolder()
     return folder;
 }
 
-// The text compared with the golden file; with QEL_UPDATE_GOLDEN=1 a differing one is written.
-::testing::AssertionResult matchesGoldenText(const std::string& text, const std::string& name)
-{
-    const std::filesystem::path golden = screensFolder() / "golden" / name;
-    std::ifstream in(golden);
-    std::stringstream expected;
-    expected << in.rdbuf();
-    if (in && expected.str() == text) return ::testing::AssertionSuccess();
-    const char* update = std::getenv("QEL_UPDATE_GOLDEN");
-    if (update && std::string(update) == "1") std::ofstream(golden) << text;
-    return ::testing::AssertionFailure() << golden << " differs:\n" << text;
-}
 
 // The display's factory lives on the UI worker (its receivers need a worker thread); the kit
 // and the widgets on the test's thread, as in the other screen tests.
@@ -103,5 +91,5 @@ TEST_F(ScreenGalleryTest, EveryKindAndLookFormOnPixelsAndInTheDump)
     presentation.Redraw(presentation.mReal);
     EXPECT_TRUE(testing_support::matchesGolden(screen.GetDrawingRow(0), kWidth, kHeight, kWidth,
                                                screensFolder() / "golden" / "gallery.png"));
-    EXPECT_TRUE(matchesGoldenText(dumpScreen(content.getBuilt()), "gallery.txt"));
+    EXPECT_TRUE(testing_support::matchesGoldenText(dumpScreen(content.getBuilt()), "ui/UICZorva/screens", "gallery.txt"));
 }
