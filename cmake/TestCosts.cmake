@@ -1,6 +1,6 @@
-# The longest tests, in seconds: ctest starts them first in a parallel run, so that a fresh build
-# folder (no measured costs yet) does not end waiting for one of them. Once a run has measured
-# the costs, ctest uses its own figures.
+# The longest tests, in seconds: ctest starts them first in a parallel run, so that a run does
+# not end waiting for one of them. A cost set here is used as it stands (ctest's measured
+# figures only order the tests without one): keep the figures near what the tests take.
 set_tests_properties(
   "QelStitchRegulationTest.AnUnpluggedFootIsSaidOnceAndTheConsoleRepeatsNoErrorLineInThreeMinutes"
   PROPERTIES COST 180)
