@@ -36,9 +36,9 @@ private:
     std::string m_name;
 };
 
-class DesignDevice : public catalog_testing::MemoryDevice {
+class DesignDevice : public catalog_testing::WithheldReaders<catalog_testing::MemoryDevice> {
 public:
-    using MemoryDevice::MemoryDevice;
+    using WithheldReaders::WithheldReaders;
     // While on, a unique-name request stays unanswered until answerNames.
     void withholdNames(bool on) { m_withhold = on; }
     void makeUniqueName(const PCC::CCatalogFolder* folder, SDDI::ILogicDeviceClientCB* client) override
@@ -56,28 +56,6 @@ public:
         m_withheld.clear();
     }
     std::size_t withheldCount() const { return m_withheld.size(); }
-    // While on, reader requests stay unanswered; answerReaders answers them and counts them.
-    void withholdReaders(bool on) { m_withholdReaders = on; }
-    void openCatalogEntryReader(const PCC::CCatalogEntry* entry, SDDI::ILogicDeviceClientCB* client) override
-    {
-        if (m_withholdReaders) {
-            std::lock_guard lock(m_readersLock);
-            m_withheldReaders.emplace_back(entry, client);
-            return;
-        }
-        MemoryDevice::openCatalogEntryReader(entry, client);
-    }
-    std::size_t answerReaders()
-    {
-        m_withholdReaders = false;
-        std::vector<std::pair<const PCC::CCatalogEntry*, SDDI::ILogicDeviceClientCB*>> withheld;
-        {
-            std::lock_guard lock(m_readersLock);
-            withheld.swap(m_withheldReaders);
-        }
-        for (const auto& [entry, client] : withheld) MemoryDevice::openCatalogEntryReader(entry, client);
-        return withheld.size();
-    }
 
 protected:
     MMU::CRcPtr<SDDI::CDeviceCatalogReader> makeReader(const PCC::CCatalogEntry& entry) override
@@ -88,9 +66,6 @@ protected:
 private:
     std::atomic<bool> m_withhold{false};
     std::vector<std::pair<const PCC::CCatalogFolder*, SDDI::ILogicDeviceClientCB*>> m_withheld;
-    std::atomic<bool> m_withholdReaders{false};
-    std::mutex m_readersLock;
-    std::vector<std::pair<const PCC::CCatalogEntry*, SDDI::ILogicDeviceClientCB*>> m_withheldReaders;
 };
 
 class CatalogControlTest : public control_testing::ControlTest {

@@ -58,42 +58,15 @@ public:
     }
 };
 
-class StickMemoryDevice : public sew_control_testing::StitchDevice {
+class StickMemoryDevice : public catalog_testing::WithheldReaders<sew_control_testing::StitchDevice> {
 public:
-    using StitchDevice::StitchDevice;
-    // While on, reader requests stay unanswered until answerReaders.
-    void withholdReaders(bool on) { m_withhold = on; }
-    void openCatalogEntryReader(const PCC::CCatalogEntry* entry, SDDI::ILogicDeviceClientCB* client) override
-    {
-        if (m_withhold) {
-            std::lock_guard lock(m_mutex);
-            m_withheld.emplace_back(entry, client);
-            return;
-        }
-        StitchDevice::openCatalogEntryReader(entry, client);
-    }
-    std::size_t answerReaders()
-    {
-        m_withhold = false;
-        std::vector<std::pair<const PCC::CCatalogEntry*, SDDI::ILogicDeviceClientCB*>> withheld;
-        {
-            std::lock_guard lock(m_mutex);
-            withheld.swap(m_withheld);
-        }
-        for (const auto& [entry, client] : withheld) StitchDevice::openCatalogEntryReader(entry, client);
-        return withheld.size();
-    }
+    using WithheldReaders::WithheldReaders;
 
 protected:
     MMU::CRcPtr<SDDI::CDeviceCatalogWriter> makeWriter(const PCC::CCatalogEntry&) override
     {
         return MMU::CRcPtr<SDDI::CDeviceCatalogWriter>(new StreamingWriter);
     }
-
-private:
-    std::atomic<bool> m_withhold{false};
-    std::mutex m_mutex;
-    std::vector<std::pair<const PCC::CCatalogEntry*, SDDI::ILogicDeviceClientCB*>> m_withheld;
 };
 
 class StickPendingAction : public UIF::IUIFActionCB {

@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/ThreadManagerTesting.h"
@@ -356,6 +358,40 @@ protected:
     // The client attached, if any; it outlives the catalogue's use of it.
     RecordingClient recorder;
     RecordingClient* client = nullptr;
+};
+
+// A device whose reader requests can be held back: while withholding, they stay unanswered
+// until answerReaders, which answers them and counts them.
+template <class Device>
+class WithheldReaders : public Device {
+public:
+    using Device::Device;
+    void withholdReaders(bool on) { m_withholdReaders = on; }
+    void openCatalogEntryReader(const PCC::CCatalogEntry* entry, SDDI::ILogicDeviceClientCB* client) override
+    {
+        if (m_withholdReaders) {
+            std::lock_guard lock(m_readersLock);
+            m_withheldReaders.emplace_back(entry, client);
+            return;
+        }
+        Device::openCatalogEntryReader(entry, client);
+    }
+    std::size_t answerReaders()
+    {
+        m_withholdReaders = false;
+        std::vector<std::pair<const PCC::CCatalogEntry*, SDDI::ILogicDeviceClientCB*>> withheld;
+        {
+            std::lock_guard lock(m_readersLock);
+            withheld.swap(m_withheldReaders);
+        }
+        for (const auto& [entry, client] : withheld) Device::openCatalogEntryReader(entry, client);
+        return withheld.size();
+    }
+
+private:
+    std::atomic<bool> m_withholdReaders{false};
+    std::mutex m_readersLock;
+    std::vector<std::pair<const PCC::CCatalogEntry*, SDDI::ILogicDeviceClientCB*>> m_withheldReaders;
 };
 
 }  // namespace catalog_testing
