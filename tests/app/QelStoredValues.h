@@ -117,13 +117,7 @@ public:
     std::optional<std::string> valueOf(std::int32_t id)
     {
         if (!tool.sendMessage(1, parameterRequest(1, id, 0))) return std::nullopt;
-        const std::string prefix = "4 " + std::to_string(id) + " ";
-        for (int i = 0; i < 50; ++i) {
-            const std::optional<std::string> answer = tool.readMessageOf(1, 10s);
-            if (!answer) return std::nullopt;
-            if (answer->size() > 2 && answer->substr(2).rfind(prefix, 0) == 0) return answer->substr(2 + prefix.size());
-        }
-        return std::nullopt;
+        return spd_testing::announcedValue(tool, id);
     }
     std::string runScript(const std::vector<std::string>& commands)
     {
