@@ -24,13 +24,19 @@ bool CUIActionExecuteCmd::isScriptPath() const
 
 void CUIActionExecuteCmd::execute(float)
 {
+    run(nullptr);
+}
+
+bool CUIActionExecuteCmd::run(CMDI::CCmdExecuter::ICmdExecuterCB* callback)
+{
     auto* executer = new CMDI::CCmdExecuter;
     const bool loaded = isScriptPath() ? executer->loadScript(m_script) : executer->loadScriptString(m_script);
-    if (loaded) {
-        executer->execute(nullptr, true);
-    } else {
+    if (!loaded) {
         executer->terminate();
+        return false;
     }
+    executer->execute(callback, true);
+    return true;
 }
 
 }  // namespace UICUtil

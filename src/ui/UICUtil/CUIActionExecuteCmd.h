@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "commands/CMDI/CCmdExecuter.h"
 #include "ui/UICI/IUIAction.h"
 
 namespace UICUtil {
@@ -21,6 +22,11 @@ public:
 
     const std::string& getScript() const { return m_script; }
     bool isScriptPath() const;
+
+protected:
+    // Runs the script on a new executer, which tells the callback (when given) of its end;
+    // false, the executer gone, when the script does not load.
+    bool run(CMDI::CCmdExecuter::ICmdExecuterCB* callback);
 
 private:
     std::string m_script;

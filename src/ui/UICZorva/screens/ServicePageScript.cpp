@@ -49,14 +49,12 @@ void CServicePageScript::execute(float)
                   " still runs, not started again");
         return;
     }
-    auto* executer = new CMDI::CCmdExecuter;
-    const bool loaded = isScriptPath() ? executer->loadScript(getScript()) : executer->loadScriptString(getScript());
-    if (!loaded) {
-        executer->terminate();
-        return;
-    }
     servicePageRunningScripts().insert(getScript());
-    executer->execute(new CServicePageScriptEnd(getScript()), true);
+    auto* end = new CServicePageScriptEnd(getScript());
+    if (!run(end)) {
+        servicePageRunningScripts().erase(getScript());
+        delete end;
+    }
 }
 
 }  // namespace UICZorva::screens
