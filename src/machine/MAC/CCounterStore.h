@@ -5,13 +5,9 @@
 // write is traced as an Error. The store writes what is queued before it goes.
 #pragma once
 
-#include <condition_variable>
-#include <cstdint>
-#include <deque>
 #include <functional>
-#include <mutex>
-#include <thread>
 
+#include "framework/UTIL/COrderedWorker.h"
 #include "persistence/SDDI/CStitchCounterData.h"
 
 namespace MAC {
@@ -22,7 +18,6 @@ public:
     using Done = std::function<void(bool written)>;
 
     CCounterStore();
-    ~CCounterStore();
     CCounterStore(const CCounterStore&) = delete;
     CCounterStore& operator=(const CCounterStore&) = delete;
 
@@ -34,24 +29,10 @@ public:
     void awaitWrites();
 
 private:
-    struct CWrite {
-        SDDI::CStitchCounterData record;
-        bool withBackup;
-        Done done;
-    };
-
     // False, traced, without an EEPROM device or when the write failed.
     static bool writeRecord(const SDDI::CStitchCounterData& record, bool withBackup);
-    void work();
 
-    std::mutex m_lock;
-    std::condition_variable m_queued;
-    std::condition_variable m_written;
-    std::deque<CWrite> m_writes;
-    std::uint64_t m_count = 0;
-    std::uint64_t m_done = 0;
-    bool m_going = false;
-    std::thread m_worker;
+    UTIL::COrderedWorker m_worker{"MACStore"};
 };
 
 }  // namespace MAC

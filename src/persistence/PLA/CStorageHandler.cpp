@@ -14,7 +14,6 @@
 #include "persistence/PLA/CStorageSession.h"
 #include "persistence/PLA/TraceChannel.h"
 #include "persistence/PLAI/IReceiveDataCB.h"
-#include "platform/Thread.h"
 #include "serialisation/SERI/IComplexType.h"
 
 namespace PLA {
@@ -74,23 +73,13 @@ CStorageHandler::CStorageHandler(OXF::OMThread* thread, std::string archivePath)
         QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
                   "CStorageHandler: cannot create ", m_archivePath);
     }
-    m_worker = std::thread([this] {
-        host::setThreadName(host::currentThreadId(), "PLAStore");
-        work();
-    });
 }
 
 // The stores queued so far are served first. The thread may still be completing a
 // dispatch: a last mark, deleted once that dispatch is complete, waits for it.
 CStorageHandler::~CStorageHandler()
 {
-    QEL_ASSERT(!isOnWorker());
-    {
-        std::lock_guard lock(m_requestLock);
-        m_going = true;
-    }
-    m_requestReady.notify_all();
-    m_worker.join();
+    m_worker.stop();
     if (isOnOwnThread()) return;
     UTIL::CCompletion done;
     if (post(new evPLAAnswer(nullptr, 0, &done))) done.wait();
@@ -103,29 +92,12 @@ bool CStorageHandler::isOnOwnThread() const
 
 bool CStorageHandler::isOnWorker() const
 {
-    return std::this_thread::get_id() == m_worker.get_id();
-}
-
-void CStorageHandler::work()
-{
-    std::unique_lock lock(m_requestLock);
-    for (;;) {
-        m_requestReady.wait(lock, [this] { return m_going || !m_requests.empty(); });
-        if (m_requests.empty()) return;
-        std::function<void()> request = std::move(m_requests.front());
-        m_requests.pop_front();
-        lock.unlock();
-        request();
-        lock.lock();
-        ++m_storesDone;
-        m_storeDone.notify_all();
-    }
+    return m_worker.isOnWorker();
 }
 
 void CStorageHandler::awaitStores(std::uint64_t count)
 {
-    std::unique_lock lock(m_requestLock);
-    m_storeDone.wait(lock, [&] { return m_storesDone >= count; });
+    m_worker.awaitUpTo(count);
 }
 
 bool CStorageHandler::isTaking() const
@@ -161,11 +133,7 @@ bool CStorageHandler::serveLoad(std::function<void()> work)
         work();
         return true;
     }
-    std::uint64_t after = 0;
-    {
-        std::lock_guard lock(m_requestLock);
-        after = m_storesQueued;
-    }
+    const std::uint64_t after = m_worker.lastTicket();
     if (isOnOwnThread()) {
         awaitStores(after);
         work();
@@ -185,20 +153,12 @@ bool CStorageHandler::serveStore(std::function<void()> work, bool wait)
     }
     if (!isTaking()) return false;
     UTIL::CCompletion done;
-    {
-        std::lock_guard lock(m_requestLock);
-        if (m_going) return false;
-        if (wait) {
-            m_requests.push_back([&work, &done] {
-                work();
-                done.signal();
-            });
-        } else {
-            m_requests.push_back(std::move(work));
-        }
-        ++m_storesQueued;
-    }
-    m_requestReady.notify_one();
+    const std::uint64_t ticket = wait ? m_worker.post([&work, &done] {
+        work();
+        done.signal();
+    })
+                                      : m_worker.post(std::move(work));
+    if (ticket == 0) return false;
     if (wait) done.wait();
     return true;
 }

@@ -10,17 +10,15 @@
 // a trip through the thread's queue, so it never waits for itself.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 
 #include "framework/OXF/OMReactive.h"
+#include "framework/UTIL/COrderedWorker.h"
 #include "persistence/PLA/CClassCatalog.h"
 #include "persistence/PLA/CObjectArchive.h"
 #include "persistence/PLAI/IStorageHandler.h"
@@ -93,8 +91,6 @@ private:
     // Whether a waiting caller on this thread calls its answer itself: on the persistence
     // thread or the worker, which the answer would otherwise have to wait for.
     bool answersItself() const { return isOnOwnThread() || isOnWorker(); }
-    // The storage worker: the requests, one after the other, until the handler goes.
-    void work();
 
     // Runs the work with the object's catalogue class and the archive as it is now; false
     // when the class is not in the catalogue.
@@ -118,14 +114,8 @@ private:
     std::map<CObjectArchive::CKey, std::string> m_loadedFrom;
     // Taken when made: the thread object is gone once its thread has ended.
     const std::uint32_t m_threadId;
-    std::mutex m_requestLock;
-    std::condition_variable m_requestReady;
-    std::deque<std::function<void()>> m_requests;
-    std::condition_variable m_storeDone;
-    std::uint64_t m_storesQueued = 0;
-    std::uint64_t m_storesDone = 0;
-    bool m_going = false;
-    std::thread m_worker;
+    // The storage worker: the stores, one after the other, until the handler goes.
+    UTIL::COrderedWorker m_worker{"PLAStore"};
 };
 
 }  // namespace PLA
