@@ -62,6 +62,9 @@ protected:
     {
         settle();
         if (!busRunner) busRunner = &make<thread_manager_testing::OnThread>(bus->getThread());
+        // A typed start reaches the bus thread first and the bridge posts it on the bus from
+        // there: it is handled one turn of the bus thread later.
+        EXPECT_TRUE(busRunner->run([] {}));
         EXPECT_TRUE(busRunner->run([] {}));
         return testCommands.take();
     }
