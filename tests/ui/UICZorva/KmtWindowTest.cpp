@@ -452,7 +452,9 @@ TEST_F(KmtWindowTest, AHundredBuildCloseCyclesLeaveNothingBehind)
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     ui.run([&] {
         EXPECT_EQ(screen_testing::liveSmallObjects(), blocks);
-        EXPECT_EQ(OSSI::CMemoryAccount::global().getTotal(), heap);
+        // Other workers' queues give back or take a few bytes meanwhile; a tree left behind
+        // would be a hundred of them.
+        EXPECT_LT(OSSI::CMemoryAccount::global().getTotal(), heap + 4 * 1024);
     });
     EXPECT_EQ(rootsIn(presentation), 0);
     RecordProperty("cycles_ms", std::to_string(took.count()));
