@@ -4,6 +4,7 @@
 // the machine controller's run-mode changes switch, suspend and resume the sub-applications.
 #include "machine/MachineTesting.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -167,14 +168,15 @@ protected:
         EXPECT_TRUE(waitFor(told)) << told;
         EXPECT_TRUE(eventually([&] { return currentMode() == std::pair{runMode, subMode}; }));
     }
-    bool waitFor(const std::string& entry)
+    // Waits until the entry has been seen the given number of times.
+    bool waitFor(const std::string& entry, std::ptrdiff_t times = 1)
     {
         return eventually([&] {
             step(1);
             for (const std::string& e : log.take()) {
                 seen.push_back(e);
             }
-            return std::find(seen.begin(), seen.end(), entry) != seen.end();
+            return std::count(seen.begin(), seen.end(), entry) >= times;
         });
     }
     // The entries seen so far that begin with the prefix.
@@ -217,6 +219,9 @@ TEST_F(UIApplicationSystemTest, TheStepsDriveTheApplicationAndItsSubApplications
 
     change(3, 0, "setup:onSystemModeChanged 3 0");
     change(runMode, subMode, "sewing:onExitSetup");
+    // The resumed sewing application is told its mode once the start step has come through;
+    // a request before that could reach it first.
+    EXPECT_TRUE(waitFor(first, 2));
     change(2, 1, "service:onSystemModeChanged 2 1");
     endSystem();
     waitFor("app:onTerminate");
