@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "persistence/SDDI/IEepromDevice.h"
+#include "support/ThreadTesting.h"
 #include "ui/UICEby/CUICEbyControl.h"
 #include "ui/UICEby/CUICEbyEndlessEby.h"
 
@@ -163,6 +164,8 @@ protected:
     {
         module->answerDetectionWith(testing_support::FakeEmbroideryModule::Status{13, 1, 0, 0, true, true});
         call([](Control& c) { c.stitchOut(); });
+        // The hoop's answer can take more turns than one settle gives; the caller checks the leaf.
+        testing_support::eventually([&] { return leaf() == "stitchStopped"; });
     }
 
     MemoryEeprom* eeprom = nullptr;
