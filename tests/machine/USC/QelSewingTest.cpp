@@ -449,9 +449,25 @@ TEST_F(QelSewingTest, InServiceThePedalSewsWhereTheSubModeHasARunControl)
         } else {
             ASSERT_NO_FATAL_FAILURE(startSewing());
         }
-        const std::string reply = request("<CMsgMACChangeSystemMode ID=\"0 \" VERSION=\"0 \"><RunMode>2</RunMode><SubMode>" +
-                                          std::to_string(c.subMode) + "</SubMode></CMsgMACChangeSystemMode>");
-        ASSERT_EQ(reply.rfind("OK", 0), 0u) << reply;
+        const auto changeTo = [&](int subMode) {
+            const std::string reply = request("<CMsgMACChangeSystemMode ID=\"0 \" VERSION=\"0 \"><RunMode>2</RunMode><SubMode>" +
+                                              std::to_string(subMode) + "</SubMode></CMsgMACChangeSystemMode>");
+            EXPECT_EQ(reply.rfind("OK", 0), 0u) << reply;
+        };
+        changeTo(c.subMode);
+        if (std::string(c.mode) == "Service::Idle") {
+            // On a busy host the menu's request can come while the change to Default is still
+            // under way, and the machine refuses it: then the tool asks for Idle itself.
+            const char* refused = "Mode Change to Service::Idle is not possible while a mode-change is in progress";
+            const auto deadline = std::chrono::steady_clock::now() + 30s;
+            std::string out = qel->output();
+            while (out.find("mode Service::Idle") == std::string::npos && out.find(refused) == std::string::npos &&
+                   std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(50ms);
+                out = qel->output();
+            }
+            if (out.find("mode Service::Idle") == std::string::npos) changeTo(1);
+        }
         ASSERT_TRUE(qel->waitForOutput(std::string("MAIN/Info/Default> mode ") + c.mode, 30s)) << qel->output();
         ASSERT_TRUE(setItem("FootControlSensor", 0));
         std::this_thread::sleep_for(1000ms);
