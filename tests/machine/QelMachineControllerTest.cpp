@@ -60,6 +60,8 @@ TEST(QelMachineControllerTest, TheProgramEntersSewingAndAToolChangesTheModeThrou
     ASSERT_TRUE(qel.waitForOutput("MAC/Info/Default> Switching to mode 'Sewing'", 60s)) << qel.output() << qel.errors();
     ASSERT_TRUE(qel.waitForOutput("SYM/Info/Master> ******** Entering Sewing *********")) << qel.output();
     ASSERT_TRUE(qel.waitForOutput("SYM/Info/Master> ********** Start ***********")) << qel.output();
+    // The change to Sewing ends after the start step: a request before that is refused.
+    ASSERT_TRUE(qel.waitForOutput("MAIN/Info/Default> mode Sewing::Default", 30s)) << qel.output();
     EXPECT_EQ(qel.output().find("No Modemaster set"), std::string::npos);
     EXPECT_EQ(qel.output().find("Fatal Error"), std::string::npos);
 
