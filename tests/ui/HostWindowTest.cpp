@@ -607,8 +607,8 @@ TEST_F(HostWindowTest, ClosingTheWindowWhileAMessageBoxIsOpenEndsTheBoxAndFreesI
     open();
     BoxOpener opener;
     onWindowThread([&] { window->pushPegMessage(PegMessage(BoxOpener::kOpen, &opener)); });
-    ASSERT_TRUE(eventually([&] { return boxes->open.load(); }));
-    EXPECT_EQ(Counted::live.load(), 10);
+    // The box makes its content on the window thread once it runs.
+    ASSERT_TRUE(eventually([&] { return boxes->open.load() && Counted::live.load() == 10; })) << Counted::live.load();
     onWindowThread([&] {
         PegThing* top = PegThing::Presentation()->First();
         ASSERT_NE(top, nullptr);
