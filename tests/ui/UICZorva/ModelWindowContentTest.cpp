@@ -34,6 +34,7 @@
 #include "ui/UICUtil/CUIVisualStyleFactory.h"
 #include "ui/UICZorva/CUIWinModelWindows.h"
 #include "ui/UICZorva/CVX2Fonts.h"
+#include "ui/UICZorva/WindowKitTesting.h"
 #include "ui/UIF/CUIFLoadableBitmapProvider.h"
 #include "ui/UIF/CUIFPendingArea.h"
 
@@ -134,7 +135,7 @@ private:
     }
 };
 
-class ModelWindowContentTest : public KeyFunctionTest {
+class ModelWindowContentTest : public KeyFunctionTest, protected window_kit_testing::TWindowKit<ModalAnswers> {
 protected:
     void SetUp() override
     {
@@ -142,11 +143,8 @@ protected:
         UICZorva::CVX2Fonts::resetSlots();
         CMsgCCVConditionItemStateChanged::resetItemStates();
         startWith({});
-        const fs::path shipped(QEL_SHIPPED_DATA_DIR);
-        fs::copy_file(fs::path(QEL_SOURCE_DIR) / "tests/ui/UICZorva/screens/fixture/ui_graphics.zip", root / "ui_graphics.zip");
-        for (const char* name : {"ui_font_small.bin", "ui_font_medium.bin", "ui_font_default.bin", "ui_font_bold.bin",
-                                 "ui_language_english.zip"})
-            fs::copy_file(shipped / name, root / name);
+        copyKitFiles(root);
+        fs::copy_file(fs::path(QEL_SHIPPED_DATA_DIR) / "ui_language_english.zip", root / "ui_language_english.zip");
         answers = &makeOn<Answers>(tst);
         tst.run([&] {
             answers->PARI::CMsgPARSaveParameterSettings::CMsgPARSaveParameterSettingsReceiver::subscribe();
@@ -155,16 +153,7 @@ protected:
             changes = new uici_testing::ChangeProbe({254, 258, 273});
             pointer = std::make_unique<PDCI::CMsgPDCPointingStateChanged::CMsgPDCPointingStateChangedSender>();
         });
-        ui.run([&] {
-            PegThing::SetScreenPtr(&screen);
-            PegThing::SetMessageQueuePtr(&queue);
-            PegThing::SetPresentationManagerPtr(&presentation);
-            presentation.SetColor(PegRGB(255, 255, 255));
-            fonts = new UICZorva::CVX2Fonts;
-            factory = new UICUtil::CUIBitmapStreamFactory;
-            styles = new UICUtil::CUIVisualStyleFactory;
-            UIF::CUIFLoadableBitmapProvider::freeAll();
-        });
+        ui.run([&] { kitUp(); });
     }
     void TearDown() override
     {
@@ -175,15 +164,7 @@ protected:
             window = nullptr;
             settleHere();
             // The wallpaper's receiver belongs to this worker.
-            UICUtil::CUISkins::CBackgroundImagePresentationModel::destroyInstance();
-            UIF::CUIFLoadableBitmapProvider::freeAll();
-            delete styles;
-            delete factory;
-            delete fonts;
-            UIF::CUIFPendingArea::flushInvalidArea();
-            PegThing::SetPresentationManagerPtr(nullptr);
-            PegThing::SetMessageQueuePtr(nullptr);
-            PegThing::SetScreenPtr(nullptr);
+            kitDown();
         });
         ui.flush();
         tst.run([&] {
@@ -197,12 +178,6 @@ protected:
         KeyFunctionTest::TearDown();
     }
 
-    void settleHere()
-    {
-        presentation.Execute();
-        UIF::CUIFPendingArea::flushInvalidArea();
-        PegThing::DeleteDestroyed();
-    }
     void settle()
     {
         ui.flush();
@@ -296,12 +271,6 @@ protected:
         settle();
     }
 
-    L32Screen screen{PegRect(0, 0, kWidth - 1, kHeight - 1)};
-    ModalAnswers queue;
-    PegPresentationManager presentation{PegRect(0, 0, kWidth - 1, kHeight - 1)};
-    UICZorva::CVX2Fonts* fonts = nullptr;
-    UICUtil::CUIBitmapStreamFactory* factory = nullptr;
-    UICUtil::CUIVisualStyleFactory* styles = nullptr;
     Answers* answers = nullptr;
     uici_testing::ChangeProbe* changes = nullptr;
     UICUtil::CUIModelFollowingWindow* window = nullptr;

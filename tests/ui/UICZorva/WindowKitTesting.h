@@ -1,7 +1,8 @@
 // The display kit a window test builds its window into: a 480 x 272 screen with its message
 // queue and presentation, the shipped fonts, the picture and style factories. The fixture puts
 // the fixture pictures and the fonts into its data root, brings the kit up on the UI worker
-// before it makes its sub-application and takes it down there after the sub-application.
+// before it makes its sub-application and takes it down there after the sub-application. A
+// fixture that answers modal boxes from the queue gives its own queue class.
 #pragma once
 
 #include <filesystem>
@@ -19,7 +20,8 @@
 
 namespace window_kit_testing {
 
-class WindowKit {
+template <class Queue = PegMessageQueue>
+class TWindowKit {
 protected:
     static constexpr int kKitWidth = 480;
     static constexpr int kKitHeight = 272;
@@ -78,11 +80,13 @@ protected:
     }
 
     L32Screen screen{PegRect(0, 0, kKitWidth - 1, kKitHeight - 1)};
-    PegMessageQueue queue;
+    Queue queue;
     PegPresentationManager presentation{PegRect(0, 0, kKitWidth - 1, kKitHeight - 1)};
     UICZorva::CVX2Fonts* fonts = nullptr;
     UICUtil::CUIBitmapStreamFactory* factory = nullptr;
     UICUtil::CUIVisualStyleFactory* styles = nullptr;
 };
+
+using WindowKit = TWindowKit<>;
 
 }  // namespace window_kit_testing
