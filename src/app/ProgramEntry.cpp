@@ -46,6 +46,7 @@ int programMain(int argc, const char* const* argv, const char* shippedData)
     CSystemSettings settings;
     std::error_code ec;
     settings.dataFolder = options.dataFolder ? *options.dataFolder : CDataFolder::defaultCopy();
+    settings.endWhenUnreachable = options.headless;
     if (!options.dataFolder) std::filesystem::create_directories(settings.dataFolder, ec);
     if (options.dataFolder && !CDataFolder::checkGiven(settings.dataFolder, shippedData ? shippedData : "", error)) {
         std::fprintf(stderr, "qel: %s\n", error.c_str());
