@@ -10,6 +10,7 @@
 #include "emulator/PFE/CPlatformEmulatorMGR.h"
 #include "emulator/PFGWin32/CPlatformEmulatorStandardGuiMGR.h"
 #include "app/CConsoleTraceController.h"
+#include "app/CStartFailureWindow.h"
 #include "app/ClassRegistrations.h"
 #include "app/TraceChannel.h"
 #include "framework/MMU/CContainerPoolCollection.h"
@@ -117,6 +118,14 @@ void createSubSystemManagers()
     /* 29 */ addSubSystem<UUIWin32::CUUIWin32MGR, UUII::IUUIMGR>(&UUII::IUUIMGR::setThreadOwner);
 }
 
+// The advice the window of a failed start shows.
+std::string g_fatalAdvice;
+
+void showStartFailure()
+{
+    CStartFailureWindow::show(g_fatalAdvice);
+}
+
 // Whether a port that cannot be opened ends the system (without a window), and whether one did.
 bool g_endWhenUnreachable = false;
 std::atomic<bool> g_unreachable{false};
@@ -187,6 +196,11 @@ int runSystem(const CSystemSettings& settings)
 {
     g_endWhenUnreachable = settings.endWhenUnreachable;
     g_unreachable = false;
+    if (settings.showStartFailure) {
+        g_fatalAdvice = settings.fatalAdvice;
+        CStartFailureWindow::listen();
+        SYM::CSystemMGR::setStartFailedHook(&showStartFailure);
+    }
     // 1. The framework: 10 ms tick, at most 100 timers, real time.
     const auto initFramework = settings.initFramework ? settings.initFramework : &OXF::init;
     if (!initFramework(10, 100, true)) return 1;
@@ -244,6 +258,8 @@ int runSystem(const CSystemSettings& settings)
     // 17. Until the system manager has ended the system.
     SYM::CSystemMGR::runUntilTerminated();
     SYM::CSystemMGR::setStartedHook(nullptr);
+    SYM::CSystemMGR::setStartFailedHook(nullptr);
+    CStartFailureWindow::close();
     MACI::CMsgMACSystemModeChanged::setModeHook(nullptr);
     if (auto* runControl = dynamic_cast<USC::CUpperShaftControlMGR*>(USCI::IUpperShaftControlMGR::getInstance())) {
         runControl->endOfProcess();

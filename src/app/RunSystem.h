@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 namespace MAIN {
 
@@ -15,6 +16,10 @@ struct CSystemSettings {
     // A port qel needs (the PC link's, an accessory end's) that another program holds ends the
     // system once it is up (without a window nobody could use it); otherwise qel runs on.
     bool endWhenUnreachable = false;
+    // A start-up that fails shows its Error lines and this advice in a window of its own (with
+    // the display window; without one the console has them).
+    bool showStartFailure = false;
+    std::string fatalAdvice;
 };
 
 // The exit code of a process whose system went into its fatal-error state.

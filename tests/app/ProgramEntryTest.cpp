@@ -21,13 +21,16 @@
 #include <string>
 #include <vector>
 
+#include "app/CConsoleTraceController.h"
 #include "app/CDataFolder.h"
 #include "app/CDataFolderLock.h"
+#include "app/CStartFailureWindow.h"
 #include "app/ProgramEntry.h"
 #include "app/CProgramOptions.h"
 #include "app/DisplayItems.h"
 #include "app/RunSystem.h"
 #include "framework/OSSI/IOSServiceMGR.h"
+#include "framework/TCSI/CTraceChannel.h"
 #include "framework/TCSI/ITraceController.h"
 #include "persistence/FSAI/IAbstractFactory.h"
 #include "platform/Registry.h"
@@ -35,6 +38,7 @@
 #include "messaging/UCSWin32/CUCSWin32MGR.h"
 #include "support/FreePorts.h"
 #include "support/QelProcess.h"
+#include "support/ScopedOSService.h"
 #include "support/StartupObjects.h"
 #include "support/TemporaryFolder.h"
 
@@ -363,6 +367,35 @@ TEST_F(QelProgramTest, APortHeldByAnotherProgramIsNamedAndEndsAHeadlessQelWithIt
         EXPECT_NE(out.find(std::string("under [") + held.key + "]"), std::string::npos) << out;
         EXPECT_NE(out.find("MAIN/Error/Default> qel ends with exit code 5"), std::string::npos) << out;
     }
+}
+
+// The window of a failed start keeps the console's last Error and FatalError lines, in order,
+// and shows them with the advice; other lines and lines after its end are not kept.
+TEST(CStartFailureWindowTest, ItShowsTheLastErrorLinesOfTheConsoleAndTheAdvice)
+{
+    const ScopedOSService os;
+    TCSI::ITraceController* before = TCSI::getTraceController();
+    TCSI::setTraceController(&MAIN::CConsoleTraceController::instance());
+    TCSI::CTraceChannel channel("CSFW", TCSI::Level::Info);
+    MAIN::CStartFailureWindow::listen();
+    for (int i = 0; i < 20; ++i) QEL_TRACE(channel, TCSI::Level::Error, TCSI::Category::Default, "error ", i);
+    QEL_TRACE(channel, TCSI::Level::Warning, TCSI::Category::Default, "a warning");
+    QEL_TRACE(channel, TCSI::Level::FatalError, TCSI::Category::Default, "the end");
+    MAIN::CStartFailureWindow::show("what to do");
+    const std::vector<std::string> lines = MAIN::CStartFailureWindow::shownLines();
+    MAIN::CStartFailureWindow::close();
+    QEL_TRACE(channel, TCSI::Level::Error, TCSI::Category::Default, "after the end");
+    ASSERT_EQ(lines.size(), 15u);
+    EXPECT_EQ(lines[0], "CSFW/Error/Default> error 9");
+    EXPECT_EQ(lines[10], "CSFW/Error/Default> error 19");
+    EXPECT_EQ(lines[11], "CSFW/FatalError/Default> the end");
+    EXPECT_EQ(lines[12], "");
+    EXPECT_EQ(lines[13], "what to do");
+    MAIN::CStartFailureWindow::listen();
+    MAIN::CStartFailureWindow::show("again");
+    EXPECT_EQ(MAIN::CStartFailureWindow::shownLines().front(), "") << "nothing of the earlier run is kept";
+    MAIN::CStartFailureWindow::close();
+    TCSI::setTraceController(before);
 }
 
 TEST(CDataFolderLockTest, OneHolderAtATimeAndAFolderThatCannotHoldTheLock)
