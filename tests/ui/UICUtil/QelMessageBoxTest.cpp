@@ -70,6 +70,17 @@ bool sendScript(spd_testing::SpdClient& tool, const std::string& command)
     return last;
 }
 
+// The next box result on the gateway (subscribed by the test) within 20 s.
+std::optional<std::string> boxResult(spd_testing::SpdClient& tool)
+{
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < until) {
+        std::optional<std::string> text = tool.readMessageOf(3, 500ms);
+        if (text && text->rfind("<CMsgUICMessageBoxResult ", 0) == 0) return text;
+    }
+    return std::nullopt;
+}
+
 TEST(QelMessageBoxTest, AScriptsConfirmBoxIsSeenAndConfirmedThroughTheDisplay)
 {
     spd_testing::ShippedQel run;
@@ -164,12 +175,7 @@ TEST(QelMessageBoxTest, AToolsBoxShowsTheCancelOnlyPageAndItsButtonAnswersIt)
     ASSERT_TRUE(becomes(tool, "msgbox-cancel-only")) << qel.output();
 
     EXPECT_TRUE(display_snapshot::touch(tool, kCancelOnlyX, kCancelOnlyY));
-    std::optional<std::string> result;
-    const auto until = std::chrono::steady_clock::now() + 20s;
-    while (!result && std::chrono::steady_clock::now() < until) {
-        std::optional<std::string> text = tool.readMessageOf(3, 500ms);
-        if (text && text->rfind("<CMsgUICMessageBoxResult ", 0) == 0) result = text;
-    }
+    const std::optional<std::string> result = boxResult(tool);
     ASSERT_TRUE(result.has_value()) << qel.output();
     EXPECT_NE(result->find("<Result>0"), std::string::npos) << *result;
 
@@ -225,12 +231,7 @@ TEST(QelMessageBoxTest, ABoxUnderAClosedHelpPageIsDrawnAndTouchedWhereItWas)
     EXPECT_TRUE(becomes(tool, "msgbox-cancel-only")) << qel.output();
 
     EXPECT_TRUE(display_snapshot::touch(tool, kCancelOnlyX, kCancelOnlyY));
-    std::optional<std::string> result;
-    const auto until = std::chrono::steady_clock::now() + 20s;
-    while (!result && std::chrono::steady_clock::now() < until) {
-        std::optional<std::string> text = tool.readMessageOf(3, 500ms);
-        if (text && text->rfind("<CMsgUICMessageBoxResult ", 0) == 0) result = text;
-    }
+    const std::optional<std::string> result = boxResult(tool);
     EXPECT_TRUE(result.has_value()) << qel.output();
     qel.signal(SIGTERM);
     EXPECT_EQ(qel.waitForExit(20s), 0) << qel.output() << qel.errors();

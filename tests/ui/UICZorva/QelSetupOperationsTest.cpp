@@ -47,6 +47,24 @@ protected:
         return false;
     }
     bool askForHome() { return qel_display::askForSetupHome(client, *qel); }
+    // The link up, the snapshot service there and the machine in its first mode.
+    void awaitFirstMode()
+    {
+        ASSERT_TRUE(client.awaitAnnounced({3}, false, 60s)) << qel->output();
+        ASSERT_TRUE(client.awaitAnnounced({85}, true, 60s)) << qel->output();
+        ASSERT_TRUE(qel->waitForOutput("qel is up", 60s)) << qel->output();
+        ASSERT_TRUE(qel->waitForOutput("Switching to mode 'StitchRegulator::StitchRegulatorKMTSewing'", 60s)) << qel->output();
+    }
+    // Setup's home, and its setup tile once the window shows home: the setup pages.
+    void openSetupPages()
+    {
+        ASSERT_TRUE(askForHome()) << qel->output();
+        ASSERT_TRUE(until("CUICStpApp: page 2", 1)) << qel->output();
+        const std::size_t pages = count("CUICStpApp: page 0");
+        ASSERT_TRUE(touchFor(240, 68, "Idle")) << qel->output();
+        ASSERT_TRUE(until("CUICStpApp: page 0", pages + 1)) << qel->output();
+        std::this_thread::sleep_for(500ms);
+    }
     // Touches and waits for the machine's switch to the setup sub-mode.
     bool touchFor(int x, int y, const std::string& subMode)
     {
@@ -86,21 +104,12 @@ protected:
 TEST_F(QelSetupOperationsTest, TheSaveWritesTheBackupAndTheRestorePutsTheSavedSettingsBackAlsoAfterARestart)
 {
     ASSERT_NO_FATAL_FAILURE(start({"--trace", "UICW6=4,UICStp=4,MAC=4,AUC=4"}));
-    ASSERT_TRUE(client.awaitAnnounced({3}, false, 60s)) << qel->output();
-    ASSERT_TRUE(client.awaitAnnounced({85}, true, 60s)) << qel->output();
-    ASSERT_TRUE(qel->waitForOutput("qel is up", 60s)) << qel->output();
-    ASSERT_TRUE(qel->waitForOutput("Switching to mode 'StitchRegulator::StitchRegulatorKMTSewing'", 60s)) << qel->output();
+    ASSERT_NO_FATAL_FAILURE(awaitFirstMode());
     ASSERT_TRUE(client.sendMessage(1, spd_testing::parameterRequest(1, kOpsSecuring, 0)));
     EXPECT_EQ(spd_testing::announcedValue(client, kOpsSecuring), "4") << qel->output();
 
-    ASSERT_TRUE(askForHome()) << qel->output();
-    // Home's setup tile, once the window shows home; then, once the setup pages show, the machine
-    // settings, the service deck and the update page.
-    ASSERT_TRUE(until("CUICStpApp: page 2", 1)) << qel->output();
-    const std::size_t pages = count("CUICStpApp: page 0");
-    ASSERT_TRUE(touchFor(240, 68, "Idle")) << qel->output();
-    ASSERT_TRUE(until("CUICStpApp: page 0", pages + 1)) << qel->output();
-    std::this_thread::sleep_for(500ms);
+    // Then the machine settings, the service deck and the update page.
+    ASSERT_NO_FATAL_FAILURE(openSetupPages());
     // The machine stays idle on these pages.
     for (auto [x, y] : {std::pair{240, 208}, std::pair{240, 208}, std::pair{90, 100}}) {
         ASSERT_TRUE(display_snapshot::touch(client, x, y));
@@ -151,15 +160,8 @@ TEST_F(QelSetupOperationsTest, TheFactoryResetOfTheMachineSettingsDeletesThePers
         stored_programs::store(root, "Personal", {{"p1", "", false}, {"p2", "a", false}});
         stored_programs::store(root, "MyCombination", {{"c1", "", true}});
     }));
-    ASSERT_TRUE(client.awaitAnnounced({3}, false, 60s)) << qel->output();
-    ASSERT_TRUE(client.awaitAnnounced({85}, true, 60s)) << qel->output();
-    ASSERT_TRUE(qel->waitForOutput("Switching to mode 'StitchRegulator::StitchRegulatorKMTSewing'", 60s)) << qel->output();
-    ASSERT_TRUE(askForHome()) << qel->output();
-    ASSERT_TRUE(until("CUICStpApp: page 2", 1)) << qel->output();
-    const std::size_t pages = count("CUICStpApp: page 0");
-    ASSERT_TRUE(touchFor(240, 68, "Idle")) << qel->output();
-    ASSERT_TRUE(until("CUICStpApp: page 0", pages + 1)) << qel->output();
-    std::this_thread::sleep_for(500ms);
+    ASSERT_NO_FATAL_FAILURE(awaitFirstMode());
+    ASSERT_NO_FATAL_FAILURE(openSetupPages());
     // The machine settings, their factory reset tile, and its confirm button.
     for (auto [x, y] : {std::pair{240, 208}, std::pair{90, 208}, std::pair{398, 221}}) {
         ASSERT_TRUE(display_snapshot::touch(client, x, y));
