@@ -70,6 +70,20 @@ bool sendScript(spd_testing::SpdClient& tool, const std::string& command)
     return last;
 }
 
+// The tool hears the boxes' results on the gateway.
+void subscribeToResults(spd_testing::SpdClient& tool)
+{
+    ASSERT_TRUE(tool.sendMessage(3, "SUBSCRIBE CMsgUICMessageBoxResult"));
+    ASSERT_EQ(tool.readMessageOf(3, 20s), std::optional<std::string>("OK"));
+}
+
+// A box of BoxType 2, the cancel-only page, asked for on the gateway.
+bool askForCancelOnlyBox(spd_testing::SpdClient& tool)
+{
+    return tool.sendMessage(3, "<CMsgUICMessageBoxShow ID=\"0 \" VERSION=\"0 \"><BoxType>2 </BoxType>"
+                               "<Text>\"Please wait.\"</Text></CMsgUICMessageBoxShow>");
+}
+
 // The next box result on the gateway (subscribed by the test) within 20 s.
 std::optional<std::string> boxResult(spd_testing::SpdClient& tool)
 {
@@ -168,10 +182,8 @@ TEST(QelMessageBoxTest, AToolsBoxShowsTheCancelOnlyPageAndItsButtonAnswersIt)
     testing_support::QelProcess& qel = *run.qel;
     spd_testing::SpdClient& tool = run.client;
 
-    ASSERT_TRUE(tool.sendMessage(3, "SUBSCRIBE CMsgUICMessageBoxResult"));
-    ASSERT_EQ(tool.readMessageOf(3, 20s), std::optional<std::string>("OK"));
-    ASSERT_TRUE(tool.sendMessage(3, "<CMsgUICMessageBoxShow ID=\"0 \" VERSION=\"0 \"><BoxType>2 </BoxType>"
-                                    "<Text>\"Please wait.\"</Text></CMsgUICMessageBoxShow>"));
+    ASSERT_NO_FATAL_FAILURE(subscribeToResults(tool));
+    ASSERT_TRUE(askForCancelOnlyBox(tool));
     ASSERT_TRUE(becomes(tool, "msgbox-cancel-only")) << qel.output();
 
     EXPECT_TRUE(display_snapshot::touch(tool, kCancelOnlyX, kCancelOnlyY));
@@ -185,8 +197,7 @@ TEST(QelMessageBoxTest, AToolsBoxShowsTheCancelOnlyPageAndItsButtonAnswersIt)
     const std::string boxId = result->substr(id + 7, result->find('<', id + 7) - id - 7);
     ASSERT_TRUE(tool.sendMessage(3, "<CMsgUICMessageBoxClose ID=\"0 \" VERSION=\"0 \"><BoxId>" + boxId +
                                     "</BoxId></CMsgUICMessageBoxClose>"));
-    ASSERT_TRUE(tool.sendMessage(3, "<CMsgUICMessageBoxShow ID=\"0 \" VERSION=\"0 \"><BoxType>2 </BoxType>"
-                                    "<Text>\"Please wait.\"</Text></CMsgUICMessageBoxShow>"));
+    ASSERT_TRUE(askForCancelOnlyBox(tool));
     EXPECT_TRUE(becomes(tool, "msgbox-cancel-only")) << qel.output();
 
     qel.signal(SIGTERM);
@@ -202,10 +213,8 @@ TEST(QelMessageBoxTest, ABoxUnderAClosedHelpPageIsDrawnAndTouchedWhereItWas)
     testing_support::QelProcess& qel = *run.qel;
     spd_testing::SpdClient& tool = run.client;
 
-    ASSERT_TRUE(tool.sendMessage(3, "SUBSCRIBE CMsgUICMessageBoxResult"));
-    ASSERT_EQ(tool.readMessageOf(3, 20s), std::optional<std::string>("OK"));
-    ASSERT_TRUE(tool.sendMessage(3, "<CMsgUICMessageBoxShow ID=\"0 \" VERSION=\"0 \"><BoxType>2 </BoxType>"
-                                    "<Text>\"Please wait.\"</Text></CMsgUICMessageBoxShow>"));
+    ASSERT_NO_FATAL_FAILURE(subscribeToResults(tool));
+    ASSERT_TRUE(askForCancelOnlyBox(tool));
     ASSERT_TRUE(becomes(tool, "msgbox-cancel-only")) << qel.output();
     const std::optional<std::string> box = snapshot(tool);
     ASSERT_TRUE(box.has_value());
