@@ -213,6 +213,11 @@ int runSystem(const CSystemSettings& settings)
               settings.dataFolder.string());
     QEL_TRACE(MAIN::traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "registry file ",
               host::currentUserRegistry().file().string());
+    if (const std::size_t unreadable = host::currentUserRegistry().unreadableLines(); unreadable != 0) {
+        QEL_TRACE(MAIN::traceChannel(), TCSI::Level::Warning, TCSI::Category::Default, "the registry file ",
+                  host::currentUserRegistry().file().string(), " has ", static_cast<std::uint32_t>(unreadable),
+                  unreadable == 1 ? " line" : " lines", " that cannot be read and are left out");
+    }
     // 3. The window-thread holder. 4 (and every later group of registrations): the classes
     // created by name.
     THMI::IWinThread::setInstance(new UUII::CUUIWinThreadHolder);
