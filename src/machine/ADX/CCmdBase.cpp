@@ -98,7 +98,8 @@ void CCmdBase::setCatalogFolder(const MMU::CRcPtrConst<PCC::CCatalogFolder>& fol
 
 void CCmdBase::releaseRequest()
 {
-    if (m_request != nullptr) m_request->dropBytes();
+    m_request = nullptr;
+    m_reader = CReaderPtr(nullptr);
 }
 
 void CCmdBase::skipRequest()

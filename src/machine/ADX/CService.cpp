@@ -339,7 +339,9 @@ void CService::entryAction(int state)
     case kSendReply: {
         CCmdBase& command = *m_currentCommand;
         QEL_TRACE(ADX::traceChannel(), Level::Info, Category::Default, "Enter state <SendReply> ", command.getName());
-        if (command.hasStreamedReply()) {
+        if (command.hasFramedReply()) {
+            m_proxy->sendFrame(command.takeFramedReply(), command.getLink());
+        } else if (command.hasStreamedReply()) {
             const std::string header = command.getReplyHeader();
             CADXOutputStreamCounter* counter = new CADXOutputStreamCounter;
             const SPDI::CWriterPtr counting(counter);
