@@ -122,16 +122,9 @@ std::string CDisplaySnapShot::snapshotReply(const CDisplayImage& image)
 void CDisplaySnapShot::processReceived()
 {
     m_receivedPending.store(false);
-    SPDI::IProtokollPort* port = m_port.load();
-    if (port == nullptr) return;
-    for (;;) {
-        std::uint32_t link = 0;
-        SPDI::CReaderPtr request = port->getReaderAndLink(link);
-        if (request.get() == nullptr) break;
-        const std::lock_guard<std::mutex> hold(m_workLock);
-        m_work.emplace_back(std::move(request), link);
-        m_workReady.notify_one();
-    }
+    const std::lock_guard<std::mutex> hold(m_workLock);
+    m_workWaits = true;
+    m_workReady.notify_one();
 }
 
 void CDisplaySnapShot::yieldToTheMachine()
@@ -151,24 +144,28 @@ void CDisplaySnapShot::work()
     yieldToTheMachine();
     std::unique_lock<std::mutex> hold(m_workLock);
     for (;;) {
-        m_workReady.wait(hold, [this] { return m_workEnds || !m_work.empty(); });
+        m_workReady.wait(hold, [this] { return m_workEnds || m_workWaits; });
         if (m_workEnds) return;
-        std::pair<SPDI::CReaderPtr, std::uint32_t> request = std::move(m_work.front());
-        m_work.pop_front();
+        m_workWaits = false;
         hold.unlock();
-        dispatch(*request.first.get(), request.second);
-        request.first = SPDI::CReaderPtr();
+        for (;;) {
+            SPDI::IProtokollPort* port = m_port.load();
+            std::uint32_t link = 0;
+            SPDI::CReaderPtr request = port != nullptr ? port->getReaderAndLink(link) : SPDI::CReaderPtr(nullptr);
+            if (request.get() == nullptr) break;
+            dispatch(*request.get(), link);
+            const std::lock_guard<std::mutex> ending(m_workLock);
+            if (m_workEnds) return;
+        }
         hold.lock();
     }
 }
 
 void CDisplaySnapShot::endWork()
 {
-    std::deque<std::pair<SPDI::CReaderPtr, std::uint32_t>> dropped;
     {
         const std::lock_guard<std::mutex> hold(m_workLock);
         m_workEnds = true;
-        dropped.swap(m_work);
         m_workReady.notify_one();
     }
     if (m_worker.joinable()) m_worker.join();
@@ -252,6 +249,8 @@ void CDisplaySnapShot::injectClick(BTI::ITypedReader& request, std::uint32_t lin
     std::int32_t x = 0;
     std::int32_t y = 0;
     request.readLong(button).readLong(x).readLong(y);
+    // The look-up waits for the window thread, which then has taken the press and release of
+    // the click before: one pair at most waits for it, however fast a tool clicks.
     if (const auto origin = CDisplayCapture::displayOrigin(m_ui)) {
         QEL_TRACE(DSS::traceChannel(), Level::Info, Category::In, "Display SendKey: ", button, " (", x, " / ", y, ")",
                   " (", origin->first, " / ", origin->second, ")");
