@@ -121,6 +121,11 @@ public:
     // Whether the request was read whole and well formed.
     bool isRequestWellFormed() const;
 
+    // What the commands in flight hold: the bytes of their requests (a store's file among them)
+    // until they let go of them, and of the replies they build (a load's file) until taken.
+    static std::size_t getRequestBytesHeld();
+    static std::size_t getReplyBytesHeld();
+
     // The content "Status" with the result and the code.
     static std::string statusReply(bool ok, std::int32_t code);
     // The folder part of a path as the device names it: upper case, but for a first part that
@@ -156,6 +161,8 @@ protected:
         return m_reply;
     }
     CADXRequestReader& request() const { return *m_request; }
+    // The reply built holds that many bytes now.
+    void setReplyBytesHeld(std::size_t bytes);
     const CReaderPtr& requestHolder() const { return m_reader; }
 
     std::string m_reply;
@@ -165,6 +172,8 @@ private:
 
     CReaderPtr m_reader;
     CADXRequestReader* m_request;
+    std::size_t m_requestBytes = 0;
+    std::size_t m_replyBytes = 0;
     std::int32_t m_messageSize = 0;
     std::int32_t m_errorCode = 0;
     MMU::CRcPtrConst<PCC::CCatalogFolder> m_catalogFolder;

@@ -103,6 +103,7 @@ void CCmdLoadFile::onReader(const MMU::CRcPtr<SDDI::CDeviceCatalogReader>& reade
     m_frame.reserve(kFrameHeaderSize + content.size() + std::min<std::size_t>(m_sizeHint, kLargestFile) + kLoadCommandPiece);
     m_frame = frameHeader(0);
     m_frame += content;
+    setReplyBytesHeld(m_frame.capacity());
     CDesignData data(m_frame);
     if (!reader.isNull()) reader->read(data);
     if (data.isTooLarge()) {
@@ -114,6 +115,7 @@ void CCmdLoadFile::onReader(const MMU::CRcPtr<SDDI::CDeviceCatalogReader>& reade
     }
     const std::string length = frameHeader(m_frame.size() - kFrameHeaderSize);
     m_frame.replace(0, kFrameHeaderSize, length);
+    setReplyBytesHeld(m_frame.capacity());
     m_reply = content;
     QEL_TRACE(ADX::traceChannel(), TCSI::Level::Info, TCSI::Category::Out, "CCmdLoadFile::CDesignData::serialize: size  <",
               static_cast<std::int32_t>(data.getSize()), ">");
@@ -122,6 +124,7 @@ void CCmdLoadFile::onReader(const MMU::CRcPtr<SDDI::CDeviceCatalogReader>& reade
 
 std::string CCmdLoadFile::takeFramedReply()
 {
+    setReplyBytesHeld(0);
     return std::exchange(m_frame, std::string());
 }
 

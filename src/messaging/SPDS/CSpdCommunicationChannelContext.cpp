@@ -4,6 +4,7 @@
 #include <thread>
 #include <utility>
 
+#include "framework/OSSI/CMemoryHolders.h"
 #include "framework/TCSI/Assertion.h"
 #include "io/IOPI/IGatherWrite.h"
 #include "messaging/SPDI/SpdBuffers.h"
@@ -28,10 +29,15 @@ CSpdCommunicationChannelContext::CSpdCommunicationChannelContext(const char* nam
       m_receiveBuffer(new char[receiveChunk]),
       m_warnedIds(256, false)
 {
+    m_memoryHolder = OSSI::CMemoryHolders::add(std::string("messages of the PC link (") + name + ")", [this] {
+        CMutexGuard guard(m_lock);
+        return m_waitingBytes + m_assemblingBytes + m_queuedBytes;
+    });
 }
 
 CSpdCommunicationChannelContext::~CSpdCommunicationChannelContext()
 {
+    OSSI::CMemoryHolders::remove(m_memoryHolder);
     stop();
     cancelTimeout(m_retryTimeout);
     for (const std::shared_ptr<CSpdPortCore>& port : portsSnapshot()) port->detach();

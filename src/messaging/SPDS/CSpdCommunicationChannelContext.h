@@ -184,6 +184,8 @@ private:
     std::vector<std::shared_ptr<CSpdPortCore>> portsSnapshot();
 
     const char* const m_name;
+    // What the link holds, named when memory runs out.
+    std::uint32_t m_memoryHolder = 0;
     const std::vector<CIdRange> m_ranges;
     const bool m_strict;
     CSpdCommunicationChannelContext* m_carrier = nullptr;
