@@ -122,9 +122,8 @@ std::string CDisplaySnapShot::snapshotReply(const CDisplayImage& image)
 void CDisplaySnapShot::processReceived()
 {
     m_receivedPending.store(false);
-    const std::lock_guard<std::mutex> hold(m_workLock);
-    m_workWaits = true;
-    m_workReady.notify_one();
+    m_workWaits.store(true);
+    m_workWaits.notify_one();
 }
 
 void CDisplaySnapShot::yieldToTheMachine()
@@ -142,32 +141,26 @@ void CDisplaySnapShot::yieldToTheMachine()
 void CDisplaySnapShot::work()
 {
     yieldToTheMachine();
-    std::unique_lock<std::mutex> hold(m_workLock);
     for (;;) {
-        m_workReady.wait(hold, [this] { return m_workEnds || m_workWaits; });
-        if (m_workEnds) return;
-        m_workWaits = false;
-        hold.unlock();
+        m_workWaits.wait(false);
+        if (m_workEnds.load()) return;
+        m_workWaits.store(false);
         for (;;) {
             SPDI::IProtokollPort* port = m_port.load();
             std::uint32_t link = 0;
             SPDI::CReaderPtr request = port != nullptr ? port->getReaderAndLink(link) : SPDI::CReaderPtr(nullptr);
             if (request.get() == nullptr) break;
             dispatch(*request.get(), link);
-            const std::lock_guard<std::mutex> ending(m_workLock);
-            if (m_workEnds) return;
+            if (m_workEnds.load()) return;
         }
-        hold.lock();
     }
 }
 
 void CDisplaySnapShot::endWork()
 {
-    {
-        const std::lock_guard<std::mutex> hold(m_workLock);
-        m_workEnds = true;
-        m_workReady.notify_one();
-    }
+    m_workEnds.store(true);
+    m_workWaits.store(true);
+    m_workWaits.notify_one();
     if (m_worker.joinable()) m_worker.join();
 }
 

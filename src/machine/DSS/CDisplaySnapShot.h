@@ -23,9 +23,7 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -100,10 +98,10 @@ private:
     SPDI::ISerialProtokollMGR* m_protocol = nullptr;
     std::atomic<SPDI::IProtokollPort*> m_port{nullptr};
     std::atomic<bool> m_receivedPending{false};
-    std::mutex m_workLock;
-    std::condition_variable m_workReady;
-    bool m_workWaits = false;
-    bool m_workEnds = false;
+    // The service's thread wakes the worker without a lock the worker may hold: the worker runs
+    // below the machine's threads, and a watched thread must never wait for it.
+    std::atomic<bool> m_workWaits{false};
+    std::atomic<bool> m_workEnds{false};
     std::thread m_worker;
 };
 
