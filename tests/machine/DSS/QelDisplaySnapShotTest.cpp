@@ -10,6 +10,7 @@
 
 #include "DssTesting.h"
 #include "messaging/HeapAccountTesting.h"
+#include "messaging/ShippedQel.h"
 #include "messaging/SpdTesting.h"
 #include "messaging/UCSWin32/CUCSWin32MGR.h"
 #include "platform/Registry.h"
@@ -94,16 +95,10 @@ TEST(QelDisplaySnapShotTest, AToolReplaysTheExampleSessionAndTakesASnapshotOfThe
 TEST(QelDisplaySnapShotTest, HalfAMillionClicksBackToBackLeaveTheMachineAnsweringWithinItsMemory)
 {
     constexpr int kClicks = 500000;
-    testing_support::TemporaryDataRoot folder;
-    fs::copy(QEL_SHIPPED_DATA_DIR, folder.root, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    const fs::path registryFile = folder.root / "registry";
-    const std::uint16_t port = freePort();
-    ASSERT_NE(port, 0);
-    ASSERT_TRUE(host::Registry(registryFile).writeValue32(UCSWin32::CUCSWin32MGR::settingsKey, "Port", port));
-    testing_support::QelProcess qel({"--headless", "--data", folder.root.string(), "--registry", registryFile.string()},
-                                    {});
-    SpdClient tool;
-    ASSERT_TRUE(tool.connectWithin(port, 60s)) << qel.output() << qel.errors();
+    ShippedQel shipped;
+    ASSERT_NO_FATAL_FAILURE(shipped.start());
+    testing_support::QelProcess& qel = *shipped.qel;
+    SpdClient& tool = shipped.client;
     ASSERT_TRUE(tool.awaitAnnounced({85}, true)) << qel.output();
     ASSERT_TRUE(tool.sendMonitorMessage(85, bytes({2, 0, 0, 0})));
     ASSERT_TRUE(tool.readMonitorMessageOf(85).has_value());
