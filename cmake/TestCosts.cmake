@@ -10,7 +10,7 @@ set_tests_properties(
   PROPERTIES COST 250 TIMEOUT 420)
 set_tests_properties(
   "QelDisplaySnapShotTest.HalfAMillionClicksBackToBackLeaveTheMachineAnsweringWithinItsMemory"
-  PROPERTIES COST 100)
+  PROPERTIES COST 120)
 set_tests_properties(
   "QelAccessoryTest.AMinuteOfRandomBytesLeavesTheLinkServingAndTheProgramRunning"
   "QelSewingTest.ThePedalRunsTheShaftAndLettingGoStopsItWithTheNeedleUp"
