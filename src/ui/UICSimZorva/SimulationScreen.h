@@ -14,8 +14,10 @@
 //            a panel's scroll model; picture(w, i, s) a built-in picture (SimulatorPictures.h:
 //            machine, presserFoot, needleBar, footReleased, footHalf, footFull, closeMark as
 //            the back picture, redCross as the back and threadSpool as the content picture)
-//            in the aspect of the state, at the place the look gives; cardValue(w, f) a card
-//            value that is not a whole number
+//            in the aspect of the state, at the place the look gives; pedal(w, s, f, f, f) the
+//            foot control's pedal on the item: the pointer's height on the widget from the slow
+//            value at its top to the full one at its bottom while it holds it, the rest value on
+//            its release
 #pragma once
 
 #include "ui/UICZorva/screens/ScreenDescription.h"
