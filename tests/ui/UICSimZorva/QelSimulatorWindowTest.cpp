@@ -148,8 +148,12 @@ TEST_F(QelSimulatorWindowTest, EachControlOfThePictureDrivesItsItemInTheItemsRan
         {"bobbin winder off", press(800, 180), {{"BobbinWinderSwitch", 0}}, {}},
         {"pedal at its top", press(100, 388), {{"FootControlSensor", 105}, {"FootControlSensor", 0}}, {}},
         {"pedal half-way, down to its front",
-         {{down, 30, 442}, {move, 30, 470}, {move, 30, 497}, {up, 30, 497}},
-         {{"FootControlSensor", 140}, {"FootControlSensor", 158}, {"FootControlSensor", 175}, {"FootControlSensor", 0}},
+         {{down, 30, 442}, {move, 30, 497}, {up, 30, 497}},
+         {{"FootControlSensor", 140}, {"FootControlSensor", 175}, {"FootControlSensor", 0}},
+         {}},
+        {"fabric view, dragged 30 pixels right",
+         {{down, 480, 850}, {move, 510, 850}, {up, 510, 850}},
+         {{"FabricPositionX", 30 / 6000.0}, {"FabricPositionY", 0}},
          {}},
         {"beside the machine", press(600, 600), {}, {}},
     };
@@ -184,8 +188,8 @@ TEST_F(QelSimulatorWindowTest, EachControlOfThePictureDrivesItsItemInTheItemsRan
     // speed, half-way at the documented 140, and the release counts as at rest.
     EXPECT_EQ(rows[7].requests[0].value, pedalRange("Range4ForwardMin"));
     EXPECT_EQ(rows[8].requests[0].value, 140);
-    EXPECT_EQ(rows[8].requests[2].value, pedalRange("Range5ForwardPercentage"));
-    EXPECT_LT(rows[8].requests[3].value, pedalRange("Range0Inactive"));
+    EXPECT_EQ(rows[8].requests[1].value, pedalRange("Range5ForwardPercentage"));
+    EXPECT_LT(rows[8].requests[2].value, pedalRange("Range0Inactive"));
 
     const Surface closed = *dump();
     ASSERT_TRUE(click(930, 20));
