@@ -218,6 +218,8 @@ constexpr Node kNodes[] = {
     {1, "needleArea", "panel", 464, 710, 47, 77, "look=bare"},
     {2, "presserFoot", "panel", 0, -5, 43, 80, "look=presserFoot"},
     {2, "needleBar", "panel", 7, -9, 36, 105, "look=needleBar"},
+    // The presser foot's lever: a click on the foot lifts it or lets it down.
+    {1, "presserFootLever", "valueButton", 464, 710, 47, 77, "model=item(PresserFootLifted, 0, 0, 1) step=1 look=transparent"},
     {1, "key4", "button", 688, 799, 50, 21, "look=framedKey help=w4662"},
     {1, "key1", "button", 631, 798, 55, 23, "look=plainKey help=w4663"},
     {1, "bobbinSwitch", "valueButton", 774, 129, 54, 120, "model=item(BobbinWinderSwitch, 0, 0, 1) step=1 look=switch help=w4903"},

@@ -1,8 +1,8 @@
 // The content of the simulator window as one screen description: the picture of the machine
 // (the root panel), the display inset, the stitch-regulator hint, the presser foot and needle
-// bar on their items, the five machine keys, the bobbin-winder switch, the fabric view, the
-// foot control with its three pictures, the sliding menu of sensor switches and the close
-// button, in the order the window builds them.
+// bar on their items with the foot's lever over them, the five machine keys, the bobbin-winder
+// switch, the fabric view, the foot control with its three pictures and its pedal, the sliding
+// menu of sensor switches and the close button, in the order the window builds them.
 //
 // The window's words over the base vocabulary:
 //   models   item(s, ?f, ?f, ?f) a new model of the emulator item (CUISimWin::createModelPFEItem)

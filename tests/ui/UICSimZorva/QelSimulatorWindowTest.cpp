@@ -144,6 +144,8 @@ TEST_F(QelSimulatorWindowTest, EachControlOfThePictureDrivesItsItemInTheItemsRan
         {"key 4", press(700, 805), sensed, {{4, true}, {4, false}}},
         {"key 1", press(650, 805), sensed, {{1, true}, {1, false}}},
         {"round key", press(488, 394), {}, {{800, true}, {800, false}}},
+        {"presser foot lifted", press(487, 760), {{"PresserFootLifted", 1}}, {}},
+        {"presser foot let down", press(487, 760), {{"PresserFootLifted", 0}}, {}},
         {"bobbin winder on", press(800, 180), {{"BobbinWinderSwitch", 1}}, {}},
         {"bobbin winder off", press(800, 180), {{"BobbinWinderSwitch", 0}}, {}},
         {"pedal at its top", press(100, 388), {{"FootControlSensor", 105}, {"FootControlSensor", 0}}, {}},
@@ -186,10 +188,12 @@ TEST_F(QelSimulatorWindowTest, EachControlOfThePictureDrivesItsItemInTheItemsRan
 
     // The pedal as the speed sensor reads it: the top sews at its slowest, the front at full
     // speed, half-way at the documented 140, and the release counts as at rest.
-    EXPECT_EQ(rows[7].requests[0].value, pedalRange("Range4ForwardMin"));
-    EXPECT_EQ(rows[8].requests[0].value, 140);
-    EXPECT_EQ(rows[8].requests[1].value, pedalRange("Range5ForwardPercentage"));
-    EXPECT_LT(rows[8].requests[2].value, pedalRange("Range0Inactive"));
+    const Row& top = rows[9];
+    const Row& halfWay = rows[10];
+    EXPECT_EQ(top.requests[0].value, pedalRange("Range4ForwardMin"));
+    EXPECT_EQ(halfWay.requests[0].value, 140);
+    EXPECT_EQ(halfWay.requests[1].value, pedalRange("Range5ForwardPercentage"));
+    EXPECT_LT(halfWay.requests[2].value, pedalRange("Range0Inactive"));
 
     const Surface closed = *dump();
     ASSERT_TRUE(click(930, 20));
