@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "ui/UICSimZorva/CUIWinSimulation.h"
 #include "ui/UICUtil/DisplaySnapshot.h"
 #include "ui/VirtualXServer.h"
 
@@ -23,8 +24,6 @@ namespace {
 using namespace std::chrono_literals;
 
 #if QEL_HAVE_X11TEST
-constexpr int kWindowWidth = 978;
-constexpr int kWindowHeight = 900;
 // The display inset in the window.
 constexpr int kDisplayLeft = 247;
 constexpr int kDisplayTop = 91;
@@ -46,7 +45,7 @@ protected:
         Window window = 0;
         for (auto until = std::chrono::steady_clock::now() + 60s; window == 0 && std::chrono::steady_clock::now() < until;) {
             window = ui_testing::shownWindowOf(x, qel->pid(), [](Window, const XWindowAttributes& a) {
-                return a.width == kWindowWidth && a.height == kWindowHeight;
+                return a.width == UICSimZorva::CUIWinSimulation::kWidth && a.height == UICSimZorva::CUIWinSimulation::kHeight;
             });
             if (window == 0) std::this_thread::sleep_for(50ms);
         }
