@@ -1,9 +1,10 @@
 // The simulator window as a person works it: qel in its real window under a virtual X server,
 // the mouse moved and pressed through the X test extension. The picture's pedal sews (the
 // stitch counter grows) and its release stops the needle in its stop window; the round key
-// under the display leads to setup's home and back; from setup, touches alone lead to the
-// service menu and back; and a Ctrl key held before the window opens starts the machine in
-// Service. A PC tool on the link only watches (the road's messages, the shaft, the display).
+// under the display leads to setup's home and back (twice at once: the context help); from
+// setup, touches alone lead to the service menu and back; and a Ctrl key held before the
+// window opens starts the machine in Service. A PC tool on the link only watches (the road's
+// messages, the shaft, the display).
 #include "machine/USC/SewingRoad.h"
 
 #include <string>
@@ -176,6 +177,16 @@ TEST_F(XvfbSimulatorWindowTest, ThePedalSewsAndTheRoundKeyAndTouchesLeadToSetupS
     EXPECT_NE(settledDisplay(), service);
     // And the round key from setup back to sewing.
     ASSERT_TRUE(leadsTo("Sewing::Default", [&] { click(kRoundKeyX, kRoundKeyY); })) << qel->output();
+
+    // Pressed twice within 350 ms on the sewing screen it asks for the context help instead.
+    ASSERT_TRUE(settledDisplay());
+    ASSERT_EQ(request("SUBSCRIBE CMsgVFMVirtualFunction"), "OK");
+    drop();
+    const std::size_t homes = modes("Setup::Home");
+    click(kRoundKeyX, kRoundKeyY);
+    click(kRoundKeyX, kRoundKeyY);
+    EXPECT_NE(next("CMsgVFMVirtualFunction", {"FunctionId"}, "FunctionId=39"), "") << qel->output();
+    EXPECT_FALSE(entersMode("Setup::Home", homes, 2s));
     shutDown();
 }
 
