@@ -18,6 +18,25 @@
 
 namespace MAIN {
 
+namespace {
+
+// What a person can do after a fatal error: on the per-user copy a removed file comes back from
+// the shipped data at the next start; a folder given with --data is never completed.
+std::string fatalAdvice(const std::filesystem::path& folder, bool given, const char* shipped)
+{
+    const std::string shippedData = shipped != nullptr && *shipped != '\0' ? shipped : "the shipped data folder";
+    const std::string cause = "the system ended after a fatal error: the lines above name the cause, as a rule a file "
+                              "of the data folder " + folder.string() + "; ";
+    if (!given) {
+        return cause + "mend or remove that file (qel copies the shipped one back at its next start), or start on a "
+                       "fresh copy of the shipped data (--data with a new folder)";
+    }
+    return cause + "mend that file or copy the shipped one over it from " + shippedData +
+           ", or start on a fresh copy: cp -r " + shippedData + "/. NEWFOLDER, then --data NEWFOLDER";
+}
+
+}  // namespace
+
 int programMain(int argc, const char* const* argv, const char* shippedData)
 {
     CProgramOptions options;
@@ -46,6 +65,9 @@ int programMain(int argc, const char* const* argv, const char* shippedData)
     CSystemSettings settings;
     std::error_code ec;
     settings.dataFolder = options.dataFolder ? *options.dataFolder : CDataFolder::defaultCopy();
+    settings.endWhenUnreachable = options.headless;
+    settings.showStartFailure = !options.headless;
+    settings.fatalAdvice = fatalAdvice(settings.dataFolder, options.dataFolder.has_value(), shippedData);
     if (!options.dataFolder) std::filesystem::create_directories(settings.dataFolder, ec);
     if (options.dataFolder && !CDataFolder::checkGiven(settings.dataFolder, shippedData ? shippedData : "", error)) {
         std::fprintf(stderr, "qel: %s\n", error.c_str());
@@ -75,13 +97,7 @@ int programMain(int argc, const char* const* argv, const char* shippedData)
     signals.stop();
     // A thread that outlived the system may still be storing: its file is finished or left whole.
     FSAI::CStoresInFlight::endAll(std::chrono::seconds(3));
-    if (result == exitAfterFatalError) {
-        std::fprintf(stderr,
-                     "qel: the system ended after a fatal error: the lines above name the cause, as a rule a file of "
-                     "the data folder %s; mend or remove that file, or start on a fresh copy of the shipped data "
-                     "(--data with a new folder)\n",
-                     settings.dataFolder.string().c_str());
-    }
+    if (result == exitAfterFatalError) std::fprintf(stderr, "qel: %s\n", settings.fatalAdvice.c_str());
     return result;
 }
 

@@ -74,6 +74,18 @@ CCommunicationChannelTcpIp::~CCommunicationChannelTcpIp()
     ::close(m_wakeFd);
 }
 
+bool CCommunicationChannelTcpIp::isListening()
+{
+    CMutexGuard guard(getLock());
+    return m_listenFd >= 0;
+}
+
+std::string CCommunicationChannelTcpIp::getListenError()
+{
+    CMutexGuard guard(getLock());
+    return m_listenError;
+}
+
 std::string CCommunicationChannelTcpIp::getDescription()
 {
     CMutexGuard guard(getLock());

@@ -51,6 +51,10 @@ public:
     std::string getDescription() override;
     const std::string& getAddress() const { return m_address; }
     std::uint16_t getPort() const { return m_port.load(); }
+    // The listening socket is open: a tool can connect.
+    bool isListening();
+    // Why the last listen failed ("Address already in use"), empty once one has succeeded.
+    std::string getListenError();
 
     std::size_t writeAtOnce(const iovec* parts, int count) override;
 
