@@ -181,6 +181,9 @@ TEST_F(StitchEditorTest, TrimmingKeepsTheLastTwoThousandPoints)
         editor->trimToMaxPoints();
         EXPECT_EQ(editor->countPoints(), 2000) << c.drawn;
         EXPECT_EQ(editor->getHead()->y, c.firstKeptY) << c.drawn;
+        // Only a pattern over the limit is told.
+        EXPECT_EQ(lines.texts("UICSew").size(), c.drawn > 2000 ? 1u : 0u) << c.drawn;
+        lines.clear();
     }
 }
 
