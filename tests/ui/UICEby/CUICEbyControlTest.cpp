@@ -526,9 +526,11 @@ TEST_F(CUICEbyControlTest, ADesignOutsideTheHoopStopsTheFitCheckWithMode20)
     const Case cases[] = {{"stitch-out", [](Control& c) { c.stitchOut(); }, "stitchOut_checkDesignFitsIntoHoop"},
                           {"outline check", [](Control& c) { c.checkDesignOutline(); }, "checkDesignFitsIntoHoop"}};
     // With design 0 selected, and with the stop-layer mode on or off before.
-    for (const auto& [c, layerMode] : {std::pair{cases[0], false}, std::pair{cases[0], true}, std::pair{cases[1], false},
-                                       std::pair{cases[1], true}}) {
-        on([&, layerMode = layerMode] {
+    for (const auto& run : {std::pair{&cases[0], false}, std::pair{&cases[0], true}, std::pair{&cases[1], false},
+                            std::pair{&cases[1], true}}) {
+        const Case& c = *run.first;
+        const bool layerMode = run.second;
+        on([&] {
             combined->setStopLayerMode(layerMode);
             combined->selectDesign(0);
         });

@@ -185,7 +185,9 @@ TEST_F(KmtScreenRulesTest, TheTensionTextsAreGreyWhiteWhileActiveAndBlackInTheDe
 TEST_F(KmtScreenRulesTest, TheKeyBarShowsTheIconOfEachCode)
 {
     showSewing();
-    for (const auto& [id, parameter] : {std::pair{"w5275", 663}, std::pair{"key1", 652}}) {
+    for (const auto& key : {std::pair{"w5275", 663}, std::pair{"key1", 652}}) {
+        const char* id = key.first;
+        const int parameter = key.second;
         for (int code = 0; code < 8; ++code) {
             set(parameter, code);
             std::string name;
