@@ -2,7 +2,7 @@
 // foot control's picture for each of its three values, the stitch-regulator hint by mode and
 // drive, the sensor rows that toggle their items and light up while changed, and the fabric
 // painter's light stitches without the measuring overlay.
-#include "ui/UICSim/UICSimTesting.h"
+#include "ui/UICSimZorva/SimulatorWindowTesting.h"
 
 #include <set>
 #include <string>
@@ -14,14 +14,9 @@
 #include "parameters/PARI/CParameter.h"
 #include "parameters/PARI/CVariant.h"
 #include "ui/UICSim/CSimFabricObserver.h"
-#include "ui/UICSim/CUISimulation.h"
-#include "ui/UICSimZorva/CUIWinSimulation.h"
-#include "ui/UICUtil/CUIModelMaindriveRunning.h"
-#include "ui/UICZorva/CUIModelKMTMode.h"
 #include "ui/UIF/CUIFCardDeck.h"
 #include "ui/UIF/CUIFPanel.h"
 
-using namespace uicsim_testing;
 using UICSim::CSimFabricObserver;
 using UICSimZorva::CUIWinSimulation;
 
@@ -29,19 +24,16 @@ namespace {
 
 using Pixels = std::vector<COLORVAL>;
 
-class SimulatorControlsTest : public SimTest {
+class SimulatorControlsTest : public simulator_window_testing::SimulatorWindowTest {
 protected:
     void SetUp() override
     {
-        SimTest::SetUp();
+        SimulatorWindowTest::SetUp();
         startScreen(CUIWinSimulation::kWidth, CUIWinSimulation::kHeight);
         onWindowThread([&] {
             // As at the start of the program.
             CSimFabricObserver::CFabric::CDrawer::setDarkStitches(true);
             CSimFabricObserver::CFabric::CDrawer::setMeasuringOverlay(true);
-            application = new UICSim::CUISimulation(nullptr);
-            ASSERT_TRUE(application->create());
-            simulator = new CUIWinSimulation(application);
             simulator->onWindowCreated();
         });
         pfe.run([&] {
@@ -57,22 +49,13 @@ protected:
     {
         pfe.run([] { USSI::CMsgUSSSet::CMsgUSSSetSender().send(false); });
         settle();
-        onWindowThread([&] {
-            if (UIF::CUIFWidget* root = simulator->getRootPanel()) {
-                presentation()->Remove(root);
-                delete root;
-                PegThing::DeleteDestroyed();
-            }
-            delete simulator;
-            delete application;
-            UICUtil::CUIModelMaindriveRunning::destroyInstance();
-            UICZorva::CUIModelKMTMode::deleteInstance();
+        onWindowThread([] {
             CSimFabricObserver::CFabric::CDrawer::setDarkStitches(true);
             CSimFabricObserver::CFabric::CDrawer::setMeasuringOverlay(true);
         });
+        SimulatorWindowTest::TearDown();
         MACI::CMsgMACSystemModeChanged::resetCurrentSystemMode();
         PARI::CMsgPARParameterChanged::resetLastParameters();
-        SimTest::TearDown();
     }
 
     // The widgets of the picture, the cards that decks do not show included.
@@ -154,9 +137,6 @@ protected:
         }
         return pixels;
     }
-
-    UICSim::CUISimulation* application = nullptr;
-    CUIWinSimulation* simulator = nullptr;
 };
 
 }  // namespace
