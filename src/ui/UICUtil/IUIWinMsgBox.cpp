@@ -1,6 +1,7 @@
 #include "ui/UICUtil/IUIWinMsgBox.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "framework/TCSI/Assertion.h"
@@ -26,6 +27,9 @@ std::unique_ptr<IUIWinMsgBox::IFactory>& factorySlot()
     static std::unique_ptr<IUIWinMsgBox::IFactory> factory;
     return factory;
 }
+
+// Set while executeMasked opens its box; the box made then takes it.
+bool g_maskNextBoxEntry = false;
 
 bool isEntryKind(std::int32_t kind)
 {
@@ -94,6 +98,7 @@ IUIWinMsgBox::IUIWinMsgBox(std::int32_t kind, const char* text, PARI::CParameter
     m_input->addTextCB(this);
     m_input->setParameter(m_parameter);
     if (kind == 6) m_input->setReplaceOnInput();
+    m_input->setMasked(std::exchange(g_maskNextBoxEntry, false));
 }
 
 IUIWinMsgBox::~IUIWinMsgBox()
@@ -110,6 +115,15 @@ std::int32_t IUIWinMsgBox::execute(std::int32_t kind, const char* text, PARI::CP
     IFactory* factory = IFactory::getInstance();
     QEL_ASSERT(factory != nullptr);
     return factory->execute(kind, text, parameter, openBox);
+}
+
+std::int32_t IUIWinMsgBox::executeMasked(std::int32_t kind, const char* text, PARI::CParameter* parameter,
+                                         IUIWinMsgBox** openBox)
+{
+    g_maskNextBoxEntry = true;
+    const std::int32_t result = execute(kind, text, parameter, openBox);
+    g_maskNextBoxEntry = false;
+    return result;
 }
 
 std::int32_t IUIWinMsgBox::doModal()

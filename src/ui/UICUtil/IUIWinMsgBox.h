@@ -104,6 +104,9 @@ public:
 
     // Through the registered factory (none is a failed check).
     static std::int32_t execute(std::int32_t kind, const char* text, PARI::CParameter* parameter, IUIWinMsgBox** openBox);
+    // The same for a secret entry (a PIN): the box shows a '*' for each character typed.
+    static std::int32_t executeMasked(std::int32_t kind, const char* text, PARI::CParameter* parameter,
+                                      IUIWinMsgBox** openBox = nullptr);
 
     // Shows the box modally over the display the first time; the result.
     virtual std::int32_t doModal();

@@ -233,6 +233,32 @@ TEST_F(MsgBoxWindowTest, NumberEntryReplacesTheValueOnTheFirstDigitAndConfirmWri
     }
 }
 
+// A secret entry shows one '*' per digit typed and keeps the digits themselves for its caller;
+// a plain number entry shows the digits.
+TEST_F(MsgBoxWindowTest, ASecretEntryShowsAStarForEachDigit)
+{
+    for (const bool masked : {true, false}) {
+        MMU::CRcPtr<PARI::CParameter> entry(new PARI::CParameter(234, new PARI::CVariant("")));
+        RunningBox& box = newBox();
+        onWindowThread([&box, masked, entry, this] {
+            UICUtil::runInOwnHandler(window, [&box, masked, entry] {
+                box.result = masked ? IUIWinMsgBox::executeMasked(6, "PIN", entry.get(), &box.open)
+                                    : IUIWinMsgBox::execute(6, "PIN", entry.get(), &box.open);
+                box.done = true;
+            });
+        });
+        ASSERT_TRUE(eventually([&] { return shown(box); }));
+        for (const char* key : {"key0", "key4", "key7", "key3"}) touchCentre(box, key);
+        UIF::CUIFWidget* display = widget(box, "numberDisplay");
+        std::string drawn;
+        onWindowThread([&] { drawn = display->getPresentationModel()->getValueTextProvider()->getText(); });
+        EXPECT_EQ(drawn, masked ? "****" : "0473");
+        touchCentre(box, "numberConfirm");
+        EXPECT_TRUE(ends(box, 0));
+        EXPECT_EQ(entry->getValue(PARI::CParameter::Temp, false)->getString(), "0473") << masked;
+    }
+}
+
 TEST_F(MsgBoxWindowTest, AConfirmedEntryThatIsNoNumberKeepsTheBoxOpenAndTheValue)
 {
     const std::int32_t id = firstParameterOf(PARI::CVariant::Long);
