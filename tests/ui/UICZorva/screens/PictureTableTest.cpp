@@ -15,7 +15,7 @@
 
 #include "support/BuildPaths.h"
 #include "support/GoldenImage.h"
-#include "tools/pictures/PictureTable.h"
+#include "../tools/pictures/PictureTable.h"
 #include "ui/UICZorva/screens/ScreenBitmaps.h"
 #include "ui/UICZorva/screens/ScreenCompiler.h"
 #include "ui/UICZorva/screens/ScreenDescription.h"
