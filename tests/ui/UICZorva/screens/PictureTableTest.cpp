@@ -14,7 +14,7 @@
 #include <sstream>
 
 #include "support/BuildPaths.h"
-#include "support/GoldenImage.h"
+#include "support/DrawnPicture.h"
 #include "../tools/pictures/PictureTable.h"
 #include "ui/UICZorva/screens/ScreenBitmaps.h"
 #include "ui/UICZorva/screens/ScreenCompiler.h"
@@ -74,24 +74,11 @@ std::set<std::string> zipMembers(const fs::path& archive)
     return names;
 }
 
-// A drawn picture as the build made it (before packing), decoded by the kit.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<COLORVAL> pixels;
-    COLORVAL at(int x, int y) const { return pixels[std::size_t(y) * width + x] & PegRGBMask; }
-};
+using Picture = testing_support::DrawnPicture;
 
 Picture drawn(const std::string& archive, const std::string& name)
 {
-    Picture picture;
-    const fs::path file = fs::path(QEL_SHIPPED_DATA_DIR).parent_path() / "generated/pictures" / archive / (name + ".png");
-    PegPngConvert converter;
-    if (PegBitmap* bitmap = testing_support::decodeWith(testing_support::readBytes(file), converter)) {
-        picture.width = bitmap->wWidth;
-        picture.height = bitmap->wHeight;
-        picture.pixels.assign(bitmap->Pixels32(), bitmap->Pixels32() + std::size_t(picture.width) * picture.height);
-    }
-    return picture;
+    return testing_support::drawnPicture(archive, name);
 }
 
 double linear(unsigned v)
@@ -276,3 +263,4 @@ TEST(PictureTable, ALookWritesItsTextOnlyOverAPlainPlateThatReads)
     }
     EXPECT_GT(checked, 100) << "the keyboard keys, the value buttons, the fields and the profile rows";
 }
+
