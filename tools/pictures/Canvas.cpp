@@ -182,6 +182,16 @@ void Canvas::mask(const std::vector<std::uint8_t>& coverage, int w, int h, int x
         for (int col = 0; col < w; ++col) blend(x + col, y + row, c, coverage[std::size_t(row) * w + col] / 255.0);
 }
 
+void Canvas::erase(double l, double t, double r, double b)
+{
+    for (int y = std::max(0, int(std::ceil(t - 0.5))); y < m_h && y + 0.5 <= b; ++y) {
+        for (int x = std::max(0, int(std::ceil(l - 0.5))); x < m_w && x + 0.5 <= r; ++x) {
+            m_clear[index(x, y)] = true;
+            m_px[index(x, y)] = Colour{255, 255, 255};
+        }
+    }
+}
+
 void Canvas::grey(int lift)
 {
     for (std::size_t i = 0; i < m_px.size(); ++i) {

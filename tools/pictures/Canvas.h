@@ -55,6 +55,8 @@ public:
     void shade(double l, double t, double r, double b, double radius, Colour top, Colour bottom);
     // Lays an 8-bit coverage mask (w x h, row by row) at (x, y) in the colour.
     void mask(const std::vector<std::uint8_t>& coverage, int w, int h, int x, int y, Colour c);
+    // Leaves the pixels whose centres lie in the rectangle clear again.
+    void erase(double l, double t, double r, double b);
     // Greys every drawn pixel (its level from its brightness, lifted by the amount).
     void grey(int lift);
 

@@ -104,7 +104,20 @@ GlyphMask Glyphs::icon(const std::string& name, int size) const
 GlyphMask Glyphs::text(const std::string& text, int pixelHeight) const
 {
     std::vector<std::uint32_t> codes;
-    for (unsigned char c : text) codes.push_back(c);
+    // UTF-8, the table's encoding; a byte that starts no sequence stands for itself.
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const int tail = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        std::uint32_t code = tail ? c & (0x3F >> tail) : c;
+        bool whole = i + tail < text.size();
+        for (int k = 1; whole && k <= tail; ++k) {
+            const unsigned char next = static_cast<unsigned char>(text[i + k]);
+            whole = (next & 0xC0) == 0x80;
+            code = code << 6 | (next & 0x3F);
+        }
+        codes.push_back(whole ? code : c);
+        i += whole ? tail + 1 : 1;
+    }
     // The pixel size whose capital letters are about the height asked for.
     return render(m_text, codes, int(std::lround(pixelHeight / 0.73)));
 }

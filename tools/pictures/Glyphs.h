@@ -29,7 +29,7 @@ public:
     bool hasIcon(const std::string& name) const { return m_icons.count(name) != 0; }
     // The icon's glyph in a square of the pixel size, cropped to its ink.
     GlyphMask icon(const std::string& name, int size) const;
-    // The text (Latin-1 bytes) at the pixel height, cropped to the line's box.
+    // The text (UTF-8) at the pixel height, cropped to the line's box.
     GlyphMask text(const std::string& text, int pixelHeight) const;
 
     // Lays the mask centred on (cx, cy).

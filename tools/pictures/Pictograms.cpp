@@ -38,14 +38,19 @@ struct Box {
     }
 };
 
-void foot(const Box& b, bool up)
+void footAlone(const Box& b, double lift)
 {
-    // Shank, ankle and sole of a presser foot; the arrow says where the foot goes.
-    const double lift = up ? -0.12 : 0.0;
     b.rect(0.36, 0.08 + lift, 0.5, 0.52 + lift);
     b.poly({{0.28, 0.5 + lift}, {0.58, 0.5 + lift}, {0.62, 0.68 + lift}, {0.22, 0.68 + lift}});
     b.round(0.12, 0.68 + lift, 0.72, 0.78 + lift, 0.04);
     b.rect(0.08, 0.9, 0.92, 0.94);
+}
+
+void foot(const Box& b, bool up)
+{
+    // Shank, ankle and sole of a presser foot; the arrow says where the foot goes.
+    const double lift = up ? -0.12 : 0.0;
+    footAlone(b, lift);
     if (up) {
         b.arrow(0.82, 0.6, 0.12, 0.1);
     } else {
@@ -167,6 +172,7 @@ const std::map<std::string, Drawer>& ownSigns()
     static const std::map<std::string, Drawer> signs{
         {"foot-up", [](const Box& b) { foot(b, true); }},
         {"foot-down", [](const Box& b) { foot(b, false); }},
+        {"foot", [](const Box& b) { footAlone(b, 0.0); }},
         {"needle-up", [](const Box& b) { needleMove(b, true); }},
         {"needle-down", [](const Box& b) { needleMove(b, false); }},
         {"needle", [](const Box& b) { needle(b, 0.05, 0.95); }},

@@ -31,6 +31,18 @@ struct Args {
         if (!end || *end) error = key + "=" + text + " is not a number";
         return v;
     }
+    // "L,T,R,B" in the picture's pixels; false when the key is not given.
+    bool rect(const std::string& key, double& l, double& t, double& r, double& b) const
+    {
+        const std::string text = e.arg(key);
+        if (text.empty()) return false;
+        char tail = 0;
+        if (std::sscanf(text.c_str(), "%lf,%lf,%lf,%lf%c", &l, &t, &r, &b, &tail) != 4 || l >= r || t >= b) {
+            error = key + "=" + text + " is not L,T,R,B";
+            return false;
+        }
+        return true;
+    }
 };
 
 // The ink that reads on the face: near black or near white.
@@ -84,7 +96,9 @@ bool plate(const TableEntry& e, const Glyphs& glyphs, Canvas& canvas, std::strin
     const double radius = shape == "pill" ? (b - t) / 2 : shape == "square" || shape == "field" ? 2 : std::min(r - l, b - t) * 0.18;
     canvas.setEdgeColour(face);
     Colour body = face;
-    if (shape == "field") {
+    if (shape == "bare") {
+        // No face of its own: the sign alone on the widget's fill, which the widget writes on.
+    } else if (shape == "field") {
         // An input field: flat, set in by a dark line.
         canvas.roundRect(l, t, r, b, radius, darker(face, 0.45));
         canvas.roundRect(l + 1, t + 1, r - 1, b - 1, radius, state == "selected" ? lighter(face, 0.12) : face);
@@ -187,7 +201,9 @@ bool panel(const TableEntry& e, const Glyphs& glyphs, Canvas& canvas, std::strin
     const Colour bottom = a.colour("bottom", top);
     const double m = a.number("margin", 0);
     const double radius = a.number("radius", 0);
-    const double l = m, t = m, r = e.width - m, b = e.height - m;
+    double l = m, t = m, r = e.width - m, b = e.height - m;
+    // Only the area is drawn (a tab of a column); the rest stays clear.
+    a.rect("area", l, t, r, b);
     canvas.setEdgeColour(top);
     if (!e.arg("edge").empty()) {
         canvas.roundRect(l, t, r, b, radius, a.colour("edge", top));
@@ -205,6 +221,20 @@ bool panel(const TableEntry& e, const Glyphs& glyphs, Canvas& canvas, std::strin
     }
     const double bar = a.number("bar", 0);
     if (bar > 0) canvas.rect(l + 1.5, t + 1.5, r - 1.5, t + bar, a.colour("barc", darker(top, 0.2)));
+    const double ticks = a.number("ticks", 0);
+    if (ticks > 0) {
+        // A scale down the panel: a tick a step, every fifth one long.
+        const Colour ink = a.colour("ink", inkOn(bottom));
+        const double first = t + (b - t) * 0.13, last = b - (b - t) * 0.13;
+        for (int i = 0; i <= int(ticks); ++i) {
+            const double y = first + (last - first) * i / ticks;
+            const double from = l + (r - l) * (i % 5 == 0 ? 0.22 : 0.3);
+            canvas.line({from, y}, {l + (r - l) * 0.42, y}, i % 5 == 0 ? 2 : 1.2, ink);
+        }
+    }
+    // A window left clear, where the widgets under the picture show (a frame around a page).
+    double hl, ht, hr, hb;
+    if (a.rect("hole", hl, ht, hr, hb)) canvas.erase(hl, ht, hr, hb);
     const std::string sign = e.arg("sign");
     if (!sign.empty()) {
         double cx, cy, size;

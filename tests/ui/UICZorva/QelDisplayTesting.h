@@ -30,26 +30,13 @@ inline ::testing::AssertionResult matches(const std::string& golden, const std::
     return testing_support::matchesGolden(image.data(), 480, 272, 480, testing_support::goldenFile("ui/UICZorva", golden));
 }
 
-// How many equal snapshots in a row count as a display at rest: with QEL_UPDATE_GOLDEN=1 a
-// golden is written from the snapshot, so the screen asked for must have had two seconds to
-// replace the one before it.
-inline int snapshotsAtRest()
-{
-    const char* update = std::getenv("QEL_UPDATE_GOLDEN");
-    return update && std::string(update) == "1" ? 10 : 1;
-}
-
 // Whether within ten seconds a snapshot shows the golden picture in the area (the whole
 // display unless given).
 inline bool shows(spd_testing::SpdClient& client, const std::string& golden, int x = 0, int y = 0, int w = 480, int h = 272)
 {
-    std::optional<std::string> last;
-    int still = 0;
-    for (int attempt = 0; attempt < 50 + snapshotsAtRest(); ++attempt) {
-        std::optional<std::string> pixels = display_snapshot::snapshot(client);
-        still = pixels && last && *pixels == *last ? still + 1 : 0;
-        last = pixels;
-        if (pixels && pixels->size() >= 480 * 272 * 4 && still + 1 >= snapshotsAtRest()) {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const std::optional<std::string> pixels = display_snapshot::snapshot(client);
+        if (pixels && pixels->size() >= 480 * 272 * 4) {
             std::vector<COLORVAL> image(480 * 272);
             std::memcpy(image.data(), pixels->data(), image.size() * 4);
             if (testing_support::matchesGolden(image.data() + y * 480 + x, w, h, 480, testing_support::goldenFile("ui/UICZorva", golden))) {
@@ -61,17 +48,24 @@ inline bool shows(spd_testing::SpdClient& client, const std::string& golden, int
     return false;
 }
 
+// Whether golden pictures are being written (QEL_UPDATE_GOLDEN=1).
+inline bool updatingGoldens()
+{
+    const char* update = std::getenv("QEL_UPDATE_GOLDEN");
+    return update && std::string(update) == "1";
+}
+
 // Whether within ten seconds the display settles (two snapshots 200 ms apart are equal) on the
-// golden picture.
-inline ::testing::AssertionResult settlesOn(spd_testing::SpdClient& client, const std::string& golden)
+// golden picture. While goldens are written, a display still showing `before` (the screen
+// before the one asked for) is not taken for the new golden.
+inline ::testing::AssertionResult settlesOn(spd_testing::SpdClient& client, const std::string& golden,
+                                            const std::optional<std::string>& before = std::nullopt)
 {
     std::optional<std::string> last;
-    int still = 0;
     ::testing::AssertionResult result = ::testing::AssertionFailure() << "the display did not settle";
-    for (int attempt = 0; attempt < 50 + snapshotsAtRest(); ++attempt) {
+    for (int attempt = 0; attempt < 50; ++attempt) {
         std::optional<std::string> pixels = display_snapshot::snapshot(client);
-        still = pixels && last && *pixels == *last ? still + 1 : 0;
-        if (still >= snapshotsAtRest()) {
+        if (pixels && last && *pixels == *last && !(before && updatingGoldens() && *pixels == *before)) {
             result = matches(golden, *pixels);
             if (result) return result;
         }
@@ -103,7 +97,15 @@ bool askForModeUntil(spd_testing::SpdClient& client, int runMode, int subMode, S
 // Asks for the mode until the display settles on the golden picture.
 inline bool changeModeUntilShown(spd_testing::SpdClient& client, int runMode, int subMode, const std::string& golden)
 {
-    return askForModeUntil(client, runMode, subMode, [&] { return bool(settlesOn(client, golden)); });
+    // The screen before, once it has settled (a slide-in still under way is no screen of its own).
+    std::optional<std::string> before;
+    for (int attempt = 0; attempt < 50 && updatingGoldens(); ++attempt) {
+        std::optional<std::string> pixels = display_snapshot::snapshot(client);
+        if (pixels && before && *pixels == *before) break;
+        before = std::move(pixels);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return askForModeUntil(client, runMode, subMode, [&] { return bool(settlesOn(client, golden, before)); });
 }
 
 // Asks for the setup window's home page (3/160) until the window is built.
