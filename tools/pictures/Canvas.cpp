@@ -1,11 +1,9 @@
 #include "Canvas.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+
+#include "../PngEncode.h"
 
 namespace pictures {
 
@@ -21,14 +19,6 @@ double linear(std::uint8_t v)
     const double s = v / 255.0;
     return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
 }
-
-void appendBytes(png_structp png, png_bytep data, png_size_t length)
-{
-    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + length);
-}
-
-void noFlush(png_structp) {}
 
 }  // namespace
 
@@ -205,19 +195,7 @@ void Canvas::grey(int lift)
 std::vector<std::uint8_t> Canvas::png(Colour transparent) const
 {
     std::vector<std::uint8_t> out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        std::fprintf(stderr, "make_pictures: PNG encoding failed\n");
-        std::exit(1);
-    }
-    png_set_write_fn(png, &out, appendBytes, noFlush);
-    png_set_IHDR(png, info, m_w, m_h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 6);
-    png_write_info(png, info);
-    std::vector<std::uint8_t> row(std::size_t(m_w) * 3);
-    for (int y = 0; y < m_h; ++y) {
+    tools_png::appendPng(out, m_w, m_h, false, 6, [&](int y, std::uint8_t* row) {
         for (int x = 0; x < m_w; ++x) {
             Colour c = m_px[index(x, y)];
             if (m_clear[index(x, y)]) {
@@ -226,14 +204,11 @@ std::vector<std::uint8_t> Canvas::png(Colour transparent) const
                 c.g = c.g > 0 ? std::uint8_t(c.g - 1) : std::uint8_t(1);
                 c.r = c.r > 0 ? std::uint8_t(c.r - 1) : std::uint8_t(1);
             }
-            row[std::size_t(x) * 3] = c.r;
-            row[std::size_t(x) * 3 + 1] = c.g;
-            row[std::size_t(x) * 3 + 2] = c.b;
+            row[x * 3] = c.r;
+            row[x * 3 + 1] = c.g;
+            row[x * 3 + 2] = c.b;
         }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
+    }, "make_pictures");
     return out;
 }
 
