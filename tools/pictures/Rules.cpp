@@ -124,6 +124,15 @@ bool plate(const TableEntry& e, const Glyphs& glyphs, Canvas& canvas, std::strin
         signPlace(e, l + 3, t + 3, r - 3, b - 3, a.number("signsize", 0.7), cx, cy, size);
         drawSign(canvas, glyphs, sign, cx + (state == "pressed" ? 1 : 0), cy + (state == "pressed" ? 1 : 0), size, ink);
     }
+    const std::string caption = e.arg("text");
+    if (!caption.empty()) {
+        // A name beside the sign (the sign at the left): what the picture stands for, in words.
+        std::string words = caption;
+        for (char& c : words) c = c == '_' ? ' ' : c;
+        const double from = sign.empty() ? l : l + (b - t);
+        const GlyphMask mask = glyphs.text(words, int(std::lround((b - t) * 0.36)));
+        Glyphs::put(canvas, mask, (from + r) / 2, (t + b) / 2, a.colour("ink", inkOn(body)));
+    }
     drawMark(e, glyphs, canvas, a.colour("markc", Colour{40, 110, 200}));
     return error.empty();
 }

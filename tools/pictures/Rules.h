@@ -3,7 +3,8 @@
 //            light edge and a shadow; state=pressed darker and set in, state=selected in the
 //            face given (the screen's highlight colour), state=disabled greyed; the face is
 //            left plain where the widget writes, a sign (sign=, signat=) only where it does not;
-//            shape=bare draws no face, only the sign, in an ink the widget's text reads on
+//            shape=bare draws no face, only the sign, in an ink the widget's text reads on;
+//            text= writes a name beside a sign at the left (a picture the widget shows alone)
 //   icon     a pictogram (sign=) in its ink, on a disc or plate of its own where back= says
 //   warning  a numbered message picture: the warning sign beside the sign of the part concerned
 //   panel    a background, bar, tab or frame: fills, shades and edges in the looks' colours;
