@@ -95,7 +95,7 @@ TEST_F(QelFirstStepsTest, AScriptThatDoesNotLoadIsAnsweredAsFailedOverIdTwo)
     EXPECT_NE(qel->output().find("no class creator registered for class: CCmdNoSuchCommand"), std::string::npos) << qel->output();
 }
 
-// The README's steps 1 to 4 as written, on a port the registry names (found by qel and by the
+// The README's steps 1 to 4 as written (a script that fails while it runs among them), on a port the registry names (found by qel and by the
 // example tool alike through $QEL_REGISTRY) and the per-user copy of the shipped data: each
 // printed result, the errors that reach the tool, and the refusal when nothing listens.
 TEST_F(QelFirstStepsTest, TheReadmeStepsRunAsWrittenOnAnotherPort)
@@ -136,6 +136,13 @@ TEST_F(QelFirstStepsTest, TheReadmeStepsRunAsWrittenOnAnotherPort)
     EXPECT_EQ(tool({unloadable.string()}), 1) << output << errors;
     EXPECT_EQ(output.rfind("result: failed\nreason: CMDI: CMDI::ICmdFactory: no class creator registered for class: "
                            "CCmdNoSuchCommand\n", 0), 0u) << output << errors;
+    // A script that fails while it runs: its variables, the command that failed and why.
+    EXPECT_EQ(tool({(examples / "misspelt.xml").string()}), 1) << output << errors;
+    EXPECT_EQ(output, "result: failed\nstitches = 12\n"
+                      "reason: CMDI: failed: CCmdCalculateVariable NameResult=\"seam\" Name1=\"stiches\" Calculation=\"*\" "
+                      "Name2=\"stitches\"\n"
+                      "reason: CMDI: CCmdCalculateVariable: Variable1: stiches or Variable2: stitches not found\n")
+        << errors;
     EXPECT_EQ(tool({(folder.base / "missing.xml").string()}), 2) << output;
     EXPECT_EQ(output, "");
     EXPECT_EQ(errors, "run_script.py: cannot read the script " + (folder.base / "missing.xml").string() +

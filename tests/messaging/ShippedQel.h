@@ -42,6 +42,19 @@ struct ShippedQel {
         ASSERT_TRUE(client.connectWithin(port, std::chrono::seconds(60))) << qel->output() << qel->errors();
     }
 
+    // Starts qel again on the same data folder and registry, nothing copied, and connects the
+    // client anew; a failure otherwise.
+    void restart(const std::vector<std::string>& arguments = {})
+    {
+        const std::optional<std::uint32_t> port = host::Registry(registryFile).readValue32(UCSWin32::CUCSWin32MGR::settingsKey, "Port");
+        ASSERT_TRUE(port.has_value());
+        client.close();
+        std::vector<std::string> all{"--headless", "--data", folder.root.string(), "--registry", registryFile.string()};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        qel = std::make_unique<testing_support::QelProcess>(all, std::map<std::string, std::string>{});
+        ASSERT_TRUE(client.connectWithin(static_cast<std::uint16_t>(*port), std::chrono::seconds(60))) << qel->output() << qel->errors();
+    }
+
     // The value of an emulator expression as the emulator stores it (on its own thread, after
     // a CMsgPFESaveItemValues) in the registry file; none when it is not there within 5 s.
     std::optional<double> storedValue(const std::string& expression) const

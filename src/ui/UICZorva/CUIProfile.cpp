@@ -374,8 +374,8 @@ void CUIProfile::deleteProfile(std::int32_t index)
 {
     if (index < 0) index = current();
     for (const auto& model : m_paramModels) model->eraseEntry(index);
+    // Saves once: at once, or when profile 0's settings have been applied.
     setValue(0.0f);
-    CMsgPARSaveParameterSettingsSender::send();
     notifyAll();
 }
 

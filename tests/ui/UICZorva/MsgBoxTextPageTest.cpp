@@ -119,6 +119,26 @@ TEST_F(MsgBoxTextPageTest, ATextEntryTypesDeletesAndEndsAsItsButtonsSay)
     }
 }
 
+TEST_F(MsgBoxTextPageTest, CharactersTypedOnThePcKeyboardGoIntoTheEntryAfterATouchOnItToo)
+{
+    RunningBox& box = newBox();
+    ASSERT_NO_FATAL_FAILURE(open(box, 5, "Name", parameter.get()));
+    const auto type = [&](std::initializer_list<int> keys) {
+        for (const int key : keys) push(PM_KEY, 0, 0, key);
+        onWindowThread([] {});
+    };
+    // Letters, a blank, a Latin-1 sign, the euro sign as the euro key enters it, Backspace; a
+    // control code and a key without a character add nothing.
+    type({'d', ' ', 'Q', 0xE4, 0x80, 8, 8, 1, PK_LEFT});
+    EXPECT_EQ(text(box), "abcd Q");
+    touchCentre(box, "inputLine");
+    type({'x', 0x80});
+    EXPECT_EQ(text(box), "x&#8364;");
+    push(PM_KEY, 0, 0, 13);
+    EXPECT_TRUE(ends(box, 0));
+    EXPECT_EQ(written(), "x&#8364;");
+}
+
 TEST_F(MsgBoxTextPageTest, ThePagingKeysOfBothLetterCardsAreRightOnEachOfTheirCards)
 {
     RunningBox& box = newBox();

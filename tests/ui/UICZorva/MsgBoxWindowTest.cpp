@@ -55,14 +55,16 @@ TEST_F(MsgBoxWindowTest, TheTreeOfABoxHoldsEveryPageInCardOrderUnderADeckOfTenCa
     }
 }
 
-TEST_F(MsgBoxWindowTest, ThePagesAnswerTouchesAndCloseRequestsAsTheirButtonsSay)
+TEST_F(MsgBoxWindowTest, ThePagesAnswerTouchesKeysAndCloseRequestsAsTheirButtonsSay)
 {
-    enum class Event { Touch, Point, Close };
+    enum class Event { Touch, Point, Close, Key };
+    constexpr int kReturn = 13;
+    constexpr int kEscape = 27;
     struct Case {
         std::int32_t type;
         Event event;
         const char* button;  // the widget touched (Touch)
-        int x, y;            // the point touched (Point)
+        int x, y;            // the point touched (Point), the PC key in x (Key)
         std::int32_t boxId;  // the close request (Close)
         std::int32_t result; // -1: stays open
     };
@@ -76,6 +78,19 @@ TEST_F(MsgBoxWindowTest, ThePagesAnswerTouchesAndCloseRequestsAsTheirButtonsSay)
         {8, Event::Close, nullptr, 0, 0, 0, 1},
         {8, Event::Close, nullptr, 0, 0, 5, -1},
         {11, Event::Touch, "secondPictureCancel", 0, 0, 0, 1},
+        // A key ends a box only where it has the button the key stands for.
+        {0, Event::Key, nullptr, kReturn, 0, 0, 0},
+        {0, Event::Key, nullptr, kEscape, 0, 0, 0},
+        {2, Event::Key, nullptr, kReturn, 0, 0, 0},
+        {2, Event::Key, nullptr, kEscape, 0, 0, 1},
+        {1, Event::Key, nullptr, kReturn, 0, 0, -1},
+        {1, Event::Key, nullptr, kEscape, 0, 0, 1},
+        {7, Event::Key, nullptr, kEscape, 0, 0, 1},
+        {8, Event::Key, nullptr, kReturn, 0, 0, -1},
+        {8, Event::Key, nullptr, kEscape, 0, 0, -1},
+        {9, Event::Key, nullptr, kReturn, 0, 0, -1},
+        {10, Event::Key, nullptr, kReturn, 0, 0, -1},
+        {10, Event::Key, nullptr, kEscape, 0, 0, 1},
     };
     for (const Case& c : cases) {
         RunningBox& box = newBox();
@@ -84,15 +99,16 @@ TEST_F(MsgBoxWindowTest, ThePagesAnswerTouchesAndCloseRequestsAsTheirButtonsSay)
         case Event::Touch: touchCentre(box, c.button); break;
         case Event::Point: touch(c.x, c.y); break;
         case Event::Close: sendClose(c.boxId); break;
+        case Event::Key: push(PM_KEY, 0, 0, c.x); break;
         }
         if (c.result < 0) {
             onWindowThread([] {});
-            EXPECT_FALSE(box.done.load()) << c.type;
+            EXPECT_FALSE(box.done.load()) << c.type << " key " << c.x;
             EXPECT_TRUE(shown(box)) << c.type;
             sendClose(0);
             EXPECT_TRUE(ends(box, 1)) << c.type;
         } else {
-            EXPECT_TRUE(ends(box, c.result)) << c.type << " " << (c.button ? c.button : "");
+            EXPECT_TRUE(ends(box, c.result)) << c.type << " " << (c.button ? c.button : "") << " key " << c.x;
         }
     }
 }
@@ -153,6 +169,17 @@ TEST_F(MsgBoxWindowTest, NumberEntryReplacesTheValueOnTheFirstDigitAndConfirmWri
         EXPECT_EQ(parameter->getValue(PARI::CParameter::Temp, false)->getLong(), 45);
     }
     {
+        // Digits typed on the PC's keyboard, as the keypad takes them; no letter.
+        RunningBox& box = newBox();
+        ASSERT_NO_FATAL_FAILURE(open(box, 6, "Stitches", parameter.get()));
+        for (const int key : std::initializer_list<int>{'7', 'x', '8', 8, '9', ' '}) push(PM_KEY, 0, 0, key);
+        onWindowThread([] {});
+        EXPECT_EQ(display(box), "79");
+        push(PM_KEY, 0, 0, 13);
+        EXPECT_TRUE(ends(box, 0));
+        EXPECT_EQ(parameter->getValue(PARI::CParameter::Temp, false)->getLong(), 79);
+    }
+    {
         // Every digit of a large number arrives.
         RunningBox& box = newBox();
         ASSERT_NO_FATAL_FAILURE(open(box, 6, "Stitches", parameter.get()));
@@ -161,6 +188,32 @@ TEST_F(MsgBoxWindowTest, NumberEntryReplacesTheValueOnTheFirstDigitAndConfirmWri
         touchCentre(box, "numberConfirm");
         EXPECT_TRUE(ends(box, 0));
         EXPECT_EQ(parameter->getValue(PARI::CParameter::Temp, false)->getLong(), 987650123);
+    }
+}
+
+// A secret entry shows one '*' per digit typed and keeps the digits themselves for its caller;
+// a plain number entry shows the digits.
+TEST_F(MsgBoxWindowTest, ASecretEntryShowsAStarForEachDigit)
+{
+    for (const bool masked : {true, false}) {
+        MMU::CRcPtr<PARI::CParameter> entry(new PARI::CParameter(234, new PARI::CVariant("")));
+        RunningBox& box = newBox();
+        onWindowThread([&box, masked, entry, this] {
+            UICUtil::runInOwnHandler(window, [&box, masked, entry] {
+                box.result = masked ? IUIWinMsgBox::executeMasked(6, "PIN", entry.get(), &box.open)
+                                    : IUIWinMsgBox::execute(6, "PIN", entry.get(), &box.open);
+                box.done = true;
+            });
+        });
+        ASSERT_TRUE(eventually([&] { return shown(box); }));
+        for (const char* key : {"key0", "key4", "key7", "key3"}) touchCentre(box, key);
+        UIF::CUIFWidget* display = widget(box, "numberDisplay");
+        std::string drawn;
+        onWindowThread([&] { drawn = display->getPresentationModel()->getValueTextProvider()->getText(); });
+        EXPECT_EQ(drawn, masked ? "****" : "0473");
+        touchCentre(box, "numberConfirm");
+        EXPECT_TRUE(ends(box, 0));
+        EXPECT_EQ(entry->getValue(PARI::CParameter::Temp, false)->getString(), "0473") << masked;
     }
 }
 

@@ -17,6 +17,9 @@
 #include "ui/UICUtil/ParameterUITesting.h"
 #include "ui/UIF/CUIFCardDeck.h"
 #include "ui/UIF/CUIFList.h"
+#include "ui/UIF/CUIFBitmapDescriptor.h"
+#include "ui/UIF/CUIFStreamedBitmapProvider.h"
+#include "ui/UIF/CUIFVisualAspect.h"
 
 namespace {
 
@@ -166,6 +169,35 @@ TEST_F(ServiceInfoTest, TheMenuKeysOpenTheirCardsAndOnlyKeyFAsksForASubMode)
     showCard("menuDeck", 0);
     tap(90, 70);
     EXPECT_EQ(card("infoDeck"), 3);
+}
+
+// "STORE" is one shared picture: the save page's badge asks for it white, the log page's
+// memory-stick button, built after it, red, so red holds for both; the dealer page's picture
+// beside the stick stays white.
+TEST_F(ServiceInfoTest, TheLogPagesLookLeavesStoreRedForBothPages)
+{
+    openInfo();
+    ui.run([&] {
+        const auto picture = [&](const char* id, std::int32_t state, bool back) -> UIF::CUIFBitmapDescriptor* {
+            UIF::CUIFWidget* widget = find(id);
+            UIF::CUIFVisualAspect* aspect = widget ? widget->getAspect(state) : nullptr;
+            EXPECT_NE(aspect, nullptr) << id;
+            if (!aspect) return nullptr;
+            return back ? aspect->getBackBitmap() : aspect->getContentBitmap();
+        };
+        UIF::CUIFBitmapDescriptor* stick = picture("logStick", 0, false);
+        UIF::CUIFBitmapDescriptor* pressed = picture("logStick", 2, false);
+        UIF::CUIFBitmapDescriptor* badge = picture("saveLoadBadge", 0, true);
+        UIF::CUIFBitmapDescriptor* folder = picture("dealerFile", 0, false);
+        ASSERT_TRUE(stick && pressed && badge && folder && stick->getBitmap());
+        EXPECT_EQ(stick->getBitmap(), badge->getBitmap());
+        auto* store = dynamic_cast<UIF::CUIFStreamedBitmapProvider*>(stick->getBitmap());
+        auto* folderPicture = dynamic_cast<UIF::CUIFStreamedBitmapProvider*>(folder->getBitmap());
+        ASSERT_TRUE(store && folderPicture);
+        EXPECT_EQ(store->getTransparentColor(), 0xFF0000u);
+        EXPECT_EQ(pressed->getBitmap(), store);
+        EXPECT_EQ(folderPicture->getTransparentColor(), 0xFFFFFFu);
+    });
 }
 
 TEST_F(ServiceInfoTest, TheLogShowsItsOwnSnapshotSixAtATimeAndWritesTheCard)

@@ -139,13 +139,14 @@ TEST_F(ServiceLubricationPageTest, ThePageButtonsMoveBetweenTheCardsAndDisableAt
     EXPECT_EQ(card("lubricationDeck"), 0);
 }
 
-// Only the four-digit PIN lets a service be recorded; a wrong PIN or an empty text changes
-// nothing.
+// Only the four-digit PIN lets a service be recorded; a wrong PIN (said in a box of its own)
+// or an empty text changes nothing.
 TEST_F(ServiceLubricationPageTest, AServiceIsRecordedOnlyAfterThePinAndWithAText)
 {
     show(24);
     recordService("0472", "A");
-    EXPECT_EQ(boxes->shown.size(), 1u);
+    EXPECT_EQ(boxes->shown, (Strings{"6 PIN", "0 Wrong PIN!"}));
+    EXPECT_TRUE(applyRequests().empty());
     recordService("0473", "");
     EXPECT_TRUE(applyRequests().empty());
     boxes->shown.clear();

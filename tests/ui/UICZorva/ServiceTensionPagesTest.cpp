@@ -220,4 +220,35 @@ TEST_F(ServiceTensionTest, TheCalibrationPageDrawsItsSuccess)
     EXPECT_TRUE(matchesGolden("service-calibration-done"));
 }
 
+// A readout that changes draws its new digits over what lay behind the old ones: the screen
+// as the changes left it is the screen drawn anew.
+TEST_F(ServiceTensionTest, ChangedReadoutsLeaveNothingOfTheirOldDigits)
+{
+    for (const std::int32_t id : {427, 428, 631}) announce(id, 12345678);
+    show(kTensionCalibration);
+    for (const int steps : {118, 7}) {
+        for (const std::int32_t id : {427, 428, 631}) announce(id, steps);
+    }
+    for (const float grams : {1234.5f, 2.0f}) announce(673, new PARI::CVariant(grams));
+    std::vector<COLORVAL> changed;
+    std::vector<COLORVAL> drawn;
+    ui.run([&] {
+        settleHere();
+        const COLORVAL* first = screen.GetDrawingRow(0);
+        changed.assign(first, first + std::size_t(service_testing::kWidth) * service_testing::kHeight);
+        presentation.Redraw(presentation.mReal);
+        drawn.assign(first, first + std::size_t(service_testing::kWidth) * service_testing::kHeight);
+    });
+    std::size_t differing = 0;
+    int firstX = -1, firstY = -1;
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        if (changed[i] == drawn[i]) continue;
+        if (differing++ == 0) {
+            firstX = int(i % service_testing::kWidth);
+            firstY = int(i / service_testing::kWidth);
+        }
+    }
+    EXPECT_EQ(differing, 0u) << "the first at (" << firstX << ", " << firstY << ")";
+}
+
 }  // namespace
