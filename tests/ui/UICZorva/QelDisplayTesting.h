@@ -30,13 +30,26 @@ inline ::testing::AssertionResult matches(const std::string& golden, const std::
     return testing_support::matchesGolden(image.data(), 480, 272, 480, testing_support::goldenFile("ui/UICZorva", golden));
 }
 
+// How many equal snapshots in a row count as a display at rest: with QEL_UPDATE_GOLDEN=1 a
+// golden is written from the snapshot, so the screen asked for must have had two seconds to
+// replace the one before it.
+inline int snapshotsAtRest()
+{
+    const char* update = std::getenv("QEL_UPDATE_GOLDEN");
+    return update && std::string(update) == "1" ? 10 : 1;
+}
+
 // Whether within ten seconds a snapshot shows the golden picture in the area (the whole
 // display unless given).
 inline bool shows(spd_testing::SpdClient& client, const std::string& golden, int x = 0, int y = 0, int w = 480, int h = 272)
 {
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        const std::optional<std::string> pixels = display_snapshot::snapshot(client);
-        if (pixels && pixels->size() >= 480 * 272 * 4) {
+    std::optional<std::string> last;
+    int still = 0;
+    for (int attempt = 0; attempt < 50 + snapshotsAtRest(); ++attempt) {
+        std::optional<std::string> pixels = display_snapshot::snapshot(client);
+        still = pixels && last && *pixels == *last ? still + 1 : 0;
+        last = pixels;
+        if (pixels && pixels->size() >= 480 * 272 * 4 && still + 1 >= snapshotsAtRest()) {
             std::vector<COLORVAL> image(480 * 272);
             std::memcpy(image.data(), pixels->data(), image.size() * 4);
             if (testing_support::matchesGolden(image.data() + y * 480 + x, w, h, 480, testing_support::goldenFile("ui/UICZorva", golden))) {
@@ -53,10 +66,12 @@ inline bool shows(spd_testing::SpdClient& client, const std::string& golden, int
 inline ::testing::AssertionResult settlesOn(spd_testing::SpdClient& client, const std::string& golden)
 {
     std::optional<std::string> last;
+    int still = 0;
     ::testing::AssertionResult result = ::testing::AssertionFailure() << "the display did not settle";
-    for (int attempt = 0; attempt < 50; ++attempt) {
+    for (int attempt = 0; attempt < 50 + snapshotsAtRest(); ++attempt) {
         std::optional<std::string> pixels = display_snapshot::snapshot(client);
-        if (pixels && last && *pixels == *last) {
+        still = pixels && last && *pixels == *last ? still + 1 : 0;
+        if (still >= snapshotsAtRest()) {
             result = matches(golden, *pixels);
             if (result) return result;
         }
