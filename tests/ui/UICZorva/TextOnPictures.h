@@ -402,26 +402,19 @@ private:
             if (!drawn) continue;
             FoundLook candidate;
             candidate.state = state;
-            bool all = true;
             Rect area = m_rects[i];
             const std::pair<const UICZorva::screens::CLookPicture*, bool> pictures[] = {{drawn->back, drawn->greyBack},
                                                                                         {drawn->content, drawn->greyContent}};
+            // A picture that is not found (or that the model gives) leaves the others counted.
             for (const auto& [picture, grey] : pictures) {
-                if (!picture || picture->kind == UICZorva::screens::CLookPicture::Kind::Cleared) continue;
-                if (picture->kind != UICZorva::screens::CLookPicture::Kind::Named) {
-                    all = false;  // a picture the model gives
-                    break;
-                }
+                if (!picture || picture->kind != UICZorva::screens::CLookPicture::Kind::Named) continue;
                 std::optional<Placed> placed = find(i, *picture, grey, area);
-                if (!placed) {
-                    all = false;
-                    break;
-                }
+                if (!placed) continue;
                 candidate.pixels += placed->matching;
                 candidate.placed.push_back(*placed);
                 if (picture->place.reserve) area = reserved(area, *placed, picture->place);
             }
-            if (all && candidate.pixels > best.pixels) best = candidate;
+            if (candidate.pixels > best.pixels) best = candidate;
         }
         return best;
     }
@@ -447,36 +440,60 @@ private:
         return area;
     }
 
-    // A deck shows one card: the card of a widget named in shows, else where the pictures of
-    // some cards are found, the cards with the most found pixels; the others are hidden with
-    // all their widgets.
+    // A deck shows one card: the card of a widget named in shows, else the cards whose found
+    // pictures, drawn in order, show at the most pixels of the snapshot (several cards often
+    // draw the same background); the others are hidden with all their widgets.
     void hideOtherCards(const std::vector<std::string>& shows)
     {
         const std::size_t count = m_screen.nodes.size();
-        std::vector<int> subtree(count, 0);
-        for (std::size_t i = count; i-- > 0;) {
-            subtree[i] += m_found[i].pixels;
-            if (m_screen.nodes[i].parent >= 0) subtree[std::size_t(m_screen.nodes[i].parent)] += subtree[i];
-        }
+        std::set<std::int32_t> named;
         for (const std::string& id : shows) {
             const std::int32_t shown = m_screen.find(id);
             EXPECT_GE(shown, 0) << "no widget " << id;
-            for (std::int32_t n = shown; n >= 0; n = m_screen.nodes[std::size_t(n)].parent) subtree[std::size_t(n)] = 1 << 30;
+            for (std::int32_t n = shown; n >= 0; n = m_screen.nodes[std::size_t(n)].parent) named.insert(n);
         }
         m_hidden.assign(count, false);
         for (std::size_t i = 0; i < count; ++i) {
             const std::int32_t parent = m_screen.nodes[i].parent;
             if (parent >= 0 && m_hidden[std::size_t(parent)]) m_hidden[i] = true;
             if (m_hidden[i] || m_screen.nodes[i].kind != UICZorva::screens::CWidgetKind::Deck) continue;
-            int most = 0;
+            std::vector<std::pair<std::size_t, int>> cards;
             for (std::size_t c = i + 1; c < count && m_screen.nodes[c].depth > m_screen.nodes[i].depth; ++c) {
-                if (m_screen.nodes[c].parent == std::int32_t(i)) most = std::max(most, subtree[c]);
+                if (m_screen.nodes[c].parent == std::int32_t(i)) cards.emplace_back(c, named.count(std::int32_t(c)) ? 1 << 30 : shownPixels(c));
             }
-            if (most == 0) continue;
-            for (std::size_t c = i + 1; c < count && m_screen.nodes[c].depth > m_screen.nodes[i].depth; ++c) {
-                if (m_screen.nodes[c].parent == std::int32_t(i) && subtree[c] < most) m_hidden[c] = true;
+            int most = 0;
+            for (const auto& card : cards) most = std::max(most, card.second);
+            for (const auto& card : cards) {
+                if (most > 0 && card.second < most) m_hidden[card.first] = true;
             }
         }
+    }
+    // The pixels of the snapshot that the found pictures of the widget and all below it show,
+    // each picture drawn over those before it.
+    int shownPixels(std::size_t top)
+    {
+        m_touched.clear();
+        for (std::size_t i = top; i < m_screen.nodes.size() && (i == top || m_screen.nodes[i].depth > m_screen.nodes[top].depth); ++i) {
+            for (const Placed& placed : m_found[i].placed) {
+                const Rect shown = Rect{placed.x, placed.y, placed.picture->width, placed.picture->height} & m_clips[i];
+                for (int py = shown.y; py < shown.y + shown.h; ++py) {
+                    for (int px = shown.x; px < shown.x + shown.w; ++px) {
+                        bool drawn = false;
+                        const COLORVAL c = placed.at(px, py, drawn);
+                        if (!drawn) continue;
+                        const std::size_t at = std::size_t(py) * kWidth + px;
+                        if (!m_top[at]) m_touched.push_back(at);
+                        m_top[at] = 1 + (m_shot[at] == c ? 1 : 0);
+                    }
+                }
+            }
+        }
+        int pixels = 0;
+        for (std::size_t at : m_touched) {
+            pixels += m_top[at] == 2 ? 1 : 0;
+            m_top[at] = 0;
+        }
+        return pixels;
     }
 
     // The picture layer: each pixel's colour and the widget and picture that drew it last. A
@@ -522,9 +539,12 @@ private:
         }
     }
 
+    // A text's colour and opacity, and the rows where its alignment puts a line of it (a
+    // line of any of the display's fonts, 20 pixels high at most, within 3 pixels).
     struct Ink {
         COLORVAL colour;
         int opacity;
+        int top, bottom;
     };
     // The text colours of the state found, or of every state when the widget shows no picture
     // of its own (a text over another widget's picture).
@@ -540,7 +560,13 @@ private:
             for (const auto* text : {drawn->label, drawn->value}) {
                 if (!text || text->part != UICZorva::screens::CPart::Set || text->colour.part != UICZorva::screens::CPart::Set) continue;
                 if (text->fixed && text->text.empty()) continue;
-                inks.push_back({rgb(text->colour.red, text->colour.green, text->colour.blue), 255 - text->colour.alpha});
+                const Rect& rect = m_rects[i];
+                const int line = 20;
+                const int top = text->place.vertical == 0 ? rect.y + text->place.vOffset
+                                : text->place.vertical == 2 ? rect.y + rect.h - line - text->place.vOffset
+                                                            : rect.y + (rect.h - line) / 2 + text->place.vOffset;
+                inks.push_back({rgb(text->colour.red, text->colour.green, text->colour.blue), 255 - text->colour.alpha, top - 3,
+                                top + line + 3});
             }
         }
         return inks;
@@ -581,7 +607,7 @@ private:
     }
 
     // How far the pixel is from a blend of the picture's pixel and the ink (none when it is no
-    // such blend).
+    // such blend, or holds hardly any of the ink).
     static std::optional<int> blendDistance(COLORVAL seen, COLORVAL below, COLORVAL full)
     {
         const double d[3] = {double(red(full) - red(below)), double(green(full) - green(below)), double(blue(full) - blue(below))};
@@ -624,27 +650,25 @@ private:
             }
         }
         if (layer == 0) return false;
+        // Each pixel goes to the ink whose blend it is most nearly, within that ink's rows.
         std::vector<std::size_t> fitting;
-        const auto fit = [&](const std::vector<Ink>& candidates, std::vector<Ink>& used) {
-            fitting.clear();
-            used.clear();
-            for (std::size_t at : differing) {
-                std::optional<int> nearest;
-                Ink chosen{};
-                for (const Ink& ink : candidates) {
-                    const std::optional<int> distance = blendDistance(m_shot[at], m_layer[at], over(m_layer[at], ink.colour, ink.opacity));
-                    if (distance && (!nearest || *distance < *nearest)) {
-                        nearest = distance;
-                        chosen = ink;
-                    }
-                }
-                if (!nearest) continue;
-                fitting.push_back(at);
-                used.push_back(chosen);
-            }
-        };
         std::vector<Ink> used;
-        fit(inks, used);
+        for (std::size_t at : differing) {
+            const int row = int(at / kWidth);
+            std::optional<int> nearest;
+            Ink chosen{};
+            for (const Ink& ink : inks) {
+                if (row < ink.top || row > ink.bottom) continue;
+                const auto blend = blendDistance(m_shot[at], m_layer[at], over(m_layer[at], ink.colour, ink.opacity));
+                if (blend && (!nearest || *blend < *nearest)) {
+                    nearest = blend;
+                    chosen = ink;
+                }
+            }
+            if (!nearest) continue;
+            fitting.push_back(at);
+            used.push_back(chosen);
+        }
         if (fitting.size() < 3) return false;
         Text text;
         text.node = m_screen.nodes[i].name();
@@ -680,6 +704,8 @@ private:
     std::vector<int> m_owner;
     std::vector<const std::string*> m_source;
     mutable std::map<std::string, std::pair<int, int>> m_scores;
+    std::vector<std::uint8_t> m_top = std::vector<std::uint8_t>(std::size_t(kWidth) * kHeight, 0);
+    std::vector<std::size_t> m_touched;
 };
 
 }  // namespace text_on_pictures
