@@ -468,6 +468,19 @@ private:
             }
         }
     }
+    // Each pixel that the widget's placed picture draws within the widget's clip, with its colour.
+    template <class Visit>
+    void eachDrawnPixel(std::size_t i, const Placed& placed, Visit visit) const
+    {
+        const Rect shown = Rect{placed.x, placed.y, placed.picture->width, placed.picture->height} & m_clips[i];
+        for (int py = shown.y; py < shown.y + shown.h; ++py) {
+            for (int px = shown.x; px < shown.x + shown.w; ++px) {
+                bool drawn = false;
+                const COLORVAL c = placed.at(px, py, drawn);
+                if (drawn) visit(std::size_t(py) * kWidth + px, c);
+            }
+        }
+    }
     // The pixels of the snapshot that the found pictures of the widget and all below it show,
     // each picture drawn over those before it.
     int shownPixels(std::size_t top)
@@ -475,17 +488,10 @@ private:
         m_touched.clear();
         for (std::size_t i = top; i < m_screen.nodes.size() && (i == top || m_screen.nodes[i].depth > m_screen.nodes[top].depth); ++i) {
             for (const Placed& placed : m_found[i].placed) {
-                const Rect shown = Rect{placed.x, placed.y, placed.picture->width, placed.picture->height} & m_clips[i];
-                for (int py = shown.y; py < shown.y + shown.h; ++py) {
-                    for (int px = shown.x; px < shown.x + shown.w; ++px) {
-                        bool drawn = false;
-                        const COLORVAL c = placed.at(px, py, drawn);
-                        if (!drawn) continue;
-                        const std::size_t at = std::size_t(py) * kWidth + px;
-                        if (!m_top[at]) m_touched.push_back(at);
-                        m_top[at] = 1 + (m_shot[at] == c ? 1 : 0);
-                    }
-                }
+                eachDrawnPixel(i, placed, [&](std::size_t at, COLORVAL c) {
+                    if (!m_top[at]) m_touched.push_back(at);
+                    m_top[at] = 1 + (m_shot[at] == c ? 1 : 0);
+                });
             }
         }
         int pixels = 0;
@@ -523,18 +529,11 @@ private:
                 }
             }
             for (const Placed& placed : m_found[i].placed) {
-                const Rect shown = Rect{placed.x, placed.y, placed.picture->width, placed.picture->height} & m_clips[i];
-                for (int py = shown.y; py < shown.y + shown.h; ++py) {
-                    for (int px = shown.x; px < shown.x + shown.w; ++px) {
-                        bool drawn = false;
-                        const COLORVAL c = placed.at(px, py, drawn);
-                        if (!drawn) continue;
-                        const std::size_t at = std::size_t(py) * kWidth + px;
-                        m_layer[at] = c;
-                        m_owner[at] = int(i);
-                        m_source[at] = &placed.name;
-                    }
-                }
+                eachDrawnPixel(i, placed, [&](std::size_t at, COLORVAL c) {
+                    m_layer[at] = c;
+                    m_owner[at] = int(i);
+                    m_source[at] = &placed.name;
+                });
             }
         }
     }
