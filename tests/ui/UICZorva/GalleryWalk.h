@@ -63,10 +63,13 @@ inline std::vector<std::string> wordsOf(const std::string& text)
     return words;
 }
 
-// The walk's sections; a line the reader does not know fails the test that reads it.
-inline std::vector<Section> readWalk(const std::string& path = std::string(QEL_SOURCE_DIR) + "/scripts/gallery.walk")
+// The walk's sections; each line the reader cannot take is a problem (the file's name, the line
+// number and why).
+inline std::vector<Section> readWalk(std::vector<std::string>& problems,
+                                     const std::string& path = std::string(QEL_SOURCE_DIR) + "/scripts/gallery.walk")
 {
     std::ifstream in(path);
+    if (!in) problems.push_back(path + ": cannot be read");
     std::vector<Section> sections;
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
@@ -83,11 +86,11 @@ inline std::vector<Section> readWalk(const std::string& path = std::string(QEL_S
         } else if (verb == "title" && !sections.empty() && sections.back().screens.empty()) {
             sections.back().title = rest;
         } else if (sections.empty()) {
-            ADD_FAILURE() << path << ":" << number << ": a line before the first section";
+            problems.push_back(path + ":" + std::to_string(number) + ": a line before the first section");
         } else if (verb == "screen" && words.size() == 2) {
             sections.back().screens.push_back({words[0], words[1], "", "", {}, {}});
         } else if (sections.back().screens.empty()) {
-            ADD_FAILURE() << path << ":" << number << ": a line before the section's first screen";
+            problems.push_back(path + ":" + std::to_string(number) + ": a line before the section's first screen");
         } else if (verb == "what") {
             sections.back().screens.back().what = rest;
         } else if (verb == "how") {
@@ -98,7 +101,7 @@ inline std::vector<Section> readWalk(const std::string& path = std::string(QEL_S
                    verb == "moving") {
             sections.back().screens.back().steps.push_back({verb, words, rest});
         } else {
-            ADD_FAILURE() << path << ":" << number << ": unknown line: " << text;
+            problems.push_back(path + ":" + std::to_string(number) + ": unknown line: " + text);
         }
     }
     return sections;
@@ -149,7 +152,7 @@ public:
         return done;
     }
 
-    // The display once it has changed from the picture before (or three seconds have passed)
+    // The display once it has changed from the picture before (or five seconds have passed)
     // and then stayed the same for 600 ms; for a screen that moves, the picture half a second
     // after the change. None when it does not settle within fifteen seconds.
     std::optional<std::string> settled(const std::string& before, bool moving)
@@ -162,7 +165,7 @@ public:
         while (Clock::now() - start < std::chrono::seconds(15)) {
             std::optional<std::string> pixels = display_snapshot::snapshot(client);
             if (!pixels || pixels->size() < 480 * 272 * 4) return std::nullopt;
-            changed = changed || *pixels != before || Clock::now() - start > std::chrono::seconds(3);
+            changed = changed || *pixels != before || Clock::now() - start > std::chrono::seconds(5);
             same = last && *last == *pixels ? same + 1 : 0;
             last = std::move(pixels);
             if (changed && (same >= 4 || (moving && Clock::now() - start > std::chrono::milliseconds(500)))) return last;

@@ -28,7 +28,8 @@ const UICZorva::screens::Description* descriptionNamed(const std::string& name)
 std::vector<std::string> sectionNames()
 {
     std::vector<std::string> names;
-    for (const gallery_walk::Section& section : gallery_walk::readWalk()) {
+    std::vector<std::string> problems;
+    for (const gallery_walk::Section& section : gallery_walk::readWalk(problems)) {
         const bool drawn = std::any_of(section.screens.begin(), section.screens.end(), [](const auto& s) { return s.window != "-"; });
         if (drawn) names.push_back(section.name);
     }
@@ -50,7 +51,9 @@ class QelTextOnPicturesTest : public testing::TestWithParam<std::string> {};
 
 TEST_P(QelTextOnPicturesTest, EveryTextOnAPictureReadsAndEveryKeyShowsItsLetter)
 {
-    const std::vector<gallery_walk::Section> sections = gallery_walk::readWalk();
+    std::vector<std::string> problems;
+    const std::vector<gallery_walk::Section> sections = gallery_walk::readWalk(problems);
+    EXPECT_EQ(problems, std::vector<std::string>{});
     const auto section = std::find_if(sections.begin(), sections.end(), [](const auto& s) { return s.name == GetParam(); });
     ASSERT_NE(section, sections.end());
     gallery_walk::Walker walker;
