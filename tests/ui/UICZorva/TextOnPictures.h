@@ -5,9 +5,10 @@
 // the kit draws a derived disabled state), which also tells the widget's state and which card
 // of a deck shows; the found pictures make the picture layer of the screen. A text's pixels are
 // the snapshot's pixels over that layer that differ from it and fit a blend of the picture's
-// pixel and the text's colour (the look's colour at its opacity), leaving out what later
-// widgets draw there. The contrast ratio of relative luminances is taken
-// between the text's colour and the picture's pixel under each of its pixels.
+// pixel and the text's colour (the look's colour at its opacity) within the rows its alignment
+// gives, leaving out what later widgets draw there. The contrast ratio of relative luminances
+// is taken between the text's colour and the picture's pixel under each of its pixels; a text
+// reads when at most one in fifty of its pixels lies over a pixel with a ratio below 4.5.
 #pragma once
 
 #include <gtest/gtest.h>
