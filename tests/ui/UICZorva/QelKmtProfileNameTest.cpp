@@ -150,3 +150,36 @@ TEST_F(QelKmtProfileNameTest, ATypedNameIsStoredWithTheProfileAndACancelledBoxLe
     EXPECT_TRUE(nameStrip() == typed);
     shutDown();
 }
+
+// Settings the display's auto-save stores come back after a restart as stored, though the
+// stitch regulator applies the current profile when it first shows: the profile fills only
+// what holds no stored value of its own.
+TEST_F(QelKmtProfileNameTest, StoredSettingsSurviveTheProfileAppliedAtTheFirstStart)
+{
+    struct Setting {
+        std::int32_t id;
+        std::int32_t value;
+    };
+    const Setting settings[] = {{307, 1000}, {641, 320}};
+    ASSERT_NO_FATAL_FAILURE(bootToSewingPage("UICW6=4,MAC=4"));
+    const std::filesystem::path stored = folder.root / "UserSettings.oba";
+    for (const Setting& s : settings) {
+        ASSERT_TRUE(client.sendMessage(1, spd_testing::parameterRequest(1, s.id, 0)));
+        spd_testing::announcedValue(client, s.id);
+        ASSERT_TRUE(client.sendMessage(1, spd_testing::parameterRequest(3, s.id, s.value)));
+        EXPECT_EQ(spd_testing::announcedValue(client, s.id), std::to_string(s.value));
+    }
+    // The display saves a second after the last change.
+    std::this_thread::sleep_for(2500ms);
+    ASSERT_TRUE(std::filesystem::exists(stored));
+    shutDown();
+
+    ASSERT_NO_FATAL_FAILURE(restart());
+    for (const Setting& s : settings) {
+        ASSERT_TRUE(client.sendMessage(1, spd_testing::parameterRequest(1, s.id, 0)));
+        EXPECT_EQ(spd_testing::announcedValue(client, s.id), std::to_string(s.value)) << s.id;
+    }
+    // What nothing stored still comes from the profile.
+    EXPECT_EQ(liveName(), "Standard");
+    shutDown();
+}
