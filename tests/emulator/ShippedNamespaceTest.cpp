@@ -21,6 +21,9 @@
 #include "io/IOPI/IStreams.h"
 #include "io/IOPI/RampStrategyClass.h"
 #include "io/IOPI/IUartDevice.h"
+#include "parameters/PARI/CMsgPARParameterChanged.h"
+#include "parameters/PARI/CParameter.h"
+#include "parameters/PARI/CVariant.h"
 
 using namespace emulator_testing;
 
@@ -379,9 +382,15 @@ TEST_F(ShippedNamespaceTest, TheHandwheelTurnsTheShaftRoundItsRingWhateverItsVal
 
 // What keeps the emulator's tick going in the machine at rest: the deceleration rotor, which
 // turns at all times to wind back the shaft's coasting (a clutch that stays at 0 while nothing
-// coasts); the shaft, the safety circuit's pulse and the tension gauge need no tick.
+// coasts); the shaft, the safety circuit's pulse, the tension gauge and, once the presser
+// foot's position is announced as the lever has it, the lever's sensor need no tick.
 TEST_F(ShippedNamespaceTest, AtRestOnlyTheDecelerationRotorNeedsTheTick)
 {
+    MSGI::IMsgChannel::startMessaging();
+    auto* announcer = &makeOn<PARI::CMsgPARParameterChanged::CMsgPARParameterChangedSender>(*emulator);
+    ticks(1);
+    emulator->run([&] { announcer->send(MMU::CRcPtr<PARI::CParameter>(new PARI::CParameter(54, new PARI::CVariant(false)))); });
+    emulator->flush();
     ticks(3);
     std::vector<std::string> needing;
     for (const auto& [key, expression] : space().getExpressions()) {
