@@ -1,8 +1,12 @@
 // The running program's display shows values that come from outside it: the presser-foot
 // tile of the stitch-regulation page follows the emulated machine's lever (its operating item),
-// and its touch toggles the foot.
+// and its touch toggles the foot; the service motor test shows the motor's power while the
+// motor runs.
 #include "ui/UICZorva/QelKmtTesting.h"
 
+#include "../../machine/ShaftScripts.h"
+
+#include <cstdlib>
 #include <utility>
 
 namespace {
@@ -11,6 +15,8 @@ using namespace std::chrono_literals;
 
 // The left bar's presser-foot tile.
 constexpr int kFootX = 0, kFootY = 54, kFootW = 58, kFootH = 55;
+// The motor test's power readout.
+constexpr int kPowerX = 17, kPowerY = 160, kPowerW = 83, kPowerH = 54;
 
 class QelDisplayValuesTest : public qel_kmt_testing::QelKmtTest {
 protected:
@@ -36,6 +42,20 @@ protected:
                                                                  "\"</itemId><value>" + std::to_string(value) +
                                                                  "</value></CMsgPFEChangeItemValue>") &&
                client.readMessageOf(qel_kmt_testing::kGateway).value_or("").rfind("OK", 0) == 0;
+    }
+    // The first answer about the id on the parameter context that the test accepts, within 30 s.
+    template <class Accept>
+    bool answers(std::int32_t id, Accept accept)
+    {
+        const std::string prefix = "4 " + std::to_string(id) + " ";
+        const auto until = std::chrono::steady_clock::now() + 30s;
+        while (std::chrono::steady_clock::now() < until) {
+            const std::optional<std::string> answer = client.readMessageOf(1, 1s);
+            if (answer && answer->size() > 2 && answer->substr(2).rfind(prefix, 0) == 0 &&
+                accept(std::strtod(answer->c_str() + 2 + prefix.size(), nullptr)))
+                return true;
+        }
+        return false;
     }
     // The pixels of an area once two snapshots 200 ms apart agree there.
     std::string area(int x, int y, int w, int h)
@@ -75,5 +95,31 @@ TEST_F(QelDisplayValuesTest, ThePresserFootTileFollowsTheLeverAndItsTouchToggles
     ASSERT_TRUE(changeItem("PresserFootLifted", 1));
     ASSERT_TRUE(changeItem("PresserFootLifted", 0));
     EXPECT_TRUE(becomes(54, "0")) << qel->output();
+    shutDown();
+}
+
+TEST_F(QelDisplayValuesTest, TheMotorTestShowsTheMotorsPowerWhileTheMotorRuns)
+{
+    // The safety circuit's watchdog would stop the motor on a host that delays a thread.
+    ASSERT_NO_FATAL_FAILURE(start({"--trace", "UICW6=4,MAC=4,UMS=4"},
+                                  [](const std::filesystem::path& root) { shaft_scripts::unwatchThreads(root / "ThreadOwnerData.xml"); }));
+    ASSERT_TRUE(qel->waitForOutput("Switching to mode 'StitchRegulator::StitchRegulatorKMTSewing'", 60s)) << qel->output();
+    ASSERT_TRUE(client.sendMessage(qel_kmt_testing::kGateway, "SUBSCRIBE CMsgMACSystemModeChanged"));
+    ASSERT_TRUE(qel_display::changeModeUntilShown(client, 2, 0, "service-running-main-menu")) << qel->output();
+    ASSERT_TRUE(subscribe("CMsgSRCTestResponse"));
+    // "6", then "m": the page starts the test, whose shipped stub passes.
+    ASSERT_TRUE(display_snapshot::touch(client, 390, 129));
+    ASSERT_TRUE(display_snapshot::touch(client, 240, 188));
+    ASSERT_NE(gatewaySent({"CMsgSRCTestResponse", "<Response>3"}, 30s), "") << qel->output();
+    const std::string standing = area(kPowerX, kPowerY, kPowerW, kPowerH);
+    // The drive turns the shaft at 700 rpm for about seven seconds, the safety circuit kept armed.
+    ASSERT_TRUE(client.sendMessage(1, spd_testing::parameterRequest(1, 152, 0)));
+    using namespace shaft_scripts;
+    ASSERT_TRUE(client.sendMessage(2, spd_testing::scriptRequest(script(withSafetyCircuit(
+                                          25, {move("USC_NeedleStopTop", 700, 80, "CCmdUMSMoveToWindow", 30000)})))));
+    EXPECT_TRUE(answers(152, [](double watt) { return watt > 5.0; })) << qel->output();
+    EXPECT_TRUE(area(kPowerX, kPowerY, kPowerW, kPowerH) != standing) << "the readout shows";
+    EXPECT_TRUE(answers(152, [](double watt) { return watt < 1.0; })) << "the shaft stopped: " << qel->output();
+    client.readMessageOf(2, 30s);
     shutDown();
 }
