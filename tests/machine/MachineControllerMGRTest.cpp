@@ -48,7 +48,8 @@ TEST_F(MachineControllerMGRTest, HeldAnnouncementsArriveInTheirOrderOnceTheMachi
     start();
     ASSERT_TRUE(eventually([&] { return journal.entries().size() >= 12; })) << testing::PrintToString(journal.entries());
     const Entries entries = journal.entries();
-    const Entries expected = {"478=none",
+    // The shipped set gives the first service record as an empty text.
+    const Entries expected = {"478=",
                               "259=none",
                               "431=345141",
                               "454=V34.51.41",

@@ -1,10 +1,11 @@
 // The running program's display shows values that come from outside it: the presser-foot
 // tile of the stitch-regulation page follows the emulated machine's lever (its operating item),
 // and its touch toggles the foot; the service motor test shows the motor's power while the
-// motor runs.
+// motor runs; "1f) Service Check" shows its five service records, empty as shipped.
 #include "ui/UICZorva/QelKmtTesting.h"
 
 #include "../../machine/ShaftScripts.h"
+#include "commands/CommandTesting.h"
 
 #include <cstdlib>
 #include <utility>
@@ -15,6 +16,8 @@ using namespace std::chrono_literals;
 
 // The left bar's presser-foot tile.
 constexpr int kFootX = 0, kFootY = 54, kFootW = 58, kFootH = 55;
+// The service check's record rows.
+constexpr int kRecordX = 6, kRecordY = 39, kRecordStep = 36, kRecordW = 467, kRecordH = 34;
 // The motor test's power readout.
 constexpr int kPowerX = 17, kPowerY = 160, kPowerW = 83, kPowerH = 54;
 
@@ -121,5 +124,41 @@ TEST_F(QelDisplayValuesTest, TheMotorTestShowsTheMotorsPowerWhileTheMotorRuns)
     EXPECT_TRUE(area(kPowerX, kPowerY, kPowerW, kPowerH) != standing) << "the readout shows";
     EXPECT_TRUE(answers(152, [](double watt) { return watt < 1.0; })) << "the shaft stopped: " << qel->output();
     client.readMessageOf(2, 30s);
+    shutDown();
+}
+
+TEST_F(QelDisplayValuesTest, TheServiceCheckShowsItsFiveRecordsAndANewOne)
+{
+    ASSERT_NO_FATAL_FAILURE(start({"--trace", "UICW6=4,MAC=4"}));
+    ASSERT_TRUE(qel->waitForOutput("Switching to mode 'StitchRegulator::StitchRegulatorKMTSewing'", 60s)) << qel->output();
+    ASSERT_TRUE(client.sendMessage(qel_kmt_testing::kGateway, "SUBSCRIBE CMsgMACSystemModeChanged"));
+    ASSERT_TRUE(qel_display::changeModeUntilShown(client, 2, 0, "service-running-main-menu")) << qel->output();
+    // "1", then "f", then the page button to the second card.
+    ASSERT_TRUE(display_snapshot::touch(client, 90, 70));
+    ASSERT_TRUE(display_snapshot::touch(client, 60, 129));
+    ASSERT_TRUE(qel_display::reported(client, 2, 24, 20s)) << qel->output();
+    ASSERT_TRUE(display_snapshot::touch(client, 282, 244));
+    // A row is drawn when it holds more than its background's colour.
+    const auto drawn = [](const std::string& row) {
+        for (std::size_t at = 4; at + 4 <= row.size(); at += 4) {
+            if (row.compare(at, 4, row, 0, 4) != 0) return true;
+        }
+        return false;
+    };
+    std::string rows[5];
+    for (int slot = 0; slot < 5; ++slot) {
+        rows[slot] = area(kRecordX, kRecordY + kRecordStep * slot, kRecordW, kRecordH);
+        EXPECT_TRUE(drawn(rows[slot])) << "record " << slot + 1;
+    }
+    using namespace command_testing;
+    ASSERT_TRUE(client.sendMessage(2, spd_testing::scriptRequest(script({element(
+                                          "CCmdPARChangeParameter", attribute("ParamName", text("SRC_MAINTENANCE3")) +
+                                                                        "<ParamValue TYPE=\"VARIANT\"><VARIANT_TYPE>4</VARIANT_TYPE>"
+                                                                        "<VARIANT_VALUE>\"Halvorn 01012026\"</VARIANT_VALUE></ParamValue>")}))));
+    EXPECT_TRUE(client.readMessageOf(2, 30s));
+    EXPECT_TRUE(becomes(480, "Halvorn 01012026"));
+    for (int slot = 0; slot < 5; ++slot) {
+        EXPECT_EQ(area(kRecordX, kRecordY + kRecordStep * slot, kRecordW, kRecordH) != rows[slot], slot == 2) << "record " << slot + 1;
+    }
     shutDown();
 }
