@@ -115,7 +115,10 @@ TEST_F(QelKmtProfileNameTest, ATypedNameIsStoredWithTheProfileAndACancelledBoxLe
     ASSERT_TRUE(touch(kInputLine));
     for (const auto& at : {key(7, 1), kLowerCase, key(2, 2), key(8, 0), key(2, 1), key(1, 2)}) ASSERT_TRUE(touch(at));
     ASSERT_TRUE(touch(kConfirm));
-    EXPECT_NE(gatewaySent({"<PARAM_ID>665 </PARAM_ID>"}), "");
+    // The request holds the typed text as its value.
+    const std::string request = gatewaySent({"<PARAM_ID>665 </PARAM_ID>"});
+    EXPECT_NE(request.find("<VARIANT_TYPE>4 </VARIANT_TYPE>"), std::string::npos) << request;
+    EXPECT_NE(request.find("\"Quilt\""), std::string::npos) << request;
     ASSERT_TRUE(nameBecomes("Quilt")) << qel->output();
     const std::string typed = nameStrip();
     EXPECT_TRUE(typed != shipped);
