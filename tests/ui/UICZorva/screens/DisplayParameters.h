@@ -79,7 +79,7 @@ inline const std::vector<CSource>& publishedSources()
         {671, 671, CWhen::WhileRunning, "TTAVX1: the measured tension while the tension calibration regulates"},
         {678, 680, CWhen::WhileRunning, "ASL: the right sensor's movement while the sensor-foot test runs"},
         {681, 681, CWhen::Always, "ASL: the sensor foot's left sensor, once it has answered"},
-        {682, 682, CWhen::OnlyWith, "a sensor foot with a right sensor (the emulated foot has the left one only)"},
+        {682, 682, CWhen::Always, "ASL: the sensor foot's right sensor, once one answers (the emulated foot has the left one only)"},
     };
     return sources;
 }
