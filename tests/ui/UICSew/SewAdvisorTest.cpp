@@ -69,6 +69,21 @@ protected:
             ui.flush();
         }
     }
+    // The technique applied until its settings are sent: its stitch loads, and the settings
+    // follow 650 ms later.
+    void applyUntilSent(int fabric, int technique, const std::string& stitch)
+    {
+        spy->clear();
+        ui.run([&] {
+            advisor->selectFabric(fabric);
+            advisor->selectTechnique(technique);
+            advisor->applySelected();
+        });
+        ASSERT_TRUE(busSaw({"24 stitches of " + stitch}));
+        ticks(70);
+        ASSERT_TRUE(busSaw({"24 stitches of " + stitch, "32 1 1"}));
+        ui.flush();
+    }
 
     testing_support::TemporaryFolder folder{"sewadvisor"};
     testing_support::TraceLineCollector lines;
@@ -146,16 +161,7 @@ TEST_F(SewAdvisorTest, ApplySendsOnlySewingSettingsClampedToTheMachinesRange)
     for (const auto& [fabric, technique, stitch, sent] :
          {std::tuple{0, 1, "blind hem", std::vector<std::string>{}},
           std::tuple{1, 0, "stretch", std::vector<std::string>{"change 216=3.00000000e+00 "}}}) {
-        spy->clear();
-        ui.run([&, f = fabric, t = technique] {
-            advisor->selectFabric(f);
-            advisor->selectTechnique(t);
-            advisor->applySelected();
-        });
-        ASSERT_TRUE(busSaw({std::string("24 stitches of ") + stitch}));
-        ticks(70);
-        ASSERT_TRUE(busSaw({std::string("24 stitches of ") + stitch, "32 1 1"}));
-        ui.flush();
+        ASSERT_NO_FATAL_FAILURE(applyUntilSent(fabric, technique, stitch));
         EXPECT_EQ(requests.take(), sent) << stitch;
     }
     EXPECT_TRUE(lines.waitFor("UICSew", "CUICSewOrvissa: Hem recommends 646, which is not a sewing setting; skipped"));
@@ -314,16 +320,7 @@ TEST_F(SewAdvisorTest, TheShippedTechniquesSendTheirTensionsInsideTheRange)
     for (const auto& [fabric, technique, stitch, sent] :
          {std::tuple{0, 0, "straight", "change 14=4.49999988e-01 "}, std::tuple{0, 1, "zigzag", "change 14=4.00000006e-01 "},
           std::tuple{1, 0, "blind hem", "change 14=3.49999994e-01 "}}) {
-        spy->clear();
-        ui.run([&, f = fabric, t = technique] {
-            advisor->selectFabric(f);
-            advisor->selectTechnique(t);
-            advisor->applySelected();
-        });
-        ASSERT_TRUE(busSaw({std::string("24 stitches of ") + stitch}));
-        ticks(70);
-        ASSERT_TRUE(busSaw({std::string("24 stitches of ") + stitch, "32 1 1"}));
-        ui.flush();
+        ASSERT_NO_FATAL_FAILURE(applyUntilSent(fabric, technique, stitch));
         EXPECT_EQ(requests.take(), std::vector<std::string>{sent}) << stitch;
     }
 }

@@ -60,21 +60,7 @@ protected:
         }
         return false;
     }
-    // The pixels of an area once two snapshots 200 ms apart agree there.
-    std::string area(int x, int y, int w, int h)
-    {
-        std::string last;
-        for (int attempt = 0; attempt < 30; ++attempt) {
-            const std::optional<std::string> pixels = display_snapshot::snapshot(client);
-            if (!pixels || pixels->size() < 480 * 272 * 4) continue;
-            std::string part;
-            for (int row = y; row < y + h; ++row) part += pixels->substr(std::size_t(row * 480 + x) * 4, std::size_t(w) * 4);
-            if (part == last) return part;
-            last = part;
-            std::this_thread::sleep_for(200ms);
-        }
-        return last;
-    }
+    std::string area(int x, int y, int w, int h) { return qel_display::settledArea(client, x, y, w, h); }
 };
 
 }  // namespace

@@ -67,21 +67,8 @@ protected:
             std::this_thread::sleep_for(200ms);
         }
     }
-    // The name strip's pixels once two snapshots agree.
-    std::string nameStrip()
-    {
-        std::string last;
-        for (int attempt = 0; attempt < 30; ++attempt) {
-            const std::optional<std::string> pixels = display_snapshot::snapshot(client);
-            if (!pixels || pixels->size() < 480 * 272 * 4) continue;
-            std::string strip;
-            for (int y = kNameY; y < kNameY + kNameH; ++y) strip += pixels->substr(std::size_t(y * 480 + kNameX) * 4, std::size_t(kNameW) * 4);
-            if (strip == last) return strip;
-            last = strip;
-            std::this_thread::sleep_for(200ms);
-        }
-        return last;
-    }
+    // The name strip's pixels once the display has settled.
+    std::string nameStrip() { return qel_display::settledArea(client, kNameX, kNameY, kNameW, kNameH); }
     // The program again on the same data folder, at its stitch-regulation page.
     void restart()
     {
