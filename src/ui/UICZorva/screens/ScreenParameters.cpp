@@ -15,14 +15,10 @@ public:
     void walk(const CRef& ref, char what, bool shown, const std::string& widget)
     {
         if (!ref.isNamed()) return;
-        const char* signature = nullptr;
-        if (what == 'a') {
-            if (const CActionWord* word = m_vocabulary.findAction(ref.text)) signature = word->signature;
-        } else if (what == 'r') {
-            if (const CWiringWord* word = m_vocabulary.findWiring(ref.text)) signature = word->signature;
-        } else if (const CModelWord* word = m_vocabulary.findModel(ref.text)) {
-            signature = word->signature;
-            for (std::int32_t id : word->reads) m_uses.push_back({id, widget, ref.text, shown});
+        const CWordFacts word = m_vocabulary.findWord(ref.text, what);
+        const char* signature = word.signature;
+        if (word.model != nullptr) {
+            for (std::int32_t id : word.model->reads) m_uses.push_back({id, widget, ref.text, shown});
         }
         if (signature == nullptr) return;
         std::size_t index = 0;

@@ -416,6 +416,19 @@ const CWiringWord* CVocabulary::findWiring(std::string_view name) const
     return m_parent ? m_parent->findWiring(name) : nullptr;
 }
 
+CWordFacts CVocabulary::findWord(std::string_view name, char what) const
+{
+    CWordFacts facts;
+    if (what == 'a') {
+        if (const CActionWord* word = findAction(name)) facts.signature = word->signature, facts.check = word->check;
+    } else if (what == 'r') {
+        if (const CWiringWord* word = findWiring(name)) facts.signature = word->signature;
+    } else if (const CModelWord* word = findModel(name)) {
+        facts.signature = word->signature, facts.check = word->check, facts.model = word;
+    }
+    return facts;
+}
+
 bool CVocabulary::checkSignature(const CRef& ref, const char* signature, std::string& error)
 {
     std::size_t required = 0;

@@ -114,6 +114,15 @@ struct CWiringWord {
     bool (*make)(CBuildContext& context, const CRef& ref);
 };
 
+// What a reference's word is, found by what names it: 'm' or 'v' a model, 'a' an action, 'r' a
+// wiring step. The signature is null when the vocabulary has no such word; model is the model
+// word (null for the other kinds).
+struct CWordFacts {
+    const char* signature = nullptr;
+    CRefCheck check = nullptr;
+    const CModelWord* model = nullptr;
+};
+
 class CVocabulary {
 public:
     // The base vocabulary is the one without a parent.
@@ -126,6 +135,7 @@ public:
     const CModelWord* findModel(std::string_view name) const;
     const CActionWord* findAction(std::string_view name) const;
     const CWiringWord* findWiring(std::string_view name) const;
+    CWordFacts findWord(std::string_view name, char what) const;
 
     // Whether the arguments fit the signature in number and form (the message says why not);
     // the words of nested models and actions are checked by the caller.
