@@ -55,6 +55,23 @@ inline bool updatingGoldens()
     return update && std::string(update) == "1";
 }
 
+// The pixels of an area of the display (rows of w pixels, 4 bytes each) once two snapshots
+// 200 ms apart agree there, within six seconds; the last seen otherwise.
+inline std::string settledArea(spd_testing::SpdClient& client, int x, int y, int w, int h)
+{
+    std::string last;
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        const std::optional<std::string> pixels = display_snapshot::snapshot(client);
+        if (!pixels || pixels->size() < 480 * 272 * 4) continue;
+        std::string part;
+        for (int row = y; row < y + h; ++row) part += pixels->substr(std::size_t(row * 480 + x) * 4, std::size_t(w) * 4);
+        if (part == last) return part;
+        last = std::move(part);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return last;
+}
+
 // Whether within ten seconds the display settles (two snapshots 200 ms apart are equal) on the
 // golden picture. While goldens are written, a display still showing `before` (the screen
 // before the one asked for) is not taken for the new golden.
