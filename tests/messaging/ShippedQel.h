@@ -55,6 +55,15 @@ struct ShippedQel {
         ASSERT_TRUE(client.connectWithin(static_cast<std::uint16_t>(*port), std::chrono::seconds(60))) << qel->output() << qel->errors();
     }
 
+    // The client connected anew to the running qel; a failure otherwise.
+    void reconnect()
+    {
+        const std::optional<std::uint32_t> port = host::Registry(registryFile).readValue32(UCSWin32::CUCSWin32MGR::settingsKey, "Port");
+        ASSERT_TRUE(port.has_value());
+        client.close();
+        ASSERT_TRUE(client.connectWithin(static_cast<std::uint16_t>(*port), std::chrono::seconds(60))) << qel->output() << qel->errors();
+    }
+
     // The value of an emulator expression as the emulator stores it (on its own thread, after
     // a CMsgPFESaveItemValues) in the registry file; none when it is not there within 5 s.
     std::optional<double> storedValue(const std::string& expression) const
