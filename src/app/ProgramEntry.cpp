@@ -14,6 +14,7 @@
 #include "platform/Keyboard.h"
 #include "platform/Registry.h"
 #include "platform/TerminationSignals.h"
+#include "system/EXM/CExmMGR.h"
 #include "system/SYM/CSystemMGR.h"
 
 namespace MAIN {
@@ -97,7 +98,14 @@ int programMain(int argc, const char* const* argv, const char* shippedData)
     signals.stop();
     // A thread that outlived the system may still be storing: its file is finished or left whole.
     FSAI::CStoresInFlight::endAll(std::chrono::seconds(3));
-    if (result == exitAfterFatalError) std::fprintf(stderr, "qel: %s\n", settings.fatalAdvice.c_str());
+    if (result == exitAfterFatalError && EXM::CExmMGR::hasRunOutOfMemory()) {
+        std::fprintf(stderr,
+                     "qel: the system ended after it ran out of memory: the lines above say what took it; the data "
+                     "folder %s is as it was, start qel again\n",
+                     settings.dataFolder.string().c_str());
+    } else if (result == exitAfterFatalError) {
+        std::fprintf(stderr, "qel: %s\n", settings.fatalAdvice.c_str());
+    }
     return result;
 }
 

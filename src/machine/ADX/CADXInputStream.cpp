@@ -1,6 +1,7 @@
 #include "machine/ADX/CADXInputStream.h"
 
 #include <chrono>
+#include <utility>
 
 #include "framework/TCSI/Assertion.h"
 #include "machine/ADX/AdxContent.h"
@@ -117,12 +118,12 @@ CADXInputStream::EMessage CADXInputStream::readNextMessage(SPDI::CReaderPtr& rea
     return EMessage::Frame;
 }
 
-void CADXInputStream::send(const std::string& frame, std::uint32_t link)
+void CADXInputStream::send(std::string frame, std::uint32_t link)
 {
     std::unique_lock lock(m_lock);
     m_sent = false;
     lock.unlock();
-    m_port->sendOnLink(link, frame);
+    m_port->sendOnLink(link, std::move(frame));
     lock.lock();
     m_sentSignal.wait_for(lock, std::chrono::milliseconds(kSentWaitMs), [this] { return m_sent; });
 }

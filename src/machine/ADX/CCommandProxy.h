@@ -30,6 +30,8 @@ public:
 
     // One frame of the content, on the link.
     void sendMessage(const std::string& content, std::uint32_t link);
+    // A frame built whole, on the link.
+    void sendFrame(std::string frame, std::uint32_t link);
     // The notification's frame, on the link that is up.
     void sendNotification(const CProxyCommand& notification);
     // The frame of a streamed reply: the header part, then the payload the command writes.

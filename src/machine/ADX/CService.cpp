@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/OSSI/CMemoryHolders.h"
 #include "framework/OXF/OMStateOf.h"
 #include "framework/TCSI/Assertion.h"
 #include "machine/ADX/ADXEvents.h"
@@ -72,10 +73,14 @@ CService::CService(CADXMsgBusClient& busClient, OXF::OMThread* thread)
     setRootState(&m_states->root);
     const bool started = startBehavior();
     QEL_ASSERT(started);
+    m_storesHolder = OSSI::CMemoryHolders::add("files stored over the PC link", [] { return CCmdBase::getRequestBytesHeld(); });
+    m_loadsHolder = OSSI::CMemoryHolders::add("files loaded over the PC link", [] { return CCmdBase::getReplyBytesHeld(); });
 }
 
 CService::~CService()
 {
+    OSSI::CMemoryHolders::remove(m_storesHolder);
+    OSSI::CMemoryHolders::remove(m_loadsHolder);
     m_busClient.setParamObserver(nullptr);
     m_busClient.setService(nullptr);
     // No callback of the link comes after this.
@@ -339,7 +344,9 @@ void CService::entryAction(int state)
     case kSendReply: {
         CCmdBase& command = *m_currentCommand;
         QEL_TRACE(ADX::traceChannel(), Level::Info, Category::Default, "Enter state <SendReply> ", command.getName());
-        if (command.hasStreamedReply()) {
+        if (command.hasFramedReply()) {
+            m_proxy->sendFrame(command.takeFramedReply(), command.getLink());
+        } else if (command.hasStreamedReply()) {
             const std::string header = command.getReplyHeader();
             CADXOutputStreamCounter* counter = new CADXOutputStreamCounter;
             const SPDI::CWriterPtr counting(counter);

@@ -158,6 +158,9 @@ private:
     // Requests kept while offline: answered before the next notification goes out.
     std::int32_t m_keptRequests = 0;
     std::uint32_t m_pendingLink = 0;
+    // The files on their way in and out, named when memory runs out.
+    std::uint32_t m_storesHolder = 0;
+    std::uint32_t m_loadsHolder = 0;
 };
 
 }  // namespace ADX

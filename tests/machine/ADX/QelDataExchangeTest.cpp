@@ -18,6 +18,7 @@
 
 #include "commands/CommandTesting.h"
 #include "machine/ADX/AdxContent.h"
+#include "messaging/HeapAccountTesting.h"
 #include "messaging/SpdTesting.h"
 #include "messaging/UCSWin32/CUCSWin32MGR.h"
 #include "platform/Registry.h"
@@ -260,6 +261,30 @@ TEST_F(QelDataExchangeTest, EveryFileUpToTheLimitIsStoredAndALargerOneIsRefused)
     EXPECT_EQ(qel->output().find("Out Of Memory"), std::string::npos) << qel->output();
     EXPECT_EQ(qel->output().find("Low Memory"), std::string::npos) << qel->output();
     EXPECT_EQ(contentName(ask(request("GetMachineMode"))), "MachineMode");
+}
+
+// A file of the largest size goes in and out again and again, and each time the heap account
+// comes back to where it started: the file is held once while in flight, and let go when its
+// reply has gone.
+TEST_F(QelDataExchangeTest, TheLargestFileStoredAndLoadedThreeTimesLeavesTheHeapAccountWhereItStarted)
+{
+    constexpr std::uint32_t kSlackKB = 1000;
+    const std::optional<std::uint32_t> start = spd_testing::settledHeapAccountKB(tool);
+    ASSERT_TRUE(start.has_value());
+    const std::string bytes = testing_support::randomBytes(15u << 20, 15);
+    const std::string stored = request("Status", ADX::CBody().boolean("Result", true).integer("Message", 0));
+    const std::string content = ADX::makeContent(
+        "LoadResult", ADX::CBody().text("FileName", "BIG.EXP").boolean("Valid", true).text("Type", "design").boolean("ReadOnly", false));
+    const std::string loaded = ADX::frameHeader(content.size() + bytes.size()) + content + bytes;
+    const std::string storeContent = ADX::makeContent("StoreFile", ADX::CBody().text("Path", "PC_CARD/BIG.EXP")) + bytes;
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(ask(ADX::frameHeader(storeContent.size()) + storeContent), stored);
+        EXPECT_LE(spd_testing::heapAccountKB(tool).value_or(UINT32_MAX), *start + kSlackKB);
+        ASSERT_TRUE(ask(request("LoadFile", ADX::CBody().text("Path", "PC_CARD/BIG.EXP"))) == loaded);
+        EXPECT_LE(spd_testing::heapAccountKB(tool).value_or(UINT32_MAX), *start + kSlackKB);
+        ASSERT_EQ(ask(request("DeleteFile", ADX::CBody().text("Path", "PC_CARD/BIG.EXP"))), stored);
+    }
 }
 
 // A parameter controller's request (id 1): command, id and value.
