@@ -9,11 +9,13 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <optional>
+#include <utility>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -279,6 +281,94 @@ TEST_P(QelGuideExamplesTest, TheExampleSessionRunsAsPrinted)
 
 INSTANTIATE_TEST_SUITE_P(Guide, QelGuideExamplesTest, testing::ValuesIn(kExamples),
                          [](const testing::TestParamInfo<Example>& info) { return std::string(info.param.name); });
+
+// One row of the guide's way between the screens: a click at a point or function 46 pressed
+// once, and the modes the machine then enters.
+struct Step {
+    std::string line;
+    std::optional<std::pair<int, int>> click;
+    std::vector<std::pair<int, int>> modes;
+};
+
+std::vector<Step> waySteps()
+{
+    std::vector<Step> steps;
+    bool inTable = false;
+    const std::regex point("^\\((\\d+), (\\d+)\\)$");
+    const std::regex mode("`(\\d+) (\\d+)`");
+    for (const std::string& line : guideLines()) {
+        if (line.rfind("#", 0) == 0) inTable = line == "### From the sewing screen to setup and service and back";
+        if (!inTable || line.rfind("| ", 0) != 0 || line.rfind("| touch or key", 0) == 0) continue;
+        std::vector<std::string> cells;
+        std::istringstream row(line.substr(1));
+        for (std::string cell; std::getline(row, cell, '|');) cells.push_back(std::regex_replace(cell, std::regex("^ +| +$"), ""));
+        Step& step = steps.emplace_back();
+        step.line = line;
+        std::smatch at;
+        if (std::regex_match(cells.at(0), at, point)) {
+            step.click = std::make_pair(std::stoi(at[1]), std::stoi(at[2]));
+        } else {
+            EXPECT_EQ(cells.at(0), "function 46 once") << line;
+        }
+        const std::string& result = cells.at(2);
+        for (std::sregex_iterator m(result.begin(), result.end(), mode), end; m != end; ++m) {
+            step.modes.emplace_back(std::stoi((*m)[1]), std::stoi((*m)[2]));
+        }
+    }
+    return steps;
+}
+
+// The way from the sewing screen to setup, service and back, as the guide's table prints it:
+// each touch through the snapshot service, each function through the message gateway, and
+// the modes the machine reports after it.
+TEST(QelGuideWayTest, TheTouchesAndKeysOfTheTableLeadThroughSetupAndServiceBackToSewing)
+{
+    const std::vector<Step> steps = waySteps();
+    ASSERT_GE(steps.size(), 8u);
+    spd_testing::ShippedQel qel;
+    ASSERT_NO_FATAL_FAILURE(qel.start());
+    ASSERT_TRUE(qel.qel->waitForOutput("MAIN/Info/Default> mode StitchRegulator::StitchRegulatorKMTSewing", 60s)) << qel.qel->output();
+    ASSERT_NO_FATAL_FAILURE(qel.reconnect());
+    spd_testing::SpdClient& tool = qel.client;
+    ASSERT_TRUE(tool.awaitAnnounced({3}));
+    ASSERT_TRUE(tool.awaitAnnounced({85}, true));
+    ASSERT_TRUE(tool.sendMessage(3, "SUBSCRIBE CMsgMACSystemModeChanged"));
+    ASSERT_EQ(tool.readMessageOf(3), "OK");
+
+    const std::regex reported("<RunMode>(\\d+) </RunMode>\\s*<SubMode>(\\d+) </SubMode>");
+    std::pair<int, int> current{6, 6};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.line);
+        if (step.click) {
+            std::string click(16, '\0');
+            const std::int32_t fields[4] = {1, 1, step.click->first, step.click->second};
+            std::memcpy(click.data(), fields, sizeof fields);
+            ASSERT_TRUE(tool.sendMonitorMessage(85, click));
+            ASSERT_EQ(tool.readMonitorMessageOf(85), std::string(4, '\0'));
+        } else {
+            ASSERT_TRUE(tool.sendMessage(3, "<CMsgVFMVirtualFunction ID=\"0 \" VERSION=\"0 \"><FunctionId>46</FunctionId></CMsgVFMVirtualFunction>"));
+        }
+        // The modes entered, until those of the row have come and nothing more for 1.5 s
+        // (the pages slide and fade in meanwhile).
+        std::vector<std::pair<int, int>> entered;
+        auto quietUntil = Clock::now() + 1500ms;
+        const auto deadline = Clock::now() + 20s;
+        while (Clock::now() < deadline && (entered.size() < step.modes.size() || Clock::now() < quietUntil)) {
+            const std::optional<std::string> text = tool.readMessageOf(3, 100ms);
+            std::smatch at;
+            if (!text || !std::regex_search(*text, at, reported)) continue;
+            const std::pair<int, int> mode{std::stoi(at[1]), std::stoi(at[2])};
+            if (mode == current) continue;
+            entered.push_back(current = mode);
+            quietUntil = Clock::now() + 1500ms;
+        }
+        ASSERT_EQ(entered, step.modes) << qel.qel->output();
+    }
+    EXPECT_EQ(current, std::make_pair(6, 6));
+    qel.client.close();
+    qel.qel->signal(SIGTERM);
+    EXPECT_EQ(qel.qel->waitForExit(30s), 0) << qel.qel->errors();
+}
 
 // The ids of the parameters in a shipped parameter set's file, each once.
 std::set<int> idsInFile(const fs::path& file)
