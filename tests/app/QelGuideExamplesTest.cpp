@@ -29,7 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using namespace std::string_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kAnyByte = -1;
@@ -159,7 +158,7 @@ std::string asPacket(std::uint8_t id, const std::string& message)
 }
 
 // What the example needs before its first byte.
-enum class Before { Connected, MainIds, StartNotificationGone };
+enum class Before { Connected, MainIds };
 
 struct Example {
     const char* name;
@@ -173,7 +172,7 @@ const Example kExamples[] = {
     {"Monitor", "## Example session: Monitor context (trace monitor)", Before::Connected, {}},
     {"Parameters", "## The parameter controller (id 1)", Before::MainIds, {1}},
     {"Scripts", "## Remote scripts (ids 2 and 22)", Before::MainIds, {2, 22}},
-    {"DataExchange", "## PC data exchange (id 4)", Before::StartNotificationGone, {4}},
+    {"DataExchange", "## PC data exchange (id 4)", Before::MainIds, {4}},
     {"Display", "## The display snapshot (id 85, inside the tunnel)", Before::Connected, {}},
 };
 
@@ -190,21 +189,6 @@ protected:
         qel.client.close();
         qel.qel->signal(SIGTERM);
         EXPECT_EQ(qel.qel->waitForExit(30s), 0) << qel.qel->output() << qel.qel->errors();
-    }
-
-    // The start's data-exchange notification has reached the tool and been acknowledged, or
-    // qel has given up waiting for it.
-    void letTheStartNotificationGo()
-    {
-        const std::string ack = "\xAA\x77\x23\x55\x20\x00\x00\x00\x06\x00\x00\x00Status\x12\x00\x00\x00\x06\x00\x00\x00Result\x04\x00\x00\x00true"s;
-        const auto deadline = Clock::now() + 30s;
-        while (qel.qel->output().find("ADX/Warning/Default> Timeout receiving ACK.") == std::string::npos) {
-            ASSERT_LT(Clock::now(), deadline) << qel.qel->output();
-            if (const auto frame = qel.client.readMessageOf(4, 100ms); frame && frame->find("MachineState") != std::string::npos) {
-                ASSERT_TRUE(qel.client.sendMessage(4, ack));
-                return;
-            }
-        }
     }
 
     // The next message of the packet's id, as a packet: Main, or the Monitor packet inside an
@@ -236,11 +220,8 @@ TEST_P(QelGuideExamplesTest, TheExampleSessionRunsAsPrinted)
     // The examples begin with a tool that connects once the machine has entered its first mode.
     ASSERT_TRUE(qel.qel->waitForOutput("MAIN/Info/Default> mode ", 60s)) << qel.qel->output();
     ASSERT_NO_FATAL_FAILURE(qel.reconnect());
-    if (example.before == Before::MainIds || example.before == Before::StartNotificationGone) {
+    if (example.before == Before::MainIds) {
         ASSERT_TRUE(qel.client.awaitAnnounced(example.ids)) << qel.qel->output();
-    }
-    if (example.before == Before::StartNotificationGone) {
-        ASSERT_NO_FATAL_FAILURE(letTheStartNotificationGo());
     }
 
     for (std::size_t i = 0; i < packets.size(); ++i) {

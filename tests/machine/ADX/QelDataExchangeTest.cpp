@@ -365,4 +365,30 @@ TEST_F(QelDataExchangeTest, ACountIsNeverSetNegativeNorItsTotalPastTheLargestLon
     }
 }
 
+// A tool that connects right after the start, on the shipped machine: the start's notification
+// went out while no tool was there, so the tool's first request is answered at once, not with
+// status 28 for an acknowledgement it was never asked for.
+TEST(QelEarlyToolTest, AToolThatConnectsRightAfterTheStartIsAnsweredAtOnce)
+{
+    testing_support::TemporaryDataRoot folder;
+    fs::copy(QEL_SHIPPED_DATA_DIR, folder.root, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const fs::path registryFile = folder.root / "registry";
+    const std::uint16_t port = spd_testing::freePort();
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(host::Registry(registryFile).writeValue32(UCSWin32::CUCSWin32MGR::settingsKey, "Port", port));
+    testing_support::QelProcess qel({"--headless", "--data", folder.root.string(), "--registry", registryFile.string()}, {});
+    ASSERT_TRUE(qel.waitForOutput("MAIN/Info/Default> qel is up", 60s)) << qel.output() << qel.errors();
+    spd_testing::SpdClient tool;
+    ASSERT_TRUE(tool.connectWithin(port));
+    ASSERT_TRUE(tool.awaitAnnounced({kId})) << qel.output();
+    ASSERT_TRUE(tool.sendMessage(kId, request("GetMachineMode")));
+    const std::optional<std::string> first = tool.readMessageOf(kId, 20s);
+    ASSERT_TRUE(first.has_value()) << qel.output();
+    EXPECT_EQ(contentName(*first), "MachineMode");
+    EXPECT_EQ(qel.output().find("Timeout receiving ACK."), std::string::npos) << qel.output();
+    tool.close();
+    qel.signal(SIGTERM);
+    EXPECT_EQ(qel.waitForExit(30s), 0) << qel.errors();
+}
+
 }  // namespace
