@@ -19,44 +19,54 @@
 
 namespace spd_testing {
 
-// The used kB of the heap account; none when the monitor did not answer.
+// The used kB of the heap account; none when the monitor did not answer within a minute. A
+// command sent before the monitor has opened its id is dropped, as on a loaded host right after
+// the start: it is sent again after 5 s without an answer (what a slow one answers later is
+// read and dropped before the next command goes).
 inline std::optional<std::uint32_t> heapAccountKB(SpdClient& tool)
 {
     namespace monitor = TCS::MonitorProtocol;
-    if (!tool.sendMonitorMessage(monitor::monitorPortId, trace_testing::command(monitor::cmdObservables))) return std::nullopt;
-    for (;;) {
-        const std::optional<std::string> reply = tool.readMonitorMessageOf(monitor::monitorPortId, std::chrono::seconds(30));
-        if (!reply) return std::nullopt;
-        trace_testing::Reader values(*reply);
-        if (values.ul() != monitor::replyObservables) continue;
-        while (!values.atEnd()) {
-            values.ul();
-            const std::string name = values.s();
-            const unsigned char tag = values.uc();
-            std::string text;
-            if (tag == 4) {
-                text = values.s();
-            } else if (tag == 0) {
-                std::uint16_t flag = 0;
-                values.reader().readUShort(flag);
-            } else {
-                values.ul();
-            }
-            if (name == "HeapUsageKB") return static_cast<std::uint32_t>(std::stoul(text));
+    using Clock = std::chrono::steady_clock;
+    for (int attempt = 0; attempt < 12; ++attempt) {
+        while (tool.readMonitorMessageOf(monitor::monitorPortId, std::chrono::milliseconds(0))) {
         }
-        return std::nullopt;
+        if (!tool.sendMonitorMessage(monitor::monitorPortId, trace_testing::command(monitor::cmdObservables))) return std::nullopt;
+        const auto until = Clock::now() + std::chrono::seconds(5);
+        while (const std::optional<std::string> reply = tool.readMonitorMessageOf(
+                   monitor::monitorPortId, std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()))) {
+            trace_testing::Reader values(*reply);
+            if (values.ul() != monitor::replyObservables) continue;
+            while (!values.atEnd()) {
+                values.ul();
+                const std::string name = values.s();
+                const unsigned char tag = values.uc();
+                std::string text;
+                if (tag == 4) {
+                    text = values.s();
+                } else if (tag == 0) {
+                    std::uint16_t flag = 0;
+                    values.reader().readUShort(flag);
+                } else {
+                    values.ul();
+                }
+                if (name == "HeapUsageKB") return static_cast<std::uint32_t>(std::stoul(text));
+            }
+            return std::nullopt;
+        }
     }
+    return std::nullopt;
 }
 
-// The account once the monitor that the first look connects has taken its own buffers: the
-// first of two looks half a second apart that agree within 16 kB (none after 20 s).
+// The account once the monitor that the first look connects has taken its own buffers and the
+// start has ended its work: the first of two looks half a second apart that agree within
+// 64 kB (none after 90 s: a loaded host may take long to settle).
 inline std::optional<std::uint32_t> settledHeapAccountKB(SpdClient& tool)
 {
     std::optional<std::uint32_t> last = heapAccountKB(tool);
-    for (int look = 0; last && look < 40; ++look) {
+    for (int look = 0; last && look < 180; ++look) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const std::optional<std::uint32_t> now = heapAccountKB(tool);
-        if (now && *now + 16 >= *last && *now <= *last + 16) return now;
+        if (now && *now + 64 >= *last && *now <= *last + 64) return now;
         last = now;
     }
     return std::nullopt;

@@ -1,6 +1,7 @@
 // qel --headless on a copy of the shipped data, listening on a free port of its own (set in a
 // registry file of its own), with a PC tool's client connected to it: the start of the tests
-// that drive the running program over the link.
+// that drive the running program over the link. With a display named, qel runs in its window on
+// that X display instead.
 #pragma once
 
 #include "support/BuildPaths.h"
@@ -36,9 +37,7 @@ struct ShippedQel {
         const std::uint16_t port = freePort();
         ASSERT_NE(port, 0);
         ASSERT_TRUE(host::Registry(registryFile).writeValue32(UCSWin32::CUCSWin32MGR::settingsKey, "Port", port));
-        std::vector<std::string> all{"--headless", "--data", folder.root.string(), "--registry", registryFile.string()};
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        qel = std::make_unique<testing_support::QelProcess>(all, std::map<std::string, std::string>{});
+        launch(arguments);
         ASSERT_TRUE(client.connectWithin(port, std::chrono::seconds(60))) << qel->output() << qel->errors();
     }
 
@@ -49,9 +48,7 @@ struct ShippedQel {
         const std::optional<std::uint32_t> port = host::Registry(registryFile).readValue32(UCSWin32::CUCSWin32MGR::settingsKey, "Port");
         ASSERT_TRUE(port.has_value());
         client.close();
-        std::vector<std::string> all{"--headless", "--data", folder.root.string(), "--registry", registryFile.string()};
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        qel = std::make_unique<testing_support::QelProcess>(all, std::map<std::string, std::string>{});
+        launch(arguments);
         ASSERT_TRUE(client.connectWithin(static_cast<std::uint16_t>(*port), std::chrono::seconds(60))) << qel->output() << qel->errors();
     }
 
@@ -81,6 +78,23 @@ struct ShippedQel {
         return std::nullopt;
     }
 
+    // qel on the data folder and registry with the further arguments: --headless, or in its
+    // window on the display.
+    void launch(const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> all{"--data", folder.root.string(), "--registry", registryFile.string()};
+        std::map<std::string, std::string> environment;
+        if (display.empty()) {
+            all.insert(all.begin(), "--headless");
+        } else {
+            environment = {{"DISPLAY", display}, {"SDL_VIDEODRIVER", "x11"}};
+        }
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        qel = std::make_unique<testing_support::QelProcess>(all, environment);
+    }
+
+    // The X display of the window; empty for --headless.
+    std::string display;
     testing_support::TemporaryDataRoot folder;
     const std::filesystem::path registryFile = folder.root / "registry";
     std::unique_ptr<testing_support::QelProcess> qel;
