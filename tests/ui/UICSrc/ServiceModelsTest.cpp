@@ -98,7 +98,7 @@ TEST_F(ServiceModelsTest, ALongDealerLineIsCutToTheTextLimit)
 {
     const std::vector<std::string> sent = dealerRequests(std::string(10000, 'x') + "\nnext");
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0], "change 284=\"" + std::string(CUIActionFillDealerDataFromFile::kMaxLineBytes, 'x') + "\"");
+    EXPECT_EQ(sent[0], "change 284=\"" + std::string(255, 'x') + "\"");
     EXPECT_EQ(sent[1], "change 285=\"next\"");
 }
 
@@ -107,7 +107,7 @@ TEST_F(ServiceModelsTest, WithoutTheFileANoticeNamesItAndNothingChanges)
     EXPECT_EQ(runDealer(), std::vector<std::string>{});
     EXPECT_EQ(shownBoxes->shown, std::vector<std::string>{"0 File dealerdata.txt not found!"});
     const std::string longName = CUIActionFillDealerDataFromFile::notFoundText("PC_CARD\\" + std::string(500, 'n'));
-    EXPECT_EQ(longName.size(), CUIActionFillDealerDataFromFile::kNoticeSize - 1);
+    EXPECT_EQ(longName.size(), 199u);
     EXPECT_EQ(longName.substr(longName.size() - 14), "... not found!");
     EXPECT_EQ(CUIActionFillDealerDataFromFile::notFoundText("plain.txt"), "File plain.txt not found!");
 }
