@@ -19,6 +19,7 @@
 #include "commands/CommandTesting.h"
 #include "machine/ADX/AdxContent.h"
 #include "messaging/HeapAccountTesting.h"
+#include "messaging/ShippedQel.h"
 #include "messaging/SpdTesting.h"
 #include "messaging/UCSWin32/CUCSWin32MGR.h"
 #include "platform/Registry.h"
@@ -370,25 +371,19 @@ TEST_F(QelDataExchangeTest, ACountIsNeverSetNegativeNorItsTotalPastTheLargestLon
 // status 28 for an acknowledgement it was never asked for.
 TEST(QelEarlyToolTest, AToolThatConnectsRightAfterTheStartIsAnsweredAtOnce)
 {
-    testing_support::TemporaryDataRoot folder;
-    fs::copy(QEL_SHIPPED_DATA_DIR, folder.root, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    const fs::path registryFile = folder.root / "registry";
-    const std::uint16_t port = spd_testing::freePort();
-    ASSERT_NE(port, 0);
-    ASSERT_TRUE(host::Registry(registryFile).writeValue32(UCSWin32::CUCSWin32MGR::settingsKey, "Port", port));
-    testing_support::QelProcess qel({"--headless", "--data", folder.root.string(), "--registry", registryFile.string()}, {});
-    ASSERT_TRUE(qel.waitForOutput("MAIN/Info/Default> qel is up", 60s)) << qel.output() << qel.errors();
-    spd_testing::SpdClient tool;
-    ASSERT_TRUE(tool.connectWithin(port));
-    ASSERT_TRUE(tool.awaitAnnounced({kId})) << qel.output();
-    ASSERT_TRUE(tool.sendMessage(kId, request("GetMachineMode")));
-    const std::optional<std::string> first = tool.readMessageOf(kId, 20s);
-    ASSERT_TRUE(first.has_value()) << qel.output();
+    spd_testing::ShippedQel qel;
+    ASSERT_NO_FATAL_FAILURE(qel.startUnconnected());
+    ASSERT_TRUE(qel.qel->waitForOutput("MAIN/Info/Default> qel is up", 60s)) << qel.qel->output() << qel.qel->errors();
+    ASSERT_NO_FATAL_FAILURE(qel.reconnect());
+    ASSERT_TRUE(qel.client.awaitAnnounced({kId})) << qel.qel->output();
+    ASSERT_TRUE(qel.client.sendMessage(kId, request("GetMachineMode")));
+    const std::optional<std::string> first = qel.client.readMessageOf(kId, 20s);
+    ASSERT_TRUE(first.has_value()) << qel.qel->output();
     EXPECT_EQ(contentName(*first), "MachineMode");
-    EXPECT_EQ(qel.output().find("Timeout receiving ACK."), std::string::npos) << qel.output();
-    tool.close();
-    qel.signal(SIGTERM);
-    EXPECT_EQ(qel.waitForExit(30s), 0) << qel.errors();
+    EXPECT_EQ(qel.qel->output().find("Timeout receiving ACK."), std::string::npos) << qel.qel->output();
+    qel.client.close();
+    qel.qel->signal(SIGTERM);
+    EXPECT_EQ(qel.qel->waitForExit(30s), 0) << qel.qel->errors();
 }
 
 }  // namespace
