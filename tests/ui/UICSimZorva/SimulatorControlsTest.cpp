@@ -38,7 +38,7 @@ protected:
         });
         pfe.run([&] {
             emulator->setEcho(true);
-            emulator->describe("FootControlSensor", 0.0, 1.0, 0.0, 1.0);
+            emulator->describe("FootControlSensor", 0.0, 1.0, 0.0, 255.0);  // raw, as the shipped namespace gives it
             emulator->describe("AttachedPresserFootType", 2.0, 1.0, 0.0, 3.0);
             emulator->describe("FrontHandleConnected", 1.0);
             emulator->describe("LCDRearSense", 0.0);
@@ -141,7 +141,7 @@ protected:
 
 }  // namespace
 
-TEST_F(SimulatorControlsTest, TheFootControlShowsThePictureOfEachOfItsThreeValuesAndOtherwiseOnlyItsValue)
+TEST_F(SimulatorControlsTest, TheFootControlShowsThePictureOfEachThirdOfItsRawRange)
 {
     const PegRect foot(0, 388, 206, 497);
     UIF::CUIFCardDeck* deck = nullptr;
@@ -149,24 +149,20 @@ TEST_F(SimulatorControlsTest, TheFootControlShowsThePictureOfEachOfItsThreeValue
         if (widget->mReal == foot && dynamic_cast<UIF::CUIFCardDeck*>(widget) != nullptr) deck = static_cast<UIF::CUIFCardDeck*>(widget);
     }
     ASSERT_NE(deck, nullptr);
-    // Around the value's text in the middle, each value draws its own picture, and 0.5 none.
+    ASSERT_EQ(deck->getCardCount(), 3u);
+    // The foot-control sensor's raw 0 to 255 in thirds: released, the front edge, the pedal.
+    // Around the value's text in the middle, each third draws its own picture.
     const PegRect text(40, 420, 166, 466);
     struct Case {
         double value;
-        bool card;
+        std::size_t card;
     };
-    std::vector<Pixels> shown;
-    for (const Case& c : {Case{0.0, true}, Case{0.17, true}, Case{0.8, true}, Case{0.5, false}}) {
+    std::vector<Pixels> shown(3);
+    for (const Case& c : {Case{84, 0}, Case{0, 0}, Case{85, 1}, Case{169, 1}, Case{140, 1}, Case{170, 2}, Case{255, 2}}) {
         pfe.run([&] { emulator->report("FootControlSensor", c.value); });
         settle();
-        onWindowThread([&] {
-            UIF::CUIFCardDeck::CCard* card = deck->getCurrentCard();
-            ASSERT_EQ(card != nullptr, c.card) << c.value;
-            if (card != nullptr) {
-                EXPECT_FLOAT_EQ(static_cast<UIF::CUIFWidget*>(card->getWidget())->getStep(), float(c.value));
-            }
-        });
-        shown.push_back(area(foot, text));
+        onWindowThread([&] { EXPECT_EQ(deck->getCurrentCard(), deck->getCard(c.card)) << c.value; });
+        shown[c.card] = area(foot, text);
     }
     for (std::size_t a = 0; a < shown.size(); ++a) {
         for (std::size_t b = a + 1; b < shown.size(); ++b) EXPECT_NE(shown[a], shown[b]) << a << " and " << b;
