@@ -11,6 +11,7 @@
 #include "emulator/PFGWin32/CPlatformEmulatorStandardGuiMGR.h"
 #include "app/CConsoleTraceController.h"
 #include "app/CStartFailureWindow.h"
+#include "app/CThreadConfigurationFile.h"
 #include "app/ClassRegistrations.h"
 #include "app/TraceChannel.h"
 #include "framework/MMU/CContainerPoolCollection.h"
@@ -227,7 +228,8 @@ int runSystem(const CSystemSettings& settings)
     // 5. The file-access factory, rooted at the data folder.
     FSAI::IAbstractFactory::setInstance(new FSAWin32::CFileAccessFactory(settings.dataFolder));
     // 6. The thread manager: names this thread "Main" and reads the thread configuration.
-    THM::CThreadMgr::create();
+    CThreadConfigurationFile threadConfiguration;
+    THM::CThreadMgr::create(&threadConfiguration);
     // 8. The I/O-point manager. 10: the run-control manager (never deleted).
     IOPMgr::CIOPointMGR::create();
     USCI::IUpperShaftControlMGR::setInstance(new USC::CUpperShaftControlMGR);
