@@ -141,6 +141,8 @@ protected:
         app->terminate();
         EXPECT_TRUE(settleUntil([] { return UICI::IUIMainApp::getInstance() == nullptr; }));
         app = nullptr;
+        // What its windows destroyed goes, as the window thread's loop would delete it.
+        ui.run([] { PegThing::DeleteDestroyed(); });
     }
     // The UI worker served (and time moved on) until the condition holds.
     template <class Condition>
