@@ -109,7 +109,8 @@ protected:
     {
         if (app != nullptr) endApp();
         tst.run([&] { counter->unsubscribe(); });
-        UICZorva::CUIProfile::deleteInstance();
+        // On the UI worker, where the stitch-regulator sub-application's end deletes it too.
+        ui.run([] { UICZorva::CUIProfile::deleteInstance(); });
         UICZorva::CVX2Fonts::resetSlots();
         UICSew::CUICSewControl::resetLayout();
         UICSew::CUICSewStitchSnapshot::resetColors();
