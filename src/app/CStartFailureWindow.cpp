@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "framework/TCSI/CStdOutWriter.h"
+#include "platform/Thread.h"
 #include "platform/ThreadMessages.h"
 #include "platform/ToolWindowPresenter.h"
 #include "platform/ToolWindows.h"
@@ -70,6 +71,7 @@ std::vector<std::string> rowsOf(const std::string& text)
 // The window's thread: it owns the tool desktop and, without a display window, the video.
 void run(std::vector<std::string> lines)
 {
+    host::setThreadName(host::currentThreadId(), "StartFailure");
     host::ThreadMessageQueue queue;
     host::ToolDesktop desktop(queue.id(), 1);
     std::vector<std::string> rows;

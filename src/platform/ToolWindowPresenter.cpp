@@ -178,6 +178,10 @@ bool ToolWindowPresenter::runVideoUntil(const std::function<bool()>& done, const
 {
     // Without a display the window library's probes would only print lines of their own.
     if (hasVideo() || (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)) return false;
+    // As the host window starts its video: no signal handlers of SDL's own, and window surfaces
+    // of plain memory rather than through a software GL renderer.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
     const Uint32 wakeType = SDL_RegisterEvents(1);
     videoStarted([wakeType] {

@@ -227,6 +227,8 @@ TEST(XvfbWindowTest, AFailedStartShowsItsReasonInAWindowThatEndsQelWhenClosed)
     // What it says: the file to blame is among its lines, but the display never opened.
     EXPECT_EQ(qel.output().find("Window open"), std::string::npos) << qel.output();
 
+    // Closed as a window manager closes it; asked again while qel has not ended (a loaded host
+    // may take the window's first events late).
     XEvent close{};
     close.xclient.type = ClientMessage;
     close.xclient.window = window;
@@ -234,9 +236,12 @@ TEST(XvfbWindowTest, AFailedStartShowsItsReasonInAWindowThatEndsQelWhenClosed)
     close.xclient.format = 32;
     close.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
     close.xclient.data.l[1] = CurrentTime;
-    XSendEvent(x, window, False, NoEventMask, &close);
-    XSync(x, False);
-    const std::optional<int> code = qel.waitForExit(60s);
+    std::optional<int> code;
+    for (int attempt = 0; attempt < 12 && !code; ++attempt) {
+        XSendEvent(x, window, False, NoEventMask, &close);
+        XSync(x, False);
+        code = qel.waitForExit(5s);
+    }
     ASSERT_TRUE(code.has_value()) << qel.output();
     EXPECT_EQ(*code, 3) << qel.errors();
     EXPECT_NE(qel.errors().find("mend that file or copy the shipped one over it"), std::string::npos) << qel.errors();

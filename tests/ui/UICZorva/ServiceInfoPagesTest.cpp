@@ -273,7 +273,7 @@ TEST_F(ServiceInfoTest, TheDealerFileBecomesTheFourDealerLines)
         {"six lines", "1\n2\n3\n4\n5\n6\n", {"change 284=\"1\"", "change 285=\"2\"", "change 286=\"3\"", "change 287=\"4\""}},
         {"two lines", "A\nB", ab},
         {"a 10,000-character line", longLine + "\nB\n",
-         {"change 284=\"" + longLine.substr(0, UICSrc::CUIActionFillDealerDataFromFile::kMaxLineBytes) + "\"", "change 285=\"B\""}},
+         {"change 284=\"" + longLine.substr(0, 255) + "\"", "change 285=\"B\""}},
         {"binary bytes", std::string("\x01\x02\x7f\n\x1b" "A\x00\n", 8) + "B", ab},
     };
     for (const auto& c : cases) {
@@ -401,6 +401,23 @@ TEST_F(ServiceInfoTest, ANoteOpensTheLetterBoxAndTheVersionsDeckKeepsItsCard)
     tap(kInfoEscX, kInfoEscY);
     tap(150, 70);
     EXPECT_EQ(card("versionsDeck"), 1);
+
+    // "1a) Information": the purchase date edits 453.
+    tap(kInfoEscX, kInfoEscY);
+    tap(60, 70);
+    ASSERT_EQ(card("infoDeck"), 5);
+    announce(453, new PARI::CVariant(std::string("")));
+    boxes->shown.clear();
+    boxes->entry = "01312024";
+    int x = 0, y = 0;
+    ui.run([&] {
+        const PegRect r = find("purchaseDate")->mReal;
+        x = (r.wLeft + r.wRight) / 2;
+        y = (r.wTop + r.wBottom) / 2;
+    });
+    tap(x, y);
+    EXPECT_EQ(boxes->shown, Strings{"5 "});
+    EXPECT_EQ(requested(1), Strings{"change 453=\"01312024\""});
 }
 
 TEST_F(ServiceInfoTest, TheScriptListsRunTheirScripts)

@@ -20,6 +20,7 @@
 #include "ui/UICZorva/screens/ServicePageScript.h"
 #include "ui/UICZorva/screens/ServiceTestPage.h"
 
+#include "ui/UICSrc/CUICSrcModelTTACalibration.h"
 #include "ui/UICSrc/CUICSrcWinService.h"
 #include "ui/UICZorva/screens/ScreenBuilder.h"
 #include "ui/UIF/CUIFValueModel.h"
@@ -151,7 +152,9 @@ IUIFActionCB* makePageScript(CBuildContext&, const CRef& ref) { return new CServ
 
 std::vector<Segment> serviceTensionCards() { return {serviceDifferencePage().segment(), serviceCalibrationPage().segment()}; }
 
-constexpr CModelWord kServiceTensionModels[] = {{"ttaPlot", "", true, &makeTtaPlot}};
+constexpr std::int32_t kTtaPlotReads[] = {UICSrc::CUICSrcModelTTACalibration::kFactoryCurve, UICSrc::CUICSrcModelTTACalibration::kServiceCurve,
+                                         UICSrc::CUICSrcModelTTACalibration::kThreadTension};
+constexpr CModelWord kServiceTensionModels[] = {{"ttaPlot", "", true, &makeTtaPlot, nullptr, kTtaPlotReads}};
 constexpr CActionWord kServiceTensionActions[] = {
     {"pageScript", "s", &makePageScript},
 };
