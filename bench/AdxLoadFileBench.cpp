@@ -137,7 +137,8 @@ public:
         m_root = ::mkdtemp(pattern.data());
         fs::copy(build / "data", m_root / "data", fs::copy_options::recursive);
         std::ofstream(m_root / "data/PC_CARD/Design.exp", std::ios::binary) << designBytes();
-        std::ofstream(m_root / "registry") << "[Software\\Halvorn\\Qel\\UCSWin32]\n\"Port\"=dword:0000" << std::hex << kPort << "\n";
+        std::ofstream(m_root / "registry") << "[Software\\Halvorn\\Qel\\UCSWin32]\n\"Port\"=dword:0000" << std::hex << kPort
+                                           << "\n[Software\\Halvorn\\Qel\\PFE\\Accessory]\n\"Port\"=dword:00000000\n";
         const std::string binary = (build / "qel").string();
         const std::string data = (m_root / "data").string();
         const std::string registry = (m_root / "registry").string();

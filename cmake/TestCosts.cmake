@@ -1,9 +1,16 @@
 # The longest tests, in seconds: ctest starts them first in a parallel run, so that a run does
 # not end waiting for one of them. A cost set here is used as it stands (ctest's measured
-# figures only order the tests without one): keep the figures near what the tests take.
+# figures only order the tests without one): keep the figures near what the tests take. A test
+# that takes longer than the run's default limit by its nature has a limit of its own.
 set_tests_properties(
   "QelStitchRegulationTest.AnUnpluggedFootIsSaidOnceAndTheConsoleRepeatsNoErrorLineInThreeMinutes"
   PROPERTIES COST 180)
+set_tests_properties(
+  "QelSlowToolTest.AToolThatReadsSixteenKibASecondIsKeptUntilItHasReadEverything"
+  PROPERTIES COST 250 TIMEOUT 420)
+set_tests_properties(
+  "QelDisplaySnapShotTest.HalfAMillionClicksBackToBackLeaveTheMachineAnsweringWithinItsMemory"
+  PROPERTIES COST 120)
 set_tests_properties(
   "QelAccessoryTest.AMinuteOfRandomBytesLeavesTheLinkServingAndTheProgramRunning"
   "QelSewingTest.ThePedalRunsTheShaftAndLettingGoStopsItWithTheNeedleUp"

@@ -13,7 +13,9 @@ announced, connects the trace monitor, sends the script in one request and reads
 While the monitor is connected qel's console is quiet: the tool writes the trace lines it
 receives to its standard error, as the console would. A script that does not load is answered
 as failed; the tool then prints the reasons qel traced (its Error lines on "SERI" and "CMDI")
-after the result.
+after the result. For a script that loads and then fails, the tool prints the command that
+failed (with its attributes, from the channel "CMDI" raised to level 3 while the script runs)
+and the Error lines qel traced for it.
 
 Exit code: 0 when the script succeeded, 1 when it failed (or did not load), 2 when the script
 file cannot be read or qel could not be reached or did not answer in time. Only the standard
@@ -202,7 +204,7 @@ def parse_answer(answer):
     return successful, variables
 
 
-# ----- the trace monitor: why a script did not load
+# ----- the trace monitor: why a script did not load or failed
 
 ITEM_SIZES = {0: 2, 2: 1, 3: 1, 5: 8, 6: 4, 7: 4, 8: 2, 9: 4, 10: 2}
 
@@ -275,11 +277,15 @@ class Monitor:
         self.dumped = False  # the trace log sent on connecting has come
         self.errors = []  # (channel, text, line) of the loading channels' Error lines
         self.not_loaded = False
+        self.failed = None  # the first command that failed: CMDI's first "failed:" line
+        self.alive = False  # the answer of command 8 came
         link.send(TUNNEL, packets(MONITOR_COMMANDS, struct.pack("<I", 0)))  # connect: replies 1 to 3 and the log
 
     def take(self, protocol_id, message):
         if protocol_id == MONITOR_COMMANDS and message[:4] == struct.pack("<I", 1):
             self.names = channel_names(message)
+        elif protocol_id == MONITOR_COMMANDS and message[:4] == struct.pack("<I", 6):
+            self.alive = True
         elif protocol_id == TRACE_RECORDS:
             records = records_of(message)
             if not self.dumped or not records or records[0][4] == SYNC_MARKER:
@@ -292,20 +298,42 @@ class Monitor:
         name = (self.names or {}).get(channel, "%08X" % channel)
         kind = next((CATEGORIES[i] for i in range(8) if category & (1 << i)), "Default")
         line = f"{name}/{LEVELS.get(level, level)}/{kind}> {text}"
-        if level > 2 or name not in LOADING_CHANNELS:
+        if name == "CMDI" and level == 3 and text.startswith("failed:"):
+            if self.failed is None:
+                self.failed = " ".join(text.split())  # the innermost command first, its containers after it
+        elif level > 2 or name not in LOADING_CHANNELS:
             print(line, file=sys.stderr)
         elif name == "CSI" and text.startswith("script not loaded"):
             self.not_loaded = True  # the script's text follows: the reasons came before it
         else:
             self.errors.append((name, text, line))  # the reasons, if it did not load
 
-    def reasons(self):
-        """The reasons of a script that did not load; the other Error lines go to standard error."""
+    def reasons(self, successful):
+        """Why the script did not load, or which command failed and why; after a success the
+        Error lines go to standard error."""
         if self.not_loaded:
             return [f"{name}: {text}" for name, text, _ in self.errors]
+        if not successful:
+            return ([f"CMDI: {self.failed}"] if self.failed else []) + [f"{name}: {text}" for name, text, _ in self.errors]
         for _, _, line in self.errors:
             print(line, file=sys.stderr)
         return []
+
+    def show_failed_commands(self):
+        """Raises "CMDI", the channel of scripts a tool sends, to level 3: it shows the commands that fail."""
+        cmdi = next((hash_id for hash_id, name in (self.names or {}).items() if name == "CMDI"), None)
+        if cmdi is not None:
+            self.link.send(TUNNEL, packets(MONITOR_COMMANDS, struct.pack("<III", 3, cmdi, 3)))
+
+    def settle(self):
+        """Reads the monitor until the answer of an "alive" command: qel carries out monitor
+        commands in order, after the lines traced before them, so every line of the script is here."""
+        self.alive = False
+        self.link.send(TUNNEL, packets(MONITOR_COMMANDS, struct.pack("<I", 8)))
+        while not self.alive:
+            context, protocol_id, message = self.link.next_message()
+            if context == "Monitor":
+                self.take(protocol_id, message)
 
     def wait_connected(self):
         """Reads the monitor until the channel names and the dump of the trace log have come.
@@ -328,18 +356,6 @@ class Monitor:
                 raise
         finally:
             self.link.deadline = deadline
-
-    def wait_not_loaded(self, seconds):
-        """Reads the monitor until qel has said that the script did not load, or the time has passed."""
-        until = time.monotonic() + seconds
-        while not self.not_loaded and time.monotonic() < until:
-            self.link.deadline = min(self.link.deadline, until)
-            try:
-                context, protocol_id, message = self.link.next_message()
-            except TimeoutError:
-                break
-            if context == "Monitor":
-                self.take(protocol_id, message)
 
 
 def main():
@@ -389,6 +405,7 @@ def main():
         link.wait_for_announcement(SCRIPTS)
         monitor = Monitor(link)
         monitor.wait_connected()
+        monitor.show_failed_commands()
         link.send(SCRIPTS, request_of(script))
         while True:
             context, protocol_id, message = link.next_message()
@@ -397,16 +414,16 @@ def main():
             elif protocol_id == SCRIPTS:
                 break
         successful, variables = parse_answer(message)
-        if not successful and not variables:
+        if not successful:
             # The answer may come before the monitor's lines of why.
-            monitor.wait_not_loaded(5.0)
+            monitor.settle()
     except TimeoutError:
         print(f"{where}: no answer within {arguments.timeout:g} s (--timeout gives a script more time)", file=sys.stderr)
         return 2
     except OSError as error:
         print(f"{where}: {error}", file=sys.stderr)
         return 2
-    reasons = monitor.reasons()
+    reasons = monitor.reasons(successful)
 
     print("result:", "successful" if successful else "failed")
     for name, value in variables:

@@ -88,7 +88,8 @@ const char* CProgramOptions::usage()
            "(46003; 0 takes a free port, which the line \"qel is up\" names).\n"
            "\n"
            "Exit codes: 0 after a normal end, 1 when the framework cannot start, 2 for a bad command line or data\n"
-           "folder, 3 after a fatal error, 4 for a data folder in use by another qel, 75 when a software update\n"
+           "folder, 3 after a fatal error, 4 for a data folder in use by another qel, 5 with --headless when a port\n"
+           "it needs (the PC link's, the accessory end's) is held by another program, 75 when a software update\n"
            "restarts the machine (start qel again).\n";
 }
 

@@ -14,9 +14,29 @@
 #include "platform/Keyboard.h"
 #include "platform/Registry.h"
 #include "platform/TerminationSignals.h"
+#include "system/EXM/CExmMGR.h"
 #include "system/SYM/CSystemMGR.h"
 
 namespace MAIN {
+
+namespace {
+
+// What a person can do after a fatal error: on the per-user copy a removed file comes back from
+// the shipped data at the next start; a folder given with --data is never completed.
+std::string fatalAdvice(const std::filesystem::path& folder, bool given, const char* shipped)
+{
+    const std::string shippedData = shipped != nullptr && *shipped != '\0' ? shipped : "the shipped data folder";
+    const std::string cause = "the system ended after a fatal error: the lines above name the cause, as a rule a file "
+                              "of the data folder " + folder.string() + "; ";
+    if (!given) {
+        return cause + "mend or remove that file (qel copies the shipped one back at its next start), or start on a "
+                       "fresh copy of the shipped data (--data with a new folder)";
+    }
+    return cause + "mend that file or copy the shipped one over it from " + shippedData +
+           ", or start on a fresh copy: cp -r " + shippedData + "/. NEWFOLDER, then --data NEWFOLDER";
+}
+
+}  // namespace
 
 int programMain(int argc, const char* const* argv, const char* shippedData)
 {
@@ -46,6 +66,9 @@ int programMain(int argc, const char* const* argv, const char* shippedData)
     CSystemSettings settings;
     std::error_code ec;
     settings.dataFolder = options.dataFolder ? *options.dataFolder : CDataFolder::defaultCopy();
+    settings.endWhenUnreachable = options.headless;
+    settings.showStartFailure = !options.headless;
+    settings.fatalAdvice = fatalAdvice(settings.dataFolder, options.dataFolder.has_value(), shippedData);
     if (!options.dataFolder) std::filesystem::create_directories(settings.dataFolder, ec);
     if (options.dataFolder && !CDataFolder::checkGiven(settings.dataFolder, shippedData ? shippedData : "", error)) {
         std::fprintf(stderr, "qel: %s\n", error.c_str());
@@ -75,12 +98,13 @@ int programMain(int argc, const char* const* argv, const char* shippedData)
     signals.stop();
     // A thread that outlived the system may still be storing: its file is finished or left whole.
     FSAI::CStoresInFlight::endAll(std::chrono::seconds(3));
-    if (result == exitAfterFatalError) {
+    if (result == exitAfterFatalError && EXM::CExmMGR::hasRunOutOfMemory()) {
         std::fprintf(stderr,
-                     "qel: the system ended after a fatal error: the lines above name the cause, as a rule a file of "
-                     "the data folder %s; mend or remove that file, or start on a fresh copy of the shipped data "
-                     "(--data with a new folder)\n",
+                     "qel: the system ended after it ran out of memory: the lines above say what took it; the data "
+                     "folder %s is as it was, start qel again\n",
                      settings.dataFolder.string().c_str());
+    } else if (result == exitAfterFatalError) {
+        std::fprintf(stderr, "qel: %s\n", settings.fatalAdvice.c_str());
     }
     return result;
 }

@@ -1,11 +1,16 @@
 #include "app/RunSystem.h"
 
+#include <atomic>
+#include <string>
+
 #include "commands/CCV/CCCVMGR.h"
 #include "commands/CSI/CCommandScriptInterpreterMGR.h"
+#include "emulator/PFE/CAccessoryEnd.h"
 #include "emulator/PFE/CListenerMGR.h"
 #include "emulator/PFE/CPlatformEmulatorMGR.h"
 #include "emulator/PFGWin32/CPlatformEmulatorStandardGuiMGR.h"
 #include "app/CConsoleTraceController.h"
+#include "app/CStartFailureWindow.h"
 #include "app/ClassRegistrations.h"
 #include "app/TraceChannel.h"
 #include "framework/MMU/CContainerPoolCollection.h"
@@ -113,22 +118,65 @@ void createSubSystemManagers()
     /* 29 */ addSubSystem<UUIWin32::CUUIWin32MGR, UUII::IUUIMGR>(&UUII::IUUIMGR::setThreadOwner);
 }
 
-// The console's word that the system runs, with the address PC tools connect to.
+// The advice the window of a failed start shows.
+std::string g_fatalAdvice;
+
+void showStartFailure()
+{
+    CStartFailureWindow::show(g_fatalAdvice);
+}
+
+// Whether a port that cannot be opened ends the system (without a window), and whether one did.
+bool g_endWhenUnreachable = false;
+std::atomic<bool> g_unreachable{false};
+
+// A port qel needs and could not open: what it is for, why, and the setting that moves it.
+void sayUnreachable(const std::string& what, const std::string& where, const std::string& setting)
+{
+    QEL_TRACE(MAIN::traceChannel(), TCSI::Level::Error, TCSI::Category::Default, what, " cannot open ", where,
+              "; another program (another qel, say) holds that port: end it, or give this qel another port, ", setting);
+}
+
+// The console's word that the system runs, with the address PC tools connect to; or, when a port
+// it needs is held by another program, that it cannot be reached (and, without a window, its end).
 void sayStarted()
 {
     // What the start-up freed goes back to the system.
     host::releaseFreeHeap();
     using namespace TCSI;
+    bool unreachable = false;
     UCSWin32::CUCSWin32MGR* tcp = UCSWin32::CUCSWin32MGR::getInstance();
-    const std::uint16_t port = tcp != nullptr ? tcp->getChannel().getPort() : 0;
-    if (port != 0) {
-        QEL_TRACE(MAIN::traceChannel(), Level::Info, Category::Default, "qel is up: PC tools connect to ",
-                  tcp->getChannel().getAddress(), ":", static_cast<std::int32_t>(port), "; SIGINT (Ctrl+C) or SIGTERM ends it");
-    } else {
-        QEL_TRACE(MAIN::traceChannel(), Level::Info, Category::Default,
-                  "qel is up, but no PC tool can connect: the TCP port is not open (the UCSWin32 lines say why); "
-                  "SIGINT (Ctrl+C) or SIGTERM ends it");
+    const std::string address = tcp != nullptr ? tcp->getChannel().getAddress() + ":" +
+                                                     std::to_string(tcp->getChannel().getPort())
+                                               : std::string();
+    if (tcp == nullptr || !tcp->getChannel().isListening()) {
+        unreachable = true;
+        const std::string why = tcp != nullptr ? tcp->getChannel().getListenError() : std::string();
+        sayUnreachable("The PC link", address + (why.empty() ? "" : " (" + why + ")"),
+                       "the registry value \"Port\" under [Software\\Halvorn\\Qel\\UCSWin32] "
+                       "(docs/serial-protocol.md, \"Address and port\")");
     }
+    for (const PFE::CAccessoryEnd::CNotListening& end : PFE::CAccessoryEnd::getEndsNotListening()) {
+        unreachable = true;
+        sayUnreachable("The accessory end of " + end.pointId, end.failure,
+                       "the registry value \"Port\" under [Software\\Halvorn\\Qel\\PFE\\Accessory] "
+                       "(docs/emulator.md, \"The accessory\")");
+    }
+    if (unreachable && g_endWhenUnreachable) {
+        QEL_TRACE(MAIN::traceChannel(), Level::Error, Category::Default, "qel ends with exit code ",
+                  exitPortUnavailable, ": it cannot be reached on the ports it needs");
+        g_unreachable = true;
+        SYM::CSystemMGR::requestTermination();
+        return;
+    }
+    if (unreachable) {
+        QEL_TRACE(MAIN::traceChannel(), Level::Info, Category::Default,
+                  "qel runs in its window, but not on every port it needs (the lines above say which; the PC link "
+                  "tries its port again each second); SIGINT (Ctrl+C) or SIGTERM ends it");
+        return;
+    }
+    QEL_TRACE(MAIN::traceChannel(), Level::Info, Category::Default, "qel is up: PC tools connect to ", address,
+              "; SIGINT (Ctrl+C) or SIGTERM ends it");
 }
 
 // The console's line for each mode the machine enters: "mode Sewing::Default".
@@ -146,6 +194,13 @@ void sayMode(std::int32_t runMode, std::int32_t subMode)
 // Each step names its place in the whole order; steps of objects not built yet are marked so.
 int runSystem(const CSystemSettings& settings)
 {
+    g_endWhenUnreachable = settings.endWhenUnreachable;
+    g_unreachable = false;
+    if (settings.showStartFailure) {
+        g_fatalAdvice = settings.fatalAdvice;
+        CStartFailureWindow::listen();
+        SYM::CSystemMGR::setStartFailedHook(&showStartFailure);
+    }
     // 1. The framework: 10 ms tick, at most 100 timers, real time.
     const auto initFramework = settings.initFramework ? settings.initFramework : &OXF::init;
     if (!initFramework(10, 100, true)) return 1;
@@ -158,6 +213,11 @@ int runSystem(const CSystemSettings& settings)
               settings.dataFolder.string());
     QEL_TRACE(MAIN::traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "registry file ",
               host::currentUserRegistry().file().string());
+    if (const std::size_t unreadable = host::currentUserRegistry().unreadableLines(); unreadable != 0) {
+        QEL_TRACE(MAIN::traceChannel(), TCSI::Level::Warning, TCSI::Category::Default, "the registry file ",
+                  host::currentUserRegistry().file().string(), " has ", static_cast<std::uint32_t>(unreadable),
+                  unreadable == 1 ? " line" : " lines", " that cannot be read and are left out");
+    }
     // 3. The window-thread holder. 4 (and every later group of registrations): the classes
     // created by name.
     THMI::IWinThread::setInstance(new UUII::CUUIWinThreadHolder);
@@ -203,6 +263,8 @@ int runSystem(const CSystemSettings& settings)
     // 17. Until the system manager has ended the system.
     SYM::CSystemMGR::runUntilTerminated();
     SYM::CSystemMGR::setStartedHook(nullptr);
+    SYM::CSystemMGR::setStartFailedHook(nullptr);
+    CStartFailureWindow::close();
     MACI::CMsgMACSystemModeChanged::setModeHook(nullptr);
     if (auto* runControl = dynamic_cast<USC::CUpperShaftControlMGR*>(USCI::IUpperShaftControlMGR::getInstance())) {
         runControl->endOfProcess();
@@ -240,7 +302,8 @@ int runSystem(const CSystemSettings& settings)
     if (consoleTrace && TCSI::getTraceController() == &CConsoleTraceController::instance()) {
         TCSI::setTraceController(nullptr);
     }
-    return SYM::CSystemMGR::hasFatalErrorOccurred() ? exitAfterFatalError : 0;
+    if (SYM::CSystemMGR::hasFatalErrorOccurred()) return exitAfterFatalError;
+    return g_unreachable ? exitPortUnavailable : 0;
 }
 
 }  // namespace MAIN

@@ -223,7 +223,15 @@ Registry::Contents& Registry::contents(Contents& scratch) const
     return scratch;
 }
 
-Registry::Contents Registry::load() const
+std::size_t Registry::unreadableLines() const
+{
+    std::lock_guard lock(mutex_);
+    std::size_t unreadable = 0;
+    load(&unreadable);
+    return unreadable;
+}
+
+Registry::Contents Registry::load(std::size_t* unreadable) const
 {
     Contents contents;
     std::ifstream in(file_, std::ios::binary);
@@ -241,7 +249,10 @@ Registry::Contents Registry::load() const
             continue;
         }
         Value value;
-        if (current == nullptr || !parseValue(l, value)) continue;
+        if (current == nullptr || !parseValue(l, value)) {
+            if (unreadable != nullptr && !l.empty()) ++*unreadable;
+            continue;
+        }
         auto same = std::find_if(current->values.begin(), current->values.end(),
                                  [&](const Value& v) { return sameName(v.name, value.name); });
         if (same != current->values.end()) {

@@ -62,6 +62,9 @@ public:
     bool writeString(std::string_view key, std::string_view name, std::string_view value);
     bool writeBinary(std::string_view key, std::string_view name, const std::vector<std::uint8_t>& bytes);
 
+    // The lines of the file that cannot be read (and so are left out); 0 for a missing file.
+    std::size_t unreadableLines() const;
+
     // The file the setting names: the environment variable QEL_REGISTRY, else
     // $XDG_CONFIG_HOME/qel/registry, else ~/.config/qel/registry.
     static std::filesystem::path defaultFile();
@@ -69,8 +72,8 @@ public:
 private:
     struct Value;
     struct Contents;
-    // The file read afresh.
-    Contents load() const;
+    // The file read afresh, counting the lines it leaves out when asked to.
+    Contents load(std::size_t* unreadable = nullptr) const;
     // The open batch's contents, or the file read afresh into the scratch; under the lock.
     Contents& contents(Contents& scratch) const;
     // Saves now, or at the end of the open batch; under the lock.

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -165,6 +166,44 @@ void ToolWindowPresenter::videoStarted(std::function<void()> wake)
         presenter().video = true;
     }
     present();
+}
+
+bool ToolWindowPresenter::hasVideo()
+{
+    std::lock_guard guard(presenter().lock);
+    return presenter().video;
+}
+
+bool ToolWindowPresenter::runVideoUntil(const std::function<bool()>& done, const std::function<void()>& closed)
+{
+    // Without a display the window library's probes would only print lines of their own.
+    if (hasVideo() || (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)) return false;
+    // As the host window starts its video: no signal handlers of SDL's own, and window surfaces
+    // of plain memory rather than through a software GL renderer.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    const Uint32 wakeType = SDL_RegisterEvents(1);
+    videoStarted([wakeType] {
+        SDL_Event wake{};
+        wake.type = wakeType;
+        SDL_PushEvent(&wake);
+    });
+    while (!done()) {
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, 100) != 0) {
+            if (event.type == SDL_QUIT ||
+                (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+                closed();
+            } else {
+                handleEvent(event);
+            }
+        }
+        present();
+    }
+    videoStopping();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return true;
 }
 
 void ToolWindowPresenter::videoStopping()

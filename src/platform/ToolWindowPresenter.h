@@ -34,6 +34,12 @@ public:
     static void present();
     // The video thread: true when the event belongs to a tool window (it is taken then).
     static bool handleEvent(const SDL_Event& event);
+    // Any thread: whether a video thread presents the desktops now.
+    static bool hasVideo();
+    // When no thread presents the desktops and a display is there, the calling thread becomes
+    // the video thread until done() holds (asked every 100 ms): its windows are shown, and a
+    // window the user closes calls closed(). False at once when it cannot.
+    static bool runVideoUntil(const std::function<bool()>& done, const std::function<void()>& closed);
     // The video thread: the window that shows the frame, or null.
     static SDL_Window* windowOf(const ToolDesktop& desktop, std::uint64_t frame);
 };

@@ -21,17 +21,24 @@
 #include <string>
 #include <vector>
 
+#include "app/CConsoleTraceController.h"
 #include "app/CDataFolder.h"
 #include "app/CDataFolderLock.h"
+#include "app/CStartFailureWindow.h"
 #include "app/ProgramEntry.h"
 #include "app/CProgramOptions.h"
 #include "app/DisplayItems.h"
 #include "app/RunSystem.h"
 #include "framework/OSSI/IOSServiceMGR.h"
+#include "framework/TCSI/CTraceChannel.h"
 #include "framework/TCSI/ITraceController.h"
 #include "persistence/FSAI/IAbstractFactory.h"
 #include "platform/Registry.h"
+#include "emulator/PFE/CAccessoryOutputPoint.h"
+#include "messaging/UCSWin32/CUCSWin32MGR.h"
+#include "support/FreePorts.h"
 #include "support/QelProcess.h"
+#include "support/ScopedOSService.h"
 #include "support/StartupObjects.h"
 #include "support/TemporaryFolder.h"
 
@@ -324,6 +331,71 @@ TEST_F(QelProgramTest, ASecondQelOnTheSameDataFolderIsRefusedUntilTheFirstHasEnd
         third.signal(SIGTERM);
         EXPECT_EQ(third.waitForExit(10s), 0);
     }
+}
+
+// A port qel needs that another program holds: no "qel is up", the port and the setting that
+// moves it named, and without a window the documented exit code.
+TEST_F(QelProgramTest, APortHeldByAnotherProgramIsNamedAndEndsAHeadlessQelWithItsExitCode)
+{
+    const struct {
+        const char* key;
+        const char* said;
+    } ports[] = {
+        {UCSWin32::CUCSWin32MGR::settingsKey, "MAIN/Error/Default> The PC link cannot open 127.0.0.1:"},
+        {PFE::CAccessoryOutputPoint::settingsKey, "MAIN/Error/Default> The accessory end of uartPS2 cannot open 127.0.0.1:"},
+    };
+    for (const auto& held : ports) {
+        SCOPED_TRACE(held.key);
+        const std::uint16_t port = testing_support::freePort();
+        const int holder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::listen(holder, 1), 0);
+        fs::remove(home.path() / "registry");
+        ASSERT_TRUE(host::Registry(home.path() / "registry").writeValue32(held.key, "Port", port));
+        QelProcess qel(arguments(), environment());
+        const std::optional<int> code = qel.waitForExit(60s);
+        ::close(holder);
+        ASSERT_TRUE(code.has_value()) << qel.output();
+        EXPECT_EQ(*code, MAIN::exitPortUnavailable) << qel.output() << qel.errors();
+        const std::string& out = qel.output();
+        EXPECT_EQ(out.find("qel is up"), std::string::npos) << out;
+        EXPECT_NE(out.find(std::string(held.said) + std::to_string(port)), std::string::npos) << out;
+        EXPECT_NE(out.find(std::string("under [") + held.key + "]"), std::string::npos) << out;
+        EXPECT_NE(out.find("MAIN/Error/Default> qel ends with exit code 5"), std::string::npos) << out;
+    }
+}
+
+// The window of a failed start keeps the console's last Error and FatalError lines, in order,
+// and shows them with the advice; other lines and lines after its end are not kept.
+TEST(CStartFailureWindowTest, ItShowsTheLastErrorLinesOfTheConsoleAndTheAdvice)
+{
+    const ScopedOSService os;
+    TCSI::ITraceController* before = TCSI::getTraceController();
+    TCSI::setTraceController(&MAIN::CConsoleTraceController::instance());
+    TCSI::CTraceChannel channel("CSFW", TCSI::Level::Info);
+    MAIN::CStartFailureWindow::listen();
+    for (int i = 0; i < 20; ++i) QEL_TRACE(channel, TCSI::Level::Error, TCSI::Category::Default, "error ", i);
+    QEL_TRACE(channel, TCSI::Level::Warning, TCSI::Category::Default, "a warning");
+    QEL_TRACE(channel, TCSI::Level::FatalError, TCSI::Category::Default, "the end");
+    MAIN::CStartFailureWindow::show("what to do");
+    const std::vector<std::string> lines = MAIN::CStartFailureWindow::shownLines();
+    MAIN::CStartFailureWindow::close();
+    QEL_TRACE(channel, TCSI::Level::Error, TCSI::Category::Default, "after the end");
+    ASSERT_EQ(lines.size(), 15u);
+    EXPECT_EQ(lines[0], "CSFW/Error/Default> error 9");
+    EXPECT_EQ(lines[10], "CSFW/Error/Default> error 19");
+    EXPECT_EQ(lines[11], "CSFW/FatalError/Default> the end");
+    EXPECT_EQ(lines[12], "");
+    EXPECT_EQ(lines[13], "what to do");
+    MAIN::CStartFailureWindow::listen();
+    MAIN::CStartFailureWindow::show("again");
+    EXPECT_EQ(MAIN::CStartFailureWindow::shownLines().front(), "") << "nothing of the earlier run is kept";
+    MAIN::CStartFailureWindow::close();
+    TCSI::setTraceController(before);
 }
 
 TEST(CDataFolderLockTest, OneHolderAtATimeAndAFolderThatCannotHoldTheLock)

@@ -2,7 +2,8 @@
 // one byte flipped, cut in half, emptied, or filled with random bytes. Each time it is up or
 // has ended with exit code 3 within 10 s, a Warning or Error line names the file, every value
 // kept in another file is still there, and a program that is up ends with 0 on SIGTERM. The
-// four damages of one file run at once, each on a copy of the prepared data.
+// four damages of one file run at once, each on a copy of the prepared data. The display's
+// files are also tried missing, on the shipped data.
 #include "support/BuildPaths.h"
 #include <gtest/gtest.h>
 
@@ -15,12 +16,19 @@
 #include <filesystem>
 #include <future>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "QelStoredValues.h"
+#include "app/RunSystem.h"
+#include "emulator/PFE/CAccessoryOutputPoint.h"
+#include "messaging/SpdTesting.h"
+#include "messaging/UCSWin32/CUCSWin32MGR.h"
+#include "platform/Registry.h"
 #include "support/FileAccessTesting.h"
+#include "support/QelProcess.h"
 #include "support/StartupFiles.h"
 #include "support/TemporaryFolder.h"
 
@@ -182,6 +190,121 @@ TEST(QelDamagedFileBaseTest, ThePreparedDataStartsWithoutNamingAFileAndHoldsTheV
             << file.path;
     }
 }
+
+namespace {
+
+// The display's files on the shipped data (where no stored object stands in for an import
+// file): each missing, cut in half, emptied and filled with random bytes. A line names the
+// file; the start goes on unless the file's absence is fatal. "registry" stands for the
+// registry file, whose damage is a row of lines that cannot be read (a missing one is a first
+// start).
+struct UiFile {
+    const char* path;
+    bool mustStart;
+};
+
+constexpr UiFile kUiFiles[] = {
+    {"UICZorva1.xml", false},      // the display's settings: its load is a step of the start
+    {"MACHistory1.xml", false},    // the service notes: the machine controller's load needs them
+    {"UIIBeepTypes1.xml", true},   // the beep types cost only the sounds
+    {"ui_graphics.zip", true},     // pictures draw as the placeholder
+    {"ui_language_english.zip", true},
+    {"ui_font_default.bin", true},
+    {"registry", true},
+};
+
+enum class UiDamage { Missing, Half, Empty, Random };
+constexpr const char* kUiDamageNames[] = {"missing", "half", "empty", "random"};
+
+struct UiOutcome {
+    std::string damage;
+    std::optional<int> exitCode;
+    bool up = false;
+    std::vector<std::string> naming;
+    std::string output;
+};
+
+UiOutcome startDamaged(const UiFile& file, UiDamage damage, const fs::path& folder)
+{
+    UiOutcome outcome;
+    outcome.damage = kUiDamageNames[static_cast<int>(damage)];
+    const fs::path data = folder / "data";
+    fs::copy(QEL_SHIPPED_DATA_DIR, data, fs::copy_options::recursive);
+    const bool registry = std::string(file.path) == "registry";
+    const fs::path target = registry ? folder / "registry" : data / file.path;
+    // Both ports named, so that nothing rewrites the registry file before the start reads it.
+    for (const char* key : {UCSWin32::CUCSWin32MGR::settingsKey, PFE::CAccessoryOutputPoint::settingsKey}) {
+        EXPECT_TRUE(host::Registry(folder / "registry").writeValue32(key, "Port", spd_testing::freePort()));
+    }
+    const std::string bytes = testing_support::readFile(target);
+    std::mt19937 random(static_cast<unsigned>(std::hash<std::string>()(file.path)));
+    std::string noise(std::max<std::size_t>(bytes.size(), 64), '\0');
+    for (char& c : noise) c = static_cast<char>(random());
+    switch (damage) {
+    case UiDamage::Missing: fs::remove(target); break;
+    case UiDamage::Half: testing_support::writeFile(target, bytes.substr(0, bytes.size() / 2)); break;
+    case UiDamage::Empty: testing_support::writeFile(target, ""); break;
+    case UiDamage::Random: testing_support::writeFile(target, registry ? bytes + noise + "\n" : noise); break;
+    }
+    // A port that a program outside the test took meanwhile ends the start with its own exit
+    // code: then it starts again on other ports.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        testing_support::QelProcess qel({"--headless", "--data", data.string(), "--registry", (folder / "registry").string()}, {});
+        const auto end = std::chrono::steady_clock::now() + 60s;
+        outcome.up = false;
+        while (!outcome.up && std::chrono::steady_clock::now() < end) {
+            outcome.up = qel.waitForOutput("qel is up", 20ms);
+            if (!outcome.up && qel.waitForExit(0ms)) break;
+        }
+        if (outcome.up) qel.signal(SIGTERM);
+        outcome.exitCode = qel.waitForExit(60s);
+        outcome.output = qel.output() + qel.errors();
+        outcome.naming = linesNaming(qel.output(), fs::path(file.path).filename().string());
+        if (outcome.exitCode != MAIN::exitPortUnavailable) break;
+        for (const char* key : {UCSWin32::CUCSWin32MGR::settingsKey, PFE::CAccessoryOutputPoint::settingsKey}) {
+            EXPECT_TRUE(host::Registry(folder / "registry").writeValue32(key, "Port", spd_testing::freePort()));
+        }
+    }
+    return outcome;
+}
+
+class QelDamagedUiFileTest : public testing::TestWithParam<UiFile> {};
+
+}  // namespace
+
+TEST_P(QelDamagedUiFileTest, NamesTheFileAndGoesOnWhereItsAbsenceIsNotFatal)
+{
+    const UiFile& file = GetParam();
+    const bool registry = std::string(file.path) == "registry";
+    testing_support::TemporaryFolder folder("qel-damaged-ui");
+    std::vector<std::future<UiOutcome>> runs;
+    for (const UiDamage damage : {UiDamage::Missing, UiDamage::Half, UiDamage::Empty, UiDamage::Random}) {
+        // A registry file that is missing or empty holds no damage: it is a first start.
+        if (registry && damage != UiDamage::Random) continue;
+        const fs::path copy = folder.path() / kUiDamageNames[static_cast<int>(damage)];
+        fs::create_directories(copy);
+        runs.push_back(std::async(std::launch::async, startDamaged, file, damage, copy));
+    }
+    for (auto& run : runs) {
+        const UiOutcome outcome = run.get();
+        SCOPED_TRACE(std::string(file.path) + ", " + outcome.damage);
+        if (file.mustStart) {
+            EXPECT_TRUE(outcome.up) << "the start must go on\n" << outcome.output;
+        }
+        EXPECT_EQ(outcome.exitCode, outcome.up ? 0 : 3) << outcome.output;
+        EXPECT_FALSE(outcome.naming.empty()) << "no line names the file\n" << outcome.output;
+        // Said once, however often the start asks for the file.
+        const std::set<std::string> distinct(outcome.naming.begin(), outcome.naming.end());
+        EXPECT_EQ(distinct.size(), outcome.naming.size()) << testing::PrintToString(outcome.naming);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(UiFiles, QelDamagedUiFileTest, testing::ValuesIn(kUiFiles),
+                         [](const testing::TestParamInfo<UiFile>& info) {
+                             std::string name;
+                             for (const char c : std::string(info.param.path)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(StartupFiles, QelDamagedFileTest, testing::ValuesIn(testing_support::startupFiles()),
                          [](const testing::TestParamInfo<testing_support::StartupFile>& info) {

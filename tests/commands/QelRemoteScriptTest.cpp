@@ -249,29 +249,26 @@ TEST_F(QelRemoteScriptTest, RequestsUpToTheLinkLimitAreServedOrRefusedAndLeaveTh
         const char* what;
         std::string request;
         const char* refusal;
-        bool loads;  // a frame the interpreter takes, whose script then does not load
     } refused[] = {
         {"a list of 500000 values", frameOf(writeFile("big.bin", 500000), writeFile("big.bin", 500000).size()),
-         "SERI/Error/Default> CXMLENV2ObjStreamer: more than 65536 values in simple collections: refused", true},
+         "SERI/Error/Default> CXMLENV2ObjStreamer: more than 65536 values in simple collections: refused"},
         {"100000 commands", frameOf(setVariables(100000), setVariables(100000).size()),
-         "CSI/Error/In> request refused: script of ", false},
+         "CSI/Error/In> request refused: script of "},
         {"one command past the element limit", frameOf(setVariables(4999), setVariables(4999).size()),
-         "SERI/Error/Default> CXMLENVParser: more than 20000 elements and attributes: the document is refused", true},
+         "SERI/Error/Default> CXMLENVParser: more than 20000 elements and attributes: the document is refused"},
         {"a 16 MiB request", [] {
              std::string body(16u * 1024u * 1024u - 37u, ' ');
              return frameOf(body, body.size());
          }(),
-         "CSI/Error/In> request refused: script of 16777179 bytes, above the limit of 1048576", false},
+         "CSI/Error/In> request refused: script of 16777179 bytes, above the limit of 1048576"},
     };
     for (const auto& r : refused) {
         SCOPED_TRACE(r.what);
         ASSERT_LE(r.request.size(), 16u * 1024u * 1024u);
         ASSERT_TRUE(tool.sendMessage(2, r.request));
         EXPECT_TRUE(qel->waitForOutput(r.refusal, std::chrono::seconds(30))) << qel->output();
-        // A script that does not load is answered as failed; a refused frame is not answered.
-        if (r.loads) {
-            EXPECT_EQ(tool.readMessageOf(2, std::chrono::seconds(30)), CSI::CCommandScriptInterpreter::answerFrame(false, {}));
-        }
+        // A script that does not load and a refused frame are both answered as failed.
+        EXPECT_EQ(tool.readMessageOf(2, std::chrono::seconds(30)), CSI::CCommandScriptInterpreter::answerFrame(false, {}));
         EXPECT_NE(run(small).find("onCmdExecuterSuccessful"), std::string::npos) << "the next script runs";
     }
 
@@ -286,9 +283,16 @@ TEST_F(QelRemoteScriptTest, RequestsUpToTheLinkLimitAreServedOrRefusedAndLeaveTh
     // A second request of 16 MiB arrives while the first is handled; it holds no frame.
     ASSERT_TRUE(tool.sendMessage(2, padded)) << qel->output() << qel->errors();
     ASSERT_TRUE(tool.sendMessage(2, std::string(16u * 1024u * 1024u, 'y'))) << qel->output() << qel->errors();
-    const std::optional<std::string> written = tool.readMessageOf(2, std::chrono::seconds(60));
-    ASSERT_TRUE(written.has_value()) << qel->output();
-    EXPECT_NE(written->find("onCmdExecuterSuccessful"), std::string::npos);
+    // Two answers: the script's, and the refusal of the second, which may come while the
+    // script still runs.
+    std::string answers;
+    for (int i = 0; i < 2; ++i) {
+        const std::optional<std::string> answer = tool.readMessageOf(2, std::chrono::seconds(60));
+        ASSERT_TRUE(answer.has_value()) << qel->output();
+        answers += *answer;
+    }
+    EXPECT_NE(answers.find("onCmdExecuterSuccessful"), std::string::npos);
+    EXPECT_NE(answers.find(CSI::CCommandScriptInterpreter::answerFrame(false, {})), std::string::npos);
     EXPECT_TRUE(qel->waitForOutput("CSI/Error/In> request refused: no start tag", std::chrono::seconds(30)));
     EXPECT_EQ(fs::file_size(folder.root / "list.bin"), 65536u);
     const long peak = peakResidentKb(qel->pid());

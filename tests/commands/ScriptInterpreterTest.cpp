@@ -199,13 +199,16 @@ TEST_F(ScriptInterpreterTest, MalformedFramesAreRefusedAndTheNextFrameStillRuns)
         {"no start tag", "CSI_Command>" + lengthField(command.size()) + command, "no start tag"},
         {"nothing", "", "no start tag"},
     };
+    // Each is answered as failed, without variables, so that the tool need not wait for its
+    // own time-out.
+    const std::string failed = CSI::CCommandScriptInterpreter::answerFrame(false, {});
     for (const auto& c : cases) {
         lines.clear();
         ASSERT_TRUE(tool.sendMessage(kScripts, c.message)) << c.what;
         EXPECT_TRUE(lines.waitFor("CSI", std::string("request refused: ") + c.reason)) << c.what;
+        EXPECT_EQ(nextAnswer().value_or("(no answer)"), failed) << c.what;
     }
-    // A script that does not load is answered as failed, without variables, and nothing runs.
-    const std::string failed = CSI::CCommandScriptInterpreter::answerFrame(false, {});
+    // A script that does not load is answered the same way, and nothing runs.
     for (const std::string& unloadable : {
              std::string("<OBJECT><CCmdComposite ID=\"0\" VERSION=\"0\"></OBJECT>"),
              script({set("x", 1), "<Element TYPE=\"CCmdNoSuchCommand\"></Element>"}),

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <memory>
 #include <set>
+#include <thread>
 
 #include "framework/THMI/IWorkingThread.h"
 #include "framework/TWD/CThreadParasite.h"
@@ -228,6 +230,68 @@ TEST_F(CThreadWatchDogTest, CheckNextTestsOneParasiteAfterTheOtherAndALateThread
     });
     stepServed(30, {&a, &late, &c});
     owner.run([&] { EXPECT_TRUE(watchDog->checkAll()); });
+}
+
+// How long the thread has waited, ready to run, for a processor (the kernel's own figure).
+std::uint64_t waitedToRunNs(std::uint32_t thread)
+{
+    std::ifstream schedstat("/proc/self/task/" + std::to_string(thread) + "/schedstat");
+    std::uint64_t run = 0;
+    std::uint64_t waited = 0;
+    schedstat >> run >> waited;
+    return waited;
+}
+
+// A thread that really stops serving its queue, blocked or looping in a handler, is late at its
+// deadline: only the time it spent ready to run while the host ran others is not counted, and
+// that is what it gets at most on a busy host.
+TEST_F(CThreadWatchDogTest, AThreadThatBlocksOrLoopsIsLateAtItsDeadline)
+{
+    for (const bool loops : {false, true}) {
+        SCOPED_TRACE(loops ? "loops" : "blocks");
+        Watched& w = watched(loops ? "Loops" : "Blocks");
+        MSGI::IMsgChannel::startMessaging();
+        createWatchDog(100);
+        stepServed(1, {&w});
+        const auto parasite = std::find_if(watchDog->getParasites().begin(), watchDog->getParasites().end(),
+                                           [&](const CThreadParasite* p) { return p->getWatchedThread() == w.worker.thread; });
+        ASSERT_NE(parasite, watchDog->getParasites().end());
+        const std::uint32_t sign = (*parasite)->getLastSignOfLife();
+        const std::uint64_t waitedBefore = waitedToRunNs(w.worker.id());
+        std::atomic<bool> looping{false};
+        std::atomic<bool> endLoop{false};
+        std::thread loop;
+        if (loops) {
+            loop = std::thread([&] {
+                w.worker.run([&] {
+                    looping = true;
+                    while (!endLoop) {
+                    }
+                });
+            });
+            ASSERT_TRUE(eventually([&] { return looping.load(); }));
+        } else {
+            w.block();
+        }
+        // Real time passes meanwhile: the thread runs or sleeps through it, and that excuses nothing.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        for (bool alive = true; alive && now() - sign < 100;) {
+            step();
+            owner.run([&] { alive = (*parasite)->isAlive(); });
+        }
+        // Late once more than the deadline has passed since the last sign of life.
+        const std::uint32_t lateAfter = now() - sign;
+        const std::uint64_t waitedTicks = (waitedToRunNs(w.worker.id()) - waitedBefore) / 10'000'000;
+        EXPECT_GE(lateAfter, 11u);
+        EXPECT_LE(lateAfter, 11u + waitedTicks + 1) << waitedTicks << " ticks waited to run";
+        endLoop = true;
+        if (loop.joinable()) loop.join();
+        w.release();
+        w.worker.flush();
+        stop();
+        watchDog.reset();
+        w.worker.flush();
+    }
 }
 
 // Ticks that the clock's thread delivered late (the host did not run it) count against no

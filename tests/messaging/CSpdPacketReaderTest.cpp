@@ -63,6 +63,29 @@ TEST(SpdFramingTest, TheRestOfAMessagesPacketsFromAnyByteIsTheTailOfItsPackets)
     }
 }
 
+// A big message goes out in pieces framed from where the last one ended: each piece is the
+// rest of the packet it starts in and the whole packets after it that fit its limit.
+TEST(SpdFramingTest, APieceFromAnyByteEndsAtAPacketsEndWithinItsLimit)
+{
+    // 10000 bytes are packets of 4101, 4101 and 1813 bytes: 10015.
+    const struct {
+        std::size_t skip;
+        std::size_t limit;
+        std::size_t length;
+    } cases[] = {{0, 8202, 8202}, {0, 8201, 4101}, {0, 1, 4101},    {4000, 4200, 101},
+                 {4000, 4202, 4202}, {8202, 100000, 1813}, {10014, 1, 1}, {10015, 4096, 0}};
+    const std::string message = testing_support::randomBytes(10000, 5);
+    std::string whole;
+    SPDS::Framing::appendPackets(whole, 7, message.data(), message.size());
+    ASSERT_EQ(whole.size(), 10015u);
+    for (const auto& c : cases) {
+        std::string piece = "x";
+        EXPECT_EQ(SPDS::Framing::appendPacketsFrom(piece, 7, message.data(), message.size(), c.skip, c.limit), c.length)
+            << c.skip << " within " << c.limit;
+        EXPECT_TRUE(piece == "x" + whole.substr(c.skip, c.length)) << c.skip << " within " << c.limit;
+    }
+}
+
 TEST(CSpdPacketReaderTest, MessagesArriveWholeInAnyPieces)
 {
     const std::string big = testing_support::randomBytes(10000, 3);

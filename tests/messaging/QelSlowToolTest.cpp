@@ -5,12 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 
 #include <chrono>
+#include <deque>
+#include <optional>
+#include <thread>
 #include <string>
 
+#include "messaging/HeapAccountTesting.h"
 #include "messaging/ShippedQel.h"
 
 namespace {
@@ -117,4 +122,66 @@ TEST_F(QelSlowToolTest, AToolThatReadsNothingForTenSecondsIsDropped)
     EXPECT_GE(Clock::now() - start, 10s);
     EXPECT_TRUE(tool.waitClosed(5s));
     nextToolIsServed();
+}
+
+// A tool that reads, however slowly, is kept: at 16 KiB a second it reads its 4 MB of replies
+// to the end, although the socket's send queue towards it stays full for longer than 10 s at a
+// time (it drains a full queue at that rate far slower than the stall limit allows).
+TEST_F(QelSlowToolTest, AToolThatReadsSixteenKibASecondIsKeptUntilItHasReadEverything)
+{
+    constexpr int kValues = 66;
+    constexpr std::size_t kBytesPerSecond = 16 * 1024;
+    SpdClient tool;
+    shipped.client.close();
+    ASSERT_TRUE(tool.connectWithin(port, 5s));
+    ASSERT_TRUE(tool.awaitAnnounced({kGateway}, false, 10s));
+    const int room = 16 * 1024;
+    ::setsockopt(tool.fd(), SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
+    ASSERT_TRUE(tool.sendMessage(kGateway, "SUBSCRIBE CMsgValue"));
+    const std::string message = bigValue();
+    for (int i = 0; i < kValues; ++i) ASSERT_TRUE(tool.sendMessage(kGateway, message));
+    spd_testing::PacketStream stream;
+    std::deque<std::pair<std::uint8_t, std::string>> arrived;
+    int values = 0;
+    std::size_t taken = 0;
+    const auto start = Clock::now();
+    while (values < kValues && Clock::now() - start < 400s) {
+        // No faster than the rate: the bytes taken so far are due by now.
+        const auto due = start + std::chrono::milliseconds(taken * 1000 / kBytesPerSecond);
+        std::this_thread::sleep_until(due);
+        pollfd ready{tool.fd(), POLLIN, 0};
+        if (::poll(&ready, 1, 1000) <= 0) continue;
+        char bytes[1024];
+        const ssize_t n = ::recv(tool.fd(), bytes, sizeof bytes, 0);
+        ASSERT_GT(n, 0) << "dropped after " << taken << " bytes\n" << shipped.qel->output();
+        taken += static_cast<std::size_t>(n);
+        ASSERT_TRUE(stream.feed(std::string(bytes, static_cast<std::size_t>(n)), arrived));
+        for (; !arrived.empty(); arrived.pop_front()) {
+            values += arrived.front().first == kGateway && arrived.front().second.rfind("<CMsgValue", 0) == 0;
+        }
+    }
+    EXPECT_EQ(values, kValues) << taken << " bytes";
+    EXPECT_EQ(testing_support::occurrences(shipped.qel->output(), "dropped: it has taken no byte for"), 0u) << shipped.qel->output();
+}
+
+// What a tool had sent of unfinished messages goes back at the drop: 16 MiB less a packet on
+// id 3, then the packet that passes the limit; the next tool finds the heap account where the
+// first found it.
+TEST_F(QelSlowToolTest, WhatADroppedToolLeftUnfinishedIsGivenBackAtTheDrop)
+{
+    constexpr std::uint32_t kSlackKB = 1000;
+    const std::optional<std::uint32_t> start = spd_testing::settledHeapAccountKB(shipped.client);
+    ASSERT_TRUE(start.has_value());
+    const std::string packet = std::string("\xA5\x03\x00\x00\x10", 5) + std::string(4096, 'u');
+    std::string unfinished;
+    for (int i = 0; i < 4095; ++i) unfinished += packet;
+    ASSERT_TRUE(shipped.client.sendRaw(unfinished));
+    // Held while the tool is there.
+    EXPECT_GT(spd_testing::heapAccountKB(shipped.client).value_or(0), *start + 15000);
+    ASSERT_TRUE(shipped.client.sendRaw(packet + packet));
+    ASSERT_TRUE(shipped.client.waitClosed(10s));
+    SpdClient next;
+    ASSERT_TRUE(next.connectWithin(port, 5s));
+    ASSERT_TRUE(next.awaitAnnounced({89}, false, 10s));
+    EXPECT_LE(spd_testing::settledHeapAccountKB(next).value_or(UINT32_MAX), *start + kSlackKB);
 }

@@ -53,7 +53,10 @@ TEST_F(SpdBuffersTest, AReaderGivesItsMessageBufferBack)
 TEST_F(SpdBuffersTest, SmallAndOversizedBuffersAreNotKeptAndTheStoreIsBounded)
 {
     SpdBuffers::give(withRoom(SpdBuffers::smallest - 1));
-    SpdBuffers::give(withRoom(SpdBuffers::keptBytes + 1));
+    // One not kept is freed, not left with its giver.
+    std::string oversized = withRoom(SpdBuffers::keptBytes + 1);
+    SpdBuffers::give(std::move(oversized));
+    EXPECT_LT(oversized.capacity(), SpdBuffers::smallest);
     // Five of a quarter of the bound: the first four fill it, the fifth is freed.
     const std::size_t quarter = SpdBuffers::keptBytes / 4;
     std::vector<const char*> given;

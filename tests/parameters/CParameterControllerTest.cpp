@@ -6,6 +6,7 @@
 #include "ParamSystemTesting.h"
 #include "messaging/SpdTesting.h"
 #include "parameters/PAC/CParameterController.h"
+#include "parameters/PAC/CParameterControllerMGR.h"
 #include "parameters/PAC/TraceChannel.h"
 #include "parameters/PARI/CMsgPARChangeParameter.h"
 #include "parameters/PARI/CRwParamSet.h"
@@ -175,6 +176,30 @@ TEST_F(CParameterControllerTest, ListeningEndsWithTheLink)
     EXPECT_EQ(answer(), "4 14 2.500000");
     ASSERT_TRUE(send(requestOf(CParameterController::Listen, 307)));
     EXPECT_EQ(answer(), "4 307 40");
+}
+
+// What was meant for a tool that has gone goes with it: an announcement of a listened id that
+// waited on the controller's thread while the tool left and the next one came, and requests of
+// the old tool, reach nobody.
+TEST_F(CParameterControllerTest, WhatWaitedForAToolThatLeftNeverReachesTheNextTool)
+{
+    ASSERT_TRUE(send(requestOf(CParameterController::Listen, 307)));
+    EXPECT_EQ(answer(), "4 307 800");
+    Worker sender = worker("CHG");
+    auto& requests = makeOn<PARI::CMsgPARChangeParameter::CMsgPARChangeParameterSender>(sender);
+    auto& controllerThread = make<thread_manager_testing::OnThread>(PAC::CParameterControllerMGR::getInstance()->getThread());
+    {
+        const spd_testing::ThreadHold hold(controllerThread);
+        const int notifiedBefore = counting.notified.load();
+        sender.run([&] { requests.sendLong(307, 40); });
+        ASSERT_TRUE(eventually([&] { return counting.notified.load() > notifiedBefore; }));
+        ASSERT_TRUE(send(requestOf(CParameterController::Listen, 14)));
+        tool.close();
+        connectTool();
+    }
+    ASSERT_TRUE(lines.waitFor("PAC", "link lost: stop listen all Parameters"));
+    ASSERT_TRUE(send(requestOf(CParameterController::Listen, 259)));
+    EXPECT_EQ(answer(), "4 259 hello") << "nothing of the first tool's came before";
 }
 
 TEST_F(CParameterControllerTest, ABoolParameterIsAnsweredAsZeroOrOneAndAnyNumberButZeroSetsIt)

@@ -18,6 +18,7 @@
 using namespace param_system_testing;
 using PARI::CMsgPARChangeParameter;
 using PARI::CMsgPARClearParameterLayer;
+using PARI::CMsgPARLoadParameterSettings;
 using PARI::CMsgPARParameterChanged;
 using PARI::CMsgPARResetParameterToFactory;
 using PARI::CMsgPARSaveParameterSettings;
@@ -32,7 +33,8 @@ constexpr const char* kParentRoot = "QEL_PARAM_PARENT_ROOT";
 struct Requester : CMsgPARChangeParameter::CMsgPARChangeParameterSender,
                    CMsgPARClearParameterLayer::CMsgPARClearParameterLayerSender,
                    CMsgPARResetParameterToFactory::CMsgPARResetParameterToFactorySender,
-                   CMsgPARSaveParameterSettings::CMsgPARSaveParameterSettingsSender {
+                   CMsgPARSaveParameterSettings::CMsgPARSaveParameterSettingsSender,
+                   CMsgPARLoadParameterSettings::CMsgPARLoadParameterSettingsSender {
     bool sendText(std::int32_t id, const std::string& text)
     {
         return CMsgPARChangeParameterSender::send(MMU::CRcPtr<CParameter>(new CParameter(id, new CVariant(text))));
@@ -40,6 +42,7 @@ struct Requester : CMsgPARChangeParameter::CMsgPARChangeParameterSender,
     void clear(std::int32_t layer) { CMsgPARClearParameterLayer::CMsgPARClearParameterLayerSender::send(layer); }
     void reset(std::int32_t scope) { CMsgPARResetParameterToFactory::CMsgPARResetParameterToFactorySender::send(scope); }
     void save() { CMsgPARSaveParameterSettings::CMsgPARSaveParameterSettingsSender::send(); }
+    void load() { CMsgPARLoadParameterSettings::CMsgPARLoadParameterSettingsSender::send(); }
 };
 
 class CPublicParamSetPackerTest : public ParamSystemTest {
@@ -238,6 +241,52 @@ TEST_F(CPublicParamSetPackerTest, SavingTwiceStoresOnceAndTheArchiveHoldsThePack
                                       {std::filesystem::read_symlink("/proc/self/exe").string()});
     EXPECT_EQ(child.waitForExit(20s), 0) << child.output() << child.errors();
     EXPECT_NE(child.output().find("[  PASSED  ] 1 test"), std::string::npos) << child.output();
+}
+
+// A restore puts the settings files of an earlier save back; the EEPROM keeper takes its backup
+// file and every set its stored state: saved values come back, later ones and TEMP values go.
+TEST_F(CPublicParamSetPackerTest, ALoadRequestAfterARestoreOfTheFilesBringsTheSavedValuesBack)
+{
+    ChangedProbe& probed = probe({259, 307});
+    PARI::CPublicParamSetPacker& set = loadedSet();
+    ASSERT_TRUE(probed.waitFor(2));
+    request([](Requester& r) {
+        r.sendLong(307, 900);
+        r.save();
+    });
+    tst.flush();
+    const std::filesystem::path settings = root / "UserSettings.oba";
+    const std::filesystem::path eeprom = root / PARI::CParameterEEPromArchive::kBackupFileName;
+    const std::string savedSettings = testing_support::readFile(settings);
+    const std::string savedEeprom = testing_support::readFile(eeprom);
+    request([](Requester& r) {
+        r.sendLong(307, 950);
+        r.sendText(259, "later");
+        r.save();
+        r.sendText(259, "unsaved");
+    });
+    ASSERT_TRUE(probed.waitFor(6));
+    tst.run([&] { EXPECT_EQ(valueOf(set.getParameter(307).get()), "950 "); });
+
+    testing_support::writeFile(settings, savedSettings);
+    testing_support::writeFile(eeprom, savedEeprom);
+    EXPECT_TRUE(PARI::CParameterEEPromArchive::getInstance().takeBackup());
+    request([](Requester& r) { r.load(); });
+    ASSERT_TRUE(probed.waitFor(8));
+    tst.run([&] {
+        EXPECT_EQ(valueOf(set.getParameter(307).get()), "900 ");
+        EXPECT_EQ(valueOf(set.getParameter(259).get()), "\"hello\"");
+        EXPECT_FALSE(set.getParameter(259)->hasLayer(CParameter::Temp));
+        EXPECT_FALSE(set.getPacker().isChanged()) << "nothing new to store";
+    });
+    const MMU::CRcPtrConst<CVariant> kept = PARI::CParameterEEPromArchive::getInstance().getValue(307);
+    ASSERT_FALSE(kept.isNull());
+    EXPECT_EQ(kept->getLong(), 900) << "the EEPROM keeper took its backup";
+    // Loaded again, nothing changes and nothing is announced.
+    request([](Requester& r) { r.load(); });
+    tst.flush();
+    rcv.flush();
+    EXPECT_EQ(probed.seen().size(), 8u);
 }
 
 TEST_F(CPublicParamSetPackerTest, AFailedStoreIsReportedAndTheSetStaysChanged)

@@ -206,6 +206,26 @@ TEST_F(CPersistenceDeviceTest, FiftyEntriesSurviveARestartWithTreePropertiesIdsA
     EXPECT_EQ(names.count(unique.name), 0u);
 }
 
+// A listing of the catalogue (the PC tool's directory request) shows each entry with the size
+// of its content, also after a restart; an entry without content has size 0.
+TEST_F(CPersistenceDeviceTest, EachOpeningOfTheCatalogueGivesTheEntriesTheirContentSizes)
+{
+    const EntryPtr written = create(top, "written", 1);
+    const EntryPtr bare = create(top, "bare", 2);
+    write(written, std::string(300, 'x'));
+    const auto contentSize = [&](const EntryPtr& entry) {
+        return std::filesystem::file_size(root / "PLA/Personal" / (std::to_string(entry->getObjectId()) + ".dat"));
+    };
+    top = rootOf(personal);
+    ASSERT_GT(contentSize(written), 300u);
+    EXPECT_EQ(entryAt(top, "written")->getSize(), contentSize(written));
+    EXPECT_EQ(entryAt(top, "bare")->getSize(), 0u);
+    write(bare, "short");
+    restart();
+    EXPECT_EQ(entryAt(top, "written")->getSize(), contentSize(entryAt(top, "written")));
+    EXPECT_EQ(entryAt(top, "bare")->getSize(), contentSize(entryAt(top, "bare")));
+}
+
 TEST_F(CPersistenceDeviceTest, ChangesAreKeptAndRefusalsChangeNothing)
 {
     const EntryPtr entry = create(top, "one", 1);

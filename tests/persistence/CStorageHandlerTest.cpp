@@ -129,7 +129,10 @@ TEST_F(CStorageHandlerTest, MissingIdOrClassGivesFalseAndTheTrace)
     });
     EXPECT_FALSE(loaded[0]);
     EXPECT_FALSE(loaded[1]);
-    EXPECT_NE(out.find("doLoadObject: PLA class TestCfg could not be selected"), std::string::npos) << out;
+    EXPECT_NE(out.find("doLoadObject: PLA class TestCfg could not be selected: it is not stored in UserSettings.oba and "
+                       "its import file TestCfg2.xml is missing"),
+              std::string::npos)
+        << "the line names the file to blame\n" << out;
     EXPECT_NE(out.find("doLoadObject: PLA class Foo could not be selected"), std::string::npos) << out;
     EXPECT_EQ(missing.speed, -1);
     EXPECT_EQ(foo.label, "constructed");

@@ -171,10 +171,17 @@ TEST_F(CZipFileContainerTest, DamagedDirectoriesGiveNoContainer)
             EXPECT_TRUE(containers().getContainer(name).isNull()) << name;
             EXPECT_TRUE(containers().openEntry(name + "|enter.xml").isNull()) << name;
         });
-        // one Error line for each attempt
+        // One Error line for both attempts: an archive that does not read is said once...
         EXPECT_EQ(out.find("FSAWin32/Error/Default> "), 0u) << name << ": " << out;
-        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << name << ": " << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << name << ": " << out;
     }
+    // ... until it changes.
+    const std::string again = captureStdout([&] {
+        writeFile(root / "garbage.zip", randomBytes(100, 3));
+        EXPECT_TRUE(containers().getContainer("garbage.zip").isNull());
+        EXPECT_TRUE(containers().getContainer("garbage.zip").isNull());
+    });
+    EXPECT_EQ(std::count(again.begin(), again.end(), '\n'), 1) << again;
 }
 
 TEST_F(CZipFileContainerTest, MemberDeclaringAHugeSizeIsLeftOut)

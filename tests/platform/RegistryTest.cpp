@@ -112,9 +112,12 @@ TEST_F(RegistryTest, LinesThatCannotBeReadAreSkipped)
     EXPECT_FALSE(registry.readValue32(kKey, "Other").has_value());
     EXPECT_FALSE(registry.readString(kKey, "Bad").has_value());
     EXPECT_EQ(registry.readValue32(kKey, "Good"), 42u);
+    EXPECT_EQ(registry.unreadableLines(), 5u) << "the start says how many lines it leaves out";
     // Writing keeps what could be read.
     ASSERT_TRUE(registry.writeValue32(kKey, "DisplayItems", 0));
     EXPECT_EQ(registry.readValue32(kKey, "Good"), 42u);
+    EXPECT_EQ(registry.unreadableLines(), 0u);
+    EXPECT_EQ(host::Registry(file.parent_path() / "none").unreadableLines(), 0u);
 }
 
 TEST_F(RegistryTest, AStoreThatCannotBeWrittenRefusesKeysAndValues)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/MMU/CUntypedMemPool.h"
+#include "framework/OSSI/CMemoryHolders.h"
 #include "framework/OXF/OMThread.h"
 #include "framework/ThreadManagerTesting.h"
 #include "messaging/MSB/CMsgBusMGR.h"
@@ -364,10 +365,21 @@ TEST_F(ExceptionManagerTest, MemoryWatchRaisesLowMemoryThenOutOfMemoryOnceEach)
     EXPECT_EQ(handler.seen()[0].operation, "onQEL_LowMemory");
     EXPECT_TRUE(traces.waitFor("EXM", "Exception: QEL_LowMemory Info: Low Memory. Please Save your Data and restart Machine"));
 
+    // The fatal end names what holds a megabyte or more, the most first, and what to do.
+    const auto holders = {OSSI::CMemoryHolders::add("a small holder", [] { return std::size_t(1000 * 1024); }),
+                          OSSI::CMemoryHolders::add("the second", [] { return std::size_t(2000 * 1024); }),
+                          OSSI::CMemoryHolders::add("the first", [] { return std::size_t(30000 * 1024); })};
     EXM::CExmMGR::onMemoryWatch(limit, 50'100'000);
     ASSERT_TRUE(handler.waitFor(2));
+    for (const OSSI::CMemoryHolders::Holder holder : holders) OSSI::CMemoryHolders::remove(holder);
     EXPECT_EQ(handler.seen()[1].operation, "onQEL_OutOfMemory");
     EXPECT_TRUE(traces.waitFor("SYM", "******* Fatal Error ******** in "));
+    ASSERT_TRUE(traces.waitFor("EXM", "Out of memory: "));
+    for (const std::string& line : traces.texts("EXM")) {
+        if (line.rfind("Out of memory: ", 0) != 0) continue;
+        EXPECT_NE(line.find(" kB budget in use, the most by the first 30000 kB, the second 2000 kB; "), std::string::npos) << line;
+        EXPECT_TRUE(line.ends_with("; nothing stored is lost: restart qel, nothing else is needed")) << line;
+    }
 
     EXM::CExmMGR::onMemoryWatch(limit, 47'000'000);
     EXM::CExmMGR::onMemoryWatch(limit, 50'150'000);

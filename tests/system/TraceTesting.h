@@ -60,7 +60,7 @@ public:
             m_received.pop_front();
             return SPDI::CReaderPtr(reader);
         }
-        void send(const std::string& message) override
+        void send(std::string message) override
         {
             bool linked;
             {

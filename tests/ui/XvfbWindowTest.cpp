@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -105,7 +106,7 @@ TEST(XvfbWindowTest, TheRealWindowShowsTheDisplayBuffer)
     XTestFakeMotionEvent(x, -1, attributes.x + kDisplayLeft + 100, attributes.y + kDisplayTop + 100, CurrentTime);
     const KeyCode control = XKeysymToKeycode(x, XK_Control_L);
     const KeyCode c = XKeysymToKeycode(x, XK_c);
-    const std::string copiedLine = "UUIWin32/Warning/Default> Screen copied to ScreenCopies\\";
+    const std::string copiedLine = "UUIWin32/Info/Default> Screen copied to ScreenCopies\\";
     const auto copyDisplay = [&]() -> std::string {
         const std::size_t before = testing_support::occurrences(qel.output(), copiedLine);
         for (int attempt = 0; attempt < 10; ++attempt) {
@@ -192,6 +193,58 @@ TEST(XvfbWindowTest, TheRealWindowShowsTheDisplayBuffer)
     ASSERT_TRUE(code.has_value()) << qel.output();
     EXPECT_EQ(*code, 0) << qel.errors();
     EXPECT_NE(qel.output().find("Terminate requested by the simulator"), std::string::npos) << qel.output();
+#endif
+}
+
+// A start-up that fails with the window shows why in a window of its own: the Error lines up
+// to the failure and the console's advice; closing it ends qel with the exit code of a fatal error.
+TEST(XvfbWindowTest, AFailedStartShowsItsReasonInAWindowThatEndsQelWhenClosed)
+{
+#if !QEL_HAVE_X11TEST
+    GTEST_SKIP() << "built without the X11 client libraries (libx11-dev, libxtst-dev; scripts/setup installs them)";
+#else
+    const VirtualDisplay server;
+    if (!server.x()) GTEST_SKIP() << server.unavailable();
+    Display* x = server.x();
+    testing_support::TemporaryFolder home("qel-xvfb");
+    testing_support::TemporaryFolder data("qel-xvfb");
+    testing_support::copyStartupObjects(data.path());
+    std::ofstream(data.path() / "CCV_ConditionSets1.xml", std::ios::binary | std::ios::trunc);
+    testing_support::QelProcess qel({"--data", data.path().string()}, {{"HOME", home.path().string()},
+                                                                      {"QEL_REGISTRY", (home.path() / "registry").string()},
+                                                                      {"DISPLAY", server.name()},
+                                                                      {"SDL_VIDEODRIVER", "x11"}});
+    ASSERT_TRUE(qel.waitForOutput("SYM/FatalError/Default> ******* Fatal Error ******** in ", 60s)) << qel.output();
+    Window window = 0;
+    const auto named = [&](Window candidate, const XWindowAttributes&) {
+        char* name = nullptr;
+        const bool fits = XFetchName(x, candidate, &name) && name && std::string(name) == "qel: the start-up failed";
+        if (name) XFree(name);
+        return fits;
+    };
+    ASSERT_TRUE(testing_support::eventually([&] { return (window = ui_testing::shownWindowOf(x, qel.pid(), named)) != 0; }))
+        << "a window that says the start-up failed";
+    // What it says: the file to blame is among its lines, but the display never opened.
+    EXPECT_EQ(qel.output().find("Window open"), std::string::npos) << qel.output();
+
+    // Closed as a window manager closes it; asked again while qel has not ended (a loaded host
+    // may take the window's first events late).
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    std::optional<int> code;
+    for (int attempt = 0; attempt < 12 && !code; ++attempt) {
+        XSendEvent(x, window, False, NoEventMask, &close);
+        XSync(x, False);
+        code = qel.waitForExit(5s);
+    }
+    ASSERT_TRUE(code.has_value()) << qel.output();
+    EXPECT_EQ(*code, 3) << qel.errors();
+    EXPECT_NE(qel.errors().find("mend that file or copy the shipped one over it"), std::string::npos) << qel.errors();
 #endif
 }
 

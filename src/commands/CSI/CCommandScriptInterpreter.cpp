@@ -198,7 +198,13 @@ void CCommandScriptInterpreter::handleRequests()
         run(command, m_deferredLink);
     }
     m_port->takeAll([this](std::string& request, std::uint32_t link) {
-        if (const std::optional<std::string> command = commandOf(std::move(request))) run(*command, link);
+        if (const std::optional<std::string> command = commandOf(std::move(request))) {
+            run(*command, link);
+        } else {
+            // The tool would wait for ever: it hears the refusal at once, as for a script that
+            // does not load (a running script goes on).
+            sendAnswer(answerFrame(false, {}), link);
+        }
     });
 }
 

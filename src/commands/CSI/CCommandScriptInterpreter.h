@@ -12,16 +12,18 @@
 // where the result is the object XML of "Result": "Successful" ("onCmdExecuterSuccessful" or
 // "onCmdExecuterFailed") and the map "Variable" from each variable's name to a "CVariable"
 // with its "VariableValue". Bytes before the start tag are skipped; a frame that is cut short,
-// has no number in its length field or lacks its end tag is dropped with an Error on "CSI". A
-// script that does not load is answered as failed, without variables. A request that
-// arrives while a script runs is not run: it aborts the running script, whose failed answer follows. A lost link aborts it
-// too; the request of the tool that connects next runs as soon as that script has ended. Each script runs in a new executer (new session and variables) on the interpreter's
+// has no number in its length field or lacks its end tag is refused with an Error on "CSI" and
+// answered at once as failed, without variables (a running script goes on), as is a script
+// that does not load. A request that arrives while a script runs is not run: it aborts the
+// running script, whose failed answer follows. A lost link aborts it too; the request of the
+// tool that connects next runs as soon as that script has ended. Each script runs in a new
+// executer (new session and variables) on the interpreter's
 // thread, which also serves protocol id 22 (CScriptVariableHandler): the tool lists, reads
 // and sets the running script's variables there, and "$abort" ends it.
 //
 // What one request may take is bounded, so that no request up to the link's 16 MiB can
 // exhaust the machine: a script of more than kMaxScriptBytes is refused before it is read
-// (an Error on "CSI"), and one of more than kMaxElements XML elements and attributes, or
+// (an Error on "CSI", and the failed answer), and one of more than kMaxElements XML elements and attributes, or
 // whose lists hold more than kMaxValues values, does not load (an Error on "SERI"). Each
 // variable of a script is named in it, so the element bound bounds them and the answer too.
 // The request's message is let go before its script is loaded.

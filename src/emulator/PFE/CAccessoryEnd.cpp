@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 
 #include "emulator/PFE/TraceChannel.h"
 #include "framework/TCSI/Assertion.h"
@@ -23,6 +24,18 @@ namespace Level = TCSI::Level;
 
 // While bytes from the peer wait for the machine, the end looks this often.
 constexpr int kWaitingPollMs = 10;
+
+// The ends that could not listen, with what they tried and why it failed.
+struct CEndsNotListening {
+    std::mutex lock;
+    std::map<const CAccessoryEnd*, CAccessoryEnd::CNotListening> ends;
+};
+
+CEndsNotListening& endsNotListening()
+{
+    static CEndsNotListening record;
+    return record;
+}
 
 }  // namespace
 
@@ -41,6 +54,18 @@ CAccessoryEnd::~CAccessoryEnd()
     if (m_peerFd >= 0) ::close(m_peerFd);
     if (m_listenFd >= 0) ::close(m_listenFd);
     ::close(m_wakeFd);
+    CEndsNotListening& record = endsNotListening();
+    std::lock_guard guard(record.lock);
+    record.ends.erase(this);
+}
+
+std::vector<CAccessoryEnd::CNotListening> CAccessoryEnd::getEndsNotListening()
+{
+    CEndsNotListening& record = endsNotListening();
+    std::lock_guard guard(record.lock);
+    std::vector<CNotListening> ends;
+    for (const auto& [end, text] : record.ends) ends.push_back(text);
+    return ends;
 }
 
 bool CAccessoryEnd::listen(std::uint16_t port)
@@ -58,6 +83,9 @@ bool CAccessoryEnd::listen(std::uint16_t port)
         QEL_TRACE(traceChannel(), Level::Warning, TCSI::Category::Default, m_pointId,
                   ": the accessory end cannot listen on ", address, ":", static_cast<std::int32_t>(port), ": ",
                   std::strerror(error));
+        CEndsNotListening& record = endsNotListening();
+        std::lock_guard guard(record.lock);
+        record.ends[this] = {m_pointId, std::string(address) + ":" + std::to_string(port) + " (" + std::strerror(error) + ")"};
         return false;
     }
     socklen_t length = sizeof where;

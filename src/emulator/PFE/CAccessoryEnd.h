@@ -42,6 +42,14 @@ public:
     std::uint16_t getPort() const { return m_port.load(); }
     bool hasPeer() const { return m_peerConnected.load(); }
 
+    // An end of this process that exists and could not listen: its point ("uartPS2") and what
+    // failed ("127.0.0.1:58100 (Address already in use)").
+    struct CNotListening {
+        std::string pointId;
+        std::string failure;
+    };
+    static std::vector<CNotListening> getEndsNotListening();
+
 private:
     bool listen(std::uint16_t port);
     void run();

@@ -24,9 +24,20 @@ struct ConsoleLock {
 };
 ConsoleLock* g_consoleLock = nullptr;
 
+// Who hears each finished console line, and the line so far (both under the console lock).
+std::atomic<CStdOutWriter::LineTap> g_lineTap{nullptr};
+std::string g_tappedLine;
+
 void put(const void* data, std::size_t length)
 {
-    if (length != 0) std::fwrite(data, 1, length, stdout);
+    if (length == 0) return;
+    std::fwrite(data, 1, length, stdout);
+    if (g_lineTap.load() != nullptr) g_tappedLine.append(static_cast<const char*>(data), length);
+}
+
+void putChar(char value)
+{
+    put(&value, 1);
 }
 
 template <class T>
@@ -92,17 +103,26 @@ void CStdOutWriter::flush()
 {
     std::fputc('\n', stdout);
     std::fflush(stdout);
+    if (const LineTap tap = g_lineTap.load()) tap(g_tappedLine);
+    g_tappedLine.clear();
+}
+
+void CStdOutWriter::setLineTap(LineTap tap)
+{
+    OSSI::CMutexGuard guard(getConsoleLock());
+    g_lineTap = tap;
+    g_tappedLine.clear();
 }
 
 CStdOutWriter& CStdOutWriter::writeUChar(unsigned char value)
 {
-    std::fputc(value, stdout);
+    putChar(static_cast<char>(value));
     return *this;
 }
 
 CStdOutWriter& CStdOutWriter::writeChar(char value)
 {
-    std::fputc(static_cast<unsigned char>(value), stdout);
+    putChar(value);
     return *this;
 }
 
@@ -162,7 +182,7 @@ CStdOutWriter& CStdOutWriter::writeDouble(double value)
 
 CStdOutWriter& CStdOutWriter::writeBool(bool value)
 {
-    std::fputc(value ? '1' : '0', stdout);
+    putChar(value ? '1' : '0');
     return *this;
 }
 

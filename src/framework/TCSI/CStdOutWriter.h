@@ -3,6 +3,8 @@
 // destructor ends the line.
 #pragma once
 
+#include <string>
+
 #include "serialisation/BTI/ITypedWriter.h"
 
 namespace OSSI {
@@ -35,6 +37,11 @@ public:
     void setCurrentPos(int) override {}
     int writeBytes(const void* data, int length) override;
     int writeRaw(const void* data, int length) override;
+
+    // Hears each console line once it is finished (without its end of line), under the
+    // console lock; null: nobody. Lines already begun are not heard in part.
+    using LineTap = void (*)(const std::string& line);
+    static void setLineTap(LineTap tap);
 
     // The console lock, made on first use (again after deleteConsoleLock).
     static OSSI::CMutex& getConsoleLock();

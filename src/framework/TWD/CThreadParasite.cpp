@@ -36,7 +36,9 @@ CThreadParasite::CThreadParasite(THMI::IWorkingThread* workingThread, std::uint3
       m_watched(watchedThreadOf(workingThread)),
       m_watchedId(workingThread->getThreadId()),
       m_lastSign(now()),
-      m_lateAtSign(lateNow())
+      m_lateAtSign(lateNow()),
+      m_runnableWait(std::make_unique<host::RunnableWait>(m_watchedId)),
+      m_waitedAtSign(m_runnableWait->waitedNs())
 {
     m_root = new CThreadParasite_ROOT(*this);
     m_working = new CThreadParasite_Working(*this, m_root);
@@ -57,40 +59,52 @@ CThreadParasite::~CThreadParasite()
     delete m_root;
 }
 
-bool CThreadParasite::isOverdue(std::uint32_t since, std::uint32_t lateSince, std::uint32_t now,
-                                std::uint32_t lateNow) const
+CThreadParasite::CMoment CThreadParasite::moment() const
 {
-    const std::uint32_t passed = now - since;
-    const std::uint32_t late = lateNow - lateSince;
+    // The wait first: what the thread waits after the clock was read is not counted yet.
+    const std::uint64_t waited = m_runnableWait->waitedNs();
+    const std::uint32_t late = lateNow();
+    return CMoment{now(), late, waited};
+}
+
+CThreadParasite::CMoment CThreadParasite::lastSign() const
+{
+    return CMoment{getLastSignOfLife(), m_lateAtSign.load(std::memory_order_acquire),
+                   m_waitedAtSign.load(std::memory_order_acquire)};
+}
+
+bool CThreadParasite::isOverdue(const CMoment& since, const CMoment& current) const
+{
+    const std::uint32_t passed = current.ticks - since.ticks;
+    const std::uint32_t late = current.lateTicks - since.lateTicks;
     const std::uint64_t elapsedMs = std::uint64_t(passed > late ? passed - late : 0) * MSGI::CTimerCBMgr::tickMs;
-    return elapsedMs > m_deadlineMs;
+    const std::uint64_t waitedMs = current.waitedNs > since.waitedNs ? (current.waitedNs - since.waitedNs) / 1'000'000 : 0;
+    return elapsedMs > m_deadlineMs + waitedMs;
 }
 
 bool CThreadParasite::isAlive() const
 {
     if (isStopped()) return true;
-    const std::uint32_t lateSince = m_lateAtSign.load(std::memory_order_acquire);
-    const std::uint32_t since = getLastSignOfLife();
-    const std::uint32_t late = lateNow();
-    return m_alive.load(std::memory_order_acquire) && !isOverdue(since, lateSince, now(), late);
+    const CMoment since = lastSign();
+    return m_alive.load(std::memory_order_acquire) && !isOverdue(since, moment());
 }
 
 void CThreadParasite::markAlive()
 {
-    m_lateAtSign.store(lateNow(), std::memory_order_release);
-    m_lastSign.store(now(), std::memory_order_release);
+    const CMoment current = moment();
+    m_lateAtSign.store(current.lateTicks, std::memory_order_release);
+    m_waitedAtSign.store(current.waitedNs, std::memory_order_release);
+    m_lastSign.store(current.ticks, std::memory_order_release);
     m_alive.store(true, std::memory_order_release);
 }
 
 void CThreadParasite::receive(const MSGI::CMsgTimer&)
 {
-    const std::uint32_t late = lateNow();
-    const std::uint32_t served = now();
-    if (isOverdue(getLastSignOfLife(), m_lateAtSign.load(std::memory_order_acquire), served, late)) {
-        m_alive.store(false, std::memory_order_release);
-    }
-    m_lateAtSign.store(late, std::memory_order_release);
-    m_lastSign.store(served, std::memory_order_release);
+    const CMoment served = moment();
+    if (isOverdue(lastSign(), served)) m_alive.store(false, std::memory_order_release);
+    m_lateAtSign.store(served.lateTicks, std::memory_order_release);
+    m_waitedAtSign.store(served.waitedNs, std::memory_order_release);
+    m_lastSign.store(served.ticks, std::memory_order_release);
 }
 
 void CThreadParasite::destroy()

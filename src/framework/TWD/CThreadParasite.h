@@ -3,9 +3,11 @@
 // message to the thread, and each one the thread serves is a sign of life. The thread is late
 // when more than the deadline passes between two signs of life (then it stays marked late until
 // markAlive), or when the last one is older than the deadline now. Time is the message timers'
-// clock, so nothing counts as late before messaging has started; the ticks by which that
-// clock's own callbacks came late (the host did not run its thread, so no timer message could
-// be posted) do not count against the watched thread.
+// clock, so nothing counts as late before messaging has started. A thread is judged by the time
+// it had: the ticks by which that clock's own callbacks came late (the host did not run its
+// thread, so no timer message could be posted) and the time the watched thread spent ready to
+// run while the host ran others (host::RunnableWait) do not count against it. A thread that
+// blocks, loops or deadlocks is not kept waiting that way, and is late at its deadline.
 //
 // Statechart: root CThreadParasite_ROOT with the leaves CThreadParasite_Working (entered when
 // the behaviour starts) and CThreadParasite_Stopped, which evTWDStop enters after stopping the
@@ -14,11 +16,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "framework/OXF/OMEvent.h"
 #include "framework/OXF/OMReactive.h"
 #include "framework/OXF/OMState.h"
 #include "messaging/MSGI/CMsgTimer.h"
+#include "platform/RunnableWait.h"
 #include "system/SYMI/CConfirmationToken.h"
 
 namespace THMI {
@@ -71,8 +75,17 @@ private:
     friend class CThreadParasite_ROOT;
     friend class CThreadParasite_Working;
 
-    // Whether more than the deadline has passed since the sign of life, not counting late ticks.
-    bool isOverdue(std::uint32_t since, std::uint32_t lateSince, std::uint32_t now, std::uint32_t lateNow) const;
+    // What the clocks said at a sign of life, or say now.
+    struct CMoment {
+        std::uint32_t ticks;
+        std::uint32_t lateTicks;
+        std::uint64_t waitedNs;
+    };
+    CMoment moment() const;
+    CMoment lastSign() const;
+    // Whether more than the deadline has passed since the sign of life, not counting late ticks
+    // nor the time the thread waited to run.
+    bool isOverdue(const CMoment& since, const CMoment& current) const;
     int enterStopped();
 
     const std::uint32_t m_deadlineMs;
@@ -83,8 +96,11 @@ private:
     // Set by destroy() while it asks for the termination; tells it of a refusal.
     bool* m_terminationRefused = nullptr;
     std::atomic<std::uint32_t> m_lastSign;
-    // The late ticks of the clock at the last sign of life.
+    // The late ticks of the clock, and how long the thread had waited to run, at the last sign
+    // of life.
     std::atomic<std::uint32_t> m_lateAtSign;
+    const std::unique_ptr<host::RunnableWait> m_runnableWait;
+    std::atomic<std::uint64_t> m_waitedAtSign;
     CThreadParasite_ROOT* m_root;
     CThreadParasite_Working* m_working;
     CThreadParasite_Stopped* m_stoppedState;

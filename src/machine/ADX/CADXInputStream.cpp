@@ -1,6 +1,7 @@
 #include "machine/ADX/CADXInputStream.h"
 
 #include <chrono>
+#include <utility>
 
 #include "framework/TCSI/Assertion.h"
 #include "machine/ADX/AdxContent.h"
@@ -67,8 +68,11 @@ void CADXInputStream::onReceived()
 void CADXInputStream::onDisconnected()
 {
     // The messages of a link that has gone are dropped with it.
-    std::lock_guard lock(m_lock);
-    m_waiting = 0;
+    {
+        std::lock_guard lock(m_lock);
+        m_waiting = 0;
+    }
+    m_callback.linkLost();
 }
 
 bool CADXInputStream::findFrame(const std::string& message, std::size_t& offset, std::uint32_t& size, std::string& error)
@@ -117,12 +121,12 @@ CADXInputStream::EMessage CADXInputStream::readNextMessage(SPDI::CReaderPtr& rea
     return EMessage::Frame;
 }
 
-void CADXInputStream::send(const std::string& frame, std::uint32_t link)
+void CADXInputStream::send(std::string frame, std::uint32_t link)
 {
     std::unique_lock lock(m_lock);
     m_sent = false;
     lock.unlock();
-    m_port->sendOnLink(link, frame);
+    m_port->sendOnLink(link, std::move(frame));
     lock.lock();
     m_sentSignal.wait_for(lock, std::chrono::milliseconds(kSentWaitMs), [this] { return m_sent; });
 }

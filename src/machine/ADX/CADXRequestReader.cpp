@@ -38,14 +38,6 @@ CADXRequestReader::CADXRequestReader(std::string message, std::size_t offset, st
 {
 }
 
-void CADXRequestReader::dropBytes()
-{
-    std::string().swap(m_message);
-    m_offset = 0;
-    m_size = 0;
-    m_position = 0;
-}
-
 void CADXRequestReader::setMalformed(const std::string& why)
 {
     if (m_malformed) return;

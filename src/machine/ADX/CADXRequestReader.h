@@ -42,8 +42,6 @@ public:
     bool isMalformed() const { return m_malformed; }
     // Marks the request malformed, with the Error (the first reason only).
     void setMalformed(const std::string& why);
-    // Lets the message's bytes go once the request is done with: nothing is left to read.
-    void dropBytes();
 
     CADXRequestReader& readUChar(unsigned char& value) override;
     CADXRequestReader& readByteArray(BTI::CByteArray& value) override;

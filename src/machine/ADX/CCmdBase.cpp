@@ -1,5 +1,8 @@
 #include "machine/ADX/CCmdBase.h"
 
+#include <algorithm>
+#include <atomic>
+
 #include "machine/ADX/AdxContent.h"
 #include "machine/ADX/CADXRequestReader.h"
 #include "machine/ADX/CommandCallbacks.h"
@@ -21,14 +24,40 @@ bool keepsItsCase(const std::string& part)
     return part == "MyDesign" || part == "EbyAlphabets" || part == "Motifs";
 }
 
+std::atomic<std::size_t> s_requestBytes{0};
+std::atomic<std::size_t> s_replyBytes{0};
+
 }  // namespace
 
 CCmdBase::CCmdBase(const CReaderPtr& reader)
     : m_reader(reader), m_request(static_cast<CADXRequestReader*>(m_reader.get()))
 {
+    if (m_request != nullptr) m_requestBytes = static_cast<std::size_t>(std::max(m_request->getMessageSize(), 0));
+    s_requestBytes += m_requestBytes;
 }
 
-CCmdBase::~CCmdBase() = default;
+CCmdBase::~CCmdBase()
+{
+    s_requestBytes -= m_requestBytes;
+    s_replyBytes -= m_replyBytes;
+}
+
+std::size_t CCmdBase::getRequestBytesHeld()
+{
+    return s_requestBytes.load();
+}
+
+std::size_t CCmdBase::getReplyBytesHeld()
+{
+    return s_replyBytes.load();
+}
+
+void CCmdBase::setReplyBytesHeld(std::size_t bytes)
+{
+    s_replyBytes += bytes;
+    s_replyBytes -= m_replyBytes;
+    m_replyBytes = bytes;
+}
 
 const std::string& CCmdBase::getReplyHeader()
 {
@@ -98,7 +127,10 @@ void CCmdBase::setCatalogFolder(const MMU::CRcPtrConst<PCC::CCatalogFolder>& fol
 
 void CCmdBase::releaseRequest()
 {
-    if (m_request != nullptr) m_request->dropBytes();
+    s_requestBytes -= m_requestBytes;
+    m_requestBytes = 0;
+    m_request = nullptr;
+    m_reader = CReaderPtr(nullptr);
 }
 
 void CCmdBase::skipRequest()

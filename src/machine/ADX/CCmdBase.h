@@ -1,8 +1,9 @@
 // The base of every PC command of the data exchange. The command factory builds a command
 // from a request frame (the command reads its items at construction), the service runs it
 // (execute) and, once it has ended (finish, at once or later from the storage side's
-// threads), sends its reply: getReply, or for a streamed reply getReplyHeader followed by the
-// payload of writeResponseStream.
+// threads), sends its reply: getReply, for a streamed reply getReplyHeader followed by the
+// payload of writeResponseStream, or a frame that the command has built whole (a big reply,
+// which then goes to the link without a copy).
 //
 // Life: the service holds a command, and so does every request the command has made to the
 // storage side until it is answered; the last holder deletes it. When the service gives a
@@ -82,6 +83,9 @@ public:
     // True: the command reports its end through finish.
     virtual bool isAsynchronous() const = 0;
     virtual bool hasStreamedReply() const { return false; }
+    // A whole reply frame, taken once by the service.
+    virtual bool hasFramedReply() const { return false; }
+    virtual std::string takeFramedReply() { return {}; }
     virtual void setDoneCallback(IAdxDoneCallback* callback);
     virtual void writeResponseStream(const CWriterPtr& writer);
     // The first call ends the command: 0 is success, any other code its error code.
@@ -110,10 +114,17 @@ public:
     MMU::CRcPtrConst<PCC::CCatalogFolder> getCatalogFolder() const { return m_catalogFolder; }
     // The request's position goes to its end.
     void skipRequest();
-    // Its reply has gone: the request's bytes are let go (a store's file among them).
+    // Its reply has gone: the command lets go of the request, whose bytes (a store's file
+    // among them) go with the last holder: a reader handed to another thread keeps them until
+    // that thread is done.
     void releaseRequest();
     // Whether the request was read whole and well formed.
     bool isRequestWellFormed() const;
+
+    // What the commands in flight hold: the bytes of their requests (a store's file among them)
+    // until they let go of them, and of the replies they build (a load's file) until taken.
+    static std::size_t getRequestBytesHeld();
+    static std::size_t getReplyBytesHeld();
 
     // The content "Status" with the result and the code.
     static std::string statusReply(bool ok, std::int32_t code);
@@ -150,6 +161,8 @@ protected:
         return m_reply;
     }
     CADXRequestReader& request() const { return *m_request; }
+    // The reply built holds that many bytes now.
+    void setReplyBytesHeld(std::size_t bytes);
     const CReaderPtr& requestHolder() const { return m_reader; }
 
     std::string m_reply;
@@ -159,6 +172,8 @@ private:
 
     CReaderPtr m_reader;
     CADXRequestReader* m_request;
+    std::size_t m_requestBytes = 0;
+    std::size_t m_replyBytes = 0;
     std::int32_t m_messageSize = 0;
     std::int32_t m_errorCode = 0;
     MMU::CRcPtrConst<PCC::CCatalogFolder> m_catalogFolder;

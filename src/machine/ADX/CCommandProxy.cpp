@@ -1,5 +1,7 @@
 #include "machine/ADX/CCommandProxy.h"
 
+#include <utility>
+
 #include "machine/ADX/AdxContent.h"
 #include "machine/ADX/CADXRequestReader.h"
 #include "machine/ADX/CCmdBase.h"
@@ -33,11 +35,16 @@ void CCommandProxy::sendMessage(const std::string& content, std::uint32_t link)
     m_input.send(frameHeader(content.size()) + content, link);
 }
 
-void CCommandProxy::sendNotification(const CProxyCommand& notification)
+void CCommandProxy::sendFrame(std::string frame, std::uint32_t link)
+{
+    m_input.send(std::move(frame), link);
+}
+
+void CCommandProxy::sendNotification(const CProxyCommand& notification, std::uint32_t link)
 {
     std::string content;
     notification.writeContent(content);
-    sendMessage(content, 0);
+    sendMessage(content, link);
 }
 
 void CCommandProxy::sendStreamed(std::size_t length, const std::string& header, CCmdBase& command)
@@ -58,7 +65,7 @@ void CCommandProxy::sendStreamed(std::size_t length, const std::string& header, 
         const std::string fixed = frameHeader(written);
         frame.replace(0, kFrameHeaderSize, fixed);
     }
-    m_input.send(frame, command.getLink());
+    m_input.send(std::move(frame), command.getLink());
 }
 
 }  // namespace ADX

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/OSSI/CMemoryHolders.h"
 #include "framework/OXF/OMStateOf.h"
 #include "framework/TCSI/Assertion.h"
 #include "machine/ADX/ADXEvents.h"
@@ -72,10 +73,14 @@ CService::CService(CADXMsgBusClient& busClient, OXF::OMThread* thread)
     setRootState(&m_states->root);
     const bool started = startBehavior();
     QEL_ASSERT(started);
+    m_storesHolder = OSSI::CMemoryHolders::add("files stored over the PC link", [] { return CCmdBase::getRequestBytesHeld(); });
+    m_loadsHolder = OSSI::CMemoryHolders::add("files loaded over the PC link", [] { return CCmdBase::getReplyBytesHeld(); });
 }
 
 CService::~CService()
 {
+    OSSI::CMemoryHolders::remove(m_storesHolder);
+    OSSI::CMemoryHolders::remove(m_loadsHolder);
     m_busClient.setParamObserver(nullptr);
     m_busClient.setService(nullptr);
     // No callback of the link comes after this.
@@ -172,6 +177,11 @@ void CService::paramIncrement(const MMU::CRcPtr<PARI::CParameter>& parameter)
 void CService::dataReceived()
 {
     post<evADXDataReceived>();
+}
+
+void CService::linkLost()
+{
+    post<evADXLinkLost>();
 }
 
 void CService::commandDone(bool success, std::uint32_t sequence)
@@ -339,7 +349,9 @@ void CService::entryAction(int state)
     case kSendReply: {
         CCmdBase& command = *m_currentCommand;
         QEL_TRACE(ADX::traceChannel(), Level::Info, Category::Default, "Enter state <SendReply> ", command.getName());
-        if (command.hasStreamedReply()) {
+        if (command.hasFramedReply()) {
+            m_proxy->sendFrame(command.takeFramedReply(), command.getLink());
+        } else if (command.hasStreamedReply()) {
             const std::string header = command.getReplyHeader();
             CADXOutputStreamCounter* counter = new CADXOutputStreamCounter;
             const SPDI::CWriterPtr counting(counter);
@@ -365,12 +377,22 @@ void CService::entryAction(int state)
         takeNotification();
         completeTo(m_currentNotification != nullptr ? kSendNotification : kOnline);
         break;
-    case kSendNotification:
+    case kSendNotification: {
+        // A notification is for the PC connected now: with none, nobody sees it or answers it,
+        // and a PC that connects later is not asked about it.
+        const std::uint32_t link = m_proxy->getInputStream().getLink();
+        if (link == 0) {
+            QEL_TRACE(ADX::traceChannel(), Level::Info, Category::Out, "No PC connected: notification not sent.");
+            completeTo(kOnline);
+            break;
+        }
         // The acknowledgement is awaited from before the notification goes out.
+        m_notificationLink = link;
         m_proxy->armReceive();
-        m_proxy->sendNotification(*m_currentNotification);
+        m_proxy->sendNotification(*m_currentNotification, link);
         m_stateTimeout = scheduleTimeout(kAcknowledgeTimeoutMs, nullptr);
         break;
+    }
     case kCheckResponse:
         QEL_TRACE(ADX::traceChannel(), Level::Info, Category::Default, "Enter state <CheckResponse>");
         checkResponse();
@@ -471,6 +493,11 @@ int CService::takeEventIn(int state)
     case kSendNotification:
         if (event->isTypeOf(evADXDataReceived::eventId)) return moveTo(kCheckResponse);
         if (ownTimeout) return moveTo(kResponseTimeout);
+        // A PC that has gone answers nothing, and the next one is not asked for its answer.
+        if (event->isTypeOf(evADXLinkLost::eventId) && m_proxy->getInputStream().getLink() != m_notificationLink) {
+            QEL_TRACE(ADX::traceChannel(), Level::Info, Category::In, "PC gone: notification not answered.");
+            return moveTo(kOnline);
+        }
         break;
     case kOffline:
         if (event->isTypeOf(OXF::OMTimeoutEventId) && event == m_offlineTimeout) {

@@ -70,7 +70,7 @@ void CEntryLoadCommand::visitEntry(const CEntryPtr& entry)
 }
 
 CCmdLoadFile::CCmdLoadFile(const CReaderPtr& reader, std::uint32_t bodyLength)
-    : CEntryLoadCommand(reader, bodyLength, "CCmdLoadFile"), m_designData(std::make_unique<CDesignData>())
+    : CEntryLoadCommand(reader, bodyLength, "CCmdLoadFile")
 {
 }
 
@@ -87,69 +87,77 @@ void CCmdLoadFile::load(const PCC::CCatalogEntry& entry)
     m_readOnly = entry.isReadOnly();
     m_designType = getDesignType(entry);
     m_designInfo = propertyBytes(entry, kLoadDesignColorInformation);
+    m_sizeHint = entry.getSize();
     requestReader(entry);
 }
 
 void CCmdLoadFile::onReader(const MMU::CRcPtr<SDDI::CDeviceCatalogReader>& reader)
 {
     QEL_TRACE(ADX::traceChannel(), TCSI::Level::Info, TCSI::Category::Processing, "CCmdLoadFile::logicDeviceReceiveReader");
-    if (!reader.isNull()) reader->read(*m_designData);
-    if (m_designData->isTooLarge()) {
+    CBody body;
+    body.text("FileName", m_fileName).boolean("Valid", true).text("Type", m_designType).boolean("ReadOnly", m_readOnly);
+    if (!m_designInfo.empty()) body.text("DesignInfo", m_designInfo);
+    const std::string content = makeContent("LoadResult", body);
+    // Room for the file as the catalogue gives its size (and a piece more, so that a right
+    // size needs no second buffer): the frame grows no further when it is right.
+    m_frame.reserve(kFrameHeaderSize + content.size() + std::min<std::size_t>(m_sizeHint, kLargestFile) + kLoadCommandPiece);
+    m_frame = frameHeader(0);
+    m_frame += content;
+    setReplyBytesHeld(m_frame.capacity());
+    CDesignData data(m_frame);
+    if (!reader.isNull()) reader->read(data);
+    if (data.isTooLarge()) {
+        std::string().swap(m_frame);
         QEL_TRACE(ADX::traceChannel(), TCSI::Level::Error, TCSI::Category::Processing, "CCmdLoadFile: <", m_fileName,
                   "> is larger than a reply carries (", static_cast<std::int32_t>(kLargestFile), " bytes)");
         finish(ErrorCode::kNoDesignData);
         return;
     }
-    CBody body;
-    body.text("FileName", m_fileName).boolean("Valid", true).text("Type", m_designType).boolean("ReadOnly", m_readOnly);
-    if (!m_designInfo.empty()) body.text("DesignInfo", m_designInfo);
-    m_header = makeContent("LoadResult", body);
-    m_reply = m_header;
+    const std::string length = frameHeader(m_frame.size() - kFrameHeaderSize);
+    m_frame.replace(0, kFrameHeaderSize, length);
+    setReplyBytesHeld(m_frame.capacity());
+    m_reply = content;
+    QEL_TRACE(ADX::traceChannel(), TCSI::Level::Info, TCSI::Category::Out, "CCmdLoadFile::CDesignData::serialize: size  <",
+              static_cast<std::int32_t>(data.getSize()), ">");
     finish(ErrorCode::kNone);
 }
 
-void CCmdLoadFile::writeResponseStream(const CWriterPtr& writer)
+std::string CCmdLoadFile::takeFramedReply()
 {
-    SERI::CTextFileOutput output(writer, SERI::kFormatBinary);
-    m_designData->writeTo(output);
-    const std::int32_t state = output.getState();
-    if (state == SERI::IStreamer::kStateGood) return;
-    const char* text = state == 2 ? "Error deserializing object instance of "
-                       : state == 3 ? "XML write error on object instance of "
-                                    : "Unknown error in CLoadObject while deserializing object of ";
-    QEL_TRACE(ADX::traceChannel(), TCSI::Level::Error, TCSI::Category::Out, text, m_fileName, ".");
+    setReplyBytesHeld(0);
+    return std::exchange(m_frame, std::string());
 }
 
 SERI::IInputStreamer& CCmdLoadFile::CDesignData::readFrom(SERI::IInputStreamer& streamer)
 {
-    m_content.clear();
+    m_start = m_frame.size();
     m_tooLarge = false;
     char piece[kLoadCommandPiece];
     while (streamer.isOK()) {
         const int count = streamer.readRaw(piece, kLoadCommandPiece);
         if (count <= 0) break;
-        if (m_content.size() + static_cast<std::size_t>(count) > kLargestFile) {
+        if (getSize() + static_cast<std::size_t>(count) > kLargestFile) {
             m_tooLarge = true;
-            m_content.clear();
+            m_frame.resize(m_start);
             break;
         }
-        m_content.append(piece, static_cast<std::size_t>(count));
+        m_frame.append(piece, static_cast<std::size_t>(count));
     }
+    // The trace shows the first and the last bytes.
+    const std::size_t size = getSize();
+    const char* content = m_frame.data() + m_start;
+    const std::string ends = size < 50 ? std::string(content, size) : std::string(content, 25) + std::string(content + size - 25, 25);
     QEL_TRACE(ADX::traceChannel(), TCSI::Level::Info, TCSI::Category::Processing, "CCmdLoadFile::CDesignData::deserialize: size  <",
-              static_cast<std::int32_t>(m_content.size()), ">");
+              static_cast<std::int32_t>(getSize()), ">");
     QEL_TRACE(ADX::traceChannel(), TCSI::Level::Info, TCSI::Category::Processing, "CCmdLoadFile::CDesignData::deserialize: value <",
-              abbreviateBinary(m_content), ">");
+              abbreviateBinary(ends), ">");
     return streamer;
 }
 
 SERI::IOutputStreamer& CCmdLoadFile::CDesignData::writeTo(SERI::IOutputStreamer& streamer)
 {
-    streamer.writeRaw(m_content.data(), static_cast<int>(m_content.size()));
+    streamer.writeRaw(m_frame.data() + m_start, static_cast<int>(getSize()));
     streamer.flush();
-    QEL_TRACE(ADX::traceChannel(), TCSI::Level::Info, TCSI::Category::Out, "CCmdLoadFile::CDesignData::serialize: size  <",
-              static_cast<std::int32_t>(m_content.size()), ">");
-    QEL_TRACE(ADX::traceChannel(), TCSI::Level::Info, TCSI::Category::Out, "CCmdLoadFile::CDesignData::serialize: value <",
-              abbreviateBinary(m_content), ">");
     return streamer;
 }
 

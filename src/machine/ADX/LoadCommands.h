@@ -7,7 +7,8 @@
 // 17 (no such folder, or a device error), 18 (no thumbnail), 20 (no device).
 #pragma once
 
-#include <memory>
+#include <cstddef>
+#include <string>
 
 #include "machine/ADX/CDeviceCommand.h"
 #include "serialisation/SERI/ISerializable.h"
@@ -33,18 +34,22 @@ public:
     // The largest file the link carries in one reply.
     static constexpr std::size_t kLargestFile = 15u * 1024u * 1024u;
 
-    // The file's bytes: read raw from the entry, written raw into the reply.
+    // The file's bytes, read raw from the entry onto the end of a reply frame that holds the
+    // reply's items already: the file is held once, in the frame that goes out.
     class CDesignData : public SERI::ISerializable {
     public:
+        explicit CDesignData(std::string& frame) : m_frame(frame) {}
         SERI::IInputStreamer& readFrom(SERI::IInputStreamer& streamer) override;
         const char* getName() const override { return "CDesignData"; }
         SERI::IOutputStreamer& writeTo(SERI::IOutputStreamer& streamer) override;
-        const std::string& getContent() const { return m_content; }
-        // More bytes came than a reply can carry.
+        // The bytes read, behind the items.
+        std::size_t getSize() const { return m_frame.size() - m_start; }
+        // More bytes came than a reply can carry: the frame holds none of them.
         bool isTooLarge() const { return m_tooLarge; }
 
     private:
-        std::string m_content;
+        std::string& m_frame;
+        std::size_t m_start = 0;
         bool m_tooLarge = false;
     };
 
@@ -52,20 +57,19 @@ public:
 
     bool execute() override;
     const char* getName() const override { return "LoadFile"; }
-    const std::string& getReplyHeader() override { return m_header; }
-    bool hasStreamedReply() const override { return true; }
-    void writeResponseStream(const CWriterPtr& writer) override;
+    bool hasFramedReply() const override { return !m_frame.empty(); }
+    std::string takeFramedReply() override;
 
 protected:
     void load(const PCC::CCatalogEntry& entry) override;
     void onReader(const MMU::CRcPtr<SDDI::CDeviceCatalogReader>& reader) override;
 
 private:
-    std::unique_ptr<CDesignData> m_designData;
     std::string m_designInfo;
     std::string m_designType;
     bool m_readOnly = false;
-    std::string m_header;
+    std::uint32_t m_sizeHint = 0;
+    std::string m_frame;
 };
 
 class CCmdLoadIcon : public CEntryLoadCommand {

@@ -11,6 +11,8 @@
 #include "machine/AUC/CAUCVersion.h"
 #include "machine/AUC/SettingFiles.h"
 #include "machine/AUC/TraceChannel.h"
+#include "parameters/PARI/IParameterArchive.h"
+#include "parameters/PARI/ParameterRequestMessages.h"
 #include "persistence/FSAI/FileBytes.h"
 #include "persistence/FSAI/IAbstractFactory.h"
 #include "system/SYM/CSystemMGR.h"
@@ -33,6 +35,15 @@ std::vector<const char*> restoredDevices()
     std::vector<const char*> devices{"Personal", "MyCombination"};
     if (hasEmbroidery()) devices.push_back("MyDesign");
     return devices;
+}
+
+// The running parameters take the settings put back: the EEPROM's values from the restored
+// backup file first, then every public parameter set loads its stored state again (else they
+// keep the values from before and store them over the restored file with the next save).
+void takeRestoredSettings()
+{
+    if (PARI::IParameterArchive* archive = PARI::IParameterArchive::find()) archive->takeBackup();
+    PARI::CMsgPARLoadParameterSettings::CMsgPARLoadParameterSettingsSender().send();
 }
 
 }  // namespace
@@ -160,6 +171,7 @@ void CAUCRestoreUserSettings::cleanUp()
     }
     if (settings) {
         m_restore->requestObjectIdPatch();
+        takeRestoredSettings();
         postSucceeded();
     } else {
         postFailed(eOperationFailed);

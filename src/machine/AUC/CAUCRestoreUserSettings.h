@@ -3,7 +3,8 @@
 // "PC_CARD/Backup" (or at the root of the stick), reads the version file and checks every
 // catalogue the restore needs; only then it empties "Personal" (and "MyDesign" with the
 // embroidery module "EBY"), restores "Personal", "MyCombination" and "MyDesign" entry by entry
-// and copies the setting files back to the data root. Reports: 1 no stick (or it was
+// and copies the setting files back to the data root, whose settings the running parameters
+// then take (the EEPROM's values, then every public parameter set). Reports: 1 no stick (or it was
 // removed), 2 the backup is missing or damaged, 3 a device error or "UserSettings.oba" not
 // copied back.
 //

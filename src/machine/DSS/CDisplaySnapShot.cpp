@@ -122,16 +122,8 @@ std::string CDisplaySnapShot::snapshotReply(const CDisplayImage& image)
 void CDisplaySnapShot::processReceived()
 {
     m_receivedPending.store(false);
-    SPDI::IProtokollPort* port = m_port.load();
-    if (port == nullptr) return;
-    for (;;) {
-        std::uint32_t link = 0;
-        SPDI::CReaderPtr request = port->getReaderAndLink(link);
-        if (request.get() == nullptr) break;
-        const std::lock_guard<std::mutex> hold(m_workLock);
-        m_work.emplace_back(std::move(request), link);
-        m_workReady.notify_one();
-    }
+    m_workWaits.store(true);
+    m_workWaits.notify_one();
 }
 
 void CDisplaySnapShot::yieldToTheMachine()
@@ -149,28 +141,26 @@ void CDisplaySnapShot::yieldToTheMachine()
 void CDisplaySnapShot::work()
 {
     yieldToTheMachine();
-    std::unique_lock<std::mutex> hold(m_workLock);
     for (;;) {
-        m_workReady.wait(hold, [this] { return m_workEnds || !m_work.empty(); });
-        if (m_workEnds) return;
-        std::pair<SPDI::CReaderPtr, std::uint32_t> request = std::move(m_work.front());
-        m_work.pop_front();
-        hold.unlock();
-        dispatch(*request.first.get(), request.second);
-        request.first = SPDI::CReaderPtr();
-        hold.lock();
+        m_workWaits.wait(false);
+        if (m_workEnds.load()) return;
+        m_workWaits.store(false);
+        for (;;) {
+            SPDI::IProtokollPort* port = m_port.load();
+            std::uint32_t link = 0;
+            SPDI::CReaderPtr request = port != nullptr ? port->getReaderAndLink(link) : SPDI::CReaderPtr(nullptr);
+            if (request.get() == nullptr) break;
+            dispatch(*request.get(), link);
+            if (m_workEnds.load()) return;
+        }
     }
 }
 
 void CDisplaySnapShot::endWork()
 {
-    std::deque<std::pair<SPDI::CReaderPtr, std::uint32_t>> dropped;
-    {
-        const std::lock_guard<std::mutex> hold(m_workLock);
-        m_workEnds = true;
-        dropped.swap(m_work);
-        m_workReady.notify_one();
-    }
+    m_workEnds.store(true);
+    m_workWaits.store(true);
+    m_workWaits.notify_one();
     if (m_worker.joinable()) m_worker.join();
 }
 
@@ -252,6 +242,8 @@ void CDisplaySnapShot::injectClick(BTI::ITypedReader& request, std::uint32_t lin
     std::int32_t x = 0;
     std::int32_t y = 0;
     request.readLong(button).readLong(x).readLong(y);
+    // The look-up waits for the window thread, which then has taken the press and release of
+    // the click before: one pair at most waits for it, however fast a tool clicks.
     if (const auto origin = CDisplayCapture::displayOrigin(m_ui)) {
         QEL_TRACE(DSS::traceChannel(), Level::Info, Category::In, "Display SendKey: ", button, " (", x, " / ", y, ")",
                   " (", origin->first, " / ", origin->second, ")");

@@ -11,20 +11,19 @@
 //                release as pointing messages, then the reply 0
 //   2 probe      the reply 256
 //
-// Protocol callbacks post events; the service's thread takes the requests in its one state
-// "initialized" and hands them, in order, to a worker thread of the service's own, which the
-// thread watchdog does not watch: a snapshot waits for the window thread, which copies the
-// display (CDisplayCapture), and compresses it, which on a busy host takes longer than a
-// watched thread may be held; the worker runs below the machine's threads. Replies go to the
-// link the request came on. Unknown commands and requests shorter than their fields are traced
-// on "DSS" and not answered.
+// Protocol callbacks post events; the service's thread, in its one state "initialized", wakes a
+// worker thread of the service's own, which the thread watchdog does not watch: a snapshot waits
+// for the window thread, which copies the display (CDisplayCapture), and compresses it, which on
+// a busy host takes longer than a watched thread may be held; the worker runs below the
+// machine's threads. The worker takes the requests from the port one at a time, the next only
+// when it has served the last, and a click waits for the window thread to have taken the press
+// and release of the click before; so the requests that wait stay in the link, which holds back
+// a tool that sends faster than the display takes. Replies go to the link the request came on.
+// Unknown commands and requests shorter than their fields are traced on "DSS" and not answered.
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
-#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -81,10 +80,11 @@ private:
     friend class CDisplaySnapShot_ROOT;
     friend class CDisplaySnapShot_initialized;
 
+    // Wakes the worker for the requests that wait in the port.
     void processReceived();
-    // The worker's loop: the requests handed over, one after the other, until the end.
+    // The worker's loop: the requests of the port, one after the other, until the end.
     void work();
-    // Ends the worker after the request it serves; the requests still waiting are dropped.
+    // Ends the worker after the request it serves; the requests still waiting stay in the port.
     void endWork();
     void dispatch(BTI::ITypedReader& request, std::uint32_t link);
     void takeSnapshot(std::uint32_t link);
@@ -98,10 +98,10 @@ private:
     SPDI::ISerialProtokollMGR* m_protocol = nullptr;
     std::atomic<SPDI::IProtokollPort*> m_port{nullptr};
     std::atomic<bool> m_receivedPending{false};
-    std::mutex m_workLock;
-    std::condition_variable m_workReady;
-    std::deque<std::pair<SPDI::CReaderPtr, std::uint32_t>> m_work;
-    bool m_workEnds = false;
+    // The service's thread wakes the worker without a lock the worker may hold: the worker runs
+    // below the machine's threads, and a watched thread must never wait for it.
+    std::atomic<bool> m_workWaits{false};
+    std::atomic<bool> m_workEnds{false};
     std::thread m_worker;
 };
 

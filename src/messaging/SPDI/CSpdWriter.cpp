@@ -28,9 +28,9 @@ void CSpdWriter::flush()
     std::string message;
     message.swap(bytes);
     if (m_link != 0) {
-        m_port->sendOnLink(m_link, message);
+        m_port->sendOnLink(m_link, std::move(message));
     } else {
-        m_port->send(message);
+        m_port->send(std::move(message));
     }
 }
 

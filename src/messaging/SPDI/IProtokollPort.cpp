@@ -1,5 +1,7 @@
 #include "messaging/SPDI/IProtokollPort.h"
 
+#include <utility>
+
 #include "messaging/SPDI/CSpdReader.h"
 #include "messaging/SPDI/CSpdWriter.h"
 
@@ -25,9 +27,9 @@ CWriterPtr IProtokollPort::getLinkWriter(std::uint32_t link)
     return writer;
 }
 
-void IProtokollPort::sendOnLink(std::uint32_t, const std::string& message)
+void IProtokollPort::sendOnLink(std::uint32_t, std::string message)
 {
-    send(message);
+    send(std::move(message));
 }
 
 std::uint32_t IProtokollPort::getLink()

@@ -39,11 +39,12 @@ public:
     // A new writer whose messages go out only on the link.
     CWriterPtr getLinkWriter(std::uint32_t link);
     // Sends the bytes as one message of the port's protocol id (any thread). A message that
-    // cannot be sent is reported through the callback's onConnectionFailed.
-    virtual void send(const std::string& message) = 0;
+    // cannot be sent is reported through the callback's onConnectionFailed. The port keeps
+    // the bytes it is given until they have gone: a big message moved in is never copied.
+    virtual void send(std::string message) = 0;
     // Sends the bytes only while the link is up; a message for a link that has gone is
     // dropped without a callback (its loss has been reported already).
-    virtual void sendOnLink(std::uint32_t link, const std::string& message);
+    virtual void sendOnLink(std::uint32_t link, std::string message);
     // The link that is up now; 0 while no peer is connected.
     virtual std::uint32_t getLink();
 

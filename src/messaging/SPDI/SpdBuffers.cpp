@@ -44,11 +44,10 @@ std::string take(std::size_t capacity)
     return bytes;
 }
 
-void give(std::string&& bytes)
+void give(std::string buffer)
 {
-    const std::size_t capacity = bytes.capacity();
+    const std::size_t capacity = buffer.capacity();
     if (capacity < smallest || capacity > keptBytes) return;
-    std::string buffer(std::move(bytes));
     buffer.clear();
     CKept& store = kept();
     std::lock_guard<std::mutex> guard(store.lock);

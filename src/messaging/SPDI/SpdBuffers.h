@@ -15,8 +15,9 @@ constexpr std::size_t keptBytes = 4 * 1024 * 1024;
 
 // An empty string with room for at least the bytes: a kept buffer when one is big enough.
 std::string take(std::size_t capacity);
-// Keeps the string's memory for a later take while there is room for it; else frees it.
-void give(std::string&& bytes);
+// Keeps the string's memory for a later take while there is room for it; else frees it. The
+// string is taken either way: its memory never stays with the caller.
+void give(std::string bytes);
 // Frees every kept buffer (when the link that used them has gone).
 void releaseKept();
 

@@ -4,6 +4,7 @@
 #include <thread>
 #include <utility>
 
+#include "framework/OSSI/CMemoryHolders.h"
 #include "framework/TCSI/Assertion.h"
 #include "io/IOPI/IGatherWrite.h"
 #include "messaging/SPDI/SpdBuffers.h"
@@ -28,10 +29,15 @@ CSpdCommunicationChannelContext::CSpdCommunicationChannelContext(const char* nam
       m_receiveBuffer(new char[receiveChunk]),
       m_warnedIds(256, false)
 {
+    m_memoryHolder = OSSI::CMemoryHolders::add(std::string("messages of the PC link (") + name + ")", [this] {
+        CMutexGuard guard(m_lock);
+        return m_waitingBytes + m_assemblingBytes + m_queuedBytes;
+    });
 }
 
 CSpdCommunicationChannelContext::~CSpdCommunicationChannelContext()
 {
+    OSSI::CMemoryHolders::remove(m_memoryHolder);
     stop();
     cancelTimeout(m_retryTimeout);
     for (const std::shared_ptr<CSpdPortCore>& port : portsSnapshot()) port->detach();
@@ -125,7 +131,7 @@ std::size_t CSpdCommunicationChannelContext::getHeldBytes()
 
 // --- sending --------------------------------------------------------------------------------
 
-void CSpdCommunicationChannelContext::sendMessage(CSpdPortCore& port, const std::string& message, std::uint32_t link)
+void CSpdCommunicationChannelContext::sendMessage(CSpdPortCore& port, std::string message, std::uint32_t link)
 {
     const std::size_t framed = Framing::framedSize(message.size());
     if (framed > Framing::maxMessage) {
@@ -133,31 +139,21 @@ void CSpdCommunicationChannelContext::sendMessage(CSpdPortCore& port, const std:
         return;
     }
     if (message.size() >= gatherLimit && writeAtOnce(port, message, link)) return;
-    std::uint32_t framing = 0;
-    if (message.size() > framingPiece) {
-        // Taken now when no other message is being framed in pieces; else framed whole.
-        CMutexGuard guard(m_lock);
-        if (link != 0 && (!m_connected || link != m_link)) return;
-        const bool fits = m_queuedBytes + framed <= sendQueueLimit || port.m_carrier;
-        if (m_connected && fits && port.isAttached() && m_framing == 0) {
-            if (++m_lastFraming == 0) m_lastFraming = 1;
-            framing = m_framing = m_lastFraming;
-            m_queuedBytes += framed;
-        }
-    }
-    if (framing != 0) {
-        sendInPieces(port, message, framing);
-        return;
+    COutgoing outgoing{std::string(), port.weak_from_this()};
+    if (message.size() >= gatherLimit) {
+        outgoing.raw = true;
+        outgoing.protocolId = port.getProtocolId();
+        outgoing.bytes = std::move(message);
+    } else {
+        Framing::appendPackets(outgoing.bytes, port.getProtocolId(), message.data(), message.size());
     }
     bool sent = false;
-    std::string bytes = SPDI::SpdBuffers::take(framed);
-    Framing::appendPackets(bytes, port.getProtocolId(), message.data(), message.size());
     {
         CMutexGuard guard(m_lock);
         if (link != 0 && (!m_connected || link != m_link)) return;
-        const bool fits = m_queuedBytes + bytes.size() <= sendQueueLimit || port.m_carrier;
+        const bool fits = m_queuedBytes + framed <= sendQueueLimit || port.m_carrier;
         if (m_connected && fits && port.isAttached()) {
-            queueLocked(std::move(bytes), port.weak_from_this());
+            queueLocked(std::move(outgoing));
             sent = true;
         } else if (m_connected && !fits && port.isAttached() && m_carrier == nullptr && m_overflowLink != m_link) {
             // The peer of a full queue does not read: the link goes, once.
@@ -170,7 +166,7 @@ void CSpdCommunicationChannelContext::sendMessage(CSpdPortCore& port, const std:
 
 // The write takes the channel's send side as a send of the context would; the packets go out
 // in rounds of writes until the channel stops taking them.
-bool CSpdCommunicationChannelContext::writeAtOnce(CSpdPortCore& port, const std::string& message, std::uint32_t link)
+bool CSpdCommunicationChannelContext::writeAtOnce(CSpdPortCore& port, std::string& message, std::uint32_t link)
 {
     const std::size_t framed = Framing::framedSize(message.size());
     std::uint32_t writing = 0;
@@ -179,8 +175,7 @@ bool CSpdCommunicationChannelContext::writeAtOnce(CSpdPortCore& port, const std:
         CMutexGuard guard(m_lock);
         if (link != 0 && (!m_connected || link != m_link)) return true;
         const bool fits = m_queuedBytes + framed <= sendQueueLimit || port.m_carrier;
-        if (m_gather == nullptr || !m_connected || !fits || !port.isAttached() || m_sending || m_framing != 0 ||
-            !m_queue.empty()) {
+        if (m_gather == nullptr || !m_connected || !fits || !port.isAttached() || m_sending || !m_queue.empty()) {
             return false;
         }
         gather = m_gather;
@@ -214,12 +209,7 @@ bool CSpdCommunicationChannelContext::writeAtOnce(CSpdPortCore& port, const std:
         if (taken < bytes) break;
         first += count;
     }
-    std::string rest;
-    if (written < framed) {
-        rest = SPDI::SpdBuffers::take(framed - written);
-        Framing::appendPacketsFrom(rest, port.getProtocolId(), message.data(), message.size(), written);
-    }
-    const bool whole = rest.empty();
+    const bool whole = written == framed;
     {
         CMutexGuard guard(m_lock);
         m_writingAtOnce = false;
@@ -227,13 +217,14 @@ bool CSpdCommunicationChannelContext::writeAtOnce(CSpdPortCore& port, const std:
         if (!m_connected || m_link != writing) return true;
         m_sending = false;
         if (!whole) {
-            m_queuedBytes += rest.size();
-            m_queue.push_front(COutgoing{std::move(rest), port.weak_from_this()});
+            // The rest goes first, from the message itself.
+            m_queuedBytes += framed - written;
+            m_queue.push_front(COutgoing{std::move(message), port.weak_from_this(), true, port.getProtocolId(), written});
         }
         // The port hears of it on the context's thread, as of any other send: the sender may
         // hold locks that its callbacks take the other way round.
         if (whole) m_sentAtOnce.push_back(port.weak_from_this());
-        if ((whole || !m_queue.empty()) && !m_sendNudged) {
+        if (!m_sendNudged) {
             m_sendNudged = true;
             post(new evSPDSendQueued);
         }
@@ -254,42 +245,10 @@ void CSpdCommunicationChannelContext::waitForWriteAtOnce()
     }
 }
 
-// A piece is framed outside the lock and queued only while the framing is still the one under
-// way: a lost link ends it (its loss reports the message), and the rest is not framed.
-void CSpdCommunicationChannelContext::sendInPieces(CSpdPortCore& port, const std::string& message, std::uint32_t framing)
+void CSpdCommunicationChannelContext::queueLocked(COutgoing&& message)
 {
-    for (std::size_t offset = 0; offset < message.size();) {
-        const std::size_t length = std::min(framingPiece, message.size() - offset);
-        const bool last = offset + length == message.size();
-        std::string piece = SPDI::SpdBuffers::take(Framing::framedSize(length));
-        Framing::appendPackets(piece, port.getProtocolId(), message.data() + offset, length, last);
-        offset += length;
-        CMutexGuard guard(m_lock);
-        if (m_framing != framing) return;
-        pushLocked(std::move(piece), last ? port.weak_from_this() : std::weak_ptr<CSpdPortCore>());
-        if (last) {
-            m_framing = 0;
-            while (!m_behindFraming.empty()) {
-                pushLocked(std::move(m_behindFraming.front().bytes), std::move(m_behindFraming.front().port));
-                m_behindFraming.pop_front();
-            }
-        }
-    }
-}
-
-void CSpdCommunicationChannelContext::queueLocked(std::string&& bytes, std::weak_ptr<CSpdPortCore> port)
-{
-    m_queuedBytes += bytes.size();
-    if (m_framing != 0) {
-        m_behindFraming.push_back(COutgoing{std::move(bytes), std::move(port)});
-    } else {
-        pushLocked(std::move(bytes), std::move(port));
-    }
-}
-
-void CSpdCommunicationChannelContext::pushLocked(std::string&& bytes, std::weak_ptr<CSpdPortCore> port)
-{
-    m_queue.push_back(COutgoing{std::move(bytes), std::move(port)});
+    m_queuedBytes += message.raw ? Framing::framedSize(message.bytes.size()) - message.sent : message.bytes.size();
+    m_queue.push_back(std::move(message));
     if (!m_sending && !m_sendNudged) {
         m_sendNudged = true;
         post(new evSPDSendQueued);
@@ -300,13 +259,24 @@ void CSpdCommunicationChannelContext::announceLocked(std::uint8_t state, std::ui
 {
     if (!m_connected) return;
     const char record[2] = {static_cast<char>(state), static_cast<char>(protocolId)};
-    std::string bytes;
-    Framing::appendPackets(bytes, Framing::announcementId, record, sizeof record);
-    queueLocked(std::move(bytes), {});
+    COutgoing announcement;
+    Framing::appendPackets(announcement.bytes, Framing::announcementId, record, sizeof record);
+    queueLocked(std::move(announcement));
 }
 
-// The front message alone when it is large, else as many whole messages as fit the gather
-// limit; the queue may grow meanwhile, the bytes in flight stay where they are.
+void CSpdCommunicationChannelContext::framePieceLocked()
+{
+    COutgoing& front = m_queue.front();
+    const std::size_t framed = Framing::framedSize(front.bytes.size());
+    front.sent += Framing::appendPacketsFrom(m_inFlight, front.protocolId, front.bytes.data(), front.bytes.size(), front.sent,
+                                             framingPiece);
+    if (front.sent < framed) return;
+    m_inFlightPorts.push_back(std::move(front.port));
+    m_queue.pop_front();
+}
+
+// The next piece of a big message at the front, else as many whole small messages as fit the
+// gather limit; the queue may grow meanwhile, the bytes in flight stay where they are.
 void CSpdCommunicationChannelContext::startSend()
 {
     if (m_state != ELink::Connected) return;
@@ -315,12 +285,12 @@ void CSpdCommunicationChannelContext::startSend()
         if (m_sending || m_queue.empty()) return;
         m_inFlight.clear();
         m_inFlightPorts.clear();
-        if (m_queue.front().bytes.size() >= gatherLimit) {
-            m_inFlight.swap(m_queue.front().bytes);
-            m_inFlightPorts.push_back(std::move(m_queue.front().port));
-            m_queue.pop_front();
+        if (m_queue.front().raw) {
+            framePieceLocked();
         } else {
-            while (!m_queue.empty() && m_inFlight.size() + m_queue.front().bytes.size() <= gatherLimit) {
+            // The first always goes: a small message framed may pass the limit a little.
+            while (!m_queue.empty() && !m_queue.front().raw &&
+                   (m_inFlight.empty() || m_inFlight.size() + m_queue.front().bytes.size() <= gatherLimit)) {
                 m_inFlight += m_queue.front().bytes;
                 m_inFlightPorts.push_back(std::move(m_queue.front().port));
                 m_queue.pop_front();
@@ -338,13 +308,8 @@ void CSpdCommunicationChannelContext::handleSent()
     if (m_state != ELink::Connected) return;
     std::vector<std::weak_ptr<CSpdPortCore>> done;
     done.swap(m_inFlightPorts);
-    // A large message's buffer serves the next one; the gathering buffer stays.
-    if (m_inFlight.capacity() > gatherLimit) {
-        SPDI::SpdBuffers::give(std::move(m_inFlight));
-        m_inFlight = std::string();
-    }
     // The ports are told before the send side is free again, so a message written at once
-    // afterwards tells its port after these.
+    // afterwards tells its port after these. A piece of a big message tells nobody.
     for (const std::weak_ptr<CSpdPortCore>& weak : done) {
         if (std::shared_ptr<CSpdPortCore> port = weak.lock()) port->callSent();
     }
@@ -505,8 +470,6 @@ void CSpdCommunicationChannelContext::stop()
         m_connected = false;
         m_gather = nullptr;
         m_queue.clear();
-        m_behindFraming.clear();
-        m_framing = 0;
         m_queuedBytes = 0;
     }
     // The channel may go once stopped.
@@ -539,9 +502,9 @@ void CSpdCommunicationChannelContext::handleConnected()
             ports.push_back(port);
         }
         if (!records.empty()) {
-            std::string bytes;
-            Framing::appendPackets(bytes, Framing::announcementId, records.data(), records.size());
-            queueLocked(std::move(bytes), {});
+            COutgoing announcement;
+            Framing::appendPackets(announcement.bytes, Framing::announcementId, records.data(), records.size());
+            queueLocked(std::move(announcement));
         }
     }
     QEL_TRACE(SPDS::traceChannel(), Level::Info, Category::Default, m_name, ": peer connected");
@@ -564,14 +527,13 @@ void CSpdCommunicationChannelContext::handleDisconnected()
     m_state = ELink::Idle;
     m_receiving = false;
     m_reader.reset();
-    m_inFlight.clear();
+    std::string().swap(m_inFlight);
     m_inFlightPorts.clear();
+    std::deque<COutgoing> dropped;
     {
         CMutexGuard guard(m_lock);
         m_connected = false;
-        m_queue.clear();
-        m_behindFraming.clear();
-        m_framing = 0;
+        dropped.swap(m_queue);
         m_queuedBytes = 0;
         m_sending = false;
         m_receivePaused = false;

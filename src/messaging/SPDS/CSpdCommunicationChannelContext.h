@@ -12,12 +12,12 @@
 //   (messages of unregistered ids are dropped, with one Warning per id and connection;
 //   protocol 0 from the peer is ignored);
 // - sends queued messages in flush order, several small ones in one channel send, and tells
-//   each port onSent once its message has gone out; a big message is framed piece by piece
-//   and its first pieces go out while the sender frames the rest (messages queued meanwhile
-//   follow it). Over a channel that writes several buffers at once (IOPI::IGatherWrite), a big
-//   message sent while nothing else is being sent is written on the sender's thread straight
-//   from its bytes, packet headers beside them; what the channel does not take at once is
-//   framed and queued ahead of everything else;
+//   each port onSent once its message has gone out; a big message is kept as it was given
+//   (moved in, never copied whole) and framed piece by piece as it goes out. Over a channel
+//   that writes several buffers at once (IOPI::IGatherWrite), a big message sent while
+//   nothing else is being sent is written on the sender's thread straight from its bytes,
+//   packet headers beside them; what the channel does not take at once is queued ahead of
+//   everything else, still unframed;
 // - on the link's loss drops unfinished messages, the messages waiting in the ports and the
 //   send queue, tells every port onConnectionFailed and then onDisconnected, and enables the
 //   channel again for the next peer (a channel that cannot be enabled is tried again each
@@ -72,11 +72,10 @@ public:
     };
 
     static constexpr std::int32_t receiveChunk = 256 * 1024;
-    // Small messages are gathered into one channel send up to this size.
+    // Small messages are gathered into one channel send up to this size; a message of at least
+    // this size is kept unframed and goes out in pieces of at most framingPiece bytes.
     static constexpr std::size_t gatherLimit = 65536;
-    // A message above this many bytes is framed and sent in pieces of that many; one up to it
-    // is framed whole and goes to the channel in one send.
-    static constexpr std::size_t framingPiece = 256 * 4096;
+    static constexpr std::size_t framingPiece = 64 * (Framing::headerSize + Framing::maxPayload);
     static constexpr std::size_t sendQueueLimit = 16u * 1024u * 1024u;
     // Received messages that wait for their packages, with the bytes of unfinished ones, hold
     // the reading back once they pass this; one message alone is read whole whatever its size.
@@ -126,7 +125,7 @@ public:
     std::vector<std::uint8_t> getRegisteredIds();
 
     // From the ports, on any thread. A message bound to a link (not 0) goes only on that link.
-    void sendMessage(CSpdPortCore& port, const std::string& message, std::uint32_t link = 0);
+    void sendMessage(CSpdPortCore& port, std::string message, std::uint32_t link = 0);
     bool takeReceived(CSpdPortCore& port, std::string& message, std::uint32_t& link);
 
     int rootTakeEvent() override;
@@ -135,9 +134,14 @@ public:
 private:
     enum class ELink { Idle, Listening, Connected, Dropping, Stopped };
 
+    // Framed bytes as they go to the channel, or (raw) a big message of the id whose framed
+    // stream goes out from the offset sent on.
     struct COutgoing {
         std::string bytes;
         std::weak_ptr<CSpdPortCore> port;  // empty for announcements
+        bool raw = false;
+        std::uint8_t protocolId = 0;
+        std::size_t sent = 0;
     };
 
     // ICommunicationChannelCB: each posts its event.
@@ -159,8 +163,9 @@ private:
     void handleReceived(std::int32_t length);
     void handleSent();
     // Writes a message of at least gatherLimit bytes through the gather write while nothing
-    // else is being sent; false when the usual way must take it.
-    bool writeAtOnce(CSpdPortCore& port, const std::string& message, std::uint32_t link);
+    // else is being sent, and queues what the channel did not take; false (the message left
+    // as it was) when the usual way must take it.
+    bool writeAtOnce(CSpdPortCore& port, std::string& message, std::uint32_t link);
     void waitForWriteAtOnce();
     void handleProtocolError(const char* what);
     void enableChannel();
@@ -168,20 +173,19 @@ private:
     // Whether the messages waiting hold the reading back (under the lock).
     bool overWaitingLimitLocked() const;
     void startSend();
-    // Under the lock: queues the bytes, and the nudge when nothing is being sent; while a
-    // message is framed in pieces, behind it.
-    void queueLocked(std::string&& bytes, std::weak_ptr<CSpdPortCore> port);
-    // Under the lock: puts bytes counted already at the end of the send queue, with the nudge.
-    void pushLocked(std::string&& bytes, std::weak_ptr<CSpdPortCore> port);
-    // Frames the message in pieces into the queue as long as its link is up; on the sender's
-    // thread, after the message has been taken.
-    void sendInPieces(CSpdPortCore& port, const std::string& message, std::uint32_t framing);
+    // Under the lock: queues the message, counted with its framed size, and the nudge when
+    // nothing is being sent.
+    void queueLocked(COutgoing&& message);
+    // Under the lock: the next piece of the raw message at the front into m_inFlight.
+    void framePieceLocked();
     void announceLocked(std::uint8_t state, std::uint8_t protocolId);
     // Under the lock: drops every message waiting in the ports.
     void dropWaitingLocked();
     std::vector<std::shared_ptr<CSpdPortCore>> portsSnapshot();
 
     const char* const m_name;
+    // What the link holds, named when memory runs out.
+    std::uint32_t m_memoryHolder = 0;
     const std::vector<CIdRange> m_ranges;
     const bool m_strict;
     CSpdCommunicationChannelContext* m_carrier = nullptr;
@@ -201,10 +205,6 @@ private:
     std::size_t m_queuedBytes = 0;
     bool m_sendNudged = false;
     bool m_sending = false;
-    // The number of the message being framed in pieces (0: none) and what was queued meanwhile.
-    std::uint32_t m_framing = 0;
-    std::uint32_t m_lastFraming = 0;
-    std::deque<COutgoing> m_behindFraming;
     // The link whose peer was found not reading (its queue full); 0: none.
     std::uint32_t m_overflowLink = 0;
     std::size_t m_waitingBytes = 0;

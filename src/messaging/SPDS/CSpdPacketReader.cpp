@@ -31,14 +31,7 @@ void CSpdPacketReader::reset()
 
 void CSpdPacketReader::dropPartial()
 {
-    for (std::string& partial : m_partial) {
-        if (partial.capacity() >= SPDI::SpdBuffers::smallest) {
-            SPDI::SpdBuffers::give(std::move(partial));
-            partial = std::string();
-        } else {
-            std::string().swap(partial);
-        }
-    }
+    for (std::string& partial : m_partial) SPDI::SpdBuffers::give(std::exchange(partial, std::string()));
     m_partialBytes = 0;
 }
 

@@ -37,16 +37,16 @@ SPDI::CWriterPtr CSpdPortCore::getWriter()
     return SPDI::CWriterPtr(new SPDI::CSpdWriter(std::shared_ptr<IProtokollPort>(shared_from_this())));
 }
 
-void CSpdPortCore::send(const std::string& message)
+void CSpdPortCore::send(std::string message)
 {
-    sendOnLink(0, message);
+    sendOnLink(0, std::move(message));
 }
 
-void CSpdPortCore::sendOnLink(std::uint32_t link, const std::string& message)
+void CSpdPortCore::sendOnLink(std::uint32_t link, std::string message)
 {
     // A detached port has nobody to tell: its messages are dropped.
     if (CSpdCommunicationChannelContext* context = m_context.load(std::memory_order_acquire)) {
-        context->sendMessage(*this, message, link);
+        context->sendMessage(*this, std::move(message), link);
     }
 }
 

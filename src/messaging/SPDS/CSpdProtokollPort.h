@@ -14,6 +14,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "framework/OSSI/CMutex.h"
 #include "messaging/SPDI/IProtokollPort.h"
@@ -34,8 +35,8 @@ public:
     SPDI::CReaderPtr getReader() override;
     SPDI::CReaderPtr getReaderAndLink(std::uint32_t& link) override;
     SPDI::CWriterPtr getWriter() override;
-    void send(const std::string& message) override;
-    void sendOnLink(std::uint32_t link, const std::string& message) override;
+    void send(std::string message) override;
+    void sendOnLink(std::uint32_t link, std::string message) override;
     std::uint32_t getLink() override;
 
     // The callbacks; nothing once detached.
@@ -79,8 +80,8 @@ public:
     SPDI::CReaderPtr getReader() override { return m_core->getReader(); }
     SPDI::CReaderPtr getReaderAndLink(std::uint32_t& link) override { return m_core->getReaderAndLink(link); }
     SPDI::CWriterPtr getWriter() override { return m_core->getWriter(); }
-    void send(const std::string& message) override { m_core->send(message); }
-    void sendOnLink(std::uint32_t link, const std::string& message) override { m_core->sendOnLink(link, message); }
+    void send(std::string message) override { m_core->send(std::move(message)); }
+    void sendOnLink(std::uint32_t link, std::string message) override { m_core->sendOnLink(link, std::move(message)); }
     std::uint32_t getLink() override { return m_core->getLink(); }
 
     // Ends the registration; nothing when it has ended.

@@ -35,25 +35,31 @@ void appendPackets(std::string& out, std::uint8_t protocolId, const char* data, 
     } while (offset < size);
 }
 
-void appendPacketsFrom(std::string& out, std::uint8_t protocolId, const char* data, std::size_t size, std::size_t skip)
+std::size_t appendPacketsFrom(std::string& out, std::uint8_t protocolId, const char* data, std::size_t size,
+                              std::size_t skip, std::size_t limit)
 {
-    // Every packet but the last is full: the skip ends in packet skip / (header + payload).
-    const std::size_t packet = skip / (headerSize + maxPayload);
-    const std::size_t into = skip % (headerSize + maxPayload);
-    const std::size_t offset = packet * maxPayload;
-    if (offset >= size && size != 0) return;
-    const std::size_t length = size - offset < maxPayload ? size - offset : maxPayload;
-    const bool last = offset + length == size;
-    out.reserve(out.size() + framedSize(size) - skip);
-    if (into < headerSize) {
-        char header[headerSize];
-        writeHeader(header, protocolId, length, last);
-        out.append(header + into, headerSize - into);
-        out.append(data + offset, length);
-    } else {
-        out.append(data + offset + (into - headerSize), length - (into - headerSize));
+    // Every packet but the last is full: the skip lies in packet skip / (header + payload).
+    const std::size_t start = out.size();
+    std::size_t packet = skip / (headerSize + maxPayload);
+    std::size_t into = skip % (headerSize + maxPayload);
+    const std::size_t packets = packetCount(size);
+    while (packet < packets) {
+        const std::size_t offset = packet * maxPayload;
+        const std::size_t length = size - offset < maxPayload ? size - offset : maxPayload;
+        const std::size_t bytes = headerSize + length - into;
+        if (out.size() != start && out.size() - start + bytes > limit) break;
+        if (into < headerSize) {
+            char header[headerSize];
+            writeHeader(header, protocolId, length, packet + 1 == packets);
+            out.append(header + into, headerSize - into);
+            out.append(data + offset, length);
+        } else {
+            out.append(data + offset + (into - headerSize), length - (into - headerSize));
+        }
+        into = 0;
+        ++packet;
     }
-    if (!last) appendPackets(out, protocolId, data + offset + length, size - offset - length);
+    return out.size() - start;
 }
 
 }  // namespace SPDS::Framing

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 namespace SPDS::Framing {
@@ -35,7 +36,10 @@ void writeHeader(char* header, std::uint8_t protocolId, std::size_t length, bool
 // Appends the packets of one message of the id; without end, the packets of a leading part
 // of it (a whole number of full packets), none with the END flag.
 void appendPackets(std::string& out, std::uint8_t protocolId, const char* data, std::size_t size, bool end = true);
-// Appends the packets of a whole message but for their first skip bytes.
-void appendPacketsFrom(std::string& out, std::uint8_t protocolId, const char* data, std::size_t size, std::size_t skip);
+// Appends the packets of a whole message from the byte skip of its framed form on: the rest
+// of the packet that holds that byte and as many whole packets after it as fit within limit
+// bytes (the packet that holds skip always goes). Answers the bytes appended.
+std::size_t appendPacketsFrom(std::string& out, std::uint8_t protocolId, const char* data, std::size_t size,
+                              std::size_t skip, std::size_t limit = SIZE_MAX);
 
 }  // namespace SPDS::Framing

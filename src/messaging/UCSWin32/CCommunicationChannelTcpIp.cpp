@@ -5,9 +5,11 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <linux/sockios.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -72,6 +74,18 @@ CCommunicationChannelTcpIp::~CCommunicationChannelTcpIp()
     m_thread.join();
     ::close(m_epollFd);
     ::close(m_wakeFd);
+}
+
+bool CCommunicationChannelTcpIp::isListening()
+{
+    CMutexGuard guard(getLock());
+    return m_listenFd >= 0;
+}
+
+std::string CCommunicationChannelTcpIp::getListenError()
+{
+    CMutexGuard guard(getLock());
+    return m_listenError;
 }
 
 std::string CCommunicationChannelTcpIp::getDescription()
@@ -223,6 +237,7 @@ void CCommunicationChannelTcpIp::tryReceive()
 
 void CCommunicationChannelTcpIp::trySend()
 {
+    if (peerTookBytes()) m_sendProgress = std::chrono::steady_clock::now();
     while (m_peerFd >= 0 && m_sendData != nullptr) {
         const ssize_t count = ::send(m_peerFd, m_sendData + m_sendDone, static_cast<std::size_t>(m_sendLength - m_sendDone),
                                      MSG_DONTWAIT | MSG_NOSIGNAL);
@@ -232,12 +247,24 @@ void CCommunicationChannelTcpIp::trySend()
             return;
         }
         m_sendDone += static_cast<std::int32_t>(count);
-        if (count > 0) m_sendProgress = std::chrono::steady_clock::now();
+        if (count > 0) {
+            m_sendProgress = std::chrono::steady_clock::now();
+            peerTookBytes();
+        }
         if (m_sendDone == m_sendLength) {
             m_sendData = nullptr;
             notifySent(m_sendLength);
         }
     }
+}
+
+bool CCommunicationChannelTcpIp::peerTookBytes()
+{
+    int unsent = 0;
+    if (m_peerFd < 0 || ::ioctl(m_peerFd, SIOCOUTQ, &unsent) != 0) return false;
+    const bool took = unsent < m_unsentInSocket;
+    m_unsentInSocket = unsent;
+    return took;
 }
 
 std::size_t CCommunicationChannelTcpIp::writeAtOnce(const iovec* parts, int count)
@@ -249,7 +276,11 @@ std::size_t CCommunicationChannelTcpIp::writeAtOnce(const iovec* parts, int coun
     message.msg_iovlen = static_cast<std::size_t>(count);
     for (;;) {
         const ssize_t written = ::sendmsg(m_peerFd, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (written >= 0) return static_cast<std::size_t>(written);
+        if (written >= 0) {
+            // What the queue holds now is the mark for the peer's next taking.
+            peerTookBytes();
+            return static_cast<std::size_t>(written);
+        }
         if (errno == EINTR) continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK) loseLink("send failed", errno);
         return 0;
@@ -266,6 +297,7 @@ void CCommunicationChannelTcpIp::acceptPeer()
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     m_accepting = false;
     m_peerFd = fd;
+    m_unsentInSocket = 0;
     m_peerName = nameOf(reinterpret_cast<sockaddr*>(&address), length);
     ++m_generation;
     QEL_TRACE(UCSWin32::traceChannel(), Level::Info, Category::In, "peer ", m_peerName, " connected to ", m_address, ":",
@@ -314,6 +346,9 @@ void CCommunicationChannelTcpIp::run()
         CMutexGuard guard(getLock());
         if (m_stop) return;
         if (generation != m_generation) continue;
+        if (m_peerFd >= 0 && m_sendData != nullptr && (events & EPOLLOUT) == 0 && peerTookBytes()) {
+            m_sendProgress = std::chrono::steady_clock::now();
+        }
         if (m_peerFd >= 0 && m_sendData != nullptr && (events & EPOLLOUT) == 0 &&
             std::chrono::steady_clock::now() - m_sendProgress >= std::chrono::milliseconds(m_stallMs)) {
             QEL_TRACE(UCSWin32::traceChannel(), Level::Error, Category::Out, "peer ", m_peerName,

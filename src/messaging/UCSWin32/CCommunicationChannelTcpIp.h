@@ -8,7 +8,9 @@
 // connects again before its old connection's end has been seen is never turned away. A
 // disconnection, by the peer (closing or shutting down its sending side), a socket error or
 // disable, closes the peer's socket and is reported through notifyDisconnected. A peer that
-// takes no byte of a pending send for stallLimitMs is dropped with an Error that names it.
+// takes no byte of a pending send for stallLimitMs is dropped with an Error that names it: a
+// peer is judged by what leaves the socket's send queue towards it, however slowly, not by
+// when the socket next takes a write.
 //
 // Its I/O thread waits on the sockets, accepts the peer and carries out the pending receive
 // (whatever one read delivers, at least a byte) and send (all bytes, then notifySent); it
@@ -51,6 +53,10 @@ public:
     std::string getDescription() override;
     const std::string& getAddress() const { return m_address; }
     std::uint16_t getPort() const { return m_port.load(); }
+    // The listening socket is open: a tool can connect.
+    bool isListening();
+    // Why the last listen failed ("Address already in use"), empty once one has succeeded.
+    std::string getListenError();
 
     std::size_t writeAtOnce(const iovec* parts, int count) override;
 
@@ -73,6 +79,8 @@ private:
     void acceptPeer();
     void tryReceive();
     void trySend();
+    // Whether the peer has taken bytes of the socket's send queue since the last look.
+    bool peerTookBytes();
     void loseLink(const char* reason, int error);
     // Closes the peer's socket; true when there was one.
     bool closePeer();
@@ -97,8 +105,10 @@ private:
     const std::uint8_t* m_sendData = nullptr;
     std::int32_t m_sendLength = 0;
     std::int32_t m_sendDone = 0;
-    // When the pending send last took bytes (or began).
+    // When the pending send last took bytes (or began), or the peer took bytes from the
+    // socket's send queue; what that queue held at the last look.
     std::chrono::steady_clock::time_point m_sendProgress;
+    int m_unsentInSocket = 0;
     std::string m_peerName;
     std::string m_listenError;
     std::thread m_thread;

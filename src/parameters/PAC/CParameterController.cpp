@@ -96,13 +96,16 @@ void CParameterController::handleRequests()
     SPDI::IProtokollPort* port = m_port.load();
     if (port == nullptr) return;
     for (;;) {
-        SPDI::CReaderPtr request = port->getReader();
+        std::uint32_t link = 0;
+        SPDI::CReaderPtr request = port->getReaderAndLink(link);
         if (request.get() == nullptr) break;
-        handleRequest(SPDI::readMessageBytes(*request.get()));
+        // A request of a tool that has gone is dropped with it.
+        if (link != port->getLink()) continue;
+        handleRequest(SPDI::readMessageBytes(*request.get()), link);
     }
 }
 
-void CParameterController::handleRequest(const std::string& request)
+void CParameterController::handleRequest(const std::string& request, std::uint32_t link)
 {
     if (request.size() < kRequestSize) {
         QEL_TRACE(PAC::traceChannel(), Level::Error, Category::In, "truncated request of ",
@@ -125,8 +128,13 @@ void CParameterController::handleRequest(const std::string& request)
     switch (command) {
     case Listen:
         QEL_TRACE(PAC::traceChannel(), Level::Info, Category::In, "Start listen Parameter ", id);
+        if (link != m_listenLink) {
+            // What an earlier tool listened to ends before this one listens.
+            if (m_listenLink != 0) subscribeAll(false);
+            m_listenLink = link;
+        }
         PARI::CMsgPARParameterChanged::CMsgPARParameterChangedReceiver::subscribe(id, true);
-        sendValue(PARI::CMsgPARParameterChanged::getLastParameter(id).get());
+        sendValue(PARI::CMsgPARParameterChanged::getLastParameter(id).get(), link);
         break;
     case StopListening:
         QEL_TRACE(PAC::traceChannel(), Level::Info, Category::In, "Stop listen Parameter ", id);
@@ -155,17 +163,18 @@ void CParameterController::endListening()
 {
     m_failurePending.store(false);
     subscribeAll(false);
+    m_listenLink = 0;
     QEL_TRACE(PAC::traceChannel(), Level::Info, Category::Default, "link lost: stop listen all Parameters");
 }
 
 void CParameterController::receive(const PARI::CMsgPARParameterChanged& message)
 {
-    sendValue(message.getParameter().get());
+    sendValue(message.getParameter().get(), m_listenLink);
 }
 
-void CParameterController::sendValue(const PARI::CParameter* parameter)
+void CParameterController::sendValue(const PARI::CParameter* parameter, std::uint32_t link)
 {
-    if (parameter == nullptr) return;
+    if (parameter == nullptr || link == 0) return;
     SPDI::IProtokollPort* port = m_port.load();
     if (port == nullptr) return;
     const std::int32_t id = parameter->getId();
@@ -184,7 +193,7 @@ void CParameterController::sendValue(const PARI::CParameter* parameter)
                   static_cast<std::int32_t>(kLongestAnswer), " bytes");
         text.resize(kLongestAnswer);
     }
-    SPDI::CWriterPtr writer = port->getWriter();
+    SPDI::CWriterPtr writer = port->getLinkWriter(link);
     QEL_ASSERT(writer.get() != nullptr);
     writer->writeString(text);
     QEL_TRACE(PAC::traceChannel(), Level::Info, Category::Out, "Send ", traced(text));

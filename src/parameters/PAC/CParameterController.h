@@ -12,7 +12,9 @@
 // reaches the parameters only through the parameter messages. Protocol callbacks post events;
 // all work runs on the controller's thread, in its one state "initialized". A request that is
 // too short, names an id outside the catalogue or an unknown command is traced on "PAC" and not
-// answered. When the link goes, all listening ends.
+// answered. Answers go only to the link the request came on, and what is listened to belongs to
+// the link that asked: when the link goes, all listening ends, and nothing meant for a tool
+// that has gone reaches the next one.
 #pragma once
 
 #include <atomic>
@@ -78,9 +80,9 @@ private:
 
     // What the state does with each event.
     void handleRequests();
-    void handleRequest(const std::string& request);
+    void handleRequest(const std::string& request, std::uint32_t link);
     void endListening();
-    void sendValue(const PARI::CParameter* parameter);
+    void sendValue(const PARI::CParameter* parameter, std::uint32_t link);
     template <class Event>
     void post(std::atomic<bool>& pending);
 
@@ -91,6 +93,8 @@ private:
     std::atomic<bool> m_failurePending{false};
     std::atomic<bool> m_receivedPending{false};
     std::atomic<bool> m_sentPending{false};
+    // The link whose tool listens (0: none); the controller's thread only.
+    std::uint32_t m_listenLink = 0;
 };
 
 class CParameterController_ROOT : public OXF::OMComponentState {

@@ -66,6 +66,8 @@ public:
     bool isChanged() const { return m_changed; }
     // Marks the packer changed again (a store that failed after writing it).
     void markChanged() { m_changed = true; }
+    // Marks the packer as its stored state (taken from the store again).
+    void markStored() { m_changed = false; }
 
     MMU::CRcPtr<CParameter> applyTemp(const CParameter* request);
     void applyTempCollect(const IParameterSet& requests, CReadParamSet& result);

@@ -304,6 +304,30 @@ void CParameterEEPromArchive::clearValue(std::int32_t id)
     m_modified = true;
 }
 
+bool CParameterEEPromArchive::takeBackup()
+{
+    {
+        OXF::OMResourceGuard guard(m_lock);
+        std::string backup;
+        CRwParamSet fromBackup;
+        FSAI::IAbstractFactory* files = FSAI::IAbstractFactory::getInstance();
+        if (files == nullptr || !files->exists(m_backupFileName) ||
+            !FSAI::readFileBytes(m_backupFileName, backup, kMaxBackupBytes) ||
+            !readBlock(backup, fromBackup, m_backupFileName.c_str())) {
+            QEL_TRACE(traceChannel(), Level::Error, Category::In, "CParameterEEPromArchive: ", m_backupFileName,
+                      " cannot be taken; the values stay as they are");
+            return false;
+        }
+        m_values->removeObserver(this);
+        m_values->clear();
+        addMissing(fromBackup);
+        m_values->addObserver(this);
+        m_modified = true;
+    }
+    synchronizeEEProm();
+    return true;
+}
+
 void CParameterEEPromArchive::synchronizeEEProm()
 {
     OXF::OMResourceGuard guard(m_lock);

@@ -74,6 +74,9 @@ public:
     void clearValue(std::int32_t id) override;
     // When values changed: the block to the EEPROM and the backup file.
     void synchronizeEEProm() override;
+    // The values of the backup file replace the kept ones and go to the EEPROM; a backup file
+    // that is missing or cannot be read to its end changes nothing (an Error; false).
+    bool takeBackup() override;
 
     // Values changed since the EEPROM last took them.
     bool isModified() const;

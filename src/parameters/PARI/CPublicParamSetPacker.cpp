@@ -1,6 +1,7 @@
 #include "parameters/PARI/CPublicParamSetPacker.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "framework/TCSI/Assertion.h"
 #include "parameters/PARI/CMsgPARChangeParameter.h"
@@ -29,7 +30,8 @@ class CPublicParamSetPacker::CParamSetMsgHandler
       public CMsgPARParameterChanged::CMsgPARParameterChangedSender,
       public CMsgPARResetParameterToFactory::CMsgPARResetParameterToFactoryReceiver,
       public CMsgPARClearParameterLayer::CMsgPARClearParameterLayerReceiver,
-      public CMsgPARSaveParameterSettings::CMsgPARSaveParameterSettingsReceiver {
+      public CMsgPARSaveParameterSettings::CMsgPARSaveParameterSettingsReceiver,
+      public CMsgPARLoadParameterSettings::CMsgPARLoadParameterSettingsReceiver {
 public:
     explicit CParamSetMsgHandler(CPublicParamSetPacker& owner)
         : CMsgPARResetParameterToFactory::CMsgPARResetParameterToFactoryReceiver(NotSubscribed{}),
@@ -57,6 +59,10 @@ public:
     }
     void receive(const CMsgPARClearParameterLayer& message) override { m_owner.handleClearLayer(message.getLayer()); }
     void receive(const CMsgPARSaveParameterSettings&) override { m_owner.save(); }
+    void receive(const CMsgPARLoadParameterSettings&) override
+    {
+        if (m_owner.isPersistable()) m_owner.reload();
+    }
 
     // The change requests of every member id are served from now on.
     void subscribeSet()
@@ -140,6 +146,43 @@ bool CPublicParamSetPacker::load()
     m_handler->subscribeSet();
     m_handler->announceSet();
     return loaded;
+}
+
+bool CPublicParamSetPacker::reload()
+{
+    QEL_ASSERT(m_persistable);
+    // Read apart and taken over value by value: the members stay the objects others hold.
+    PLAI::IPersistenceMGR* persistence = PLAI::IPersistenceMGR::getInstance();
+    CParamSetPacker stored(m_packer->getName());
+    if (persistence == nullptr || !persistence->loadObject(stored)) {
+        QEL_TRACE(traceChannel(), Level::Error, Category::In, "CPublicParamSetPacker ", m_packer->getName(),
+                  ": the stored settings cannot be loaded; the values stay as they are");
+        return false;
+    }
+    CParameterSetValueStreamer::takeArchiveValues(stored.getParamSet());
+    CReadParamSet changed;
+    CRwParamSet& set = getParamSet();
+    IParameterSet::CIterator it;
+    for (MMU::CRcPtr<CParameter> member = set.next(it); !member.isNull(); member = set.next(it)) {
+        const MMU::CRcPtrConst<CParameter> kept = stored.getParameterRef(member->getId());
+        const CVariant* user = kept.isNull() ? nullptr : kept->getValue(CParameter::User, false);
+        const CVariant* now = member->getValue(CParameter::User, false);
+        const bool same = user == nullptr ? now == nullptr : now != nullptr && *now == *user;
+        if (same && !member->hasLayer(CParameter::Temp)) continue;
+        member->clearTemp();
+        if (user == nullptr) {
+            member->clearLayer(CParameter::User);
+        } else {
+            member->setUser(user->clone());
+        }
+        changed.addParameter(member.get());
+    }
+    // The set is its stored state again: nothing for a save to store.
+    m_packer->markStored();
+    const std::int32_t autoSave = std::exchange(m_autoSave, 0);
+    announceChanged(changed);
+    m_autoSave = autoSave;
+    return true;
 }
 
 void CPublicParamSetPacker::addCallback(CPublicParamSetPackerCB* callback)

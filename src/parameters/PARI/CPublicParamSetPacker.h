@@ -3,7 +3,8 @@
 // messages on the thread that built the set and are handled there one at a time: a change
 // request is filtered by the callbacks, converted to the catalogue type (or refused when it
 // cannot be), applied as TEMP clamped to the range and announced; clear, reset and save
-// requests reach every public set. With auto-save on, each applied change is saved at once.
+// requests reach every public set, and so does a load request, which takes the stored state
+// again. With auto-save on, each applied change is saved at once.
 //
 //     PARI::CPublicParamSetPacker settings("USC");   // on the package's thread
 //     settings.load();                               // at the configuration step: stored values,
@@ -60,6 +61,11 @@ public:
     // Nothing when unchanged; otherwise commit, clear TEMP and store. False only when a store
     // that was due failed.
     bool save();
+    // The stored state again (a set that is not persistable is a failed check): every member
+    // loses its TEMP value and takes its stored USER value (none when none is stored, the
+    // EEPROM's where it keeps one); what changed is announced. False, changing nothing, when
+    // the stored state cannot be loaded.
+    bool reload();
 
     CParamSetPacker& getPacker() const { return *m_packer; }
     CRwParamSet& getParamSet() const;

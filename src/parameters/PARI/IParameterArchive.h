@@ -21,6 +21,10 @@ public:
     virtual void clearValue(std::int32_t id) = 0;
     // Writes what changed to the device.
     virtual void synchronizeEEProm() = 0;
+    // Takes the values of the store's backup copy as they are now, as after a restore put
+    // another copy in place, and writes them to the device; false (the values kept) when the
+    // copy cannot be read. Nothing to take: true.
+    virtual bool takeBackup() { return true; }
 
     // Null removes the finder.
     static void setFinder(Finder finder);

@@ -9,6 +9,7 @@ namespace PARI {
 QEL_DEFINE_MESSAGE(CMsgPARResetParameterToFactory);
 QEL_DEFINE_MESSAGE(CMsgPARClearParameterLayer);
 QEL_DEFINE_MESSAGE(CMsgPARSaveParameterSettings);
+QEL_DEFINE_MESSAGE(CMsgPARLoadParameterSettings);
 
 void CMsgPARResetParameterToFactory::serialize(SERI::ISerContext& context)
 {

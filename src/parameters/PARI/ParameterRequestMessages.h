@@ -1,6 +1,7 @@
 // The requests addressed to every public parameter set at once: reset to factory (the
 // parameters of a scope, a mask of catalogue flag bits, lose TEMP and USER), clear a layer
-// (1 USER or 2 TEMP of every member) and save (commit TEMP to USER and store).
+// (1 USER or 2 TEMP of every member), save (commit TEMP to USER and store) and load (take the
+// stored settings again, as after a restore put another settings file in place).
 //
 //     PARI::CMsgPARSaveParameterSettings::CMsgPARSaveParameterSettingsSender saver;
 //     saver.send();                                 // -1 when the class pool is empty
@@ -34,6 +35,12 @@ class CMsgPARClearParameterLayer : public MSGI::TMessage<CMsgPARClearParameterLa
 
 private:
     std::int32_t m_layer = 0;
+};
+
+class CMsgPARLoadParameterSettings : public MSGI::TMessage<CMsgPARLoadParameterSettings> {
+    QEL_MESSAGE(CMsgPARLoadParameterSettings);
+
+    CMsgPARLoadParameterSettings() = default;
 };
 
 class CMsgPARSaveParameterSettings : public MSGI::TMessage<CMsgPARSaveParameterSettings> {

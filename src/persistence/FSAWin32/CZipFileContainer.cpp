@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <mutex>
+#include <string>
 
 #include "framework/UTIL/StringUtil.h"
 #include "persistence/FSAI/CMemoryReader.h"
@@ -15,6 +17,20 @@
 namespace FSAWin32 {
 
 namespace {
+
+// Whether an archive that does not read is to be said: once per archive as long as it keeps
+// its size (every picture of a damaged picture archive asks for it again).
+bool firstReportOf(const std::string& path, std::int32_t size)
+{
+    static std::mutex lock;
+    static auto* reported = new std::map<std::string, std::int32_t>;
+    std::lock_guard guard(lock);
+    const auto [it, added] = reported->try_emplace(path, size);
+    if (added) return true;
+    if (it->second == size) return false;
+    it->second = size;
+    return true;
+}
 
 // The unzip file functions over an FSAI::IReader (the opaque pointer).
 FSAI::IReader* readerOf(voidpf stream)
@@ -123,6 +139,9 @@ bool CZipFileContainer::load()
         archive->release();
         return false;
     }
+    archive->seek(0, FSAI::kFromEnd);
+    const std::int32_t size = archive->getPosition();
+    archive->seek(0, FSAI::kFromStart);
     zlib_filefunc64_def functions{openArchive, readArchive, writeArchive, tellArchive,
                                   seekArchive, closeArchive, archiveError, archive};
     unzFile zip = unzOpen2_64(m_archivePath.c_str(), &functions);
@@ -130,8 +149,10 @@ bool CZipFileContainer::load()
     m_zip = zip;
     if (zip == nullptr) {
         unload();
-        QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
-                  "not a readable zip archive: ", m_archivePath);
+        if (firstReportOf(m_archivePath, size)) {
+            QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
+                      "not a readable zip archive: ", m_archivePath);
+        }
         return false;
     }
 
@@ -166,8 +187,10 @@ bool CZipFileContainer::load()
     }
     if (status != UNZ_END_OF_LIST_OF_FILE) {
         unload();
-        QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
-                  "damaged zip directory: ", m_archivePath);
+        if (firstReportOf(m_archivePath, size)) {
+            QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
+                      "damaged zip directory: ", m_archivePath);
+        }
         return false;
     }
     std::stable_sort(entries.begin(), entries.end(),

@@ -1,5 +1,8 @@
 #include "persistence/PLA/CPersistenceDevice.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <system_error>
 #include <vector>
 
 #include "persistence/FSAI/FileBytes.h"
@@ -84,6 +87,26 @@ void CPersistenceDevice::load()
 std::string CPersistenceDevice::contentOf(const PCC::CCatalogEntry& entry) const
 {
     return m_folder + "/" + std::to_string(entry.getObjectId()) + ".dat";
+}
+
+void CPersistenceDevice::refresh()
+{
+    takeContentSizes(*root().get());
+}
+
+void CPersistenceDevice::takeContentSizes(const PCC::CCatalogFolder& folder)
+{
+    PCC::CCatalogFolder::CIterator it = folder.getIterator();
+    while (folder.hasNext(it)) {
+        const PCC::CCatalogFolder::CNodePtr node = folder.nextChild(it);
+        if (node->isFolder()) {
+            takeContentSizes(static_cast<const PCC::CCatalogFolder&>(*node.get()));
+            continue;
+        }
+        std::error_code error;
+        const std::uintmax_t size = fs::file_size(m_absoluteFolder / (std::to_string(node->getObjectId()) + ".dat"), error);
+        node->setSize(error ? 0 : static_cast<std::uint32_t>(std::min<std::uintmax_t>(size, UINT32_MAX)));
+    }
 }
 
 double CPersistenceDevice::getFreeSpace()

@@ -6,7 +6,8 @@
 // a process that dies at any moment leaves the old or the new catalogue. A new entry gets an
 // object id no node of the device has, also as its property 45 (QEL_PERSISTENT_OBJECT_ID).
 // A catalogue that does not read is kept as "catalog.oba.damaged" and the device starts empty.
-// The user space (free and total space) is a budget of the device, 16 MiB by default.
+// The user space (free and total space) is a budget of the device, 16 MiB by default. Each
+// opening of the catalogue gives every entry the size of its content file (0 without one).
 #pragma once
 
 #include <cstdint>
@@ -43,6 +44,7 @@ public:
     double getTotalSpace() override { return static_cast<double>(m_userSpace); }
 
 protected:
+    void refresh() override;
     bool storeEntry(const PCC::CCatalogFolder& parent, PCC::CCatalogEntry& entry) override;
     bool storeFolder(const PCC::CCatalogFolder&, PCC::CCatalogFolder&) override { return true; }
     bool eraseEntry(const std::string& path, PCC::CCatalogEntry& entry) override;
@@ -54,6 +56,7 @@ protected:
     MMU::CRcPtr<SDDI::CDeviceCatalogWriter> makeWriter(const PCC::CCatalogEntry& entry) override;
 
 private:
+    void takeContentSizes(const PCC::CCatalogFolder& folder);
     void load();
     std::string catalogFile() const { return m_folder + "/" + kCatalogFile; }
     std::string contentOf(const PCC::CCatalogEntry& entry) const;

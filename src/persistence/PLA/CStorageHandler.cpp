@@ -273,15 +273,18 @@ bool CStorageHandler::doLoadObject(SERI::IComplexType& object)
         }
     }
     const CObjectArchive::CKey key{object.getName(), object.getObjectId()};
+    std::string because;
     const bool loaded = inSession(object, [&](CStorageSession& session, CObjectArchive&, const IClassClass& record) {
         const bool read = session.load(object, record, key.second);
+        because = session.getMissedBecause();
         std::lock_guard guard(m_loadedFromLock);
         m_loadedFrom[key] = session.getLoadedFrom();
         return read;
     });
     if (!loaded) {
+        // With the file to blame, where there is one.
         QEL_TRACE(PLA::traceChannel(), TCSI::Level::Warning, TCSI::Category::Default, kLoadFailedText,
-                  object.getName(), kLoadFailedEnd);
+                  object.getName(), kLoadFailedEnd, because.empty() ? std::string() : ": " + because);
     }
     return loaded;
 }

@@ -82,9 +82,13 @@ bool CStorageSession::load(SERI::IComplexType& object, const IClassClass& record
                   importFile.empty() ? std::string("it has no import file") : "its import file " + importFile + " is used");
     }
     const bool fromArchive = loaded;
+    m_importProblem.clear();
     if (!loaded) loaded = loadFromImportFile(object, record, id);
     if (loaded) object.setObjectId(id);
-    if (m_depth == 1) m_loadedFrom = !loaded ? std::string() : fromArchive ? m_archive.getPath() : importFileOf(record, id);
+    if (m_depth == 1) {
+        m_loadedFrom = !loaded ? std::string() : fromArchive ? m_archive.getPath() : importFileOf(record, id);
+        m_missedBecause = loaded ? std::string() : m_importProblem;
+    }
     return loaded;
 }
 
@@ -111,7 +115,9 @@ bool CStorageSession::loadFromImportFile(SERI::IComplexType& object, const IClas
         // Found as the reader finds it: in its folder, else by its name alone.
         const std::string inFolder = folder.back() == '\\' ? folder + file : folder + "\\" + file;
         const std::string found = files != nullptr && files->exists(inFolder) ? inFolder : file;
-        if (files != nullptr && files->exists(found)) {
+        if (files != nullptr && !files->exists(found)) {
+            m_importProblem = "it is not stored in " + m_archive.getPath() + " and its import file " + file + " is missing";
+        } else if (files != nullptr) {
             MMU::CRcPtr<FSAI::IReader> reader(files->openReader(found));
             bool holdsBytes = false;
             if (!reader.isNull() && reader->isGood()) {
@@ -120,6 +126,7 @@ bool CStorageSession::loadFromImportFile(SERI::IComplexType& object, const IClas
             }
             QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "CStorageSession: ", file,
                       holdsBytes ? " does not parse: no " : " is empty: no ", object.getName(), " read from it");
+            m_importProblem = "its import file " + file + (holdsBytes ? " does not parse" : " is empty");
         }
         return false;
     }
@@ -127,6 +134,7 @@ bool CStorageSession::loadFromImportFile(SERI::IComplexType& object, const IClas
     if (input.getState() != SERI::IStreamer::kStateGood) {
         QEL_TRACE(PLA::traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "CStorageSession: ", file,
                   " does not read as ", object.getName());
+        m_importProblem = "its import file " + file + " does not read";
         return false;
     }
     return CClassClassInputStreamer::loadReferences(*input.getReferences(), *this);

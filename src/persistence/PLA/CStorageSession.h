@@ -53,6 +53,9 @@ public:
     // The file the last outermost load read its object from (the archive or the import
     // file); empty when it read nothing.
     const std::string& getLoadedFrom() const { return m_loadedFrom; }
+    // Why the last outermost load read nothing, naming the file to blame ("its import file
+    // MAC1.xml is missing"); empty when it read its object or when no file is to blame.
+    const std::string& getMissedBecause() const { return m_missedBecause; }
 
 private:
     bool loadFromArchive(SERI::IComplexType& object, const std::string& body);
@@ -69,6 +72,8 @@ private:
     bool m_giveIds = true;
     bool m_needsNewIds = false;
     std::string m_loadedFrom;
+    std::string m_missedBecause;
+    std::string m_importProblem;
 };
 
 }  // namespace PLA

@@ -261,6 +261,11 @@ void CExmMGR::onMemoryWatch(std::uint32_t limit, std::uint32_t excess)
     s_inMemoryWatchHook.store(false);
 }
 
+bool CExmMGR::hasRunOutOfMemory()
+{
+    return s_outOfMemoryReported.load();
+}
+
 void CExmMGR::onAbort(std::uint32_t programCounter, const char* threadName)
 {
     if (s_inAbortHandler.exchange(true)) return;

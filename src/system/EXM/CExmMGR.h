@@ -59,6 +59,8 @@ public:
     static void onMemoryWatch(std::uint32_t limit, std::uint32_t excess);
     static void onAbort(std::uint32_t programCounter, const char* threadName);
     static void onSerialBufferOverflow();
+    // Whether this run has ended up out of memory (reported as such).
+    static bool hasRunOutOfMemory();
 
     // Null before doCreateSubSystem.
     CRegistrationServer* getRegistrationServer() const { return m_server.load(); }

@@ -5,6 +5,8 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "framework/OSSI/CMemoryHolders.h"
+#include "framework/OSSI/IOSServiceMGR.h"
 #include "framework/OXF/OMStateOf.h"
 #include "framework/OXF/OMThread.h"
 #include "framework/OXF/OXF.h"
@@ -276,11 +278,26 @@ void CRegistrationServer::postOnBus(const EXMI::IException& exception)
     if (bus != nullptr) bus->send(new MSBI::CMsgException(exception.getSeverity(), exception.getId(), exception.getText()));
 }
 
+// What took the memory, and that nothing but a restart is needed: the budget is the program's
+// own, the data it keeps is not touched by running out of it.
+void CRegistrationServer::describeOutOfMemory()
+{
+    std::uint32_t limit = 0;
+    std::uint32_t used = 0;
+    OSSI::IOSServiceMGR::getInstance().getHeapUsage(limit, used);
+    const std::string holders = OSSI::CMemoryHolders::describe(kNamedHolderBytes);
+    QEL_TRACE(EXM::traceChannel(), TCSI::Level::FatalError, TCSI::Category::Default, "Out of memory: ", used >> 10,
+              " kB of the ", limit >> 10, " kB budget in use, ",
+              holders.empty() ? std::string("none of it by a single big holder") : "the most by " + holders,
+              "; nothing stored is lost: restart qel, nothing else is needed");
+}
+
 void CRegistrationServer::raiseMemoryException(bool outOfMemory)
 {
     EXMI::IExmMGR* exm = EXMI::IExmMGR::getInstance();
     if (exm == nullptr) return;
     if (outOfMemory) {
+        describeOutOfMemory();
         exm->throwException(new EXMI::CQEL_OutOfMemory);
     } else {
         exm->throwException(new EXMI::CQEL_LowMemory);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -68,6 +69,9 @@ private:
     void propagateToHandlers(EXMI::IException& exception);
     void postOnBus(const EXMI::IException& exception);
     void raiseMemoryException(bool outOfMemory);
+    // The FatalError line that says what took the memory (holders of a megabyte and more).
+    static constexpr std::size_t kNamedHolderBytes = 1024 * 1024;
+    void describeOutOfMemory();
 
     std::atomic<bool> m_msgBusAvailable{false};
     std::vector<EXMI::IExceptionHandler*> m_handlers;

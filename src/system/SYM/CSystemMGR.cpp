@@ -33,6 +33,7 @@ std::shared_ptr<CLiveRunners> g_liveRunners;
 // A termination request made while no system manager existed.
 bool g_terminationRequested = false;
 std::atomic<void (*)()> g_startedHook{nullptr};
+std::atomic<void (*)()> g_startFailedHook{nullptr};
 // Whether the system of this process went into its fatal-error state, and whether a system
 // whose start-up fails ends by itself.
 std::atomic<bool> g_fatalError{false};
@@ -146,6 +147,11 @@ void CSystemMGR::runUntilTerminated()
     g_terminationRequested = false;
     delete g_endOfSystem;
     g_endOfSystem = nullptr;
+}
+
+void CSystemMGR::setStartFailedHook(void (*hook)())
+{
+    g_startFailedHook = hook;
 }
 
 void CSystemMGR::setStartedHook(void (*hook)())
@@ -490,6 +496,8 @@ void CSystemMGR::entryAction(int state)
         if (!m_started && g_endAfterStartFailure.load()) {
             QEL_TRACE(SYM::traceChannel(), TCSI::Level::FatalError, Default, "start-up failed: the system ends");
             terminate();
+        } else if (!m_started) {
+            if (void (*hook)() = g_startFailedHook.load()) hook();
         }
         break;
     case Terminate:

@@ -106,6 +106,9 @@ public:
     // With true, a fatal error before the start-up is done (the state Started) ends the system
     // at once, as a termination request would; otherwise it waits for one.
     static void setEndAfterStartFailure(bool end);
+    // Called on the system manager's thread when a fatal error ends the start-up and the system
+    // waits to be asked to end (not with setEndAfterStartFailure(true)); null: nobody.
+    static void setStartFailedHook(void (*hook)());
     // The run-mode name, and "::" with the sub-mode name when the sub mode is not 0.
     static std::string getRunModeName(std::int32_t runMode, std::int32_t subMode);
 

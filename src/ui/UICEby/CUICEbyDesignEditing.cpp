@@ -215,9 +215,10 @@ void CUICEbyCombinedDesign::cloneSelectedDesign()
     refreshDependentModels();
     CDesignEntry& entry = addEntry(copy);
     if (m_hoop != nullptr) {
+        // The hoop the combination is laid out in, attached or not.
         std::int32_t w = 0;
         std::int32_t h = 0;
-        m_hoop->getHoopSize(w, h);
+        m_hoop->getSelectedHoopSize(w, h);
         const CUICEbyExtent c = getDesignExtent(copy);
         std::int32_t dx = 0;
         std::int32_t dy = -c.height();

@@ -159,7 +159,8 @@ void CUICEbyModelHoop::getHoopInfo(std::int32_t number, std::int32_t& width, std
     }
     width = kHoopNumbers[number].width;
     height = kHoopNumbers[number].height;
-    const MMU::CRcPtr<HGD::CHoop> data = s_loader.load()(kHoopNumbers[number].baseId);
+    // Hoop 0 has its own data on the free arm; foot-class variants are not used here.
+    const MMU::CRcPtr<HGD::CHoop> data = s_loader.load()(hoopDataIdOf(number, m_freeArm, 0));
     if (!data.isNull()) {
         width = data->getSize().getX();
         height = data->getSize().getY();

@@ -133,6 +133,7 @@ bool CUICSewControl::create()
         m_driveState->unsubscribe();
         m_selectPattern = new CReceiver<SWCI::CMsgSWCSelectPattern, SWCI::CMsgSWCSelectPattern::CMsgSWCSelectPatternReceiver>(
             this, &CUICSewControl::receiveSelectPattern);
+        m_selectPattern->unsubscribe();
     }
     m_catalogStitches = new Catalog(nullptr);
     m_catalogStitches->setEntryPresentation(kCombinationNumberPar);
@@ -171,6 +172,8 @@ void CUICSewControl::onInitialize(UICI::CUIConfirmationTokenPtr token)
 {
     setAccepting(MSBI::kMsgSewStitchSnapShot, true);
     m_driveState->subscribe();
+    // Of the sub-applications' controls only the active one selects a remote pattern.
+    m_selectPattern->subscribe();
     for (const std::int32_t id : kWatchedParameters) m_parameterChanged->subscribe(id, true);
     const MMU::CRcPtrConst<PARI::CParameter> upperFeed = PARI::CMsgPARParameterChanged::getLastParameter(kUpperFeedPar);
     if (!upperFeed.isNull()) applyUpperFeedFilter(upperFeed.get());
@@ -185,6 +188,7 @@ void CUICSewControl::onDeinitialize(UICI::CUIConfirmationTokenPtr token)
 {
     exitAllInner();
     if (m_driveState != nullptr) m_driveState->unsubscribe();
+    if (m_selectPattern != nullptr) m_selectPattern->unsubscribe();
     if (m_parameterChanged != nullptr) m_parameterChanged->subscribeAll(false);
     if (m_changeParameter != nullptr) m_changeParameter->subscribeAll(false);
     m_selectedPattern = nullptr;

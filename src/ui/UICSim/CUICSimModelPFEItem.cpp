@@ -57,6 +57,7 @@ void CUICSimModelPFEItem::setMax(float value)
 void CUICSimModelPFEItem::onItemInitialized(const PFEI::CMsgPFEItemInitialized& message)
 {
     if (message.getFactor() == 0.0 || message.getItemId() != m_itemName) return;
+    m_reported = true;
     m_value = message.getValue();
     m_factor = message.getFactor();
     if (m_min == 0.0f && m_max == 1.0f) {
@@ -68,6 +69,7 @@ void CUICSimModelPFEItem::onItemInitialized(const PFEI::CMsgPFEItemInitialized& 
 
 void CUICSimModelPFEItem::onItemValueChanged(const PFEI::CMsgPFEItemValueChanged& message)
 {
+    m_reported = true;
     if (message.getValue() == m_value) return;
     m_value = message.getValue();
     notifyAll();

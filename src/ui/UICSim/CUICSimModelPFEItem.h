@@ -71,6 +71,8 @@ public:
 
     const std::string& getItemName() const { return m_itemName; }
     double getFactor() const { return m_factor; }
+    // Whether the emulator has described the item or reported a value of it.
+    bool isReported() const { return m_reported; }
     std::int32_t getAngleFlag() const { return m_angleFlag; }
 
     using PFEI::CMsgPFEItemInitialized::CMsgPFEItemInitializedReceiver::receive;
@@ -79,6 +81,7 @@ public:
 
 private:
     double m_factor = 1.0;
+    bool m_reported = false;
     std::int32_t m_angleFlag;
     std::string m_itemName;
     double m_value = 0.0;

@@ -1,9 +1,13 @@
 #include "ui/UICSim/CUISimActions.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "messaging/MSBI/IMsgBus.h"
 #include "messaging/MSBI/IMsgBusMGR.h"
 #include "messaging/MSBI/RunModeMessages.h"
 #include "messaging/MSBI/SimulatorMessages.h"
+#include "platform/peg/PegThing.h"
 #include "ui/UICSim/TraceChannel.h"
 
 namespace UICSim {
@@ -49,6 +53,33 @@ void CUISimActionChangePFEItemValue::execute(PegThing*)
 void CUISimActionPressedChangePFEItemValue::onPosition(PegThing*, std::int32_t, std::int32_t)
 {
     send(m_itemName, m_value);
+}
+
+double CUISimActionPedal::positionAt(std::int32_t row, std::int32_t top, std::int32_t bottom) const
+{
+    const double travel = bottom > top ? std::clamp(double(row - top) / double(bottom - top), 0.0, 1.0) : 0.0;
+    return std::round(m_slow + (m_full - m_slow) * travel);
+}
+
+void CUISimActionPedal::onPointer(PegThing* widget, const UIF::CUIFPointerEvent& event)
+{
+    if (!event.pressed) {
+        // The release, or a move of the pointer that no longer holds the pedal.
+        if (m_held) request(m_rest);
+        m_held = false;
+        return;
+    }
+    if (widget == nullptr) return;
+    const double position = positionAt(event.y, widget->mReal.wTop, widget->mReal.wBottom);
+    if (m_held && position == m_requested) return;
+    m_held = true;
+    request(position);
+}
+
+void CUISimActionPedal::request(double value)
+{
+    m_requested = value;
+    send(m_itemName, value);
 }
 
 void CUISimActionSavePFEItemValues::execute(PegThing*)

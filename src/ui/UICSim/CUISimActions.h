@@ -1,7 +1,7 @@
 // The small actions through which the simulator window acts on the emulated machine: press and
 // release a machine key, turn the manual encoder, set an emulator item to a fixed value (on a
-// click, or on pointer-down or pointer-up), ask the emulator to store its item values, and end
-// the program.
+// click, or on pointer-down or pointer-up), work the foot control's pedal with the pointer, ask
+// the emulator to store its item values, and end the program.
 //
 // A key press of a code 0 to 10 other than 8 first sets the emulator's key-sense item
 // "SCKeySenseActive" to 1 (a release to 0), then posts "MsgSimKeyPressed" (or
@@ -75,6 +75,34 @@ public:
 private:
     std::string m_itemName;
     double m_value;
+};
+
+// The pedal of the foot control under the pointer, one action in the pointer-down, -move and -up
+// lists of one widget: a press asks for the pedal position of the pointer's row, from the slow
+// position at the widget's top row to the full one at its bottom row in a straight line, in
+// whole steps of the item (a row outside the widget takes the nearer end); each move of the
+// held pointer asks again when the position changes; the release asks for the rest position.
+class CUISimActionPedal : public UIF::IUIFActionPosCB, public PFEI::CMsgPFEChangeItemValue::CMsgPFEChangeItemValueSender {
+public:
+    CUISimActionPedal(const std::string& itemName, double slow, double full, double rest)
+        : m_itemName(itemName), m_slow(slow), m_full(full), m_rest(rest)
+    {
+    }
+    void onPointer(PegThing* widget, const UIF::CUIFPointerEvent& event) override;
+
+    // The position of a row on a widget whose rows run from top to bottom.
+    double positionAt(std::int32_t row, std::int32_t top, std::int32_t bottom) const;
+    bool isHeld() const { return m_held; }
+
+private:
+    void request(double value);
+
+    std::string m_itemName;
+    double m_slow;
+    double m_full;
+    double m_rest;
+    bool m_held = false;
+    double m_requested = 0.0;
 };
 
 class CUISimActionSavePFEItemValues : public UIF::IUIFActionCB,

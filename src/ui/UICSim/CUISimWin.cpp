@@ -49,6 +49,11 @@ CUISimActionPressedChangePFEItemValue* CUISimWin::createActionPressedChangePFEIt
     return new CUISimActionPressedChangePFEItemValue(itemName, value);
 }
 
+CUISimActionPedal* CUISimWin::createActionPedal(const std::string& itemName, double slow, double full, double rest)
+{
+    return new CUISimActionPedal(itemName, slow, full, rest);
+}
+
 CUISimActionSavePFEItemValues* CUISimWin::createActionSavePFEItemValues()
 {
     return new CUISimActionSavePFEItemValues;

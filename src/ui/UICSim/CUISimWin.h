@@ -1,7 +1,7 @@
 // The base of the simulator window: a window adapter and the host window's window manager,
 // which leaves the window-manager operations (title, size, display and root things, the
 // building of the content) to the window of a machine model, and hands that window's builder
-// every simulator model and action: item models, key, encoder, item, save, terminate and
+// every simulator model and action: item models, key, encoder, item, pedal, save, terminate and
 // screen-copy actions, the key-LED and context-help models, the fabric view's observer and
 // model, and the signal tracks (one manager, made on the first request and kept by the window).
 //
@@ -31,6 +31,7 @@ class CUICSimTrackMgr;
 class CUISimActionChangePFEItemValue;
 class CUISimActionEncoder;
 class CUISimActionKey;
+class CUISimActionPedal;
 class CUISimActionPressedChangePFEItemValue;
 class CUISimActionSavePFEItemValues;
 class CUISimActionTerminate;
@@ -60,6 +61,9 @@ public:
     // The key code is used as 16 bits.
     CUISimActionKey* createActionKey(std::int32_t keyCode, bool pressed);
     CUISimActionPressedChangePFEItemValue* createActionPressedChangePFEItemValue(const std::string& itemName, double value);
+    // The foot control's pedal on the item: slow at the widget's top, full at its bottom, the
+    // rest position on release.
+    CUISimActionPedal* createActionPedal(const std::string& itemName, double slow, double full, double rest);
     CUISimActionSavePFEItemValues* createActionSavePFEItemValues();
     CUISimActionTerminate* createActionTerminate();
     // The application's observer (null outside its create and terminate steps).

@@ -21,7 +21,7 @@ namespace {
 constexpr const char* kSpiedItems[] = {"SCKeySenseActive",  "BobbinWinderSwitch",      "FootControlSensor",
                                        "FrontHandleConnected", "LCDRearSense",          "AttachedPresserFootType",
                                        "FootControlSensorConnected", "FabricPositionX", "FabricPositionY",
-                                       "BobbinWinderFillLevel"};
+                                       "BobbinWinderFillLevel", "PresserFootLifted"};
 constexpr std::int32_t kSpiedKeys[] = {1, 2, 3, 4, 800};
 
 }  // namespace

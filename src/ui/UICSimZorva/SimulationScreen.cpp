@@ -143,11 +143,16 @@ bool wirePicture(CBuildContext& context, const CRef& ref)
     return false;
 }
 
-bool wireCardValue(CBuildContext& context, const CRef& ref)
+bool wirePedal(CBuildContext& context, const CRef& ref)
 {
-    UIF::CUIFWidget* card = context.findWidget(ref.args[0].text);
-    if (card == nullptr) return false;
-    card->setStep(numberArg(ref, 1));
+    UICSim::CUISimWin* window = windowOf(context);
+    UIF::CUIFWidget* pedal = context.findWidget(ref.args[0].text);
+    if (window == nullptr || pedal == nullptr) return false;
+    UIF::IUIFActionPosCB* action =
+        context.keep(window->createActionPedal(ref.args[1].text, ref.args[2].number, ref.args[3].number, ref.args[4].number));
+    pedal->addPosAction(action);
+    pedal->addPointerMoveAction(action);
+    pedal->addPointerUpAction(action);
     return true;
 }
 
@@ -164,7 +169,7 @@ const UICZorva::screens::CVocabulary& simulationWords()
          {"fabricPointer", "w", &wireFabricPointer},
          {"scroll", "wv", &wireScroll},
          {"picture", "wis", &wirePicture},
-         {"cardValue", "wf", &wireCardValue}});
+         {"pedal", "wsfff", &wirePedal}});
     return words;
 }
 
@@ -179,7 +184,11 @@ constexpr LookDef kLooks[] = {
     {"needleBar", "s0: frame 1, back (none) at L0/T0"},
     {"framedKey", "s0: frame 1; s2: frame 2, fill (255,255,255) alpha 204"},
     {"plainKey", "s0: frame 1; s2: frame 1, fill (255,255,255) alpha 204"},
-    {"switch", "s0: frame 1; s2: frame 1; s4: frame 4, fill (0,255,0), back (none) at L5/C0*, content (none) at C0/C0"},
+    // The switch's item model is never active: the on look is the modified one (the item not at
+    // its default 0), and stays the active one as well.
+    {"switch",
+     "s0: frame 1; s2: frame 4, fill (0,255,0), back (none) at L5/C0*, content (none) at C0/C0; "
+     "s4: frame 4, fill (0,255,0), back (none) at L5/C0*, content (none) at C0/C0"},
     {"handleKey", "s0: frame 1; s2: frame 1, fill (255,255,255) alpha 204; s4: frame 8, line (0,0,0)"},
     {"homeKey", "s0: frame 7; s2: frame 8, fill (255,255,255) alpha 204; s4: frame 8, line (0,0,0)"},
     {"transparent", "s0: frame 1; s2: frame 1"},
@@ -209,6 +218,8 @@ constexpr Node kNodes[] = {
     {1, "needleArea", "panel", 464, 710, 47, 77, "look=bare"},
     {2, "presserFoot", "panel", 0, -5, 43, 80, "look=presserFoot"},
     {2, "needleBar", "panel", 7, -9, 36, 105, "look=needleBar"},
+    // The presser foot's lever: a click on the foot lifts it or lets it down.
+    {1, "presserFootLever", "valueButton", 464, 710, 47, 77, "model=item(PresserFootLifted, 0, 0, 1) step=1 look=transparent"},
     {1, "key4", "button", 688, 799, 50, 21, "look=framedKey help=w4662"},
     {1, "key1", "button", 631, 798, 55, 23, "look=plainKey help=w4663"},
     {1, "bobbinSwitch", "valueButton", 774, 129, 54, 120, "model=item(BobbinWinderSwitch, 0, 0, 1) step=1 look=switch help=w4903"},
@@ -217,12 +228,14 @@ constexpr Node kNodes[] = {
     {1, "fabric", "button", 370, 802, 219, 97, "model=fabric show=select(fabric, 1) card=4 look=transparent"},
     {1, "key2", "button", 238, 799, 55, 22, "look=handleKey help=w0198"},
     {1, "footArea", "panel", 0, 388, 207, 110, "look=bare"},
-    {2, "footDeck", "deck", 0, 0, 207, 110, "model=item(FootControlSensor) mode=1 look=footValue"},
-    {3, "footReleased", "panel", 0, 0, 207, 110, "card=0 look=footCard"},
-    {3, "footHalf", "panel", 0, 0, 207, 110, "card=1 look=footCard"},
-    {3, "footFull", "panel", 0, 0, 207, 110, "card=2 look=footCard"},
-    {2, "footLarge", "valueButton", -18, 0, 171, 54, "model=item(FootControlSensor, 0, 0, 0.8) step=0.8 look=transparent"},
-    {2, "footSmall", "valueButton", 8, 56, 64, 54, "model=item(FootControlSensor, 0, 0, 0.17) step=0.17 look=transparent"},
+    // The pictures show how far the pedal is down, in thirds of the item's range (which the
+    // deck leaves as the emulator gives it).
+    {2, "footDeck", "deck", 0, 0, 207, 110, "model=item(FootControlSensor) mode=3 keepRange look=footValue"},
+    {3, "footReleased", "panel", 0, 0, 207, 110, "look=footCard"},
+    {3, "footHalf", "panel", 0, 0, 207, 110, "look=footCard"},
+    {3, "footFull", "panel", 0, 0, 207, 110, "look=footCard"},
+    // The pedal and its front edge: held down with the pointer, it sews (pedal wiring below).
+    {2, "pedal", "button", 0, 0, 153, 110, "model=item(FootControlSensor) look=transparent"},
     {1, "menu", "deck", 791, 16, 145, 134, "model=value(0, 0, 1) mode=0 look=bare"},
     {2, "", "panel", 0, 0, 145, 134, "look=bare"},
     {3, "menuOpen", "button", 0, 0, 145, 30, "look=menuClosed nav=menu:1"},
@@ -242,12 +255,14 @@ constexpr Node kNodes[] = {
 
 constexpr Segment kSegments[] = {{kNodes}};
 
-// The card values 0.17 and 0.8 are not whole numbers: the deck's cards carry 0, 1 and 2 in
-// the description and get their values here.
+// The pedal speaks the raw values of the foot-control sensor that the speed sensor reads: 105
+// is its slowest forward speed, 175 its full speed, and below 5 it counts as released.
 constexpr const char* kWiring[] = {
     "picture(root, 0, machine)",
     "picture(presserFoot, 0, presserFoot)",
     "picture(needleBar, 0, needleBar)",
+    "picture(bobbinSwitch, 2, redCross)",
+    "picture(bobbinSwitch, 2, threadSpool)",
     "picture(bobbinSwitch, 4, redCross)",
     "picture(bobbinSwitch, 4, threadSpool)",
     "picture(footReleased, 0, footReleased)",
@@ -263,8 +278,7 @@ constexpr const char* kWiring[] = {
     "picture(footConnected, 4, threadSpool)",
     "picture(close, 0, closeMark)",
     "picture(close, 2, closeMark)",
-    "cardValue(footHalf, 0.17)",
-    "cardValue(footFull, 0.8)",
+    "pedal(pedal, FootControlSensor, 105, 175, 0)",
     "scroll(presserFoot, multiplied(item(PresserFootPosition), 3.5))",
     "scroll(needleBar, multiplied(item(NeedleBar), 55))",
     "key(key4, 4)",

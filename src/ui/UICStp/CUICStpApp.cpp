@@ -124,12 +124,18 @@ void CUICStpApp::onSystemModeChanged(std::int32_t runMode, std::int32_t subMode)
         m_modelPage->setValue(float(page));
         QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "CUICStpApp: page ", page);
     }
-    if (subMode != kResetToFactorySubMode) return;
-    m_catalogMyCombination->acquireDevice("MyCombination", {}, true);
-    m_catalogPersonal->acquireDevice("Personal", {}, true);
+    // The reset on setup's own pages deletes the personal programs as well, without entering
+    // sub-mode 102: outside it a catalogue that holds no device yet takes its device, so that
+    // no later mode change cuts into a deletion.
+    const bool reset = subMode == kResetToFactorySubMode;
+    const auto prepare = [reset](UICUtil::CUIStorageDeviceCatalog* catalog, const char* device) {
+        if (reset || catalog->getDeviceName() == nullptr) catalog->acquireDevice(device, {}, true);
+    };
+    prepare(m_catalogMyCombination, "MyCombination");
+    prepare(m_catalogPersonal, "Personal");
     if (SYM::CSystemMGR::isRegistered("EMC") || SYM::CSystemMGR::isRegistered("EBY")) {
-        m_catalogMyDesign->acquireDevice("MyDesign", {}, true);
-        m_catalogEbyPcCard->acquireDevice("EBY_PC_CARD", {}, true);
+        prepare(m_catalogMyDesign, "MyDesign");
+        prepare(m_catalogEbyPcCard, "EBY_PC_CARD");
     }
 }
 

@@ -1,9 +1,10 @@
 // The setup sub-application of the display (run mode Setup): it owns the actions and models
 // the setup screens bind, reached by the screens through the setup window adapter
-// (CUICStpWinSetup), chooses the setup page from the sub-mode and, for the sub-mode
-// ResetToFactoryQEL (102), opens the catalogues of the user's stored sewing programs and, with
-// an embroidery subsystem ("EMC" or "EBY") registered, of the stored designs. Its reset to
-// factory deletes the personal sewing programs first when it covers sewing.
+// (CUICStpWinSetup), chooses the setup page from the sub-mode and, in every setup sub-mode
+// (ResetToFactoryQEL, 102, among them), opens the catalogues of the user's stored sewing
+// programs and, with an embroidery subsystem ("EMC" or "EBY") registered, of the stored
+// designs. Its reset to factory deletes the personal sewing programs first when it covers
+// sewing, from setup's reset page as from the service page of sub-mode 102.
 //
 // create makes these children in this order: parameter apply-and-save, clear of the TEMP
 // layer, the virtual-function delegator, the system-mode action factory, the parameter

@@ -53,14 +53,18 @@ bool CUIActionCheckPassword::matches(const PARI::CParameter& entry, const PARI::
 void CUIActionCheckPassword::execute(PegThing*)
 {
     const MMU::CRcPtr<PARI::CParameter> entry(new PARI::CParameter(kEntryParameter, new PARI::CVariant("")));
-    const std::int32_t result = IUIWinMsgBox::execute(kBoxKind, "PIN", entry.get(), nullptr);
+    const std::int32_t result = IUIWinMsgBox::executeMasked(kBoxKind, "PIN", entry.get());
     if (result != IUIWinMsgBox::kConfirmed) {
         if (!m_cancelAction.isNull()) m_cancelAction->execute(static_cast<PegThing*>(nullptr));
         return;
     }
     if (!PARI::CParameter::hasValue(entry, PARI::CParameter::Temp, true)) return;
     if (!PARI::CParameter::hasValue(m_expected, PARI::CParameter::Temp, true)) return;
-    if (matches(*entry.get(), *m_expected.get()) && !m_action.isNull()) m_action->execute(static_cast<PegThing*>(nullptr));
+    if (!matches(*entry.get(), *m_expected.get())) {
+        IUIWinMsgBox::execute(kNoticeKind, kWrongPinText, nullptr, nullptr);
+        return;
+    }
+    if (!m_action.isNull()) m_action->execute(static_cast<PegThing*>(nullptr));
 }
 
 }  // namespace UICUtil

@@ -9,6 +9,7 @@
 #include "machine/VFM/CKeyCodeHandler.h"
 #include "messaging/MSGI/IMsgReceiverThread.h"
 #include "parameters/PARI/CVariant.h"
+#include "ui/UICUtil/TraceChannel.h"
 #include "ui/UICUtil/UICUtilEvents.h"
 #include "ui/UIF/CUIFWidget.h"
 
@@ -205,9 +206,14 @@ bool CUIAudioOutputDevice::startOnThread(OXF::OMThread* thread)
     return m_keyCodeHandler->startBehavior();
 }
 
+// The table costs only the sounds: without it every sound event plays nothing.
 bool CUIAudioOutputDevice::loadParameters()
 {
-    return m_beepTypes->load();
+    if (!m_beepTypes->load()) {
+        QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "CUIAudioOutputDevice: no ", kBeepTypes,
+                  " set could be loaded; the display plays no sounds");
+    }
+    return true;
 }
 
 void CUIAudioOutputDevice::onInitialize(UICI::CUIConfirmationTokenPtr token)

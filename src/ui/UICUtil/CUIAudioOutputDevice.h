@@ -2,7 +2,8 @@
 // feedback, machine events, the clock's alarm, the service screens' test sound) into play
 // requests CMsgAODStartPlayingWaveFile (the numbered sound, repeat 1) for the machine's audio
 // output driver. Each sound event takes its sound number from a beep-type parameter of the set
-// "UIIBeepTypes"; parameter 84 switches audio output on and off.
+// "UIIBeepTypes"; parameter 84 switches audio output on and off. A set that cannot be loaded
+// costs only the sounds (an Error line; the start goes on).
 //
 //   sound event 0..9 -> parameter 86, 85, 94, 110, 88, 93, 96, 87, 95, 101 (101 is a switch: not
 //   0 plays sound 12)

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "commands/CMDI/CCmdExecuter.h"
@@ -148,7 +149,16 @@ bool CUIBitmapStreamFactory::isSafeName(const std::string& name)
 
 bool CUIBitmapStreamFactory::open(Archive& handle, const std::string& name)
 {
-    if (handle.isNull() && isSafeName(name)) handle = SERI::IFileContainer::CFactory::getInstance().getContainer(name);
+    if (handle.isNull() && isSafeName(name)) {
+        handle = SERI::IFileContainer::CFactory::getInstance().getContainer(name);
+        // A missing archive is said once (one that is there but does not read, by its reader).
+        static std::set<std::string>* said = new std::set<std::string>;
+        FSAI::IAbstractFactory* files = FSAI::IAbstractFactory::getInstance();
+        if (handle.isNull() && files != nullptr && !files->exists(name) && said->insert(name).second) {
+            QEL_TRACE(traceChannel(), TCSI::Level::Warning, TCSI::Category::Default, "CUIBitmapStreamFactory: the archive ",
+                      name, " is missing; its pictures and pages are looked for elsewhere");
+        }
+    }
     return !handle.isNull();
 }
 

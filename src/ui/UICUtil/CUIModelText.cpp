@@ -149,7 +149,24 @@ private:
     std::int32_t m_op;
 };
 
-CUIModelText::CUIModelText(std::int32_t mode) : CUIFSimpleTextPresentationModel(m_text, false)
+// The mask of the model's text, made anew at each reading.
+class CUIModelText::CMaskText : public UIF::IUIFTextProvider {
+public:
+    explicit CMaskText(const CUIModelText& model) : m_model(model) {}
+    const char* getText() override
+    {
+        const std::size_t n = std::strlen(m_model.m_text);
+        std::memset(m_mask, '*', n);
+        m_mask[n] = '\0';
+        return m_mask;
+    }
+
+private:
+    const CUIModelText& m_model;
+    char m_mask[kMaxLength + 1] = {};
+};
+
+CUIModelText::CUIModelText(std::int32_t mode) : CUIFSimpleTextPresentationModel(m_text, false), m_mask(new CMaskText(*this))
 {
     if (mode == kCalculatorMode) {
         std::strcpy(m_text, "0");
@@ -164,6 +181,11 @@ CUIModelText::~CUIModelText()
     if (m_thumbnail != nullptr) m_thumbnail->release();
     if (m_scrollModel != nullptr) m_scrollModel->release();
     delete m_calculator;
+}
+
+UIF::IUIFTextProvider* CUIModelText::getValueTextProvider()
+{
+    return m_masked ? m_mask.get() : CUIFSimpleTextPresentationModel::getValueTextProvider();
 }
 
 void CUIModelText::assign(const char* text, std::size_t limit)

@@ -69,6 +69,11 @@ public:
     void calculate(std::int32_t op);
     void setReplaceOnInput() { m_replaceOnInput = true; }
     bool isReplaceOnInput() const { return m_replaceOnInput; }
+    // A masked model shows one '*' for each character of its text (a PIN being typed); the
+    // text itself is unchanged.
+    void setMasked(bool masked) { m_masked = masked; }
+    bool isMasked() const { return m_masked; }
+    UIF::IUIFTextProvider* getValueTextProvider() override;
     void addTextCB(ITextCB* callback);
     void removeTextCB(ITextCB* callback);
 
@@ -95,6 +100,7 @@ public:
 
 private:
     class CCalculator;
+    class CMaskText;
     void notifyChange();
     void assign(const char* text, std::size_t limit);
     // The text converted to the bound parameter's type, or null.
@@ -102,6 +108,8 @@ private:
 
     char m_text[kMaxLength + 1] = {};
     bool m_replaceOnInput = false;
+    bool m_masked = false;
+    MMU::CRcPtr<CMaskText> m_mask;
     ParameterPtr m_parameter;
     CCalculator* m_calculator = nullptr;
     UIF::IUIFBitmapProvider* m_thumbnail = nullptr;

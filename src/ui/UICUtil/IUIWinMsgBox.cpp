@@ -1,14 +1,17 @@
 #include "ui/UICUtil/IUIWinMsgBox.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "framework/TCSI/Assertion.h"
 #include "parameters/PARI/CMsgPARParameterChanged.h"
 #include "parameters/PARI/CVariant.h"
 #include "platform/peg/PegMessage.h"
+#include "platform/peg/PegPresentationManager.h"
 #include "platform/peg/PegThing.h"
 #include "ui/UICUtil/CurrentWindow.h"
+#include "ui/UICUtil/MsgBoxKeys.h"
 #include "ui/UIF/CUIFDialog.h"
 #include "ui/UIF/CUIFSimpleTextProvider.h"
 #include "ui/UIF/CUIFValueModel.h"
@@ -25,6 +28,9 @@ std::unique_ptr<IUIWinMsgBox::IFactory>& factorySlot()
     return factory;
 }
 
+// Set while executeMasked opens its box; the box made then takes it.
+bool g_maskNextBoxEntry = false;
+
 bool isEntryKind(std::int32_t kind)
 {
     return kind == 5 || kind == 6 || kind == 12;
@@ -32,23 +38,33 @@ bool isEntryKind(std::int32_t kind)
 
 }  // namespace
 
-// The box's dialog: the Return key confirms the box, the Escape key cancels it (keys reach it
-// while no widget has the input focus; a focused button takes them itself).
+// The box's dialog. While it runs it has the kit's input focus, so that the PC's keys reach the
+// box wherever the display sits; it takes them while it is the top one of its window.
 class IUIWinMsgBox::CBoxDialog final : public UIF::CUIFDialog {
 public:
     CBoxDialog(IUIWinMsgBox& box, PegThing* content) : CUIFDialog(content), m_box(box) {}
+    int execute(PegThing* window)
+    {
+        PegPresentationManager* presentation = Presentation();
+        PegThing* before = presentation != nullptr ? presentation->GetInputFocus() : nullptr;
+        if (presentation != nullptr) presentation->SetInputFocus(this);
+        const int result = executeFullScreen(window);
+        // Boxes nest: the one below, or what had the focus, gets it back.
+        if (presentation != nullptr && presentation->GetInputFocus() == this) presentation->SetInputFocus(before);
+        return result;
+    }
     int Message(const PegMessage& mesg) override
     {
-        if (mesg.wType == PM_KEY && (mesg.lData == kReturnKey || mesg.lData == kEscapeKey)) {
-            m_box.endModal(mesg.lData == kReturnKey ? kConfirmed : kNotConfirmed);
+        if (mesg.wType == PM_KEY && isOnTop()) {
+            m_box.takeKey(mesg.lData);
             return 0;
         }
         return CUIFDialog::Message(mesg);
     }
 
 private:
-    static constexpr std::int32_t kReturnKey = 13;
-    static constexpr std::int32_t kEscapeKey = 27;
+    bool isOnTop() { return StatusIs(PSF_VISIBLE) && Parent() != nullptr && Parent()->First() == this; }
+
     IUIWinMsgBox& m_box;
 };
 
@@ -82,6 +98,7 @@ IUIWinMsgBox::IUIWinMsgBox(std::int32_t kind, const char* text, PARI::CParameter
     m_input->addTextCB(this);
     m_input->setParameter(m_parameter);
     if (kind == 6) m_input->setReplaceOnInput();
+    m_input->setMasked(std::exchange(g_maskNextBoxEntry, false));
 }
 
 IUIWinMsgBox::~IUIWinMsgBox()
@@ -100,6 +117,15 @@ std::int32_t IUIWinMsgBox::execute(std::int32_t kind, const char* text, PARI::CP
     return factory->execute(kind, text, parameter, openBox);
 }
 
+std::int32_t IUIWinMsgBox::executeMasked(std::int32_t kind, const char* text, PARI::CParameter* parameter,
+                                         IUIWinMsgBox** openBox)
+{
+    g_maskNextBoxEntry = true;
+    const std::int32_t result = execute(kind, text, parameter, openBox);
+    g_maskNextBoxEntry = false;
+    return result;
+}
+
 std::int32_t IUIWinMsgBox::doModal()
 {
     if (m_shown || m_content != nullptr) return m_result;
@@ -111,7 +137,7 @@ std::int32_t IUIWinMsgBox::doModal()
         return m_result;
     }
     auto dialog = std::make_unique<CBoxDialog>(*this, m_content);
-    if (m_shown) dialog->executeFullScreen(window);
+    if (m_shown) dialog->execute(window);
     m_shown = false;
     m_content = nullptr;
     return m_result;
@@ -124,6 +150,17 @@ void IUIWinMsgBox::endModal(std::int32_t code)
     m_result = code;
     if (finishing) m_input->finish();
     close();
+}
+
+void IUIWinMsgBox::takeKey(std::int32_t key)
+{
+    const CMsgBoxKey action = msgBoxKeyOf(PARI::CVariant::truncateToLong(m_kindModel->getValue()), key);
+    switch (action.kind) {
+    case CMsgBoxKey::kEnd: endModal(action.result); break;
+    case CMsgBoxKey::kType: m_input->addText(action.text.c_str()); break;
+    case CMsgBoxKey::kBackSpace: m_input->backSpace(); break;
+    case CMsgBoxKey::kNone: break;
+    }
 }
 
 void IUIWinMsgBox::close()
@@ -208,7 +245,11 @@ void IUIWinMsgBox::CActionChangeParam::execute(float)
         if (m_afterCancel != nullptr) m_afterCancel->execute(static_cast<PegThing*>(nullptr));
         return;
     }
-    PARI::CMsgPARChangeParameter::CMsgPARChangeParameterSender::send(work);
+    // The request holds the entered value alone, as its value, so that every form of the message
+    // carries it (the object XML of the message gateway streams that layer only).
+    const PARI::CVariant* entered = work->getValue(PARI::CParameter::Temp, true);
+    PARI::CMsgPARChangeParameter::CMsgPARChangeParameterSender::send(
+        MMU::CRcPtr<PARI::CParameter>(new PARI::CParameter(m_id, entered != nullptr ? new PARI::CVariant(*entered) : nullptr)));
     if (m_afterConfirm != nullptr) m_afterConfirm->execute(static_cast<PegThing*>(nullptr));
 }
 

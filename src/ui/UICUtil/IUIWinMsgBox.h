@@ -7,9 +7,9 @@
 //     if (IUIWinMsgBox::execute(1, "Replace the needle?", nullptr, nullptr) == 0) ...
 //
 // A close request (CMsgUICMessageBoxClose) with BoxId 0 or below ends every open box with 1.
-// While a box is shown, the Return key confirms it and the Escape key cancels it, unless a
-// focused widget takes the key (a focused button clicks on Return and on the space key).
-// Window thread only.
+// While a box is shown it takes the PC's keys (MsgBoxKeys.h): Return and Escape stand for its
+// confirm and cancel (or close) buttons where its page has them, and an entry page takes typed
+// characters into its entry. Window thread only.
 #pragma once
 
 #include <cstdint>
@@ -104,12 +104,17 @@ public:
 
     // Through the registered factory (none is a failed check).
     static std::int32_t execute(std::int32_t kind, const char* text, PARI::CParameter* parameter, IUIWinMsgBox** openBox);
+    // The same for a secret entry (a PIN): the box shows a '*' for each character typed.
+    static std::int32_t executeMasked(std::int32_t kind, const char* text, PARI::CParameter* parameter,
+                                      IUIWinMsgBox** openBox = nullptr);
 
     // Shows the box modally over the display the first time; the result.
     virtual std::int32_t doModal();
     // Stores the code (an entry kind confirmed finishes its entry first) and closes the box; a
     // confirmed entry that the box does not accept changes nothing.
     void endModal(std::int32_t code);
+    // A key of the PC's keyboard (a kit key value) on the page the box shows.
+    void takeKey(std::int32_t key);
     void close() override;
     // The box's content; the box's models and actions bind to it.
     virtual PegThing* createContent() = 0;

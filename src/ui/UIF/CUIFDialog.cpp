@@ -37,11 +37,11 @@ int CUIFDialog::executeFullScreen(PegThing* parent)
 {
     showIn(parent);
     m_modal = true;
-    if (PegPresentationManager* presentation = Presentation()) {
-        mReal = presentation->mReal;
-        InitClient();
-        UpdateClip();
-    }
+    // Over the whole of the screen it runs on: the window that stands for the display (the
+    // kit's whole screen without one). Its content keeps its place when it is shown again.
+    mReal = parent->mReal;
+    InitClient();
+    UpdateClip();
     return Execute();
 }
 

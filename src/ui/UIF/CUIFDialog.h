@@ -16,7 +16,8 @@ public:
 
     // A failed check without a parent.
     void showIn(PegThing* parent);
-    // Shown in the parent over the whole screen, run modally; answers the modal result.
+    // Shown in the parent and run modally over the whole of it (the window of the display, or
+    // the kit's screen); answers the modal result.
     int executeFullScreen(PegThing* parent);
     PegThing* Remove(PegThing* what, bool draw = true) override;
     PegThing* getContent() const { return m_content; }

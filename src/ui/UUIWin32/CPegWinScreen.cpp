@@ -100,7 +100,7 @@ std::string CPegWinScreen::copyToClipboard(const PegRect& rect)
         QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "The screen copy ", path, " cannot be written");
         return {};
     }
-    QEL_TRACE(traceChannel(), TCSI::Level::Warning, TCSI::Category::Default, "Screen copied to ", path);
+    QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "Screen copied to ", path);
     return path;
 }
 

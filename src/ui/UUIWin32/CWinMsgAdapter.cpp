@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -204,6 +205,14 @@ bool CWinMsgAdapter::startVideo()
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     // The window's own surface, not one through a renderer (which remakes the window).
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Without a display to connect to, the window library's own probes only print lines of
+    // their own: the display goes offscreen at once, and says why.
+    if (!isOffscreen(SDL_GetHint(SDL_HINT_VIDEODRIVER)) && std::getenv("DISPLAY") == nullptr &&
+        std::getenv("WAYLAND_DISPLAY") == nullptr) {
+        QEL_TRACE(traceChannel(), TCSI::Level::Warning, TCSI::Category::Default,
+                  "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): the display runs without a window");
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
         const char* driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
         if (isOffscreen(driver)) {

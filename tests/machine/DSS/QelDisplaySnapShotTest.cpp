@@ -1,12 +1,16 @@
-// The running program: a PC tool replays the example session of the display snapshot guide
-// against qel --headless on the shipped data, byte for byte, and takes a snapshot of the
-// display through the Monitor tunnel.
+// The running program: a PC tool probes the display snapshot service of qel --headless on the
+// shipped data, byte for byte, and takes a snapshot of the display through the Monitor tunnel
+// (tests/app/QelGuideExamplesTest replays the guide's example session).
 #include "support/BuildPaths.h"
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <thread>
 
 #include "DssTesting.h"
+#include "messaging/HeapAccountTesting.h"
+#include "messaging/ShippedQel.h"
 #include "messaging/SpdTesting.h"
 #include "messaging/UCSWin32/CUCSWin32MGR.h"
 #include "platform/Registry.h"
@@ -25,8 +29,8 @@ std::string bytes(std::initializer_list<int> values)
     return out;
 }
 
-// The example session of docs/serial-protocol.md: what the tool sends, as it sends it, and the
-// Monitor packet it then expects on id 85 (empty: none).
+// What the tool sends, as it sends it, and the Monitor packet it then expects on id 85 (empty:
+// none).
 struct Step {
     const char* what;
     std::string sent;
@@ -48,7 +52,7 @@ std::string packet(std::uint8_t id, const std::string& payload)
     return bytes({0xA5, id, 0x01, int(payload.size() & 0xFF), int(payload.size() >> 8)}) + payload;
 }
 
-TEST(QelDisplaySnapShotTest, AToolReplaysTheExampleSessionAndTakesASnapshotOfTheHeadlessDisplay)
+TEST(QelDisplaySnapShotTest, AToolProbesClicksAndTakesASnapshotOfTheHeadlessDisplay)
 {
     testing_support::TemporaryDataRoot folder;
     fs::copy(QEL_SHIPPED_DATA_DIR, folder.root, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
@@ -83,6 +87,53 @@ TEST(QelDisplaySnapShotTest, AToolReplaysTheExampleSessionAndTakesASnapshotOfThe
 
     qel.signal(SIGTERM);
     EXPECT_EQ(qel.waitForExit(std::chrono::seconds(20)), 0) << qel.output() << qel.errors();
+}
+
+// A tool that clicks as fast as the socket takes its bytes is held back by the link, never
+// answered out of the machine's memory: half a million clicks back to back, each answered, and
+// the machine still answers after them within 100 MB of the memory it had.
+TEST(QelDisplaySnapShotTest, HalfAMillionClicksBackToBackLeaveTheMachineAnsweringWithinItsMemory)
+{
+    constexpr int kClicks = 500000;
+    ShippedQel shipped;
+    ASSERT_NO_FATAL_FAILURE(shipped.start());
+    testing_support::QelProcess& qel = *shipped.qel;
+    SpdClient& tool = shipped.client;
+    ASSERT_TRUE(tool.awaitAnnounced({85}, true)) << qel.output();
+    ASSERT_TRUE(tool.sendMonitorMessage(85, bytes({2, 0, 0, 0})));
+    ASSERT_TRUE(tool.readMonitorMessageOf(85).has_value());
+    const std::uint64_t residentAtStart = residentKB(qel.pid());
+
+    // Clicks at (5, 5), as many as fit in one id-89 message, sent by a thread of their own.
+    const std::string click = packet(85, bytes({1, 0, 0, 0, 1, 0, 0, 0, 5, 0, 0, 0, 5, 0, 0, 0}));
+    const int perMessage = static_cast<int>(4096 / click.size());
+    std::string clicks;
+    for (int i = 0; i < perMessage; ++i) clicks += click;
+    std::thread sender([&] {
+        for (int sent = 0; sent < kClicks; sent += perMessage) {
+            const int count = std::min(perMessage, kClicks - sent);
+            if (!tool.sendRaw(packet(89, clicks.substr(0, static_cast<std::size_t>(count) * click.size())))) return;
+        }
+    });
+    int answered = 0;
+    while (answered < kClicks) {
+        const std::optional<std::string> reply = tool.readMonitorMessageOf(85, 30s);
+        if (!reply) break;
+        answered += *reply == bytes({0, 0, 0, 0});
+    }
+    sender.join();
+    EXPECT_EQ(answered, kClicks);
+    EXPECT_LT(residentKB(qel.pid()), residentAtStart + 100 * 1024) << residentAtStart << " kB at the start";
+    ASSERT_TRUE(tool.sendMonitorMessage(85, bytes({0, 0, 0, 0})));
+    const std::optional<std::string> snapshot = tool.readMonitorMessageOf(85);
+    ASSERT_TRUE(snapshot.has_value()) << qel.output();
+    EXPECT_EQ(snapshot->substr(0, 6), bytes({0x02, 0x20, 0xE0, 0x01, 0x10, 0x01}));
+
+    qel.signal(SIGTERM);
+    EXPECT_EQ(qel.waitForExit(std::chrono::seconds(20)), 0) << qel.output() << qel.errors();
+    for (const char* fault : {"Low Memory", "Out Of Memory", "Fatal Error"}) {
+        EXPECT_EQ(qel.output().find(fault), std::string::npos) << fault << "\n" << qel.output();
+    }
 }
 
 }  // namespace

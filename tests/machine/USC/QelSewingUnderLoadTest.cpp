@@ -4,8 +4,6 @@
 // thread misses its deadline and nothing goes fatal.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -29,14 +27,6 @@ int usableCores()
     cpu_set_t cores;
     CPU_ZERO(&cores);
     return sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 2;
-}
-
-// The host's load of the last minute.
-double loadAverage()
-{
-    double load = 0.0;
-    std::ifstream("/proc/loadavg") >> load;
-    return load;
 }
 
 // Processes that only spin, two for every usable core; killed at the end.
@@ -80,9 +70,8 @@ class QelSewingUnderLoadTest : public SewingRoad {};
 
 TEST_F(QelSewingUnderLoadTest, TheSeamGoesOnWhileAToolStoresAndTakesSnapshotsOnABusyHost)
 {
-    // The load is the test's own: on a host that is busier already, a thread that only waits for
-    // its turn may miss the watchdog's 100 ms.
-    if (loadAverage() > 2 * usableCores()) GTEST_SKIP() << "the host is busier than the test's load: " << loadAverage();
+    // A host that is busy already only adds to the test's own load: a thread that waits for its
+    // turn has not hung.
     watchThreads = true;
     ASSERT_NO_FATAL_FAILURE(startSewing());
     ASSERT_TRUE(client.awaitAnnounced({kSnapShotId}, true)) << qel->output();

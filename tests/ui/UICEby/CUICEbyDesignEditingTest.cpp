@@ -126,12 +126,15 @@ TEST_F(CUICEbyDesignEditingTest, ACloneGoesOneCopyHeightUpOrRepeatsTheOffsetOrTo
         std::vector<CUICEbyExtent> designs;
         std::int32_t cloned;
         CUICEbyExtent copy;
+        // Hoop 0 as the module reports it, or only chosen on the display.
+        bool reported = true;
     };
     const std::vector<Row> rows = {
         {"one copy height up", {{300, 400, 200, 300}}, 0, {300, 400, 99, 199}},
         {"the offset from the design before", {{100, 150, 100, 150}, {200, 250, 100, 150}}, 1, {300, 350, 100, 150}},
         {"nowhere else: the hoop centre", {{10, 700, 10, 490}}, 0, {15, 705, 10, 490}},
         {"no offset: 100 up", {{10, 710, 0, 500}}, 0, {10, 710, -100, 400}},
+        {"in the chosen hoop, none attached", {{300, 400, 200, 300}}, 0, {300, 400, 99, 199}, false},
     };
     for (const Row& row : rows) {
         on([&] {
@@ -141,7 +144,8 @@ TEST_F(CUICEbyDesignEditingTest, ACloneGoesOneCopyHeightUpOrRepeatsTheOffsetOrTo
         if (hoop != nullptr) on([&] { hoop->release(); });
         hoop = nullptr;
         for (const CUICEbyExtent& e : row.designs) loadSquare(float(e.left), float(e.minY), float(e.right), float(e.maxY));
-        attachHoop(13);
+        attachHoop(row.reported ? 13 : 0);
+        if (!row.reported) on([&] { hoop->selectHoop(0, false); });
         notifications();
         on([&] {
             combined->selectDesign(row.cloned);

@@ -241,6 +241,25 @@ TEST_F(CUICEbyModelHoopTest, WithoutHoopDataTheDefaultSizesHold)
     EXPECT_FALSE(model.hasHoop());
 }
 
+TEST_F(CUICEbyModelHoopTest, TheSizeOfAHoopNumberIsTheSizeOfTheDataItsSelectionLoadsAlsoOnTheFreeArm)
+{
+    testing_support::ShippedHoopData shipped{true};
+    CUICEbyModelHoop& model = makeHoop();
+    // Hoop 0 off and on the free arm, and a hoop of another number.
+    for (const int type : {13, 14, 5}) {
+        on([&] { model.receiveHoopStatus(status(type, 1)); });
+        ASSERT_FALSE(model.getHoopData().isNull()) << type;
+        std::int32_t w = 0;
+        std::int32_t h = 0;
+        model.getHoopSize(w, h);
+        std::int32_t sw = 0;
+        std::int32_t sh = 0;
+        model.getSelectedHoopSize(sw, sh);
+        EXPECT_EQ(std::make_pair(w, h), std::make_pair(sw, sh)) << type;
+        EXPECT_EQ(shipped.asked().back(), model.getHoopDataId()) << type;
+    }
+}
+
 TEST_F(CUICEbyModelHoopTest, ThePresserFootNameChoosesTheHoopDataVariant)
 {
     const std::pair<const char*, int> feet[] = {{"40C", 1}, {"41", 2}, {"41C", 2}, {"42", 3}, {"43", 4}, {"40", 0}, {"", 0}, {"41c", 0}};

@@ -114,9 +114,11 @@ TEST_F(QelSewControlTest, TheKmtEntryLoadsAtBootARemoteNumberLoadsItsPatternAndN
     ASSERT_TRUE(client.sendMessage(3, driveSet(true)));
     std::this_thread::sleep_for(300ms);
     ASSERT_TRUE(client.sendMessage(3, selection(2)));
-    ASSERT_TRUE(program.waitForOutput("CUICSewControl: selection of pattern 2 refused while sewing", 20s)) << program.output();
+    const std::string refused = "CUICSewControl: selection of pattern 2 refused while sewing";
+    ASSERT_TRUE(program.waitForOutput(refused, 20s)) << program.output();
     std::this_thread::sleep_for(1s);
     EXPECT_EQ(count(program.output(), loadTrace), bootLoads + 1) << program.output();
+    EXPECT_EQ(count(program.output(), refused), 1u) << "only the active sewing control takes it\n" << program.output();
 
     EXPECT_EQ(testing_support::errorsBesidesTheSensorFoot(program.output()), "");
     program.signal(SIGTERM);

@@ -11,6 +11,7 @@
 #include "emulator/PFEI/CMsgPFESaveItemValues.h"
 #include "io/KICS/CKeyInputControl.h"
 #include "io/MIES/CManualIncrementEncoder.h"
+#include "platform/peg/PegThing.h"
 #include "ui/UICSim/CUISimActions.h"
 #include "ui/UICSim/CUISimModelKeyLED.h"
 
@@ -172,6 +173,41 @@ TEST_F(CUISimActionsTest, ItemActionsRequestTheirValueAndTheSaveActionAsksTheEmu
     EXPECT_EQ(emulator->valuesOf("LCDRearSense"), (std::vector<double>{1.0}));
     EXPECT_EQ(saves->count, 1);
     pfe.run([&] { delete saves; });
+}
+
+TEST_F(CUISimActionsTest, ThePedalFollowsTheHeldPointerFromSlowAtTheTopToFullAtTheBottomAndRestsOnRelease)
+{
+    emulator->watch("FootControlSensor");
+    auto* pedal = onWindow<UICSim::CUISimActionPedal>(std::string("FootControlSensor"), 105.0, 175.0, 0.0);
+    // The pedal's widget takes the rows 388 to 497, as the simulator window's does.
+    PegThing widget(PegRect(0, 388, 152, 497));
+    const auto at = [](std::int32_t y, bool pressed) { return UIF::CUIFPointerEvent{0, 0, 60, y, pressed}; };
+    struct Step {
+        UIF::CUIFPointerEvent event;
+        std::vector<double> asked;
+    };
+    const Step steps[] = {
+        {at(420, false), {}},           // the pointer passes over the pedal: nothing
+        {at(388, true), {105}},         // pressed at the top: the slowest speed
+        {at(388, true), {}},            // a move that keeps the position asks nothing
+        {at(442, true), {140}},         // half-way
+        {at(443, true), {}},            // whole steps of the item: still 140
+        {at(444, true), {141}},
+        {at(497, true), {175}},         // the bottom: full speed
+        {at(600, true), {}},            // below the pedal: still full
+        {at(300, true), {105}},         // above it: the slowest again
+        {at(420, false), {0}},          // the release
+        {at(420, false), {}},           // and a move after it
+        {at(420, true), {126}},         // pressed again where it was let go
+        {at(420, false), {0}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.event.y);
+        emulator->clear();
+        onWindowThread([&] { pedal->onPointer(&widget, step.event); });
+        settle();
+        EXPECT_EQ(emulator->valuesOf("FootControlSensor"), step.asked);
+    }
 }
 
 TEST_F(CUISimActionsTest, TerminateAsksForTheOrderlyEndAndReturns)

@@ -89,52 +89,111 @@ bool regionDiffers(const Surface& a, const Surface& b, int left, int top, int ri
     return false;
 }
 
-TEST_F(QelSimulatorWindowTest, EachClickOnThePictureSendsWhatItsControlStandsFor)
+// The range of an item as the shipped namespace gives it on its output side.
+std::pair<double, double> shippedRange(const std::string& item)
+{
+    const std::string text = testing_support::readFile(std::filesystem::path(QEL_SHIPPED_DATA_DIR) / "ExpressionNamespace1.xml");
+    const std::regex entry("<Key>" + item + "</Key><Value v=\"\\w+OutputItem\">");
+    std::smatch found;
+    if (!std::regex_search(text, found, entry)) return {NAN, NAN};
+    const std::string rest = found.suffix();
+    const auto number = [&](const std::string& name) {
+        std::smatch m;
+        const std::regex value("<Key>" + name + "</Key><Value v=\"Attribute\"><Type>Float</Type><Value>([-0-9.]+)</Value>");
+        return std::regex_search(rest, m, value) ? std::stod(m[1]) : NAN;
+    };
+    return {number("RangeMin"), number("RangeMax")};
+}
+
+// A number of the speed sensor's pedal ranges, as shipped.
+double pedalRange(const std::string& name)
+{
+    const std::string text =
+        testing_support::readFile(std::filesystem::path(QEL_SHIPPED_DATA_DIR) / "MSS_FootControlSensorObserver1.xml");
+    std::smatch m;
+    return std::regex_search(text, m, std::regex("<" + name + ">(\\d+)")) ? std::stod(m[1]) : NAN;
+}
+
+// Every control of the picture, as a person works it with the mouse: the pointer's steps, and
+// the change requests and key states that reach the machine. Each value sent lies in its item's
+// range; the pedal's press sews and its release rests, as the speed sensor reads the pedal.
+TEST_F(QelSimulatorWindowTest, EachControlOfThePictureDrivesItsItemInTheItemsRange)
 {
     ASSERT_NO_FATAL_FAILURE(startSimulator());
     ASSERT_TRUE(dumpWhen(framed)) << qel->output();
     collect(500ms);
 
-    struct Row {
+    enum Action { up = 0, down = 1, move = 2 };
+    struct Pointer {
+        Action action;
         int x, y;
+    };
+    struct Row {
+        const char* control;
+        std::vector<Pointer> pointer;
         std::vector<ItemRequest> requests;
         std::vector<std::pair<int, bool>> keys;
     };
+    const auto press = [](int x, int y) { return std::vector<Pointer>{{down, x, y}, {up, x, y}}; };
+    const std::vector<ItemRequest> sensed = {{"SCKeySenseActive", 1}, {"SCKeySenseActive", 0}};
     // The shipped start values: handle connected 1, LCD rear sense 0, presser-foot type 2,
     // foot control connected 1; each sensor row toggles its item.
-    const Row menuRows[] = {
-        {850, 60, {{"FrontHandleConnected", 0}}, {}},
-        {850, 80, {{"LCDRearSense", 1}}, {}},
-        {850, 100, {{"AttachedPresserFootType", 3}}, {}},
-        {850, 120, {{"FootControlSensorConnected", 0}}, {}},
-    };
     const Row rows[] = {
-        {292, 810, {{"SCKeySenseActive", 1}, {"SCKeySenseActive", 0}}, {{2, true}, {2, false}}},
-        {300, 810, {{"SCKeySenseActive", 1}, {"SCKeySenseActive", 0}}, {{3, true}, {3, false}}},
-        {700, 805, {{"SCKeySenseActive", 1}, {"SCKeySenseActive", 0}}, {{4, true}, {4, false}}},
-        {650, 805, {{"SCKeySenseActive", 1}, {"SCKeySenseActive", 0}}, {{1, true}, {1, false}}},
-        {488, 394, {}, {{800, true}, {800, false}}},
-        {800, 180, {{"BobbinWinderSwitch", 1}}, {}},
-        {100, 400, {{"FootControlSensor", 0.8}}, {}},
-        {30, 470, {{"FootControlSensor", 0}}, {}},
-        {30, 470, {{"FootControlSensor", 0.17}}, {}},
-        {600, 600, {}, {}},
+        {"handle key 2", press(292, 810), sensed, {{2, true}, {2, false}}},
+        {"handle key 3", press(300, 810), sensed, {{3, true}, {3, false}}},
+        {"key 4", press(700, 805), sensed, {{4, true}, {4, false}}},
+        {"key 1", press(650, 805), sensed, {{1, true}, {1, false}}},
+        {"round key", press(488, 394), {}, {{800, true}, {800, false}}},
+        {"presser foot lifted", press(487, 760), {{"PresserFootLifted", 1}}, {}},
+        {"presser foot let down", press(487, 760), {{"PresserFootLifted", 0}}, {}},
+        {"bobbin winder on", press(800, 180), {{"BobbinWinderSwitch", 1}}, {}},
+        {"bobbin winder off", press(800, 180), {{"BobbinWinderSwitch", 0}}, {}},
+        {"pedal at its top", press(100, 388), {{"FootControlSensor", 105}, {"FootControlSensor", 0}}, {}},
+        {"pedal half-way, down to its front",
+         {{down, 30, 442}, {move, 30, 497}, {up, 30, 497}},
+         {{"FootControlSensor", 140}, {"FootControlSensor", 175}, {"FootControlSensor", 0}},
+         {}},
+        {"fabric view, dragged 30 pixels right",
+         {{down, 480, 850}, {move, 510, 850}, {up, 510, 850}},
+         {{"FabricPositionX", 30 / 6000.0}, {"FabricPositionY", 0}},
+         {}},
+        {"beside the machine", press(600, 600), {}, {}},
     };
-    for (const Row& row : rows) {
-        ASSERT_TRUE(click(row.x, row.y));
+    const Row menuRows[] = {
+        {"Handle Connected", press(850, 60), {{"FrontHandleConnected", 0}}, {}},
+        {"LCD Rear Sense", press(850, 80), {{"LCDRearSense", 1}}, {}},
+        {"KMT Sensor", press(850, 100), {{"AttachedPresserFootType", 3}}, {}},
+        {"Foot Control", press(850, 120), {{"FootControlSensorConnected", 0}}, {}},
+    };
+    const auto work = [&](const Row& row) {
+        SCOPED_TRACE(row.control);
+        for (const Pointer& p : row.pointer) ASSERT_TRUE(pointer(p.action, p.x, p.y));
         std::vector<std::string> seen = collect(1000ms);
         if (requests(seen, "BobbinWinderFillLevel").size() < row.requests.size() || keys(seen).size() < row.keys.size()) {
             const std::vector<std::string> late = collect(3000ms);  // a loaded machine
             seen.insert(seen.end(), late.begin(), late.end());
         }
         const std::vector<ItemRequest> got = requests(seen, "BobbinWinderFillLevel");
-        ASSERT_EQ(got.size(), row.requests.size()) << row.x << ", " << row.y << describe(got);
+        ASSERT_EQ(got.size(), row.requests.size()) << describe(got);
         for (std::size_t i = 0; i < got.size(); ++i) {
-            EXPECT_EQ(got[i].item, row.requests[i].item) << row.x << ", " << row.y;
-            EXPECT_NEAR(got[i].value, row.requests[i].value, 1e-6) << row.x << ", " << row.y;
+            EXPECT_EQ(got[i].item, row.requests[i].item);
+            EXPECT_NEAR(got[i].value, row.requests[i].value, 1e-6) << got[i].item;
+            const auto [low, high] = shippedRange(got[i].item);
+            EXPECT_GE(got[i].value, low) << got[i].item << " within its range";
+            EXPECT_LE(got[i].value, high) << got[i].item << " within its range";
         }
-        EXPECT_EQ(keys(seen), row.keys) << row.x << ", " << row.y;
-    }
+        EXPECT_EQ(keys(seen), row.keys);
+    };
+    for (const Row& row : rows) ASSERT_NO_FATAL_FAILURE(work(row));
+
+    // The pedal as the speed sensor reads it: the top sews at its slowest, the front at full
+    // speed, half-way at the documented 140, and the release counts as at rest.
+    const Row& top = rows[9];
+    const Row& halfWay = rows[10];
+    EXPECT_EQ(top.requests[0].value, pedalRange("Range4ForwardMin"));
+    EXPECT_EQ(halfWay.requests[0].value, 140);
+    EXPECT_EQ(halfWay.requests[1].value, pedalRange("Range5ForwardPercentage"));
+    EXPECT_LT(halfWay.requests[2].value, pedalRange("Range0Inactive"));
 
     const Surface closed = *dump();
     ASSERT_TRUE(click(930, 20));
@@ -142,14 +201,7 @@ TEST_F(QelSimulatorWindowTest, EachClickOnThePictureSendsWhatItsControlStandsFor
     const std::optional<Surface> open = dumpWhen([&](const Surface& s) { return regionDiffers(closed, s, 791, 48, 935, 149); });
     EXPECT_TRUE(open) << "the list is shown";
     EXPECT_TRUE(requests(collect(300ms), "BobbinWinderFillLevel").empty());
-    for (const Row& row : menuRows) {
-        ASSERT_TRUE(click(row.x, row.y));
-        std::vector<ItemRequest> got = requests(collect(700ms), "BobbinWinderFillLevel");
-        if (got.empty()) got = requests(collect(3000ms), "BobbinWinderFillLevel");
-        ASSERT_EQ(got.size(), row.requests.size()) << row.x << ", " << row.y << describe(got);
-        EXPECT_EQ(got[0].item, row.requests[0].item);
-        EXPECT_DOUBLE_EQ(got[0].value, row.requests[0].value) << row.requests[0].item;
-    }
+    for (const Row& row : menuRows) ASSERT_NO_FATAL_FAILURE(work(row));
     // Closed at once: the rows are gone.
     ASSERT_TRUE(click(850, 30));
     collect(300ms);
@@ -180,31 +232,28 @@ int topmostRow(const Surface& s, COLORVAL colour, int left, int right, int top, 
 constexpr COLORVAL kFootSlot = 0x1E1E22;   // the presser foot's dark slot
 constexpr COLORVAL kNeedle = 0xC4C6CC;     // the needle
 constexpr COLORVAL kPedalShell = 0x3C3E46;  // the foot control's shell
+constexpr COLORVAL kPedalLit = 0x5AC86E;    // a lit part of it
 
 TEST_F(QelSimulatorWindowTest, LooksFollowTheItemsAsTheEmulatorReportsThem)
 {
     ASSERT_NO_FATAL_FAILURE(startSimulator());
     ASSERT_TRUE(dumpWhen(framed)) << qel->output();
 
-    // The foot control: a picture for 0, 0.17 and 0.8 exactly, only the value text otherwise.
-    std::vector<Surface> pedal;
-    const std::vector<std::pair<double, std::function<bool(const Surface&)>>> steps = {
-        {0.0, [](const Surface& s) { return s.at(4, 440) == kPedalShell; }},
-        {0.17, [&](const Surface& s) { return regionDiffers(pedal.back(), s, 0, 388, 206, 497); }},
-        {0.8, [&](const Surface& s) { return regionDiffers(pedal.back(), s, 0, 388, 206, 497); }},
-        {0.5, [](const Surface& s) { return s.at(4, 440) != kPedalShell; }},
+    // The foot control shows how far the pedal is down, by thirds of its range (0 to 255):
+    // released at rest, its front edge lit while pressed slowly, its pedal lit near full speed.
+    struct Look {
+        double value;
+        bool front;
+        bool pedal;
     };
-    for (const auto& [value, shown] : steps) {
-        ASSERT_TRUE(setItem("FootControlSensor", value));
-        const std::optional<Surface> s = dumpWhen(shown);
-        ASSERT_TRUE(s) << "foot control at " << value;
-        pedal.push_back(*s);
+    for (const Look& look : {Look{0, false, false}, Look{120, true, false}, Look{200, false, true}, Look{60, false, false}}) {
+        SCOPED_TRACE(look.value);
+        ASSERT_TRUE(setItem("FootControlSensor", look.value));
+        const auto shown = [&](const Surface& s) {
+            return s.at(4, 440) == kPedalShell && (s.at(40, 470) == kPedalLit) == look.front && (s.at(85, 425) == kPedalLit) == look.pedal;
+        };
+        EXPECT_TRUE(dumpWhen(shown));
     }
-    EXPECT_EQ(pedal[0].at(4, 440), kPedalShell);
-    EXPECT_TRUE(regionDiffers(pedal[0], pedal[1], 0, 388, 206, 497)) << "half pressed";
-    EXPECT_TRUE(regionDiffers(pedal[1], pedal[2], 0, 388, 206, 497)) << "fully pressed";
-    EXPECT_NE(pedal[3].at(4, 440), kPedalShell) << "no picture at 0.5";
-    EXPECT_TRUE(regionDiffers(pedal[3], pedal[0], 60, 430, 150, 456)) << "but the value text";
     ASSERT_TRUE(setItem("FootControlSensor", 0));
 
     // The presser foot rises with its height, 3.5 px a millimetre: from the fabric (2 mm) to
@@ -230,27 +279,32 @@ TEST_F(QelSimulatorWindowTest, LooksFollowTheItemsAsTheEmulatorReportsThem)
     endProgram();
 }
 
-TEST_F(QelSimulatorWindowTest, TheBobbinWinderFillsWhileItsSwitchIsOnAndAKeyIsHeldAsLongAsTheButton)
+TEST_F(QelSimulatorWindowTest, TheBobbinWinderFillsWhileItsSwitchIsOnStopsWhenFullAndAKeyIsHeldAsLongAsTheButton)
 {
     ASSERT_NO_FATAL_FAILURE(startSimulator());
     ASSERT_TRUE(dumpWhen(framed)) << qel->output();
     collect(0ms);
     ASSERT_TRUE(setItem("BobbinWinderFillLevel", 0.5));
     ASSERT_TRUE(click(800, 180));
+    EXPECT_TRUE(dumpWhen([](const Surface& s) { return s.at(780, 140) == 0x00FF00u; })) << "switched on";
+    // Until the winder throws its switch off: the green switch with the thread spool meanwhile.
     std::vector<double> fills;
-    for (int second = 0; second < 8 && fills.size() < 4; ++second) {
+    bool off = false;
+    for (int second = 0; second < 12 && !off; ++second) {
         for (const ItemRequest& r : requests(collect(1000ms))) {
             if (r.item == "BobbinWinderFillLevel") fills.push_back(r.value);
+            if (r.item == "BobbinWinderSwitch") off = r.value == 0.0;
         }
     }
-    ASSERT_GE(fills.size(), 3u);
-    EXPECT_NEAR(fills[0], 0.5, 1e-9) << "the tool's own request";
-    EXPECT_NEAR(fills[1], 0.7, 1e-6);
-    EXPECT_NEAR(fills[2], 0.9, 1e-6);
-    if (fills.size() > 3) {
-        EXPECT_NEAR(fills[3], 1.0, 1e-6);
-    }
-    ASSERT_TRUE(click(800, 180));
+    EXPECT_TRUE(off) << "a full bobbin throws the switch off";
+    ASSERT_GE(fills.size(), 5u);
+    const double expected[] = {0.5, 0.7, 0.9, 1.0, 1.0};
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_NEAR(fills[i], expected[i], 1e-6) << i;
+    EXPECT_TRUE(dumpWhen([](const Surface& s) { return s.at(780, 140) != 0x00FF00u; })) << "switched off";
+    collect(300ms);
+    const std::vector<ItemRequest> after = requests(collect(1500ms));
+    EXPECT_TRUE(std::none_of(after.begin(), after.end(), [](const ItemRequest& r) { return r.item == "BobbinWinderFillLevel"; }))
+        << "the winder has stopped" << describe(after);
 
     // Key 1 held for half a second.
     collect(0ms);
@@ -259,6 +313,31 @@ TEST_F(QelSimulatorWindowTest, TheBobbinWinderFillsWhileItsSwitchIsOnAndAKeyIsHe
     ASSERT_TRUE(pointer(0, 650, 805));
     EXPECT_EQ(held, (std::vector<std::pair<int, bool>>{{1, true}}));
     EXPECT_EQ(keys(collect(500ms)), (std::vector<std::pair<int, bool>>{{1, false}}));
+    endProgram();
+}
+
+// The picture's presser foot is the lever: a click lifts it, and the display's presser-foot tile
+// (the second of the left bar, set into the surface at (247, 91)) follows; a second click lets it
+// down and the tile is as it was.
+TEST_F(QelSimulatorWindowTest, AClickOnThePicturesPresserFootLiftsItAndTheDisplaysTileFollows)
+{
+    ASSERT_NO_FATAL_FAILURE(startSimulator());
+    ASSERT_TRUE(qel->waitForOutput("mode StitchRegulator::StitchRegulatorKMTSewing", 60s)) << qel->output();
+    const auto tile = [](const Surface& a, const Surface& b) { return regionDiffers(a, b, 247, 145, 304, 199); };
+    // The tile as the settled sewing page shows it: two dumps in a row agree there.
+    std::optional<Surface> down = dumpWhen(framed);
+    for (int look = 0; down && look < 50; ++look) {
+        std::this_thread::sleep_for(200ms);
+        const std::optional<Surface> again = dump();
+        if (again && !tile(*down, *again)) break;
+        down = again;
+    }
+    ASSERT_TRUE(down) << qel->output();
+    ASSERT_TRUE(click(487, 760));
+    const std::optional<Surface> up = dumpWhen([&](const Surface& s) { return tile(*down, s); });
+    EXPECT_TRUE(up) << "the tile shows the lifted foot\n" << qel->output();
+    ASSERT_TRUE(click(487, 760));
+    EXPECT_TRUE(dumpWhen([&](const Surface& s) { return !tile(*down, s); })) << "the tile shows the foot down again";
     endProgram();
 }
 

@@ -22,6 +22,7 @@
 #include "ui/UICStp/CModelNrOfPersonalSewingEntries.h"
 #include "ui/UICStp/CUICStpApp.h"
 #include "ui/UICStp/CUICStpWinSetup.h"
+#include "ui/UICStp/StoredPrograms.h"
 #include "ui/UICUtil/CUIModelResetToFactory.h"
 #include "ui/UICUtil/CUIStorageDeviceCatalog.h"
 
@@ -44,12 +45,7 @@ public:
     void close() override {}
 };
 
-// One stored entry: its name, folder ("" for the top) and whether it has a thumbnail.
-struct Stored {
-    const char* name;
-    const char* folder;
-    bool thumbnail;
-};
+using stored_programs::Stored;
 
 class SetupStorageTest : public ParamUITest {
 protected:
@@ -68,44 +64,9 @@ protected:
         ParamUITest::TearDown();
     }
     // Writes the device's catalogue and content files, before the devices are made.
-    void store(const std::string& device, const std::vector<Stored>& entries)
-    {
-        const std::filesystem::path folder = root / "PLA" / device;
-        std::filesystem::create_directories(folder);
-        PCC::CCatalogFolder top(device);
-        std::uint16_t id = 1;
-        for (const Stored& stored : entries) {
-            PCC::CCatalogFolder* parent = &top;
-            if (*stored.folder != '\0') {
-                PCC::CCatalogFolder::CNodePtr found = top.findChild(stored.folder);
-                if (found.isNull()) {
-                    auto* sub = new PCC::CCatalogFolder(stored.folder);
-                    sub->setObjectId(id++);
-                    found = PCC::CCatalogFolder::CNodePtr(sub);
-                    top.addChild(found);
-                }
-                parent = static_cast<PCC::CCatalogFolder*>(found.get());
-            }
-            auto* entry = new PCC::CCatalogEntry(stored.name);
-            entry->setObjectId(id);
-            if (stored.thumbnail) {
-                entry->setProperty(MMU::CRcPtr<PARI::CParameter>(new PARI::CParameter(44, new PARI::CVariant(BTI::CByteArray(4)))));
-            }
-            parent->addChild(PCC::CCatalogFolder::CNodePtr(entry));
-            testing_support::writeFile(folder / (std::to_string(id) + ".dat"), "program");
-            ++id;
-        }
-        testing_support::writeFile(folder / PLA::CPersistenceDevice::kCatalogFile, PLA::CDeviceCatalogFile::encode(top, id));
-    }
+    void store(const std::string& device, const std::vector<Stored>& entries) { stored_programs::store(root, device, entries); }
     // The content files left in the device's folder.
-    std::set<std::string> contents(const std::string& device) const
-    {
-        std::set<std::string> files;
-        for (const auto& file : std::filesystem::directory_iterator(root / "PLA" / device)) {
-            if (file.path().filename() != PLA::CPersistenceDevice::kCatalogFile) files.insert(file.path().filename().string());
-        }
-        return files;
-    }
+    std::set<std::string> contents(const std::string& device) const { return stored_programs::contents(root, device); }
     // The entry names of the device's catalogue file.
     std::set<std::string> stored(const std::string& device) const
     {
@@ -152,10 +113,10 @@ protected:
         for (int i = 0; i < 4; ++i) ui.flush();
         app = nullptr;
     }
-    // Sub-mode 102 opens both catalogues; waits until both show their root.
-    void enterReset()
+    // A setup sub-mode (102 unless given) opens both catalogues; waits until both show their root.
+    void enterReset(std::int32_t subMode = UICStp::CUICStpApp::kResetToFactorySubMode)
     {
-        ui.run([&] { app->onSystemModeChanged(3, UICStp::CUICStpApp::kResetToFactorySubMode); });
+        ui.run([&] { app->onSystemModeChanged(3, subMode); });
         ASSERT_TRUE(eventually([&] {
             ui.flush();
             bool shown = false;
@@ -212,6 +173,19 @@ TEST_F(SetupStorageTest, AnEmbroideryResetKeepsThePersonalProgramsASewingResetDe
 
     seen.clear();
     EXPECT_EQ(reset(0.0f), std::vector<std::string>{"reset 8"});
+    EXPECT_TRUE(eventually([&] { return contents("MyCombination").empty() && contents("Personal").empty(); }))
+        << contents("MyCombination").size() << " " << contents("Personal").size();
+}
+
+TEST_F(SetupStorageTest, TheResetOfSetupsOwnPagesDeletesThePersonalProgramsWithoutSubMode102)
+{
+    store("MyCombination", kCombinations);
+    store("Personal", kPersonal);
+    UICStp::setupInitialised = true;
+    ASSERT_NO_FATAL_FAILURE(startApp());
+    // Setup's home, from where a person goes to the machine settings' reset page.
+    ASSERT_NO_FATAL_FAILURE(enterReset(160));
+    EXPECT_EQ(reset(2.0f), std::vector<std::string>{"reset 12"});
     EXPECT_TRUE(eventually([&] { return contents("MyCombination").empty() && contents("Personal").empty(); }))
         << contents("MyCombination").size() << " " << contents("Personal").size();
 }

@@ -42,12 +42,22 @@ public:
     std::vector<MMU::CRcPtrConst<VFMI::CMsgVFMVirtualFunction>> kept;
 };
 
-// Answers every box with the scripted result and writes the typed text into a confirmed entry.
+// A box as the factory makes one, unshown: whether it masks its entry.
+class ProbeBox : public UICUtil::IUIWinMsgBox {
+public:
+    using IUIWinMsgBox::IUIWinMsgBox;
+    PegThing* createContent() override { return nullptr; }
+};
+
+// Answers every box with the scripted result and writes the typed text into a confirmed entry;
+// a box that masks its entry is recorded with a "*".
 class PinBoxes : public UICUtil::IUIWinMsgBox::IFactory {
 public:
     std::int32_t execute(std::int32_t kind, const char* text, PARI::CParameter* parameter, UICUtil::IUIWinMsgBox**) override
     {
-        shown.push_back(std::to_string(kind) + " " + (text != nullptr ? text : ""));
+        const ProbeBox probe(kind, text, parameter);
+        shown.push_back(std::to_string(kind) + " " + (text != nullptr ? text : "") +
+                        (probe.getModelInput()->isMasked() ? " *" : ""));
         if (result == UICUtil::IUIWinMsgBox::kConfirmed && parameter != nullptr) parameter->setTemp(new PARI::CVariant(typed));
         return result;
     }
@@ -222,21 +232,23 @@ TEST_F(GeneralActionsTest, ThePinCheckRunsItsActionOnlyForTheRightPinAndTheCance
         std::int32_t result;
         const char* typed;
         Strings runs;
+        bool wrong;  // a wrong PIN is said in a box of its own
     };
     const Case cases[] = {
-        {fromText.get(), 0, "0473", {"service"}},   {fromText.get(), 0, "0474", {}},
-        {fromText.get(), 0, "047", {}},             {fromText.get(), 0, "04730", {}},
-        {fromText.get(), 1, "0473", {"cancelled"}}, {fromParameter.get(), 0, "739258", {"adjust"}},
-        {fromParameter.get(), 0, "111", {}},        {fromParameter.get(), 1, "", {}},
-        {empty.get(), 0, "", {}},                   {empty.get(), 0, "0473", {}},
+        {fromText.get(), 0, "0473", {"service"}, false},   {fromText.get(), 0, "0474", {}, true},
+        {fromText.get(), 0, "047", {}, true},              {fromText.get(), 0, "04730", {}, true},
+        {fromText.get(), 1, "0473", {"cancelled"}, false}, {fromParameter.get(), 0, "739258", {"adjust"}, false},
+        {fromParameter.get(), 0, "111", {}, true},         {fromParameter.get(), 1, "", {}, false},
+        {empty.get(), 0, "", {}, false},                   {empty.get(), 0, "0473", {}, false},
     };
     for (const Case& c : cases) {
         boxes->result = c.result;
         boxes->typed = c.typed;
         run(c.check);
         EXPECT_EQ(journal.take(), c.runs) << c.typed << " result " << c.result;
+        EXPECT_EQ(boxes->shown, (c.wrong ? Strings{"6 PIN *", "0 Wrong PIN!"} : Strings{"6 PIN *"})) << c.typed << " result " << c.result;
+        boxes->shown.clear();
     }
-    EXPECT_EQ(boxes->shown, Strings(std::size(cases), "6 PIN"));
     for (const auto& line : lines.lines()) {
         EXPECT_EQ(line.text.find("0473"), std::string::npos) << "no PIN in a trace: " << line.text;
     }

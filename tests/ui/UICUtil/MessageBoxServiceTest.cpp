@@ -41,7 +41,7 @@ TEST_F(MessageBoxTest, EachBoxIsAnsweredOnceConfirmedDeclinedOrClosed)
     EXPECT_TRUE(eventually([&] { return requests() == 0 && closedBoxes() == 0; }));
 }
 
-TEST_F(MessageBoxTest, TheReturnKeyConfirmsABoxAndTheEscapeKeyCancelsIt)
+TEST_F(MessageBoxTest, TheReturnKeyConfirmsABoxAndTheEscapeKeyCancelsItWhereItHasThoseButtons)
 {
     const auto press = [&](std::int32_t code) {
         onWindowThread([&] {
@@ -50,17 +50,25 @@ TEST_F(MessageBoxTest, TheReturnKeyConfirmsABoxAndTheEscapeKeyCancelsIt)
             PegThing::MessageQueue()->Push(key);
         });
     };
-    const std::uint32_t confirmed = show(2, "Return");
+    // Bus type 3 is the question, 2 the box with a cancel button alone.
+    const std::uint32_t confirmed = show(3, "Return");
     ASSERT_TRUE(openBoxes(1));
     press('x');
     press(13);
     ASSERT_TRUE(openBoxes(0));
-    const std::uint32_t cancelled = show(2, "Escape");
+    const std::uint32_t cancelled = show(3, "Escape");
     ASSERT_TRUE(openBoxes(1));
     press(27);
     ASSERT_TRUE(openBoxes(0));
-    ASSERT_TRUE(eventually([&] { return tool->taken().size() == 2; }));
-    EXPECT_EQ(tool->taken(), (Results{{confirmed, 1}, {cancelled, 0}}));
+    const std::uint32_t cancelOnly = show(2, "Cancel only");
+    ASSERT_TRUE(openBoxes(1));
+    press(13);
+    onWindowThread([] {});
+    EXPECT_TRUE(openBoxes(1)) << "no confirm button to stand for";
+    press(27);
+    ASSERT_TRUE(openBoxes(0));
+    ASSERT_TRUE(eventually([&] { return tool->taken().size() == 3; }));
+    EXPECT_EQ(tool->taken(), (Results{{confirmed, 1}, {cancelled, 0}, {cancelOnly, 0}}));
 }
 
 TEST_F(MessageBoxTest, CloseAllAnswersNestedBoxesInListOrder)

@@ -70,6 +70,31 @@ bool sendScript(spd_testing::SpdClient& tool, const std::string& command)
     return last;
 }
 
+// The tool hears the boxes' results on the gateway.
+void subscribeToResults(spd_testing::SpdClient& tool)
+{
+    ASSERT_TRUE(tool.sendMessage(3, "SUBSCRIBE CMsgUICMessageBoxResult"));
+    ASSERT_EQ(tool.readMessageOf(3, 20s), std::optional<std::string>("OK"));
+}
+
+// A box of BoxType 2, the cancel-only page, asked for on the gateway.
+bool askForCancelOnlyBox(spd_testing::SpdClient& tool)
+{
+    return tool.sendMessage(3, "<CMsgUICMessageBoxShow ID=\"0 \" VERSION=\"0 \"><BoxType>2 </BoxType>"
+                               "<Text>\"Please wait.\"</Text></CMsgUICMessageBoxShow>");
+}
+
+// The next box result on the gateway (subscribed by the test) within 20 s.
+std::optional<std::string> boxResult(spd_testing::SpdClient& tool)
+{
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < until) {
+        std::optional<std::string> text = tool.readMessageOf(3, 500ms);
+        if (text && text->rfind("<CMsgUICMessageBoxResult ", 0) == 0) return text;
+    }
+    return std::nullopt;
+}
+
 TEST(QelMessageBoxTest, AScriptsConfirmBoxIsSeenAndConfirmedThroughTheDisplay)
 {
     spd_testing::ShippedQel run;
@@ -157,19 +182,12 @@ TEST(QelMessageBoxTest, AToolsBoxShowsTheCancelOnlyPageAndItsButtonAnswersIt)
     testing_support::QelProcess& qel = *run.qel;
     spd_testing::SpdClient& tool = run.client;
 
-    ASSERT_TRUE(tool.sendMessage(3, "SUBSCRIBE CMsgUICMessageBoxResult"));
-    ASSERT_EQ(tool.readMessageOf(3, 20s), std::optional<std::string>("OK"));
-    ASSERT_TRUE(tool.sendMessage(3, "<CMsgUICMessageBoxShow ID=\"0 \" VERSION=\"0 \"><BoxType>2 </BoxType>"
-                                    "<Text>\"Please wait.\"</Text></CMsgUICMessageBoxShow>"));
+    ASSERT_NO_FATAL_FAILURE(subscribeToResults(tool));
+    ASSERT_TRUE(askForCancelOnlyBox(tool));
     ASSERT_TRUE(becomes(tool, "msgbox-cancel-only")) << qel.output();
 
     EXPECT_TRUE(display_snapshot::touch(tool, kCancelOnlyX, kCancelOnlyY));
-    std::optional<std::string> result;
-    const auto until = std::chrono::steady_clock::now() + 20s;
-    while (!result && std::chrono::steady_clock::now() < until) {
-        std::optional<std::string> text = tool.readMessageOf(3, 500ms);
-        if (text && text->rfind("<CMsgUICMessageBoxResult ", 0) == 0) result = text;
-    }
+    const std::optional<std::string> result = boxResult(tool);
     ASSERT_TRUE(result.has_value()) << qel.output();
     EXPECT_NE(result->find("<Result>0"), std::string::npos) << *result;
 
@@ -179,10 +197,51 @@ TEST(QelMessageBoxTest, AToolsBoxShowsTheCancelOnlyPageAndItsButtonAnswersIt)
     const std::string boxId = result->substr(id + 7, result->find('<', id + 7) - id - 7);
     ASSERT_TRUE(tool.sendMessage(3, "<CMsgUICMessageBoxClose ID=\"0 \" VERSION=\"0 \"><BoxId>" + boxId +
                                     "</BoxId></CMsgUICMessageBoxClose>"));
-    ASSERT_TRUE(tool.sendMessage(3, "<CMsgUICMessageBoxShow ID=\"0 \" VERSION=\"0 \"><BoxType>2 </BoxType>"
-                                    "<Text>\"Please wait.\"</Text></CMsgUICMessageBoxShow>"));
+    ASSERT_TRUE(askForCancelOnlyBox(tool));
     EXPECT_TRUE(becomes(tool, "msgbox-cancel-only")) << qel.output();
 
+    qel.signal(SIGTERM);
+    EXPECT_EQ(qel.waitForExit(20s), 0) << qel.output() << qel.errors();
+}
+
+// With a tool's box on the display, context help is asked for, a tap shows a help page over the
+// box and its close button ends the help: the box is drawn where it was and its button answers.
+TEST(QelMessageBoxTest, ABoxUnderAClosedHelpPageIsDrawnAndTouchedWhereItWas)
+{
+    spd_testing::ShippedQel run;
+    ASSERT_NO_FATAL_FAILURE(startForBoxes(run));
+    testing_support::QelProcess& qel = *run.qel;
+    spd_testing::SpdClient& tool = run.client;
+
+    ASSERT_NO_FATAL_FAILURE(subscribeToResults(tool));
+    ASSERT_TRUE(askForCancelOnlyBox(tool));
+    ASSERT_TRUE(becomes(tool, "msgbox-cancel-only")) << qel.output();
+    const std::optional<std::string> box = snapshot(tool);
+    ASSERT_TRUE(box.has_value());
+
+    ASSERT_TRUE(tool.sendMessage(3, "<CMsgVFMVirtualFunction ID=\"0 \" VERSION=\"0 \"><FunctionId>39 </FunctionId>"
+                                    "</CMsgVFMVirtualFunction>"));
+    // The help overlay, then the page of the tapped element, then its close button.
+    const auto changedFrom = [&](const std::string& before) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::optional<std::string> now = snapshot(tool);
+            if (now && now->substr(0, std::size_t(480) * 272 * 4) != before.substr(0, std::size_t(480) * 272 * 4)) return *now;
+            std::this_thread::sleep_for(100ms);
+        }
+        return std::string();
+    };
+    const std::string overlay = changedFrom(*box);
+    ASSERT_FALSE(overlay.empty()) << qel.output();
+    ASSERT_TRUE(display_snapshot::touch(tool, 240, 120));
+    const std::string page = changedFrom(overlay);
+    ASSERT_FALSE(page.empty()) << qel.output();
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(display_snapshot::touch(tool, 423 + 26, 3 + 26));
+    EXPECT_TRUE(becomes(tool, "msgbox-cancel-only")) << qel.output();
+
+    EXPECT_TRUE(display_snapshot::touch(tool, kCancelOnlyX, kCancelOnlyY));
+    const std::optional<std::string> result = boxResult(tool);
+    EXPECT_TRUE(result.has_value()) << qel.output();
     qel.signal(SIGTERM);
     EXPECT_EQ(qel.waitForExit(20s), 0) << qel.output() << qel.errors();
 }

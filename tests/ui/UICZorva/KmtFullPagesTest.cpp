@@ -230,6 +230,21 @@ TEST_F(KmtFullPagesTest, TheBobbinPageDrawsItsPictureSliderAndTexts)
     EXPECT_TRUE(matchesGolden("kmt-bobbin"));
 }
 
+// The slider's groove is black with alpha 204: 204/255 of the page behind it shows through.
+TEST_F(KmtFullPagesTest, TheBobbinGrooveLetsThePageShowThrough)
+{
+    set(337, 75);
+    open(kBobbinTile);
+    // The groove's top edge (content 55, slider 153 + 12, 122 + 20), right of the handle, and
+    // the page just above it.
+    const COLORVAL groove = pixel(55 + 153 + 12 + 200, 122 + 20);
+    const COLORVAL behind = pixel(55 + 153 + 12 + 200, 122 + 18);
+    for (const int shift : {0, 8, 16}) {
+        const int below = int((behind >> shift) & 0xFF);
+        EXPECT_NEAR(int((groove >> shift) & 0xFF), below * 204 / 255, 1) << std::hex << groove << " over " << behind;
+    }
+}
+
 TEST_F(KmtFullPagesTest, ThePictureFollowsTheFillLevelInSixths)
 {
     open(kBobbinTile);

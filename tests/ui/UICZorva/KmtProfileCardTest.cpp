@@ -227,7 +227,7 @@ TEST_F(KmtProfileCardTest, DeletingTheFourthOfFiveMovesTheFifthUpAndAppliesProfi
     tap(430, 20);
     EXPECT_EQ(tableRequests(), (std::vector<std::string>{"664: P1|P2|P3|P5", "658: 10|10|10|10", "659: 300|300|300|300",
                                                          "660: 1200|1200|1200|1200", "661: 0.5|0.6|0.7|0.9"}));
-    EXPECT_EQ(sentSoFar(), (std::vector<std::string>{"662 = 0", "save"}));
+    EXPECT_EQ(sentSoFar(), (std::vector<std::string>{"662 = 0"})) << "the save waits for profile 0's settings";
     EXPECT_EQ(card("profile.deck"), 0);
     ticks(25);
     EXPECT_EQ(card("pageDeck"), 3) << "not closed";

@@ -222,7 +222,7 @@ TEST_F(KmtScreenAcceptanceTest, EachPathThatStoresSendsItsSaves)
              current(3);
          },
          1},
-        // The delete stores the shortened tables, then once more when profile 0 has been applied.
+        // The delete stores the shortened tables once, when profile 0 has been applied.
         {"delete",
          [&] {
              set(14, 0.825);
@@ -232,7 +232,7 @@ TEST_F(KmtScreenAcceptanceTest, EachPathThatStoresSendsItsSaves)
              go(std::array<int, 2>{55 + 327 + 27, 3 + 19}.data());
              announce(long_(662, 0, 0, 4));
          },
-         2},
+         1},
     };
     for (const Path& path : paths) {
         const int before = requests->saves.load();

@@ -10,6 +10,7 @@
 #include "parameters/PARI/CParameter.h"
 #include "parameters/PARI/CVariant.h"
 #include "ui/UICZorva/screens/ScreenDump.h"
+#include "ui/UIF/CUIFLoadableBitmapProvider.h"
 
 using namespace msgbox_window_testing;
 
@@ -55,14 +56,16 @@ TEST_F(MsgBoxWindowTest, TheTreeOfABoxHoldsEveryPageInCardOrderUnderADeckOfTenCa
     }
 }
 
-TEST_F(MsgBoxWindowTest, ThePagesAnswerTouchesAndCloseRequestsAsTheirButtonsSay)
+TEST_F(MsgBoxWindowTest, ThePagesAnswerTouchesKeysAndCloseRequestsAsTheirButtonsSay)
 {
-    enum class Event { Touch, Point, Close };
+    enum class Event { Touch, Point, Close, Key };
+    constexpr int kReturn = 13;
+    constexpr int kEscape = 27;
     struct Case {
         std::int32_t type;
         Event event;
         const char* button;  // the widget touched (Touch)
-        int x, y;            // the point touched (Point)
+        int x, y;            // the point touched (Point), the PC key in x (Key)
         std::int32_t boxId;  // the close request (Close)
         std::int32_t result; // -1: stays open
     };
@@ -75,7 +78,26 @@ TEST_F(MsgBoxWindowTest, ThePagesAnswerTouchesAndCloseRequestsAsTheirButtonsSay)
         {9, Event::Point, nullptr, 5, 5, 0, 0},
         {8, Event::Close, nullptr, 0, 0, 0, 1},
         {8, Event::Close, nullptr, 0, 0, 5, -1},
+        {2, Event::Touch, "questionCancel", 0, 0, 0, 1},
+        {1, Event::Touch, "cancelOnlyClose", 0, 0, 0, 1},
+        {7, Event::Touch, "firstPictureConfirm", 0, 0, 0, 0},
+        {7, Event::Touch, "firstPictureCancel", 0, 0, 0, 1},
+        {7, Event::Touch, "firstPictureClose", 0, 0, 0, 1},
         {11, Event::Touch, "secondPictureCancel", 0, 0, 0, 1},
+        {11, Event::Touch, "secondPictureClose", 0, 0, 0, 1},
+        // A key ends a box only where it has the button the key stands for.
+        {0, Event::Key, nullptr, kReturn, 0, 0, 0},
+        {0, Event::Key, nullptr, kEscape, 0, 0, 0},
+        {2, Event::Key, nullptr, kReturn, 0, 0, 0},
+        {2, Event::Key, nullptr, kEscape, 0, 0, 1},
+        {1, Event::Key, nullptr, kReturn, 0, 0, -1},
+        {1, Event::Key, nullptr, kEscape, 0, 0, 1},
+        {7, Event::Key, nullptr, kEscape, 0, 0, 1},
+        {8, Event::Key, nullptr, kReturn, 0, 0, -1},
+        {8, Event::Key, nullptr, kEscape, 0, 0, -1},
+        {9, Event::Key, nullptr, kReturn, 0, 0, -1},
+        {10, Event::Key, nullptr, kReturn, 0, 0, -1},
+        {10, Event::Key, nullptr, kEscape, 0, 0, 1},
     };
     for (const Case& c : cases) {
         RunningBox& box = newBox();
@@ -84,16 +106,52 @@ TEST_F(MsgBoxWindowTest, ThePagesAnswerTouchesAndCloseRequestsAsTheirButtonsSay)
         case Event::Touch: touchCentre(box, c.button); break;
         case Event::Point: touch(c.x, c.y); break;
         case Event::Close: sendClose(c.boxId); break;
+        case Event::Key: push(PM_KEY, 0, 0, c.x); break;
         }
         if (c.result < 0) {
             onWindowThread([] {});
-            EXPECT_FALSE(box.done.load()) << c.type;
+            EXPECT_FALSE(box.done.load()) << c.type << " key " << c.x;
             EXPECT_TRUE(shown(box)) << c.type;
             sendClose(0);
             EXPECT_TRUE(ends(box, 1)) << c.type;
         } else {
-            EXPECT_TRUE(ends(box, c.result)) << c.type << " " << (c.button ? c.button : "");
+            EXPECT_TRUE(ends(box, c.result)) << c.type << " " << (c.button ? c.button : "") << " key " << c.x;
         }
+    }
+}
+
+TEST_F(MsgBoxWindowTest, ACloseButtonShowsItsPressedPictureWhileItIsHeld)
+{
+    struct Case {
+        std::int32_t type;
+        const char* button;
+        std::int32_t result;
+    };
+    for (const Case& c : {Case{0, "messageClose", 0}, Case{2, "questionClose", 1}, Case{1, "cancelOnlyClose", 1},
+                          Case{7, "firstPictureClose", 1}, Case{11, "secondPictureClose", 1}}) {
+        RunningBox& box = newBox();
+        ASSERT_NO_FATAL_FAILURE(open(box, c.type, "Close?"));
+        UIF::CUIFWidget* close = widget(box, c.button);
+        ASSERT_NE(close, nullptr);
+        const auto picture = [&] {
+            std::string name;
+            onWindowThread([&] {
+                auto* shown = dynamic_cast<UIF::CUIFLoadableBitmapProvider*>(close->getCurrentAspect()->backBitmap()->getBitmap());
+                name = shown != nullptr ? shown->getName() : "(none)";
+            });
+            return name;
+        };
+        EXPECT_EQ(picture(), "BUTTONPANELCLOSENORMAL") << c.button;
+        int x = 0, y = 0;
+        onWindowThread([&] {
+            x = (close->mReal.wLeft + close->mReal.wRight) / 2;
+            y = (close->mReal.wTop + close->mReal.wBottom) / 2;
+        });
+        push(PM_LBUTTONDOWN, x, y, 1);
+        onWindowThread([] {});
+        EXPECT_EQ(picture(), "BUTTONPANELCLOSEPRESSED") << c.button;
+        push(PM_LBUTTONUP, x, y);
+        EXPECT_TRUE(ends(box, c.result)) << c.button;
     }
 }
 
@@ -153,6 +211,17 @@ TEST_F(MsgBoxWindowTest, NumberEntryReplacesTheValueOnTheFirstDigitAndConfirmWri
         EXPECT_EQ(parameter->getValue(PARI::CParameter::Temp, false)->getLong(), 45);
     }
     {
+        // Digits typed on the PC's keyboard, as the keypad takes them; no letter.
+        RunningBox& box = newBox();
+        ASSERT_NO_FATAL_FAILURE(open(box, 6, "Stitches", parameter.get()));
+        for (const int key : std::initializer_list<int>{'7', 'x', '8', 8, '9', ' '}) push(PM_KEY, 0, 0, key);
+        onWindowThread([] {});
+        EXPECT_EQ(display(box), "79");
+        push(PM_KEY, 0, 0, 13);
+        EXPECT_TRUE(ends(box, 0));
+        EXPECT_EQ(parameter->getValue(PARI::CParameter::Temp, false)->getLong(), 79);
+    }
+    {
         // Every digit of a large number arrives.
         RunningBox& box = newBox();
         ASSERT_NO_FATAL_FAILURE(open(box, 6, "Stitches", parameter.get()));
@@ -161,6 +230,32 @@ TEST_F(MsgBoxWindowTest, NumberEntryReplacesTheValueOnTheFirstDigitAndConfirmWri
         touchCentre(box, "numberConfirm");
         EXPECT_TRUE(ends(box, 0));
         EXPECT_EQ(parameter->getValue(PARI::CParameter::Temp, false)->getLong(), 987650123);
+    }
+}
+
+// A secret entry shows one '*' per digit typed and keeps the digits themselves for its caller;
+// a plain number entry shows the digits.
+TEST_F(MsgBoxWindowTest, ASecretEntryShowsAStarForEachDigit)
+{
+    for (const bool masked : {true, false}) {
+        MMU::CRcPtr<PARI::CParameter> entry(new PARI::CParameter(234, new PARI::CVariant("")));
+        RunningBox& box = newBox();
+        onWindowThread([&box, masked, entry, this] {
+            UICUtil::runInOwnHandler(window, [&box, masked, entry] {
+                box.result = masked ? IUIWinMsgBox::executeMasked(6, "PIN", entry.get(), &box.open)
+                                    : IUIWinMsgBox::execute(6, "PIN", entry.get(), &box.open);
+                box.done = true;
+            });
+        });
+        ASSERT_TRUE(eventually([&] { return shown(box); }));
+        for (const char* key : {"key0", "key4", "key7", "key3"}) touchCentre(box, key);
+        UIF::CUIFWidget* display = widget(box, "numberDisplay");
+        std::string drawn;
+        onWindowThread([&] { drawn = display->getPresentationModel()->getValueTextProvider()->getText(); });
+        EXPECT_EQ(drawn, masked ? "****" : "0473");
+        touchCentre(box, "numberConfirm");
+        EXPECT_TRUE(ends(box, 0));
+        EXPECT_EQ(entry->getValue(PARI::CParameter::Temp, false)->getString(), "0473") << masked;
     }
 }
 

@@ -148,6 +148,49 @@ TEST_F(QelModelWindowsTest, TheLubricationCardTheBobbinWindowAndTheCalibrationWo
     EXPECT_EQ(program.waitForExit(20s), 0) << program.output() << program.errors();
 }
 
+// A tool's box opened and closed over the lubrication card: once the box is gone, the display
+// shows again what it showed before the box.
+TEST_F(QelModelWindowsTest, WhatAClosedBoxUncoversIsDrawnAgain)
+{
+    ASSERT_TRUE(testing_support::withoutSensorFoot(registryFile));
+    ASSERT_NO_FATAL_FAILURE(start());
+    testing_support::QelProcess& program = *qel;
+    ASSERT_TRUE(client.awaitAnnounced({2}, false, 60s)) << program.output();
+    ASSERT_TRUE(program.waitForOutput("mode Sewing::Default", 60s)) << program.output();
+    ASSERT_TRUE(change("QEL_STITCHES_OVER_LUBRICATION", 2, "1 ")) << program.output();
+    ASSERT_TRUE(shows("maintenance-lubrication", 316, 220, 164, 52)) << program.output();
+    std::optional<std::string> before;
+    for (int i = 0; i < 100; ++i) {
+        std::optional<std::string> now = display_snapshot::snapshot(client);
+        if (now && before && *now == *before) break;
+        before = now;
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_TRUE(before.has_value());
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(client.sendMessage(3, "<CMsgUICMessageBoxShow ID=\"0 \" VERSION=\"0 \"><BoxType>2 </BoxType>"
+                                          "<Text>\"Please wait.\"</Text></CMsgUICMessageBoxShow>"));
+        bool covered = false;
+        for (int i = 0; i < 100 && !covered; ++i) {
+            const std::optional<std::string> now = display_snapshot::snapshot(client);
+            covered = now && *now != *before;
+            if (!covered) std::this_thread::sleep_for(50ms);
+        }
+        ASSERT_TRUE(covered) << "the box shows" << program.output();
+        ASSERT_TRUE(client.sendMessage(3, "<CMsgUICMessageBoxClose ID=\"0 \" VERSION=\"0 \"><BoxId>0</BoxId></CMsgUICMessageBoxClose>"));
+        // Within a second, not after the next redraw of something else.
+        bool uncovered = false;
+        for (int i = 0; i < 20 && !uncovered; ++i) {
+            std::this_thread::sleep_for(50ms);
+            const std::optional<std::string> now = display_snapshot::snapshot(client);
+            uncovered = now && *now == *before;
+        }
+        EXPECT_TRUE(uncovered) << "round " << round << ": the display shows again what the box covered";
+    }
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(20s), 0) << program.output() << program.errors();
+}
+
 namespace qel_model_windows {
 
 // The shipped profiles replaced by two in the copy of the data: "Standard" and "Fine" with a

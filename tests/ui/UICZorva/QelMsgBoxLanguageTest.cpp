@@ -88,17 +88,7 @@ protected:
         }
         return std::nullopt;
     }
-    // Starts the program again on the same data folder and registry, and connects the client.
-    void restart()
-    {
-        const std::optional<std::uint32_t> port = host::Registry(registryFile).readValue32(UCSWin32::CUCSWin32MGR::settingsKey, "Port");
-        ASSERT_TRUE(port.has_value());
-        client.close();
-        qel = std::make_unique<testing_support::QelProcess>(
-            std::vector<std::string>{"--headless", "--data", folder.root.string(), "--registry", registryFile.string(), "--trace", "UICW6=4"},
-            std::map<std::string, std::string>{});
-        ASSERT_TRUE(client.connectWithin(static_cast<std::uint16_t>(*port), 60s)) << qel->output() << qel->errors();
-    }
+    void restart() { ShippedQel::restart({"--trace", "UICW6=4"}); }
     void stop() { qel_display::endWithSigterm(*qel); }
     std::vector<COLORVAL> golden;
 };

@@ -1,7 +1,8 @@
 // The running program: a PC tool asks for setup's home over the message gateway and touches its
-// way through the machine settings to the save of the user settings, which the update
+// way through the machine settings to the factory reset, which deletes the personal programs
+// too, and to the save of the user settings, which the update
 // controller writes to the card's backup folder; after a setting is changed and saved, the
-// restore puts the saved settings file back.
+// restore puts the saved settings back, in the running machine and for the next start.
 #include <gtest/gtest.h>
 
 #include "ui/UICUtil/DisplaySnapshot.h"
@@ -16,6 +17,8 @@
 #include "messaging/ShippedQel.h"
 #include "support/FileAccessTesting.h"
 #include "support/GoldenImage.h"
+#include "support/ScopedOSService.h"
+#include "ui/UICStp/StoredPrograms.h"
 #include "ui/UICZorva/QelDisplayTesting.h"
 
 namespace {
@@ -44,6 +47,24 @@ protected:
         return false;
     }
     bool askForHome() { return qel_display::askForSetupHome(client, *qel); }
+    // The link up, the snapshot service there and the machine in its first mode.
+    void awaitFirstMode()
+    {
+        ASSERT_TRUE(client.awaitAnnounced({3}, false, 60s)) << qel->output();
+        ASSERT_TRUE(client.awaitAnnounced({85}, true, 60s)) << qel->output();
+        ASSERT_TRUE(qel->waitForOutput("qel is up", 60s)) << qel->output();
+        ASSERT_TRUE(qel->waitForOutput("Switching to mode 'StitchRegulator::StitchRegulatorKMTSewing'", 60s)) << qel->output();
+    }
+    // Setup's home, and its setup tile once the window shows home: the setup pages.
+    void openSetupPages()
+    {
+        ASSERT_TRUE(askForHome()) << qel->output();
+        ASSERT_TRUE(until("CUICStpApp: page 2", 1)) << qel->output();
+        const std::size_t pages = count("CUICStpApp: page 0");
+        ASSERT_TRUE(touchFor(240, 68, "Idle")) << qel->output();
+        ASSERT_TRUE(until("CUICStpApp: page 0", pages + 1)) << qel->output();
+        std::this_thread::sleep_for(500ms);
+    }
     // Touches and waits for the machine's switch to the setup sub-mode.
     bool touchFor(int x, int y, const std::string& subMode)
     {
@@ -80,24 +101,15 @@ protected:
 
 }  // namespace
 
-TEST_F(QelSetupOperationsTest, TheSaveWritesTheBackupAndTheRestorePutsTheSavedSettingsBack)
+TEST_F(QelSetupOperationsTest, TheSaveWritesTheBackupAndTheRestorePutsTheSavedSettingsBackAlsoAfterARestart)
 {
     ASSERT_NO_FATAL_FAILURE(start({"--trace", "UICW6=4,UICStp=4,MAC=4,AUC=4"}));
-    ASSERT_TRUE(client.awaitAnnounced({3}, false, 60s)) << qel->output();
-    ASSERT_TRUE(client.awaitAnnounced({85}, true, 60s)) << qel->output();
-    ASSERT_TRUE(qel->waitForOutput("qel is up", 60s)) << qel->output();
-    ASSERT_TRUE(qel->waitForOutput("Switching to mode 'StitchRegulator::StitchRegulatorKMTSewing'", 60s)) << qel->output();
+    ASSERT_NO_FATAL_FAILURE(awaitFirstMode());
     ASSERT_TRUE(client.sendMessage(1, spd_testing::parameterRequest(1, kOpsSecuring, 0)));
     EXPECT_EQ(spd_testing::announcedValue(client, kOpsSecuring), "4") << qel->output();
 
-    ASSERT_TRUE(askForHome()) << qel->output();
-    // Home's setup tile, once the window shows home; then, once the setup pages show, the machine
-    // settings, the service deck and the update page.
-    ASSERT_TRUE(until("CUICStpApp: page 2", 1)) << qel->output();
-    const std::size_t pages = count("CUICStpApp: page 0");
-    ASSERT_TRUE(touchFor(240, 68, "Idle")) << qel->output();
-    ASSERT_TRUE(until("CUICStpApp: page 0", pages + 1)) << qel->output();
-    std::this_thread::sleep_for(500ms);
+    // Then the machine settings, the service deck and the update page.
+    ASSERT_NO_FATAL_FAILURE(openSetupPages());
     // The machine stays idle on these pages.
     for (auto [x, y] : {std::pair{240, 208}, std::pair{240, 208}, std::pair{90, 100}}) {
         ASSERT_TRUE(display_snapshot::touch(client, x, y));
@@ -129,6 +141,40 @@ TEST_F(QelSetupOperationsTest, TheSaveWritesTheBackupAndTheRestorePutsTheSavedSe
     EXPECT_TRUE(squareShows(397, 184, "setup-restore-done-shipped", 100)) << qel->output();
     EXPECT_TRUE(switchedAgain("Idle", idleAgain)) << qel->output();
     EXPECT_EQ(testing_support::readFile(settings), saved);
+    // The running machine takes the saved number back, and so does the next start.
+    EXPECT_EQ(spd_testing::announcedValue(client, kOpsSecuring), "4") << qel->output();
+    qel->signal(SIGTERM);
+    EXPECT_EQ(qel->waitForExit(20s), 0) << qel->output() << qel->errors();
+    ASSERT_NO_FATAL_FAILURE(restart());
+    ASSERT_TRUE(client.awaitAnnounced({3}, false, 60s)) << qel->output();
+    ASSERT_TRUE(client.sendMessage(1, spd_testing::parameterRequest(1, kOpsSecuring, 0)));
+    EXPECT_EQ(spd_testing::announcedValue(client, kOpsSecuring), "4") << qel->output();
+    qel->signal(SIGTERM);
+    EXPECT_EQ(qel->waitForExit(20s), 0) << qel->output() << qel->errors();
+}
+
+TEST_F(QelSetupOperationsTest, TheFactoryResetOfTheMachineSettingsDeletesThePersonalProgramsToo)
+{
+    ASSERT_NO_FATAL_FAILURE(start({"--trace", "UICW6=4,UICStp=4,MAC=4"}, [](const std::filesystem::path& root) {
+        ScopedOSService os;
+        stored_programs::store(root, "Personal", {{"p1", "", false}, {"p2", "a", false}});
+        stored_programs::store(root, "MyCombination", {{"c1", "", true}});
+    }));
+    ASSERT_NO_FATAL_FAILURE(awaitFirstMode());
+    ASSERT_NO_FATAL_FAILURE(openSetupPages());
+    // The machine settings, their factory reset tile, and its confirm button.
+    for (auto [x, y] : {std::pair{240, 208}, std::pair{90, 208}, std::pair{398, 221}}) {
+        ASSERT_TRUE(display_snapshot::touch(client, x, y));
+        std::this_thread::sleep_for(1500ms);
+    }
+    EXPECT_TRUE(until("CUIActionStpDeletePersonalSewingProgram: delete, scope 12", 1)) << qel->output();
+    bool gone = false;
+    for (int i = 0; i < 100 && !gone; ++i) {
+        gone = stored_programs::contents(folder.root, "Personal").empty() && stored_programs::contents(folder.root, "MyCombination").empty();
+        if (!gone) std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_TRUE(gone) << qel->output();
+    EXPECT_EQ(count("Catalog busy, request refused"), 0u) << qel->output();
     qel->signal(SIGTERM);
     EXPECT_EQ(qel->waitForExit(20s), 0) << qel->output() << qel->errors();
 }

@@ -17,6 +17,9 @@
 #include "ui/UICUtil/ParameterUITesting.h"
 #include "ui/UIF/CUIFCardDeck.h"
 #include "ui/UIF/CUIFList.h"
+#include "ui/UIF/CUIFBitmapDescriptor.h"
+#include "ui/UIF/CUIFStreamedBitmapProvider.h"
+#include "ui/UIF/CUIFVisualAspect.h"
 
 namespace {
 
@@ -168,6 +171,35 @@ TEST_F(ServiceInfoTest, TheMenuKeysOpenTheirCardsAndOnlyKeyFAsksForASubMode)
     EXPECT_EQ(card("infoDeck"), 3);
 }
 
+// "STORE" is one shared picture: the save page's badge asks for it white, the log page's
+// memory-stick button, built after it, red, so red holds for both; the dealer page's picture
+// beside the stick stays white.
+TEST_F(ServiceInfoTest, TheLogPagesLookLeavesStoreRedForBothPages)
+{
+    openInfo();
+    ui.run([&] {
+        const auto picture = [&](const char* id, std::int32_t state, bool back) -> UIF::CUIFBitmapDescriptor* {
+            UIF::CUIFWidget* widget = find(id);
+            UIF::CUIFVisualAspect* aspect = widget ? widget->getAspect(state) : nullptr;
+            EXPECT_NE(aspect, nullptr) << id;
+            if (!aspect) return nullptr;
+            return back ? aspect->getBackBitmap() : aspect->getContentBitmap();
+        };
+        UIF::CUIFBitmapDescriptor* stick = picture("logStick", 0, false);
+        UIF::CUIFBitmapDescriptor* pressed = picture("logStick", 2, false);
+        UIF::CUIFBitmapDescriptor* badge = picture("saveLoadBadge", 0, true);
+        UIF::CUIFBitmapDescriptor* folder = picture("dealerFile", 0, false);
+        ASSERT_TRUE(stick && pressed && badge && folder && stick->getBitmap());
+        EXPECT_EQ(stick->getBitmap(), badge->getBitmap());
+        auto* store = dynamic_cast<UIF::CUIFStreamedBitmapProvider*>(stick->getBitmap());
+        auto* folderPicture = dynamic_cast<UIF::CUIFStreamedBitmapProvider*>(folder->getBitmap());
+        ASSERT_TRUE(store && folderPicture);
+        EXPECT_EQ(store->getTransparentColor(), 0xFF0000u);
+        EXPECT_EQ(pressed->getBitmap(), store);
+        EXPECT_EQ(folderPicture->getTransparentColor(), 0xFFFFFFu);
+    });
+}
+
 TEST_F(ServiceInfoTest, TheLogShowsItsOwnSnapshotSixAtATimeAndWritesTheCard)
 {
     {
@@ -241,7 +273,7 @@ TEST_F(ServiceInfoTest, TheDealerFileBecomesTheFourDealerLines)
         {"six lines", "1\n2\n3\n4\n5\n6\n", {"change 284=\"1\"", "change 285=\"2\"", "change 286=\"3\"", "change 287=\"4\""}},
         {"two lines", "A\nB", ab},
         {"a 10,000-character line", longLine + "\nB\n",
-         {"change 284=\"" + longLine.substr(0, UICSrc::CUIActionFillDealerDataFromFile::kMaxLineBytes) + "\"", "change 285=\"B\""}},
+         {"change 284=\"" + longLine.substr(0, 255) + "\"", "change 285=\"B\""}},
         {"binary bytes", std::string("\x01\x02\x7f\n\x1b" "A\x00\n", 8) + "B", ab},
     };
     for (const auto& c : cases) {
@@ -369,6 +401,23 @@ TEST_F(ServiceInfoTest, ANoteOpensTheLetterBoxAndTheVersionsDeckKeepsItsCard)
     tap(kInfoEscX, kInfoEscY);
     tap(150, 70);
     EXPECT_EQ(card("versionsDeck"), 1);
+
+    // "1a) Information": the purchase date edits 453.
+    tap(kInfoEscX, kInfoEscY);
+    tap(60, 70);
+    ASSERT_EQ(card("infoDeck"), 5);
+    announce(453, new PARI::CVariant(std::string("")));
+    boxes->shown.clear();
+    boxes->entry = "01312024";
+    int x = 0, y = 0;
+    ui.run([&] {
+        const PegRect r = find("purchaseDate")->mReal;
+        x = (r.wLeft + r.wRight) / 2;
+        y = (r.wTop + r.wBottom) / 2;
+    });
+    tap(x, y);
+    EXPECT_EQ(boxes->shown, Strings{"5 "});
+    EXPECT_EQ(requested(1), Strings{"change 453=\"01312024\""});
 }
 
 TEST_F(ServiceInfoTest, TheScriptListsRunTheirScripts)

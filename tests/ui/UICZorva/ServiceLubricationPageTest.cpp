@@ -139,19 +139,20 @@ TEST_F(ServiceLubricationPageTest, ThePageButtonsMoveBetweenTheCardsAndDisableAt
     EXPECT_EQ(card("lubricationDeck"), 0);
 }
 
-// Only the four-digit PIN lets a service be recorded; a wrong PIN or an empty text changes
-// nothing.
+// Only the four-digit PIN lets a service be recorded; a wrong PIN (said in a box of its own)
+// or an empty text changes nothing.
 TEST_F(ServiceLubricationPageTest, AServiceIsRecordedOnlyAfterThePinAndWithAText)
 {
     show(24);
     recordService("0472", "A");
-    EXPECT_EQ(boxes->shown.size(), 1u);
+    EXPECT_EQ(boxes->shown, (Strings{"6 PIN", "0 Wrong PIN!"}));
+    EXPECT_TRUE(applyRequests().empty());
     recordService("0473", "");
     EXPECT_TRUE(applyRequests().empty());
     boxes->shown.clear();
     recordService("0473", "A");
     EXPECT_EQ(boxes->shown.size(), 2u);
-    EXPECT_EQ(applyRequests(), (Strings{"478 A", "479 -", "252 0"}));
+    EXPECT_EQ(applyRequests(), (Strings{"478 A", "479 ", "252 0"}));
 }
 
 // The records form a ring: each text fills the first free slot and frees the next, so from the
@@ -163,8 +164,8 @@ TEST_F(ServiceLubricationPageTest, SixServiceEntriesReuseTheRingOfRecords)
         const char* text;
         Strings requests;
     } entries[] = {
-        {"A", {"478 A", "479 -", "252 0"}}, {"B", {"479 B", "480 -", "252 0"}}, {"C", {"480 C", "481 -", "252 0"}},
-        {"D", {"481 D", "482 -", "252 0"}}, {"E", {"482 E", "478 -", "252 0"}}, {"F", {"478 F", "479 -", "252 0"}},
+        {"A", {"478 A", "479 ", "252 0"}}, {"B", {"479 B", "480 ", "252 0"}}, {"C", {"480 C", "481 ", "252 0"}},
+        {"D", {"481 D", "482 ", "252 0"}}, {"E", {"482 E", "478 ", "252 0"}}, {"F", {"478 F", "479 ", "252 0"}},
     };
     for (const auto& entry : entries) {
         recordService("0473", entry.text);

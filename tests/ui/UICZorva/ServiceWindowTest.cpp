@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "ui/UICZorva/CUIActionCalibrateTouch.h"
 #include "ui/UICUtil/CUIVFMActionDelegator.h"
 #include "ui/UICUtil/IUIWinMsgBox.h"
 
@@ -238,7 +239,8 @@ TEST_F(ServiceWindowTest, TheCalibrationsAskForTheirPins)
             tap(365, 244);
         }
         EXPECT_EQ(asked(), c.sent) << c.typed;
-        EXPECT_EQ(boxes->shown, Strings{"6 PIN"}) << c.typed;
+        const bool wrong = c.result == UICUtil::IUIWinMsgBox::kConfirmed && c.sent.empty();
+        EXPECT_EQ(boxes->shown, (wrong ? Strings{"6 PIN", "0 Wrong PIN!"} : Strings{"6 PIN"})) << c.typed;
         boxes->shown.clear();
         tap(kEscX, kEscY);
         EXPECT_EQ(card("adjDeck"), 0);
@@ -377,6 +379,13 @@ TEST_F(ServiceWindowTest, VirtualFunction46IsASinglePressAndReleaseGivesItBack)
     advance(60);
     EXPECT_TRUE(requested().empty());
 
+    // On a test page the route is the same.
+    setSubMode(27);
+    ASSERT_EQ(card("rootDeck"), 1);
+    function(46);
+    advance(50);
+    EXPECT_EQ(requested(), Strings{"6/0"}) << "on a test page";
+
     ui.run([&] { window->release(); });
     settle();
     EXPECT_FALSE(window->isShown());
@@ -391,6 +400,14 @@ TEST_F(ServiceWindowTest, VirtualFunction46IsASinglePressAndReleaseGivesItBack)
     function(46);
     advance(50);
     EXPECT_EQ(requested(), Strings{"6/0"}) << "one route after building twice";
+}
+
+// The window hands out the sub-application's touch calibration, which the display page's key runs.
+TEST_F(ServiceWindowTest, TheWindowGivesTheSubApplicationsTouchCalibration)
+{
+    UIF::IUIFActionCB* calibration = window->getCalibrateTouchAction();
+    ASSERT_NE(calibration, nullptr);
+    EXPECT_EQ(calibration, static_cast<UIF::IUIFActionCB*>(app->getCalibrateTouchAction()));
 }
 
 TEST(CUIWinServiceDeathTest, ANullSubApplicationIsAFailedCheckOfTheWindow)

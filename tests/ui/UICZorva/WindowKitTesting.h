@@ -1,6 +1,6 @@
 // The display kit a window test builds its window into: a 480 x 272 screen with its message
 // queue and presentation, the shipped fonts, the picture and style factories. The fixture puts
-// the fixture pictures and the fonts into its data root, brings the kit up on the UI worker
+// the shipped pictures and fonts into its data root, brings the kit up on the UI worker
 // before it makes its sub-application and takes it down there after the sub-application. A
 // fixture that answers modal boxes from the queue gives its own queue class. A widget the test
 // reaches by id and does not find (a description that did not build) fails the test, and a panel
@@ -39,12 +39,12 @@ protected:
     static constexpr int kKitWidth = 480;
     static constexpr int kKitHeight = 272;
 
-    // The fixture pictures and the shipped fonts, into the data root.
+    // The shipped pictures and fonts, into the data root.
     static void copyKitFiles(const std::filesystem::path& root)
     {
         namespace fs = std::filesystem;
         const fs::path shipped(QEL_SHIPPED_DATA_DIR);
-        fs::copy_file(fs::path(QEL_SOURCE_DIR) / "tests/ui/UICZorva/screens/fixture/ui_graphics.zip", root / "ui_graphics.zip");
+        fs::copy_file(fs::path(QEL_SHIPPED_DATA_DIR) / "ui_graphics.zip", root / "ui_graphics.zip");
         for (const char* name : {"ui_font_small.bin", "ui_font_medium.bin", "ui_font_default.bin", "ui_font_bold.bin"})
             fs::copy_file(shipped / name, root / name);
     }

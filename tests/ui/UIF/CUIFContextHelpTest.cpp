@@ -3,6 +3,8 @@
 // again; asking while a dialog is open closes it and opens nothing.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ui/UIF/CUIFCardDeck.h"
 #include "ui/UIF/CUIFContextHelpDialog.h"
 #include "ui/UIF/CUIFHTMLPanel.h"
@@ -38,6 +40,28 @@ public:
 
 private:
     CUIFPanel* m_root;
+};
+
+// Runs its steps one after another, each when its message comes out of the kit's queue.
+class QueuedSteps : public PegThing {
+public:
+    explicit QueuedSteps(std::vector<std::function<void()>> steps) : m_steps(std::move(steps)) {}
+    void start() { postNext(); }
+    int Message(const PegMessage& mesg) override
+    {
+        if (mesg.wType != FIRST_USER_MESSAGE) return PegThing::Message(mesg);
+        m_steps[m_next++]();
+        postNext();
+        return 0;
+    }
+
+private:
+    void postNext()
+    {
+        if (m_next < m_steps.size()) MessageQueue()->Push(PegMessage(FIRST_USER_MESSAGE, this));
+    }
+    std::vector<std::function<void()>> m_steps;
+    std::size_t m_next = 0;
 };
 
 class CUIFContextHelpTest : public WidgetTest {
@@ -83,6 +107,38 @@ TEST_F(CUIFContextHelpTest, ATapShowsTheDeepestTopicUnderItAndClosingShowsTheScr
         EXPECT_TRUE(screen->StatusIs(PSF_VISIBLE)) << "shown again";
         EXPECT_EQ(presentation->First(), screen) << "the dialog is gone";
     }
+}
+
+TEST_F(CUIFContextHelpTest, AModalScreenInAWindowOfPartOfTheScreenKeepsItsPlaceWhenHelpOverItCloses)
+{
+    // The display as a window inside a larger screen, a modal screen run over the whole of it.
+    auto* window = show(new CUIFPanel(40, 20, 300, 200, 20, 0));
+    auto* content = new CUIFPanel(0, 0, 300, 200, 21, 0);
+    auto* button = new CUIFPanel(260, 0, 40, 40, 22, 0);
+    button->setHelpTopic("w0315");
+    content->Add(button, false);
+    CUIFDialog dialog(content);
+    std::vector<PegRect> places;
+    QueuedSteps steps({[&] { places.push_back(button->mReal); },
+                       [&] { EXPECT_TRUE((new CUIFContextHelpDialog(new HelpWindow))->show(window)); },
+                       [&] { post(PM_LBUTTONDOWN, 100, 100, CUIFContextHelpDialog::getOpen(), 1); },
+                       [&] {
+                           EXPECT_FALSE(content->StatusIs(PSF_VISIBLE)) << "hidden under the help page";
+                           CUIFContextHelpDialog::closeOpen();
+                       },
+                       [&] {
+                           EXPECT_TRUE(content->StatusIs(PSF_VISIBLE));
+                           places.push_back(button->mReal);
+                           // A touch on it still reaches it.
+                           EXPECT_EQ(presentation->FindLowestThingContaining(presentation.get(), PegPoint{310, 30}, false), button);
+                           content->Parent()->Remove(content, false);
+                       }});
+    steps.start();
+    dialog.executeFullScreen(window);
+    ASSERT_EQ(places.size(), 2u);
+    EXPECT_EQ(places[1], places[0]) << "at " << places[1].wLeft << "," << places[1].wTop;
+    EXPECT_EQ(places[0], PegRect::Sized(300, 20, 40, 40));
+    delete content;
 }
 
 TEST_F(CUIFContextHelpTest, AskingWhileADialogIsOpenClosesItAndOpensNothing)

@@ -1,6 +1,7 @@
 #include "ui/UICZorva/screens/CUIWinService.h"
 
 #include "framework/TCSI/Assertion.h"
+#include "ui/UICZorva/CUIActionCalibrateTouch.h"
 #include "ui/UICZorva/CUISubAppService.h"
 #include "ui/UICZorva/TraceChannel.h"
 #include "ui/UICZorva/screens/PlainPage.h"
@@ -31,6 +32,11 @@ void CUIWinService::build(PegThing* display)
     // In the layer of the pages: the dialogs and boxes stay above it.
     addToPageLayer(display, m_content.getRoot());
     QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "CUIWinService: screen built");
+}
+
+UIF::IUIFActionCB* CUIWinService::getCalibrateTouchAction() const
+{
+    return m_app->getCalibrateTouchAction();
 }
 
 void CUIWinService::release()

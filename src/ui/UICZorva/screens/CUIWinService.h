@@ -13,6 +13,10 @@
 
 class PegThing;
 
+namespace UIF {
+class IUIFActionCB;
+}
+
 namespace UICZorva {
 
 class CUISubAppService;
@@ -30,6 +34,8 @@ public:
     void close() override;
     bool isShown() const { return m_content.getRoot() != nullptr; }
     CUISubAppService* getSubApp() const { return m_app; }
+    // The sub-application's touch calibration as an action, or null when it has none.
+    UIF::IUIFActionCB* getCalibrateTouchAction() const;
     // The built screen (empty while none is shown).
     const screens::CBuiltScreen& getScreen() const { return m_content.getBuilt(); }
 

@@ -135,13 +135,13 @@ constexpr LookDef kKmtLooks[] = {
     {"observableList", "s0: frame 7, line (128,128,128)"},
     {"observable", "s0: frame 1, value f4 (0,0,0) at L2/C0*; s2: frame 1, value f4 (0,0,0) at L2/C0*"},
     {"debugRow", "s0: frame 7, line (128,128,128), label '$1' f4 (0,0,0) at L2/C0*, value f4 (0,0,0) at L10/C0*"},
-    {"darkGroove", "s0: frame 7, fill (0,0,0)"},
+    {"darkGroove", "s0: frame 7, fill (0,0,0) alpha 204"},
     {"leftValue", "s0: frame 1, value f2 (255,255,255,102) at L0/C0"},
     {"leftLabel", "s0: frame 1, label '$1' f2 (255,255,255,102) at L0/C0"},
     {"lengthButton",
      "s0: frame 1, value f2 (48,48,48) at C0/C0, back BUTTONSTANDARDRECTNORMAL at C0/C0; "
      "s2: frame 1, value f2 (48,48,48) at C0/C0, back BUTTONSTANDARDRECTNORMAL at C0/C0; "
-     "s6: frame 1, value f2 (48,48,48) at C0/C0, back BUTTONSTANDARDRECTPRESSED at C0/C0"},
+     "s6: frame 1, value f2 (255,255,255) at C0/C0, back BUTTONSTANDARDRECTPRESSED at C0/C0"},
 };
 
 // Root, screen deck, sewing card, dialog deck, sewing area, page deck, sewing page, and on it

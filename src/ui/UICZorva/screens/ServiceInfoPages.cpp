@@ -28,10 +28,10 @@ constexpr LookDef kServiceInfoLooks[] = {
     {"logDown",
      "s0: frame 4, fill (192,192,192), content SCROLLDOWN at C0/C0; s1: frame 5, content SCROLL_DOWN_DISABLED at C0/C0; "
      "s2: frame 6, fill (128,255,255), content SCROLLDOWN at C0/C0"},
-    // $1 the picture right of the memory stick.
+    // $1 the picture right of the memory stick, $2 to $4 its transparent colour.
     {"stickButton",
-     "s0: frame 4, fill (192,192,192), back MEMORYSTICK at L6/C0*, content $1 at R9/C0; "
-     "s2: frame 6, fill (128,255,255), back MEMORYSTICK at L6/C0*, content $1 at R9/C0"},
+     "s0: frame 4, fill (192,192,192), back MEMORYSTICK at L6/C0*, content $1 ($2,$3,$4) at R9/C0; "
+     "s2: frame 6, fill (128,255,255), back MEMORYSTICK at L6/C0*, content $1 ($2,$3,$4) at R9/C0"},
     // The dealer and customer pages; $1 the field's caption picture.
     {"personalBadge", "s0: frame 1, back AS1-I at C0/C0"},
     {"dataField",
@@ -104,7 +104,7 @@ constexpr Node kServiceInfoCards[] = {
     {3, "saveLoadBack", "button", 410, 228, 60, 41, "look=steadyBack"},
     {3, "saveSettings", "button", 18, 71, 441, 46, "look=settingsCommand('Save the customer settings') click=srcMode(20)"},
     {3, "loadSettings", "button", 18, 130, 441, 46, "look=settingsCommand('Load the customer settings') click=srcMode(21)"},
-    {3, "", "panel", 198, 213, 83, 53, "look=saveLoadBadge"},
+    {3, "saveLoadBadge", "panel", 198, 213, 83, 53, "look=saveLoadBadge"},
     {3, "", "panel", 15, 9, 450, 35, "look=title('1g Save- Load Settings')"},
     // Card 2, the log: each showing takes a new snapshot of the trace.
     {0, "logPage", "panel", 0, 0, 482, 272, "status look=plain show=traceSnapshot"},
@@ -118,13 +118,13 @@ constexpr Node kServiceInfoCards[] = {
     {1, "logUp", "button", 240, 222, 60, 44, "help=w0326 look=logUp repeat=1 scrollUpOf=logList"},
     {1, "logDown", "button", 309, 222, 60, 44, "help=w0219 look=logDown repeat=1 scrollDownOf=logList"},
     {1, "logBack", "button", 402, 222, 60, 44, "look=steadyBack"},
-    {1, "logStick", "button", 6, 222, 141, 44, "look=stickButton(STORE) click=traceWrite"},
+    {1, "logStick", "button", 6, 222, 141, 44, "look=stickButton(STORE, 255, 0, 0) click=traceWrite"},
     // Card 3, "1i) Dealer Information".
     {0, "dealerPage", "panel", 0, 0, 482, 272, "status look=plain"},
     {1, "dealerBack", "button", 402, 222, 60, 44, "look=back"},
     {1, "", "panel", 18, 6, 444, 30, "look=title('1i) Dealer Information')"},
     {1, "", "panel", 5, 222, 62, 44, "look=personalBadge"},
-    {1, "dealerFile", "button", 78, 222, 141, 44, "look=stickButton(FOLDER_SMALL) click=dealerFile"},
+    {1, "dealerFile", "button", 78, 222, 141, 44, "look=stickButton(FOLDER_SMALL, 255, 255, 255) click=dealerFile"},
     {1, "", "panel", 6, 26, 467, 199, "status look=plain"},
     {2, "dealer1", "button", 0, 13, 467, 44, "model=param(284) help=w4705 look=dataField(DEALERFIRSTNAME) click=editParam(284)"},
     {2, "dealer2", "button", 0, 58, 467, 44, "model=param(285) help=w4706 look=dataField(DEALERLASTNAME) click=editParam(285)"},

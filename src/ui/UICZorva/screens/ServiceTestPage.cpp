@@ -132,8 +132,7 @@ IUIFActionCB* makeTestRestoreParams(CBuildContext& context, const CRef&)
 IUIFActionCB* makeTestCalibrateTouch(CBuildContext& context, const CRef&)
 {
     auto* window = dynamic_cast<CUIWinService*>(context.getAdapter());
-    CUISubAppService* app = window ? window->getSubApp() : nullptr;
-    return testRequired(context, app ? app->getCalibrateTouchAction() : nullptr, "touch calibration");
+    return testRequired(context, window ? window->getCalibrateTouchAction() : nullptr, "touch calibration");
 }
 
 IUIFActionCB* makeTestApplyAndSave(CBuildContext& context, const CRef&)
@@ -165,9 +164,9 @@ const CModelWord kServiceTestModels[] = {
 
 const CActionWord kServiceTestActions[] = {
     {"startTest", "", &makeTestStart},         {"confirmOk", "", &makeTestConfirmOk},   {"confirmCancel", "", &makeTestConfirmCancel},
-    {"clearTemp", "", &makeTestClearTemp},         {"saveParam", "i", &makeTestSaveParam},  {"restoreParams", "", &makeTestRestoreParams},
+    {"clearTemp", "", &makeTestClearTemp},         {"saveParam", "p", &makeTestSaveParam},  {"restoreParams", "", &makeTestRestoreParams},
     {"calibrateTouch", "", &makeTestCalibrateTouch}, {"applyAndSave", "", &makeTestApplyAndSave},
-    {"changeParam", "if", &makeTestChangeParam, &checkTestChangeParam},
+    {"changeParam", "pf", &makeTestChangeParam, &checkTestChangeParam},
 };
 
 }  // namespace
