@@ -125,7 +125,7 @@ TEST_F(ServiceTensionTest, TheDecksShowTheirCardByValue)
     }
     // The measured tension shows on the state deck's first card.
     announce(671, new PARI::CVariant(42.5f));
-    ui.run([&] { EXPECT_TRUE(find("tensionMeasuring")->isVisible()); });
+    ui.run([&] { EXPECT_TRUE(widget("tensionMeasuring").isVisible()); });
 }
 
 TEST_F(ServiceTensionTest, EachShowingRunsThePagesScriptButNotWhileARunOfItGoesOn)
