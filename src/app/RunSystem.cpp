@@ -67,6 +67,7 @@
 #include "ui/UICSimZorva/CUICSimZorvaMGR.h"
 #include "ui/UICZorva/CUICZorvaMGR.h"
 #include "ui/UICZorva/screens/ScreenCheck.h"
+#include "ui/UUII/CUUIDisplayWindow.h"
 #include "ui/UUII/CUUIWinThreadHolder.h"
 #include "ui/UUIWin32/CUUIWin32MGR.h"
 
@@ -222,6 +223,8 @@ int runSystem(const CSystemSettings& settings)
     // 3. The window-thread holder. 4 (and every later group of registrations): the classes
     // created by name.
     THMI::IWinThread::setInstance(new UUII::CUUIWinThreadHolder);
+    // The display the snapshot service copies.
+    DSSI::IDisplayWindow::setInstance(&UUII::CUUIDisplayWindow::ofThreadOwner());
     registerClasses();
     // The screen descriptions and the message names they send, checked once (Error lines).
     UICZorva::screens::checkScreenDescriptions();
