@@ -485,8 +485,6 @@ public:
     static std::int32_t getInstanceCount();
 
 private:
-    // The last delivered value of a numeric parameter (TEMP with fall-back), truncated.
-    static bool lastParameterNumber(std::int32_t id, std::int32_t& value);
     void refresh(ENestedModel which);
     void refresh(std::initializer_list<ENestedModel> which);
     void refreshDependentModels();

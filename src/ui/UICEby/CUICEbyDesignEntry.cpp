@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/TCSI/Assertion.h"
+#include "parameters/PARI/LastParameterNumber.h"
 #include "ui/UICEby/CUICEbyAffineTransform.h"
 #include "ui/UICEby/CUICEbyCombinedDesign.h"
 #include "ui/UICEby/CUICEbyModelHoop.h"
@@ -290,8 +291,7 @@ void CUICEbyCombinedDesign::CDesignEntry::resetTransformations()
 void CUICEbyCombinedDesign::applyTransformation(std::int32_t kind, float value, float second)
 {
     if (!isOperationAllowed(kind)) return;
-    std::int32_t basting = 0;
-    if (m_selectedDesign == -1 && lastParameterNumber(kBastingParameter, basting) && basting == 2 && findBastingDesign() != nullptr) {
+    if (m_selectedDesign == -1 && PARI::lastParameterLong(kBastingParameter) == 2 && findBastingDesign() != nullptr) {
         for (UEPI::IDesign* design : designs()) {
             if (isBasting(design)) continue;
             if (CDesignEntry* entry = findEntry(design)) entry->applyTransformation(kind, value, second);
