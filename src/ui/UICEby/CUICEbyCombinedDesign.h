@@ -212,6 +212,10 @@ public:
         void translate(std::int32_t dx, std::int32_t dy);
         // A translation back onto the stored centre when the extent's centre moved.
         void keepCentre();
+        // One axis's percentage (m_scaleX or m_scaleY) by the points, when it stays above 1.
+        void scaleAxisBy(float& percent, float points, bool horizontal);
+        // The design scaled by the ratios, kept on its centre, and the change told.
+        void applyScale(float ratioX, float ratioY);
 
         UEPI::IDesign* m_design;
         bool m_mirroredX = false;
