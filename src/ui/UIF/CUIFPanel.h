@@ -10,6 +10,7 @@
 
 #include <cstddef>
 
+#include "framework/MMU/PagedClassPool.h"
 #include "ui/UIF/CUIFValueModel.h"
 #include "ui/UIF/CUIFWidget.h"
 
@@ -23,8 +24,7 @@ public:
     CUIFPanel(CUIFPanel& source);
     ~CUIFPanel() override;
 
-    static void* operator new(std::size_t size);
-    static void operator delete(void* block);
+    QEL_DECLARE_PAGED_POOL(CUIFPanel);
 
     virtual CUIFValueModel* getBitmapScrollModel();
     virtual CUIFValueModel* getScrollModel();
