@@ -41,17 +41,6 @@ public:
     void setBitmapScrollModel(CUIFValueModel* model) { bind(m_bitmapScroll, model); }
     void setScrollModel(CUIFValueModel* model) { bind(m_scroll, model); }
 
-protected:
-    template <class M>
-    void bind(MMU::CRcPtr<M>& slot, M* model)
-    {
-        if (slot.get() == model) return;
-        if (!slot.isNull()) slot->detach(this);
-        slot = model;
-        if (model) model->attach(this);
-        if (StatusIs(PSF_VISIBLE)) onModelChanged();
-    }
-
 private:
     // The height the panel overhangs its parent's client area; 0 without a parent or overhang.
     std::int32_t overhang() const;
