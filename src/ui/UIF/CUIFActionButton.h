@@ -7,6 +7,7 @@
 
 #include "framework/MMU/PagedClassPool.h"
 #include "ui/UIF/CUIFButton.h"
+#include "ui/UIF/CUIFPresentationModel.h"
 
 namespace UIF {
 
