@@ -11,14 +11,14 @@ namespace {
 constexpr LookDef kCalcLooks[] = {
     // $1 BACKSPACE, CLEAR, DIVIDE, MULTIPLICATE, SUBSTRACT, ADD, EQUAL, 0 to 9 or POINT.
     {"calcKey",
-     "s0: frame 1, back BUTTONPANELCALCULATOR$1NORMAL at 1/0/1/0/0; s2: frame 1, back BUTTONPANELCALCULATOR$1PRESSED at 1/0/1/0/0"},
+     "s0: frame 1, back BUTTONPANELCALCULATOR$1NORMAL at C0/C0; s2: frame 1, back BUTTONPANELCALCULATOR$1PRESSED at C0/C0"},
     {"calcEntry",
-     "s0: frame 1, value f2 (255,255,255) at 2/10/1/0/0, back INPUTFIELDTEXTCALCULATOR at 1/0/1/0/0; "
-     "s2: frame 1, value f2 (255,255,255) at 2/10/1/0/0, back INPUTFIELDTEXTCALCULATOR at 1/0/1/0/0"},
+     "s0: frame 1, value f2 (255,255,255) at R10/C0, back INPUTFIELDTEXTCALCULATOR at C0/C0; "
+     "s2: frame 1, value f2 (255,255,255) at R10/C0, back INPUTFIELDTEXTCALCULATOR at C0/C0"},
     {"tripReset",
-     "s0: frame 1, back BUTTONIDIALOGTRIPCOUNTERNORMALRESET at 1/0/1/0/0; "
-     "s2: frame 1, back BUTTONIDIALOGTRIPCOUNTERPRESSEDRESET at 1/0/1/0/0"},
-    {"tripCount", "s0: frame 1, value f2 (255,255,255) at 0/0/1/0/1"},
+     "s0: frame 1, back BUTTONIDIALOGTRIPCOUNTERNORMALRESET at C0/C0; "
+     "s2: frame 1, back BUTTONIDIALOGTRIPCOUNTERPRESSEDRESET at C0/C0"},
+    {"tripCount", "s0: frame 1, value f2 (255,255,255) at L0/C0*"},
 };
 
 #define QEL_CALC_SETUP_KEY "doublePress(sewMode(6, 0), sendMsg(CMsgVFMVirtualFunction, '<FunctionId>39</FunctionId> '))"

@@ -15,28 +15,28 @@ namespace {
 
 constexpr LookDef kSetupLightLooks[] = {
     {"lightStep",
-     "s0: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at 1/0/1/0/0, content ICONBREADCRUMBSEWINGLIGHTNORMAL at 0/9/1/0/0; "
-     "s2: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at 1/0/1/0/0, content ICONBREADCRUMBSEWINGLIGHTNORMAL at 0/9/1/0/0"},
+     "s0: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at C0/C0, content ICONBREADCRUMBSEWINGLIGHTNORMAL at L9/C0; "
+     "s2: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at C0/C0, content ICONBREADCRUMBSEWINGLIGHTNORMAL at L9/C0"},
     // $1 the breadcrumb's icon, lower than on the other pages.
-    {"lightCrumb", "s0: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at 1/0/1/0/0, content $1 at 0/9/1/0/0"},
-    {"lightingCrumb", "s0: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at 1/0/1/0/0, content ICONBREADCRUMBSEWINGLIGHTNORMAL at 1/3/1/0/0"},
+    {"lightCrumb", "s0: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at C0/C0, content $1 at L9/C0"},
+    {"lightingCrumb", "s0: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at C0/C0, content ICONBREADCRUMBSEWINGLIGHTNORMAL at C3/C0"},
     // $1 the symbol, raised by 20 pixels above the switch.
-    {"lightSymbol", "s0: frame 1, back PANELSETUPMATRIXUNIT02 at 1/0/1/0/0, content $1 at 1/0/1/-20/0"},
-    {"lightBox", "s0: frame 1, back PANELSETUPMATRIXUNIT03 at 1/0/1/0/0"},
+    {"lightSymbol", "s0: frame 1, back PANELSETUPMATRIXUNIT02 at C0/C0, content $1 at C0/C-20"},
+    {"lightBox", "s0: frame 1, back PANELSETUPMATRIXUNIT03 at C0/C0"},
     {"lightThinBar", "s0: frame 2; s2: frame 2, fill (255,255,255), line (255,255,255); s4: frame 2, fill (255,255,255)"},
-    {"lightDefaultBar", "s0: frame 1; s2: frame 1; s4: frame 1, value f4 (0,0,0) at 1/0/1/0/0"},
-    {"lightDefaultMarker", "s0: frame 1, back SMALLSLIDERDEFAULTVALUENORMAL at 1/0/1/0/0"},
-    {"lightHandle", "s0: frame 1, back SMALLSLIDERHANDLENORMAL at 1/0/1/0/0"},
+    {"lightDefaultBar", "s0: frame 1; s2: frame 1; s4: frame 1, value f4 (0,0,0) at C0/C0"},
+    {"lightDefaultMarker", "s0: frame 1, back SMALLSLIDERDEFAULTVALUENORMAL at C0/C0"},
+    {"lightHandle", "s0: frame 1, back SMALLSLIDERHANDLENORMAL at C0/C0"},
     {"lightDial",
-     "s0: frame 1, value f2 (48,48,48) at 1/0/1/0/1, back BUTTONIDIALOGVALUEEDITDIALNORMALNOICON at 1/0/1/0/0; "
-     "s1: back BUTTONIDIALOGVALUEEDITDIALNORMALNOICON at 1/0/1/0/0; "
-     "s2: frame 1, value f2 (48,48,48) at 1/0/1/0/1, back BUTTONIDIALOGVALUEEDITDIALSELECTEDNOICON at 1/0/1/0/0; "
-     "s3: back BUTTONIDIALOGVALUEEDITDIALDISABLEDNOICON at 1/0/1/0/1; "
-     "s6: frame 1, value f4 (255,255,255) at 1/0/1/0/1, back BUTTONIDIALOGVALUEEDITDIALPRESSEDNOICON at 1/0/1/0/0"},
-    {"lightDialOff", "s0: frame 1, back BUTTONIDIALOGVALUEEDITDIALDISABLEDNOICON at 1/0/1/0/0"},
-    {"lightMinusOff", "s0: frame 1, back BUTTONIDIALOGVALUEEDITTOGGLEDISABLEDMINUS at 1/0/1/0/0"},
+     "s0: frame 1, value f2 (48,48,48) at C0/C0*, back BUTTONIDIALOGVALUEEDITDIALNORMALNOICON at C0/C0; "
+     "s1: back BUTTONIDIALOGVALUEEDITDIALNORMALNOICON at C0/C0; "
+     "s2: frame 1, value f2 (48,48,48) at C0/C0*, back BUTTONIDIALOGVALUEEDITDIALSELECTEDNOICON at C0/C0; "
+     "s3: back BUTTONIDIALOGVALUEEDITDIALDISABLEDNOICON at C0/C0*; "
+     "s6: frame 1, value f4 (255,255,255) at C0/C0*, back BUTTONIDIALOGVALUEEDITDIALPRESSEDNOICON at C0/C0"},
+    {"lightDialOff", "s0: frame 1, back BUTTONIDIALOGVALUEEDITDIALDISABLEDNOICON at C0/C0"},
+    {"lightMinusOff", "s0: frame 1, back BUTTONIDIALOGVALUEEDITTOGGLEDISABLEDMINUS at C0/C0"},
     {"lightPlusOff",
-     "s0: frame 1, back BUTTONIDIALOGVALUEEDITTOGGLEDISABLEDPLUS at 1/0/1/0/0; s1: back BUTTONIDIALOGVALUEEDITTOGGLEDISABLEDPLUS at 1/0/1/0/1"},
+     "s0: frame 1, back BUTTONIDIALOGVALUEEDITTOGGLEDISABLEDPLUS at C0/C0; s1: back BUTTONIDIALOGVALUEEDITTOGGLEDISABLEDPLUS at C0/C0*"},
 };
 
 // The slider group's place and the pixels in which the display's differs from the lights':

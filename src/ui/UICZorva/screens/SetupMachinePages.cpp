@@ -17,72 +17,72 @@ namespace {
 
 constexpr LookDef kSmLooks[] = {
     {"machineStep",
-     "s0: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at 1/0/1/0/0, content ICONBREADCRUMBLONGARMNORMAL at 1/0/1/0/0; "
-     "s2: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at 1/0/1/0/0, content ICONBREADCRUMBLONGARMNORMAL at 1/0/1/0/0"},
+     "s0: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at C0/C0, content ICONBREADCRUMBLONGARMNORMAL at C0/C0; "
+     "s2: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at C0/C0, content ICONBREADCRUMBLONGARMNORMAL at C0/C0"},
     {"infoStep",
-     "s0: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at 1/0/1/0/0, content ICONBREADCRUMBINFONORMAL at 1/0/1/0/0; "
-     "s2: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at 1/0/1/0/0, content ICONBREADCRUMBINFONORMAL at 1/0/1/0/0"},
+     "s0: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at C0/C0, content ICONBREADCRUMBINFONORMAL at C0/C0; "
+     "s2: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at C0/C0, content ICONBREADCRUMBINFONORMAL at C0/C0"},
     {"serviceStep",
-     "s0: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at 1/0/1/0/0, content ICONBREADCRUMBSERVICENORMAL at 1/0/1/0/0; "
-     "s2: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at 1/0/1/0/0, content ICONBREADCRUMBSERVICENORMAL at 1/0/1/0/0"},
-    {"updateStep", "s0: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at 1/0/1/0/0, content ICONBREADCRUMBUPDATENORMAL at 1/0/1/0/0"},
-    {"updateStepRight", "s0: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at 1/0/1/0/0, content ICONBREADCRUMBUPDATENORMAL at 1/2/1/0/0"},
+     "s0: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at C0/C0, content ICONBREADCRUMBSERVICENORMAL at C0/C0; "
+     "s2: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at C0/C0, content ICONBREADCRUMBSERVICENORMAL at C0/C0"},
+    {"updateStep", "s0: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at C0/C0, content ICONBREADCRUMBUPDATENORMAL at C0/C0"},
+    {"updateStepRight", "s0: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at C0/C0, content ICONBREADCRUMBUPDATENORMAL at C2/C0"},
     {"uploadMachineStep",
-     "s0: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at 1/0/1/0/0, content ICONBREADCRUMBLONGARMNORMAL at 1/0/1/0/0; "
-     "s2: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at 1/0/1/0/0, content ICONBREADCRUMBMACHINESETTINGSNORMAL at 0/8/1/0/0"},
+     "s0: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at C0/C0, content ICONBREADCRUMBLONGARMNORMAL at C0/C0; "
+     "s2: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at C0/C0, content ICONBREADCRUMBMACHINESETTINGSNORMAL at L8/C0"},
     {"uploadServiceStep",
-     "s0: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at 1/0/1/0/0, content ICONBREADCRUMBSERVICENORMAL at 1/0/1/0/0; "
-     "s2: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at 1/0/1/0/0, content ICONBREADCRUMBSERVICENORMAL at 0/8/1/0/0"},
-    {"tallTile", "s0: frame 1, back PANELSETUPMATRIXUNIT09 at 1/0/1/0/0, content $1 at 1/0/1/0/0"},
-    {"tallMore", "s0: frame 1, content BUTTONPANELMORENORMAL at 2/2/2/2/0; s2: frame 1, content BUTTONPANELMOREPRESSED at 2/2/2/2/0"},
+     "s0: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at C0/C0, content ICONBREADCRUMBSERVICENORMAL at C0/C0; "
+     "s2: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at C0/C0, content ICONBREADCRUMBSERVICENORMAL at L8/C0"},
+    {"tallTile", "s0: frame 1, back PANELSETUPMATRIXUNIT09 at C0/C0, content $1 at C0/C0"},
+    {"tallMore", "s0: frame 1, content BUTTONPANELMORENORMAL at R2/B2; s2: frame 1, content BUTTONPANELMOREPRESSED at R2/B2"},
     {"pageClose",
-     "s0: frame 1, back BUTTONPANELCLOSENORMAL at 1/0/1/0/0; s2: frame 1; "
-     "s4: frame 1, back BACK at 1/0/0/0/1, content I_SMALL_ALERT at 1/0/1/0/0; "
-     "s6: frame 1, back BUTTONPANELCLOSEPRESSED at 1/0/1/0/0"},
+     "s0: frame 1, back BUTTONPANELCLOSENORMAL at C0/C0; s2: frame 1; "
+     "s4: frame 1, back BACK at C0/T0*, content I_SMALL_ALERT at C0/C0; "
+     "s6: frame 1, back BUTTONPANELCLOSEPRESSED at C0/C0"},
     {"languageEntry", "s0: frame 1; s2: frame 1; s6: frame 1"},
-    {"languageMark", "s0: frame 1, back ICONBANDEROLERIGHTCONFIRM at 0/0/0/0/0"},
+    {"languageMark", "s0: frame 1, back ICONBANDEROLERIGHTCONFIRM at L0/T0"},
     // $1 PREV or NEXT.
     {"paging",
-     "s0: frame 1, content BUTTONPAGINGTUTORIAL$1NORMAL at 1/0/1/0/0; s1: content BUTTONPAGINGTUTORIAL$1DISABLED at 1/0/1/0/0; "
-     "s6: frame 1, content BUTTONPAGINGTUTORIAL$1PRESSED at 1/0/1/0/0"},
-    {"pagePosition", "s0: frame 1, value f1 (255,255,255,51) at 1/0/1/0/1"},
-    {"swCaption", "s0: frame 1, label 'Software Version' f2 (255,255,255,102) at 0/0/1/0/1"},
-    {"dataCaption", "s0: frame 1, label 'Data Version' f2 (255,255,255,102) at 0/0/1/0/1"},
-    {"bootCaption", "s0: frame 1, label 'Bootloader Version' f2 (255,255,255,102) at 0/0/1/0/1"},
-    {"ramCaption", "s0: frame 1, label 'RAM' f2 (255,255,255,102) at 0/0/1/0/1"},
-    {"flashCaption", "s0: frame 1, label 'Flash' f2 (255,255,255,102) at 0/0/1/0/1"},
-    {"kmtCaption", "s0: frame 1, label 'KMT Version' f2 (255,255,255,102) at 0/0/1/0/1"},
-    {"stitchesCaption", "s0: frame 1, label 'Total Number of Stitches' f2 (255,255,255,102) at 0/0/1/0/1"},
-    {"sinceCaption", "s0: frame 1, label 'Total Number of Stitches since Maintenance' f1 (255,255,255,102) at 0/0/1/0/1"},
-    {"valueText", "s0: frame 1, value f2 (255,255,255) at 0/10/1/0/1"},
-    {"flashSize", "s0: frame 1, label '/' f2 (255,255,255) at 0/0/1/0/1, value f2 (255,255,255) at 0/10/1/0/1"},
-    {"dealerRow", "s0: frame 1, back PANELSETUPMATRIXUNIT06 at 1/0/1/0/0"},
+     "s0: frame 1, content BUTTONPAGINGTUTORIAL$1NORMAL at C0/C0; s1: content BUTTONPAGINGTUTORIAL$1DISABLED at C0/C0; "
+     "s6: frame 1, content BUTTONPAGINGTUTORIAL$1PRESSED at C0/C0"},
+    {"pagePosition", "s0: frame 1, value f1 (255,255,255,51) at C0/C0*"},
+    {"swCaption", "s0: frame 1, label 'Software Version' f2 (255,255,255,102) at L0/C0*"},
+    {"dataCaption", "s0: frame 1, label 'Data Version' f2 (255,255,255,102) at L0/C0*"},
+    {"bootCaption", "s0: frame 1, label 'Bootloader Version' f2 (255,255,255,102) at L0/C0*"},
+    {"ramCaption", "s0: frame 1, label 'RAM' f2 (255,255,255,102) at L0/C0*"},
+    {"flashCaption", "s0: frame 1, label 'Flash' f2 (255,255,255,102) at L0/C0*"},
+    {"kmtCaption", "s0: frame 1, label 'KMT Version' f2 (255,255,255,102) at L0/C0*"},
+    {"stitchesCaption", "s0: frame 1, label 'Total Number of Stitches' f2 (255,255,255,102) at L0/C0*"},
+    {"sinceCaption", "s0: frame 1, label 'Total Number of Stitches since Maintenance' f1 (255,255,255,102) at L0/C0*"},
+    {"valueText", "s0: frame 1, value f2 (255,255,255) at L10/C0*"},
+    {"flashSize", "s0: frame 1, label '/' f2 (255,255,255) at L0/C0*, value f2 (255,255,255) at L10/C0*"},
+    {"dealerRow", "s0: frame 1, back PANELSETUPMATRIXUNIT06 at C0/C0"},
     // $1 036, 037 or 038.
     {"contact",
-     "s0: frame 1, back BUTTONIDIALOGCONTACTNORMAL at 1/0/1/0/0, content ICON_12_$1_01NORMAL at 1/0/1/0/0; "
-     "s2: frame 1, back BUTTONIDIALOGCONTACTPRESSED at 1/0/1/0/0, content ICON_12_$1_01PRESSED at 1/0/1/0/0"},
-    {"dealerText", "s0: frame 1, value f4 (255,255,255) at 0/0/1/0/0"},
+     "s0: frame 1, back BUTTONIDIALOGCONTACTNORMAL at C0/C0, content ICON_12_$1_01NORMAL at C0/C0; "
+     "s2: frame 1, back BUTTONIDIALOGCONTACTPRESSED at C0/C0, content ICON_12_$1_01PRESSED at C0/C0"},
+    {"dealerText", "s0: frame 1, value f4 (255,255,255) at L0/C0"},
     {"logEntry",
-     "s0: frame 1, value f1 (255,255,255) at 0/5/1/0/1; s2: frame 1, value f1 (255,255,255) at 0/5/1/0/1; "
-     "s4: frame 2, fill (255,0,0), line (0,0,0), value f4 (0,0,0) at 0/5/1/0/1"},
+     "s0: frame 1, value f1 (255,255,255) at L5/C0*; s2: frame 1, value f1 (255,255,255) at L5/C0*; "
+     "s4: frame 2, fill (255,0,0), line (0,0,0), value f4 (0,0,0) at L5/C0*"},
     // $1 the icon number: 035 log, 056 save, 057 restore, 058 upload.
     {"updateButton",
-     "s0: frame 1, back BUTTONPANELUPDATENORMAL at 1/0/1/0/0, content ICON_12_$1_01NORMAL at 1/0/1/0/0; "
-     "s2: frame 1, back BUTTONPANELUPDATEPRESSED at 1/0/1/0/0, content ICON_12_$1_01PRESSED at 1/0/1/0/0"},
+     "s0: frame 1, back BUTTONPANELUPDATENORMAL at C0/C0, content ICON_12_$1_01NORMAL at C0/C0; "
+     "s2: frame 1, back BUTTONPANELUPDATEPRESSED at C0/C0, content ICON_12_$1_01PRESSED at C0/C0"},
     {"settingsButton",
-     "s0: frame 1, back BUTTONPANELUPDATENORMAL at 1/0/1/0/0, content ICON_12_$1_01NORMAL at 1/0/1/0/0; "
-     "s1: content ICON_12_$1_01NORMAL at 1/0/1/0/0, back BUTTONPANELUPDATENORMAL at 1/0/1/0/0; "
-     "s2: frame 1, back BUTTONPANELUPDATEPRESSED at 1/0/1/0/0, content ICON_12_$1_01PRESSED at 1/0/1/0/0; "
-     "s3: content ICON_12_$1_01PRESSED at 1/0/1/0/0, back BUTTONPANELUPDATEPRESSED at 1/0/1/0/0"},
-    {"updateOff", "s0: frame 1, back BUTTONPANELUPDATEDISABLED at 1/0/1/0/0, content ICON_12_$1_01DISABLED at 1/0/1/0/0"},
-    {"box", "s0: frame 1, back PANELSETUPMATRIXUNIT08 at 1/0/1/0/0"},
-    {"state", "s0: frame 1, value f4 (0,0,0) at 1/0/1/0/0"},
+     "s0: frame 1, back BUTTONPANELUPDATENORMAL at C0/C0, content ICON_12_$1_01NORMAL at C0/C0; "
+     "s1: content ICON_12_$1_01NORMAL at C0/C0, back BUTTONPANELUPDATENORMAL at C0/C0; "
+     "s2: frame 1, back BUTTONPANELUPDATEPRESSED at C0/C0, content ICON_12_$1_01PRESSED at C0/C0; "
+     "s3: content ICON_12_$1_01PRESSED at C0/C0, back BUTTONPANELUPDATEPRESSED at C0/C0"},
+    {"updateOff", "s0: frame 1, back BUTTONPANELUPDATEDISABLED at C0/C0, content ICON_12_$1_01DISABLED at C0/C0"},
+    {"box", "s0: frame 1, back PANELSETUPMATRIXUNIT08 at C0/C0"},
+    {"state", "s0: frame 1, value f4 (0,0,0) at C0/C0"},
     // $1 the vertical offset.
-    {"hourglass", "s0: frame 1, back HOURGLASS_SMALL at 1/$1/1/0/0"},
-    {"confirm", "s0: frame 1, back ICONBANDEROLERIGHTCONFIRM at 0/0/0/6/0"},
-    {"alert", "s0: frame 1, back ICONBANDEROLERIGHTALERT at 0/10/0/$1/0"},
-    {"failed", "s0: frame 1, label 'Failed!' f4 (255,255,255) at 2/0/1/0/0; s2: frame 1, label 'Failed!' f4 (0,0,0) at 1/0/1/0/0"},
-    {"stateIdle", "s0: frame 1, back ICON_07_017_01NORMAL at 2/0/1/0/0"},
+    {"hourglass", "s0: frame 1, back HOURGLASS_SMALL at C$1/C0"},
+    {"confirm", "s0: frame 1, back ICONBANDEROLERIGHTCONFIRM at L0/T6"},
+    {"alert", "s0: frame 1, back ICONBANDEROLERIGHTALERT at L10/T$1"},
+    {"failed", "s0: frame 1, label 'Failed!' f4 (255,255,255) at R0/C0; s2: frame 1, label 'Failed!' f4 (0,0,0) at C0/C0"},
+    {"stateIdle", "s0: frame 1, back ICON_07_017_01NORMAL at R0/C0"},
 };
 
 // The panel on card 6 of the setup menu deck and the machine-settings deck.

@@ -7,61 +7,61 @@ namespace UICZorva::screens {
 namespace {
 
 constexpr LookDef kPageLooks[] = {
-    {"page", "s0: frame 1, back PANELSETTINGSNORMAL at 1/0/1/0/0"},
+    {"page", "s0: frame 1, back PANELSETTINGSNORMAL at C0/C0"},
     {"stepFrame", "s0: frame 1; s2: frame 1"},
-    {"setupStep", "s0: frame 1, back BUTTONPANELBREADCRUMBFIRST at 1/0/1/0/0, content ICONBREADCRUMBSETUPNORMAL at 1/0/1/0/0"},
+    {"setupStep", "s0: frame 1, back BUTTONPANELBREADCRUMBFIRST at C0/C0, content ICONBREADCRUMBSETUPNORMAL at C0/C0"},
     {"setupButton",
-     "s0: frame 1, back BUTTONPANELBREADCRUMBFIRST at 1/0/1/0/0, content ICONBREADCRUMBSETUPNORMAL at 1/0/1/0/0; "
-     "s2: frame 1, back BUTTONPANELBREADCRUMBFIRST at 1/0/1/0/0, content ICONBREADCRUMBSETUPNORMAL at 1/0/1/0/0"},
-    {"follow", "s0: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at 1/0/1/0/0, content $1 at 1/0/1/0/0"},
-    {"tile", "s0: frame 1, back PANELSETUPMATRIXUNIT01 at 1/0/1/0/0, content $1 at 1/0/1/0/0"},
-    {"more", "s0: frame 1, content BUTTONPANELMORENORMAL at 2/3/2/3/0; s2: frame 1, content BUTTONPANELMOREPRESSED at 2/3/2/3/0"},
+     "s0: frame 1, back BUTTONPANELBREADCRUMBFIRST at C0/C0, content ICONBREADCRUMBSETUPNORMAL at C0/C0; "
+     "s2: frame 1, back BUTTONPANELBREADCRUMBFIRST at C0/C0, content ICONBREADCRUMBSETUPNORMAL at C0/C0"},
+    {"follow", "s0: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at C0/C0, content $1 at C0/C0"},
+    {"tile", "s0: frame 1, back PANELSETUPMATRIXUNIT01 at C0/C0, content $1 at C0/C0"},
+    {"more", "s0: frame 1, content BUTTONPANELMORENORMAL at R3/B3; s2: frame 1, content BUTTONPANELMOREPRESSED at R3/B3"},
     {"hiddenStep",
-     "s0: frame 1, back BUTTON60NORMAL at 1/0/1/0/0, content AS5-A at 1/0/1/0/0; "
-     "s2: frame 1, back BUTTON60NORMAL at 1/0/1/0/0, content AS5-A at 1/0/1/0/0"},
-    {"unit02", "s0: frame 1, back PANELSETUPMATRIXUNIT02 at 1/0/1/0/0, content $1 at 1/0/1/0/0"},
-    {"unit04", "s0: frame 1, back PANELSETUPMATRIXUNIT04 at 1/0/1/0/0"},
-    {"unit10", "s0: frame 1, back PANELSETUPMATRIXUNIT10 at 1/0/1/0/0, content ICON_12_004_01NORMAL at 1/0/1/-30/0"},
+     "s0: frame 1, back BUTTON60NORMAL at C0/C0, content AS5-A at C0/C0; "
+     "s2: frame 1, back BUTTON60NORMAL at C0/C0, content AS5-A at C0/C0"},
+    {"unit02", "s0: frame 1, back PANELSETUPMATRIXUNIT02 at C0/C0, content $1 at C0/C0"},
+    {"unit04", "s0: frame 1, back PANELSETUPMATRIXUNIT04 at C0/C0"},
+    {"unit10", "s0: frame 1, back PANELSETUPMATRIXUNIT10 at C0/C0, content ICON_12_004_01NORMAL at C0/C-30"},
     {"switch",
-     "s0: frame 1, back BUTTONPANELSWITCHBACKGROUND at 1/0/1/0/0, content BUTTONPANELSWITCHSLIDER at 0/0/1/0/0; "
-     "s2: frame 1, back BUTTONPANELSWITCHBACKGROUND at 1/0/1/0/0, content BUTTONPANELSWITCHSLIDER at 2/0/1/0/0"},
+     "s0: frame 1, back BUTTONPANELSWITCHBACKGROUND at C0/C0, content BUTTONPANELSWITCHSLIDER at L0/C0; "
+     "s2: frame 1, back BUTTONPANELSWITCHBACKGROUND at C0/C0, content BUTTONPANELSWITCHSLIDER at R0/C0"},
     // $1 MINUS or PLUS.
     {"stepButton",
-     "s0: frame 1, back BUTTONIDIALOGVALUEEDITTOGGLENORMAL$1 at 1/0/1/0/0; "
-     "s1: back BUTTONIDIALOGVALUEEDITTOGGLEDISABLED$1 at 1/0/1/0/1; "
-     "s2: frame 1, back BUTTONIDIALOGVALUEEDITTOGGLENORMAL$1 at 1/0/1/0/0; "
-     "s3: back BUTTONIDIALOGVALUEEDITTOGGLEDISABLED$1 at 1/0/1/0/1; "
-     "s6: frame 1, back BUTTONIDIALOGVALUEEDITTOGGLEPRESSED$1 at 1/0/1/0/0"},
+     "s0: frame 1, back BUTTONIDIALOGVALUEEDITTOGGLENORMAL$1 at C0/C0; "
+     "s1: back BUTTONIDIALOGVALUEEDITTOGGLEDISABLED$1 at C0/C0*; "
+     "s2: frame 1, back BUTTONIDIALOGVALUEEDITTOGGLENORMAL$1 at C0/C0; "
+     "s3: back BUTTONIDIALOGVALUEEDITTOGGLEDISABLED$1 at C0/C0*; "
+     "s6: frame 1, back BUTTONIDIALOGVALUEEDITTOGGLEPRESSED$1 at C0/C0"},
     {"resetButton",
-     "s0: frame 1, value f2 (48,48,48) at 1/0/1/0/0, back BUTTONIDIALOGSMALLNORMAL at 1/0/1/0/0; "
-     "s1: back BUTTONIDIALOGSMALLNORMAL at 1/0/1/0/0; "
-     "s2: frame 1, value f2 (48,48,48) at 1/0/1/0/0, back BUTTONIDIALOGSMALLSELECTED at 1/0/1/0/0; "
-     "s6: frame 1, value f5 (0,0,0) at 1/0/1/0/1, back BUTTONIDIALOGSMALLPRESSED at 1/0/1/0/0"},
-    {"soundDeck", "s0: frame 1, value f4 (0,0,0) at 1/0/1/0/0"},
-    {"icon", "s0: frame 1, back $1 at 1/0/1/0/0"},
-    {"keysOff", "s0: frame 1, back BUTTONPANELKEYBOARD$1DISABLED at 1/0/1/0/0"},
-    {"keysOffPressed", "s0: frame 1, back BUTTONPANELKEYBOARD$1DISABLED at 1/0/1/0/0; s2: frame 1, back BUTTONIDIALOGREGULARPRESSED at 1/0/1/0/0"},
-    {"keys", "s0: frame 1, back BUTTONPANELKEYBOARD$1NORMAL at 1/0/1/0/0; s2: frame 1, back BUTTONPANELKEYBOARD$1PRESSED at 1/0/1/0/0"},
+     "s0: frame 1, value f2 (48,48,48) at C0/C0, back BUTTONIDIALOGSMALLNORMAL at C0/C0; "
+     "s1: back BUTTONIDIALOGSMALLNORMAL at C0/C0; "
+     "s2: frame 1, value f2 (48,48,48) at C0/C0, back BUTTONIDIALOGSMALLSELECTED at C0/C0; "
+     "s6: frame 1, value f5 (0,0,0) at C0/C0*, back BUTTONIDIALOGSMALLPRESSED at C0/C0"},
+    {"soundDeck", "s0: frame 1, value f4 (0,0,0) at C0/C0"},
+    {"icon", "s0: frame 1, back $1 at C0/C0"},
+    {"keysOff", "s0: frame 1, back BUTTONPANELKEYBOARD$1DISABLED at C0/C0"},
+    {"keysOffPressed", "s0: frame 1, back BUTTONPANELKEYBOARD$1DISABLED at C0/C0; s2: frame 1, back BUTTONIDIALOGREGULARPRESSED at C0/C0"},
+    {"keys", "s0: frame 1, back BUTTONPANELKEYBOARD$1NORMAL at C0/C0; s2: frame 1, back BUTTONPANELKEYBOARD$1PRESSED at C0/C0"},
     {"barOff",
-     "s0: frame 1, back BUTTONSAAKMTTOGGLEBARSOUNDDISABLED at 1/0/1/0/0; "
-     "s2: frame 1, back BUTTONIDIALOGREGULARPRESSED at 1/0/1/0/0, content ICON_12_051_01PRESSED at 1/0/1/0/0"},
-    {"bar", "s0: frame 1, back BUTTONSAAKMTTOGGLEBARSOUND$1 at 1/0/1/0/0; s2: frame 1, back BUTTONSAAKMTTOGGLEBARSOUND$2 at 1/0/1/0/0"},
-    {"monitor", "s0: frame 1, back ICON_12_047_01NORMAL at 1/0/1/0/0; s2: frame 1, back ICON_12_003_01NORMAL at 1/0/1/0/0"},
-    {"esc", "s0: frame 4, fill (164,164,164), back ESC at 1/0/1/0/0; s2: frame 6, fill (128,255,255)"},
+     "s0: frame 1, back BUTTONSAAKMTTOGGLEBARSOUNDDISABLED at C0/C0; "
+     "s2: frame 1, back BUTTONIDIALOGREGULARPRESSED at C0/C0, content ICON_12_051_01PRESSED at C0/C0"},
+    {"bar", "s0: frame 1, back BUTTONSAAKMTTOGGLEBARSOUND$1 at C0/C0; s2: frame 1, back BUTTONSAAKMTTOGGLEBARSOUND$2 at C0/C0"},
+    {"monitor", "s0: frame 1, back ICON_12_047_01NORMAL at C0/C0; s2: frame 1, back ICON_12_003_01NORMAL at C0/C0"},
+    {"esc", "s0: frame 4, fill (164,164,164), back ESC at C0/C0; s2: frame 6, fill (128,255,255)"},
     {"scriptEntry",
-     "s0: frame 4, fill (192,192,192), value f5 (0,0,0) at 0/7/1/0/1, content (model) at 0/4/1/0/1; "
-     "s2: frame 6, fill (0,255,255), value f5 (0,0,255) at 0/7/1/0/1, content (model) at 0/4/1/0/1; "
-     "s4: frame 4, fill (0,255,0), value f5 (0,0,0) at 0/7/1/0/1, content (model) at 0/4/1/0/1"},
+     "s0: frame 4, fill (192,192,192), value f5 (0,0,0) at L7/C0*, content (model) at L4/C0*; "
+     "s2: frame 6, fill (0,255,255), value f5 (0,0,255) at L7/C0*, content (model) at L4/C0*; "
+     "s4: frame 4, fill (0,255,0), value f5 (0,0,0) at L7/C0*, content (model) at L4/C0*"},
     // $1 UP or DOWN.
     {"scroll",
-     "s0: frame 4, fill (255,153,187), content SCROLL$1 at 1/0/1/0/0; s1: content SCROLL_$1_DISABLED at 1/0/1/0/0; "
-     "s2: frame 6, fill (128,255,255), content SCROLL$1 at 1/0/1/0/0"},
-    {"scriptTitle", "s0: frame 1, label \"Test Scripts in 'testscripts.zip'\" f5 (0,0,0) at 0/0/1/0/1"},
-    {"welcomeField", "s0: frame 1, back INPUTFIELDTEXTICON at 1/0/1/0/0"},
-    {"welcomeText", "s0: frame 1, value f4 (255,255,255) at 0/0/1/0/1; s2: frame 1, value f4 (255,255,255) at 0/60/1/0/1"},
-    {"unit", "s0: frame 1, back PANELSETUPMATRIXUNIT$1 at 1/0/1/0/0"},
-    {"wallpaperEntry", "s0: frame 1, content (model) at 1/0/1/0/0; s2: frame 1, back WALLPAPERSELECTED at 1/0/1/0/0, content (model) at 1/0/1/0/0"},
-    {"mark", "s0: frame 1, back ICONBANDEROLERIGHTCONFIRM at 2/0/0/0/0"},
+     "s0: frame 4, fill (255,153,187), content SCROLL$1 at C0/C0; s1: content SCROLL_$1_DISABLED at C0/C0; "
+     "s2: frame 6, fill (128,255,255), content SCROLL$1 at C0/C0"},
+    {"scriptTitle", "s0: frame 1, label \"Test Scripts in 'testscripts.zip'\" f5 (0,0,0) at L0/C0*"},
+    {"welcomeField", "s0: frame 1, back INPUTFIELDTEXTICON at C0/C0"},
+    {"welcomeText", "s0: frame 1, value f4 (255,255,255) at L0/C0*; s2: frame 1, value f4 (255,255,255) at L60/C0*"},
+    {"unit", "s0: frame 1, back PANELSETUPMATRIXUNIT$1 at C0/C0"},
+    {"wallpaperEntry", "s0: frame 1, content (model) at C0/C0; s2: frame 1, back WALLPAPERSELECTED at C0/C0, content (model) at C0/C0"},
+    {"mark", "s0: frame 1, back ICONBANDEROLERIGHTCONFIRM at R0/T0"},
 };
 
 // Card 0: the tiles lead to the pages; the setup button asks for the home menu.

@@ -10,16 +10,16 @@ namespace UICZorva::screens {
 namespace {
 
 constexpr LookDef kSetupResetLooks[] = {
-    {"resetPopup", "s0: frame 1, back PANELPOPUPALTERNATE at 1/0/1/0/0"},
+    {"resetPopup", "s0: frame 1, back PANELPOPUPALTERNATE at C0/C0"},
     // $1 CONFIRMATION or CANCELATION.
-    {"resetSmall", "s0: frame 1, back BUTTONPANEL$1SMALLNORMAL at 1/0/1/0/0; s2: frame 1, back BUTTONPANEL$1SMALLPRESSED at 1/0/1/0/0"},
+    {"resetSmall", "s0: frame 1, back BUTTONPANEL$1SMALLNORMAL at C0/C0; s2: frame 1, back BUTTONPANEL$1SMALLPRESSED at C0/C0"},
     {"resetClose",
-     "s0: frame 1, back BUTTONPANELCLOSENORMAL at 1/0/1/0/0; s2: frame 1, back BUTTONPANELCLOSEPRESSED at 1/0/1/0/0; "
-     "s4: frame 1, back BACK at 1/0/0/0/1, content I_SMALL_ALERT at 1/0/1/0/0"},
+     "s0: frame 1, back BUTTONPANELCLOSENORMAL at C0/C0; s2: frame 1, back BUTTONPANELCLOSEPRESSED at C0/C0; "
+     "s4: frame 1, back BACK at C0/T0*, content I_SMALL_ALERT at C0/C0"},
     {"calibrationTile",
-     "s0: frame 1, back PANELSETUPMATRIXUNIT07 at 1/0/1/0/0, content BUTTONPANELMORENORMAL at 2/3/2/3/0; "
-     "s2: frame 1, back PANELSETUPMATRIXUNIT07 at 1/0/1/0/0, content BUTTONPANELMOREPRESSED at 2/3/2/3/0"},
-    {"calibrationOff", "s0: frame 1, back PANELSETUPMATRIXUNIT07 at 1/0/1/0/0, content ICON_12_072_01DISABLED at 1/0/1/0/0"},
+     "s0: frame 1, back PANELSETUPMATRIXUNIT07 at C0/C0, content BUTTONPANELMORENORMAL at R3/B3; "
+     "s2: frame 1, back PANELSETUPMATRIXUNIT07 at C0/C0, content BUTTONPANELMOREPRESSED at R3/B3"},
+    {"calibrationOff", "s0: frame 1, back PANELSETUPMATRIXUNIT07 at C0/C0, content ICON_12_072_01DISABLED at C0/C0"},
 };
 
 // Card 4: the factory reset.
