@@ -21,8 +21,6 @@ constexpr LookDef kCalcLooks[] = {
     {"tripCount", "s0: frame 1, value f2 (255,255,255) at L0/C0*"},
 };
 
-#define QEL_CALC_SETUP_KEY "doublePress(sewMode(6, 0), sendMsg(CMsgVFMVirtualFunction, '<FunctionId>39</FunctionId> '))"
-
 // Card 4: the key block on a 50-pixel column and a 42-pixel row pitch.
 constexpr Node kCalculator[] = {
     {0, "calculator", "panel", 0, 0, 480, 272, "status look=plain"},
@@ -67,15 +65,14 @@ constexpr Node kStitchCounter[] = {
     {4, "stitchCounterHelp", "button", 7, 3, 127, 40, "look=helpButton click=contextHelp"},
 };
 
-// The key handlers of the two pages and their popups, after the tree exists.
+// The key handlers of the two pages and their popups, after the tree exists: on a page one press
+// of virtual function 46 leaves for stitch-regulated sewing, two within 350 ms send function 39.
 constexpr const char* kCalcWiring[] = {
-    "setupKey(calculatorPage, " QEL_CALC_SETUP_KEY ")",
+    "setupKey(calculatorPage, doublePress(sewMode(6, 0), sendMsg(CMsgVFMVirtualFunction, '<FunctionId>39</FunctionId> ')))",
     "setupKey(calculatorPopup, doublePress(select(deck(calculatorDeck), 0), select(deck(calculatorDeck), 0)))",
-    "setupKey(stitchCounterPage, " QEL_CALC_SETUP_KEY ")",
+    "setupKey(stitchCounterPage, doublePress(sewMode(6, 0), sendMsg(CMsgVFMVirtualFunction, '<FunctionId>39</FunctionId> ')))",
     "setupKey(stitchCounterPopup, doublePress(select(deck(stitchCounterDeck), 0), select(deck(stitchCounterDeck), 0)))",
 };
-
-#undef QEL_CALC_SETUP_KEY
 
 constexpr Segment kCalcSegments[] = {{kCalculator, 4}, {kStitchCounter, 4}};
 
