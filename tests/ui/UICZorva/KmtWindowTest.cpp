@@ -241,7 +241,7 @@ TEST_F(KmtWindowTest, PlusIsDisabledAtTheMaximumAndHeldItRepeatsFaster)
 
     set(646, 100);
     EXPECT_FALSE(plus->isEnabled());
-    EXPECT_TRUE(find("m0.spi.minus")->isEnabled());
+    EXPECT_TRUE(widget("m0.spi.minus").isEnabled());
 }
 
 TEST_F(KmtWindowTest, APressInTheSlidersMiddleSetsTheMiddleOfTheRange)

@@ -113,7 +113,8 @@ protected:
     {
         if (app != nullptr) endApp();
         tst.run([&] { counter->unsubscribe(); });
-        UICZorva::CUIProfile::deleteInstance();
+        // On the UI worker, where the stitch-regulator sub-application's end deletes it too.
+        ui.run([] { UICZorva::CUIProfile::deleteInstance(); });
         UICZorva::CVX2Fonts::resetSlots();
         UICSew::CUICSewControl::resetLayout();
         UICSew::CUICSewStitchSnapshot::resetColors();
@@ -145,6 +146,8 @@ protected:
         app->terminate();
         EXPECT_TRUE(settleUntil([] { return UICI::IUIMainApp::getInstance() == nullptr; }));
         app = nullptr;
+        // What its windows destroyed goes, as the window thread's loop would delete it.
+        ui.run([] { PegThing::DeleteDestroyed(); });
     }
     // The UI worker served (and time moved on) until the condition holds.
     template <class Condition>

@@ -72,6 +72,19 @@ inline std::string settledArea(spd_testing::SpdClient& client, int x, int y, int
     return last;
 }
 
+// Whether within ten seconds the display settles: two snapshots 200 ms apart are equal.
+inline bool settles(spd_testing::SpdClient& client)
+{
+    std::optional<std::string> last;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        std::optional<std::string> pixels = display_snapshot::snapshot(client);
+        if (pixels && last && *pixels == *last) return true;
+        last = std::move(pixels);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+}
+
 // Whether within ten seconds the display settles (two snapshots 200 ms apart are equal) on the
 // golden picture. While goldens are written, a display still showing `before` (the screen
 // before the one asked for) is not taken for the new golden.

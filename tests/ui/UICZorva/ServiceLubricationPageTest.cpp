@@ -126,7 +126,7 @@ TEST_F(ServiceLubricationPageTest, ThePageButtonsMoveBetweenTheCardsAndDisableAt
     show(24);
     const auto enabled = [&](const char* id) {
         bool on = false;
-        ui.run([&] { on = find(id)->isEnabled(); });
+        ui.run([&] { on = widget(id).isEnabled(); });
         return on;
     };
     EXPECT_FALSE(enabled("lubricationPrevious"));

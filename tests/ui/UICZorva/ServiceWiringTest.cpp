@@ -126,7 +126,10 @@ protected:
         show(subMode);
         for (const auto& [deck, index] : path) {
             ui.run([&, deck = deck, index = index] {
-                UIF::CUIFValueModel* pages = dynamic_cast<UIF::CUIFCardDeck*>(window->getScreen().widgets[std::size_t(deck)])->getModel();
+                const std::vector<UIF::CUIFWidget*>& widgets = window->getScreen().widgets;
+                auto* cards = std::size_t(deck) < widgets.size() ? dynamic_cast<UIF::CUIFCardDeck*>(widgets[std::size_t(deck)]) : nullptr;
+                ASSERT_NE(cards, nullptr) << "deck #" << deck;
+                UIF::CUIFValueModel* pages = cards->getModel();
                 pages->setValue(pages->getMin() + float(index));
                 settleHere();
             });
@@ -147,7 +150,9 @@ protected:
     void setCard(const char* deck, int card)
     {
         ui.run([&] {
-            UIF::CUIFValueModel* pages = dynamic_cast<UIF::CUIFCardDeck*>(find(deck))->getModel();
+            auto* cards = dynamic_cast<UIF::CUIFCardDeck*>(find(deck));
+            ASSERT_NE(cards, nullptr) << deck;
+            UIF::CUIFValueModel* pages = cards->getModel();
             pages->setValue(pages->getMin() + float(card));
             settleHere();
         });
@@ -156,7 +161,7 @@ protected:
     bool enabled(const char* id)
     {
         bool result = false;
-        ui.run([&] { result = find(id)->isEnabled(); });
+        ui.run([&] { result = widget(id).isEnabled(); });
         return result;
     }
     // Whether the deck is above the node.
