@@ -13,7 +13,7 @@ constexpr LookDef kGalleryLooks[] = {
      "s0: frame 4, fill (255,255,0), back $2 at C0/C0, label '$1' f5 (34,106,255) at L7/T0*; "
      "s2: frame 6, line (128,128,128), label '$1' f4 (0,0,0) at C0/C0"},
     {"mainTile", "base menuTile; s0: label '$1' f5 (34,106,255) at L7/C0*"},
-    // A key with its own pressed look, placed in the numeric form.
+    // A key with its own pressed look.
     {"key",
      "s0: frame 4, fill (216,216,216), label '$1' f4 (0,0,0) at C0/C0; "
      "s2: frame 4, fill (240,192,64), label '$1' f4 (0,0,0) at C0/C0; "
