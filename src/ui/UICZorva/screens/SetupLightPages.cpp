@@ -13,6 +13,7 @@
 
 #include "ui/UICZorva/screens/ScreenRows.h"
 #include "ui/UICZorva/screens/SetupCrumbs.h"
+#include "ui/UICZorva/screens/SetupTiles.h"
 
 namespace UICZorva::screens {
 
@@ -104,6 +105,12 @@ constexpr Node kSetupLightFrame[] = {
     {1, "lightDeck", "deck", 0, 0, 480, 272, "model=local(lightPage) status look=plain show=select(local(lightPage), 0)"},
 };
 
+constexpr CSetupTile kLightMenuTiles[] = {
+    {15, 50, "ICON_12_033_01NORMAL", "w5289"},
+    {165, 50, "ICON_12_077_01NORMAL", "w5290"},
+    {315, 50, "ICON_12_076_01NORMAL", "w5291"},
+};
+
 // Light deck card 0: the light menu.
 void makeLightMenuPage(CScreenRows& rows)
 {
@@ -111,12 +118,7 @@ void makeLightMenuPage(CScreenRows& rows)
     addCrumbStep(rows, CCrumbStep::Setup, "lightMenuSetup");
     addCrumbStep(rows, CCrumbStep::Machine, "lightMenuMachine");
     addOwnCrumb(rows, 2, "lightMenuStep", "lightCrumb(ICONBREADCRUMBSEWINGLIGHTNORMAL)", -54);
-    rows.add(1, "", "panel", 15, 50, 149, 210, "status look=tallTile(ICON_12_033_01NORMAL)");
-    rows.add(2, "w5289", "button", 0, 0, 149, 210, "help=w5289 look=tallMore release");
-    rows.add(1, "", "panel", 165, 50, 149, 210, "status look=tallTile(ICON_12_077_01NORMAL)");
-    rows.add(2, "w5290", "button", 0, 0, 149, 210, "help=w5290 look=tallMore release");
-    rows.add(1, "", "panel", 315, 50, 149, 210, "status look=tallTile(ICON_12_076_01NORMAL)");
-    rows.add(2, "w5291", "button", 0, 0, 149, 210, "help=w5291 look=tallMore release");
+    addSetupTiles(rows, CTileSize::Tall, kLightMenuTiles);
 }
 
 // Light deck card 1: the display brightness; its close button lies off the screen.

@@ -14,6 +14,7 @@
 
 #include "ui/UICZorva/screens/ScreenRows.h"
 #include "ui/UICZorva/screens/SetupCrumbs.h"
+#include "ui/UICZorva/screens/SetupTiles.h"
 
 namespace UICZorva::screens {
 
@@ -95,24 +96,22 @@ constexpr Node kSmFrame[] = {
     {1, "machineDeck", "deck", 0, 0, 480, 272, "model=local(pageB) status look=plain"},
 };
 
+constexpr CSetupTile kMachineMenuTiles[] = {
+    {15, 49, "ICON_12_021_01NORMAL", "w5244"},
+    {165, 49, "ICON_12_028_01NORMAL", "w5245", "w5061"},
+    {315, 49, "ICON_12_029_01NORMAL", "w5251", "w5061"},
+    {15, 155, "ICON_12_023_01NORMAL", "w5252"},
+    {165, 155, "ICON_12_020_01NORMAL", "w5253"},
+    {315, 155, "ICON_12_011_01NORMAL", "w5261", "w5061", "select(local(pageC), 0)"},
+};
+
 // Card 0: the machine-settings menu.
 void makeMachineMenuPage(CScreenRows& rows)
 {
     rows.add(0, "machineMenu", "panel", 0, 0, 480, 272, "status look=page show=setupMode(1)");
     addCrumbStep(rows, CCrumbStep::Setup, "machineMenuSetup");
     addOwnCrumb(rows, 1, "machineMenuStep", "follow(ICONBREADCRUMBLONGARMNORMAL)", -54);
-    rows.add(1, "", "panel", 15, 49, 150, 106, "status look=tile(ICON_12_021_01NORMAL)");
-    rows.add(2, "w5244", "button", 0, 0, 150, 106, "help=w5244 look=more release");
-    rows.add(1, "", "panel", 165, 49, 150, 106, "status help=w5061 look=tile(ICON_12_028_01NORMAL)");
-    rows.add(2, "w5245", "button", 0, 0, 150, 106, "help=w5245 look=more release");
-    rows.add(1, "", "panel", 315, 49, 150, 106, "status help=w5061 look=tile(ICON_12_029_01NORMAL)");
-    rows.add(2, "w5251", "button", 0, 0, 150, 106, "help=w5251 look=more release");
-    rows.add(1, "", "panel", 15, 155, 150, 106, "status look=tile(ICON_12_023_01NORMAL)");
-    rows.add(2, "w5252", "button", 0, 0, 150, 106, "help=w5252 look=more release");
-    rows.add(1, "", "panel", 165, 155, 150, 106, "status look=tile(ICON_12_020_01NORMAL)");
-    rows.add(2, "w5253", "button", 0, 0, 150, 106, "help=w5253 look=more release");
-    rows.add(1, "", "panel", 315, 155, 150, 106, "status help=w5061 look=tile(ICON_12_011_01NORMAL)");
-    rows.add(2, "w5261", "button", 0, 0, 150, 106, "help=w5261 look=more release click=select(local(pageC), 0)");
+    addSetupTiles(rows, CTileSize::Wide, kMachineMenuTiles);
 }
 
 // Card 1: the language list, twelve archives a page in rows of four, the current one marked.
@@ -140,6 +139,12 @@ constexpr Node kSmInfoFrame[] = {
     {1, "infoDeck", "deck", 0, 0, 480, 272, "model=local(pageC) status look=plain"},
 };
 
+constexpr CSetupTile kInfoMenuTiles[] = {
+    {15, 50, "ICON_12_027_01NORMAL", "w5262"},
+    {165, 50, "ICON_12_037_02NORMAL", "w5263"},
+    {315, 50, "ICON_12_035_02NORMAL", "w5264"},
+};
+
 // Info deck card 0: the info menu.
 void makeInfoMenuPage(CScreenRows& rows)
 {
@@ -147,12 +152,7 @@ void makeInfoMenuPage(CScreenRows& rows)
     addCrumbStep(rows, CCrumbStep::Setup, "infoMenuSetup");
     addCrumbStep(rows, CCrumbStep::Machine, "infoMenuMachine");
     addOwnCrumb(rows, 2, "infoMenuStep", "follow(ICONBREADCRUMBINFONORMAL)", -54);
-    rows.add(1, "", "panel", 15, 50, 149, 210, "status look=tallTile(ICON_12_027_01NORMAL)");
-    rows.add(2, "w5262", "button", 0, 0, 149, 210, "help=w5262 look=tallMore release");
-    rows.add(1, "", "panel", 165, 50, 149, 210, "status look=tallTile(ICON_12_037_02NORMAL)");
-    rows.add(2, "w5263", "button", 0, 0, 149, 210, "help=w5263 look=tallMore release");
-    rows.add(1, "", "panel", 315, 50, 149, 210, "status look=tallTile(ICON_12_035_02NORMAL)");
-    rows.add(2, "w5264", "button", 0, 0, 149, 210, "help=w5264 look=tallMore release");
+    addSetupTiles(rows, CTileSize::Tall, kInfoMenuTiles);
 }
 
 // Info deck card 1: the software versions and sizes; the close button lies off the screen.
@@ -226,6 +226,13 @@ constexpr Node kSmServiceFrame[] = {
     {1, "serviceDeck", "deck", 0, 0, 480, 272, "model=local(servicePage) status look=plain show=select(local(servicePage), 0)"},
 };
 
+constexpr CSetupTile kServiceMenuTiles[] = {
+    {15, 49, "ICON_12_068_01NORMAL", "w5254"},
+    {165, 49, "ICON_12_039_01NORMAL", "w5258", "w5061"},
+    {315, 49, "ICON_12_040_01NORMAL", "w5259", "w5061"},
+    {15, 155, "ICON_12_069_01NORMAL", "w5260", nullptr, "sewMode(2, 0)"},
+};
+
 // Service deck card 0: the service menu; its last tile enters the service window.
 void makeServiceMenuPage(CScreenRows& rows)
 {
@@ -233,14 +240,7 @@ void makeServiceMenuPage(CScreenRows& rows)
     addCrumbStep(rows, CCrumbStep::Setup, "serviceMenuSetup");
     addCrumbStep(rows, CCrumbStep::Machine, "serviceMenuMachine");
     addOwnCrumb(rows, 2, "serviceMenuStep", "follow(ICONBREADCRUMBSERVICENORMAL)", -54);
-    rows.add(1, "", "panel", 15, 49, 150, 106, "status look=tile(ICON_12_068_01NORMAL)");
-    rows.add(2, "w5254", "button", 0, 0, 150, 106, "help=w5254 look=more release");
-    rows.add(1, "", "panel", 165, 49, 150, 106, "status help=w5061 look=tile(ICON_12_039_01NORMAL)");
-    rows.add(2, "w5258", "button", 0, 0, 150, 106, "help=w5258 look=more release");
-    rows.add(1, "", "panel", 315, 49, 150, 106, "status help=w5061 look=tile(ICON_12_040_01NORMAL)");
-    rows.add(2, "w5259", "button", 0, 0, 150, 106, "help=w5259 look=more release");
-    rows.add(1, "", "panel", 15, 155, 150, 106, "status look=tile(ICON_12_069_01NORMAL)");
-    rows.add(2, "w5260", "button", 0, 0, 150, 106, "help=w5260 look=more release click=sewMode(2, 0)");
+    addSetupTiles(rows, CTileSize::Wide, kServiceMenuTiles);
 }
 
 // The version rows of the update page and the operation pages.

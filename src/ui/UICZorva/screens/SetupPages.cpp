@@ -6,6 +6,7 @@
 
 #include "ui/UICZorva/screens/ScreenRows.h"
 #include "ui/UICZorva/screens/SetupCrumbs.h"
+#include "ui/UICZorva/screens/SetupTiles.h"
 
 namespace UICZorva::screens {
 
@@ -69,22 +70,22 @@ constexpr LookDef kPageLooks[] = {
     {"mark", "s0: frame 1, back ICONBANDEROLERIGHTCONFIRM at R0/T0"},
 };
 
-// Card 0: the tiles lead to the pages; the setup button asks for the home menu.
-constexpr Node kMatrix[] = {
-    {0, "matrix", "panel", 0, 0, 480, 272, "status look=page show=setupMode(1)"},
-    {1, "w4608", "button", -129, 39, 70, 70, "help=w4608 look=hiddenStep"},
-    {1, "", "panel", 15, 49, 150, 106, "status look=tile(ICON_12_066_01NORMAL)"},
-    {2, "w5230", "button", 0, 0, 150, 106, "help=w5230 look=more release"},
-    {1, "", "panel", 15, 155, 150, 106, "status look=tile(ICON_12_004_01NORMAL)"},
-    {2, "w5239", "button", 0, 0, 150, 106, "help=w5239 look=more release"},
-    {1, "", "panel", 165, 49, 150, 106, "status help=w5061 look=tile(ICON_12_002_01NORMAL)"},
-    {2, "w5234", "button", 0, 0, 150, 106, "help=w5234 look=more release"},
-    {1, "", "panel", 315, 49, 150, 106, "status help=w5061 look=tile(ICON_12_003_02NORMAL)"},
-    {2, "w5236", "button", 0, 0, 150, 106, "help=w5236 look=more release"},
-    {1, "", "panel", 165, 155, 150, 106, "status look=tile(ICON_12_067_01NORMAL)"},
-    {2, "w5243", "button", 0, 0, 150, 106, "help=w5243 look=more release click=select(local(pageB), 0)"},
-    {1, "matrixSetup", "button", 7, 8, 53, 30, "look=setupButton click=sewMode(3, 160)"},
+constexpr CSetupTile kMatrixTiles[] = {
+    {15, 49, "ICON_12_066_01NORMAL", "w5230"},
+    {15, 155, "ICON_12_004_01NORMAL", "w5239"},
+    {165, 49, "ICON_12_002_01NORMAL", "w5234", "w5061"},
+    {315, 49, "ICON_12_003_02NORMAL", "w5236", "w5061"},
+    {165, 155, "ICON_12_067_01NORMAL", "w5243", nullptr, "select(local(pageB), 0)"},
 };
+
+// Card 0: the tiles lead to the pages; the setup button asks for the home menu.
+void makeMatrixPage(CScreenRows& rows)
+{
+    rows.add(0, "matrix", "panel", 0, 0, 480, 272, "status look=page show=setupMode(1)");
+    rows.add(1, "w4608", "button", -129, 39, 70, 70, "help=w4608 look=hiddenStep");
+    addSetupTiles(rows, CTileSize::Wide, kMatrixTiles);
+    rows.add(1, "matrixSetup", "button", 7, 8, 53, 30, "look=setupButton click=sewMode(3, 160)");
+}
 
 // Card 1: the number of securing stitches.
 void makeSecuringPage(CScreenRows& rows)
@@ -194,7 +195,7 @@ void makeCustomizationPage(CScreenRows& rows)
 std::span<const Node> setupMenuPage(int card)
 {
     switch (card) {
-    case 0: return kMatrix;
+    case 0: return madeRows<&makeMatrixPage>();
     case 1: return madeRows<&makeSecuringPage>();
     case 2: return madeRows<&makeSoundPage>();
     case 3: return kScripts;
