@@ -114,11 +114,7 @@ constexpr CSetupTile kLightMenuTiles[] = {
 // Light deck card 0: the light menu.
 void makeLightMenuPage(CScreenRows& rows)
 {
-    rows.add(0, "lightMenu", "panel", 0, 0, 480, 272, "status look=page");
-    addCrumbStep(rows, CCrumbStep::Setup, "lightMenuSetup");
-    addCrumbStep(rows, CCrumbStep::Machine, "lightMenuMachine");
-    addOwnCrumb(rows, 2, "lightMenuStep", "lightCrumb(ICONBREADCRUMBSEWINGLIGHTNORMAL)", -54);
-    addSetupTiles(rows, CTileSize::Tall, kLightMenuTiles);
+    addMachineSubmenu(rows, "lightMenu", "lightCrumb(ICONBREADCRUMBSEWINGLIGHTNORMAL)", CTileSize::Tall, kLightMenuTiles);
 }
 
 // Light deck card 1: the display brightness; its close button lies off the screen.

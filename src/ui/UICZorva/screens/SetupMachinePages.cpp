@@ -148,11 +148,7 @@ constexpr CSetupTile kInfoMenuTiles[] = {
 // Info deck card 0: the info menu.
 void makeInfoMenuPage(CScreenRows& rows)
 {
-    rows.add(0, "infoMenu", "panel", 0, 0, 480, 272, "status look=page");
-    addCrumbStep(rows, CCrumbStep::Setup, "infoMenuSetup");
-    addCrumbStep(rows, CCrumbStep::Machine, "infoMenuMachine");
-    addOwnCrumb(rows, 2, "infoMenuStep", "follow(ICONBREADCRUMBINFONORMAL)", -54);
-    addSetupTiles(rows, CTileSize::Tall, kInfoMenuTiles);
+    addMachineSubmenu(rows, "infoMenu", "follow(ICONBREADCRUMBINFONORMAL)", CTileSize::Tall, kInfoMenuTiles);
 }
 
 // Info deck card 1: the software versions and sizes; the close button lies off the screen.
@@ -236,11 +232,7 @@ constexpr CSetupTile kServiceMenuTiles[] = {
 // Service deck card 0: the service menu; its last tile enters the service window.
 void makeServiceMenuPage(CScreenRows& rows)
 {
-    rows.add(0, "serviceMenu", "panel", 0, 0, 480, 272, "status look=page");
-    addCrumbStep(rows, CCrumbStep::Setup, "serviceMenuSetup");
-    addCrumbStep(rows, CCrumbStep::Machine, "serviceMenuMachine");
-    addOwnCrumb(rows, 2, "serviceMenuStep", "follow(ICONBREADCRUMBSERVICENORMAL)", -54);
-    addSetupTiles(rows, CTileSize::Wide, kServiceMenuTiles);
+    addMachineSubmenu(rows, "serviceMenu", "follow(ICONBREADCRUMBSERVICENORMAL)", CTileSize::Wide, kServiceMenuTiles);
 }
 
 // The version rows of the update page and the operation pages.

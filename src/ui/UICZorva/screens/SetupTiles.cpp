@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ui/UICZorva/screens/ScreenRows.h"
+#include "ui/UICZorva/screens/SetupCrumbs.h"
 
 namespace UICZorva::screens {
 
@@ -20,6 +21,16 @@ void addSetupTiles(CScreenRows& rows, CTileSize size, std::span<const CSetupTile
         if (tile.click) button += std::string(" click=") + tile.click;
         rows.add(2, tile.id, "button", 0, 0, w, h, button);
     }
+}
+
+void addMachineSubmenu(CScreenRows& rows, const std::string& id, const std::string& crumbLook, CTileSize size,
+                       std::span<const CSetupTile> tiles)
+{
+    rows.add(0, id, "panel", 0, 0, 480, 272, "status look=page");
+    addCrumbStep(rows, CCrumbStep::Setup, id + "Setup");
+    addCrumbStep(rows, CCrumbStep::Machine, id + "Machine");
+    addOwnCrumb(rows, 2, id + "Step", crumbLook, -54);
+    addSetupTiles(rows, size, tiles);
 }
 
 }  // namespace UICZorva::screens

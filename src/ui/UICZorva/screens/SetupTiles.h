@@ -5,6 +5,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 
 namespace UICZorva::screens {
 
@@ -23,5 +24,11 @@ struct CSetupTile {
 };
 
 void addSetupTiles(CScreenRows& rows, CTileSize size, std::span<const CSetupTile> tiles);
+
+// A menu page one level under the machine settings: the page panel with the id, the steps back
+// to setup and to the machine settings (ids id + "Setup" and id + "Machine"), the page's own
+// step (id + "Step") with the look, and the tiles.
+void addMachineSubmenu(CScreenRows& rows, const std::string& id, const std::string& crumbLook, CTileSize size,
+                       std::span<const CSetupTile> tiles);
 
 }  // namespace UICZorva::screens
