@@ -1,11 +1,7 @@
 #include "ui/UICSim/CUICSimModelPFEItem.h"
 
-#include <algorithm>
-
 #include "framework/TCSI/Assertion.h"
-#include "platform/peg/PegThing.h"
-#include "ui/UICSim/SinCos.h"
-#include "ui/UIF/CUIFWidget.h"
+#include "ui/UICSim/DialPointer.h"
 
 namespace UICSim {
 
@@ -82,23 +78,9 @@ CUICSimModelPFEItem::CAngleDrawer::CAngleDrawer(CUICSimModelPFEItem* model) : m_
 
 void CUICSimModelPFEItem::CAngleDrawer::drawEmpty(PegThing* thing)
 {
-    if (thing == nullptr || m_model == nullptr) return;
-    const PegRect& box = thing->mClient;
-    const int cx = (box.wLeft + box.wRight) / 2;
-    const int cy = (box.wTop + box.wBottom) / 2;
+    if (m_model == nullptr) return;
     const double turns = static_cast<double>(m_model->getValue()) - static_cast<double>(m_model->getDefault());
-    std::int16_t s = 0;
-    std::int16_t c = 0;
-    getSinCos(degreesToAngle(turns * 360.0 + 90.0), &s, &c);
-    const int r = std::min(box.Width(), box.Height()) / 2 - 4;
-    const int dx = c * r / 1024;
-    const int dy = s * r / 1024;
-    thing->Line(cx, cy, cx + dx, cy - dy, kPointerColour, 1);
-    if (!UIF::CUIFWidget::isWidget(thing)) return;
-    auto* widget = static_cast<UIF::CUIFWidget*>(thing);
-    widget->drawScreenPrimitive(PegRect(cx - 3, cy - 3, cx + 3, cy + 3), PegColor(kCentreColour, kCentreColour, CF_FILL), 1);
-    widget->drawScreenPrimitive(PegRect(cx + dx - 3, cy - dy - 3, cx + dx + 3, cy - dy + 3), PegColor(kTipColour, kTipColour, CF_FILL),
-                                1);
+    drawDialPointer(thing, turns * 360.0 + 90.0);
 }
 
 }  // namespace UICSim

@@ -5,9 +5,8 @@
 // widget that set its own range first keeps it); a description with factor 0 (an input side)
 // is ignored. Selected while the value differs from the default.
 //
-// Made with the angle flag it also paints itself as a dial pointer (CAngleDrawer): up at the
-// default value, turning anticlockwise one full turn per 1.0, in blue with a green centre disc
-// and a red tip disc.
+// Made with the angle flag it also paints itself as a dial pointer (CAngleDrawer, DialPointer.h):
+// up at the default value, turning anticlockwise one full turn per 1.0.
 //
 // Each widget gets a model of its own. Built on the window thread, to which its receivers are
 // bound; reference counted like every model.
@@ -43,11 +42,6 @@ public:
     private:
         CUICSimModelPFEItem* m_model;
     };
-
-    // The pointer colours (red, green, blue; blue in the low byte).
-    static constexpr std::uint32_t kPointerColour = 0x0000BF;
-    static constexpr std::uint32_t kCentreColour = 0x00BF00;
-    static constexpr std::uint32_t kTipColour = 0xBF0000;
 
     CUICSimModelPFEItem(const std::string& itemName, std::int32_t angleFlag);
     ~CUICSimModelPFEItem() override;

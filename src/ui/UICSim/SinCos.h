@@ -1,6 +1,6 @@
 // Integer sine and cosine of whole degrees, scaled by 1024, from a quarter-wave table of 91
-// entries: what the simulator's dial, the signal tracks and the service UI's angle painter draw
-// with. degreesToAngle turns a computed angle (any double) into the 16-bit whole degrees that
+// entries: what the dial pointer (DialPointer.h) and the signal tracks draw with.
+// degreesToAngle turns a computed angle (any double) into the 16-bit whole degrees that
 // getSinCos takes: reduced modulo 360 first, so that huge values keep their direction, and 0
 // for NaN or an infinity.
 #pragma once

@@ -1,10 +1,8 @@
 // The direction measured by one optical sensor of the stitch regulator, as a pointer on a dial:
 // a value model over the service application's adapter of parameter 247 (KMT_DIRECTION, sensor
 // index 0) or 680 (KMT_DIRECTION_2, any other index), in degrees; 0 points to the right, 90 up.
-// Its bitmap provider paints the dial into the bound widget's client area: a blue pointer of
-// radius min(width, height) / 2 - 4 from the centre, a green dot at the centre and a red one at
-// the tip. A value that is not a number, or one of many turns, is reduced to whole degrees
-// first (UICSim::degreesToAngle).
+// Its bitmap provider paints the dial's pointer into the bound widget's client area
+// (UICSim/DialPointer.h).
 //
 // A thing of the service application: create takes the adapter and makes the painter,
 // terminate lets both go; in between every change of the parameter repaints. Window thread.
@@ -28,9 +26,6 @@ class CUICSrcModelKMTDirection : public UICI::IUIThing, public UIF::CUIFValueMod
 public:
     static constexpr std::int32_t kFirstSensorParameter = 247;
     static constexpr std::int32_t kSecondSensorParameter = 680;
-    static constexpr std::uint32_t kPointerColour = 0x0000BF;
-    static constexpr std::uint32_t kCentreColour = 0x00BF00;
-    static constexpr std::uint32_t kTipColour = 0xBF0000;
 
     class CAngleDrawer : public UIF::IUIFBitmapProvider {
     public:

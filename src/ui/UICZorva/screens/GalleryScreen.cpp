@@ -13,11 +13,11 @@ constexpr LookDef kGalleryLooks[] = {
      "s0: frame 4, fill (255,255,0), back $2 at C0/C0, label '$1' f5 (34,106,255) at L7/T0*; "
      "s2: frame 6, line (128,128,128), label '$1' f4 (0,0,0) at C0/C0"},
     {"mainTile", "base menuTile; s0: label '$1' f5 (34,106,255) at L7/C0*"},
-    // A key with its own pressed look, placed in the numeric form.
+    // A key with its own pressed look.
     {"key",
-     "s0: frame 4, fill (216,216,216), label '$1' f4 (0,0,0) at 1/0/1/0/0; "
-     "s2: frame 4, fill (240,192,64), label '$1' f4 (0,0,0) at 1/0/1/0/0; "
-     "s6: frame 6, fill (255,255,255), label '$1' f4 (0,0,0,96) at 1/0/1/0/0"},
+     "s0: frame 4, fill (216,216,216), label '$1' f4 (0,0,0) at C0/C0; "
+     "s2: frame 4, fill (240,192,64), label '$1' f4 (0,0,0) at C0/C0; "
+     "s6: frame 6, fill (255,255,255), label '$1' f4 (0,0,0,96) at C0/C0"},
     // Derived, then replaced: the disabled states show their own pictures ungreyed.
     {"pagingPrevious",
      "s0: frame 4, fill (192,192,192), content PREVIOUS_PAGE_ENABLED at C0/C0; s1: frame 5, content PREVIOUS_PAGE_DISABLED at C0/C0; "

@@ -1,8 +1,9 @@
 #include "ui/UICZorva/screens/MsgBoxPages.h"
 
-#include <deque>
 #include <string>
 #include <vector>
+
+#include "ui/UICZorva/screens/ScreenRows.h"
 
 namespace UICZorva::screens {
 
@@ -23,24 +24,6 @@ struct PagingBand {
     const char* previousLook;
 };
 
-class CRows {
-public:
-    const char* keep(std::string text) { return m_texts.emplace_back(std::move(text)).c_str(); }
-
-    void add(int depth, std::string id, const char* kind, int x, int y, int w, int h, std::string attrs)
-    {
-        const char* idText = id.empty() ? "" : keep(std::move(id));
-        m_nodes.push_back({std::int8_t(depth), idText, kind, std::int16_t(x), std::int16_t(y), std::int16_t(w), std::int16_t(h),
-                           keep(std::move(attrs))});
-    }
-
-    std::span<const Node> nodes() const { return m_nodes; }
-
-private:
-    std::deque<std::string> m_texts;
-    std::vector<Node> m_nodes;
-};
-
 // The literal as the inside of a quoted text.
 std::string quoted(const std::string& literal)
 {
@@ -52,7 +35,7 @@ std::string quoted(const std::string& literal)
     return out;
 }
 
-void addKeys(CRows& rows, int depth, const KeyCard& card)
+void addKeys(CScreenRows& rows, int depth, const KeyCard& card)
 {
     int index = 0;
     for (const char* literal : card.order) {
@@ -77,13 +60,13 @@ void addKeys(CRows& rows, int depth, const KeyCard& card)
     }
 }
 
-void addSpaceKey(CRows& rows, int depth, const std::string& id, int y, int h)
+void addSpaceKey(CScreenRows& rows, int depth, const std::string& id, int y, int h)
 {
     rows.add(depth, id, "button", 161, y, 158, h, "look=spaceKey click=addText(' ')");
 }
 
 // A letter card: two cards of keys in a sub-deck, each with its paging band.
-void addLetterCard(CRows& rows, const char* id, const KeyCard& first, const PagingBand& firstBand, const KeyCard& second,
+void addLetterCard(CScreenRows& rows, const char* id, const KeyCard& first, const PagingBand& firstBand, const KeyCard& second,
                    const PagingBand& secondBand)
 {
     rows.add(2, id, "panel", 0, 0, 480, 167, "look=plain status");
@@ -101,14 +84,14 @@ void addLetterCard(CRows& rows, const char* id, const KeyCard& first, const Pagi
     }
 }
 
-void addSignCard(CRows& rows, const KeyCard& card)
+void addSignCard(CScreenRows& rows, const KeyCard& card)
 {
     rows.add(2, card.id, "panel", 0, 0, 480, 167, "look=plain status");
     addKeys(rows, 3, card);
     addSpaceKey(rows, 3, std::string(card.id) + "Space", 121, 52);
 }
 
-void makeTextInputPage(CRows& rows)
+void makeTextInputPage(CScreenRows& rows)
 {
     rows.add(0, "textInputPage", "panel", 0, 0, 480, 272, "look=textInputPage status card=5");
     rows.add(1, "keyboardDeck", "deck", 0, 51, 480, 167, "look=outline status");
@@ -168,7 +151,7 @@ void makeTextInputPage(CRows& rows)
     rows.add(1, "textClose", "button", 433, 0, 52, 42, "look=closeButton click=result(0) release");
 }
 
-void makeLanguagePage(CRows& rows)
+void makeLanguagePage(CScreenRows& rows)
 {
     rows.add(0, "languagePage", "panel", 0, 0, 480, 272,
              "look=plain status card=10 hide=sendMsg(CMsgPARSaveParameterSettings, '')");
@@ -196,22 +179,12 @@ void makeLanguagePage(CRows& rows)
 
 std::span<const Node> textInputPageNodes()
 {
-    static const CRows* rows = [] {
-        auto* made = new CRows;
-        makeTextInputPage(*made);
-        return made;
-    }();
-    return rows->nodes();
+    return madeRows<&makeTextInputPage>();
 }
 
 std::span<const Node> languagePageNodes()
 {
-    static const CRows* rows = [] {
-        auto* made = new CRows;
-        makeLanguagePage(*made);
-        return made;
-    }();
-    return rows->nodes();
+    return madeRows<&makeLanguagePage>();
 }
 
 }  // namespace UICZorva::screens

@@ -33,26 +33,27 @@ using UIF::CUIFPresentationModel;
 using UIF::IUIFActionCB;
 
 constexpr LookDef kServiceTensionLooks[] = {
-    {"tensionBackground", "s0: frame 2, fill (171,171,171), line (0,0,0), value f4 (0,0,0) at 1/0/1/0/0"},
+    {"tensionBackground", "s0: frame 2, fill (171,171,171), line (0,0,0), value f4 (0,0,0) at C0/C0"},
     // $1 the caption. The count follows it 4 pixels on: any further, and the wider captions
     // leave no room for four digits before the readout's edge.
-    {"tensionSteps", "s0: frame 1, label '$1' f4 (0,0,0) at 0/0/1/0/1, value f4 (0,0,255) at 0/4/1/0/1"},
-    {"tensionGrams", "s0: frame 1, label 'Thread tension [gr]:' f4 (0,0,0) at 0/15/1/0/1, value f5 (0,0,0) at 1/0/1/0/1"},
+    {"tensionSteps", "s0: frame 1, label '$1' f4 (0,0,0) at L0/C0*, value f4 (0,0,255) at L4/C0*"},
+    {"tensionGrams", "s0: frame 1, label 'Thread tension [gr]:' f4 (0,0,0) at L15/C0*, value f5 (0,0,0) at C0/C0*"},
     // $1 the letter, $2 and $3 the pictures of the idle and the running state.
     {"tensionSymbol",
-     "s0: frame 4, fill (255,255,0), label '$1' f5 (34,106,255) at 0/12/0/0/1, back $2 at 1/0/1/0/0; "
-     "s2: frame 6, fill (0,255,255) alpha 2, label '$1' f5 (34,106,255) at 0/12/0/0/1, back $3 at 1/0/1/0/0"},
-    {"tensionResultDeck", "s0: frame 2, value f4 (0,0,0) at 1/0/1/0/0"},
+     "s0: frame 4, fill (255,255,0), label '$1' f5 (34,106,255) at L12/T0*, back $2 at C0/C0; "
+     "s2: frame 6, fill (0,255,255) alpha 2, label '$1' f5 (34,106,255) at L12/T0*, back $3 at C0/C0"},
+    {"tensionResultDeck", "s0: frame 2, value f4 (0,0,0) at C0/C0"},
     // $1 to $3 the fill, $4 the verdict, $5 its picture.
     {"tensionResult",
-     "s0: frame 7, fill ($1,$2,$3), line (128,128,128), label '$4' f5 (0,0,0) at 1/0/1/0/1, content $5 at 0/10/1/0/1; "
-     "s2: frame 7, fill (255,255,128), label '$4' f5 (0,0,0) at 1/0/1/0/1, content OFF at 0/10/1/0/1"},
+     "s0: frame 7, fill ($1,$2,$3), line (128,128,128), label '$4' f5 (0,0,0) at C0/C0*, content $5 at L10/C0*; "
+     "s2: frame 7, fill (255,255,128), label '$4' f5 (0,0,0) at C0/C0*, content OFF at L10/C0*"},
     {"tensionPlot", "s0: frame 2, fill (192,192,192), line (128,128,128)"},
-    {"tensionStateDeck", "s0: frame 1, value f4 (0,0,0) at 1/0/1/0/0"},
-    // $1 the message, $2 to $4 its colour, $5 the reserve flag of its place.
-    {"tensionMessage", "s0: frame 1, label '$1' f4 ($2,$3,$4) at 1/0/1/0/$5"},
-    {"tensionBurnIn", "s0: frame 1, label 'Burn in:' f4 (0,0,0) at 0/0/1/0/1, value f5 (0,0,0) at 1/0/1/0/1"},
-    {"tensionMeasured", "s0: frame 2, label '[gr]' f0 (0,0,0) at 2/0/1/0/1, value f4 (0,0,0) at 0/0/1/0/1"},
+    {"tensionStateDeck", "s0: frame 1, value f4 (0,0,0) at C0/C0"},
+    // $1 the message, $2 to $4 its colour; the interrupt's message keeps no side of its place.
+    {"tensionMessage", "s0: frame 1, label '$1' f4 ($2,$3,$4) at C0/C0*"},
+    {"tensionInterrupted", "s0: frame 1, label 'User Interrupt!' f4 (255,0,0) at C0/C0"},
+    {"tensionBurnIn", "s0: frame 1, label 'Burn in:' f4 (0,0,0) at L0/C0*, value f5 (0,0,0) at C0/C0*"},
+    {"tensionMeasured", "s0: frame 2, label '[gr]' f0 (0,0,0) at R0/C0*, value f4 (0,0,0) at L0/C0*"},
 };
 
 constexpr const char* kServiceDifferenceScript = "servicescriptsstandard.zip|DifferenceWeightMeasurementTest.xml";
@@ -125,11 +126,11 @@ const CServiceTestPage& serviceCalibrationPage()
         // By card value, the last card for any value without one (7 included).
         p->add(2, "tensionStateDeck", "deck", 0, 232, 300, 40, "status model=param(506) mode=2 keepRange look=tensionStateDeck");
         p->add(3, "tensionMeasuring", "panel", 0, 0, 300, 40, "card=0 model=param(671) look=tensionGrams");
-        p->add(3, "", "panel", 0, 0, 300, 40, "card=1 look=tensionMessage('Successful!', 0, 128, 0, 1)");
-        p->add(3, "", "panel", 0, 0, 300, 40, "card=2 look=tensionMessage('User Interrupt!', 255, 0, 0, 0)");
+        p->add(3, "", "panel", 0, 0, 300, 40, "card=1 look=tensionMessage('Successful!', 0, 128, 0)");
+        p->add(3, "", "panel", 0, 0, 300, 40, "card=2 look=tensionInterrupted");
         p->add(3, "", "panel", 0, 0, 300, 40,
-               "card=3 look=tensionMessage('Control Timeout! Please check: thread tension disc and compressing spring', 255, 0, 0, 1)");
-        p->add(3, "", "panel", 0, 0, 300, 40, "card=4 look=tensionMessage('Communication timeout to sensor!', 255, 0, 0, 1)");
+               "card=3 look=tensionMessage('Control Timeout! Please check: thread tension disc and compressing spring', 255, 0, 0)");
+        p->add(3, "", "panel", 0, 0, 300, 40, "card=4 look=tensionMessage('Communication timeout to sensor!', 255, 0, 0)");
         p->add(2, "tensionBurnIn", "panel", 15, 108, 170, 30, "model=param(175) look=tensionBurnIn");
         p->add(2, "tensionMeasured673", "panel", 145, 143, 52, 30, "model=param(673) look=tensionMeasured");
         p->add(2, "tensionMeasured674", "panel", 145, 173, 52, 30, "model=param(674) look=tensionMeasured");

@@ -176,25 +176,17 @@ CServiceTestPage::CServiceTestPage(const std::string& id, int cardValue, const s
     add(0, id, "panel", 0, 0, 480, 272, "status card=" + std::to_string(cardValue) + " " + attrs);
 }
 
-const char* CServiceTestPage::keep(const std::string& text) { return m_texts.emplace_back(text).c_str(); }
-
-CServiceTestPage& CServiceTestPage::add(int depth, const std::string& id, const char* kind, int x, int y, int w, int h,
-                                        const std::string& attrs)
-{
-    m_nodes.push_back({std::int8_t(depth), keep(id), kind, std::int16_t(x), std::int16_t(y), std::int16_t(w), std::int16_t(h),
-                       keep(attrs)});
-    return *this;
-}
-
 CServiceTestPage& CServiceTestPage::title(int depth, const std::string& text, int x, int w)
 {
-    return add(depth, "", "panel", x, 6, w, 30, "look=title('" + text + "')");
+    add(depth, "", "panel", x, 6, w, 30, "look=title('" + text + "')");
+    return *this;
 }
 
 CServiceTestPage& CServiceTestPage::symbol(int depth, const std::string& letter, const std::string& picture, int w, int x,
                                            int y, int h)
 {
-    return add(depth, "", "panel", x, y, w, h, "look=serviceTestSymbol(" + letter + ", " + picture + ")");
+    add(depth, "", "panel", x, y, w, h, "look=serviceTestSymbol(" + letter + ", " + picture + ")");
+    return *this;
 }
 
 CServiceTestPage& CServiceTestPage::ok(int depth, const std::string& id, bool withText, const std::string& click)
@@ -202,7 +194,8 @@ CServiceTestPage& CServiceTestPage::ok(int depth, const std::string& id, bool wi
     std::string attrs = withText ? "model=cancelVisible look=serviceOkText" : "look=ok";
     attrs += " click=confirmOk";
     if (!click.empty()) attrs += " " + click;
-    return add(depth, id, "button", 335, 222, 60, 44, attrs);
+    add(depth, id, "button", 335, 222, 60, 44, attrs);
+    return *this;
 }
 
 CServiceTestPage& CServiceTestPage::esc(int depth, const std::string& id, bool withText, const std::string& click, bool steady)
@@ -210,22 +203,26 @@ CServiceTestPage& CServiceTestPage::esc(int depth, const std::string& id, bool w
     std::string attrs = withText ? "model=cancelVisible look=serviceEscText" : steady ? "look=steadyBack" : "look=back";
     attrs += " click=confirmCancel";
     if (!click.empty()) attrs += " " + click;
-    return add(depth, id, "button", 402, 222, 60, 44, attrs);
+    add(depth, id, "button", 402, 222, 60, 44, attrs);
+    return *this;
 }
 
 CServiceTestPage& CServiceTestPage::status(int depth, const std::string& id, int x, int y, int w, int h, const std::string& look)
 {
-    return add(depth, id, "panel", x, y, w, h, "model=scriptRunner look=" + look);
+    add(depth, id, "panel", x, y, w, h, "model=scriptRunner look=" + look);
+    return *this;
 }
 
 CServiceTestPage& CServiceTestPage::stateDeck(int depth, const std::string& id, int x, int y, int w, int h, const std::string& look)
 {
-    return add(depth, id, "deck", x, y, w, h, "model=testState keepRange look=" + look);
+    add(depth, id, "deck", x, y, w, h, "model=testState keepRange look=" + look);
+    return *this;
 }
 
 CServiceTestPage& CServiceTestPage::stateCard(int depth, int w, int h, const std::string& look)
 {
-    return add(depth, "", "panel", 0, 0, w, h, "status look=" + look);
+    add(depth, "", "panel", 0, 0, w, h, "status look=" + look);
+    return *this;
 }
 
 CServiceTestPages::CServiceTestPages(int rank, Cards cards, std::span<const LookDef> looks, std::span<const CModelWord> models,

@@ -52,12 +52,12 @@
 // within 150 ms (CTestModeHandler.h). The menu page the test came from then shows again.
 #pragma once
 
-#include <deque>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "ui/UICZorva/screens/ScreenDescription.h"
+#include "ui/UICZorva/screens/ScreenRows.h"
 #include "ui/UICZorva/screens/ScreenVocabulary.h"
 
 namespace UICSrc {
@@ -71,14 +71,12 @@ class CBuildContext;
 // The window being built, as the service window; fails the build when it is none.
 UICSrc::CUICSrcWinService* requiredServiceWindow(CBuildContext& context);
 
-class CServiceTestPage {
+// Any row is added as on every row list (ScreenRows.h).
+class CServiceTestPage : public CScreenRows {
 public:
     // Row 0, the page panel with the card value; attrs replace "look=plain".
     CServiceTestPage(const std::string& id, int cardValue, const std::string& attrs = "look=plain");
 
-    // Any row; the attributes as ScreenDescription.h says.
-    CServiceTestPage& add(int depth, const std::string& id, const char* kind, int x, int y, int w, int h,
-                          const std::string& attrs);
     CServiceTestPage& title(int depth, const std::string& text, int x = 18, int w = 444);
     // The look serviceTestSymbol: the letter at L7/T0* over the picture at C0/C0.
     CServiceTestPage& symbol(int depth, const std::string& letter, const std::string& picture, int w = 90, int x = 198,
@@ -94,15 +92,8 @@ public:
     // A card of the state deck (depth one below the deck), w x h at 0, 0.
     CServiceTestPage& stateCard(int depth, int w, int h, const std::string& look = "plain");
 
-    std::span<const Node> nodes() const { return m_nodes; }
     // The rows as one segment of the test deck.
     Segment segment() const { return {nodes(), 0}; }
-
-private:
-    const char* keep(const std::string& text);
-
-    std::deque<std::string> m_texts;
-    std::vector<Node> m_nodes;
 };
 
 // A group of test pages: its cards (segments at the depth of a test-deck card), the looks its

@@ -11,17 +11,15 @@ namespace {
 constexpr LookDef kCalcLooks[] = {
     // $1 BACKSPACE, CLEAR, DIVIDE, MULTIPLICATE, SUBSTRACT, ADD, EQUAL, 0 to 9 or POINT.
     {"calcKey",
-     "s0: frame 1, back BUTTONPANELCALCULATOR$1NORMAL at 1/0/1/0/0; s2: frame 1, back BUTTONPANELCALCULATOR$1PRESSED at 1/0/1/0/0"},
+     "s0: frame 1, back BUTTONPANELCALCULATOR$1NORMAL at C0/C0; s2: frame 1, back BUTTONPANELCALCULATOR$1PRESSED at C0/C0"},
     {"calcEntry",
-     "s0: frame 1, value f2 (255,255,255) at 2/10/1/0/0, back INPUTFIELDTEXTCALCULATOR at 1/0/1/0/0; "
-     "s2: frame 1, value f2 (255,255,255) at 2/10/1/0/0, back INPUTFIELDTEXTCALCULATOR at 1/0/1/0/0"},
+     "s0: frame 1, value f2 (255,255,255) at R10/C0, back INPUTFIELDTEXTCALCULATOR at C0/C0; "
+     "s2: frame 1, value f2 (255,255,255) at R10/C0, back INPUTFIELDTEXTCALCULATOR at C0/C0"},
     {"tripReset",
-     "s0: frame 1, back BUTTONIDIALOGTRIPCOUNTERNORMALRESET at 1/0/1/0/0; "
-     "s2: frame 1, back BUTTONIDIALOGTRIPCOUNTERPRESSEDRESET at 1/0/1/0/0"},
-    {"tripCount", "s0: frame 1, value f2 (255,255,255) at 0/0/1/0/1"},
+     "s0: frame 1, back BUTTONIDIALOGTRIPCOUNTERNORMALRESET at C0/C0; "
+     "s2: frame 1, back BUTTONIDIALOGTRIPCOUNTERPRESSEDRESET at C0/C0"},
+    {"tripCount", "s0: frame 1, value f2 (255,255,255) at L0/C0*"},
 };
-
-#define QEL_CALC_SETUP_KEY "doublePress(sewMode(6, 0), sendMsg(CMsgVFMVirtualFunction, '<FunctionId>39</FunctionId> '))"
 
 // Card 4: the key block on a 50-pixel column and a 42-pixel row pitch.
 constexpr Node kCalculator[] = {
@@ -67,15 +65,14 @@ constexpr Node kStitchCounter[] = {
     {4, "stitchCounterHelp", "button", 7, 3, 127, 40, "look=helpButton click=contextHelp"},
 };
 
-// The key handlers of the two pages and their popups, after the tree exists.
+// The key handlers of the two pages and their popups, after the tree exists: on a page one press
+// of virtual function 46 leaves for stitch-regulated sewing, two within 350 ms send function 39.
 constexpr const char* kCalcWiring[] = {
-    "setupKey(calculatorPage, " QEL_CALC_SETUP_KEY ")",
+    "setupKey(calculatorPage, doublePress(sewMode(6, 0), sendMsg(CMsgVFMVirtualFunction, '<FunctionId>39</FunctionId> ')))",
     "setupKey(calculatorPopup, doublePress(select(deck(calculatorDeck), 0), select(deck(calculatorDeck), 0)))",
-    "setupKey(stitchCounterPage, " QEL_CALC_SETUP_KEY ")",
+    "setupKey(stitchCounterPage, doublePress(sewMode(6, 0), sendMsg(CMsgVFMVirtualFunction, '<FunctionId>39</FunctionId> ')))",
     "setupKey(stitchCounterPopup, doublePress(select(deck(stitchCounterDeck), 0), select(deck(stitchCounterDeck), 0)))",
 };
-
-#undef QEL_CALC_SETUP_KEY
 
 constexpr Segment kCalcSegments[] = {{kCalculator, 4}, {kStitchCounter, 4}};
 

@@ -9,7 +9,12 @@
 // its button is disabled, so a touch cannot stop it half-way.
 #include "ui/UICZorva/screens/SetupScreen.h"
 
+#include <string>
 #include <vector>
+
+#include "ui/UICZorva/screens/ScreenRows.h"
+#include "ui/UICZorva/screens/SetupCrumbs.h"
+#include "ui/UICZorva/screens/SetupTiles.h"
 
 namespace UICZorva::screens {
 
@@ -17,72 +22,72 @@ namespace {
 
 constexpr LookDef kSmLooks[] = {
     {"machineStep",
-     "s0: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at 1/0/1/0/0, content ICONBREADCRUMBLONGARMNORMAL at 1/0/1/0/0; "
-     "s2: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at 1/0/1/0/0, content ICONBREADCRUMBLONGARMNORMAL at 1/0/1/0/0"},
+     "s0: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at C0/C0, content ICONBREADCRUMBLONGARMNORMAL at C0/C0; "
+     "s2: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at C0/C0, content ICONBREADCRUMBLONGARMNORMAL at C0/C0"},
     {"infoStep",
-     "s0: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at 1/0/1/0/0, content ICONBREADCRUMBINFONORMAL at 1/0/1/0/0; "
-     "s2: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at 1/0/1/0/0, content ICONBREADCRUMBINFONORMAL at 1/0/1/0/0"},
+     "s0: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at C0/C0, content ICONBREADCRUMBINFONORMAL at C0/C0; "
+     "s2: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at C0/C0, content ICONBREADCRUMBINFONORMAL at C0/C0"},
     {"serviceStep",
-     "s0: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at 1/0/1/0/0, content ICONBREADCRUMBSERVICENORMAL at 1/0/1/0/0; "
-     "s2: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at 1/0/1/0/0, content ICONBREADCRUMBSERVICENORMAL at 1/0/1/0/0"},
-    {"updateStep", "s0: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at 1/0/1/0/0, content ICONBREADCRUMBUPDATENORMAL at 1/0/1/0/0"},
-    {"updateStepRight", "s0: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at 1/0/1/0/0, content ICONBREADCRUMBUPDATENORMAL at 1/2/1/0/0"},
+     "s0: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at C0/C0, content ICONBREADCRUMBSERVICENORMAL at C0/C0; "
+     "s2: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at C0/C0, content ICONBREADCRUMBSERVICENORMAL at C0/C0"},
+    {"updateStep", "s0: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at C0/C0, content ICONBREADCRUMBUPDATENORMAL at C0/C0"},
+    {"updateStepRight", "s0: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at C0/C0, content ICONBREADCRUMBUPDATENORMAL at C2/C0"},
     {"uploadMachineStep",
-     "s0: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at 1/0/1/0/0, content ICONBREADCRUMBLONGARMNORMAL at 1/0/1/0/0; "
-     "s2: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at 1/0/1/0/0, content ICONBREADCRUMBMACHINESETTINGSNORMAL at 0/8/1/0/0"},
+     "s0: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at C0/C0, content ICONBREADCRUMBLONGARMNORMAL at C0/C0; "
+     "s2: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at C0/C0, content ICONBREADCRUMBMACHINESETTINGSNORMAL at L8/C0"},
     {"uploadServiceStep",
-     "s0: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at 1/0/1/0/0, content ICONBREADCRUMBSERVICENORMAL at 1/0/1/0/0; "
-     "s2: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at 1/0/1/0/0, content ICONBREADCRUMBSERVICENORMAL at 0/8/1/0/0"},
-    {"tallTile", "s0: frame 1, back PANELSETUPMATRIXUNIT09 at 1/0/1/0/0, content $1 at 1/0/1/0/0"},
-    {"tallMore", "s0: frame 1, content BUTTONPANELMORENORMAL at 2/2/2/2/0; s2: frame 1, content BUTTONPANELMOREPRESSED at 2/2/2/2/0"},
+     "s0: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at C0/C0, content ICONBREADCRUMBSERVICENORMAL at C0/C0; "
+     "s2: frame 1, back BUTTONPANELBREADCRUMBFOLLOW at C0/C0, content ICONBREADCRUMBSERVICENORMAL at L8/C0"},
+    {"tallTile", "s0: frame 1, back PANELSETUPMATRIXUNIT09 at C0/C0, content $1 at C0/C0"},
+    {"tallMore", "s0: frame 1, content BUTTONPANELMORENORMAL at R2/B2; s2: frame 1, content BUTTONPANELMOREPRESSED at R2/B2"},
     {"pageClose",
-     "s0: frame 1, back BUTTONPANELCLOSENORMAL at 1/0/1/0/0; s2: frame 1; "
-     "s4: frame 1, back BACK at 1/0/0/0/1, content I_SMALL_ALERT at 1/0/1/0/0; "
-     "s6: frame 1, back BUTTONPANELCLOSEPRESSED at 1/0/1/0/0"},
+     "s0: frame 1, back BUTTONPANELCLOSENORMAL at C0/C0; s2: frame 1; "
+     "s4: frame 1, back BACK at C0/T0*, content I_SMALL_ALERT at C0/C0; "
+     "s6: frame 1, back BUTTONPANELCLOSEPRESSED at C0/C0"},
     {"languageEntry", "s0: frame 1; s2: frame 1; s6: frame 1"},
-    {"languageMark", "s0: frame 1, back ICONBANDEROLERIGHTCONFIRM at 0/0/0/0/0"},
+    {"languageMark", "s0: frame 1, back ICONBANDEROLERIGHTCONFIRM at L0/T0"},
     // $1 PREV or NEXT.
     {"paging",
-     "s0: frame 1, content BUTTONPAGINGTUTORIAL$1NORMAL at 1/0/1/0/0; s1: content BUTTONPAGINGTUTORIAL$1DISABLED at 1/0/1/0/0; "
-     "s6: frame 1, content BUTTONPAGINGTUTORIAL$1PRESSED at 1/0/1/0/0"},
-    {"pagePosition", "s0: frame 1, value f1 (255,255,255,51) at 1/0/1/0/1"},
-    {"swCaption", "s0: frame 1, label 'Software Version' f2 (255,255,255,102) at 0/0/1/0/1"},
-    {"dataCaption", "s0: frame 1, label 'Data Version' f2 (255,255,255,102) at 0/0/1/0/1"},
-    {"bootCaption", "s0: frame 1, label 'Bootloader Version' f2 (255,255,255,102) at 0/0/1/0/1"},
-    {"ramCaption", "s0: frame 1, label 'RAM' f2 (255,255,255,102) at 0/0/1/0/1"},
-    {"flashCaption", "s0: frame 1, label 'Flash' f2 (255,255,255,102) at 0/0/1/0/1"},
-    {"kmtCaption", "s0: frame 1, label 'KMT Version' f2 (255,255,255,102) at 0/0/1/0/1"},
-    {"stitchesCaption", "s0: frame 1, label 'Total Number of Stitches' f2 (255,255,255,102) at 0/0/1/0/1"},
-    {"sinceCaption", "s0: frame 1, label 'Total Number of Stitches since Maintenance' f1 (255,255,255,102) at 0/0/1/0/1"},
-    {"valueText", "s0: frame 1, value f2 (255,255,255) at 0/10/1/0/1"},
-    {"flashSize", "s0: frame 1, label '/' f2 (255,255,255) at 0/0/1/0/1, value f2 (255,255,255) at 0/10/1/0/1"},
-    {"dealerRow", "s0: frame 1, back PANELSETUPMATRIXUNIT06 at 1/0/1/0/0"},
+     "s0: frame 1, content BUTTONPAGINGTUTORIAL$1NORMAL at C0/C0; s1: content BUTTONPAGINGTUTORIAL$1DISABLED at C0/C0; "
+     "s6: frame 1, content BUTTONPAGINGTUTORIAL$1PRESSED at C0/C0"},
+    {"pagePosition", "s0: frame 1, value f1 (255,255,255,51) at C0/C0*"},
+    {"swCaption", "s0: frame 1, label 'Software Version' f2 (255,255,255,102) at L0/C0*"},
+    {"dataCaption", "s0: frame 1, label 'Data Version' f2 (255,255,255,102) at L0/C0*"},
+    {"bootCaption", "s0: frame 1, label 'Bootloader Version' f2 (255,255,255,102) at L0/C0*"},
+    {"ramCaption", "s0: frame 1, label 'RAM' f2 (255,255,255,102) at L0/C0*"},
+    {"flashCaption", "s0: frame 1, label 'Flash' f2 (255,255,255,102) at L0/C0*"},
+    {"kmtCaption", "s0: frame 1, label 'KMT Version' f2 (255,255,255,102) at L0/C0*"},
+    {"stitchesCaption", "s0: frame 1, label 'Total Number of Stitches' f2 (255,255,255,102) at L0/C0*"},
+    {"sinceCaption", "s0: frame 1, label 'Total Number of Stitches since Maintenance' f1 (255,255,255,102) at L0/C0*"},
+    {"valueText", "s0: frame 1, value f2 (255,255,255) at L10/C0*"},
+    {"flashSize", "s0: frame 1, label '/' f2 (255,255,255) at L0/C0*, value f2 (255,255,255) at L10/C0*"},
+    {"dealerRow", "s0: frame 1, back PANELSETUPMATRIXUNIT06 at C0/C0"},
     // $1 036, 037 or 038.
     {"contact",
-     "s0: frame 1, back BUTTONIDIALOGCONTACTNORMAL at 1/0/1/0/0, content ICON_12_$1_01NORMAL at 1/0/1/0/0; "
-     "s2: frame 1, back BUTTONIDIALOGCONTACTPRESSED at 1/0/1/0/0, content ICON_12_$1_01PRESSED at 1/0/1/0/0"},
-    {"dealerText", "s0: frame 1, value f4 (255,255,255) at 0/0/1/0/0"},
+     "s0: frame 1, back BUTTONIDIALOGCONTACTNORMAL at C0/C0, content ICON_12_$1_01NORMAL at C0/C0; "
+     "s2: frame 1, back BUTTONIDIALOGCONTACTPRESSED at C0/C0, content ICON_12_$1_01PRESSED at C0/C0"},
+    {"dealerText", "s0: frame 1, value f4 (255,255,255) at L0/C0"},
     {"logEntry",
-     "s0: frame 1, value f1 (255,255,255) at 0/5/1/0/1; s2: frame 1, value f1 (255,255,255) at 0/5/1/0/1; "
-     "s4: frame 2, fill (255,0,0), line (0,0,0), value f4 (0,0,0) at 0/5/1/0/1"},
+     "s0: frame 1, value f1 (255,255,255) at L5/C0*; s2: frame 1, value f1 (255,255,255) at L5/C0*; "
+     "s4: frame 2, fill (255,0,0), line (0,0,0), value f4 (0,0,0) at L5/C0*"},
     // $1 the icon number: 035 log, 056 save, 057 restore, 058 upload.
     {"updateButton",
-     "s0: frame 1, back BUTTONPANELUPDATENORMAL at 1/0/1/0/0, content ICON_12_$1_01NORMAL at 1/0/1/0/0; "
-     "s2: frame 1, back BUTTONPANELUPDATEPRESSED at 1/0/1/0/0, content ICON_12_$1_01PRESSED at 1/0/1/0/0"},
+     "s0: frame 1, back BUTTONPANELUPDATENORMAL at C0/C0, content ICON_12_$1_01NORMAL at C0/C0; "
+     "s2: frame 1, back BUTTONPANELUPDATEPRESSED at C0/C0, content ICON_12_$1_01PRESSED at C0/C0"},
     {"settingsButton",
-     "s0: frame 1, back BUTTONPANELUPDATENORMAL at 1/0/1/0/0, content ICON_12_$1_01NORMAL at 1/0/1/0/0; "
-     "s1: content ICON_12_$1_01NORMAL at 1/0/1/0/0, back BUTTONPANELUPDATENORMAL at 1/0/1/0/0; "
-     "s2: frame 1, back BUTTONPANELUPDATEPRESSED at 1/0/1/0/0, content ICON_12_$1_01PRESSED at 1/0/1/0/0; "
-     "s3: content ICON_12_$1_01PRESSED at 1/0/1/0/0, back BUTTONPANELUPDATEPRESSED at 1/0/1/0/0"},
-    {"updateOff", "s0: frame 1, back BUTTONPANELUPDATEDISABLED at 1/0/1/0/0, content ICON_12_$1_01DISABLED at 1/0/1/0/0"},
-    {"box", "s0: frame 1, back PANELSETUPMATRIXUNIT08 at 1/0/1/0/0"},
-    {"state", "s0: frame 1, value f4 (0,0,0) at 1/0/1/0/0"},
+     "s0: frame 1, back BUTTONPANELUPDATENORMAL at C0/C0, content ICON_12_$1_01NORMAL at C0/C0; "
+     "s1: content ICON_12_$1_01NORMAL at C0/C0, back BUTTONPANELUPDATENORMAL at C0/C0; "
+     "s2: frame 1, back BUTTONPANELUPDATEPRESSED at C0/C0, content ICON_12_$1_01PRESSED at C0/C0; "
+     "s3: content ICON_12_$1_01PRESSED at C0/C0, back BUTTONPANELUPDATEPRESSED at C0/C0"},
+    {"updateOff", "s0: frame 1, back BUTTONPANELUPDATEDISABLED at C0/C0, content ICON_12_$1_01DISABLED at C0/C0"},
+    {"box", "s0: frame 1, back PANELSETUPMATRIXUNIT08 at C0/C0"},
+    {"state", "s0: frame 1, value f4 (0,0,0) at C0/C0"},
     // $1 the vertical offset.
-    {"hourglass", "s0: frame 1, back HOURGLASS_SMALL at 1/$1/1/0/0"},
-    {"confirm", "s0: frame 1, back ICONBANDEROLERIGHTCONFIRM at 0/0/0/6/0"},
-    {"alert", "s0: frame 1, back ICONBANDEROLERIGHTALERT at 0/10/0/$1/0"},
-    {"failed", "s0: frame 1, label 'Failed!' f4 (255,255,255) at 2/0/1/0/0; s2: frame 1, label 'Failed!' f4 (0,0,0) at 1/0/1/0/0"},
-    {"stateIdle", "s0: frame 1, back ICON_07_017_01NORMAL at 2/0/1/0/0"},
+    {"hourglass", "s0: frame 1, back HOURGLASS_SMALL at C$1/C0"},
+    {"confirm", "s0: frame 1, back ICONBANDEROLERIGHTCONFIRM at L0/T6"},
+    {"alert", "s0: frame 1, back ICONBANDEROLERIGHTALERT at L10/T$1"},
+    {"failed", "s0: frame 1, label 'Failed!' f4 (255,255,255) at R0/C0; s2: frame 1, label 'Failed!' f4 (0,0,0) at C0/C0"},
+    {"stateIdle", "s0: frame 1, back ICON_07_017_01NORMAL at R0/C0"},
 };
 
 // The panel on card 6 of the setup menu deck and the machine-settings deck.
@@ -91,89 +96,42 @@ constexpr Node kSmFrame[] = {
     {1, "machineDeck", "deck", 0, 0, 480, 272, "model=local(pageB) status look=plain"},
 };
 
-// Card 0: the machine-settings menu.
-constexpr Node kSmMenu[] = {
-    {0, "machineMenu", "panel", 0, 0, 480, 272, "status look=page show=setupMode(1)"},
-    {1, "machineMenuSetup", "button", 7, 5, 53, 36, "status look=stepFrame release"},
-    {2, "", "panel", 0, 3, 53, 30, "look=setupStep"},
-    {1, "", "panel", 56, 5, 53, 36, "status look=stepFrame"},
-    {2, "machineMenuStep", "panel", 0, 0, 53, 36, "look=follow(ICONBREADCRUMBLONGARMNORMAL) show=fader(0, -54, 0, 1, 500, 2)"},
-    {1, "", "panel", 15, 49, 150, 106, "status look=tile(ICON_12_021_01NORMAL)"},
-    {2, "w5244", "button", 0, 0, 150, 106, "help=w5244 look=more release"},
-    {1, "", "panel", 165, 49, 150, 106, "status help=w5061 look=tile(ICON_12_028_01NORMAL)"},
-    {2, "w5245", "button", 0, 0, 150, 106, "help=w5245 look=more release"},
-    {1, "", "panel", 315, 49, 150, 106, "status help=w5061 look=tile(ICON_12_029_01NORMAL)"},
-    {2, "w5251", "button", 0, 0, 150, 106, "help=w5251 look=more release"},
-    {1, "", "panel", 15, 155, 150, 106, "status look=tile(ICON_12_023_01NORMAL)"},
-    {2, "w5252", "button", 0, 0, 150, 106, "help=w5252 look=more release"},
-    {1, "", "panel", 165, 155, 150, 106, "status look=tile(ICON_12_020_01NORMAL)"},
-    {2, "w5253", "button", 0, 0, 150, 106, "help=w5253 look=more release"},
-    {1, "", "panel", 315, 155, 150, 106, "status help=w5061 look=tile(ICON_12_011_01NORMAL)"},
-    {2, "w5261", "button", 0, 0, 150, 106, "help=w5261 look=more release click=select(local(pageC), 0)"},
+constexpr CSetupTile kMachineMenuTiles[] = {
+    {15, 49, "ICON_12_021_01NORMAL", "w5244"},
+    {165, 49, "ICON_12_028_01NORMAL", "w5245", "w5061"},
+    {315, 49, "ICON_12_029_01NORMAL", "w5251", "w5061"},
+    {15, 155, "ICON_12_023_01NORMAL", "w5252"},
+    {165, 155, "ICON_12_020_01NORMAL", "w5253"},
+    {315, 155, "ICON_12_011_01NORMAL", "w5261", "w5061", "select(local(pageC), 0)"},
 };
 
-// Card 1: the language list, twelve archives a page, the current one marked.
-constexpr Node kSmLanguage[] = {
-    {0, "language", "panel", 0, 0, 480, 272, "status look=page"},
-    {1, "languageMachine", "button", 56, 5, 53, 36, "look=machineStep"},
-    {1, "languageList", "list", 12, 48, 456, 185, "model=languages status scroll=12 look=plain"},
-    {2, "", "button", -4, 0, 125, 56, "status look=languageEntry"},
-    {3, "", "deck", 88, 0, 41, 49, "status look=plain"},
-    {4, "", "panel", 0, 0, 41, 49, "look=plain"},
-    {4, "", "panel", 0, 0, 41, 49, "look=languageMark"},
-    {2, "", "button", 109, 0, 125, 56, "status look=languageEntry"},
-    {3, "", "deck", 88, 0, 41, 49, "status look=plain"},
-    {4, "", "panel", 0, 0, 41, 49, "look=plain"},
-    {4, "", "panel", 0, 0, 41, 49, "look=languageMark"},
-    {2, "", "button", 222, 0, 125, 56, "status look=languageEntry"},
-    {3, "", "deck", 88, 0, 41, 49, "status look=plain"},
-    {4, "", "panel", 0, 0, 41, 49, "look=plain"},
-    {4, "", "panel", 0, 0, 41, 49, "look=languageMark"},
-    {2, "", "button", 335, 0, 125, 56, "status look=languageEntry"},
-    {3, "", "deck", 88, 0, 41, 49, "status look=plain"},
-    {4, "", "panel", 0, 0, 41, 49, "look=plain"},
-    {4, "", "panel", 0, 0, 41, 49, "look=languageMark"},
-    {2, "", "button", -4, 56, 125, 56, "status look=languageEntry"},
-    {3, "", "deck", 88, 0, 41, 49, "status look=plain"},
-    {4, "", "panel", 0, 0, 41, 49, "look=plain"},
-    {4, "", "panel", 0, 0, 41, 49, "look=languageMark"},
-    {2, "", "button", 109, 56, 125, 56, "status look=languageEntry"},
-    {3, "", "deck", 88, 0, 41, 49, "status look=plain"},
-    {4, "", "panel", 0, 0, 41, 49, "look=plain"},
-    {4, "", "panel", 0, 0, 41, 49, "look=languageMark"},
-    {2, "", "button", 222, 56, 125, 56, "status look=languageEntry"},
-    {3, "", "deck", 88, 0, 41, 49, "status look=plain"},
-    {4, "", "panel", 0, 0, 41, 49, "look=plain"},
-    {4, "", "panel", 0, 0, 41, 49, "look=languageMark"},
-    {2, "", "button", 335, 56, 125, 56, "status look=languageEntry"},
-    {3, "", "deck", 88, 0, 41, 49, "status look=plain"},
-    {4, "", "panel", 0, 0, 41, 49, "look=plain"},
-    {4, "", "panel", 0, 0, 41, 49, "look=languageMark"},
-    {2, "", "button", -4, 112, 125, 56, "status look=languageEntry"},
-    {3, "", "deck", 88, 0, 41, 49, "status look=plain"},
-    {4, "", "panel", 0, 0, 41, 49, "look=plain"},
-    {4, "", "panel", 0, 0, 41, 49, "look=languageMark"},
-    {2, "", "button", 109, 112, 125, 56, "status look=languageEntry"},
-    {3, "", "deck", 88, 0, 41, 49, "status look=plain"},
-    {4, "", "panel", 0, 0, 41, 49, "look=plain"},
-    {4, "", "panel", 0, 0, 41, 49, "look=languageMark"},
-    {2, "", "button", 222, 112, 125, 56, "status look=languageEntry"},
-    {3, "", "deck", 88, 0, 41, 49, "status look=plain"},
-    {4, "", "panel", 0, 0, 41, 49, "look=plain"},
-    {4, "", "panel", 0, 0, 41, 49, "look=languageMark"},
-    {2, "", "button", 335, 112, 125, 56, "status look=languageEntry"},
-    {3, "", "deck", 88, 0, 41, 49, "status look=plain"},
-    {4, "", "panel", 0, 0, 41, 49, "look=plain"},
-    {4, "", "panel", 0, 0, 41, 49, "look=languageMark"},
-    {1, "languageBack", "button", 9, 213, 58, 52, "look=paging(PREV) repeat=1"},
-    {1, "languageForward", "button", 412, 213, 58, 52, "look=paging(NEXT) repeat=1"},
-    {1, "languagePosition", "panel", 207, 223, 68, 32, "model=pageText(languageList) look=pagePosition"},
-    {1, "languageSetup", "button", 7, 5, 53, 36, "status look=stepFrame release"},
-    {2, "", "panel", 0, 3, 53, 30, "look=setupStep"},
-    {1, "", "panel", 105, 5, 53, 36, "status look=stepFrame"},
-    {2, "languageStep", "panel", 0, 0, 53, 36,
-     "look=follow(ICONBREADCRUMBLANGUAGESELECTIONNORMAL) show=fader(0, -54, 0, 1, 500, 2)"},
-};
+// Card 0: the machine-settings menu.
+void makeMachineMenuPage(CScreenRows& rows)
+{
+    rows.add(0, "machineMenu", "panel", 0, 0, 480, 272, "status look=page show=setupMode(1)");
+    addCrumbStep(rows, CCrumbStep::Setup, "machineMenuSetup");
+    addOwnCrumb(rows, 1, "machineMenuStep", "follow(ICONBREADCRUMBLONGARMNORMAL)", -54);
+    addSetupTiles(rows, CTileSize::Wide, kMachineMenuTiles);
+}
+
+// Card 1: the language list, twelve archives a page in rows of four, the current one marked.
+void makeSetupLanguagePage(CScreenRows& rows)
+{
+    rows.add(0, "language", "panel", 0, 0, 480, 272, "status look=page");
+    addCrumbStep(rows, CCrumbStep::Machine, "languageMachine");
+    rows.add(1, "languageList", "list", 12, 48, 456, 185, "model=languages status scroll=12 look=plain");
+    for (int k = 0; k < 12; ++k) {
+        rows.add(2, "", "button", -4 + 113 * (k % 4), 56 * (k / 4), 125, 56, "status look=languageEntry");
+        rows.add(3, "", "deck", 88, 0, 41, 49, "status look=plain");
+        rows.add(4, "", "panel", 0, 0, 41, 49, "look=plain");
+        rows.add(4, "", "panel", 0, 0, 41, 49, "look=languageMark");
+    }
+    rows.add(1, "languageBack", "button", 9, 213, 58, 52, "look=paging(PREV) repeat=1");
+    rows.add(1, "languageForward", "button", 412, 213, 58, 52, "look=paging(NEXT) repeat=1");
+    rows.add(1, "languagePosition", "panel", 207, 223, 68, 32, "model=pageText(languageList) look=pagePosition");
+    addCrumbStep(rows, CCrumbStep::Setup, "languageSetup");
+    addOwnCrumb(rows, 2, "languageStep", "follow(ICONBREADCRUMBLANGUAGESELECTIONNORMAL)", -54);
+}
 
 // Card 2: the panel of the info deck and the deck on page model C.
 constexpr Node kSmInfoFrame[] = {
@@ -181,97 +139,82 @@ constexpr Node kSmInfoFrame[] = {
     {1, "infoDeck", "deck", 0, 0, 480, 272, "model=local(pageC) status look=plain"},
 };
 
-// Info deck card 0: the info menu.
-constexpr Node kSmInfoMenu[] = {
-    {0, "infoMenu", "panel", 0, 0, 480, 272, "status look=page"},
-    {1, "infoMenuSetup", "button", 7, 5, 53, 36, "status look=stepFrame release"},
-    {2, "", "panel", 0, 3, 53, 30, "look=setupStep"},
-    {1, "infoMenuMachine", "button", 56, 5, 53, 36, "look=machineStep"},
-    {1, "", "panel", 105, 5, 53, 36, "status look=stepFrame"},
-    {2, "infoMenuStep", "panel", 0, 0, 53, 36, "look=follow(ICONBREADCRUMBINFONORMAL) show=fader(0, -54, 0, 1, 500, 2)"},
-    {1, "", "panel", 15, 50, 149, 210, "status look=tallTile(ICON_12_027_01NORMAL)"},
-    {2, "w5262", "button", 0, 0, 149, 210, "help=w5262 look=tallMore release"},
-    {1, "", "panel", 165, 50, 149, 210, "status look=tallTile(ICON_12_037_02NORMAL)"},
-    {2, "w5263", "button", 0, 0, 149, 210, "help=w5263 look=tallMore release"},
-    {1, "", "panel", 315, 50, 149, 210, "status look=tallTile(ICON_12_035_02NORMAL)"},
-    {2, "w5264", "button", 0, 0, 149, 210, "help=w5264 look=tallMore release"},
+constexpr CSetupTile kInfoMenuTiles[] = {
+    {15, 50, "ICON_12_027_01NORMAL", "w5262"},
+    {165, 50, "ICON_12_037_02NORMAL", "w5263"},
+    {315, 50, "ICON_12_035_02NORMAL", "w5264"},
 };
+
+// Info deck card 0: the info menu.
+void makeInfoMenuPage(CScreenRows& rows)
+{
+    addMachineSubmenu(rows, "infoMenu", "follow(ICONBREADCRUMBINFONORMAL)", CTileSize::Tall, kInfoMenuTiles);
+}
 
 // Info deck card 1: the software versions and sizes; the close button lies off the screen.
-constexpr Node kSmVersion[] = {
-    {0, "version", "panel", 0, 0, 480, 272, "status look=page"},
-    {1, "", "button", 733, 0, 67, 69, "look=pageClose release click=previousRunMode"},
-    {1, "", "panel", 154, 5, 53, 36, "status look=plain"},
-    {2, "versionStep", "panel", 0, 0, 53, 36, "look=follow(ICONBREADCRUMBSOFTWAREVERSIONNORMAL) show=fader(0, -64, 0, 1, 500, 2)"},
-    {1, "versionInfo", "button", 105, 5, 53, 36, "look=infoStep"},
-    {1, "versionRows", "panel", 12, 43, 460, 224, "status look=plain"},
-    {2, "", "panel", 0, 0, 196, 30, "look=swCaption"},
-    {2, "swVersion", "panel", 196, 1, 263, 30, "model=param(454) look=valueText"},
-    {2, "", "panel", 0, 54, 196, 30, "look=bootCaption"},
-    {2, "bootVersion", "panel", 196, 54, 263, 30, "model=param(455) look=valueText"},
-    {2, "", "panel", 0, 81, 196, 30, "look=ramCaption"},
-    {2, "ramSize", "panel", 196, 81, 263, 30, "model=numericText(param(457), '%.0f KB', 1) look=valueText"},
-    {2, "", "panel", 0, 108, 196, 30, "look=flashCaption"},
-    {2, "flashFree", "panel", 196, 108, 117, 30, "model=numericText(param(513), '%.0f KB', 1) look=valueText"},
-    {2, "flashSize", "panel", 315, 108, 117, 30, "model=numericText(param(456), '%.0f KB', 1) look=flashSize"},
-    {2, "", "panel", 0, 135, 196, 30, "look=kmtCaption"},
-    {2, "kmtVersion", "panel", 196, 135, 263, 30, "model=param(445) look=valueText"},
-    {2, "", "panel", 0, 162, 217, 30, "look=stitchesCaption"},
-    {2, "stitchesTotal", "panel", 312, 162, 146, 30, "model=param(474) look=valueText"},
-    {2, "", "panel", 0, 189, 319, 30, "look=sinceCaption"},
-    {2, "stitchesSince", "panel", 312, 189, 146, 30, "model=param(491) look=valueText"},
-    {2, "", "panel", 0, 27, 196, 30, "look=dataCaption"},
-    {2, "dataVersion", "panel", 196, 27, 263, 30, "model=param(507) look=valueText"},
-    {1, "versionSetup", "button", 7, 5, 53, 36, "status look=stepFrame release"},
-    {2, "", "panel", 0, 3, 53, 30, "look=setupStep"},
-    {1, "versionMachine", "button", 56, 5, 53, 36, "look=machineStep"},
-};
+void makeVersionPage(CScreenRows& rows)
+{
+    rows.add(0, "version", "panel", 0, 0, 480, 272, "status look=page");
+    rows.add(1, "", "button", 733, 0, 67, 69, "look=pageClose release click=previousRunMode");
+    addOwnCrumb(rows, 3, "versionStep", "follow(ICONBREADCRUMBSOFTWAREVERSIONNORMAL)", -64);
+    addCrumbStep(rows, CCrumbStep::Info, "versionInfo");
+    rows.add(1, "versionRows", "panel", 12, 43, 460, 224, "status look=plain");
+    rows.add(2, "", "panel", 0, 0, 196, 30, "look=swCaption");
+    rows.add(2, "swVersion", "panel", 196, 1, 263, 30, "model=param(454) look=valueText");
+    rows.add(2, "", "panel", 0, 54, 196, 30, "look=bootCaption");
+    rows.add(2, "bootVersion", "panel", 196, 54, 263, 30, "model=param(455) look=valueText");
+    rows.add(2, "", "panel", 0, 81, 196, 30, "look=ramCaption");
+    rows.add(2, "ramSize", "panel", 196, 81, 263, 30, "model=numericText(param(457), '%.0f KB', 1) look=valueText");
+    rows.add(2, "", "panel", 0, 108, 196, 30, "look=flashCaption");
+    rows.add(2, "flashFree", "panel", 196, 108, 117, 30, "model=numericText(param(513), '%.0f KB', 1) look=valueText");
+    rows.add(2, "flashSize", "panel", 315, 108, 117, 30, "model=numericText(param(456), '%.0f KB', 1) look=flashSize");
+    rows.add(2, "", "panel", 0, 135, 196, 30, "look=kmtCaption");
+    rows.add(2, "kmtVersion", "panel", 196, 135, 263, 30, "model=param(445) look=valueText");
+    rows.add(2, "", "panel", 0, 162, 217, 30, "look=stitchesCaption");
+    rows.add(2, "stitchesTotal", "panel", 312, 162, 146, 30, "model=param(474) look=valueText");
+    rows.add(2, "", "panel", 0, 189, 319, 30, "look=sinceCaption");
+    rows.add(2, "stitchesSince", "panel", 312, 189, 146, 30, "model=param(491) look=valueText");
+    rows.add(2, "", "panel", 0, 27, 196, 30, "look=dataCaption");
+    rows.add(2, "dataVersion", "panel", 196, 27, 263, 30, "model=param(507) look=valueText");
+    addCrumbStep(rows, CCrumbStep::Setup, "versionSetup");
+    addCrumbStep(rows, CCrumbStep::Machine, "versionMachine");
+}
 
-// Info deck card 2: the four dealer lines, each edited in the text box.
-constexpr Node kSmSales[] = {
-    {0, "sales", "panel", 0, 0, 480, 272, "status look=page"},
-    {1, "salesSetup", "button", 7, 5, 53, 36, "status look=stepFrame release"},
-    {2, "", "panel", 0, 3, 53, 30, "look=setupStep"},
-    {1, "salesMachine", "button", 56, 5, 53, 36, "look=machineStep"},
-    {1, "salesInfo", "button", 105, 5, 53, 36, "look=infoStep"},
-    {1, "", "panel", 154, 5, 53, 36, "status look=plain"},
-    {2, "salesStep", "panel", 0, 0, 53, 36, "look=follow(ICONBREADCRUMBSALESNORMAL) show=fader(0, -64, 0, 1, 500, 2)"},
-    {1, "", "panel", 13, 50, 454, 50, "status look=dealerRow"},
-    {2, "w5265", "button", 0, -1, 58, 52, "help=w5265 look=contact(036) release click=editParam(284)"},
-    {2, "dealer1", "panel", 68, 6, 380, 39, "model=param(284) look=dealerText"},
-    {1, "", "panel", 13, 103, 454, 50, "status look=dealerRow"},
-    {2, "w5266", "button", 0, -1, 58, 52, "help=w5266 look=contact(036) release click=editParam(285)"},
-    {2, "dealer2", "panel", 68, 6, 380, 39, "model=param(285) look=dealerText"},
-    {1, "", "panel", 13, 156, 454, 50, "status look=dealerRow"},
-    {2, "w5267", "button", 0, -1, 58, 52, "help=w5267 look=contact(037) release click=editParam(286)"},
-    {2, "dealer3", "panel", 68, 6, 380, 39, "model=param(286) look=dealerText"},
-    {1, "", "panel", 13, 209, 454, 50, "status look=dealerRow"},
-    {2, "w5268", "button", 0, -1, 58, 52, "help=w5268 look=contact(038) release click=editParam(287)"},
-    {2, "dealer4", "panel", 68, 6, 380, 39, "model=param(287) look=dealerText"},
-};
+// Info deck card 2: the four dealer lines (284 to 287), each edited in the text box.
+void makeSalesPage(CScreenRows& rows)
+{
+    constexpr const char* kContactIcons[] = {"036", "036", "037", "038"};
+    rows.add(0, "sales", "panel", 0, 0, 480, 272, "status look=page");
+    addCrumbStep(rows, CCrumbStep::Setup, "salesSetup");
+    addCrumbStep(rows, CCrumbStep::Machine, "salesMachine");
+    addCrumbStep(rows, CCrumbStep::Info, "salesInfo");
+    addOwnCrumb(rows, 3, "salesStep", "follow(ICONBREADCRUMBSALESNORMAL)", -64);
+    for (int line = 0; line < 4; ++line) {
+        const std::string help = "w" + std::to_string(5265 + line);
+        const std::string param = std::to_string(284 + line);
+        rows.add(1, "", "panel", 13, 50 + 53 * line, 454, 50, "status look=dealerRow");
+        rows.add(2, help, "button", 0, -1, 58, 52,
+                 "help=" + help + " look=contact(" + kContactIcons[line] + ") release click=editParam(" + param + ")");
+        rows.add(2, "dealer" + std::to_string(line + 1), "panel", 68, 6, 380, 39, "model=param(" + param + ") look=dealerText");
+    }
+}
 
 // Info deck card 3: the trace snapshot (debug mode only) and the write to the card.
-constexpr Node kSmLog[] = {
-    {0, "log", "panel", 0, 0, 480, 272, "status look=page"},
-    {1, "", "button", 733, 0, 67, 69, "look=pageClose release click=previousRunMode"},
-    {1, "logPanel", "panel", 13, 46, 454, 220, "model=debugVisible status look=plain show=snapshot"},
-    {2, "logList", "list", 0, 0, 454, 180, "model=traceLog status scroll=6 look=plain"},
-    {3, "", "button", 0, 0, 454, 30, "look=logEntry"},
-    {3, "", "button", 0, 30, 454, 30, "look=logEntry"},
-    {3, "", "button", 0, 60, 454, 30, "look=logEntry"},
-    {3, "", "button", 0, 90, 454, 30, "look=logEntry"},
-    {3, "", "button", 0, 120, 454, 30, "look=logEntry"},
-    {3, "", "button", 0, 150, 454, 30, "look=logEntry"},
-    {2, "w5017", "button", 0, 179, 58, 42, "help=w5017 look=paging(PREV) repeat=1"},
-    {2, "w5018", "button", 157, 179, 58, 42, "help=w5018 look=paging(NEXT) repeat=1"},
-    {1, "w4724", "button", 326, 213, 145, 52, "help=w4724 look=updateButton(035) click=writeLog"},
-    {1, "logSetup", "button", 7, 5, 53, 36, "status look=stepFrame release"},
-    {2, "", "panel", 0, 3, 53, 30, "look=setupStep"},
-    {1, "logMachine", "button", 56, 5, 53, 36, "look=machineStep"},
-    {1, "logInfo", "button", 105, 5, 53, 36, "look=infoStep"},
-    {1, "", "panel", 154, 5, 53, 36, "status look=plain"},
-    {2, "logStep", "panel", 0, 0, 53, 36, "look=follow(ICONBREADCRUMBLOGNORMAL) show=fader(0, -64, 0, 1, 500, 2)"},
-};
+void makeLogPage(CScreenRows& rows)
+{
+    rows.add(0, "log", "panel", 0, 0, 480, 272, "status look=page");
+    rows.add(1, "", "button", 733, 0, 67, 69, "look=pageClose release click=previousRunMode");
+    rows.add(1, "logPanel", "panel", 13, 46, 454, 220, "model=debugVisible status look=plain show=snapshot");
+    rows.add(2, "logList", "list", 0, 0, 454, 180, "model=traceLog status scroll=6 look=plain");
+    for (int entry = 0; entry < 6; ++entry) rows.add(3, "", "button", 0, 30 * entry, 454, 30, "look=logEntry");
+    rows.add(2, "w5017", "button", 0, 179, 58, 42, "help=w5017 look=paging(PREV) repeat=1");
+    rows.add(2, "w5018", "button", 157, 179, 58, 42, "help=w5018 look=paging(NEXT) repeat=1");
+    rows.add(1, "w4724", "button", 326, 213, 145, 52, "help=w4724 look=updateButton(035) click=writeLog");
+    addCrumbStep(rows, CCrumbStep::Setup, "logSetup");
+    addCrumbStep(rows, CCrumbStep::Machine, "logMachine");
+    addCrumbStep(rows, CCrumbStep::Info, "logInfo");
+    addOwnCrumb(rows, 3, "logStep", "follow(ICONBREADCRUMBLOGNORMAL)", -64);
+}
 
 // Card 3: the service deck, on its menu each time it shows.
 constexpr Node kSmServiceFrame[] = {
@@ -279,168 +222,153 @@ constexpr Node kSmServiceFrame[] = {
     {1, "serviceDeck", "deck", 0, 0, 480, 272, "model=local(servicePage) status look=plain show=select(local(servicePage), 0)"},
 };
 
-// Service deck card 0: the service menu; its last tile enters the service window.
-constexpr Node kSmServiceMenu[] = {
-    {0, "serviceMenu", "panel", 0, 0, 480, 272, "status look=page"},
-    {1, "serviceMenuSetup", "button", 7, 5, 53, 36, "status look=stepFrame release"},
-    {2, "", "panel", 0, 3, 53, 30, "look=setupStep"},
-    {1, "serviceMenuMachine", "button", 56, 5, 53, 36, "look=machineStep"},
-    {1, "", "panel", 105, 5, 53, 36, "status look=stepFrame"},
-    {2, "serviceMenuStep", "panel", 0, 0, 53, 36, "look=follow(ICONBREADCRUMBSERVICENORMAL) show=fader(0, -54, 0, 1, 500, 2)"},
-    {1, "", "panel", 15, 49, 150, 106, "status look=tile(ICON_12_068_01NORMAL)"},
-    {2, "w5254", "button", 0, 0, 150, 106, "help=w5254 look=more release"},
-    {1, "", "panel", 165, 49, 150, 106, "status help=w5061 look=tile(ICON_12_039_01NORMAL)"},
-    {2, "w5258", "button", 0, 0, 150, 106, "help=w5258 look=more release"},
-    {1, "", "panel", 315, 49, 150, 106, "status help=w5061 look=tile(ICON_12_040_01NORMAL)"},
-    {2, "w5259", "button", 0, 0, 150, 106, "help=w5259 look=more release"},
-    {1, "", "panel", 15, 155, 150, 106, "status look=tile(ICON_12_069_01NORMAL)"},
-    {2, "w5260", "button", 0, 0, 150, 106, "help=w5260 look=more release click=sewMode(2, 0)"},
+constexpr CSetupTile kServiceMenuTiles[] = {
+    {15, 49, "ICON_12_068_01NORMAL", "w5254"},
+    {165, 49, "ICON_12_039_01NORMAL", "w5258", "w5061"},
+    {315, 49, "ICON_12_040_01NORMAL", "w5259", "w5061"},
+    {15, 155, "ICON_12_069_01NORMAL", "w5260", nullptr, "sewMode(2, 0)"},
 };
+
+// Service deck card 0: the service menu; its last tile enters the service window.
+void makeServiceMenuPage(CScreenRows& rows)
+{
+    addMachineSubmenu(rows, "serviceMenu", "follow(ICONBREADCRUMBSERVICENORMAL)", CTileSize::Wide, kServiceMenuTiles);
+}
+
+// The version rows of the update page and the operation pages.
+void addOperationVersions(CScreenRows& rows)
+{
+    rows.add(1, "", "panel", 15, 52, 454, 71, "status look=plain");
+    rows.add(2, "", "panel", 0, -2, 164, 30, "look=swCaption");
+    rows.add(2, "", "panel", 164, -2, 282, 30, "model=param(454) look=valueText");
+    rows.add(2, "", "panel", 0, 38, 280, 30, "look=bootCaption");
+    rows.add(2, "", "panel", 164, 38, 282, 30, "model=param(455) look=valueText");
+    rows.add(2, "", "panel", 0, 18, 280, 30, "look=dataCaption");
+    rows.add(2, "", "panel", 164, 18, 282, 30, "model=param(507) look=valueText");
+}
 
 // Service deck card 1: the update page.
-constexpr Node kSmUpdate[] = {
-    {0, "update", "panel", 0, 0, 480, 272, "status look=page show=setupMode(1)"},
-    {1, "", "panel", 242, 125, 225, 134, "look=box"},
-    {1, "", "panel", 13, 125, 225, 134, "look=box"},
-    {1, "", "panel", 154, 5, 53, 36, "status look=plain"},
-    {2, "updateStep", "panel", 0, 0, 53, 36, "look=updateStepRight show=fader(0, -53, 0, 1, 500, 2)"},
-    {1, "updateService", "button", 105, 5, 53, 36, "look=serviceStep"},
-    {1, "", "panel", 15, 52, 454, 71, "status look=plain"},
-    {2, "", "panel", 0, -2, 164, 30, "look=swCaption"},
-    {2, "", "panel", 164, -2, 282, 30, "model=param(454) look=valueText"},
-    {2, "", "panel", 0, 38, 280, 30, "look=bootCaption"},
-    {2, "", "panel", 164, 38, 282, 30, "model=param(455) look=valueText"},
-    {2, "", "panel", 0, 18, 280, 30, "look=dataCaption"},
-    {2, "", "panel", 164, 18, 282, 30, "model=param(507) look=valueText"},
-    {1, "w5255", "button", 280, 140, 148, 52, "help=w5255 look=updateButton(056)"},
-    {1, "w5257", "button", 280, 192, 148, 52, "help=w5257 look=updateButton(057)"},
-    {1, "updateSetup", "button", 7, 5, 53, 36, "status look=stepFrame release"},
-    {2, "", "panel", 0, 3, 53, 30, "look=setupStep"},
-    {1, "updateMachine", "button", 56, 5, 53, 36, "look=machineStep"},
-    {1, "w5256", "button", 42, 156, 165, 70, "help=w5256 look=updateButton(058)"},
-};
+void makeUpdatePage(CScreenRows& rows)
+{
+    rows.add(0, "update", "panel", 0, 0, 480, 272, "status look=page show=setupMode(1)");
+    rows.add(1, "", "panel", 242, 125, 225, 134, "look=box");
+    rows.add(1, "", "panel", 13, 125, 225, 134, "look=box");
+    addOwnCrumb(rows, 3, "updateStep", "updateStepRight", -53);
+    addCrumbStep(rows, CCrumbStep::Service, "updateService");
+    addOperationVersions(rows);
+    rows.add(1, "w5255", "button", 280, 140, 148, 52, "help=w5255 look=updateButton(056)");
+    rows.add(1, "w5257", "button", 280, 192, 148, 52, "help=w5257 look=updateButton(057)");
+    addCrumbStep(rows, CCrumbStep::Setup, "updateSetup");
+    addCrumbStep(rows, CCrumbStep::Machine, "updateMachine");
+    rows.add(1, "w5256", "button", 42, 156, 165, 70, "help=w5256 look=updateButton(058)");
+}
 
 // Service deck card 2: the oil help; its close button lies off the screen.
-constexpr Node kSmOil[] = {
-    {0, "oil", "panel", 0, 0, 480, 272, "status look=page"},
-    {1, "", "button", 733, 0, 67, 69, "look=pageClose release click=previousRunMode"},
-    {1, "", "panel", 14, 49, 455, 212, "status look=plain"},
-    {2, "oilHtml", "html", 0, 0, 455, 212, "look=plain"},
-    {1, "oilSetup", "button", 7, 5, 53, 36, "status look=stepFrame release"},
-    {2, "", "panel", 0, 3, 53, 30, "look=setupStep"},
-    {1, "oilService", "button", 105, 5, 53, 36, "look=serviceStep"},
-    {1, "", "panel", 154, 5, 53, 36, "status look=plain"},
-    {2, "oilStep", "panel", 0, 0, 53, 36, "look=follow(ICONBREADCRUMBOILNORMAL) show=fader(0, -53, 0, 1, 500, 2)"},
-    {1, "oilMachine", "button", 56, 5, 53, 36, "look=machineStep"},
-};
-
-// The version rows of the operation pages (depth 1 and 2 under the page).
-#define QEL_SETUP_OPERATION_VERSIONS                                                  \
-    {1, "", "panel", 15, 52, 454, 71, "status look=plain"},                           \
-        {2, "", "panel", 0, -2, 164, 30, "look=swCaption"},                           \
-        {2, "", "panel", 164, -2, 282, 30, "model=param(454) look=valueText"},        \
-        {2, "", "panel", 0, 38, 280, 30, "look=bootCaption"},                         \
-        {2, "", "panel", 164, 38, 282, 30, "model=param(455) look=valueText"},        \
-        {2, "", "panel", 0, 18, 280, 30, "look=dataCaption"},                         \
-        {2, "", "panel", 164, 18, 282, 30, "model=param(507) look=valueText"}
+void makeOilPage(CScreenRows& rows)
+{
+    rows.add(0, "oil", "panel", 0, 0, 480, 272, "status look=page");
+    rows.add(1, "", "button", 733, 0, 67, 69, "look=pageClose release click=previousRunMode");
+    rows.add(1, "", "panel", 14, 49, 455, 212, "status look=plain");
+    rows.add(2, "oilHtml", "html", 0, 0, 455, 212, "look=plain");
+    addCrumbStep(rows, CCrumbStep::Setup, "oilSetup");
+    addCrumbStep(rows, CCrumbStep::Service, "oilService");
+    addOwnCrumb(rows, 3, "oilStep", "follow(ICONBREADCRUMBOILNORMAL)", -53);
+    addCrumbStep(rows, CCrumbStep::Machine, "oilMachine");
+}
 
 // Service deck card 3: the software upload. Card 0 of the state deck starts the upload and
 // times out an unanswered one; cards 3 and 4 lead back to the update page by themselves.
-constexpr Node kSmUpload[] = {
-    {0, "upload", "panel", 0, 0, 480, 272, "status look=page show=setupMode(139)"},
-    {1, "", "panel", 242, 125, 225, 134, "look=box"},
-    {1, "", "panel", 13, 125, 225, 134, "look=box"},
-    {1, "w4709", "valueButton", 42, 156, 165, 70, "model=srcStartStop help=w4709 look=updateButton(058) step=1 enable=srcIdle"},
-    {1, "", "panel", 280, 192, 148, 52, "look=updateOff(057)"},
-    {1, "", "panel", 280, 140, 148, 52, "look=updateOff(056)"},
-    {1, "uploadState", "deck", 167, 159, 67, 64, "model=srcState status look=state keepRange"},
-    {2, "", "panel", 0, 0, 67, 64, "status look=plain"},
-    {3, "uploadStart", "button", 0, 0, 115, 68, "look=stepFrame show=timed(500, 0, select(srcStartStop, 1)) hide=stopTimed"},
-    {3, "uploadTimeout", "panel", 0, 0, 0, 0, "look=plain show=timed(10000, 0, card(serviceDeck, 1)) hide=stopTimed"},
-    {2, "", "panel", 0, 0, 67, 64, "look=hourglass(9)"},
-    {2, "", "panel", 0, 0, 67, 64, "look=hourglass(9)"},
-    {2, "", "panel", 0, 0, 67, 64, "status look=confirm"},
-    {3, "uploadDone", "button", 0, 0, 87, 68, "look=stepFrame"},
-    {2, "", "panel", 0, 0, 67, 64, "status look=alert(6)"},
-    {3, "uploadFailed", "button", 0, 0, 67, 64, "look=failed"},
-    QEL_SETUP_OPERATION_VERSIONS,
-    {1, "uploadSetup", "button", 7, 5, 53, 36, "status look=stepFrame release"},
-    {2, "", "panel", 0, 3, 53, 30, "look=setupStep"},
-    {1, "uploadMachine", "button", 56, 5, 53, 36, "look=uploadMachineStep"},
-    {1, "uploadService", "button", 105, 5, 53, 36, "look=uploadServiceStep"},
-    {1, "", "panel", 154, 5, 53, 36, "status look=plain"},
-    {2, "", "panel", 0, 0, 53, 36, "look=updateStepRight"},
-    {1, "uploadCover", "panel", 0, 0, 480, 44, "look=plain absorb"},
-};
+void makeUploadPage(CScreenRows& rows)
+{
+    rows.add(0, "upload", "panel", 0, 0, 480, 272, "status look=page show=setupMode(139)");
+    rows.add(1, "", "panel", 242, 125, 225, 134, "look=box");
+    rows.add(1, "", "panel", 13, 125, 225, 134, "look=box");
+    rows.add(1, "w4709", "valueButton", 42, 156, 165, 70, "model=srcStartStop help=w4709 look=updateButton(058) step=1 enable=srcIdle");
+    rows.add(1, "", "panel", 280, 192, 148, 52, "look=updateOff(057)");
+    rows.add(1, "", "panel", 280, 140, 148, 52, "look=updateOff(056)");
+    rows.add(1, "uploadState", "deck", 167, 159, 67, 64, "model=srcState status look=state keepRange");
+    rows.add(2, "", "panel", 0, 0, 67, 64, "status look=plain");
+    rows.add(3, "uploadStart", "button", 0, 0, 115, 68, "look=stepFrame show=timed(500, 0, select(srcStartStop, 1)) hide=stopTimed");
+    rows.add(3, "uploadTimeout", "panel", 0, 0, 0, 0, "look=plain show=timed(10000, 0, card(serviceDeck, 1)) hide=stopTimed");
+    rows.add(2, "", "panel", 0, 0, 67, 64, "look=hourglass(9)");
+    rows.add(2, "", "panel", 0, 0, 67, 64, "look=hourglass(9)");
+    rows.add(2, "", "panel", 0, 0, 67, 64, "status look=confirm");
+    rows.add(3, "uploadDone", "button", 0, 0, 87, 68, "look=stepFrame");
+    rows.add(2, "", "panel", 0, 0, 67, 64, "status look=alert(6)");
+    rows.add(3, "uploadFailed", "button", 0, 0, 67, 64, "look=failed");
+    addOperationVersions(rows);
+    addCrumbStep(rows, CCrumbStep::Setup, "uploadSetup");
+    addCrumbStep(rows, CCrumbStep::Machine, "uploadMachine", "uploadMachineStep");
+    addCrumbStep(rows, CCrumbStep::Service, "uploadService", "uploadServiceStep");
+    addOwnCrumb(rows, 3, "", "updateStepRight", 0);
+    rows.add(1, "uploadCover", "panel", 0, 0, 480, 44, "look=plain absorb");
+}
 
-// The state deck of the save and restore pages (depth 1 to 3), its ids prefixed by P.
-#define QEL_SETUP_SETTINGS_STATE(P, Y)                                                                                   \
-    {1, P "State", "deck", 397, Y, 64, 64, "model=srcState status look=state keepRange"},                              \
-        {2, "", "panel", 0, 0, 64, 64, "status look=stateIdle"},                                                       \
-        {3, P "Start", "button", 0, 0, 64, 64, "look=stepFrame show=timed(500, 0, select(srcStartStop, 1)) hide=stopTimed"}, \
-        {3, P "Timeout", "panel", 0, 0, 0, 0, "look=plain show=timed(10000, 0, card(serviceDeck, 1)) hide=stopTimed"},   \
-        {2, "", "panel", 0, 0, 64, 64, "look=hourglass(14)"}, {2, "", "panel", 0, 0, 64, 64, "look=hourglass(14)"},      \
-        {2, "", "panel", 0, 0, 64, 64, "status look=confirm"},                                                         \
-        {3, P "Done", "button", 0, 0, 64, 64, "look=stepFrame"},     \
-        {2, "", "panel", 0, 0, 64, 64, "status look=alert(9)"},                                                        \
-    {                                                                                                                   \
-        3, P "Failed", "button", 0, 0, 64, 64, "look=failed"     \
-    }
+// The breadcrumb of the save and restore pages, its ids prefixed by the prefix, and the cover
+// over it that takes its touches.
+void addSettingsCrumbs(CScreenRows& rows, const std::string& prefix)
+{
+    addCrumbStep(rows, CCrumbStep::Setup, prefix + "Setup");
+    addCrumbStep(rows, CCrumbStep::Machine, prefix + "Machine");
+    addCrumbStep(rows, CCrumbStep::Service, prefix + "Service");
+    addOwnCrumb(rows, 3, "", "updateStep", 0);
+    rows.add(1, prefix + "Cover", "panel", 0, 0, 480, 43, "look=plain absorb");
+}
 
-// The breadcrumb of the save and restore pages (depth 1 and 2), its ids prefixed by P.
-#define QEL_SETUP_SETTINGS_CRUMBS(P)                                                    \
-    {1, P "Setup", "button", 7, 5, 53, 36, "status look=stepFrame release"},            \
-        {2, "", "panel", 0, 3, 53, 30, "look=setupStep"},                               \
-        {1, P "Machine", "button", 56, 5, 53, 36, "look=machineStep"},                  \
-        {1, P "Service", "button", 105, 5, 53, 36, "look=serviceStep"},                 \
-        {1, "", "panel", 154, 5, 53, 36, "status look=plain"},                          \
-        {2, "", "panel", 0, 0, 53, 36, "look=updateStep"},                              \
-    {                                                                                   \
-        1, P "Cover", "panel", 0, 0, 480, 43, "look=plain absorb"                       \
-    }
+// The state deck of the save and restore pages at (397, y), its ids prefixed by the prefix.
+void addSettingsState(CScreenRows& rows, const std::string& prefix, int y)
+{
+    rows.add(1, prefix + "State", "deck", 397, y, 64, 64, "model=srcState status look=state keepRange");
+    rows.add(2, "", "panel", 0, 0, 64, 64, "status look=stateIdle");
+    rows.add(3, prefix + "Start", "button", 0, 0, 64, 64, "look=stepFrame show=timed(500, 0, select(srcStartStop, 1)) hide=stopTimed");
+    rows.add(3, prefix + "Timeout", "panel", 0, 0, 0, 0, "look=plain show=timed(10000, 0, card(serviceDeck, 1)) hide=stopTimed");
+    rows.add(2, "", "panel", 0, 0, 64, 64, "look=hourglass(14)");
+    rows.add(2, "", "panel", 0, 0, 64, 64, "look=hourglass(14)");
+    rows.add(2, "", "panel", 0, 0, 64, 64, "status look=confirm");
+    rows.add(3, prefix + "Done", "button", 0, 0, 64, 64, "look=stepFrame");
+    rows.add(2, "", "panel", 0, 0, 64, 64, "status look=alert(9)");
+    rows.add(3, prefix + "Failed", "button", 0, 0, 64, 64, "look=failed");
+}
 
 // Service deck card 4: saving the user settings.
-constexpr Node kSmSave[] = {
-    {0, "save", "panel", 0, 0, 480, 272, "status look=page show=setupMode(20)"},
-    QEL_SETUP_SETTINGS_CRUMBS("save"),
-    QEL_SETUP_OPERATION_VERSIONS,
-    {1, "", "panel", 242, 125, 225, 134, "status look=box"},
-    {2, "", "panel", 38, 67, 148, 52, "help=w5070 look=updateOff(057)"},
-    {2, "saveButton", "valueButton", 38, 15, 148, 52, "model=srcStartStop look=settingsButton(056) step=1"},
-    {1, "", "panel", 13, 125, 225, 134, "status look=box"},
-    {2, "", "panel", 29, 31, 165, 70, "help=w4709 look=updateOff(058)"},
-    QEL_SETUP_SETTINGS_STATE("save", 133),
-};
+void makeSavePage(CScreenRows& rows)
+{
+    rows.add(0, "save", "panel", 0, 0, 480, 272, "status look=page show=setupMode(20)");
+    addSettingsCrumbs(rows, "save");
+    addOperationVersions(rows);
+    rows.add(1, "", "panel", 242, 125, 225, 134, "status look=box");
+    rows.add(2, "", "panel", 38, 67, 148, 52, "help=w5070 look=updateOff(057)");
+    rows.add(2, "saveButton", "valueButton", 38, 15, 148, 52, "model=srcStartStop look=settingsButton(056) step=1");
+    rows.add(1, "", "panel", 13, 125, 225, 134, "status look=box");
+    rows.add(2, "", "panel", 29, 31, 165, 70, "help=w4709 look=updateOff(058)");
+    addSettingsState(rows, "save", 133);
+}
 
 // Service deck card 5: the cleaning help, without a close button.
-constexpr Node kSmCleaning[] = {
-    {0, "cleaning", "panel", 0, 0, 480, 272, "status look=page"},
-    {1, "", "panel", 14, 49, 455, 212, "status look=plain"},
-    {2, "cleaningHtml", "html", 0, 0, 455, 212, "look=plain"},
-    {1, "cleaningSetup", "button", 7, 5, 53, 36, "status look=stepFrame release"},
-    {2, "", "panel", 0, 3, 53, 30, "look=setupStep"},
-    {1, "cleaningMachine", "button", 56, 5, 53, 36, "look=machineStep"},
-    {1, "cleaningService", "button", 105, 5, 53, 36, "look=serviceStep"},
-    {1, "", "panel", 154, 5, 53, 36, "status look=plain"},
-    {2, "cleaningStep", "panel", 0, 0, 53, 36, "look=follow(ICONBREADCRUMBCLEANINGNORMAL) show=fader(0, -53, 0, 1, 500, 2)"},
-};
+void makeCleaningPage(CScreenRows& rows)
+{
+    rows.add(0, "cleaning", "panel", 0, 0, 480, 272, "status look=page");
+    rows.add(1, "", "panel", 14, 49, 455, 212, "status look=plain");
+    rows.add(2, "cleaningHtml", "html", 0, 0, 455, 212, "look=plain");
+    addCrumbStep(rows, CCrumbStep::Setup, "cleaningSetup");
+    addCrumbStep(rows, CCrumbStep::Machine, "cleaningMachine");
+    addCrumbStep(rows, CCrumbStep::Service, "cleaningService");
+    addOwnCrumb(rows, 3, "cleaningStep", "follow(ICONBREADCRUMBCLEANINGNORMAL)", -53);
+}
 
 // Service deck card 6: restoring the user settings.
-constexpr Node kSmRestore[] = {
-    {0, "restore", "panel", 0, 0, 480, 272, "status look=page show=setupMode(21)"},
-    QEL_SETUP_SETTINGS_CRUMBS("restore"),
-    QEL_SETUP_OPERATION_VERSIONS,
-    {1, "", "panel", 242, 125, 225, 134, "status look=box"},
-    {2, "", "panel", 38, 15, 148, 52, "look=updateOff(056)"},
-    {2, "restoreButton", "valueButton", 38, 67, 148, 52, "model=srcStartStop look=settingsButton(057) step=1 enable=srcIdle"},
-    {1, "", "panel", 13, 125, 225, 134, "status look=box"},
-    {2, "", "panel", 29, 31, 165, 70, "help=w4709 look=updateOff(058)"},
-    QEL_SETUP_SETTINGS_STATE("restore", 184),
-};
-
-#undef QEL_SETUP_OPERATION_VERSIONS
-#undef QEL_SETUP_SETTINGS_STATE
-#undef QEL_SETUP_SETTINGS_CRUMBS
+void makeRestorePage(CScreenRows& rows)
+{
+    rows.add(0, "restore", "panel", 0, 0, 480, 272, "status look=page show=setupMode(21)");
+    addSettingsCrumbs(rows, "restore");
+    addOperationVersions(rows);
+    rows.add(1, "", "panel", 242, 125, 225, 134, "status look=box");
+    rows.add(2, "", "panel", 38, 15, 148, 52, "look=updateOff(056)");
+    rows.add(2, "restoreButton", "valueButton", 38, 67, 148, 52, "model=srcStartStop look=settingsButton(057) step=1 enable=srcIdle");
+    rows.add(1, "", "panel", 13, 125, 225, 134, "status look=box");
+    rows.add(2, "", "panel", 29, 31, 165, 70, "help=w4709 look=updateOff(058)");
+    addSettingsState(rows, "restore", 184);
+}
 
 constexpr const char* kSmWiring[] = {
     "selfClick(uploadDone, 1200)",
@@ -455,16 +383,16 @@ constexpr const char* kSmWiring[] = {
 
 std::vector<Segment> machineSegments()
 {
-    std::vector<Segment> segments{{kSmFrame, 8}, {kSmMenu, 10}, {kSmLanguage, 10}, {kSmInfoFrame, 10}};
-    for (std::span<const Node> page : {std::span<const Node>(kSmInfoMenu), std::span<const Node>(kSmVersion),
-                                       std::span<const Node>(kSmSales), std::span<const Node>(kSmLog)}) {
+    std::vector<Segment> segments{{kSmFrame, 8}, {madeRows<&makeMachineMenuPage>(), 10}, {madeRows<&makeSetupLanguagePage>(), 10},
+                                  {kSmInfoFrame, 10}};
+    for (std::span<const Node> page :
+         {madeRows<&makeInfoMenuPage>(), madeRows<&makeVersionPage>(), madeRows<&makeSalesPage>(), madeRows<&makeLogPage>()}) {
         segments.push_back({page, 12});
     }
     segments.push_back({kSmServiceFrame, 10});
-    for (std::span<const Node> page :
-         {std::span<const Node>(kSmServiceMenu), std::span<const Node>(kSmUpdate), std::span<const Node>(kSmOil),
-          std::span<const Node>(kSmUpload), std::span<const Node>(kSmSave), std::span<const Node>(kSmCleaning),
-          std::span<const Node>(kSmRestore)}) {
+    for (std::span<const Node> page : {madeRows<&makeServiceMenuPage>(), madeRows<&makeUpdatePage>(), madeRows<&makeOilPage>(),
+                                       madeRows<&makeUploadPage>(), madeRows<&makeSavePage>(), madeRows<&makeCleaningPage>(),
+                                       madeRows<&makeRestorePage>()}) {
         segments.push_back({page, 12});
     }
     for (const Segment& segment : resetPagesSegments()) segments.push_back(segment);

@@ -5,21 +5,24 @@
 // exists only while a rear display is attached (644).
 #include "ui/UICZorva/screens/SetupScreen.h"
 
+#include "ui/UICZorva/screens/ScreenRows.h"
+#include "ui/UICZorva/screens/SetupCrumbs.h"
+
 namespace UICZorva::screens {
 
 namespace {
 
 constexpr LookDef kSetupResetLooks[] = {
-    {"resetPopup", "s0: frame 1, back PANELPOPUPALTERNATE at 1/0/1/0/0"},
+    {"resetPopup", "s0: frame 1, back PANELPOPUPALTERNATE at C0/C0"},
     // $1 CONFIRMATION or CANCELATION.
-    {"resetSmall", "s0: frame 1, back BUTTONPANEL$1SMALLNORMAL at 1/0/1/0/0; s2: frame 1, back BUTTONPANEL$1SMALLPRESSED at 1/0/1/0/0"},
+    {"resetSmall", "s0: frame 1, back BUTTONPANEL$1SMALLNORMAL at C0/C0; s2: frame 1, back BUTTONPANEL$1SMALLPRESSED at C0/C0"},
     {"resetClose",
-     "s0: frame 1, back BUTTONPANELCLOSENORMAL at 1/0/1/0/0; s2: frame 1, back BUTTONPANELCLOSEPRESSED at 1/0/1/0/0; "
-     "s4: frame 1, back BACK at 1/0/0/0/1, content I_SMALL_ALERT at 1/0/1/0/0"},
+     "s0: frame 1, back BUTTONPANELCLOSENORMAL at C0/C0; s2: frame 1, back BUTTONPANELCLOSEPRESSED at C0/C0; "
+     "s4: frame 1, back BACK at C0/T0*, content I_SMALL_ALERT at C0/C0"},
     {"calibrationTile",
-     "s0: frame 1, back PANELSETUPMATRIXUNIT07 at 1/0/1/0/0, content BUTTONPANELMORENORMAL at 2/3/2/3/0; "
-     "s2: frame 1, back PANELSETUPMATRIXUNIT07 at 1/0/1/0/0, content BUTTONPANELMOREPRESSED at 2/3/2/3/0"},
-    {"calibrationOff", "s0: frame 1, back PANELSETUPMATRIXUNIT07 at 1/0/1/0/0, content ICON_12_072_01DISABLED at 1/0/1/0/0"},
+     "s0: frame 1, back PANELSETUPMATRIXUNIT07 at C0/C0, content BUTTONPANELMORENORMAL at R3/B3; "
+     "s2: frame 1, back PANELSETUPMATRIXUNIT07 at C0/C0, content BUTTONPANELMOREPRESSED at R3/B3"},
+    {"calibrationOff", "s0: frame 1, back PANELSETUPMATRIXUNIT07 at C0/C0, content ICON_12_072_01DISABLED at C0/C0"},
 };
 
 // Card 4: the factory reset.
@@ -34,32 +37,29 @@ constexpr Node kSetupFactoryReset[] = {
 
 // Card 5: the display calibration. A tile first chooses its display (645) and calibrates once
 // the machine reports that display.
-constexpr Node kSetupDisplayCalibration[] = {
-    {0, "displayCalibration", "panel", 0, 0, 480, 272, "status look=page"},
-    {1, "displayCalibrationSetup", "button", 7, 5, 53, 36, "status look=stepFrame release"},
-    {2, "", "panel", 0, 3, 53, 30, "look=setupStep"},
-    {1, "displayCalibrationMachine", "button", 56, 5, 53, 36, "look=machineStep"},
-    {1, "", "panel", 105, 5, 53, 36, "status look=stepFrame"},
-    {2, "displayCalibrationStep", "panel", 0, 0, 53, 36,
-     "look=follow(ICONBREADCRUMBDISPLAYCALIBRATIONNORMAL) show=fader(0, -54, 0, 1, 500, 2)"},
-    {1, "mainDisplayTile", "button", 15, 49, 227, 212,
-     "status look=calibrationTile release click=select(param(645), 0) click=calibrateTouch(param(645), 0)"},
-    {2, "", "panel", 0, 0, 225, 210, "look=icon(ICON_12_071_01NORMAL)"},
-    {1, "rearDisplayDeck", "deck", 240, 49, 227, 212, "model=param(644) status look=plain keepRange"},
-    {2, "", "panel", 0, 0, 227, 212, "look=calibrationOff"},
-    {2, "", "panel", 0, 0, 227, 212, "status look=plain"},
-    {3, "rearDisplayTile", "button", 0, 0, 227, 212,
-     "status look=calibrationTile release click=select(param(645), 1) click=calibrateTouch(param(645), 1)"},
-    {4, "", "panel", 0, 0, 227, 212, "look=icon(ICON_12_072_01NORMAL)"},
-};
-
-constexpr Segment kSetupResetSegments[] = {{kSetupFactoryReset, 10}, {kSetupDisplayCalibration, 10}};
+void makeDisplayCalibrationPage(CScreenRows& rows)
+{
+    rows.add(0, "displayCalibration", "panel", 0, 0, 480, 272, "status look=page");
+    addCrumbStep(rows, CCrumbStep::Setup, "displayCalibrationSetup");
+    addCrumbStep(rows, CCrumbStep::Machine, "displayCalibrationMachine");
+    addOwnCrumb(rows, 2, "displayCalibrationStep", "follow(ICONBREADCRUMBDISPLAYCALIBRATIONNORMAL)", -54);
+    rows.add(1, "mainDisplayTile", "button", 15, 49, 227, 212,
+             "status look=calibrationTile release click=select(param(645), 0) click=calibrateTouch(param(645), 0)");
+    rows.add(2, "", "panel", 0, 0, 225, 210, "look=icon(ICON_12_071_01NORMAL)");
+    rows.add(1, "rearDisplayDeck", "deck", 240, 49, 227, 212, "model=param(644) status look=plain keepRange");
+    rows.add(2, "", "panel", 0, 0, 227, 212, "look=calibrationOff");
+    rows.add(2, "", "panel", 0, 0, 227, 212, "status look=plain");
+    rows.add(3, "rearDisplayTile", "button", 0, 0, 227, 212,
+             "status look=calibrationTile release click=select(param(645), 1) click=calibrateTouch(param(645), 1)");
+    rows.add(4, "", "panel", 0, 0, 227, 212, "look=icon(ICON_12_072_01NORMAL)");
+}
 
 }  // namespace
 
 std::span<const Segment> resetPagesSegments()
 {
-    return kSetupResetSegments;
+    static const Segment segments[] = {{kSetupFactoryReset, 10}, {madeRows<&makeDisplayCalibrationPage>(), 10}};
+    return segments;
 }
 
 std::span<const LookDef> resetPagesLooks()

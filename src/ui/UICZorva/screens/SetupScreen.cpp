@@ -9,27 +9,27 @@ namespace {
 constexpr LookDef kSetupFrameLooks[] = {
     // The root fills the display in the screen's own colour under the wallpaper: setup lies over
     // the sewing screen, whose busy card would show wherever no wallpaper is installed.
-    {"screen", "s0: frame 1, fill (16,18,22), value f4 (0,0,0) at 1/0/1/0/0"},
-    {"root", "s0: frame 1, value f4 (0,0,0) at 1/0/1/0/0"},
-    {"busy", "s0: frame 1, back HOURGLASS_SMALL at 1/0/1/0/0"},
-    {"restore", "s0: frame 1, back ICON_12_057_01PRESSED at 1/0/1/0/0"},
+    {"screen", "s0: frame 1, fill (16,18,22), value f4 (0,0,0) at C0/C0"},
+    {"root", "s0: frame 1, value f4 (0,0,0) at C0/C0"},
+    {"busy", "s0: frame 1, back HOURGLASS_SMALL at C0/C0"},
+    {"restore", "s0: frame 1, back ICON_12_057_01PRESSED at C0/C0"},
     {"homeTile",
-     "s0: frame 1, back PANELSETUPMATRIXUNITHOME at 1/0/1/0/0, content $1 at 1/0/1/0/0; "
-     "s6: frame 1, back PANELSETUPMATRIXUNITHOMEPRESSED at 1/0/1/0/0, content $1 at 1/0/1/0/0"},
+     "s0: frame 1, back PANELSETUPMATRIXUNITHOME at C0/C0, content $1 at C0/C0; "
+     "s6: frame 1, back PANELSETUPMATRIXUNITHOMEPRESSED at C0/C0, content $1 at C0/C0"},
     {"sheet", "s0: frame 1, fill (255,255,255)"},
-    {"tutorialFrame", "s0: frame 1, back PANELWITHBACKFORWARDNOBREADCRUMB at 1/0/1/0/0"},
+    {"tutorialFrame", "s0: frame 1, back PANELWITHBACKFORWARDNOBREADCRUMB at C0/C0"},
     // $1 PREVIOUS or NEXT.
     {"history",
-     "s0: frame 1, back BUTTONPANELTUTORIALNORMAL at 1/0/1/0/0, content ICON$1NORMAL at 1/0/1/0/0; "
-     "s1: back BUTTONPANELTUTORIALDISABLED at 1/0/1/0/0, content ICON$1DISABLED at 1/0/1/0/0; "
-     "s2: frame 1, back BUTTONPANELTUTORIALPRESSED at 1/0/1/0/0, content ICON$1PRESSED at 1/0/1/0/0; "
-     "s3: back BUTTONPANELTUTORIALDISABLED at 1/0/1/0/0, content ICON$1DISABLED at 1/0/1/0/0"},
+     "s0: frame 1, back BUTTONPANELTUTORIALNORMAL at C0/C0, content ICON$1NORMAL at C0/C0; "
+     "s1: back BUTTONPANELTUTORIALDISABLED at C0/C0, content ICON$1DISABLED at C0/C0; "
+     "s2: frame 1, back BUTTONPANELTUTORIALPRESSED at C0/C0, content ICON$1PRESSED at C0/C0; "
+     "s3: back BUTTONPANELTUTORIALDISABLED at C0/C0, content ICON$1DISABLED at C0/C0"},
     {"veil", "s0: frame 1, fill (0,0,0) alpha 204"},
     {"buttonBar", "s0: frame 7, fill (0,0,0) alpha 51"},
-    {"helpButton", "s0: frame 1, label \"Help\" f2 (255,255,255) at 1/0/1/0/0; s2: frame 1, label \"Help\" f2 (255,255,255) at 1/0/1/0/0"},
+    {"helpButton", "s0: frame 1, label \"Help\" f2 (255,255,255) at C0/C0; s2: frame 1, label \"Help\" f2 (255,255,255) at C0/C0"},
     {"close",
-     "s0: frame 1, back BUTTONPANELCLOSENORMAL at 1/0/1/0/0; s2: frame 1, back BUTTONPANELCLOSENORMAL at 1/0/1/0/0; "
-     "s6: frame 1, back BUTTONPANELCLOSEPRESSED at 1/0/1/0/0"},
+     "s0: frame 1, back BUTTONPANELCLOSENORMAL at C0/C0; s2: frame 1, back BUTTONPANELCLOSENORMAL at C0/C0; "
+     "s6: frame 1, back BUTTONPANELCLOSEPRESSED at C0/C0"},
 };
 
 // The root on the wallpaper, the root deck, the auto-save panel, the sub-mode deck and the
