@@ -11,6 +11,7 @@
 #include "emulator/PFGWin32/CPlatformEmulatorStandardGuiMGR.h"
 #include "app/CConsoleTraceController.h"
 #include "app/CStartFailureWindow.h"
+#include "app/CThreadConfigurationFile.h"
 #include "app/ClassRegistrations.h"
 #include "app/TraceChannel.h"
 #include "framework/MMU/CContainerPoolCollection.h"
@@ -66,6 +67,7 @@
 #include "ui/UICSimZorva/CUICSimZorvaMGR.h"
 #include "ui/UICZorva/CUICZorvaMGR.h"
 #include "ui/UICZorva/screens/ScreenCheck.h"
+#include "ui/UUII/CUUIDisplayWindow.h"
 #include "ui/UUII/CUUIWinThreadHolder.h"
 #include "ui/UUIWin32/CUUIWin32MGR.h"
 
@@ -221,13 +223,16 @@ int runSystem(const CSystemSettings& settings)
     // 3. The window-thread holder. 4 (and every later group of registrations): the classes
     // created by name.
     THMI::IWinThread::setInstance(new UUII::CUUIWinThreadHolder);
+    // The display the snapshot service copies.
+    DSSI::IDisplayWindow::setInstance(&UUII::CUUIDisplayWindow::ofThreadOwner());
     registerClasses();
     // The screen descriptions and the message names they send, checked once (Error lines).
     UICZorva::screens::checkScreenDescriptions();
     // 5. The file-access factory, rooted at the data folder.
     FSAI::IAbstractFactory::setInstance(new FSAWin32::CFileAccessFactory(settings.dataFolder));
     // 6. The thread manager: names this thread "Main" and reads the thread configuration.
-    THM::CThreadMgr::create();
+    CThreadConfigurationFile threadConfiguration;
+    THM::CThreadMgr::create(&threadConfiguration);
     // 8. The I/O-point manager. 10: the run-control manager (never deleted).
     IOPMgr::CIOPointMGR::create();
     USCI::IUpperShaftControlMGR::setInstance(new USC::CUpperShaftControlMGR);

@@ -7,11 +7,11 @@
 #include <set>
 #include <thread>
 
+#include "app/CConfigurationLoader.h"
 #include "framework/OSSI/IOSServiceMGR.h"
 #include "framework/OXF/OMOSFactory.h"
 #include "framework/OXF/OMThreadManager.h"
 #include "framework/THM/CConfigurationItem.h"
-#include "framework/THM/CConfigurationLoader.h"
 #include "framework/THM/CTHMThreadPriorityBooster.h"
 #include "framework/THMI/IWorkingThread.h"
 #include "framework/ThreadManagerTesting.h"
@@ -381,7 +381,7 @@ TEST_F(CThreadMgrDeathTest, MisuseIsAFailedCheck)
         std::fprintf(stderr, "failed check in %s\n", file);
     };
     EXPECT_DEATH(THM::CThreadMgr::instance(), "failed check in .*(CThreadMgr|IThreadOwner)");
-    EXPECT_DEATH(THM::CConfigurationLoader(nullptr), "failed check in .*CConfigurationLoader");
+    EXPECT_DEATH(MAIN::CConfigurationLoader(nullptr), "failed check in .*CConfigurationLoader");
     THM::CThreadMgr& manager = createManager();
     EXPECT_DEATH(THM::CThreadMgr::create(), "failed check in .*(CThreadMgr|IThreadOwner)");
     EXPECT_DEATH(manager.registerThreadOwner(nullptr), "failed check in .*(CThreadMgr|IThreadOwner)");

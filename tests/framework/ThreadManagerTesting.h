@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CThreadConfigurationFile.h"
 #include "framework/FrameworkTesting.h"
 #include "framework/OXF/OMThread.h"
 #include "framework/TCSI/ITraceController.h"
@@ -185,7 +186,7 @@ protected:
     }
     THM::CThreadMgr& createManager()
     {
-        THM::CThreadMgr::create();
+        THM::CThreadMgr::create(&configurationFile);
         created = true;
         return THM::CThreadMgr::instance();
     }
@@ -206,6 +207,7 @@ protected:
     std::filesystem::path base;
     std::filesystem::path root;
     testing_support::FakeTraceController traces;
+    MAIN::CThreadConfigurationFile configurationFile;
     std::vector<std::unique_ptr<Owner>> owners;
     bool created = false;
     std::string testThreadName;

@@ -72,7 +72,7 @@ private:
     Entries m_entries;
 };
 
-class NamedCB : public VFM::CVirtualFunctionCB {
+class NamedCB : public VFMI::CVirtualFunctionCB {
 public:
     NamedCB(std::string name, Journal* journal) : m_name(std::move(name)), m_journal(*journal) {}
     bool onVirtualFunction() override
@@ -86,7 +86,7 @@ private:
     Journal& m_journal;
 };
 
-class Observer : public VFM::IStateObserver {
+class Observer : public VFMI::IStateObserver {
 public:
     explicit Observer(Journal* journal) : m_journal(*journal) {}
     void onStateEntered(std::uint16_t code) override { m_journal.add("entered " + std::to_string(code)); }
@@ -96,7 +96,7 @@ private:
     Journal& m_journal;
 };
 
-class Speaker : public VFM::IAudioFeedback {
+class Speaker : public VFMI::IAudioFeedback {
 public:
     explicit Speaker(Journal* journal) : m_journal(*journal) {}
     void playFeedback(std::uint8_t sound) override { m_journal.add("sound " + std::to_string(sound)); }

@@ -8,7 +8,10 @@
 //     QEL_DEFINE_PAGED_POOL(CFooWriter);        // in the source, in the class's namespace
 //
 // The pool is built by a static initialiser (or earlier, on first use) and lives to the end of
-// the process. Allocating any other size (a derived class) is a failed check.
+// the process; its static destructor checks that every block came back. A pool defined with
+// QEL_DEFINE_KEPT_PAGED_POOL is never destroyed, for objects that may still be alive when the
+// static destructors run (the widgets of a display that is never taken down). Allocating any
+// other size (a derived class) is a failed check.
 #pragma once
 
 #include <cstddef>
@@ -21,12 +24,23 @@ public:                                          \
     static void* operator new(std::size_t size); \
     static void operator delete(void* block)
 
-#define QEL_DEFINE_PAGED_POOL(Class)                                                  \
-    static ::MMU::CPagedPool& qelPagedPoolOf##Class()                                 \
-    {                                                                                 \
-        static ::MMU::CPagedPool pool(sizeof(Class));                                 \
-        return pool;                                                                  \
-    }                                                                                 \
+#define QEL_DEFINE_PAGED_POOL(Class)                  \
+    static ::MMU::CPagedPool& qelPagedPoolOf##Class()   \
+    {                                                   \
+        static ::MMU::CPagedPool pool(sizeof(Class));   \
+        return pool;                                    \
+    }                                                   \
+    QEL_PAGED_POOL_OPERATORS(Class)
+
+#define QEL_DEFINE_KEPT_PAGED_POOL(Class)                                       \
+    static ::MMU::CPagedPool& qelPagedPoolOf##Class()                             \
+    {                                                                             \
+        static ::MMU::CPagedPool* const pool = new ::MMU::CPagedPool(sizeof(Class)); \
+        return *pool;                                                             \
+    }                                                                             \
+    QEL_PAGED_POOL_OPERATORS(Class)
+
+#define QEL_PAGED_POOL_OPERATORS(Class)                                               \
     void* Class::operator new(std::size_t size)                                       \
     {                                                                                 \
         QEL_ASSERT(size == sizeof(Class));                                            \

@@ -1,27 +1,18 @@
 // One entry of the thread configuration: the priority (0 highest to 31), stack size and
-// event-queue capacity of a thread owner's worker thread. Items read from "ThreadOwnerData.xml"
-// are never shareable, whatever the file says; items made up at run time are marked as such.
+// event-queue capacity of a thread owner's worker thread. Items are never shareable, whatever
+// the stored configuration says; items made up at run time are marked as such.
 #pragma once
 
 #include <cstdint>
 
-#include "serialisation/SERI/IComplexType.h"
-
 namespace THM {
 
-class CConfigurationItem : public SERI::IComplexType {
+class CConfigurationItem {
 public:
-    static constexpr const char* typeName = "THM::ConfigurationItem";
+    enum EOrigin { kMadeUp, kFromFile };
 
-    // As the class factory makes it: priority 0, stack 0, capacity 0, from the file.
-    CConfigurationItem() = default;
-    // An item made up at run time.
-    CConfigurationItem(std::uint32_t priority, std::uint32_t stackSize, std::uint32_t eventQueueSize);
-
-    const char* getName() const override { return typeName; }
-    void serialize(SERI::ISerContext& context) override;
-    std::uint16_t getObjectId() const override { return 0; }
-    void setObjectId(std::uint16_t) override {}
+    CConfigurationItem(std::uint32_t priority, std::uint32_t stackSize, std::uint32_t eventQueueSize,
+                       EOrigin origin = kMadeUp);
 
     std::uint32_t getPriority() const { return m_priority; }
     std::uint32_t getStackSize() const { return m_stackSize; }
@@ -34,12 +25,11 @@ public:
     static std::int32_t toOSPriority(std::uint32_t priority);
 
 private:
-    std::uint32_t m_eventQueueSize = 0;
-    bool m_fromFile = true;
+    std::uint32_t m_eventQueueSize;
+    bool m_fromFile;
     bool m_shareable = false;
-    std::uint16_t m_version = 0;
-    std::uint32_t m_priority = 0;
-    std::uint32_t m_stackSize = 0;
+    std::uint32_t m_priority;
+    std::uint32_t m_stackSize;
 };
 
 }  // namespace THM

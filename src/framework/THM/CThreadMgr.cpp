@@ -6,18 +6,14 @@
 #include "framework/OXF/OXF.h"
 #include "framework/TCSI/Assertion.h"
 #include "framework/THM/CConfigurationItem.h"
-#include "framework/THM/CConfigurationLoader.h"
 #include "framework/THM/CWorkingThread.h"
+#include "framework/THM/IConfigurationReader.h"
 #include "framework/THM/TraceChannel.h"
 #include "framework/THMI/IThreadOwner.h"
 #include "framework/THMI/IWinThread.h"
 #include "framework/UTIL/CInstanceSlot.h"
 #include "framework/UTIL/StringUtil.h"
-#include "persistence/FSAI/IAbstractFactory.h"
 #include "serialisation/BTI/ITypedWriter.h"
-#include "serialisation/SERI/CTextFileFormat.h"
-#include "serialisation/SERI/CTextFileInput.h"
-#include "serialisation/SERI/IStreamer.h"
 
 namespace THM {
 
@@ -37,10 +33,10 @@ std::uint32_t currentThreadId()
 
 }  // namespace
 
-void CThreadMgr::create()
+void CThreadMgr::create(IConfigurationReader* reader)
 {
     QEL_ASSERT(s_instance.get() == nullptr);
-    s_instance.set(new CThreadMgr);
+    s_instance.set(new CThreadMgr(reader));
 }
 
 bool CThreadMgr::exists()
@@ -62,10 +58,10 @@ void CThreadMgr::destroy()
     delete manager;
 }
 
-CThreadMgr::CThreadMgr()
+CThreadMgr::CThreadMgr(IConfigurationReader* reader)
 {
     registerCurrentThread("Main");
-    loadConfiguration();
+    if (reader != nullptr) loadConfiguration(*reader);
 }
 
 CThreadMgr::~CThreadMgr()
@@ -82,30 +78,10 @@ CThreadMgr::~CThreadMgr()
     m_threadNames.clear();
 }
 
-void CThreadMgr::loadConfiguration()
+void CThreadMgr::loadConfiguration(IConfigurationReader& reader)
 {
     OXF::OMResourceGuard guard(*this);
-    m_configurationLoaded = false;
-    // The ending ".xml" chooses XMLENV; a name on "V:" is looked up by the name alone.
-    SERI::CTextFileInput file(configurationFileName, configurationFolder, SERI::kFormatByPath, 0);
-    // State 2: no input (missing or empty file). A file that does not parse counts as read.
-    if (file.getState() == SERI::IStreamer::kStateReadWriteError) {
-        FSAI::IAbstractFactory* files = FSAI::IAbstractFactory::getInstance();
-        if (files != nullptr && (files->exists(std::string(configurationFolder) + "\\" + configurationFileName) ||
-                                 files->exists(configurationFileName))) {
-            QEL_TRACE(THM::traceChannel(), TCSI::Level::Warning, TCSI::Category::Default, configurationFileName,
-                      " is empty: every thread owner runs with its defaults");
-        }
-        return;
-    }
-    CConfigurationLoader loader(&m_configuration);
-    file.streamComplexType(loader);
-    m_configurationLoaded = true;
-    if (file.getState() != SERI::IStreamer::kStateGood) {
-        QEL_TRACE(THM::traceChannel(), TCSI::Level::Warning, TCSI::Category::Default, configurationFileName,
-                  " does not read as a thread configuration: the owners it does not configure run with their "
-                  "defaults");
-    }
+    m_configurationLoaded = reader.read(m_configuration);
     for (auto entry = m_configuration.begin(); entry != m_configuration.end();) {
         const CConfigurationItem& item = *entry->second;
         if (item.getStackSize() <= maximumStackSize && item.getEventQueueSize() <= maximumEventQueueSize) {

@@ -1,9 +1,9 @@
 // The thread manager: decides on which thread each thread owner runs, from the thread
-// configuration "ThreadOwnerData.xml" (priority, stack size and event-queue capacity per owner
-// name); keeps the names of the process's threads and answers which thread has which name and
-// priority. One process-wide instance; every operation runs under its lock.
+// configuration (priority, stack size and event-queue capacity per owner name) that the reader
+// it is created with reads; keeps the names of the process's threads and answers which thread
+// has which name and priority. One process-wide instance; every operation runs under its lock.
 //
-//     THM::CThreadMgr::create();                      // after the file-access factory exists
+//     THM::CThreadMgr::create(&reader);               // reads the configuration once
 //     THM::CThreadMgr::instance().registerThreadOwner(manager);   // manager->getThread() is set
 //     ...
 //     THM::CThreadMgr::instance().unregisterThreadOwner(manager);
@@ -34,18 +34,18 @@ namespace THM {
 
 class CConfigurationItem;
 class CWorkingThread;
+class IConfigurationReader;
 
 class CThreadMgr : public OXF::OMProtected {
 public:
-    // The configuration file; on drive "V:" it is looked up by its name alone.
+    // The configuration file, as the report names it.
     static constexpr const char* configurationFileName = "ThreadOwnerData.xml";
-    static constexpr const char* configurationFolder = "V:\\THM";
 
     using ConfigurationMap = std::map<std::string, CConfigurationItem*>;
 
-    // Creates the manager: names the calling thread "Main" and loads the configuration. A
-    // failed check when one exists.
-    static void create();
+    // Creates the manager: names the calling thread "Main" and reads the configuration through
+    // the reader (without one, none was found). A failed check when one exists.
+    static void create(IConfigurationReader* reader = nullptr);
     // A failed check when none exists.
     static CThreadMgr& instance();
     static bool exists();
@@ -86,12 +86,13 @@ public:
     bool isConfigurationLoaded();
 
 private:
-    CThreadMgr();
+    explicit CThreadMgr(IConfigurationReader* reader);
     ~CThreadMgr() override;
     CThreadMgr(const CThreadMgr&) = delete;
     CThreadMgr& operator=(const CThreadMgr&) = delete;
 
-    void loadConfiguration();
+    // Reads the configuration and refuses the items the OS could not make a thread of.
+    void loadConfiguration(IConfigurationReader& reader);
     // The item of the name; made from the owner's answers, or from the defaults without an
     // owner, and stored when missing.
     CConfigurationItem& getConfiguration(const std::string& name, const THMI::IThreadOwner* owner);

@@ -1,12 +1,12 @@
 // The state objects of CASL, shared by the files of its regions.
 #pragma once
 
+#include "framework/OXF/OMStateTree.h"
 #include "machine/ASL/CASL.h"
-#include "machine/ASL/StateTree.h"
 
 namespace ASL {
 
-struct CASL::CStates : TStateTree<CASL> {
+struct CASL::CStates : OXF::TStateTree<CASL> {
     explicit CStates(CASL& o)
         : TStateTree(o, {{kRoot, -1, true},
                          {kWaitStart, kRoot, false},

@@ -1,9 +1,9 @@
 #include "machine/ASL/CASLUSC.h"
 
+#include "framework/OXF/OMStateTree.h"
 #include "framework/OXF/OXF.h"
 #include "interfaces/USCI/IUpperShaftControl.h"
 #include "machine/ASL/ASLEvents.h"
-#include "machine/ASL/StateTree.h"
 #include "machine/ASL/TraceChannel.h"
 #include "parameters/PARI/CParameter.h"
 #include "parameters/PARI/CVariant.h"
@@ -12,7 +12,7 @@ namespace ASL {
 
 using CASLUSC = CAutomaticStitchLengthMGR::CASLUSC;
 
-struct CASLUSC::CStates : TStateTree<CASLUSC> {
+struct CASLUSC::CStates : OXF::TStateTree<CASLUSC> {
     explicit CStates(CASLUSC& o) : TStateTree(o, {{kRoot, -1, true}, {kIdle, kRoot, false}, {kStopping, kRoot, false}}) {}
 };
 

@@ -1,15 +1,15 @@
 #include "machine/ASL/CGetServiceInfo.h"
 
+#include "framework/OXF/OMStateTree.h"
 #include "framework/OXF/OXF.h"
 #include "machine/ASL/ASLEvents.h"
 #include "machine/ASL/CCommandRunner.h"
 #include "machine/ASL/KmtQueries.h"
-#include "machine/ASL/StateTree.h"
 #include "machine/ASL/TraceChannel.h"
 
 namespace ASL {
 
-struct CGetServiceInfo::CStates : TStateTree<CGetServiceInfo> {
+struct CGetServiceInfo::CStates : OXF::TStateTree<CGetServiceInfo> {
     explicit CStates(CGetServiceInfo& o)
         : TStateTree(o, {{kRoot, -1, true},
                          {kWorking, kRoot, true},

@@ -6,12 +6,11 @@
 #include <memory>
 #include <mutex>
 
+#include "interfaces/DSSI/IDisplayWindow.h"
 #include "machine/DSS/TraceChannel.h"
 #include "platform/peg/PegBitmap.h"
 #include "platform/peg/PegScreen.h"
 #include "platform/peg/PegThing.h"
-#include "ui/UUII/CUUIWinThread.h"
-#include "ui/UUII/IUUIMGR.h"
 
 namespace DSS {
 
@@ -28,17 +27,15 @@ struct CAnswer {
 
 // Runs the work on the window thread and waits for its result.
 template <class Result>
-std::optional<Result> askWindowThread(UUII::IUUIMGR* ui, std::function<std::optional<Result>(PegThing&)> work,
+std::optional<Result> askWindowThread(DSSI::IDisplayWindow* display,
+                                      std::function<std::optional<Result>(PegThing&)> work,
                                       std::chrono::milliseconds limit)
 {
-    if (ui == nullptr) return std::nullopt;
-    UUII::CUUIWinThread* window = UUII::CUUIWinThread::findInstance();
-    if (window == nullptr) return std::nullopt;
+    if (display == nullptr) return std::nullopt;
     auto answer = std::make_shared<CAnswer<Result>>();
-    const bool posted = window->post([answer, ui, work = std::move(work)] {
+    const bool posted = display->post([answer, display, work = std::move(work)] {
         std::optional<Result> result;
-        UUII::IUUIWindowManager* manager = ui->getWindowManager();
-        if (PegThing* thing = manager != nullptr ? manager->getDisplayThing() : nullptr) result = work(*thing);
+        if (PegThing* thing = display->getDisplayThing()) result = work(*thing);
         std::lock_guard lock(answer->mutex);
         answer->result = std::move(result);
         answer->answered = true;
@@ -83,16 +80,16 @@ std::optional<CDisplayImage> copyClientArea(PegThing& thing)
 
 }  // namespace
 
-std::optional<CDisplayImage> CDisplayCapture::capture(UUII::IUUIMGR* ui, std::chrono::milliseconds limit)
+std::optional<CDisplayImage> CDisplayCapture::capture(DSSI::IDisplayWindow* display, std::chrono::milliseconds limit)
 {
-    return askWindowThread<CDisplayImage>(ui, &copyClientArea, limit);
+    return askWindowThread<CDisplayImage>(display, &copyClientArea, limit);
 }
 
-std::optional<std::pair<std::int32_t, std::int32_t>> CDisplayCapture::displayOrigin(UUII::IUUIMGR* ui,
-                                                                                  std::chrono::milliseconds limit)
+std::optional<std::pair<std::int32_t, std::int32_t>> CDisplayCapture::displayOrigin(
+    DSSI::IDisplayWindow* display, std::chrono::milliseconds limit)
 {
     return askWindowThread<std::pair<std::int32_t, std::int32_t>>(
-        ui,
+        display,
         [](PegThing& thing) {
             return std::optional<std::pair<std::int32_t, std::int32_t>>(
                 std::pair<std::int32_t, std::int32_t>(thing.mReal.wLeft, thing.mReal.wTop));

@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
-namespace UUII {
-class IUUIMGR;
+namespace DSSI {
+class IDisplayWindow;
 }
 
 namespace DSS {
@@ -30,12 +30,12 @@ class CDisplayCapture {
 public:
     static constexpr std::chrono::milliseconds kAnswerLimit{5000};
 
-    // The display thing's client area; nothing without a UI manager, window thread, display
+    // The display thing's client area; nothing without a display, window thread, display
     // thing or screen, or when the window thread does not answer within the limit.
-    static std::optional<CDisplayImage> capture(UUII::IUUIMGR* ui, std::chrono::milliseconds limit = kAnswerLimit);
+    static std::optional<CDisplayImage> capture(DSSI::IDisplayWindow* display, std::chrono::milliseconds limit = kAnswerLimit);
     // The top-left corner of the display thing's outer rectangle; nothing as above.
     static std::optional<std::pair<std::int32_t, std::int32_t>> displayOrigin(
-        UUII::IUUIMGR* ui, std::chrono::milliseconds limit = kAnswerLimit);
+        DSSI::IDisplayWindow* display, std::chrono::milliseconds limit = kAnswerLimit);
 };
 
 }  // namespace DSS

@@ -83,7 +83,7 @@ CDisplaySnapShot::~CDisplaySnapShot()
     delete m_root;
 }
 
-bool CDisplaySnapShot::open(UUII::IUUIMGR* ui, SPDI::ISerialProtokollMGR& protocol)
+bool CDisplaySnapShot::open(DSSI::IDisplayWindow* display, SPDI::ISerialProtokollMGR& protocol)
 {
     QEL_ASSERT(m_port.load() == nullptr);
     SPDI::IProtokollPort* port = protocol.registerProtokollCB(protocolId, this);
@@ -92,7 +92,7 @@ bool CDisplaySnapShot::open(UUII::IUUIMGR* ui, SPDI::ISerialProtokollMGR& protoc
                   static_cast<std::int32_t>(protocolId), " not available for the display snapshot");
         return false;
     }
-    m_ui = ui;
+    m_display = display;
     m_protocol = &protocol;
     m_port.store(port);
     return true;
@@ -191,7 +191,7 @@ SPDI::CWriterPtr CDisplaySnapShot::writer(std::uint32_t link)
 void CDisplaySnapShot::takeSnapshot(std::uint32_t link)
 {
     SPDI::CWriterPtr out = writer(link);
-    if (std::optional<CDisplayImage> image = CDisplayCapture::capture(m_ui)) {
+    if (std::optional<CDisplayImage> image = CDisplayCapture::capture(m_display)) {
         QEL_TRACE(DSS::traceChannel(), Level::Info, Category::Out, "Display snapshot (", std::int32_t(image->width),
                   " * ", std::int32_t(image->height), " Bits: ", std::int32_t(image->bitsPerPixel), ")");
         const std::string reply = snapshotReply(*image);
@@ -244,7 +244,7 @@ void CDisplaySnapShot::injectClick(BTI::ITypedReader& request, std::uint32_t lin
     request.readLong(button).readLong(x).readLong(y);
     // The look-up waits for the window thread, which then has taken the press and release of
     // the click before: one pair at most waits for it, however fast a tool clicks.
-    if (const auto origin = CDisplayCapture::displayOrigin(m_ui)) {
+    if (const auto origin = CDisplayCapture::displayOrigin(m_display)) {
         QEL_TRACE(DSS::traceChannel(), Level::Info, Category::In, "Display SendKey: ", button, " (", x, " / ", y, ")",
                   " (", origin->first, " / ", origin->second, ")");
         x = static_cast<std::int16_t>(x + origin->first);

@@ -36,8 +36,8 @@
 namespace SPDI {
 class ISerialProtokollMGR;
 }
-namespace UUII {
-class IUUIMGR;
+namespace DSSI {
+class IDisplayWindow;
 }
 
 namespace DSS {
@@ -61,7 +61,7 @@ public:
 
     // The UI manager (may be null) and the protocol: registers protocol id 85; false when
     // the protocol gives no port.
-    bool open(UUII::IUUIMGR* ui, SPDI::ISerialProtokollMGR& protocol);
+    bool open(DSSI::IDisplayWindow* display, SPDI::ISerialProtokollMGR& protocol);
     // Gives the port back (nothing when there is none).
     void close();
     bool isOpen() const { return m_port.load() != nullptr; }
@@ -94,7 +94,7 @@ private:
 
     CDisplaySnapShot_ROOT* m_root;
     CDisplaySnapShot_initialized* m_initialized;
-    UUII::IUUIMGR* m_ui = nullptr;
+    DSSI::IDisplayWindow* m_display = nullptr;
     SPDI::ISerialProtokollMGR* m_protocol = nullptr;
     std::atomic<SPDI::IProtokollPort*> m_port{nullptr};
     std::atomic<bool> m_receivedPending{false};

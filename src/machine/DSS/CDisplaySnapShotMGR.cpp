@@ -1,12 +1,12 @@
 #include "machine/DSS/CDisplaySnapShotMGR.h"
 
 #include "framework/TCSI/Assertion.h"
+#include "interfaces/DSSI/IDisplayWindow.h"
 #include "machine/DSS/CDisplaySnapShot.h"
 #include "machine/DSS/TraceChannel.h"
 #include "messaging/MSGI/IMsgReceiver.h"
 #include "messaging/SPDI/ISerialProtokollMGR.h"
 #include "system/SYMI/CSubSystemInstance.h"
-#include "ui/UUII/IUUIMGR.h"
 
 namespace DSS {
 
@@ -41,14 +41,15 @@ void CDisplaySnapShotMGR::doCreateSubSystem()
 bool CDisplaySnapShotMGR::doResolveRelations()
 {
     QEL_ASSERT(m_snapShot != nullptr);
-    UUII::IUUIMGR* ui = UUII::IUUIMGR::getThreadOwner();
+    DSSI::IDisplayWindow* display = DSSI::IDisplayWindow::getInstance();
+    const bool noUI = display == nullptr || !display->isOpen();
     SPDI::ISerialProtokollMGR* protocol = SPDI::ISerialProtokollMGR::getInstance();
-    if (ui == nullptr || protocol == nullptr) {
+    if (noUI || protocol == nullptr) {
         QEL_TRACE(DSS::traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
-                  ui == nullptr ? "no UI manager" : "no serial protocol", " for the display snapshot");
+                  noUI ? "no UI manager" : "no serial protocol", " for the display snapshot");
         return false;
     }
-    return m_snapShot->isOpen() || m_snapShot->open(ui, *protocol);
+    return m_snapShot->isOpen() || m_snapShot->open(display, *protocol);
 }
 
 void CDisplaySnapShotMGR::doInitialize(TokenPtr token)

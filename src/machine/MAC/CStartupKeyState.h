@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "framework/TCSI/CObservableReactive.h"
-#include "machine/VFM/VirtualFunctionCallbacks.h"
+#include "interfaces/VFMI/VirtualFunctionCallbacks.h"
 #include "system/SYMI/CConfirmationToken.h"
 
 namespace OXF {
@@ -22,7 +22,7 @@ class CKeyCodeHandler;
 
 namespace MAC {
 
-class CStartupKeyState : public TCSI::CObservableReactive, public VFM::CVirtualFunctionCB {
+class CStartupKeyState : public TCSI::CObservableReactive, public VFMI::CVirtualFunctionCB {
 public:
     enum State { ROOT, Working, NotPressed, Pressed, Deinitialized, stateCount };
 

@@ -13,7 +13,7 @@
 #include "interfaces/USSI/ShaftSecurityMessages.h"
 #include "machine/MSS/CManualSpeedSensor.h"
 #include "machine/UMS/CStepReactive.h"
-#include "machine/VFM/VirtualFunctionCallbacks.h"
+#include "interfaces/VFMI/VirtualFunctionCallbacks.h"
 #include "messaging/MSGI/CMsgTimer.h"
 
 namespace VFM {
@@ -24,7 +24,7 @@ namespace MSSKZ2 {
 
 class CManualSpeedSensor::CVFMObserver : public UMS::CStepReactive,
                                          public USSI::CMsgUSSState::CMsgUSSStateReceiver,
-                                         public VFM::IStateObserver {
+                                         public VFMI::IStateObserver {
 public:
     enum State { kRoot, kIdle, kWaitUss };
     enum Event : std::int16_t { toButtonPressed = 31000, toButtonReleased = 31001, toUSSActivated = 31002 };

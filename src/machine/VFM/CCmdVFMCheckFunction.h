@@ -11,13 +11,13 @@
 #include <memory>
 
 #include "commands/CMDI/CommandClass.h"
-#include "machine/VFM/VirtualFunctionCallbacks.h"
+#include "interfaces/VFMI/VirtualFunctionCallbacks.h"
 
 namespace VFM {
 
 class CKeyCodeHandler;
 
-class CCmdVFMCheckFunction : public CMDI::TCmd<CCmdVFMCheckFunction>, public CVirtualFunctionCB {
+class CCmdVFMCheckFunction : public CMDI::TCmd<CCmdVFMCheckFunction>, public VFMI::CVirtualFunctionCB {
     QEL_COMMAND(CCmdVFMCheckFunction);
 
     CCmdVFMCheckFunction();

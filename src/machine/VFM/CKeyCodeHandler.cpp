@@ -96,7 +96,7 @@ void CKeyCodeHandler::moveToThread(OXF::OMThread* thread)
 
 // Registration.
 
-CVirtualFunctionDelegator* CKeyCodeHandler::delegatorOf(std::uint16_t code, IVirtualFunctionCB* callback)
+CVirtualFunctionDelegator* CKeyCodeHandler::delegatorOf(std::uint16_t code, VFMI::IVirtualFunctionCB* callback)
 {
     const std::int32_t index = callback->getDelegatorIndex();
     if (index != 0) {
@@ -118,13 +118,13 @@ CVirtualFunctionDelegator* CKeyCodeHandler::delegatorOf(std::uint16_t code, IVir
     return found->get();
 }
 
-void CKeyCodeHandler::registerVirtualFunctionCB(std::uint16_t code, IVirtualFunctionCB* callback)
+void CKeyCodeHandler::registerVirtualFunctionCB(std::uint16_t code, VFMI::IVirtualFunctionCB* callback)
 {
     QEL_ASSERT(callback != nullptr);
     if (CVirtualFunctionDelegator* delegator = delegatorOf(code, callback)) delegator->addCallback(callback);
 }
 
-void CKeyCodeHandler::unregisterVirtualFunctionCB(IVirtualFunctionCB* callback)
+void CKeyCodeHandler::unregisterVirtualFunctionCB(VFMI::IVirtualFunctionCB* callback)
 {
     QEL_ASSERT(callback != nullptr);
     const std::int32_t index = callback->getDelegatorIndex();
@@ -141,7 +141,7 @@ void CKeyCodeHandler::addTrigger(std::uint16_t code, CStateObserverEntry& entry)
     registerVirtualFunctionCB(code, m_triggers.back().get());
 }
 
-bool CKeyCodeHandler::addStateObserver(std::uint16_t enterCode, std::uint16_t leaveCode, IStateObserver* observer)
+bool CKeyCodeHandler::addStateObserver(std::uint16_t enterCode, std::uint16_t leaveCode, VFMI::IStateObserver* observer)
 {
     QEL_ASSERT(observer != nullptr);
     std::unique_ptr<CStateObserverEntry>& entry = m_observers[observer];
@@ -151,7 +151,7 @@ bool CKeyCodeHandler::addStateObserver(std::uint16_t enterCode, std::uint16_t le
     return true;
 }
 
-bool CKeyCodeHandler::removeStateObserver(std::uint16_t, std::uint16_t, IStateObserver* observer)
+bool CKeyCodeHandler::removeStateObserver(std::uint16_t, std::uint16_t, VFMI::IStateObserver* observer)
 {
     const auto found = m_observers.find(observer);
     if (found == m_observers.end()) return false;
@@ -181,7 +181,7 @@ bool CKeyCodeHandler::isFunctionActive(std::uint16_t code) const
 
 // Audio feedback.
 
-void CKeyCodeHandler::setAudioFeedback(IAudioFeedback* sink)
+void CKeyCodeHandler::setAudioFeedback(VFMI::IAudioFeedback* sink)
 {
     QEL_ASSERT(sink != nullptr);
     std::lock_guard lock(audioMutex());
@@ -310,5 +310,25 @@ bool CKeyCodeHandler::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)
     m_audioTimeout = nullptr;
     return true;
 }
+
+namespace {
+
+std::unique_ptr<VFMI::IKeyCodeHandler> createHandler()
+{
+    return std::make_unique<CKeyCodeHandler>(nullptr);
+}
+
+std::vector<std::uint16_t> keyCodesOf(std::uint16_t function)
+{
+    const CKeyCodeMapEntry* entry = CKeyCodeMap::getInstance().findEntry(function);
+    return entry != nullptr ? entry->getKeyCodes() : std::vector<std::uint16_t>();
+}
+
+constexpr VFMI::IKeyCodeHandler::CServices s_services{&createHandler, &CKeyCodeHandler::playAudioFeedback, &keyCodesOf};
+
+// Installed before the program entry runs.
+[[maybe_unused]] const bool installedAtLoad = VFMI::IKeyCodeHandler::install(s_services);
+
+}  // namespace
 
 }  // namespace VFM

@@ -24,8 +24,9 @@
 #include "framework/OXF/OMReactive.h"
 #include "interfaces/KICI/KeyMessages.h"
 #include "interfaces/VFMI/CMsgVFMVirtualFunction.h"
+#include "interfaces/VFMI/IKeyCodeHandler.h"
+#include "interfaces/VFMI/VirtualFunctionCallbacks.h"
 #include "machine/VFM/CKeyStateReflector.h"
-#include "machine/VFM/VirtualFunctionCallbacks.h"
 
 namespace OXF {
 class OMState;
@@ -39,7 +40,8 @@ class CVirtualFunctionDelegator;
 
 class CKeyCodeHandler : public OXF::OMReactive,
                         public KICI::CMsgKICKeyStateChanged::CMsgKICKeyStateChangedReceiver,
-                        public VFMI::CMsgVFMVirtualFunction::CMsgVFMVirtualFunctionReceiver {
+                        public VFMI::CMsgVFMVirtualFunction::CMsgVFMVirtualFunctionReceiver,
+                        public VFMI::IKeyCodeHandler {
 public:
     enum State { ROOT, HandlingKeyCode, audioIdle, audioSound, state_1, stateCount };
 
@@ -52,24 +54,23 @@ public:
     // A handler on the framework main thread is a failed check.
     bool startBehavior() override;
     // Moves the events and the receivers to the thread (before the first message).
-    void moveToThread(OXF::OMThread* thread);
+    void moveToThread(OXF::OMThread* thread) override;
 
     // A null callback is a failed check; a function without map entry registers nothing.
-    void registerVirtualFunctionCB(std::uint16_t code, IVirtualFunctionCB* callback);
+    void registerVirtualFunctionCB(std::uint16_t code, VFMI::IVirtualFunctionCB* callback) override;
     // A null callback, or one its delegator does not give back, is a failed check.
-    void unregisterVirtualFunctionCB(IVirtualFunctionCB* callback);
-    bool addStateObserver(std::uint16_t enterCode, std::uint16_t leaveCode, IStateObserver* observer);
+    void unregisterVirtualFunctionCB(VFMI::IVirtualFunctionCB* callback) override;
+    bool addStateObserver(std::uint16_t enterCode, std::uint16_t leaveCode, VFMI::IStateObserver* observer);
     // False when the observer is not registered here; otherwise every trigger of it goes.
-    bool removeStateObserver(std::uint16_t enterCode, std::uint16_t leaveCode, IStateObserver* observer);
+    bool removeStateObserver(std::uint16_t enterCode, std::uint16_t leaveCode, VFMI::IStateObserver* observer);
     // Whether the function is active by the key input's last known key states.
     bool isFunctionActive(std::uint16_t code) const;
 
     // A null sink is a failed check; this handler plays the key clicks from now on.
-    void setAudioFeedback(IAudioFeedback* sink);
-    void resetAudioFeedback();
+    void setAudioFeedback(VFMI::IAudioFeedback* sink) override;
+    void resetAudioFeedback() override;
     // From any thread: queues the sound to the handler with a sink, unless one is still queued.
     static void playAudioFeedback(std::uint8_t sound);
-    static bool isAvailable() { return true; }
 
     // For the registries: listen to the key (report it at once when held and asked to).
     void subscribeKey(std::uint16_t keyCode, bool notifyIfPressed);
@@ -88,12 +89,12 @@ public:
 
 private:
     void keyChanged(std::uint16_t keyCode, bool pressed);
-    CVirtualFunctionDelegator* delegatorOf(std::uint16_t code, IVirtualFunctionCB* callback);
+    CVirtualFunctionDelegator* delegatorOf(std::uint16_t code, VFMI::IVirtualFunctionCB* callback);
     template <class Trigger>
     void addTrigger(std::uint16_t code, CStateObserverEntry& entry);
 
-    IAudioFeedback* m_sink = nullptr;
-    std::map<IStateObserver*, std::unique_ptr<CStateObserverEntry>> m_observers;
+    VFMI::IAudioFeedback* m_sink = nullptr;
+    std::map<VFMI::IStateObserver*, std::unique_ptr<CStateObserverEntry>> m_observers;
     std::vector<std::unique_ptr<CVirtualFunctionDelegator>> m_delegators;
     CKeyStateRegistryMap m_registries;
     std::vector<std::unique_ptr<CStateChangeTrigger>> m_triggers;

@@ -7,13 +7,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "machine/VFM/VirtualFunctionCallbacks.h"
+#include "interfaces/VFMI/VirtualFunctionCallbacks.h"
 
 namespace VFM {
 
-class CStateObserverEntry : public IStateObserver {
+class CStateObserverEntry : public VFMI::IStateObserver {
 public:
-    explicit CStateObserverEntry(IStateObserver& observer) : m_observer(observer) {}
+    explicit CStateObserverEntry(VFMI::IStateObserver& observer) : m_observer(observer) {}
 
     void onStateEntered(std::uint16_t enterCode) override;
     void onStateLeft(std::uint16_t leaveCode) override;
@@ -25,12 +25,12 @@ private:
     static bool addOnce(std::vector<std::uint16_t>& codes, std::uint16_t code);
 
     bool m_entered = false;
-    IStateObserver& m_observer;
+    VFMI::IStateObserver& m_observer;
     std::vector<std::uint16_t> m_enterCodes;
     std::vector<std::uint16_t> m_leaveCodes;
 };
 
-class CStateChangeTrigger : public CVirtualFunctionCB {
+class CStateChangeTrigger : public VFMI::CVirtualFunctionCB {
 public:
     CStateChangeTrigger(std::uint16_t code, CStateObserverEntry& entry) : m_code(code), m_entry(entry) {}
     CStateObserverEntry& getEntry() const { return m_entry; }

@@ -18,7 +18,7 @@ CVirtualFunctionDelegator::CVirtualFunctionDelegator(const CKeyCodeMapEntry& ent
 
 CVirtualFunctionDelegator::~CVirtualFunctionDelegator() = default;
 
-void CVirtualFunctionDelegator::addCallback(IVirtualFunctionCB* callback)
+void CVirtualFunctionDelegator::addCallback(VFMI::IVirtualFunctionCB* callback)
 {
     m_callbacks.push_back(callback);
     if (m_callbacks.size() != 1) return;
@@ -27,7 +27,7 @@ void CVirtualFunctionDelegator::addCallback(IVirtualFunctionCB* callback)
     }
 }
 
-bool CVirtualFunctionDelegator::removeCallback(IVirtualFunctionCB* callback)
+bool CVirtualFunctionDelegator::removeCallback(VFMI::IVirtualFunctionCB* callback)
 {
     if (m_callbacks.empty()) return true;
     const auto found = std::find(m_callbacks.rbegin(), m_callbacks.rend(), callback);

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "machine/VFM/CKeyStateReflector.h"
-#include "machine/VFM/VirtualFunctionCallbacks.h"
+#include "interfaces/VFMI/VirtualFunctionCallbacks.h"
 
 namespace VFM {
 
 class CKeyCodeHandler;
 class CKeyCodeMapEntry;
 
-class CVirtualFunctionDelegator : public IVirtualFunctionCB {
+class CVirtualFunctionDelegator : public VFMI::IVirtualFunctionCB {
 public:
     CVirtualFunctionDelegator(const CKeyCodeMapEntry& entry, CKeyStateRegistryMap& registries, CKeyCodeHandler& handler);
     ~CVirtualFunctionDelegator() override;
@@ -25,10 +25,10 @@ public:
     CVirtualFunctionDelegator& operator=(const CVirtualFunctionDelegator&) = delete;
 
     // Pushes the callback; the first one lets the reflectors join their registries.
-    void addCallback(IVirtualFunctionCB* callback);
+    void addCallback(VFMI::IVirtualFunctionCB* callback);
     // Takes the callback out wherever it stands; the last one lets the reflectors leave. False
     // when a reflector was not in its registry.
-    bool removeCallback(IVirtualFunctionCB* callback);
+    bool removeCallback(VFMI::IVirtualFunctionCB* callback);
 
     // A key of the function changed: fires when the keys say so; the top callback's answer.
     bool onVirtualFunction() override;
@@ -45,7 +45,7 @@ private:
     CKeyStateRegistryMap& m_registries;
     std::vector<std::unique_ptr<CKeyStateReflector>> m_reflectors;
     CKeyCodeHandler& m_handler;
-    std::vector<IVirtualFunctionCB*> m_callbacks;
+    std::vector<VFMI::IVirtualFunctionCB*> m_callbacks;
 };
 
 }  // namespace VFM

@@ -9,6 +9,7 @@
 #include "parameters/PARI/CMsgPARParameterChanged.h"
 #include "parameters/PARI/CParameter.h"
 #include "parameters/PARI/CVariant.h"
+#include "parameters/PARI/LastParameterNumber.h"
 #include "ui/UICEby/CUICEbyBitmapCache.h"
 #include "ui/UICEby/CUICEbyCombinedDesignModels.h"
 #include "ui/UICEby/CUICEbyModelHoop.h"
@@ -40,20 +41,6 @@ bool hasCutPoints(UEPI::IStopLayer* layer)
 }
 
 }  // namespace
-
-bool CUICEbyCombinedDesign::lastParameterNumber(std::int32_t id, std::int32_t& value)
-{
-    const MMU::CRcPtrConst<PARI::CParameter> last = PARI::CMsgPARParameterChanged::getLastParameter(id);
-    if (last.isNull()) return false;
-    const PARI::CVariant* v = last->getValue(PARI::CParameter::Temp, true);
-    if (v == nullptr) return false;
-    switch (v->getType()) {
-    case PARI::CVariant::Bool: value = v->getBool() ? 1 : 0; return true;
-    case PARI::CVariant::Long: value = v->getLong(); return true;
-    case PARI::CVariant::Float: value = static_cast<std::int32_t>(v->getFloat()); return true;
-    default: return false;
-    }
-}
 
 std::int32_t getCutToolNumber(UEPI::IStopLayer* layer)
 {
@@ -418,8 +405,9 @@ std::int32_t CUICEbyCombinedDesign::getStitchingTime(UEPI::IDesign* design) cons
 {
     const std::int32_t stitches = getStitchCount(design);
     std::int32_t rate = kStitchesPerMinute;
-    std::int32_t limit = 0;
-    if (lastParameterNumber(kSpeedLimitParameter, limit)) rate = static_cast<std::int32_t>(static_cast<std::int64_t>(limit) * 58 / 100);
+    if (const std::optional<std::int32_t> limit = PARI::lastParameterLong(kSpeedLimitParameter)) {
+        rate = static_cast<std::int32_t>(static_cast<std::int64_t>(*limit) * 58 / 100);
+    }
     // A limit below 2 a minute would leave no rate to divide by.
     if (rate < 1) rate = kStitchesPerMinute;
     return stitches / rate;

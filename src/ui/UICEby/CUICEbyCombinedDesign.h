@@ -212,6 +212,10 @@ public:
         void translate(std::int32_t dx, std::int32_t dy);
         // A translation back onto the stored centre when the extent's centre moved.
         void keepCentre();
+        // One axis's percentage (m_scaleX or m_scaleY) by the points, when it stays above 1.
+        void scaleAxisBy(float& percent, float points, bool horizontal);
+        // The design scaled by the ratios, kept on its centre, and the change told.
+        void applyScale(float ratioX, float ratioY);
 
         UEPI::IDesign* m_design;
         bool m_mirroredX = false;
@@ -485,8 +489,6 @@ public:
     static std::int32_t getInstanceCount();
 
 private:
-    // The last delivered value of a numeric parameter (TEMP with fall-back), truncated.
-    static bool lastParameterNumber(std::int32_t id, std::int32_t& value);
     void refresh(ENestedModel which);
     void refresh(std::initializer_list<ENestedModel> which);
     void refreshDependentModels();

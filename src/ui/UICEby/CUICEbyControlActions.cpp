@@ -8,6 +8,7 @@
 #include "interfaces/UEPI/StitchIterators.h"
 #include "parameters/PARI/CParameter.h"
 #include "parameters/PARI/CVariant.h"
+#include "parameters/PARI/LastParameterNumber.h"
 #include "persistence/SDDI/IEepromDevice.h"
 #include "ui/UICEby/CUICEbyCombinedDesign.h"
 #include "ui/UICEby/CUICEbyCombinedDesignModels.h"
@@ -30,20 +31,6 @@ bool readResumeSlot(std::int32_t& value)
     SDDI::IEepromDevice* device = SDDI::IEepromDevice::getInstance();
     if (device == nullptr) return false;
     return device->read(CUICEbyControl::kResumeSlot, value);
-}
-
-// The last delivered value of a switch parameter; false when none was delivered.
-bool lastSwitchValue(std::int32_t id, bool& on)
-{
-    const MMU::CRcPtrConst<PARI::CParameter> last = PARI::CMsgPARParameterChanged::getLastParameter(id);
-    if (last.isNull()) return false;
-    const PARI::CVariant* v = last->getValue(PARI::CParameter::Temp, true);
-    if (v == nullptr) return false;
-    switch (v->getType()) {
-    case PARI::CVariant::Bool: on = v->getBool(); return true;
-    case PARI::CVariant::Long: on = v->getLong() != 0; return true;
-    default: return false;
-    }
 }
 
 }  // namespace
@@ -353,7 +340,7 @@ void CUICEbyControl::nextStitchOutOfHoop()
 void CUICEbyControl::moveHoopToDesign()
 {
     bool move = true;
-    if (isIn(kEditDesign)) lastSwitchValue(kMoveHoopWhileEditingParameter, move);
+    if (isIn(kEditDesign)) move = PARI::lastParameterLong(kMoveHoopWhileEditingParameter).value_or(1) != 0;
     std::int32_t x = 0, y = 0;
     m_design->getCurrentPosition(x, y);
     if (move) {
@@ -367,9 +354,9 @@ void CUICEbyControl::receive(const PARI::CMsgPARParameterChanged& message)
 {
     const MMU::CRcPtrConst<PARI::CParameter>& parameter = message.getParameter();
     if (parameter.isNull() || parameter->getId() != kMoveHoopWhileEditingParameter || !isIn(kEditDesign)) return;
-    bool move = false;
-    if (!lastSwitchValue(kMoveHoopWhileEditingParameter, move)) return;
-    if (move) {
+    const std::optional<std::int32_t> move = PARI::lastParameterLong(kMoveHoopWhileEditingParameter);
+    if (!move) return;
+    if (*move != 0) {
         moveHoopToDesign();
     } else {
         m_hoop->moveToParkPosition();

@@ -6,6 +6,7 @@
 #include "interfaces/UEPI/Designs.h"
 #include "parameters/PARI/CParameter.h"
 #include "parameters/PARI/CVariant.h"
+#include "parameters/PARI/LastParameterNumber.h"
 #include "ui/UICEby/CUICEbyCombinedDesign.h"
 #include "ui/UIF/CUIFVisualAspect.h"
 #include "ui/UIF/CUIFWidget.h"
@@ -13,21 +14,6 @@
 namespace UICEby {
 
 namespace {
-
-// The effective value of the last delivered parameter as a number; false when it has none.
-bool lastControlSetting(std::int32_t id, std::int32_t& value)
-{
-    const MMU::CRcPtrConst<PARI::CParameter> last = PARI::CMsgPARParameterChanged::getLastParameter(id);
-    if (last.isNull()) return false;
-    const PARI::CVariant* v = last->getValue(PARI::CParameter::Temp, true);
-    if (v == nullptr) return false;
-    switch (v->getType()) {
-    case PARI::CVariant::Bool: value = v->getBool() ? 1 : 0; return true;
-    case PARI::CVariant::Long: value = v->getLong(); return true;
-    case PARI::CVariant::Float: value = static_cast<std::int32_t>(v->getFloat()); return true;
-    default: return false;
-    }
-}
 
 void formatMinutes(char* text, std::size_t size, std::int32_t minutes)
 {
@@ -259,9 +245,7 @@ CUICEbyControl::CModelAddBastingStitches::CModelAddBastingStitches(CUICEbyContro
 
 float CUICEbyControl::CModelAddBastingStitches::getValue()
 {
-    std::int32_t value = 0;
-    if (!lastControlSetting(kParameter, value)) value = 0;
-    return static_cast<float>(value);
+    return static_cast<float>(PARI::lastParameterLong(kParameter).value_or(0));
 }
 
 void CUICEbyControl::CModelAddBastingStitches::setValue(float value)
@@ -291,8 +275,7 @@ CUICEbyControl::CModelResequenceColorLayers::CModelResequenceColorLayers(CUICEby
 
 float CUICEbyControl::CModelResequenceColorLayers::getValue()
 {
-    std::int32_t value = 0;
-    return lastControlSetting(kParameter, value) && value != 0 ? 1.0F : 0.0F;
+    return PARI::lastParameterLong(kParameter).value_or(0) != 0 ? 1.0F : 0.0F;
 }
 
 void CUICEbyControl::CModelResequenceColorLayers::setValue(float value)

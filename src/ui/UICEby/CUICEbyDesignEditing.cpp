@@ -10,6 +10,7 @@
 #include "interfaces/MACI/ModeRequestMessages.h"
 #include "parameters/PARI/CParameter.h"
 #include "parameters/PARI/CVariant.h"
+#include "parameters/PARI/LastParameterNumber.h"
 #include "persistence/FSAI/IReader.h"
 #include "persistence/PCC/CCatalogNode.h"
 #include "ui/UICEby/CUICEbyAffineTransform.h"
@@ -495,8 +496,7 @@ void CUICEbyCombinedDesign::chooseHoop()
         centreInHoop(m_root);
         return;
     }
-    std::int32_t model = 0;
-    const std::int32_t largest = lastParameterNumber(kModelParameter, model) && model == 1 ? 3 : 5;
+    const std::int32_t largest = PARI::lastParameterLong(kModelParameter) == 1 ? 3 : 5;
     const CUICEbyExtent e = getDesignExtent(m_root);
     std::int32_t chosen = largest;
     for (std::int32_t i = 0; i <= largest; ++i) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/TCSI/Assertion.h"
+#include "parameters/PARI/LastParameterNumber.h"
 #include "ui/UICEby/CUICEbyAffineTransform.h"
 #include "ui/UICEby/CUICEbyCombinedDesign.h"
 #include "ui/UICEby/CUICEbyModelHoop.h"
@@ -147,37 +148,30 @@ void CUICEbyCombinedDesign::CDesignEntry::rotateToNextQuarter()
     rotateBy(step);
 }
 
-void CUICEbyCombinedDesign::CDesignEntry::scaleXBy(float points)
+void CUICEbyCombinedDesign::CDesignEntry::applyScale(float ratioX, float ratioY)
 {
-    const float now = m_scaleX + points;
-    if (!(now > 1.0F)) return;
-    updatePosition();
-    m_scaleX = now;
-    if (m_scaleX == 100.0F && m_scaleY == 100.0F) m_scale = 100.0F;
-    const float ratio = now / (now - points);
     CUICEbyAffineTransform transform;
-    transform.scale(ratio, 1.0);
+    transform.scale(ratioX, ratioY);
     m_design->applyTransform(transform);
     keepCentre();
     updateRelated();
     m_owner->notifyChanged(true, kChanged);
 }
 
-void CUICEbyCombinedDesign::CDesignEntry::scaleYBy(float points)
+void CUICEbyCombinedDesign::CDesignEntry::scaleAxisBy(float& percent, float points, bool horizontal)
 {
-    const float now = m_scaleY + points;
+    const float now = percent + points;
     if (!(now > 1.0F)) return;
     updatePosition();
-    m_scaleY = now;
+    percent = now;
     if (m_scaleX == 100.0F && m_scaleY == 100.0F) m_scale = 100.0F;
     const float ratio = now / (now - points);
-    CUICEbyAffineTransform transform;
-    transform.scale(1.0, ratio);
-    m_design->applyTransform(transform);
-    keepCentre();
-    updateRelated();
-    m_owner->notifyChanged(true, kChanged);
+    applyScale(horizontal ? ratio : 1.0F, horizontal ? 1.0F : ratio);
 }
+
+void CUICEbyCombinedDesign::CDesignEntry::scaleXBy(float points) { scaleAxisBy(m_scaleX, points, true); }
+
+void CUICEbyCombinedDesign::CDesignEntry::scaleYBy(float points) { scaleAxisBy(m_scaleY, points, false); }
 
 void CUICEbyCombinedDesign::CDesignEntry::scaleBy(float points)
 {
@@ -188,12 +182,7 @@ void CUICEbyCombinedDesign::CDesignEntry::scaleBy(float points)
     const float ratio = now / (now - points);
     m_scaleX *= ratio;
     m_scaleY *= ratio;
-    CUICEbyAffineTransform transform;
-    transform.scale(ratio, ratio);
-    m_design->applyTransform(transform);
-    keepCentre();
-    updateRelated();
-    m_owner->notifyChanged(true, kChanged);
+    applyScale(ratio, ratio);
 }
 
 void CUICEbyCombinedDesign::CDesignEntry::setScaleX(float percent) { scaleXBy(percent - m_scaleX); }
@@ -290,8 +279,7 @@ void CUICEbyCombinedDesign::CDesignEntry::resetTransformations()
 void CUICEbyCombinedDesign::applyTransformation(std::int32_t kind, float value, float second)
 {
     if (!isOperationAllowed(kind)) return;
-    std::int32_t basting = 0;
-    if (m_selectedDesign == -1 && lastParameterNumber(kBastingParameter, basting) && basting == 2 && findBastingDesign() != nullptr) {
+    if (m_selectedDesign == -1 && PARI::lastParameterLong(kBastingParameter) == 2 && findBastingDesign() != nullptr) {
         for (UEPI::IDesign* design : designs()) {
             if (isBasting(design)) continue;
             if (CDesignEntry* entry = findEntry(design)) entry->applyTransformation(kind, value, second);

@@ -7,6 +7,7 @@
 
 #include "interfaces/UEPI/IUepMGR.h"
 #include "parameters/PARI/CReadParamSet.h"
+#include "parameters/PARI/LastParameterNumber.h"
 #include "serialisation/SERI/CTextFileFormat.h"
 #include "serialisation/SERI/CTextFileInput.h"
 #include "serialisation/SERI/CTextFileOutput.h"
@@ -142,8 +143,7 @@ void CUICEbyCombinedDesign::writeResumeSnapshotXml()
     std::int32_t x = 0;
     std::int32_t y = 0;
     referenceStitch(designs(), x, y);
-    std::int32_t basting = 0;
-    if (!lastParameterNumber(kBastingParameter, basting)) basting = 0;
+    const std::int32_t basting = PARI::lastParameterLong(kBastingParameter).value_or(0);
     out.writeLong(kXmlVersion).writeLong(hoopId).writeLong(x).writeLong(y).writeLong(basting);
     out.close();
 }

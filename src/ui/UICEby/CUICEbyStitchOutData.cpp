@@ -11,6 +11,7 @@
 #include "parameters/PARI/CMsgPARParameterChanged.h"
 #include "parameters/PARI/CParameter.h"
 #include "parameters/PARI/CVariant.h"
+#include "parameters/PARI/LastParameterNumber.h"
 #include "ui/UICEby/CUICEbyCombinedDesign.h"
 #include "ui/UICEby/CUICEbyModelHoop.h"
 #include "ui/UICEby/DesignWalks.h"
@@ -23,33 +24,15 @@ using namespace design_walks;
 
 bool endsLayer(std::int32_t kind) { return kind == 2 || kind == 3; }
 
-const PARI::CVariant* lastValue(std::int32_t id, MMU::CRcPtrConst<PARI::CParameter>& holder)
-{
-    holder = PARI::CMsgPARParameterChanged::getLastParameter(id);
-    return holder.isNull() ? nullptr : holder->getValue(PARI::CParameter::Temp, true);
-}
-
-float numberOf(const PARI::CVariant& v)
-{
-    switch (v.getType()) {
-    case PARI::CVariant::Float: return v.getFloat();
-    case PARI::CVariant::Long: return static_cast<float>(v.getLong());
-    case PARI::CVariant::Bool: return v.getBool() ? 1.0F : 0.0F;
-    default: return 0.0F;
-    }
-}
-
 }  // namespace
 
 std::int32_t CUICEbyCombinedDesign::getOptimizationSettings(float& minimumDistance)
 {
-    MMU::CRcPtrConst<PARI::CParameter> level;
-    MMU::CRcPtrConst<PARI::CParameter> distance;
-    const PARI::CVariant* levelValue = lastValue(kOptimizationLevelParameter, level);
-    const PARI::CVariant* distanceValue = lastValue(kOptimizationDistanceParameter, distance);
-    if (levelValue == nullptr || distanceValue == nullptr) return 0;
-    minimumDistance = numberOf(*distanceValue);
-    return static_cast<std::int32_t>(numberOf(*levelValue));
+    const std::optional<double> level = PARI::lastParameterNumber(kOptimizationLevelParameter);
+    const std::optional<double> distance = PARI::lastParameterNumber(kOptimizationDistanceParameter);
+    if (!level || !distance) return 0;
+    minimumDistance = static_cast<float>(*distance);
+    return static_cast<std::int32_t>(static_cast<float>(*level));
 }
 
 bool CUICEbyCombinedDesign::sendStitchData(std::int32_t start)

@@ -28,6 +28,25 @@ std::int32_t truncDiv(std::int32_t a, std::int32_t b)
     return a / b;
 }
 std::int32_t spanOf(std::int32_t value) { return value < 1 ? 1 : value; }
+// The number of points from first to last, at least 1.
+std::int32_t pointsFrom(std::int32_t first, std::int32_t last) { return spanOf(wrapAdd(wrapSub(last, first), 1)); }
+
+// The spans of a model rectangle fitted into a screen rectangle: keeping the aspect, the axis
+// that fills its screen span first decides both.
+void setSpans(CUICEbyViewMapping& m, std::int32_t modelWidth, std::int32_t modelHeight, std::int32_t screenWidth,
+              std::int32_t screenHeight, bool keepAspect)
+{
+    if (keepAspect) {
+        const bool widthDecides = static_cast<double>(modelHeight) / screenHeight < static_cast<double>(modelWidth) / screenWidth;
+        m.screenSpanX = m.screenSpanY = spanOf(widthDecides ? screenWidth : screenHeight);
+        m.modelSpanX = m.modelSpanY = spanOf(widthDecides ? modelWidth : modelHeight);
+    } else {
+        m.screenSpanX = screenWidth;
+        m.screenSpanY = screenHeight;
+        m.modelSpanX = modelWidth;
+        m.modelSpanY = modelHeight;
+    }
+}
 
 void rotatedToScreen(const CUICEbyViewMapping& m, std::int32_t& x, std::int32_t& y)
 {
@@ -106,22 +125,8 @@ void CUICEbyViewMapping::toModel(std::int32_t& x, std::int32_t& y) const
 void CUICEbyViewMapping::fit(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom, std::int32_t sLeft,
                              std::int32_t sTop, std::int32_t sRight, std::int32_t sBottom, bool keepAspect)
 {
-    const std::int32_t w1 = spanOf(wrapAdd(wrapSub(right, left), 1));
-    const std::int32_t h1 = spanOf(wrapAdd(wrapSub(top, bottom), 1));
-    const std::int32_t w2 = spanOf(wrapAdd(wrapSub(sRight, sLeft), 1));
-    const std::int32_t h2 = spanOf(wrapAdd(wrapSub(sBottom, sTop), 1));
-    if (keepAspect) {
-        const bool widthDecides = static_cast<double>(h1) / h2 < static_cast<double>(w1) / w2;
-        const std::int32_t n = spanOf(widthDecides ? w2 : h2);
-        const std::int32_t m = spanOf(widthDecides ? w1 : h1);
-        screenSpanX = screenSpanY = n;
-        modelSpanX = modelSpanY = m;
-    } else {
-        screenSpanX = w2;
-        screenSpanY = h2;
-        modelSpanX = w1;
-        modelSpanY = h1;
-    }
+    setSpans(*this, pointsFrom(left, right), pointsFrom(bottom, top), pointsFrom(sLeft, sRight), pointsFrom(sTop, sBottom),
+             keepAspect);
     screenCenterX = wrapAdd(sLeft, sRight) / 2;
     screenCenterY = wrapAdd(sTop, sBottom) / 2;
     modelCenterX = wrapAdd(left, right) / 2;
@@ -141,23 +146,9 @@ void CUICEbyViewMapping::fitRotated(std::int32_t left, std::int32_t top, std::in
     modelRight = right;
     modelTop = top;
     modelBottom = bottom;
-    const std::int32_t w1 = spanOf(wrapAdd(wrapSub(right, left), 1));
-    const std::int32_t h1 = spanOf(wrapAdd(wrapSub(top, bottom), 1));
-    const std::int32_t w2 = spanOf(wrapAdd(wrapSub(sRight, sLeft), 1));
-    const std::int32_t h2 = spanOf(wrapAdd(wrapSub(sBottom, sTop), 1));
-    // Only the aspect-keeping form is used; without it the spans of each axis swap places.
-    if (keepAspect) {
-        const bool screenWidthDecides = static_cast<double>(w1) / h2 < static_cast<double>(h1) / w2;
-        const std::int32_t n = spanOf(screenWidthDecides ? w2 : h2);
-        const std::int32_t m = spanOf(screenWidthDecides ? h1 : w1);
-        screenSpanX = screenSpanY = n;
-        modelSpanX = modelSpanY = m;
-    } else {
-        screenSpanX = w2;
-        screenSpanY = h2;
-        modelSpanX = h1;
-        modelSpanY = w1;
-    }
+    // A quarter turn: the model's height runs along the screen's width.
+    setSpans(*this, pointsFrom(bottom, top), pointsFrom(left, right), pointsFrom(sLeft, sRight), pointsFrom(sTop, sBottom),
+             keepAspect);
     screenCenterX = wrapAdd(sLeft, sRight) / 2;
     screenCenterY = wrapAdd(sTop, sBottom) / 2;
     modelCenterX = wrapAdd(top, bottom) / 2;

@@ -26,6 +26,17 @@ std::int32_t span(std::int32_t low, std::int32_t high)
     return std::max<std::int32_t>(1, saturated(std::int64_t(high) - low + 1));
 }
 
+// Keeping the aspect, the source axis that fills its target span first gives the one scale.
+struct SAspectScale {
+    std::int32_t dst;
+    std::int32_t src;
+};
+SAspectScale aspectScale(std::int32_t sw, std::int32_t sh, std::int32_t tw, std::int32_t th)
+{
+    const bool byWidth = double(sh) / th < double(sw) / tw;
+    return byWidth ? SAspectScale{tw, sw} : SAspectScale{th, sh};
+}
+
 std::int32_t middle(std::int32_t low, std::int32_t high)
 {
     return static_cast<std::int32_t>((std::int64_t(low) + high) / 2);
@@ -65,9 +76,9 @@ void CStitchMapping::fit(std::int32_t srcLeft, std::int32_t srcTop, std::int32_t
     const std::int32_t sw = span(srcLeft, srcRight), sh = span(srcTop, srcBottom);
     const std::int32_t tw = span(dstLeft, dstRight), th = span(dstTop, dstBottom);
     if (keepAspect) {
-        const bool byWidth = double(sh) / th < double(sw) / tw;
-        m_dstScaleX = m_dstScaleY = byWidth ? tw : th;
-        m_srcScaleX = m_srcScaleY = byWidth ? sw : sh;
+        const SAspectScale scale = aspectScale(sw, sh, tw, th);
+        m_dstScaleX = m_dstScaleY = scale.dst;
+        m_srcScaleX = m_srcScaleY = scale.src;
     } else {
         m_dstScaleX = tw;
         m_srcScaleX = sw;
@@ -90,9 +101,10 @@ void CStitchMapping::fitRotated(std::int32_t srcLeft, std::int32_t srcTop, std::
     const std::int32_t sw = span(srcLeft, srcRight), sh = span(srcTop, srcBottom);
     const std::int32_t tw = span(dstLeft, dstRight), th = span(dstTop, dstBottom);
     if (keepAspect) {
-        const bool byWidth = double(sw) / th < double(sh) / tw;
-        m_dstScaleX = m_dstScaleY = byWidth ? tw : th;
-        m_srcScaleX = m_srcScaleY = byWidth ? sh : sw;
+        // A quarter turn: the source's height runs along the target's width.
+        const SAspectScale scale = aspectScale(sh, sw, tw, th);
+        m_dstScaleX = m_dstScaleY = scale.dst;
+        m_srcScaleX = m_srcScaleY = scale.src;
         m_dstCenterX = middle(dstLeft, dstRight);
         m_dstCenterY = middle(dstTop, dstBottom);
         m_srcCenterX = middle(srcTop, srcBottom);

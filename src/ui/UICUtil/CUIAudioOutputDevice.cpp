@@ -6,7 +6,6 @@
 
 #include "framework/OXF/OMEvent.h"
 #include "framework/TCSI/Assertion.h"
-#include "machine/VFM/CKeyCodeHandler.h"
 #include "messaging/MSGI/IMsgReceiverThread.h"
 #include "parameters/PARI/CVariant.h"
 #include "ui/UICUtil/TraceChannel.h"
@@ -192,7 +191,7 @@ bool CUIAudioOutputDevice::create()
 {
     m_keyStrokeAction = new CKeyStrokeAction(this);
     m_keyStrokeAction->addRef();
-    m_keyCodeHandler = std::make_unique<VFM::CKeyCodeHandler>(nullptr);
+    m_keyCodeHandler = VFMI::IKeyCodeHandler::create();
     m_audioFeedback = std::make_unique<CVFMAudioFeedBack>(this);
     return true;
 }

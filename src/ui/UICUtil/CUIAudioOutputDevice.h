@@ -21,14 +21,10 @@
 #include "framework/MMU/CRcPtr.h"
 #include "interfaces/AODI/AudioOutputMessages.h"
 #include "interfaces/ASLI/StitchRegulatorMessages.h"
-#include "machine/VFM/VirtualFunctionCallbacks.h"
+#include "interfaces/VFMI/IKeyCodeHandler.h"
 #include "parameters/PARI/CPublicParamSetPacker.h"
 #include "ui/UICI/IUIAction.h"
 #include "ui/UICI/IUIReactive.h"
-
-namespace VFM {
-class CKeyCodeHandler;
-}
 
 namespace UICUtil {
 
@@ -71,7 +67,7 @@ public:
     };
 
     // The machine keys' click: a press plays sound event 0.
-    class CVFMAudioFeedBack : public VFM::IAudioFeedback {
+    class CVFMAudioFeedBack : public VFMI::IAudioFeedback {
     public:
         explicit CVFMAudioFeedBack(CUIAudioOutputDevice* device);
         void playFeedback(std::uint8_t sound) override;
@@ -114,7 +110,7 @@ public:
     PARI::CPublicParamSetPacker& getBeepTypes() const { return *m_beepTypes; }
     CKeyStrokeAction* getKeyStrokeAction() const { return m_keyStrokeAction; }
     CVFMAudioFeedBack* getAudioFeedback() const { return m_audioFeedback.get(); }
-    VFM::CKeyCodeHandler* getKeyCodeHandler() const { return m_keyCodeHandler.get(); }
+    VFMI::IKeyCodeHandler* getKeyCodeHandler() const { return m_keyCodeHandler.get(); }
     ETestSound getTestSoundState() const { return m_testSound; }
     // Deletes the parameter set of a device that outlives the UI (at the exit of the process).
     void dropBeepTypesAtExit();
@@ -125,7 +121,7 @@ private:
     void enterPlayTestSound();
     void leavePlayTestSound();
 
-    std::unique_ptr<VFM::CKeyCodeHandler> m_keyCodeHandler;
+    std::unique_ptr<VFMI::IKeyCodeHandler> m_keyCodeHandler;
     CKeyStrokeAction* m_keyStrokeAction = nullptr;
     std::unique_ptr<PARI::CPublicParamSetPacker> m_beepTypes;
     std::unique_ptr<CVFMAudioFeedBack> m_audioFeedback;

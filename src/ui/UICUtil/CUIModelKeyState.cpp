@@ -1,7 +1,8 @@
 #include "ui/UICUtil/CUIModelKeyState.h"
 
-#include "machine/VFM/CKeyCodeHandler.h"
-#include "machine/VFM/CKeyCodeMap.h"
+#include <vector>
+
+#include "interfaces/VFMI/IKeyCodeHandler.h"
 
 namespace UICUtil {
 
@@ -12,8 +13,8 @@ CUIModelKeyState::CUIModelKeyState(std::uint16_t keyCode)
 
 CUIModelKeyState::CUIModelKeyState(VirtualFunction function)
 {
-    const VFM::CKeyCodeMapEntry* entry = VFM::CKeyCodeMap::getInstance().findEntry(function.code);
-    if (entry != nullptr && !entry->getKeyCodes().empty()) watch(entry->getKeyCodes().front());
+    const std::vector<std::uint16_t> keys = VFMI::IKeyCodeHandler::keyCodesOf(function.code);
+    if (!keys.empty()) watch(keys.front());
 }
 
 CUIModelKeyState::~CUIModelKeyState()
@@ -33,7 +34,7 @@ void CUIModelKeyState::receive(const KICI::CMsgKICKeyStateChanged& message)
 {
     if (!m_registered || message.getKeyCode() != m_keyCode) return;
     m_pressed = message.getKeyPressed();
-    VFM::CKeyCodeHandler::playAudioFeedback(m_pressed ? 1 : 0);
+    VFMI::IKeyCodeHandler::playAudioFeedback(m_pressed ? 1 : 0);
     notifyAll();
 }
 

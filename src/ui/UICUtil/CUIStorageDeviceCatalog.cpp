@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "framework/OXF/OMStateTree.h"
 #include "framework/TCSI/Assertion.h"
-#include "machine/ASL/StateTree.h"
 #include "persistence/SDDI/IDeviceMGR.h"
 #include "system/EXMI/CQELExceptions.h"
 #include "system/EXMI/IExmMGR.h"
@@ -45,7 +45,7 @@ bool isClientRequest(const OXF::IOxfEvent* event)
 
 CUIStorageDeviceCatalog::CUIStorageDeviceCatalog(OXF::OMThread* thread) : CCatalogReactive(thread)
 {
-    m_states = new ASL::TStateTree<CUIStorageDeviceCatalog>(
+    m_states = new OXF::TStateTree<CUIStorageDeviceCatalog>(
         *this, {{kRoot, -1, true},
                 {kStorageDevice, kRoot, true},
                 {kUninitialized, kStorageDevice, false},

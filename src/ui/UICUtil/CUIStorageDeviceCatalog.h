@@ -40,7 +40,7 @@
 #include "ui/UICI/IUIReactive.h"
 #include "ui/UIF/CUIFValueModel.h"
 
-namespace ASL {
+namespace OXF {
 template <class Owner>
 class TStateTree;
 }
@@ -323,7 +323,7 @@ private:
     void notifyParentAndEntryModels();
     void rebuildSelectedFolderModel();
 
-    ASL::TStateTree<CUIStorageDeviceCatalog>* m_states = nullptr;
+    OXF::TStateTree<CUIStorageDeviceCatalog>* m_states = nullptr;
 
     std::uint32_t m_placeholderFlags = 0;
     CNodeList m_nodeList;

@@ -2,7 +2,6 @@
 
 #include "framework/TCSI/Assertion.h"
 #include "interfaces/MACI/CMsgMACSystemModeChanged.h"
-#include "machine/VFM/CKeyCodeHandler.h"
 
 namespace UICUtil {
 
@@ -21,7 +20,7 @@ bool isFunctionCode(std::int32_t id)
 
 // The adapter.
 
-CAdapter::CVirtualFunctionAdapter(VFM::CKeyCodeHandler* handler, std::int32_t functionId, CActionDelegator* delegator)
+CAdapter::CVirtualFunctionAdapter(VFMI::IKeyCodeHandler* handler, std::int32_t functionId, CActionDelegator* delegator)
     : m_functionId(functionId), m_delegator(delegator), m_handler(handler)
 {
     QEL_ASSERT(handler != nullptr);
@@ -47,7 +46,7 @@ bool CAdapter::onVirtualFunction()
 
 // The delegator of one function.
 
-CDelegator::CActionDelegator(VFM::CKeyCodeHandler* handler, std::int32_t functionId, UICI::IUIAction* action)
+CDelegator::CActionDelegator(VFMI::IKeyCodeHandler* handler, std::int32_t functionId, UICI::IUIAction* action)
     : m_pressFunctionId(functionId), m_action(action)
 {
     QEL_ASSERT(handler != nullptr);
@@ -55,7 +54,7 @@ CDelegator::CActionDelegator(VFM::CKeyCodeHandler* handler, std::int32_t functio
     m_adapters.push_back(std::make_unique<CAdapter>(handler, functionId, this));
 }
 
-CDelegator::CActionDelegator(VFM::CKeyCodeHandler* handler, std::int32_t pressId, std::int32_t releaseId,
+CDelegator::CActionDelegator(VFMI::IKeyCodeHandler* handler, std::int32_t pressId, std::int32_t releaseId,
                              std::uint32_t repeatInterval, UICI::IUIAction* action)
     : m_repeatInterval(repeatInterval), m_pressFunctionId(pressId), m_releaseFunctionId(releaseId), m_action(action)
 {
@@ -117,7 +116,7 @@ void CDelegator::setEnabled(bool enabled)
 
 // The stack of one function.
 
-CStack::CActionDelegatorStack(VFM::CKeyCodeHandler* handler, std::int32_t functionId)
+CStack::CActionDelegatorStack(VFMI::IKeyCodeHandler* handler, std::int32_t functionId)
     : m_functionId(functionId), m_handler(handler)
 {
     QEL_ASSERT(handler != nullptr);
@@ -306,13 +305,13 @@ UICI::IUIAction* CUIVFMActionDelegator::createActionPopAction(std::int32_t funct
 
 bool CUIVFMActionDelegator::create()
 {
-    if (m_keyCodeHandler == nullptr) m_keyCodeHandler = new VFM::CKeyCodeHandler(nullptr);
+    if (m_keyCodeHandler == nullptr) m_keyCodeHandler = VFMI::IKeyCodeHandler::create().release();
     return m_keyCodeHandler != nullptr;
 }
 
 bool CUIVFMActionDelegator::connect()
 {
-    return VFM::CKeyCodeHandler::isAvailable() && IUIReactive::connect();
+    return VFMI::IKeyCodeHandler::isAvailable() && IUIReactive::connect();
 }
 
 bool CUIVFMActionDelegator::startOnThread(OXF::OMThread* thread)

@@ -22,14 +22,10 @@
 #include <vector>
 
 #include "framework/MMU/CRcPtr.h"
-#include "machine/VFM/VirtualFunctionCallbacks.h"
+#include "interfaces/VFMI/IKeyCodeHandler.h"
 #include "messaging/MSGI/CMsgTimer.h"
 #include "ui/UICI/IUIAction.h"
 #include "ui/UICI/IUIReactive.h"
-
-namespace VFM {
-class CKeyCodeHandler;
-}
 
 namespace UICUtil {
 
@@ -42,10 +38,10 @@ public:
     class CActionDelegator;
 
     // One registration of a delegator with the key-code handler.
-    class CVirtualFunctionAdapter : public VFM::CVirtualFunctionCB {
+    class CVirtualFunctionAdapter : public VFMI::CVirtualFunctionCB {
     public:
         // Registers itself for the id (null handler or delegator: a failed check).
-        CVirtualFunctionAdapter(VFM::CKeyCodeHandler* handler, std::int32_t functionId, CActionDelegator* delegator);
+        CVirtualFunctionAdapter(VFMI::IKeyCodeHandler* handler, std::int32_t functionId, CActionDelegator* delegator);
         ~CVirtualFunctionAdapter() override;
         CVirtualFunctionAdapter(const CVirtualFunctionAdapter&) = delete;
         CVirtualFunctionAdapter& operator=(const CVirtualFunctionAdapter&) = delete;
@@ -55,16 +51,16 @@ public:
     private:
         std::int32_t m_functionId;
         CActionDelegator* m_delegator;
-        VFM::CKeyCodeHandler* m_handler;
+        VFMI::IKeyCodeHandler* m_handler;
     };
 
     // One served function: a plain one runs its action on the press id; a repeating one also
     // repeats it while held and stops on the release id.
     class CActionDelegator {
     public:
-        CActionDelegator(VFM::CKeyCodeHandler* handler, std::int32_t functionId, UICI::IUIAction* action);
+        CActionDelegator(VFMI::IKeyCodeHandler* handler, std::int32_t functionId, UICI::IUIAction* action);
         // An interval of 0 is a failed check.
-        CActionDelegator(VFM::CKeyCodeHandler* handler, std::int32_t pressId, std::int32_t releaseId,
+        CActionDelegator(VFMI::IKeyCodeHandler* handler, std::int32_t pressId, std::int32_t releaseId,
                          std::uint32_t repeatInterval, UICI::IUIAction* action);
         ~CActionDelegator();
         CActionDelegator(const CActionDelegator&) = delete;
@@ -95,7 +91,7 @@ public:
     // The pushed delegators of one function id; only the top one is enabled.
     class CActionDelegatorStack {
     public:
-        CActionDelegatorStack(VFM::CKeyCodeHandler* handler, std::int32_t functionId);
+        CActionDelegatorStack(VFMI::IKeyCodeHandler* handler, std::int32_t functionId);
         ~CActionDelegatorStack();
         CActionDelegatorStack(const CActionDelegatorStack&) = delete;
         CActionDelegatorStack& operator=(const CActionDelegatorStack&) = delete;
@@ -117,7 +113,7 @@ public:
 
         std::vector<std::unique_ptr<CActionDelegator>> m_delegators;
         std::int32_t m_functionId;
-        VFM::CKeyCodeHandler* m_handler;
+        VFMI::IKeyCodeHandler* m_handler;
     };
 
     // Actions that let a widget drive the stacks; each holds its action, none the delegator.
@@ -202,7 +198,7 @@ public:
     // The timer: ticks the base-level delegators and the tops of the stacks.
     void receive(const MSGI::CMsgTimer& tick) override;
 
-    VFM::CKeyCodeHandler* getKeyCodeHandler() const { return m_keyCodeHandler; }
+    VFMI::IKeyCodeHandler* getKeyCodeHandler() const { return m_keyCodeHandler; }
     std::size_t getBaseDelegatorCount() const { return m_baseDelegators.size(); }
     // The number of delegators pushed for the id (0 without a stack).
     std::size_t getPushedCount(std::int32_t functionId) const
@@ -214,7 +210,7 @@ public:
 private:
     void clearDelegators();
 
-    VFM::CKeyCodeHandler* m_keyCodeHandler = nullptr;
+    VFMI::IKeyCodeHandler* m_keyCodeHandler = nullptr;
     std::vector<std::unique_ptr<CActionDelegator>> m_baseDelegators;
     std::map<std::int32_t, std::unique_ptr<CActionDelegatorStack>> m_stacks;
 };

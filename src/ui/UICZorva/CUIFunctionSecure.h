@@ -11,9 +11,9 @@
 
 #include "framework/OXF/OMEvent.h"
 #include "framework/OXF/OMReactive.h"
+#include "framework/OXF/OMStateTree.h"
 #include "interfaces/MSSI/SpeedSensorMessages.h"
 #include "interfaces/UMSI/DriveMoveMessages.h"
-#include "machine/ASL/StateTree.h"
 #include "parameters/PARI/CMsgPARChangeParameter.h"
 #include "ui/UICZorva/CUIFunction.h"
 
@@ -66,7 +66,7 @@ private:
     OXF::IOxfTimeout* m_timeout = nullptr;
     // Whether the first stitch was done when the hold time ran out.
     bool m_firstStitchDone = false;
-    ASL::TStateTree<CUIFunctionSecure> m_states;
+    OXF::TStateTree<CUIFunctionSecure> m_states;
 };
 
 }  // namespace UICZorva

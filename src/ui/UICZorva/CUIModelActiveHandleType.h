@@ -10,7 +10,7 @@
 
 #include "framework/OXF/OMEvent.h"
 #include "framework/OXF/OMReactive.h"
-#include "machine/ASL/StateTree.h"
+#include "framework/OXF/OMStateTree.h"
 #include "parameters/PARI/CMsgPARParameterChanged.h"
 #include "ui/UIF/CUIFValueModel.h"
 
@@ -61,7 +61,7 @@ private:
 
     std::int32_t m_handleType = 0;
     OXF::IOxfTimeout* m_timeout = nullptr;
-    ASL::TStateTree<CUIModelActiveHandleType> m_states;
+    OXF::TStateTree<CUIModelActiveHandleType> m_states;
 };
 
 }  // namespace UICZorva

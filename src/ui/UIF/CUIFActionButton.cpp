@@ -1,20 +1,9 @@
 #include "ui/UIF/CUIFActionButton.h"
 
-#include "framework/MMU/CPagedPool.h"
 #include "framework/TCSI/Assertion.h"
 #include "ui/UIF/CUIFDefaultPresentationModel.h"
 
 namespace UIF {
-
-namespace {
-
-MMU::CPagedPool& pool()
-{
-    static auto* p = new MMU::CPagedPool(sizeof(CUIFActionButton));
-    return *p;
-}
-
-}  // namespace
 
 CUIFActionButton::CUIFActionButton(int x, int y, int width, int height, std::uint16_t id, std::uint16_t style)
     : CUIFActionButton(x, y, width, height, new CUIFDefaultPresentationModel, id, style)
@@ -38,15 +27,6 @@ CUIFActionButton::~CUIFActionButton()
     unbind(m_model);
 }
 
-void* CUIFActionButton::operator new(std::size_t size)
-{
-    QEL_ASSERT(size == sizeof(CUIFActionButton));
-    return pool().allocate();
-}
-
-void CUIFActionButton::operator delete(void* block)
-{
-    pool().free(block);
-}
+QEL_DEFINE_KEPT_PAGED_POOL(CUIFActionButton);
 
 }  // namespace UIF

@@ -5,7 +5,9 @@
 
 #include <cstddef>
 
+#include "framework/MMU/PagedClassPool.h"
 #include "ui/UIF/CUIFButton.h"
+#include "ui/UIF/CUIFPresentationModel.h"
 
 namespace UIF {
 
@@ -16,8 +18,7 @@ public:
     CUIFActionButton(const CUIFActionButton& source);
     ~CUIFActionButton() override;
 
-    static void* operator new(std::size_t size);
-    static void operator delete(void* block);
+    QEL_DECLARE_PAGED_POOL(CUIFActionButton);
 
     void setModel(CUIFPresentationModel* model) { bind(m_model, model); }
     CUIFPresentationModel* getModel() const { return m_model.get(); }

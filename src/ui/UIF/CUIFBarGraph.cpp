@@ -54,11 +54,7 @@ CUIFWidget* CUIFBarGraph::clone()
 
 void CUIFBarGraph::setModel(CUIFValueModel* model)
 {
-    if (m_model.get() == model) return;
-    if (!m_model.isNull()) m_model->detach(this);
-    m_model = model;
-    if (model) model->attach(this);
-    if (StatusIs(PSF_VISIBLE)) onModelChanged();
+    bind(m_model, model);
 }
 
 void CUIFBarGraph::setMarkerId(std::uint16_t id)

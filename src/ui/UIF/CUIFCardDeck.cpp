@@ -142,11 +142,7 @@ CUIFWidget* CUIFCardDeck::clone()
 
 void CUIFCardDeck::setModel(CUIFValueModel* model)
 {
-    if (m_model.get() == model) return;
-    if (!m_model.isNull()) m_model->detach(this);
-    m_model = model;
-    if (model) model->attach(this);
-    if (StatusIs(PSF_VISIBLE)) onModelChanged();
+    bind(m_model, model);
 }
 
 void CUIFCardDeck::addCard(CUIFWidget* widget)

@@ -68,26 +68,6 @@ public:
     };
     IUIFActionCB* newActionAction() { return new CActionAction(this); }
 
-protected:
-    // Binds a model by the framework's pattern: the same one does nothing; the old one is
-    // detached and released, the new one held and attached; a shown clickable handles the
-    // change at once.
-    template <class M>
-    void bind(MMU::CRcPtr<M>& slot, M* model)
-    {
-        if (slot.get() == model) return;
-        if (!slot.isNull()) slot->detach(this);
-        slot = model;
-        if (model) model->attach(this);
-        if (StatusIs(PSF_VISIBLE)) onModelChanged();
-    }
-    template <class M>
-    void unbind(MMU::CRcPtr<M>& slot)
-    {
-        if (!slot.isNull()) slot->detach(this);
-        slot = nullptr;
-    }
-
 private:
     void stopRepeat();
     // Where the feedback picture lies for the press point; empty without a picture.

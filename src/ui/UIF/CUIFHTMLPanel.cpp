@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "framework/MMU/CPagedPool.h"
 #include "framework/TCSI/Assertion.h"
 #include "ui/UIF/CUIFAlignment.h"
 #include "ui/UIF/CUIFLoadableBitmapProvider.h"
@@ -16,12 +15,6 @@
 namespace UIF {
 
 namespace {
-
-MMU::CPagedPool& htmlPanelPool()
-{
-    static auto* p = new MMU::CPagedPool(sizeof(CUIFHTMLPanel));
-    return *p;
-}
 
 // Shared by all panels on the window thread.
 bool s_dragged = false;
@@ -68,16 +61,7 @@ CUIFHTMLPanel::~CUIFHTMLPanel()
     }
 }
 
-void* CUIFHTMLPanel::operator new(std::size_t size)
-{
-    QEL_ASSERT(size == sizeof(CUIFHTMLPanel));
-    return htmlPanelPool().allocate();
-}
-
-void CUIFHTMLPanel::operator delete(void* block)
-{
-    htmlPanelPool().free(block);
-}
+QEL_DEFINE_KEPT_PAGED_POOL(CUIFHTMLPanel);
 
 std::string CUIFHTMLPanel::makePageName(const char* name)
 {

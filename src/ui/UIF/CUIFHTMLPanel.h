@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/MMU/PagedClassPool.h"
 #include "ui/UIF/CUIFHTMLPanelItems.h"
 #include "ui/UIF/CUIFPanel.h"
 
@@ -33,8 +34,7 @@ public:
     CUIFHTMLPanel(int x, int y, int width, int height, CUIFPresentationModel* model, std::uint16_t id, std::uint16_t style);
     ~CUIFHTMLPanel() override;
 
-    static void* operator new(std::size_t size);
-    static void operator delete(void* block);
+    QEL_DECLARE_PAGED_POOL(CUIFHTMLPanel);
 
     int Message(const PegMessage& mesg) override;
     bool TakesPointer() override { return true; }

@@ -122,11 +122,7 @@ CUIFWidget* CUIFList::clone()
 
 void CUIFList::setModel(CUIFValueModel* model)
 {
-    if (m_model.get() == model) return;
-    if (!m_model.isNull()) m_model->detach(this);
-    m_model = model;
-    if (model) model->attach(this);
-    if (StatusIs(PSF_VISIBLE)) onModelChanged();
+    bind(m_model, model);
 }
 
 void CUIFList::addItem(CUIFActionButton* button)

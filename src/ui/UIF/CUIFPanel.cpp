@@ -2,23 +2,12 @@
 
 #include <cmath>
 
-#include "framework/MMU/CPagedPool.h"
 #include "framework/TCSI/Assertion.h"
 #include "ui/UIF/CUIFDefaultPresentationModel.h"
 #include "ui/UIF/CUIFHTMLPanel.h"
 #include "ui/UIF/IUIFBitmapProvider.h"
 
 namespace UIF {
-
-namespace {
-
-MMU::CPagedPool& panelPool()
-{
-    static auto* p = new MMU::CPagedPool(sizeof(CUIFPanel));
-    return *p;
-}
-
-}  // namespace
 
 CUIFPanel::CUIFPanel(int x, int y, int width, int height, std::uint16_t id, std::uint16_t style)
     : CUIFPanel(x, y, width, height, new CUIFDefaultPresentationModel, id, style)
@@ -46,16 +35,7 @@ CUIFPanel::~CUIFPanel()
     if (!m_model.isNull()) m_model->detach(this);
 }
 
-void* CUIFPanel::operator new(std::size_t size)
-{
-    QEL_ASSERT(size == sizeof(CUIFPanel));
-    return panelPool().allocate();
-}
-
-void CUIFPanel::operator delete(void* block)
-{
-    panelPool().free(block);
-}
+QEL_DEFINE_KEPT_PAGED_POOL(CUIFPanel);
 
 std::int32_t CUIFPanel::overhang() const
 {

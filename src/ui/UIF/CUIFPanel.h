@@ -10,6 +10,7 @@
 
 #include <cstddef>
 
+#include "framework/MMU/PagedClassPool.h"
 #include "ui/UIF/CUIFValueModel.h"
 #include "ui/UIF/CUIFWidget.h"
 
@@ -23,8 +24,7 @@ public:
     CUIFPanel(CUIFPanel& source);
     ~CUIFPanel() override;
 
-    static void* operator new(std::size_t size);
-    static void operator delete(void* block);
+    QEL_DECLARE_PAGED_POOL(CUIFPanel);
 
     virtual CUIFValueModel* getBitmapScrollModel();
     virtual CUIFValueModel* getScrollModel();
@@ -40,17 +40,6 @@ public:
     void setModel(CUIFPresentationModel* model) { bind(m_model, model); }
     void setBitmapScrollModel(CUIFValueModel* model) { bind(m_bitmapScroll, model); }
     void setScrollModel(CUIFValueModel* model) { bind(m_scroll, model); }
-
-protected:
-    template <class M>
-    void bind(MMU::CRcPtr<M>& slot, M* model)
-    {
-        if (slot.get() == model) return;
-        if (!slot.isNull()) slot->detach(this);
-        slot = model;
-        if (model) model->attach(this);
-        if (StatusIs(PSF_VISIBLE)) onModelChanged();
-    }
 
 private:
     // The height the panel overhangs its parent's client area; 0 without a parent or overhang.

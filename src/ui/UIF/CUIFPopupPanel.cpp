@@ -1,30 +1,10 @@
 #include "ui/UIF/CUIFPopupPanel.h"
 
-#include "framework/MMU/CUntypedMemPool.h"
 #include "framework/TCSI/Assertion.h"
 
 namespace UIF {
 
-namespace {
-
-MMU::CUntypedMemPool& popupPool()
-{
-    static auto* p = new MMU::CUntypedMemPool(CUIFPopupPanel::kPoolBlocks, sizeof(CUIFPopupPanel), "CUIFPopupPanel");
-    return *p;
-}
-
-}  // namespace
-
-void* CUIFPopupPanel::operator new(std::size_t size)
-{
-    QEL_ASSERT(size == sizeof(CUIFPopupPanel));
-    return popupPool().allocate();
-}
-
-void CUIFPopupPanel::operator delete(void* block)
-{
-    popupPool().free(block);
-}
+QEL_DEFINE_POOL(CUIFPopupPanel, CUIFPopupPanel::kPoolBlocks);
 
 void CUIFPopupPanel::close()
 {

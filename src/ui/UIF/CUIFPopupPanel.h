@@ -3,6 +3,7 @@
 // time: they come from a pool "CUIFPopupPanel" of eight blocks of their size.
 #pragma once
 
+#include "framework/MMU/ClassPool.h"
 #include "ui/UIF/CUIFPanel.h"
 
 namespace UIF {
@@ -16,8 +17,7 @@ public:
     {
     }
 
-    static void* operator new(std::size_t size);
-    static void operator delete(void* block);
+    QEL_DECLARE_POOL(CUIFPopupPanel);
 
     int Message(const PegMessage& mesg) override;
     bool TakesPointer() override { return true; }

@@ -3,18 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "framework/MMU/CPagedPool.h"
 #include "framework/TCSI/Assertion.h"
 
 namespace UIF {
 
 namespace {
-
-MMU::CPagedPool& valueButtonPool()
-{
-    static auto* p = new MMU::CPagedPool(sizeof(CUIFValueButton));
-    return *p;
-}
 
 constexpr float kFactors[] = {1, 1, 1, 2, 3, 4, 6, 8, 9, 10};
 
@@ -37,16 +30,7 @@ CUIFValueButton::~CUIFValueButton()
     unbind(m_model);
 }
 
-void* CUIFValueButton::operator new(std::size_t size)
-{
-    QEL_ASSERT(size == sizeof(CUIFValueButton));
-    return valueButtonPool().allocate();
-}
-
-void CUIFValueButton::operator delete(void* block)
-{
-    valueButtonPool().free(block);
-}
+QEL_DEFINE_KEPT_PAGED_POOL(CUIFValueButton);
 
 bool CUIFValueButton::sameValue(float a, float b)
 {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 
+#include "framework/MMU/PagedClassPool.h"
 #include "ui/UIF/CUIFButton.h"
 #include "ui/UIF/CUIFValueModel.h"
 
@@ -22,8 +23,7 @@ public:
     CUIFValueButton(int x, int y, int width, int height, CUIFValueModel* model, std::uint16_t id, std::uint16_t style);
     ~CUIFValueButton() override;
 
-    static void* operator new(std::size_t size);
-    static void operator delete(void* block);
+    QEL_DECLARE_PAGED_POOL(CUIFValueButton);
 
     void clicked(std::int32_t repeatCount) override;
     void longPressed() override;

@@ -215,6 +215,24 @@ public:
 protected:
     // Collapses the widget to an empty rectangle at its top-left corner.
     void collapse();
+    // Binds a model by the framework's pattern: the same one does nothing; the old one is
+    // detached and released, the new one held and attached; a shown widget handles the change
+    // at once.
+    template <class M>
+    void bind(MMU::CRcPtr<M>& slot, M* model)
+    {
+        if (slot.get() == model) return;
+        if (!slot.isNull()) slot->detach(this);
+        slot = model;
+        if (model) model->attach(this);
+        if (StatusIs(PSF_VISIBLE)) onModelChanged();
+    }
+    template <class M>
+    void unbind(MMU::CRcPtr<M>& slot)
+    {
+        if (!slot.isNull()) slot->detach(this);
+        slot = nullptr;
+    }
 
 private:
     template <class T>

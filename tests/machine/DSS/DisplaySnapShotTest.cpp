@@ -19,6 +19,7 @@
 #include "platform/peg/L32Screen.h"
 #include "system/TraceTesting.h"
 #include "ui/UITesting.h"
+#include "ui/UUII/CUUIDisplayWindow.h"
 #include "ui/UUII/IUUIMGR.h"
 
 namespace {
@@ -58,9 +59,10 @@ protected:
         dss = &make<thread_manager_testing::OnThread>(owner.getThread());
         ui = std::make_unique<UIManager>();
         ui->setWindowManager(&windows);
+        display = std::make_unique<UUII::CUUIDisplayWindow>(ui.get());
         onDss([&] {
             service = new CDisplaySnapShot(owner.getThread());
-            ASSERT_TRUE(service->open(ui.get(), protocol));
+            ASSERT_TRUE(service->open(display.get(), protocol));
             ASSERT_TRUE(service->startBehavior());
         });
         // A screen with a pattern, and the display thing at (100, 50) on it.
@@ -76,6 +78,7 @@ protected:
             pointer.reset();
         });
         onWindowThread([&] { PegThing::SetScreenPtr(nullptr); });
+        display.reset();
         ui.reset();
         CMsgPDCPointingStateChanged::resetState();
         WindowThreadTest::TearDown();
@@ -92,6 +95,7 @@ protected:
 
     trace_testing::SerialProtocolDouble protocol;
     std::unique_ptr<UIManager> ui;
+    std::unique_ptr<UUII::CUUIDisplayWindow> display;
     WindowManager windows;
     L32Screen screen{PegRect(0, 0, 479, 271)};
     PegThing thing{PegRect(100, 50, 299, 149)};
@@ -237,9 +241,9 @@ TEST_F(DisplaySnapShotTest, AWindowThreadThatDoesNotAnswerCountsAsNoDisplay)
     std::mutex hold;
     std::unique_lock held(hold);
     ASSERT_TRUE(window->post([&] { std::lock_guard wait(hold); }));
-    EXPECT_FALSE(DSS::CDisplayCapture::capture(ui.get(), std::chrono::milliseconds(50)).has_value());
+    EXPECT_FALSE(DSS::CDisplayCapture::capture(display.get(), std::chrono::milliseconds(50)).has_value());
     held.unlock();
-    EXPECT_TRUE(DSS::CDisplayCapture::capture(ui.get()).has_value());
+    EXPECT_TRUE(DSS::CDisplayCapture::capture(display.get()).has_value());
 }
 
 }  // namespace

@@ -124,6 +124,34 @@ TEST_F(CUICEbyDesignTransformationsTest, RotationsTurnAboutTheCentreAndScalingKe
     EXPECT_NEAR(y, 150, 1e-6);
 }
 
+TEST_F(CUICEbyDesignTransformationsTest, EachAxisScalesOnlyItsOwnSideAboutTheCentre)
+{
+    MemoryDesign& design = loadSquare(100, 100, 300, 200);
+    struct Step {
+        const char* what;
+        std::int32_t kind;
+        float percent;
+        std::int32_t width;
+        std::int32_t height;
+    };
+    const Step steps[] = {
+        {"X to 150", CUICEbyCombinedDesign::kSetScaleX, 150.0F, 301, 101},
+        {"Y to 200", CUICEbyCombinedDesign::kSetScaleY, 200.0F, 301, 201},
+        {"X back to 100", CUICEbyCombinedDesign::kSetScaleX, 100.0F, 201, 201},
+        {"Y back to 100", CUICEbyCombinedDesign::kSetScaleY, 100.0F, 201, 101},
+    };
+    for (const Step& step : steps) {
+        ASSERT_NE(entryAfter(step.kind, step.percent), nullptr) << step.what;
+        on([&] {
+            const UICEby::CUICEbyExtent e = combined->getDesignExtent(&design);
+            EXPECT_EQ(e.width(), step.width) << step.what;
+            EXPECT_EQ(e.height(), step.height) << step.what;
+            EXPECT_EQ(e.centreX(), 200) << step.what;
+            EXPECT_EQ(e.centreY(), 150) << step.what;
+        });
+    }
+}
+
 TEST_F(CUICEbyDesignTransformationsTest, TheStitchLengthRecordGoesWholeWithItsFactor)
 {
     MemoryDesign& design = loadSquare(100, 100, 300, 200);

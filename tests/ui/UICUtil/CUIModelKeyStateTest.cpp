@@ -16,7 +16,7 @@ struct Counter : UIF::CUIFModelCB {
     int count = 0;
 };
 
-class Speaker : public VFM::IAudioFeedback {
+class Speaker : public VFMI::IAudioFeedback {
 public:
     explicit Speaker(Journal& journal) : m_journal(journal) {}
     void playFeedback(std::uint8_t sound) override { m_journal.add("sound " + std::to_string(sound)); }

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace VFM {
+namespace VFMI {
 
 class IVirtualFunctionCB {
 public:
@@ -41,4 +41,4 @@ private:
     std::int32_t m_delegatorIndex = 0;
 };
 
-}  // namespace VFM
+}  // namespace VFMI

@@ -1,6 +1,6 @@
 // The state objects of a statechart whose behaviour lives in its owner (see OMStateOf.h),
 // built from a table of (state, parent, composite) and reached by number, with the one
-// transition the statecharts of the package need: leave a state, run the action, and enter
+// transition the small statecharts need: leave a state, run the action, and enter
 // the target, its inactive ancestors without their defaults and the target itself by default.
 //
 //     TStateTree<CFoo> states(*this, {{kRoot, -1, true}, {kIdle, kRoot, false}, ...});
@@ -16,7 +16,7 @@
 #include "framework/OXF/OMStateOf.h"
 #include "framework/TCSI/Assertion.h"
 
-namespace ASL {
+namespace OXF {
 
 template <class Owner>
 class TStateTree {
@@ -36,24 +36,24 @@ public:
         m_parents.assign(static_cast<std::size_t>(count), -1);
         for (const Node& node : nodes) {
             if (node.parent < 0) {
-                auto root = std::make_unique<OXF::OMComponentStateOf<Owner>>(owner, node.id);
+                auto root = std::make_unique<OMComponentStateOf<Owner>>(owner, node.id);
                 m_root = root.get();
                 m_states[node.id] = std::move(root);
                 continue;
             }
             QEL_ASSERT(m_root != nullptr && m_states[node.parent] != nullptr);
             m_parents[node.id] = node.parent;
-            OXF::OMState* parent = m_states[node.parent].get();
+            OMState* parent = m_states[node.parent].get();
             if (node.composite) {
-                m_states[node.id] = std::make_unique<OXF::OMOrStateOf<Owner>>(owner, node.id, parent);
+                m_states[node.id] = std::make_unique<OMOrStateOf<Owner>>(owner, node.id, parent);
             } else {
-                m_states[node.id] = std::make_unique<OXF::OMLeafStateOf<Owner>>(owner, node.id, parent, m_root);
+                m_states[node.id] = std::make_unique<OMLeafStateOf<Owner>>(owner, node.id, parent, m_root);
             }
         }
     }
 
-    OXF::OMComponentState& root() { return *m_root; }
-    OXF::OMState& state(int id) { return *m_states[id]; }
+    OMComponentState& root() { return *m_root; }
+    OMState& state(int id) { return *m_states[id]; }
     bool isIn(int id) const { return m_states[id]->isIn(); }
     int parentOf(int id) const { return m_parents[id]; }
 
@@ -80,9 +80,9 @@ public:
     }
 
 private:
-    std::vector<std::unique_ptr<OXF::OMState>> m_states;
+    std::vector<std::unique_ptr<OMState>> m_states;
     std::vector<int> m_parents;
-    OXF::OMComponentStateOf<Owner>* m_root = nullptr;
+    OMComponentStateOf<Owner>* m_root = nullptr;
 };
 
-}  // namespace ASL
+}  // namespace OXF
