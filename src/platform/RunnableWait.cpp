@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace host {
 
@@ -15,13 +16,16 @@ int openTaskFile(ThreadId thread, const char* name)
     return ::open(("/proc/self/task/" + std::to_string(thread) + "/" + name).c_str(), O_RDONLY | O_CLOEXEC);
 }
 
-// The text of the file from its start; empty when it cannot be read.
-std::string readAll(int fd)
+// The text of the file from its start, cut to the buffer; empty when it cannot be read. Nothing
+// is allocated: a watched thread reads it, and must not wait for the heap's lock.
+template <std::size_t size>
+std::string_view readInto(int fd, char (&text)[size])
 {
     if (fd < 0) return {};
-    char text[512];
-    const ssize_t length = ::pread(fd, text, sizeof text, 0);
-    return length > 0 ? std::string(text, static_cast<std::size_t>(length)) : std::string();
+    const ssize_t length = ::pread(fd, text, size - 1, 0);
+    if (length <= 0) return {};
+    text[length] = '\0';
+    return std::string_view(text, static_cast<std::size_t>(length));
 }
 
 }  // namespace
@@ -40,14 +44,15 @@ RunnableWait::Reading RunnableWait::read() const
 {
     Reading reading;
     // "<id> (<name>) <state> ...": the name may hold spaces and parentheses.
-    const std::string stat = readAll(m_state);
-    const std::size_t nameEnd = stat.rfind(')');
-    reading.runnable = nameEnd != std::string::npos && nameEnd + 2 < stat.size() && stat[nameEnd + 2] == 'R';
+    char stat[512];
+    const std::string_view status = readInto(m_state, stat);
+    const std::size_t nameEnd = status.rfind(')');
+    reading.runnable = nameEnd != std::string_view::npos && nameEnd + 2 < status.size() && status[nameEnd + 2] == 'R';
     // "<ns run> <ns waited> <time slices>"
-    const std::string times = readAll(m_times);
+    char times[96];
     unsigned long long ran = 0;
     unsigned long long waited = 0;
-    if (std::sscanf(times.c_str(), "%llu %llu", &ran, &waited) == 2) {
+    if (!readInto(m_times, times).empty() && std::sscanf(times, "%llu %llu", &ran, &waited) == 2) {
         reading.ranNs = ran;
         reading.waitedNs = waited;
     }
