@@ -149,7 +149,8 @@ std::string makePage(std::vector<Record> records)
            "data exchange (`ParameterId`, `Id`; `docs/serial-protocol.md`), and by name, as scripts name\n"
            "it (`ParamName`; `docs/command-scripts.md`). A parameter has a value once the package that\n"
            "owns it has announced it; the public sets that hold values, and where they are stored, are in\n"
-           "`docs/persistence-formats.md`. \"EEPROM\" marks the parameters kept in the EEPROM image.\n"
+           "`docs/persistence-formats.md`; `docs/display-parameters.md` says where each value the display\n"
+           "shows comes from. \"EEPROM\" marks the parameters kept in the EEPROM image.\n"
            "\n"
            "| id | name | type | EEPROM |\n"
            "|---|---|---|---|\n";

@@ -9,8 +9,6 @@
 // (238-346 and 631-737, 798-820), the bobbin winder (774, 129)-(827, 248), the needle area
 // (464, 710)-(510, 786) and the fabric under it. Pure white is kept out of opaque art, because
 // white is the transparent colour wherever a picture is shown.
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -21,6 +19,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "PngEncode.h"
 
 namespace {
 
@@ -100,31 +100,11 @@ public:
     std::vector<Rgba> pixels;
 };
 
-void writeBytes(png_structp png, png_bytep data, png_size_t length)
-{
-    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + length);
-}
-
-void flushBytes(png_structp) {}
-
 // The "png" record of the image: RGB when opaque, else RGBA.
 std::vector<std::uint8_t> encode(const Image& image, bool alpha)
 {
     std::vector<std::uint8_t> out{'p', 'n', 'g'};
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        std::fprintf(stderr, "make_simulator_pictures: PNG encoding failed\n");
-        std::exit(1);
-    }
-    png_set_write_fn(png, &out, writeBytes, flushBytes);
-    png_set_IHDR(png, info, image.w, image.h, 8, alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 9);
-    png_write_info(png, info);
-    std::vector<std::uint8_t> row(std::size_t(image.w) * 4);
-    for (int y = 0; y < image.h; ++y) {
+    tools_png::appendPng(out, image.w, image.h, alpha, 9, [&](int y, std::uint8_t* row) {
         std::size_t n = 0;
         for (int x = 0; x < image.w; ++x) {
             const Rgba& c = image.pixels[std::size_t(y) * image.w + x];
@@ -133,10 +113,7 @@ std::vector<std::uint8_t> encode(const Image& image, bool alpha)
             row[n++] = c.b;
             if (alpha) row[n++] = c.a;
         }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
+    }, "make_simulator_pictures");
     return out;
 }
 

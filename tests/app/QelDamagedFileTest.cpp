@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "QelStoredValues.h"
+#include "app/RunSystem.h"
 #include "emulator/PFE/CAccessoryOutputPoint.h"
 #include "messaging/SpdTesting.h"
 #include "messaging/UCSWin32/CUCSWin32MGR.h"
@@ -245,16 +246,25 @@ UiOutcome startDamaged(const UiFile& file, UiDamage damage, const fs::path& fold
     case UiDamage::Empty: testing_support::writeFile(target, ""); break;
     case UiDamage::Random: testing_support::writeFile(target, registry ? bytes + noise + "\n" : noise); break;
     }
-    testing_support::QelProcess qel({"--headless", "--data", data.string(), "--registry", (folder / "registry").string()}, {});
-    const auto end = std::chrono::steady_clock::now() + 60s;
-    while (!outcome.up && std::chrono::steady_clock::now() < end) {
-        outcome.up = qel.waitForOutput("qel is up", 20ms);
-        if (!outcome.up && qel.waitForExit(0ms)) break;
+    // A port that a program outside the test took meanwhile ends the start with its own exit
+    // code: then it starts again on other ports.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        testing_support::QelProcess qel({"--headless", "--data", data.string(), "--registry", (folder / "registry").string()}, {});
+        const auto end = std::chrono::steady_clock::now() + 60s;
+        outcome.up = false;
+        while (!outcome.up && std::chrono::steady_clock::now() < end) {
+            outcome.up = qel.waitForOutput("qel is up", 20ms);
+            if (!outcome.up && qel.waitForExit(0ms)) break;
+        }
+        if (outcome.up) qel.signal(SIGTERM);
+        outcome.exitCode = qel.waitForExit(60s);
+        outcome.output = qel.output() + qel.errors();
+        outcome.naming = linesNaming(qel.output(), fs::path(file.path).filename().string());
+        if (outcome.exitCode != MAIN::exitPortUnavailable) break;
+        for (const char* key : {UCSWin32::CUCSWin32MGR::settingsKey, PFE::CAccessoryOutputPoint::settingsKey}) {
+            EXPECT_TRUE(host::Registry(folder / "registry").writeValue32(key, "Port", spd_testing::freePort()));
+        }
     }
-    if (outcome.up) qel.signal(SIGTERM);
-    outcome.exitCode = qel.waitForExit(60s);
-    outcome.output = qel.output() + qel.errors();
-    outcome.naming = linesNaming(qel.output(), fs::path(file.path).filename().string());
     return outcome;
 }
 

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -95,7 +96,8 @@ TEST_F(QelFirstStepsTest, AScriptThatDoesNotLoadIsAnsweredAsFailedOverIdTwo)
     EXPECT_NE(qel->output().find("no class creator registered for class: CCmdNoSuchCommand"), std::string::npos) << qel->output();
 }
 
-// The README's steps 1 to 4 as written (a script that fails while it runs among them), on a port the registry names (found by qel and by the
+// The README's steps 1 to 6 as written (a script that fails while it runs among them, the way to
+// setup and service and back, a seam), on a port the registry names (found by qel and by the
 // example tool alike through $QEL_REGISTRY) and the per-user copy of the shipped data: each
 // printed result, the errors that reach the tool, and the refusal when nothing listens.
 TEST_F(QelFirstStepsTest, TheReadmeStepsRunAsWrittenOnAnotherPort)
@@ -160,6 +162,26 @@ TEST_F(QelFirstStepsTest, TheReadmeStepsRunAsWrittenOnAnotherPort)
     qel = std::make_unique<QelProcess>(std::vector<std::string>{"--headless", "--trace", "startupscripts.zip|powerdown.xml=4"},
                                        environment);
     EXPECT_TRUE(qel->waitForOutput("startupscripts.zip|powerdown.xml/Info/Default> executing:  CCmdComposite", 60s)) << qel->output();
+    ASSERT_TRUE(qel->waitForOutput("MAIN/Info/Default> mode StitchRegulator::StitchRegulatorKMTSewing\n", 30s)) << qel->output();
+    // 5. To setup and service and back: the modes on the way, in the console's lines that the
+    // tool writes while its monitor is connected.
+    EXPECT_EQ(tool({(examples / "setup-and-back.xml").string()}), 0) << output << errors;
+    EXPECT_EQ(output, "result: successful\n") << errors;
+    std::size_t at = 0;
+    for (const char* mode : {"Setup::Home", "Setup::Idle", "Service::Default", "Service::Idle", "Setup::Default", "Setup::Home",
+                             "StitchRegulator::Default", "StitchRegulator::StitchRegulatorFreeHand",
+                             "StitchRegulator::StitchRegulatorKMTSewing"}) {
+        at = errors.find("MAIN/Info/Default> mode " + std::string(mode) + "\n", at);
+        ASSERT_NE(at, std::string::npos) << mode << "\n" << errors;
+    }
+    // 6. A seam: the stitch counter counted its stitches.
+    EXPECT_EQ(tool({(examples / "sew.xml").string()}), 0) << output << errors;
+    std::smatch seam;
+    ASSERT_TRUE(std::regex_match(output, seam, std::regex("result: successful\nbefore = (\\d+)\ncounted = (\\d+)\nstitches = (\\d+)\n")))
+        << output << errors;
+    EXPECT_GT(std::stoi(seam[3]), 0);
+    EXPECT_EQ(std::stoi(seam[2]) - std::stoi(seam[1]), std::stoi(seam[3]));
+    EXPECT_NE(errors.find("MAIN/Info/Default> mode Sewing::Default\n"), std::string::npos) << errors;
     qel->signal(SIGTERM);
     EXPECT_EQ(qel->waitForExit(30s), 0) << qel->errors();
 }

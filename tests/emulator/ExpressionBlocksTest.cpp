@@ -11,8 +11,12 @@
 #include "emulator/PFE/CEmulatorClock.h"
 #include "emulator/PFE/CInputExpression.h"
 #include "emulator/PFE/CMsgPFETick.h"
+#include "emulator/PFE/CParameterSensor.h"
 #include "emulator/PFE/ExpressionLock.h"
 #include "parameters/PARI/CMsgPARChangeParameter.h"
+#include "parameters/PARI/CMsgPARParameterChanged.h"
+#include "parameters/PARI/CParameter.h"
+#include "parameters/PARI/CVariant.h"
 
 using namespace emulator_testing;
 
@@ -235,6 +239,77 @@ TEST_F(ExpressionBlocksTest, TheGaugeReportsItsReadingOnEveryTickWhileAttached)
     set("attached", 0);
     tick();
     emulator->run([&] { EXPECT_EQ(measured->readings, (std::vector<float>{60.0F, 60.0F, 75.5F})); });
+}
+
+namespace {
+
+// The requests of QEL_PRESSER_FOOT_IS_UP that reach the machine, as 0 and 1.
+class FootRequests : public PARI::CMsgPARChangeParameter::CMsgPARChangeParameterReceiver {
+public:
+    FootRequests() { subscribe(54, true); }
+    void receive(const PARI::CMsgPARChangeParameter& m) override
+    {
+        readings.push_back(m.getParameter()->getValue(PARI::CParameter::Temp, true)->getBool() ? 1 : 0);
+    }
+    std::vector<int> readings;
+};
+
+}  // namespace
+
+// At the start and after each change the sensor asks for its reading, every half second until
+// the parameter is announced with it; a value announced in between (the display's own) stays.
+TEST_F(ExpressionBlocksTest, TheSensorRequestsItsReadingUntilItIsAnnounced)
+{
+    const std::string entries = expression("foot", "ParameterSensor", attribute("ParameterId", "UnsignedInteger", "54"),
+                                           reference("Value", "lever")) +
+                                floatingInput("lever", "Lever", "0");
+    ASSERT_TRUE(load(document(entries))) << testing::PrintToString(traced());
+    MSGI::IMsgChannel::startMessaging();
+    auto* ticks = &makeOn<PFE::CMsgPFETick::CMsgPFETickSender>(*emulator);
+    auto* announcer = &makeOn<PARI::CMsgPARParameterChanged::CMsgPARParameterChangedSender>(*emulator);
+    auto* requests = &makeOn<FootRequests>(*emulator);
+    auto tick = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            emulator->run([&] { ticks->send(); });
+            emulator->flush();
+        }
+        emulator->flush();
+    };
+    auto announce = [&](bool up) {
+        emulator->run([&] { announcer->send(MMU::CRcPtr<PARI::CParameter>(new PARI::CParameter(54, new PARI::CVariant(up)))); });
+        emulator->flush();
+        emulator->flush();
+    };
+    auto seen = [&] {
+        std::vector<int> readings;
+        emulator->run([&] { readings = requests->readings; });
+        return readings;
+    };
+    tick(1);
+    EXPECT_EQ(seen(), (std::vector<int>{0})) << "at the start";
+    tick(PFE::CParameterSensor::kRetryTicks);
+    EXPECT_EQ(seen(), (std::vector<int>{0})) << "not again within half a second";
+    tick(1);
+    EXPECT_EQ(seen(), (std::vector<int>{0, 0})) << "again while it is not announced";
+    announce(false);
+    tick(2 * PFE::CParameterSensor::kRetryTicks);
+    EXPECT_EQ(seen(), (std::vector<int>{0, 0}));
+    set("lever", 1);
+    tick(1);
+    announce(true);
+    announce(false);
+    tick(2 * PFE::CParameterSensor::kRetryTicks);
+    EXPECT_EQ(seen(), (std::vector<int>{0, 0, 1})) << "the display's false stays until the lever moves";
+    set("lever", 0);
+    tick(1);
+    EXPECT_EQ(seen(), (std::vector<int>{0, 0, 1, 0}));
+}
+
+TEST_F(ExpressionBlocksTest, ASensorOfATextParameterIsRefused)
+{
+    EXPECT_FALSE(load(document(expression("name", "ParameterSensor", attribute("ParameterId", "UnsignedInteger", "665"),
+                                          constant("Value", "1")))));
+    EXPECT_FALSE(traced().empty());
 }
 
 TEST_F(ExpressionBlocksTest, AGaugeOfAParameterOutsideTheCatalogueIsRefused)

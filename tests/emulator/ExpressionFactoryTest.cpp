@@ -25,9 +25,9 @@ const std::vector<std::string> kTypeTable = {
     "KmtOutputPoint", "Clutch", "Sinus", "ClonedIOPoint", "Maximum", "Minimum", "VxAtmelOutputPoint",
     "DigitalInputPointThreadPreload",
 };
-// The types of this system's own after them: the accessory's UART with its TCP end, and the
-// gauge that reports a reading as a parameter change request.
-const std::vector<std::string> kOwnTypes = {"AccessoryOutputPoint", "ParameterGauge"};
+// The types of this system's own after them: the accessory's UART with its TCP end, the gauge
+// that reports a reading as a parameter change request, and the sensor that reports its changes.
+const std::vector<std::string> kOwnTypes = {"AccessoryOutputPoint", "ParameterGauge", "ParameterSensor"};
 
 std::vector<std::string> allTypes()
 {

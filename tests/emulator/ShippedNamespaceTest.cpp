@@ -21,6 +21,9 @@
 #include "io/IOPI/IStreams.h"
 #include "io/IOPI/RampStrategyClass.h"
 #include "io/IOPI/IUartDevice.h"
+#include "parameters/PARI/CMsgPARParameterChanged.h"
+#include "parameters/PARI/CParameter.h"
+#include "parameters/PARI/CVariant.h"
 
 using namespace emulator_testing;
 
@@ -92,7 +95,7 @@ TEST_F(ShippedNamespaceTest, LoadsWithoutAReportAndOffersItsItems)
         {"ShaftBlocked", true},            {"doMainMotorBrake", false},     {"SensorFootConnected", true},
         {"FabricThickness", true},         {"PresserFootLifted", true},     {"ThreadTension", false},
         {"SpeedSlider", true},             {"TensionGaugeAttached", true},  {"TensionGauge", false},
-        {"RtcHour", false},                {"RtcMinute", false},
+        {"RtcHour", false},                {"RtcMinute", false},            {"UpperThreadInserted", true},
         // Read by the simulator's picture and fabric view.
         {"PresserFootPosition", false},    {"FeedDogXPosition", false},     {"FeedDogYPosition", false},
         {"FeedDogZPosition", false},       {"NeedlePosition", false},       {"CNSWheel", false},
@@ -379,9 +382,19 @@ TEST_F(ShippedNamespaceTest, TheHandwheelTurnsTheShaftRoundItsRingWhateverItsVal
 
 // What keeps the emulator's tick going in the machine at rest: the deceleration rotor, which
 // turns at all times to wind back the shaft's coasting (a clutch that stays at 0 while nothing
-// coasts); the shaft, the safety circuit's pulse and the tension gauge need no tick.
+// coasts); the shaft, the safety circuit's pulse, the tension gauge and, once their parameters
+// are announced as they read them, the presser-foot lever's and the upper thread's sensors need
+// no tick.
 TEST_F(ShippedNamespaceTest, AtRestOnlyTheDecelerationRotorNeedsTheTick)
 {
+    MSGI::IMsgChannel::startMessaging();
+    auto* announcer = &makeOn<PARI::CMsgPARParameterChanged::CMsgPARParameterChangedSender>(*emulator);
+    ticks(1);
+    emulator->run([&] {
+        announcer->send(MMU::CRcPtr<PARI::CParameter>(new PARI::CParameter(54, new PARI::CVariant(false))));
+        announcer->send(MMU::CRcPtr<PARI::CParameter>(new PARI::CParameter(142, new PARI::CVariant(true))));
+    });
+    emulator->flush();
     ticks(3);
     std::vector<std::string> needing;
     for (const auto& [key, expression] : space().getExpressions()) {

@@ -48,8 +48,9 @@ TEST_F(MachineControllerMGRTest, HeldAnnouncementsArriveInTheirOrderOnceTheMachi
     start();
     ASSERT_TRUE(eventually([&] { return journal.entries().size() >= 12; })) << testing::PrintToString(journal.entries());
     const Entries entries = journal.entries();
-    const Entries expected = {"478=none",
-                              "259=none",
+    // The shipped sets give the first service record and the welcome text as empty texts.
+    const Entries expected = {"478=",
+                              "259=",
                               "431=345141",
                               "454=V34.51.41",
                               std::string("455=") + FSAWin32::CFileAccessFactory::kBootloaderVersion};

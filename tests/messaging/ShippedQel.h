@@ -31,6 +31,14 @@ struct ShippedQel {
     void start(const std::vector<std::string>& arguments = {},
                const std::function<void(const std::filesystem::path&)>& edit = {})
     {
+        ASSERT_NO_FATAL_FAILURE(startUnconnected(arguments, edit));
+        ASSERT_NO_FATAL_FAILURE(reconnect());
+    }
+
+    // The same without connecting the client (reconnect() connects it later).
+    void startUnconnected(const std::vector<std::string>& arguments = {},
+                          const std::function<void(const std::filesystem::path&)>& edit = {})
+    {
         std::filesystem::copy(QEL_SHIPPED_DATA_DIR, folder.root,
                               std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
         if (edit) edit(folder.root);
@@ -38,17 +46,23 @@ struct ShippedQel {
         ASSERT_NE(port, 0);
         ASSERT_TRUE(host::Registry(registryFile).writeValue32(UCSWin32::CUCSWin32MGR::settingsKey, "Port", port));
         launch(arguments);
-        ASSERT_TRUE(client.connectWithin(port, std::chrono::seconds(60))) << qel->output() << qel->errors();
     }
 
     // Starts qel again on the same data folder and registry, nothing copied, and connects the
     // client anew; a failure otherwise.
     void restart(const std::vector<std::string>& arguments = {})
     {
+        client.close();
+        launch(arguments);
+        ASSERT_NO_FATAL_FAILURE(reconnect());
+    }
+
+    // The client connected anew to the running qel; a failure otherwise.
+    void reconnect()
+    {
         const std::optional<std::uint32_t> port = host::Registry(registryFile).readValue32(UCSWin32::CUCSWin32MGR::settingsKey, "Port");
         ASSERT_TRUE(port.has_value());
         client.close();
-        launch(arguments);
         ASSERT_TRUE(client.connectWithin(static_cast<std::uint16_t>(*port), std::chrono::seconds(60))) << qel->output() << qel->errors();
     }
 

@@ -5,7 +5,8 @@
 #include <cstddef>
 
 #if defined(QEL_SANITIZED)
-#include <sanitizer/allocator_interface.h>
+// Every sanitizer runtime (gcc's and clang's) exports this; only clang ships its header.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
 #endif

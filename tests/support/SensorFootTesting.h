@@ -40,13 +40,6 @@ inline bool isMissedDeadline(const std::string& line)
            line.find("QEL_ThreadWatchdogDeadlineMissed") != std::string::npos;
 }
 
-// A needle window registered while the edge into it is still queued sees that edge as a second
-// entry and reports it at Error; a slow machine makes that race.
-inline bool isSecondWindowEntry(const std::string& line)
-{
-    return line.find("zweimal Inwindow! ") != std::string::npos;
-}
-
 // The Error lines of the output except the stitch regulation's and missed deadlines, one per line.
 inline std::string errorsBesidesTheSensorFoot(const std::string& output)
 {

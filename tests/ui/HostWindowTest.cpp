@@ -671,6 +671,12 @@ TEST_P(HostScreenDepthTest, TheWindowShowsTheDrawnColoursOfTheDepthAndOnlyTheDir
         {32, PegRGB(40, 160, 90)}, {24, PegRGB(40, 160, 90)}, {16, PegRGB(41, 164, 90)}, {8, PegRGB(36, 145, 85)}};
     EXPECT_EQ(shownAt(200, 200), fill.at(GetParam()));
     onWindowThread([&] { EXPECT_EQ(PegThing::Screen()->GetDisplayRow(200)[200], fill.at(GetParam())); });
+    // The redrawn area's edge columns and rows are shown too.
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{479, 0}, std::pair{0, 270}, std::pair{479, 270}, std::pair{479, 200}}) {
+        COLORVAL drawn = 0;
+        onWindowThread([&, x = x, y = y] { drawn = PegThing::Screen()->GetDisplayRow(y)[x]; });
+        EXPECT_EQ(shownAt(x, y), drawn) << x << ", " << y;
+    }
 
     std::uint32_t count = 0;
     PegRect last;

@@ -27,6 +27,8 @@ protected:
     void SetUp() override
     {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        // The windows' own surfaces, as the display's video start asks for them.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
         ToolWindowPresenter::videoStarted([this] { ++wakes; });
     }

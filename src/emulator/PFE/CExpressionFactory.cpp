@@ -14,6 +14,7 @@
 #include "emulator/PFE/CMemoryBlocks.h"
 #include "emulator/PFE/COutputPoints.h"
 #include "emulator/PFE/CParameterGauge.h"
+#include "emulator/PFE/CParameterSensor.h"
 #include "emulator/PFE/CSignalBlocks.h"
 #include "emulator/PFE/CStepperOutputPoint.h"
 #include "emulator/PFE/CVxAtmelOutputPoint.h"
@@ -85,6 +86,7 @@ constexpr CExpressionFactory::CType kTypes[] = {
     type<CDigitalInputPointThreadPreload>(),
     type<CAccessoryOutputPoint>(),
     type<CParameterGauge>(),
+    type<CParameterSensor>(),
 };
 
 }  // namespace

@@ -18,6 +18,7 @@
 // belong to each foot.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,7 +35,7 @@ class CKmtOutputPoint : public CUartOutputPoint {
     ~CKmtOutputPoint() override;
 
     void resolve() override;
-    double compute() override { return m_led; }
+    double compute() override { return m_led.load(); }
 
     bool isApplicationMode() const { return m_applicationMode; }
     bool isMeasuring() const { return m_measuring; }
@@ -65,7 +66,8 @@ private:
     CExpression* m_resolutionX = nullptr;
     CExpression* m_resolutionY = nullptr;
     CExpression* m_behavior = nullptr;
-    double m_led = 0.0;
+    // Set by the link's thread, read by the emulator's.
+    std::atomic<double> m_led{0.0};
     bool m_measuring = false;
     float m_previousX = 0.0f;
     float m_previousY = 0.0f;

@@ -1,5 +1,6 @@
 // The events that reach the data exchange's service from outside its statechart: the start,
-// the PC's data, a producer's note that a notification waits, and the end of a command.
+// the PC's data, a producer's note that a notification waits, the end of a command, and the
+// end of the PC's connection.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,10 @@ struct evADXCommandDone : OXF::OMEventOf<2807> {
     evADXCommandDone(bool succeeded, std::uint32_t commandSequence) : success(succeeded), sequence(commandSequence) {}
     bool success;
     std::uint32_t sequence;
+};
+
+struct evADXLinkLost : OXF::OMEventOf<2808> {
+    QEL_DECLARE_POOL(evADXLinkLost);
 };
 
 }  // namespace ADX

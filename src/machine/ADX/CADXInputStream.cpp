@@ -68,8 +68,11 @@ void CADXInputStream::onReceived()
 void CADXInputStream::onDisconnected()
 {
     // The messages of a link that has gone are dropped with it.
-    std::lock_guard lock(m_lock);
-    m_waiting = 0;
+    {
+        std::lock_guard lock(m_lock);
+        m_waiting = 0;
+    }
+    m_callback.linkLost();
 }
 
 bool CADXInputStream::findFrame(const std::string& message, std::size_t& offset, std::uint32_t& size, std::string& error)

@@ -45,6 +45,8 @@ public:
     EMessage readNextMessage(SPDI::CReaderPtr& reader, std::uint32_t& link);
     // Sends the bytes as one message and waits for the protocol's word (at most 2000 ms).
     void send(std::string frame, std::uint32_t link);
+    // The link of the peer connected now; 0 while none is.
+    std::uint32_t getLink() { return m_port->getLink(); }
 
     // The frame in a message: the offset and size of its content; false when there is none.
     static bool findFrame(const std::string& message, std::size_t& offset, std::uint32_t& size, std::string& error);

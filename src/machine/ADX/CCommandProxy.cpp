@@ -40,11 +40,11 @@ void CCommandProxy::sendFrame(std::string frame, std::uint32_t link)
     m_input.send(std::move(frame), link);
 }
 
-void CCommandProxy::sendNotification(const CProxyCommand& notification)
+void CCommandProxy::sendNotification(const CProxyCommand& notification, std::uint32_t link)
 {
     std::string content;
     notification.writeContent(content);
-    sendMessage(content, 0);
+    sendMessage(content, link);
 }
 
 void CCommandProxy::sendStreamed(std::size_t length, const std::string& header, CCmdBase& command)

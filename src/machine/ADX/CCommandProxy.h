@@ -32,8 +32,8 @@ public:
     void sendMessage(const std::string& content, std::uint32_t link);
     // A frame built whole, on the link.
     void sendFrame(std::string frame, std::uint32_t link);
-    // The notification's frame, on the link that is up.
-    void sendNotification(const CProxyCommand& notification);
+    // The notification's frame, on the link.
+    void sendNotification(const CProxyCommand& notification, std::uint32_t link);
     // The frame of a streamed reply: the header part, then the payload the command writes.
     // The frame's length is that of the bytes that follow it; length is what they were
     // counted to be.

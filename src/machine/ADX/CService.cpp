@@ -179,6 +179,11 @@ void CService::dataReceived()
     post<evADXDataReceived>();
 }
 
+void CService::linkLost()
+{
+    post<evADXLinkLost>();
+}
+
 void CService::commandDone(bool success, std::uint32_t sequence)
 {
     post<evADXCommandDone>(success, sequence);
@@ -372,12 +377,22 @@ void CService::entryAction(int state)
         takeNotification();
         completeTo(m_currentNotification != nullptr ? kSendNotification : kOnline);
         break;
-    case kSendNotification:
+    case kSendNotification: {
+        // A notification is for the PC connected now: with none, nobody sees it or answers it,
+        // and a PC that connects later is not asked about it.
+        const std::uint32_t link = m_proxy->getInputStream().getLink();
+        if (link == 0) {
+            QEL_TRACE(ADX::traceChannel(), Level::Info, Category::Out, "No PC connected: notification not sent.");
+            completeTo(kOnline);
+            break;
+        }
         // The acknowledgement is awaited from before the notification goes out.
+        m_notificationLink = link;
         m_proxy->armReceive();
-        m_proxy->sendNotification(*m_currentNotification);
+        m_proxy->sendNotification(*m_currentNotification, link);
         m_stateTimeout = scheduleTimeout(kAcknowledgeTimeoutMs, nullptr);
         break;
+    }
     case kCheckResponse:
         QEL_TRACE(ADX::traceChannel(), Level::Info, Category::Default, "Enter state <CheckResponse>");
         checkResponse();
@@ -478,6 +493,11 @@ int CService::takeEventIn(int state)
     case kSendNotification:
         if (event->isTypeOf(evADXDataReceived::eventId)) return moveTo(kCheckResponse);
         if (ownTimeout) return moveTo(kResponseTimeout);
+        // A PC that has gone answers nothing, and the next one is not asked for its answer.
+        if (event->isTypeOf(evADXLinkLost::eventId) && m_proxy->getInputStream().getLink() != m_notificationLink) {
+            QEL_TRACE(ADX::traceChannel(), Level::Info, Category::In, "PC gone: notification not answered.");
+            return moveTo(kOnline);
+        }
         break;
     case kOffline:
         if (event->isTypeOf(OXF::OMTimeoutEventId) && event == m_offlineTimeout) {

@@ -15,7 +15,9 @@
 //           SendReply, TimeOutError (-> CommandTimeout)
 //           CreateNotificationCommand     -> SendNotification (or back when none is left)
 //           SendNotification (1000 ms)    input armed; data -> CheckResponse; time-out ->
-//                                         ResponseTimeout (-> Offline)
+//                                         ResponseTimeout (-> Offline); no PC connected ->
+//                                         Online at once, the notification not sent; the
+//                                         PC's connection gone -> Online
 //           CheckResponse                 ACK or NAK -> Online; anything else -> Offline
 //         Offline (2000 ms)               -> Online
 //         InvalidCommand, EarlyCommand, CommandTimeout, CommandExecutionError
@@ -102,6 +104,7 @@ public:
     void paramIncrement(const MMU::CRcPtr<PARI::CParameter>& parameter) override;
 
     void dataReceived() override;
+    void linkLost() override;
     void commandDone(bool success, std::uint32_t sequence) override;
 
     // Whether the leaf state is the active one (for observers on other threads: a snapshot).
@@ -148,6 +151,8 @@ private:
     std::unique_ptr<CCommandProxy> m_proxy;
     CCmdBase* m_currentCommand = nullptr;
     std::unique_ptr<CProxyCommand> m_currentNotification;
+    // The link of the PC that the current notification went to.
+    std::uint32_t m_notificationLink = 0;
     std::uint32_t m_sequence = 0;
     OXF::IOxfTimeout* m_stateTimeout = nullptr;
     OXF::IOxfTimeout* m_offlineTimeout = nullptr;

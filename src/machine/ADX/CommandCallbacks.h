@@ -1,6 +1,7 @@
 // The two callbacks through which the data exchange's service hears of its input and of its
-// commands: the PC's data has arrived, and a command has ended (with the sequence number the
-// service gave it, so that a late end of a command it has given up is known as such).
+// commands: the PC's data has arrived or its connection has gone, and a command has ended
+// (with the sequence number the service gave it, so that a late end of a command it has given
+// up is known as such).
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@ class IDataReceivedCB {
 public:
     virtual ~IDataReceivedCB() = default;
     virtual void dataReceived() = 0;
+    virtual void linkLost() {}
 };
 
 class IAdxDoneCallback {

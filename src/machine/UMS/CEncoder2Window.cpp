@@ -85,7 +85,7 @@ void CEncoder2Window::consume(const evUMSEncoder& event)
         ++m_consuming;
         const std::size_t count = m_windows.size();
         for (std::size_t i = 0; i < count; ++i) {
-            if (CManager2Encoder* window = m_windows[i]) window->onEdge(m_position, forward);
+            if (CManager2Encoder* window = m_windows[i]) window->onEdge(m_position, forward, sent);
         }
         if (--m_consuming == 0) std::erase(m_windows, nullptr);
     }

@@ -155,6 +155,7 @@ bool CWindow2Encoder::registerCB(CWindowCB* callback, bool notifyNow)
         std::int32_t position = 0;
         if (m_manager->getPosition(position)) {
             m_inWindow = contains(static_cast<std::uint32_t>(position));
+            OSSI::IOSServiceMGR::getTimeStamp(m_readAt);
         } else {
             notifyNow = false;
         }
@@ -178,14 +179,14 @@ bool CWindow2Encoder::unregisterCB(CWindowCB* callback)
     return true;
 }
 
-void CWindow2Encoder::onEdge(std::int32_t edge, bool forward)
+void CWindow2Encoder::onEdge(std::int32_t edge, bool forward, OSSI::TimeStamp stamped)
 {
     const bool previous = m_inWindow;
     const std::uint32_t size = encoderSize();
     const auto at = static_cast<std::uint32_t>(edge);
     const std::uint32_t position = forward ? at : (at == 0 ? size - 1 : at - 1);
     m_inWindow = contains(position);
-    if (m_checkTwice && traceChannel().isEnabled(TCSI::Level::Error) && m_inWindow == previous) {
+    if (m_checkTwice && stamped > m_readAt && traceChannel().isEnabled(TCSI::Level::Error) && m_inWindow == previous) {
         encoderTrace(TCSI::Level::Error, "zweimal Inwindow! ", m_inWindow, " ", m_name, " ", position, " ", m_start, " ", m_stop);
     }
     m_checkTwice = true;
@@ -244,7 +245,7 @@ bool CTrigger2Encoder::unregisterCB(CWindowCB* callback)
     return true;
 }
 
-void CTrigger2Encoder::onEdge(std::int32_t, bool forward)
+void CTrigger2Encoder::onEdge(std::int32_t, bool forward, OSSI::TimeStamp)
 {
     notify(true, forward ? 1 : -1);
 }

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/OSSI/IOSServiceMGR.h"
 #include "serialisation/SERI/IComplexType.h"
 
 namespace UMSI {
@@ -54,8 +55,8 @@ public:
     virtual std::int32_t getMaxSpeed() const { return kUnlimited; }
     virtual std::int32_t getWindowTimeUs(std::uint32_t speed) const;
     virtual bool getUseBrake() const { return m_useBrake; }
-    // The shaft crossed the edge (forward) or the edge's position backward.
-    virtual void onEdge(std::int32_t edge, bool forward) = 0;
+    // The shaft crossed the edge (forward) or the edge's position backward, at the time stamped.
+    virtual void onEdge(std::int32_t edge, bool forward, OSSI::TimeStamp stamped) = 0;
     virtual bool registerCB(CWindowCB* callback, bool notifyNow) = 0;
     virtual void setMaxSpeed(std::uint32_t speed, bool useBrake);
     virtual void setMinWindowTime(std::uint32_t timeUs, bool useBrake, bool absolute);
@@ -123,7 +124,7 @@ public:
     bool init(CWindowEncoderManager* manager, const std::string& name) override;
     std::int32_t getMaxSpeed() const override { return m_maxSpeed; }
     std::int32_t getWindowTimeUs(std::uint32_t speed) const override;
-    void onEdge(std::int32_t edge, bool forward) override;
+    void onEdge(std::int32_t edge, bool forward, OSSI::TimeStamp stamped) override;
     bool registerCB(CWindowCB* callback, bool notifyNow) override;
     void setMaxSpeed(std::uint32_t speed, bool useBrake) override;
     void setMinWindowTime(std::uint32_t timeUs, bool useBrake, bool absolute) override;
@@ -139,6 +140,9 @@ private:
     void holdEdges(bool hold);
 
     bool m_checkTwice = true;
+    // When a registration last read the position: an edge stamped before is in that reading
+    // already, so finding the state unchanged is no second entry.
+    OSSI::TimeStamp m_readAt = 0;
     CMinTimeCB* m_minTimeCB;
     CEncoder2Window* m_leaveNode = nullptr;
     CEncoder2Window* m_enterNode = nullptr;
@@ -149,7 +153,7 @@ public:
     static constexpr const char* kTypeName = "UMS_Trigger2Encoder";
 
     bool init(CWindowEncoderManager* manager, const std::string& name) override;
-    void onEdge(std::int32_t edge, bool forward) override;
+    void onEdge(std::int32_t edge, bool forward, OSSI::TimeStamp stamped) override;
     bool registerCB(CWindowCB* callback, bool notifyNow) override;
     bool unregisterCB(CWindowCB* callback) override;
     bool isInWindow() const override { return false; }

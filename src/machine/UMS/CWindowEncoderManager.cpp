@@ -228,8 +228,10 @@ CEncoder2Window* CWindowEncoderManager::getPositionNode(std::uint32_t index)
 
 void CWindowEncoderManager::startWindows(std::int32_t position, bool forward)
 {
+    OSSI::TimeStamp now = 0;
+    OSSI::IOSServiceMGR::getTimeStamp(now);
     for (auto& [name, window] : m_windows) {
-        if (window->isActive()) window->onEdge(position, forward);
+        if (window->isActive()) window->onEdge(position, forward, now);
     }
     if (m_machinePosition != nullptr && m_syncLostObserver) m_machinePosition->setSyncLostCB(m_syncLostObserver.get());
     m_started = true;

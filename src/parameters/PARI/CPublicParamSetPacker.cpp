@@ -22,7 +22,9 @@ namespace Level = TCSI::Level;
 namespace Category = TCSI::Category;
 
 // The receiving and announcing end of a public set, bound to the thread that built the set;
-// every request is a receive event there.
+// every request is a receive event there. Other threads send requests at any time: it is on
+// their channels only while it is whole (subscribeRequests once built, off them before it is
+// taken apart).
 class CPublicParamSetPacker::CParamSetMsgHandler
     : public CMsgPARChangeParameter::CMsgPARChangeParameterReceiver,
       public CMsgPARParameterChanged::CMsgPARParameterChangedSender,
@@ -31,7 +33,21 @@ class CPublicParamSetPacker::CParamSetMsgHandler
       public CMsgPARSaveParameterSettings::CMsgPARSaveParameterSettingsReceiver,
       public CMsgPARLoadParameterSettings::CMsgPARLoadParameterSettingsReceiver {
 public:
-    explicit CParamSetMsgHandler(CPublicParamSetPacker& owner) : m_owner(owner) {}
+    explicit CParamSetMsgHandler(CPublicParamSetPacker& owner)
+        : CMsgPARResetParameterToFactory::CMsgPARResetParameterToFactoryReceiver(NotSubscribed{}),
+          CMsgPARClearParameterLayer::CMsgPARClearParameterLayerReceiver(NotSubscribed{}),
+          CMsgPARSaveParameterSettings::CMsgPARSaveParameterSettingsReceiver(NotSubscribed{}),
+          m_owner(owner)
+    {
+    }
+    ~CParamSetMsgHandler() override { leaveAll(); }
+
+    void subscribeRequests()
+    {
+        CMsgPARResetParameterToFactory::CMsgPARResetParameterToFactoryReceiver::subscribe();
+        CMsgPARClearParameterLayer::CMsgPARClearParameterLayerReceiver::subscribe();
+        CMsgPARSaveParameterSettings::CMsgPARSaveParameterSettingsReceiver::subscribe();
+    }
 
     void receive(const CMsgPARChangeParameter& message) override
     {
@@ -88,11 +104,13 @@ bool CPublicParamSetPacker::CPublicParamSetPackerCB::isStoreAllowed()
 CPublicParamSetPacker::CPublicParamSetPacker(const std::string& name)
     : m_persistable(true), m_packer(new CParamSetPacker(name)), m_handler(new CParamSetMsgHandler(*this))
 {
+    m_handler->subscribeRequests();
 }
 
 CPublicParamSetPacker::CPublicParamSetPacker(const CRwParamSet& set)
     : m_persistable(false), m_packer(new CParamSetPacker(set)), m_handler(new CParamSetMsgHandler(*this))
 {
+    m_handler->subscribeRequests();
     m_handler->subscribeSet();
     m_handler->announceSet();
 }

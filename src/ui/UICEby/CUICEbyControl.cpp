@@ -220,6 +220,14 @@ void CUICEbyControl::onReceiveWriter(const MMU::CRcPtr<SDDI::CDeviceCatalogWrite
 void CUICEbyControl::onFolderChanged(const UICUtil::CUIStorageDeviceCatalog::CFolderPtr& folder)
 {
     UICUtil::CUIStorageDeviceCatalog* catalog = getCatalog();
+    // The control calls its catalogue directly: one on another thread is not taken (this runs
+    // on the catalogue's thread, as it attaches the control).
+    if (catalog != nullptr && catalog->OXF::OMReactive::getThread() != OXF::OMReactive::getThread()) {
+        QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
+                  "CUICEbyControl: the catalogue runs on another thread than the control: it is not used");
+        catalog->setCatalogCB(nullptr);
+        return;
+    }
     // Told once the catalogue is attached.
     if (catalog != nullptr && catalog != m_announcedCatalog) {
         m_announcedCatalog = catalog;

@@ -29,9 +29,11 @@ UIF::CUIFPresentationModel* makeEbyView(CBuildContext& context, const CRef&)
     return window != nullptr && window->getDrawer() != nullptr ? window->getDrawer()->getPresentationModel() : nullptr;
 }
 
+constexpr std::int32_t kEbyViewReads[] = {CUICEbyDrawer::kGridModeParameter};
+
 const UICZorva::screens::CVocabulary& ebyTestWords()
 {
-    static const UICZorva::screens::CVocabulary words(&UICZorva::screens::CVocabulary::base(), {{"ebyTestView", "", true, &makeEbyView}},
+    static const UICZorva::screens::CVocabulary words(&UICZorva::screens::CVocabulary::base(), {{"ebyTestView", "", true, &makeEbyView, nullptr, kEbyViewReads}},
                                                       {});
     return words;
 }

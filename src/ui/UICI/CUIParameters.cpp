@@ -35,7 +35,11 @@ CUIParameters::~CUIParameters()
 {
     // Parameters change on other threads: off every list before the parts are taken apart.
     leaveAll();
-    for (auto& [id, adapter] : m_adapters) adapter->setOwner(nullptr);
+    // An adapter that nothing holds goes with its container; the others with their holders.
+    for (auto& [id, adapter] : m_adapters) {
+        adapter->setOwner(nullptr);
+        if (adapter->getRefCount() == 0) adapter->deleteSelf();
+    }
     m_adapters.clear();
     m_saveSettingsAction = nullptr;
     m_clearSettingsAction = nullptr;

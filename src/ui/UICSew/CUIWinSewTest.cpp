@@ -333,21 +333,27 @@ UIF::CUIFPresentationModel* makeEditorTouchMode(CBuildContext& context, const CR
     return editor ? new CModelEditorTouchModeIs(editor->getTouchInput()->getTouchMode(), ref.args[0].toInt()) : nullptr;
 }
 
+// The parameters the sewing models bind by themselves.
+constexpr std::int32_t kLengthReads[] = {216, 227};
+constexpr std::int32_t kWidthReads[] = {215, 359, 196};
+constexpr std::int32_t kFootWarningReads[] = {369, 178, 357, 325};
+constexpr std::int32_t kFootListReads[] = {CUICSewModelFootList::kAlternativesPar, CUICSewModelFootList::kChosenPar};
+
 const UICZorva::screens::CVocabulary& sewTestWords()
 {
     static const UICZorva::screens::CVocabulary words(&UICZorva::screens::CVocabulary::base(),
                                                       {{"sewTestPattern", "", true, &makePattern},
                                                        {"sewTestCombination", "", true, &makeCombination},
                                                        {"sewTestCounter", "", true, &makeCounter},
-                                                       {"sewStitchLength", "", true, &makeLength},
-                                                       {"sewStitchWidth", "", true, &makeWidth},
-                                                       {"sewFootWarning", "", true, &makeFootWarning},
+                                                       {"sewStitchLength", "", true, &makeLength, nullptr, kLengthReads},
+                                                       {"sewStitchWidth", "", true, &makeWidth, nullptr, kWidthReads},
+                                                       {"sewFootWarning", "", true, &makeFootWarning, nullptr, kFootWarningReads},
                                                        {"sewSelectedStitch", "", true, &makeSelectedStitch},
                                                        {"sewAdvisorFabrics", "", true, &makeAdvisorFabrics},
                                                        {"sewAdvisorTechniques", "", true, &makeAdvisorTechniques},
                                                        {"sewAdvisorPage", "", true, &makeAdvisorPage},
                                                        {"sewAdvisorParam", "i", true, &makeAdvisorParam},
-                                                       {"sewFootList", "", true, &makeFootList},
+                                                       {"sewFootList", "", true, &makeFootList, nullptr, kFootListReads},
                                                        {"sewFabricTooFast", "", true, &makeFabricTooFast},
                                                        {"ebyCalibrateAllowed", "", true, &makeCalibrateAllowed},
                                                        {"sewEditor", "", true, &makeEditor},

@@ -1,5 +1,7 @@
 #include "ui/UICSrc/CUIActionResetServiceStitches.h"
 
+#include <string>
+
 #include "parameters/PARI/CMsgPARParameterChanged.h"
 #include "parameters/PARI/CParameter.h"
 #include "parameters/PARI/CVariant.h"
@@ -9,11 +11,13 @@ namespace UICSrc {
 
 namespace {
 
+// The slot's note; none for no value and for the empty text, which the shipped records hold.
 const PARI::CVariant* textOf(const PARI::CParameter* parameter)
 {
     if (parameter == nullptr) return nullptr;
     const PARI::CVariant* value = parameter->getValue(PARI::CParameter::Temp, true);
     if (value == nullptr || value->getType() == PARI::CVariant::Empty) return nullptr;
+    if (value->getType() == PARI::CVariant::String && value->getString().empty()) return nullptr;
     return value;
 }
 
@@ -40,7 +44,7 @@ void CUIActionResetServiceStitches::execute(float)
     const PARI::CVariant* entered = textOf(note.get());
     if (entered == nullptr || entered->getType() != PARI::CVariant::String || entered->getString().empty()) return;
     send(note);
-    send(MMU::CRcPtr<PARI::CParameter>(new PARI::CParameter(nextSlot(target), new PARI::CVariant)));
+    send(MMU::CRcPtr<PARI::CParameter>(new PARI::CParameter(nextSlot(target), new PARI::CVariant(std::string()))));
     sendLong(kStitchCounter, 0);
 }
 

@@ -1,7 +1,8 @@
 // The action behind "Reset Service Stitches": it asks for a maintenance note in the parameter
 // box (box type 5) and, when the user confirms a text that is not empty, writes it into the
-// first empty slot of the ring 478..482 (SRC_MAINTENANCE1..5), empties the slot after it (482
-// is followed by 478) and sets the service stitch counter 252 to 0. With no empty slot (all five
+// first empty slot of the ring 478..482 (SRC_MAINTENANCE1..5; a slot without a value or with
+// the empty text, as the shipped records hold it, is empty), empties the slot after it (sets it
+// to the empty text; 482 is followed by 478) and sets the service stitch counter 252 to 0. With no empty slot (all five
 // set from elsewhere, as the ring always keeps one free) it records nothing and says so in a
 // notice box (type 0). The service screens reach it through the PIN action; that PIN is a screen gate kept
 // in configuration, not a protection: the PC link changes these parameters without it.

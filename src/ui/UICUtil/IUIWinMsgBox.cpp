@@ -245,7 +245,11 @@ void IUIWinMsgBox::CActionChangeParam::execute(float)
         if (m_afterCancel != nullptr) m_afterCancel->execute(static_cast<PegThing*>(nullptr));
         return;
     }
-    PARI::CMsgPARChangeParameter::CMsgPARChangeParameterSender::send(work);
+    // The request holds the entered value alone, as its value, so that every form of the message
+    // carries it (the object XML of the message gateway streams that layer only).
+    const PARI::CVariant* entered = work->getValue(PARI::CParameter::Temp, true);
+    PARI::CMsgPARChangeParameter::CMsgPARChangeParameterSender::send(
+        MMU::CRcPtr<PARI::CParameter>(new PARI::CParameter(m_id, entered != nullptr ? new PARI::CVariant(*entered) : nullptr)));
     if (m_afterConfirm != nullptr) m_afterConfirm->execute(static_cast<PegThing*>(nullptr));
 }
 

@@ -3,6 +3,7 @@
 #include "messaging/MSBI/CMsgException.h"
 #include "messaging/MSBI/IMsgBus.h"
 #include "messaging/MSBI/IMsgBusMGR.h"
+#include "ui/UICZorva/CUIFunction.h"
 #include "ui/UICZorva/CUIMainApp.h"
 #include "ui/UICZorva/CUIStepWatch.h"
 
@@ -13,7 +14,13 @@ CUICZorvaMGR::CUICZorvaMGR()
     setSubSystemInfo("UICZorva", 1, 23, 45);
 }
 
-CUICZorvaMGR::~CUICZorvaMGR() = default;
+CUICZorvaMGR::~CUICZorvaMGR()
+{
+    // The main application frees them as it ends; one whose initialisation was still under way
+    // when the system ended never takes its terminate. The manager goes last, on the window
+    // thread, where they are used.
+    clearProgrammableFunctions();
+}
 
 void CUICZorvaMGR::doCreateSubSystem()
 {

@@ -135,11 +135,13 @@ void CUIProfile::CUIProfileParamModel::requestList(CVariant* list)
     send(parameter);
 }
 
-void CUIProfile::CUIProfileParamModel::applyProfile(std::int32_t index)
+void CUIProfile::CUIProfileParamModel::applyProfile(std::int32_t index, bool keepStored)
 {
     m_profileIndex = index;
     const CVariant* list = valueOf(presets());
     if (!hasEntry(list, index)) return;
+    const MMU::CRcPtrConst<CParameter> now = current();
+    if (keepStored && !now.isNull() && !now->isLayerEmpty(CParameter::User, false)) return;
     if (list->getType() == CVariant::StringVector) {
         requestText(*this, m_valueId, list->getStringVector()[std::size_t(index)]);
     } else {
@@ -279,11 +281,7 @@ void CUIProfile::deleteInstance()
 
 CUIProfile::CUIProfile()
 {
-    addParamModel(kNames, kName);
-    addParamModel(658, kStitchDensity);
-    addParamModel(659, 641);
-    addParamModel(660, 307);
-    addParamModel(661, 14);
+    for (const CSetting& setting : kSettings) addParamModel(setting.presets, setting.value);
     PARI::CMsgPARParameterChanged::CMsgPARParameterChangedReceiver::subscribe(kIndex, true);
     PARI::CMsgPARResetParameterToFactory::CMsgPARResetParameterToFactoryReceiver::subscribe();
 }
@@ -350,6 +348,14 @@ void CUIProfile::applyCurrentProfile()
     // Without a current profile nothing is requested, and the defaults read as missing.
     const std::int32_t i = current();
     for (const auto& model : m_paramModels) model->applyProfile(i);
+    notifyAll();
+}
+
+void CUIProfile::applyCurrentProfileToDefaults()
+{
+    ++m_applied;
+    const std::int32_t i = current();
+    for (const auto& model : m_paramModels) model->applyProfile(i, true);
     notifyAll();
 }
 

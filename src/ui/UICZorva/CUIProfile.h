@@ -8,7 +8,9 @@
 // the parameter subsystem announces what becomes of it.
 //
 // A setting whose list has no entry i is left alone when profile i is applied, and no profile
-// (662 unset) applies nothing. One process-wide object, made on the window thread.
+// (662 unset) applies nothing. At the first start of stitch regulation the profile is applied
+// only to settings that hold nothing but their shipped default, so stored settings come back as
+// they were stored. One process-wide object, made on the window thread.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +40,12 @@ public:
     static constexpr std::int32_t kNames = 664;
     static constexpr std::int32_t kMaxProfiles = 5;
     static constexpr std::size_t kShownNameLength = 100;
+    // The settings in list order: each one's list and its current value.
+    struct CSetting {
+        std::int32_t presets;
+        std::int32_t value;
+    };
+    static constexpr CSetting kSettings[] = {{kNames, kName}, {658, 646}, {659, 641}, {660, 307}, {661, 14}};
 
     // One setting: its current value and its list.
     class CUIProfileParamModel : public UIF::CUIFValueModel,
@@ -58,7 +66,9 @@ public:
         std::int32_t getValueId() const { return m_valueId; }
         std::int32_t getPresetsId() const { return m_presetsId; }
 
-        void applyProfile(std::int32_t index);
+        // Requests the entry i as the current value; with keepStored not when the current value
+        // holds a stored value (its USER layer).
+        void applyProfile(std::int32_t index, bool keepStored = false);
         // The index of the new entry, or the one it had when the list has no entry i.
         std::int32_t appendCopy(std::int32_t index);
         void eraseEntry(std::int32_t index);
@@ -176,6 +186,9 @@ public:
     UIF::CUIFPresentationModel* newActionEnabledModel(std::int32_t kind) { return new CActionEnabledModel(kind, this); }
 
     void applyCurrentProfile();
+    // The current profile for the settings that hold no stored value: what was stored stays, and
+    // the profile shows as modified where it differs.
+    void applyCurrentProfileToDefaults();
     void newProfile();
     void deleteProfile(std::int32_t index);
     void saveProfile(std::int32_t index);

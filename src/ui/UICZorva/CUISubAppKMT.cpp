@@ -108,7 +108,7 @@ void CUISubAppKMT::onSystemModeChanged(std::int32_t runMode, std::int32_t subMod
     if (!m_modeChangedBefore) {
         m_modeChangedBefore = true;
         OXF::delay(kFirstModeDelayMs);
-        CUIProfile::getInstance()->applyCurrentProfile();
+        CUIProfile::getInstance()->applyCurrentProfileToDefaults();
     }
     CUICSewApp::onSystemModeChanged(runMode, subMode);
 }

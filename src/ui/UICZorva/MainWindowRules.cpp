@@ -23,6 +23,7 @@ using UIF::IUIFActionCB;
 
 constexpr std::int32_t kNeedleTypes = 212;
 constexpr std::int32_t kCurrentNeedleType = 378;
+constexpr std::int32_t kNeedleTypesReads[] = {kNeedleTypes, kCurrentNeedleType};
 
 constexpr const char* kDebugOffScript =
     "<OBJECT><CCmdComposite ID=\"0\" VERSION=\"0\"><Commands SIZE=\"2\"><Element TYPE=\"CCmdPARChangeParameter\">"
@@ -109,7 +110,7 @@ const screens::CVocabulary& mainWindowWords()
                                              {"paramList", "", true, &makeParamList},
                                              {"paramTracker", "", true, &makeParamTracker},
                                              {"appStatus", "", true, &makeAppStatus},
-                                             {"needleTypes", "", true, &makeNeedleTypes},
+                                             {"needleTypes", "", true, &makeNeedleTypes, nullptr, kNeedleTypesReads},
                                              {"helpPage", "", true, &makeHelpPage},
                                              {"helpText", "", false, &makeHelpText}},
                                             {{"systemMode", "ii", &makeSystemMode},

@@ -1,11 +1,14 @@
 // The PC dialogue in a running system on the stepped tick, over a real loopback socket: the
 // machine-mode request byte for byte, requests that cannot be read, parameter watching with
 // ACK, NAK and the folding of changes, the acknowledgement time-out with the offline cycle, a
-// request in place of an acknowledgement, and a command whose device answers too late.
+// request in place of an acknowledgement, a notification while no tool is connected or whose
+// tool has gone, and a command whose device answers too late.
 #include "machine/ADX/AdxTesting.h"
 
+#include <algorithm>
 #include <random>
 
+#include "machine/ADX/CCommandProxy.h"
 #include "parameters/PARI/CMsgPARChangeParameter.h"
 
 using namespace adx_testing;
@@ -226,6 +229,37 @@ TEST_F(AdxDialogueTest, ARequestInPlaceOfTheAcknowledgementIsAnsweredWith28AndTh
     // An acknowledgement that comes as a request gets no answer.
     ASSERT_TRUE(send(acknowledge(true)));
     EXPECT_TRUE(lines.waitFor("ADX", "Unexpected ACK message received."));
+    EXPECT_EQ(ask(request("GetMachineMode")), kMachineMode);
+}
+
+TEST_F(AdxDialogueTest, ANotificationWhileNoToolIsConnectedIsNotSentAndTheNextToolIsAnsweredAtOnce)
+{
+    tool.close();
+    ASSERT_TRUE(testing_support::eventually([&] { return service().getProxy().getInputStream().getLink() == 0; }));
+    service().queueMachineState(0);
+    ASSERT_TRUE(testing_support::eventually([&] {
+        const std::vector<std::string> texts = lines.texts("ADX");
+        return std::count(texts.begin(), texts.end(), "No PC connected: notification not sent.") >= 1;
+    }));
+    // Nothing waits for an answer: the next tool's request is served at once, on stepped time
+    // that does not move, and nothing is sent before its reply.
+    awaitAccepting();
+    ASSERT_TRUE(tool.connectWithin(port()));
+    ASSERT_TRUE(tool.awaitAnnounced({kId}));
+    EXPECT_EQ(ask(request("GetMachineMode")), kMachineMode);
+}
+
+TEST_F(AdxDialogueTest, ANotificationWhoseToolHasGoneIsNotWaitedForByTheNextTool)
+{
+    loadedSet();
+    EXPECT_EQ(ask(parameterRequest(307, "notify")), statusFrame(true, 0));
+    EXPECT_EQ(ask(changeParameter(307, "5")), statusFrame(true, 0));
+    EXPECT_EQ(nextParameterData().size(), 1u);
+    tool.close();
+    EXPECT_TRUE(lines.waitFor("ADX", "PC gone: notification not answered."));
+    awaitAccepting();
+    ASSERT_TRUE(tool.connectWithin(port()));
+    ASSERT_TRUE(tool.awaitAnnounced({kId}));
     EXPECT_EQ(ask(request("GetMachineMode")), kMachineMode);
 }
 

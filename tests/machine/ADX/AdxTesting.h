@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -231,9 +232,14 @@ protected:
         ParamSystemTest::SetUp();
         ASSERT_TRUE(tool.connectWithin(port()));
         ASSERT_TRUE(tool.awaitAnnounced({kId}));
-        // The start's notification goes unanswered: the service goes offline and comes back.
-        ASSERT_TRUE(testing_support::eventually([&] { return service().isInState(ADX::CService::kSendNotification); }));
-        ASSERT_TRUE(stepUntil(ADX::CService::kOffline));
+        // The start's notification is not sent while no tool is connected; one that reached the
+        // tool goes unanswered: the service goes offline and comes back.
+        ASSERT_TRUE(testing_support::eventually([&] {
+            return service().isInState(ADX::CService::kSendNotification) || traced("No PC connected: notification not sent.");
+        }));
+        if (service().isInState(ADX::CService::kSendNotification)) {
+            ASSERT_TRUE(stepUntil(ADX::CService::kOffline));
+        }
         ASSERT_TRUE(stepUntil(ADX::CService::kAcceptCommand));
         while (tool.readMessageOf(kId, 50ms)) {
         }
@@ -274,6 +280,12 @@ protected:
         ASSERT_TRUE(m_onService->run([] {}));
     }
     // Steps the tick, one at a time, until the state is active (at most a minute of ticks).
+    // Whether the channel "ADX" has traced a line of the text.
+    bool traced(const std::string& text)
+    {
+        const std::vector<std::string> texts = lines.texts("ADX");
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
     bool stepUntil(ADX::CService::EState state)
     {
         for (int tick = 0; tick < 6000; ++tick) {

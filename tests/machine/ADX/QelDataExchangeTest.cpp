@@ -1,7 +1,7 @@
 // The running program: a PC tool speaks the data exchange with qel --headless on the shipped
-// data. It replays the example session of the guide byte for byte, loads a design file,
-// watches a parameter that a remote script announces, acknowledges one notification and lets
-// the next one time out, and sees the service go offline and come back.
+// data (tests/app/QelGuideExamplesTest replays the guide's example session). It loads a design
+// file, watches a parameter that a remote script announces, acknowledges one notification and
+// lets the next one time out, and sees the service go offline and come back.
 #include "support/BuildPaths.h"
 #include <gtest/gtest.h>
 
@@ -10,7 +10,6 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -20,6 +19,7 @@
 #include "commands/CommandTesting.h"
 #include "machine/ADX/AdxContent.h"
 #include "messaging/HeapAccountTesting.h"
+#include "messaging/ShippedQel.h"
 #include "messaging/SpdTesting.h"
 #include "messaging/UCSWin32/CUCSWin32MGR.h"
 #include "platform/Registry.h"
@@ -57,44 +57,6 @@ std::size_t count(const std::string& text, const std::string& what)
     return found;
 }
 
-// The packets of the guide's example session of the data exchange: direction (true: tool to
-// qel) and the packet's bytes.
-std::vector<std::pair<bool, std::string>> guideSession()
-{
-    std::ifstream guide(fs::path(QEL_SOURCE_DIR) / "docs/serial-protocol.md");
-    std::string line;
-    bool inSection = false;
-    bool inExample = false;
-    std::vector<std::pair<bool, std::string>> packets;
-    bool open = false;
-    auto hexTokens = [](std::istringstream& words, std::string& bytes) {
-        std::string token;
-        while (words >> token) {
-            if (token.size() != 2 || token.find_first_not_of("0123456789ABCDEF") != std::string::npos) return false;
-            bytes += static_cast<char>(std::stoi(token, nullptr, 16));
-        }
-        return true;
-    };
-    while (std::getline(guide, line)) {
-        if (line.rfind("## ", 0) == 0) inSection = line == "## PC data exchange (id 4)";
-        if (line.rfind("### ", 0) == 0) inExample = inSection && line == "### Example session";
-        if (!inExample) continue;
-        std::istringstream words(line);
-        std::string first;
-        words >> first;
-        if (first == "→" || first == "←") {
-            packets.emplace_back(first == "→", "");
-            open = hexTokens(words, packets.back().second);
-        } else if (open) {
-            std::string more;
-            std::istringstream again(line);
-            open = !first.empty() && hexTokens(again, more);
-            if (open) packets.back().second += more;
-        }
-    }
-    return packets;
-}
-
 class QelDataExchangeTest : public testing::Test {
 protected:
     void SetUp() override
@@ -106,7 +68,7 @@ protected:
         const std::uint16_t port = spd_testing::freePort();
         ASSERT_NE(port, 0);
         ASSERT_TRUE(host::Registry(registryFile).writeValue32(UCSWin32::CUCSWin32MGR::settingsKey, "Port", port));
-        // The guide's session is one of a machine in Sewing: without the sensor foot.
+        // A machine in Sewing: without the sensor foot.
         ASSERT_TRUE(testing_support::withoutSensorFoot(registryFile));
         qel = std::make_unique<testing_support::QelProcess>(
             std::vector<std::string>{"--headless", "--data", folder.root.string(), "--registry", registryFile.string(), "--trace",
@@ -198,23 +160,6 @@ protected:
 private:
     std::map<std::uint8_t, std::deque<std::string>> m_waiting;
 };
-
-TEST_F(QelDataExchangeTest, TheGuidesExampleSessionReplaysByteForByte)
-{
-    const std::vector<std::pair<bool, std::string>> packets = guideSession();
-    ASSERT_EQ(packets.size(), 14u);
-    for (const auto& [toQel, packet] : packets) {
-        ASSERT_GE(packet.size(), 5u);
-        ASSERT_EQ(packet.substr(0, 3), std::string("\xA5\x04\x01", 3));
-        const std::string payload = packet.substr(5);
-        ASSERT_EQ(static_cast<unsigned char>(packet[3]) | static_cast<unsigned char>(packet[4]) << 8, static_cast<int>(payload.size()));
-        if (toQel) {
-            ASSERT_TRUE(tool.sendRaw(packet));
-        } else {
-            EXPECT_EQ(next(kId), payload);
-        }
-    }
-}
 
 TEST_F(QelDataExchangeTest, ADesignFileIsListedAndLoadedByteForByte)
 {
@@ -419,6 +364,26 @@ TEST_F(QelDataExchangeTest, ACountIsNeverSetNegativeNorItsTotalPastTheLargestLon
         EXPECT_TRUE(hears(476, c.embroidery)) << latest[476];
         EXPECT_TRUE(hears(474, c.total)) << latest[474];
     }
+}
+
+// A tool that connects right after the start, on the shipped machine: the start's notification
+// went out while no tool was there, so the tool's first request is answered at once, not with
+// status 28 for an acknowledgement it was never asked for.
+TEST(QelEarlyToolTest, AToolThatConnectsRightAfterTheStartIsAnsweredAtOnce)
+{
+    spd_testing::ShippedQel qel;
+    ASSERT_NO_FATAL_FAILURE(qel.startUnconnected());
+    ASSERT_TRUE(qel.qel->waitForOutput("MAIN/Info/Default> qel is up", 60s)) << qel.qel->output() << qel.qel->errors();
+    ASSERT_NO_FATAL_FAILURE(qel.reconnect());
+    ASSERT_TRUE(qel.client.awaitAnnounced({kId})) << qel.qel->output();
+    ASSERT_TRUE(qel.client.sendMessage(kId, request("GetMachineMode")));
+    const std::optional<std::string> first = qel.client.readMessageOf(kId, 20s);
+    ASSERT_TRUE(first.has_value()) << qel.qel->output();
+    EXPECT_EQ(contentName(*first), "MachineMode");
+    EXPECT_EQ(qel.qel->output().find("Timeout receiving ACK."), std::string::npos) << qel.qel->output();
+    qel.client.close();
+    qel.qel->signal(SIGTERM);
+    EXPECT_EQ(qel.qel->waitForExit(30s), 0) << qel.qel->errors();
 }
 
 }  // namespace

@@ -182,8 +182,10 @@ TEST(QelStitchRegulationTest, AnUnpluggedFootIsSaidOnceAndTheConsoleRepeatsNoErr
 }
 
 // The foot found at the start brings the machine into the stitch regulator; unplugged, it is
-// published as absent, and the machine controller returns to Sewing.
-TEST(QelStitchRegulationTest, UnpluggingTheFoundFootPublishesItAbsentAndTheMachineReturnsToSewing)
+// published as absent, and the machine controller returns to Sewing. The answer time-out is an
+// Error once, for the query that finds the foot gone; the queries after it, up to the tenth miss
+// that ends them, time out at Info.
+TEST(QelStitchRegulationTest, UnpluggingTheFoundFootPublishesItAbsentReturnsToSewingAndSaysTheTimeOutOnce)
 {
     spd_testing::ShippedQel run;
     ASSERT_NO_FATAL_FAILURE(run.start({"--trace", "ASL=4,MAC=4,CMsgPARParameterChanged=4"}));
@@ -201,6 +203,9 @@ TEST(QelStitchRegulationTest, UnpluggingTheFoundFootPublishesItAbsentAndTheMachi
     EXPECT_EQ(out.find("ASL::CASL: KMT_PRESSER_FOOT_INSTALLED=1", out.find("ASL::CASL: KMT_PRESSER_FOOT_INSTALLED=1") + 1),
               std::string::npos);
     EXPECT_LT(out.find("ASL::CASL: KMT_PRESSER_FOOT_INSTALLED=0"), out.find("MAC/Info/Default> Switching to mode 'Sewing'"));
+    ASSERT_TRUE(qel.waitForOutput("ASL/Error/Default> Left KMT-Sensor does not work", std::chrono::seconds(60))) << qel.output();
+    EXPECT_EQ(testing_support::occurrences(qel.output(), "ASL/Error/Default> KMT-Command execution:  Uart Timeout"), 1u)
+        << qel.output();
     qel.signal(SIGINT);
     EXPECT_EQ(qel.waitForExit(std::chrono::seconds(30)), 0) << qel.output() << qel.errors();
 }

@@ -276,6 +276,9 @@ TEST_F(UpdateControllerTest, TheThirdFailedRestoreOfTheUpdateGivesTheUpdateUp)
 // in a child process, whose only thread is the test's.
 TEST_F(UpdateControllerTest, TheRestartEndsTheProcessOnlyOnceEveryStoreInFlightIsFinishedOrAbandoned)
 {
+#if defined(QEL_TSAN)
+    GTEST_SKIP() << "the thread sanitizer cannot follow a child that starts a thread after the fork of a process with threads";
+#endif
     testing_support::writeFile(root / "UserSettings.oba", "old settings");
     testing_support::writeFile(root / "ParamEEPromBackup.bin", "old backup");
     // Nothing is under way on the other threads when the child is made.

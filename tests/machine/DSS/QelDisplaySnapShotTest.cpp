@@ -1,6 +1,6 @@
-// The running program: a PC tool replays the example session of the display snapshot guide
-// against qel --headless on the shipped data, byte for byte, and takes a snapshot of the
-// display through the Monitor tunnel.
+// The running program: a PC tool probes the display snapshot service of qel --headless on the
+// shipped data, byte for byte, and takes a snapshot of the display through the Monitor tunnel
+// (tests/app/QelGuideExamplesTest replays the guide's example session).
 #include "support/BuildPaths.h"
 #include <gtest/gtest.h>
 
@@ -29,8 +29,8 @@ std::string bytes(std::initializer_list<int> values)
     return out;
 }
 
-// The example session of docs/serial-protocol.md: what the tool sends, as it sends it, and the
-// Monitor packet it then expects on id 85 (empty: none).
+// What the tool sends, as it sends it, and the Monitor packet it then expects on id 85 (empty:
+// none).
 struct Step {
     const char* what;
     std::string sent;
@@ -52,7 +52,7 @@ std::string packet(std::uint8_t id, const std::string& payload)
     return bytes({0xA5, id, 0x01, int(payload.size() & 0xFF), int(payload.size() >> 8)}) + payload;
 }
 
-TEST(QelDisplaySnapShotTest, AToolReplaysTheExampleSessionAndTakesASnapshotOfTheHeadlessDisplay)
+TEST(QelDisplaySnapShotTest, AToolProbesClicksAndTakesASnapshotOfTheHeadlessDisplay)
 {
     testing_support::TemporaryDataRoot folder;
     fs::copy(QEL_SHIPPED_DATA_DIR, folder.root, fs::copy_options::recursive | fs::copy_options::overwrite_existing);

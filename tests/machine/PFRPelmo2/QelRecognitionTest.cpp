@@ -1,5 +1,6 @@
 // The presser-foot recognition in the running program: a PC tool's script in qel --headless on
-// the shipped data mounts another foot through the operating item AttachedPresserFootType, whose
+// the shipped data lifts the presser-foot lever (the recognition reads the foot only while it is
+// up) and mounts another foot through the operating item AttachedPresserFootType, whose
 // code the recognition reads and whose family's set it loads, then selects one foot of that
 // family through QEL_PRESSER_FOOT_NAME, whose own set it loads.
 #include "support/SensorFootTesting.h"
@@ -44,10 +45,10 @@ TEST(QelRecognitionTest, AMountedFootsCodeLoadsItsFamilyAndASelectedFootItsOwnSe
         announced = std::find(records.begin(), records.end(), std::pair<int, int>{1, 2}) != records.end();
     }
 
-    // The shipped foot 2 (the standard family), then the embroidery family's code 1, then its
-    // foot 20.
+    // With the lever up the foot is read: the shipped foot 2 (the standard family), then the
+    // embroidery family's code 1, then its foot 20.
     const std::string command = script(
-        {wait(1000), parameterToVariable("QEL_PRESSER_FOOT_OPTIC_RECOGNIZED", "shippedOptic"),
+        {changeItem("PresserFootLifted", 1), wait(1000), parameterToVariable("QEL_PRESSER_FOOT_OPTIC_RECOGNIZED", "shippedOptic"),
          parameterToVariable("QEL_PRESSER_FOOT_PRESSURE", "shippedPressure"), changeItem("AttachedPresserFootType", 1), wait(1000),
          parameterToVariable("QEL_PRESSER_FOOT_OPTIC_RECOGNIZED", "familyOptic"),
          parameterToVariable("QEL_PRESSER_FOOT_PRESSURE", "familyPressure"),

@@ -49,21 +49,27 @@ TEST(QelTensionCalibrationTest, TheGaugeCalibrationRunsThroughTheShippedPointsAn
         announced = std::find(records.begin(), records.end(), std::pair<int, int>{1, 2}) != records.end();
     }
 
-    const std::string command = script(
-        {element("CCmdMACCheckSystemMode", attribute("TimeoutMs", "20000") + attribute("RunMode", text("Sewing")) +
-                                               attribute("SubMode", text(""))),
-         changeItem("TensionGaugeAttached", 1),
-         element("CCmdMACChangeSystemMode", attribute("RunMode", text("Service")) + attribute("SubMode", text("CalibrateThreadTension"))),
-         sendMessage("CMsgSRCTestCommand", attribute("Command", "0")),
-         element("CCmdSRCCheckTestResponse", attribute("TimeoutMs", "5000") + attribute("Response", "1")), wait(200),
-         sendMessage("CMsgSRCTestResponse", attribute("Response", "1")),
-         element("CCmdSRCCheckTestResponse", attribute("TimeoutMs", "40000") + attribute("Response", "3")), wait(300),
-         parameterToVariable("SRC_VALUE_LONG", "result"), parameterToVariable("SRC_TTA_LOWER_TENSION_MEASURED", "low"),
-         parameterToVariable("SRC_TTA_HIGHEST_TENSION_MEASURED", "highest"),
-         parameterToVariable("SRC_TTA_HIGHEST_TENSION_STEPS", "highestSteps")});
-    ASSERT_TRUE(tool.sendMessage(2, spd_testing::scriptRequest(command)));
+    const std::vector<std::string> steps = {
+        element("CCmdMACCheckSystemMode", attribute("TimeoutMs", "20000") + attribute("RunMode", text("Sewing")) +
+                                              attribute("SubMode", text(""))),
+        changeItem("TensionGaugeAttached", 1),
+        element("CCmdMACChangeSystemMode", attribute("RunMode", text("Service")) + attribute("SubMode", text("CalibrateThreadTension"))),
+        sendMessage("CMsgSRCTestCommand", attribute("Command", "0")),
+        element("CCmdSRCCheckTestResponse", attribute("TimeoutMs", "5000") + attribute("Response", "1")), wait(200),
+        sendMessage("CMsgSRCTestResponse", attribute("Response", "1")),
+        element("CCmdSRCCheckTestResponse", attribute("TimeoutMs", "40000") + attribute("Response", "3")), wait(300),
+        parameterToVariable("SRC_VALUE_LONG", "result"), parameterToVariable("SRC_TTA_LOWER_TENSION_MEASURED", "low"),
+        parameterToVariable("SRC_TTA_HIGHEST_TENSION_MEASURED", "highest"),
+        parameterToVariable("SRC_TTA_HIGHEST_TENSION_STEPS", "highestSteps")};
+    // Each step is numbered in the variable "step" before it runs: a failed run names its step.
+    std::vector<std::string> numbered;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        numbered.push_back(set("step", double(i)));
+        numbered.push_back(steps[i]);
+    }
+    ASSERT_TRUE(tool.sendMessage(2, spd_testing::scriptRequest(script(numbered))));
     const std::string answer = tool.readMessageOf(2, std::chrono::seconds(90)).value_or("");
-    ASSERT_TRUE(succeeded(answer)) << answer << qel.output();
+    ASSERT_TRUE(succeeded(answer)) << "failed at step " << variableOf(answer, "step").value_or(-1) << ": " << answer << qel.output();
 
     EXPECT_EQ(variableOf(answer, "result"), 1.0) << answer;
     // Measured (the shipped set holds 0.0 until a run): the gauge reads the discs exactly, so the

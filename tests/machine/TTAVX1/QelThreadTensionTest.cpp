@@ -4,8 +4,10 @@
 // the stepper's turns on the tool's request.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <set>
+#include <thread>
 
 #include "PacTool.h"
 #include "messaging/ShippedQel.h"
@@ -76,8 +78,14 @@ TEST_F(QelThreadTensionTest, AToolsTensionOnTheParameterControllerMovesTheEmulat
     EXPECT_NE(state.find("<Value>1200 </Value>"), std::string::npos) << state << qel->output();
     EXPECT_NE(state.find("<MaxSteps>3200 </MaxSteps>"), std::string::npos) << state;
 
-    ASSERT_TRUE(client.sendMessage(3, "<CMsgPFESaveItemValues ID=\"0 \" VERSION=\"0 \"/>"));
-    const std::optional<double> turns = storedValue("ThreadTensionStepper");
+    // The emulated stepper follows its steps on the emulator's ticks: what is stored is asked for
+    // again until it has got there (or the limit has passed).
+    std::optional<double> turns;
+    for (int attempt = 0; attempt < 50 && !(turns && std::fabs(*turns - 3.75) < 1e-9); ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(100ms);
+        ASSERT_TRUE(client.sendMessage(3, "<CMsgPFESaveItemValues ID=\"0 \" VERSION=\"0 \"/>"));
+        turns = storedValue("ThreadTensionStepper");
+    }
     ASSERT_TRUE(turns.has_value()) << qel->output();
     EXPECT_NEAR(*turns, 3.75, 1e-9);
     stop();

@@ -252,6 +252,42 @@ TEST_F(WindowsTest, AnEdgeStampedAgainWhileItIsToldGivesNoNegativeQueueDelay)
     for (const std::string& line : linesOf("UMS")) EXPECT_EQ(line.find("Fehler bei der Berechnung"), std::string::npos) << line;
 }
 
+// A window registered while the edge into it still waits in the queue reads the position inside
+// already: that edge is no second entry. An edge stamped after the registration that finds the
+// window entered is one, and is said.
+TEST_F(WindowsTest, OnlyAnEdgeAfterTheRegistrationCountsAsASecondEntry)
+{
+    struct Case {
+        const char* what;
+        bool edgeFirst;
+        std::size_t said;
+    };
+    const Case cases[] = {{"edge queued before the registration", true, 0}, {"edge after the registration", false, 1}};
+    start();
+    WindowRecorder first;
+    watch(first, "W_One");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        position.moveTo(5);
+        settle();
+        WindowRecorder late;
+        onUms([&] {
+            position.position = 10;
+            if (c.edgeFirst) windows().getPositionNode(10)->sendEvent(true);
+            late.setManager(&windows());
+            late.registerWindow("W_One", true, true);
+        });
+        if (!c.edgeFirst) windows().getPositionNode(10)->sendEvent(true);
+        settle();
+        std::size_t said = 0;
+        for (const std::string& line : linesOf("UMS")) said += line.find("zweimal Inwindow! ") != std::string::npos;
+        EXPECT_EQ(said, c.said);
+        lines.clear();
+        onUms([&] { late.registerWindow("W_One", false, false); });
+    }
+    onUms([&] { first.registerWindow("W_One", false, false); });
+}
+
 TEST_F(WindowsTest, TheWindowRegistryFollowsAWindowThroughTheDrive)
 {
     start();

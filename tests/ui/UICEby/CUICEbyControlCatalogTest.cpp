@@ -332,25 +332,14 @@ TEST_F(CUICEbyControlCatalogTest, TheAttachedCatalogueIsTracedOnce)
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "CUICEbyControl: catalogue attached"), 1);
 }
 
-TEST_F(CUICEbyControlCatalogTest, ACatalogueOnAThreadOfItsOwnIsAnsweredOnTheControlsThread)
+TEST_F(CUICEbyControlCatalogTest, ACatalogueOnAnotherThreadThanTheControlsIsNotTaken)
 {
     startWithCatalogue(true);
-    made[1]->setSpace(1e6, 2e6);
+    EXPECT_TRUE(lines.waitFor("UICEby", "CUICEbyControl: the catalogue runs on another thread than the control: it is not used"));
+    onCatalogue([&] { EXPECT_EQ(catalog->getCatalogCB(), nullptr); });
     call([](Control& c) { c.newDesign(); });
-    ASSERT_TRUE(showing("EmbroideryUserDesigns"));
-    engine->designs.prepareLoad(0, 0, 40, 40, "Rose");
-    onCatalogue([&] { catalog->setValue(0.0F); });
-    EXPECT_TRUE(reaches("editDesign"));
-    on([&] { EXPECT_EQ(combined->getDesignCount(), 1); });
-    // A save runs through the name, the entry and the writer, each answer on the catalogue's
-    // thread.
-    ASSERT_TRUE(opensSaveDialog());
-    call([](Control& c) { c.saveDesign(); });
-    EXPECT_TRUE(reaches("editDesign"));
-    EXPECT_TRUE(testing_support::eventually([&] {
-        catalogueSide.flush();
-        return listed().size() == 2;
-    }));
+    on([&] { EXPECT_EQ(control->getCatalog(), nullptr); });
+    EXPECT_TRUE(listed().empty()) << "the control opened no device on it";
 }
 
 TEST_F(CUICEbyControlCatalogTest, AnEntryWithoutPictureGetsOneUnlessItsDeviceIsSlow)

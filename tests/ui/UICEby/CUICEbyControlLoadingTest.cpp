@@ -192,10 +192,17 @@ TEST_F(CUICEbyControlLoadingTest, BastingStitchesComeAndGoWhileStoppedButNotInSe
     call([](Control& c) { c.removeBastingStitches(); });
     EXPECT_EQ(stitchCount(), plain);
 
-    moduleThread.run([] { MACI::CMsgMACSystemModeChanged::CMsgMACSystemModeChangedSender().send(Control::kSetupRunMode, 0); });
+    // In setup the same request adds nothing and sends nothing; back in sewing it adds again.
+    moduleJournal();
+    moduleThread.run([] { MACI::CMsgMACSystemModeChanged::CMsgMACSystemModeChangedSender().send(3, 0); });
     settle();
-    call([](Control& c) { c.addBastingStitches(true); });
+    call([](Control& c) { c.addBastingStitches(false); });
     EXPECT_EQ(stitchCount(), plain);
+    EXPECT_TRUE(moduleJournal().empty());
+    moduleThread.run([] { MACI::CMsgMACSystemModeChanged::CMsgMACSystemModeChangedSender().send(1, 0); });
+    settle();
+    call([](Control& c) { c.addBastingStitches(false); });
+    EXPECT_EQ(stitchCount(), basted);
     MACI::CMsgMACSystemModeChanged::resetCurrentSystemMode();
 }
 

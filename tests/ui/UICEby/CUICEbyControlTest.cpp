@@ -440,23 +440,124 @@ TEST_F(CUICEbyControlTest, AStopBelowTheLastLayerFinishesTheLayerAndGoesOnWithTh
     EXPECT_TRUE(contains(moduleJournal(), "MoveToDefinedPosition 4"));
 }
 
-TEST_F(CUICEbyControlTest, TheThreadingPositionIsMidHoopAtTheSameHeightAndEscapeReturns)
+TEST_F(CUICEbyControlTest, TheThreadingPositionIsMidHoopAtTheSameHeightAndEscapeReturnsWhereStitchingWas)
 {
-    stopped300();
-    std::int32_t y = 0;
+    // A diagonal design: its first stitch lies off the hoop's middle height.
     on([&] {
-        std::int32_t x = 0;
-        hoop->getPosition(x, y);
+        testing_support::MemoryStopLayer& layer = engine->designs.add().addLayer();
+        for (std::int32_t i = 0; i < 300; ++i) layer.add(static_cast<float>(i), static_cast<float>(i));
     });
-    call([](Control& c) { c.moveHoopToThreadingPosition(); });
-    EXPECT_EQ(leaf(), "threadingPosition");
-    EXPECT_EQ(mode(), 19);
-    const std::vector<std::string> journal = moduleJournal();
-    EXPECT_TRUE(contains(journal, "RunningIsAllowed 0"));
-    EXPECT_TRUE(contains(journal, "MoveHoopToPosition 360," + std::to_string(y)));
+    startControl();
+    walkToStitchStopped();
+    ASSERT_EQ(leaf(), "stitchStopped");
+    struct Case {
+        const char* from;
+        std::function<void(Control&)> reach;
+    };
+    const Case cases[] = {{"stitchStopped", [](Control&) {}}, {"skippingStitches", [](Control& c) { c.setSkipStitches(10); }}};
+    for (const Case& c : cases) {
+        call(c.reach);
+        ASSERT_EQ(leaf(), c.from);
+        const std::int32_t before = mode();
+        std::int32_t w = 0, h = 0, x = 0, y = 0;
+        on([&] {
+            hoop->getHoopSize(w, h);
+            hoop->getPosition(x, y);
+        });
+        ASSERT_NE(y, h / 2) << "the height tells";
+        moduleJournal();
+        call([](Control& control) { control.moveHoopToThreadingPosition(); });
+        EXPECT_EQ(leaf(), "threadingPosition") << c.from;
+        EXPECT_EQ(mode(), 19) << c.from;
+        const std::vector<std::string> journal = moduleJournal();
+        EXPECT_TRUE(contains(journal, "RunningIsAllowed 0")) << c.from;
+        EXPECT_TRUE(contains(journal, "MoveHoopToPosition " + std::to_string(w / 2) + "," + std::to_string(y))) << c.from;
+        call([](Control& control) { control.escape(); });
+        EXPECT_EQ(leaf(), c.from);
+        EXPECT_EQ(mode(), before) << c.from;
+        const std::vector<std::string> back = moduleJournal();
+        EXPECT_TRUE(contains(back, "MoveHoopToPosition " + std::to_string(x) + "," + std::to_string(y))) << c.from;
+        EXPECT_TRUE(contains(back, "RunningIsAllowed 1")) << c.from;
+    }
+}
+
+TEST_F(CUICEbyControlTest, EscapeAfterTheDesignFinishedGoesBackToTheFirstStartableStitchReadyToRun)
+{
+    on([&] {
+        // The design begins with a move that is no stitch: stitching starts at stitch 1.
+        testing_support::MemoryStopLayer& layer = engine->designs.add().addLayer();
+        layer.add(0.0F, 0.0F, 0, false);
+        for (int i = 1; i < 300; ++i) layer.add(static_cast<float>(i), 0.0F);
+    });
+    startControl();
+    walkToStitchStopped();
+    started();
+    status(299);
+    stopped(0);
+    ASSERT_EQ(leaf(), "designFinished");
+    moduleJournal();
     call([](Control& c) { c.escape(); });
     EXPECT_EQ(leaf(), "stitchStopped");
-    EXPECT_TRUE(contains(moduleJournal(), "RunningIsAllowed 1"));
+    const std::vector<std::string> journal = moduleJournal();
+    EXPECT_TRUE(contains(journal, moveTo(1)));
+    EXPECT_TRUE(contains(journal, "RunningIsAllowed 1"));
+    on([&] {
+        EXPECT_EQ(control->getCurrentStitch(), 1);
+        EXPECT_EQ(combined->getCurrentStitch(), 1);
+        EXPECT_TRUE(combined->isStopLayerMode());
+    });
+}
+
+TEST_F(CUICEbyControlTest, ADesignOutsideTheHoopStopsTheFitCheckWithMode20)
+{
+    // 1200 units wide: more than the 720 of hoop 13; and a small second design to select.
+    on([&] {
+        testing_support::MemoryStopLayer& layer = engine->designs.add().addLayer();
+        for (std::int32_t i = 0; i < 300; ++i) layer.add(static_cast<float>(i * 4), 0.0F);
+    });
+    designOfStitches(10);
+    startControl();
+    module->answerDetectionWith(testing_support::FakeEmbroideryModule::Status{13, 1, 0, 0, true, true});
+    struct Case {
+        const char* way;
+        std::function<void(Control&)> start;
+        const char* leaf;
+    };
+    const Case cases[] = {{"stitch-out", [](Control& c) { c.stitchOut(); }, "stitchOut_checkDesignFitsIntoHoop"},
+                          {"outline check", [](Control& c) { c.checkDesignOutline(); }, "checkDesignFitsIntoHoop"}};
+    // With design 0 selected, and with the stop-layer mode on or off before.
+    for (const auto& run : {std::pair{&cases[0], false}, std::pair{&cases[0], true}, std::pair{&cases[1], false},
+                            std::pair{&cases[1], true}}) {
+        const Case& c = *run.first;
+        const bool layerMode = run.second;
+        on([&] {
+            combined->setStopLayerMode(layerMode);
+            combined->selectDesign(0);
+        });
+        moduleJournal();
+        call(c.start);
+        EXPECT_TRUE(testing_support::eventually([&] { return leaf() == c.leaf; })) << c.way << ": " << leaf();
+        EXPECT_EQ(mode(), 20) << c.way;
+        EXPECT_FALSE(contains(moduleJournal(), "RunningIsAllowed 1")) << c.way;
+        on([&] {
+            EXPECT_EQ(combined->getSelectedDesignIndex(), -1) << c.way;
+            EXPECT_FALSE(combined->isStopLayerMode()) << c.way;
+        });
+        call([](Control& control) { control.editDesign(); });
+        ASSERT_EQ(leaf(), "editDesign") << c.way;
+    }
+}
+
+TEST_F(CUICEbyControlTest, LeavingTheStoppedStateWritesTheSnapshotsXmlFileAgain)
+{
+    stopped300();
+    std::filesystem::remove(file("ebysnapshot.xml"));
+    announce(UICEby::CUICEbyCombinedDesign::kBastingParameter, 2);
+    call([](Control& c) { c.confirm(); });
+    ASSERT_EQ(leaf(), "readyToStart");
+    const std::string xml = bytesOf("ebysnapshot.xml");
+    EXPECT_EQ(xml.substr(0, 17), "<root>\r\n<e>3 </e>");
+    EXPECT_NE(xml.find("<e>2 </e>\r\n</root>"), std::string::npos) << xml;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // stitch length), how the combination applies a kind to its selection, and the kinds it refuses.
 #include "CombinedDesignTesting.h"
 
+#include <tuple>
+
 #include "ui/UICEby/CUICEbyAffineTransform.h"
 
 using namespace combined_testing;
@@ -42,6 +44,7 @@ TEST_F(CUICEbyDesignTransformationsTest, EachKindStoresItsValueInRangeAndHandsIt
     const auto rotation = [](const Entry& e) { return e.getRotation(); };
     const auto scale = [](const Entry& e) { return e.getScale(); };
     const auto scaleX = [](const Entry& e) { return e.getScaleX(); };
+    const auto scaleY = [](const Entry& e) { return e.getScaleY(); };
     const std::vector<Row> rows = {
         {"setting A is at most 100", E::kSetSettingA, 150.0F, settingA, 100.0F},
         {"setting A at least -100", E::kAddSettingA, -250.0F, settingA, -100.0F},
@@ -52,11 +55,25 @@ TEST_F(CUICEbyDesignTransformationsTest, EachKindStoresItsValueInRangeAndHandsIt
         {"set rotation", E::kSetRotation, -30.0F, rotation, -30.0F},
         {"from -30 the next quarter is 0", E::kRotateToNextQuarter, 0.0F, rotation, 0.0F},
         {"from 0 the next quarter is 90", E::kRotateToNextQuarter, 0.0F, rotation, 90.0F},
+        {"a turn past the half", E::kSetRotation, 200.0F, rotation, 200.0F},
+        {"from 200 the next quarter is 270", E::kRotateToNextQuarter, 0.0F, rotation, 270.0F},
+        {"from 270 the next quarter is a whole turn", E::kRotateToNextQuarter, 0.0F, rotation, 0.0F},
+        {"three quarters and a bit", E::kSetRotation, 300.0F, rotation, 300.0F},
+        {"from 300 the next quarter is a whole turn", E::kRotateToNextQuarter, 0.0F, rotation, 0.0F},
+        {"minus 100 lies at 260", E::kSetRotation, -100.0F, rotation, -100.0F},
+        {"from 260 the next quarter is 270, kept negative", E::kRotateToNextQuarter, 0.0F, rotation, -90.0F},
         {"back to 0", E::kSetRotation, 0.0F, rotation, 0.0F},
         {"scale to 1 is ignored", E::kScaleBy, -99.0F, scale, 100.0F},
         {"scale to 2", E::kScaleBy, -98.0F, scale, 2.0F},
         {"scale X follows the ratio", E::kSetScale, 100.0F, scaleX, 100.0F},
         {"scale X alone", E::kSetScaleX, 150.0F, scale, 100.0F},
+        {"scale Y alone", E::kSetScaleY, 150.0F, scale, 100.0F},
+        {"the whole scale takes both axes along", E::kSetScale, 200.0F, scaleY, 300.0F},
+        {"scale X back alone", E::kSetScaleX, 100.0F, scale, 200.0F},
+        {"both axes back at 100 bring the scale to 100", E::kSetScaleY, 100.0F, scale, 100.0F},
+        {"half the whole scale", E::kSetScale, 50.0F, scaleX, 50.0F},
+        {"scale Y back alone", E::kSetScaleY, 100.0F, scale, 50.0F},
+        {"scale X last back at 100", E::kSetScaleX, 100.0F, scale, 100.0F},
     };
     for (const Row& row : rows) {
         Entry* entry = entryAfter(row.kind, row.value);
@@ -162,6 +179,31 @@ TEST_F(CUICEbyDesignTransformationsTest, MovesFollowTheHoopCentreAndWithBastingA
     announce(CUICEbyCombinedDesign::kBastingParameter, 1);
     on([&] { combined->applyTransformation(CUICEbyCombinedDesign::kMoveX, 10.0F, 0.0F); });
     EXPECT_EQ(basting.transforms.size(), bastingMoves + 1);
+}
+
+TEST_F(CUICEbyDesignTransformationsTest, TheResetUndoesEveryTransformationAndCentresTheDesignInTheHoop)
+{
+    attachHoop(13);
+    MemoryDesign& design = loadSquare(0, 0, 100, 60);
+    using E = CUICEbyCombinedDesign;
+    for (const auto& [kind, value, second] : {std::tuple{E::kMoveBy, 250.0F, -120.0F}, std::tuple{E::kRotateBy, 30.0F, 0.0F},
+                                              std::tuple{E::kSetScaleX, 150.0F, 0.0F}, std::tuple{E::kSetMirrorY, 1.0F, 0.0F}}) {
+        entryAfter(kind, value, second);
+    }
+    on([&] {
+        combined->resetDesignTransformations(&design);
+        const CUICEbyCombinedDesign::CDesignEntry* entry = combined->findEntry(&design);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_FLOAT_EQ(entry->getRotation(), 0.0F);
+        EXPECT_FLOAT_EQ(entry->getScaleX(), 100.0F);
+        EXPECT_FALSE(entry->isMirroredY());
+        // Hoop 13's centre is (360, 250).
+        const UICEby::CUICEbyExtent e = combined->getDesignExtent(&design);
+        EXPECT_EQ(e.centreX(), 360);
+        EXPECT_EQ(e.centreY(), 250);
+        EXPECT_EQ(entry->getPositionX(), 0);
+        EXPECT_EQ(entry->getPositionY(), 0);
+    });
 }
 
 TEST_F(CUICEbyDesignTransformationsTest, AForbiddenKindChangesNothing)

@@ -162,26 +162,38 @@ TEST_F(DrawerViewTest, APanKeeps150PixelsOfTheHoopInTheWidget)
     const auto [w, h] = hoopSize();
     zoomIn(5);
     const PegRect r = panel->mReal;
+    // One long drag, or small drags of 7 pixels each until the view stops: both end with the
+    // hoop's far edge 150 pixels inside the widget's edge.
     const struct {
         const char* name;
         std::int32_t dx, dy;
-    } cases[] = {{"right", 100000, 0}, {"left", -100000, 0}, {"up", 0, -100000}, {"down", 0, 100000}};
+    } cases[] = {{"right", 100000, 0},        {"left in small drags", -7, 0}, {"right in small drags", 7, 0},
+                 {"left", -100000, 0},        {"up", 0, -100000},             {"down in small drags", 0, 7},
+                 {"up in small drags", 0, -7}, {"down", 0, 100000}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        on([&] { view->pan(c.dx, c.dy); });
+        for (int drag = 0; drag < 10000; ++drag) {
+            const CUICEbyViewMapping before = current();
+            on([&] { view->pan(c.dx, c.dy); });
+            const CUICEbyViewMapping after = current();
+            if (after == before) break;
+            const std::int32_t moved = after.getScreenCenterX() - before.getScreenCenterX() + after.getScreenCenterY() -
+                                       before.getScreenCenterY();
+            ASSERT_LE(std::abs(moved), std::abs(c.dx + c.dy)) << "drag " << drag;
+        }
         const auto [x0, y0] = onScreen(0, 0);
         const auto [x1, y1] = onScreen(w, h);
         if (c.dx > 0) {
-            EXPECT_EQ(x0, r.wRight - View::kPanKeep);
+            EXPECT_EQ(x0, r.wRight - 150);
         }
         if (c.dx < 0) {
-            EXPECT_EQ(x1, r.wLeft + View::kPanKeep);
+            EXPECT_EQ(x1, r.wLeft + 150);
         }
         if (c.dy < 0) {
-            EXPECT_EQ(y0, r.wTop + View::kPanKeep);
+            EXPECT_EQ(y0, r.wTop + 150);
         }
         if (c.dy > 0) {
-            EXPECT_EQ(y1, r.wBottom - View::kPanKeep);
+            EXPECT_EQ(y1, r.wBottom - 150);
         }
     }
 }

@@ -96,9 +96,18 @@ TEST(EndlessEbyUsableArea, TheFirstMarginIsATenthOfTheHoopUpTo500And250Above)
 TEST_F(EndlessEbyTest, CreateSetsTheDefaultsAndSwitchesMarkers5And7On)
 {
     on([&] {
-        EXPECT_EQ(endless->getRepeatModel()->maxValue, 80);
-        EXPECT_EQ(endless->getRepeatModel()->value, 1);
-        EXPECT_EQ(endless->getSpacingModel()->minValue, -3000);
+        struct Range {
+            const char* what;
+            CUICEbyEndlessEby::CValue* model;
+            float value, defaultValue, min, max;
+        };
+        for (const Range& r : {Range{"repeats", endless->getRepeatModel(), 1, 1, 1, 80}, Range{"spacing", endless->getSpacingModel(), 0, 0, -3000, 3000},
+                               Range{"fit", endless->getFitModel(), 0, 0, 0, 1}}) {
+            EXPECT_EQ(r.model->getValue(), r.value) << r.what;
+            EXPECT_EQ(r.model->getDefault(), r.defaultValue) << r.what;
+            EXPECT_EQ(r.model->getMin(), r.min) << r.what;
+            EXPECT_EQ(r.model->getMax(), r.max) << r.what;
+        }
         for (std::int32_t t = 0; t < CUICEbyEndlessEby::kPositions; ++t) {
             EXPECT_EQ(endless->getMarkerModel(t)->value, t == 5 || t == 7 ? 1 : 0) << t;
             EXPECT_FALSE(endless->getLinkPointModel(t)->isSelected());

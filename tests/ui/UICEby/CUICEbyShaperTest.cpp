@@ -3,6 +3,8 @@
 #include "ShaperTesting.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 #include "ui/UICEby/CUICEbyEndlessEby.h"
 #include "ui/UICEby/CUICEbyShapeList.h"
@@ -20,7 +22,13 @@ protected:
     void SetUp() override
     {
         ShapesArchiveTest::SetUp();
-        zip({{"line.exp", shapeFile(verticalLine())}, {"square.exp", shapeFile(square())}, {"circle.exp", shapeFile(circle())}});
+        // A flat line 1020 wide, half of 80 % of the hoop's 2550.
+        Points flat;
+        for (int x = 0; x < 1020; ++x) flat.emplace_back(static_cast<float>(x), 0.0F);
+        zip({{"line.exp", shapeFile(verticalLine())},
+             {"square.exp", shapeFile(square())},
+             {"circle.exp", shapeFile(circle())},
+             {"flat.exp", shapeFile(flat)}});
         exm = new LowMemoryExm;
         s_exm = exm;
         CUICEbyShaper::setExceptionManagerSource([]() -> EXMI::IExmMGR* { return s_exm; });
@@ -231,6 +239,32 @@ TEST_F(ShaperTest, TheDragOffsetSaturatesAndApplyMovesTheResultByIt)
         EXPECT_EQ(x, CUICEbyShaper::kMoveLimit);
         EXPECT_EQ(y, -CUICEbyShaper::kMoveLimit);
     });
+}
+
+TEST_F(ShaperTest, AShapeIsFitTo80PercentOfTheHoopAcrossOrDown)
+{
+    // The test hoop is 2550 x 1450: 80 % is 2040 x 1160.
+    struct Case {
+        const char* shape;
+        float factor;
+        std::int32_t width, height;
+    };
+    for (const Case& c : {Case{"line.exp", 1.0F, 1, 1160}, Case{"flat.exp", 2.0F, 2040, 1}}) {
+        start(c.shape, 2);
+        on([&] {
+            EXPECT_FLOAT_EQ(shaper->getFitFactor(), c.factor) << c.shape;
+            std::int32_t minX = INT32_MAX, maxX = INT32_MIN, minY = INT32_MAX, maxY = INT32_MIN;
+            for (const auto& p : shaper->getOutline()) {
+                minX = std::min(minX, static_cast<std::int32_t>(std::lround(p.x)));
+                maxX = std::max(maxX, static_cast<std::int32_t>(std::lround(p.x)));
+                minY = std::min(minY, static_cast<std::int32_t>(std::lround(p.y)));
+                maxY = std::max(maxY, static_cast<std::int32_t>(std::lround(p.y)));
+            }
+            EXPECT_NEAR(maxX - minX + 1, c.width, 2) << c.shape;
+            EXPECT_NEAR(maxY - minY + 1, c.height, 2) << c.shape;
+            shaper->doAction(CUICEbyShaper::kDiscard);
+        });
+    }
 }
 
 TEST_F(ShaperTest, WithoutAHoopTheFitIsSkipped)

@@ -95,6 +95,7 @@ protected:
         endCatalogueAndControl();
         for (DesignDevice* device : made) {
             devices->unregisterDevice(device);
+            device->end();
             device->release();
         }
         SDDI::IDeviceMGR::deleteInstance();

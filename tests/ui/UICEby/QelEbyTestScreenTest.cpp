@@ -1,6 +1,7 @@
 // The running program with the embroidery view's test screen switched on in the registry: the
-// display shows the hoop in three views, and a change request of the grid parameter, which the
-// shipped data does not hold, leaves the display as it was. Without the setting the program
+// display shows the hoop in three views without a grid, as the display's settings ship the grid
+// parameter, and a change request of it draws the grid and the cross-hair; the next one takes
+// them away again. Without the setting the program
 // starts as ever, with the channel "UICEby" in the trace monitor's list.
 #include "support/BuildPaths.h"
 #include <gtest/gtest.h>
@@ -87,7 +88,7 @@ protected:
 
 }  // namespace
 
-TEST_F(QelEbyTestScreenTest, TheTestScreenShowsTheHoopAndIgnoresAGridChangeTheDataDoesNotHold)
+TEST_F(QelEbyTestScreenTest, TheTestScreenShowsTheHoopAndTheGridAskedFor)
 {
     ASSERT_NO_FATAL_FAILURE(startTestScreen());
     testing_support::QelProcess& program = *qel;
@@ -96,6 +97,11 @@ TEST_F(QelEbyTestScreenTest, TheTestScreenShowsTheHoopAndIgnoresAGridChangeTheDa
     EXPECT_TRUE(matches(*before, "eby-test-screen"));
 
     ASSERT_TRUE(client.sendMessage(3, gridChangeRequest(2)));
+    std::this_thread::sleep_for(1s);
+    std::optional<std::string> grid = settledPage();
+    ASSERT_TRUE(grid) << program.output();
+    EXPECT_TRUE(*grid != *before);
+    ASSERT_TRUE(client.sendMessage(3, gridChangeRequest(0)));
     std::this_thread::sleep_for(1s);
     std::optional<std::string> after = settledPage();
     ASSERT_TRUE(after) << program.output();

@@ -69,6 +69,21 @@ protected:
             ui.flush();
         }
     }
+    // The technique applied until its settings are sent: its stitch loads, and the settings
+    // follow 650 ms later.
+    void applyUntilSent(int fabric, int technique, const std::string& stitch)
+    {
+        spy->clear();
+        ui.run([&] {
+            advisor->selectFabric(fabric);
+            advisor->selectTechnique(technique);
+            advisor->applySelected();
+        });
+        ASSERT_TRUE(busSaw({"24 stitches of " + stitch}));
+        ticks(70);
+        ASSERT_TRUE(busSaw({"24 stitches of " + stitch, "32 1 1"}));
+        ui.flush();
+    }
 
     testing_support::TemporaryFolder folder{"sewadvisor"};
     testing_support::TraceLineCollector lines;
@@ -130,7 +145,7 @@ TEST_F(SewAdvisorTest, ApplyInSingleModeSelectsTheStitchAtOnceAndSendsTheSetting
     ticks(10);
     ASSERT_TRUE(busSaw({"24 stitches of straight", "32 1 1"}));
     ui.flush();
-    EXPECT_EQ(requests.take(), (std::vector<std::string>{"change 14=4.50000000e+00 ", "change 215=5.00000000e-01 ",
+    EXPECT_EQ(requests.take(), (std::vector<std::string>{"change 14=4.49999988e-01 ", "change 215=5.00000000e-01 ",
                                                          "change 216=1.20000005e+00 "}));
     EXPECT_EQ(value([&] { return advisor->getSelectedTechniqueObject()->getApplyStep(); }), 0);
 }
@@ -146,16 +161,7 @@ TEST_F(SewAdvisorTest, ApplySendsOnlySewingSettingsClampedToTheMachinesRange)
     for (const auto& [fabric, technique, stitch, sent] :
          {std::tuple{0, 1, "blind hem", std::vector<std::string>{}},
           std::tuple{1, 0, "stretch", std::vector<std::string>{"change 216=3.00000000e+00 "}}}) {
-        spy->clear();
-        ui.run([&, f = fabric, t = technique] {
-            advisor->selectFabric(f);
-            advisor->selectTechnique(t);
-            advisor->applySelected();
-        });
-        ASSERT_TRUE(busSaw({std::string("24 stitches of ") + stitch}));
-        ticks(70);
-        ASSERT_TRUE(busSaw({std::string("24 stitches of ") + stitch, "32 1 1"}));
-        ui.flush();
+        ASSERT_NO_FATAL_FAILURE(applyUntilSent(fabric, technique, stitch));
         EXPECT_EQ(requests.take(), sent) << stitch;
     }
     EXPECT_TRUE(lines.waitFor("UICSew", "CUICSewOrvissa: Hem recommends 646, which is not a sewing setting; skipped"));
@@ -299,6 +305,24 @@ TEST_F(SewAdvisorTest, TheShippedAdvisorHoldsTwoFabricsOfThreeTechniquesOverShip
         EXPECT_EQ(techniques, (std::vector<std::string>{"Seam", "Blind hem", "Stretch seam"}));
     });
     EXPECT_EQ(errors(), std::vector<std::string>{});
+}
+
+// With the tension's shipped range (0 to 1, shown ten times) every shipped technique sends the
+// tension it recommends, none clamped to the range's end.
+TEST_F(SewAdvisorTest, TheShippedTechniquesSendTheirTensionsInsideTheRange)
+{
+    writeAdvisor(testing_support::readFile(std::filesystem::path(QEL_SOURCE_DIR) / "data" / "SEW" / "SewOrvissa1.xml"));
+    ASSERT_NO_FATAL_FAILURE(startLoadedAdvisor());
+    MMU::CRcPtr<PARI::CParameter> tension(new PARI::CParameter(14, new PARI::CVariant(0.5f), new PARI::CVariant(0.0f),
+                                                              new PARI::CVariant(1.0f)));
+    ui.run([&] { PARI::CMsgPARParameterChanged::CMsgPARParameterChangedSender().send(tension); });
+    auto& requests = makeOn<param_ui_testing::RequestLog>(ui, std::vector<std::int32_t>{14});
+    for (const auto& [fabric, technique, stitch, sent] :
+         {std::tuple{0, 0, "straight", "change 14=4.49999988e-01 "}, std::tuple{0, 1, "zigzag", "change 14=4.00000006e-01 "},
+          std::tuple{1, 0, "blind hem", "change 14=3.49999994e-01 "}}) {
+        ASSERT_NO_FATAL_FAILURE(applyUntilSent(fabric, technique, stitch));
+        EXPECT_EQ(requests.take(), std::vector<std::string>{sent}) << stitch;
+    }
 }
 
 }  // namespace

@@ -39,13 +39,13 @@ inline std::string advisor(const std::vector<std::string>& fabrics)
     return text + "</Fabrics>\r\n</SewOrvissa>\r\n</root>\r\n";
 }
 
-// Cotton: seam (stitch 1: width 0.5, length 1.2, tension 4.5), hem (stitch 2, and KMT_SPI 646
+// Cotton: seam (stitch 1: width 0.5, length 1.2, tension 0.45), hem (stitch 2, and KMT_SPI 646
 // = 30, which apply leaves alone); jersey: stretch seam (stitch 3, length 9.0, beyond the machine's
 // range in the tests).
 inline std::string twoFabricsThreeTechniques()
 {
     return advisor({fabric("Cotton", "", "w0326",
-                           {technique("Seam", "", "w0219", {{43, "1 "}, {215, "0.5"}, {216, "1.2"}, {14, "4.5"}}),
+                           {technique("Seam", "", "w0219", {{43, "1 "}, {215, "0.5"}, {216, "1.2"}, {14, "0.45"}}),
                             technique("Hem", "", "", {{43, "2 "}, {646, "30 "}})}),
                     fabric("Jersey", "", "", {technique("Stretch seam", "", "", {{43, "3 "}, {216, "9.0"}})})});
 }

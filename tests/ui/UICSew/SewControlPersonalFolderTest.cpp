@@ -20,6 +20,7 @@ protected:
     void SetUp() override
     {
         SewControlTest::SetUp();
+        devices.at("Personal")->end();
         devices.at("Personal")->release();
         devices.erase("Personal");
         personal = new PLA::CPersistenceDevice("Personal", "PLA/Personal", root, deviceThread);

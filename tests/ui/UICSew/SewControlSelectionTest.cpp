@@ -63,10 +63,15 @@ TEST_F(SewControlSelectionTest, TheStitchRegulationCategoryLoadsItsFirstStitchOn
     ui.run([&] { control->registerSewControlCB(&observer, false); });
 }
 
-TEST_F(SewControlSelectionTest, ANumberIsLookedForInPracticalFirstAndAnUnknownOneShowsQuestionMarks)
+TEST_F(SewControlSelectionTest, ANumberIsLookedForInPracticalButtonholeQuiltDecorativeAndAnUnknownOneShowsQuestionMarks)
 {
-    addEntry(device("Practical").tree(), "practical twelve", {property(43, 12)});
-    addEntry(device("Decorative").tree(), "decorative twelve", {property(43, 12)});
+    // 12 in all four devices, 13 from Buttonhole on, 14 from Quilt on, 30 in Decorative alone.
+    const char* devices[] = {"Practical", "Buttonhole", "Quilt", "Decorative"};
+    for (int first = 0; first < 3; ++first) {
+        for (int d = first; d < 4; ++d) {
+            addEntry(device(devices[d]).tree(), std::string(devices[d]) + " " + std::to_string(12 + first), {property(43, 12 + first)});
+        }
+    }
     addEntry(device("Decorative").tree(), "decorative thirty", {property(43, 30)});
     ASSERT_NO_FATAL_FAILURE(startControl());
 
@@ -78,7 +83,9 @@ TEST_F(SewControlSelectionTest, ANumberIsLookedForInPracticalFirstAndAnUnknownOn
         const char* text;
     };
     const Case cases[] = {
-        {12, true, 1, {"24 stitches of practical twelve"}, ""},
+        {12, true, 1, {"24 stitches of Practical 12"}, ""},
+        {13, true, 4, {"24 stitches of Buttonhole 13"}, ""},
+        {14, true, 5, {"24 stitches of Quilt 14"}, ""},
         {30, true, 2, {"24 stitches of decorative thirty"}, ""},
         {99, false, 2, {}, "???"},
     };
@@ -99,7 +106,7 @@ TEST_F(SewControlSelectionTest, ANumberIsLookedForInPracticalFirstAndAnUnknownOn
     // The remote selection of the machine's side takes the same way.
     spy->clear();
     ui.run([&] { SWCI::CMsgSWCSelectPattern::CMsgSWCSelectPatternSender().send(std::int32_t(12)); });
-    EXPECT_TRUE(busSaw({"24 stitches of practical twelve"}));
+    EXPECT_TRUE(busSaw({"24 stitches of Practical 12"}));
     EXPECT_EQ(category(), 1);
 }
 

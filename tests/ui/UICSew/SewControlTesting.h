@@ -229,6 +229,7 @@ protected:
         if (control != nullptr) endControl();
         for (auto& [name, device] : devices) {
             deviceManager->unregisterDevice(device);
+            device->end();
             device->release();
         }
         devices.clear();

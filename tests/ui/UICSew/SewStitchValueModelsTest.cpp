@@ -79,7 +79,7 @@ TEST_F(SewStitchValueModelsTest, TheLengthTextBringsTheLengthToTheNearestTwentie
         const char* text;
     };
     for (const Case& c : {Case{0.5f, 3.0f, "1.50"}, Case{1.0f, 0.0f, "5.00"}, Case{0.437f, 5.0f, "2.20"}, Case{0.446f, 5.0f, "2.25"},
-                          Case{0.3f, 5.0f, "1.50"}}) {
+                          Case{0.3f, 5.0f, "1.50"}, Case{0.625f, 5.0f, "3.15"}, Case{0.375f, 3.0f, "1.15"}}) {
         real(227, 0.0f, 0.0f, c.measureMax);
         real(216, c.scale, 0.0f, 1.0f);
         EXPECT_EQ(text(length), c.text) << c.scale << " of " << c.measureMax;

@@ -154,6 +154,10 @@ protected:
     void SetUp() override
     {
         UIFrameTest::SetUp();
+        // The pictures start from what a fresh process has: any sewing control that ran before
+        // (a window test's) set the stitch width from its parameters.
+        CUICSewStitchSnapshot::resetColors();
+        UICSew::CUICSewControl::resetLayout();
         ui.run([&] {
             screen = std::make_unique<L32Screen>(PegRect(0, 0, 479, 271));
             queue = std::make_unique<PegMessageQueue>();

@@ -123,6 +123,7 @@ protected:
         });
         for (int i = 0; i < 6; ++i) ui.flush();
         deviceManager->unregisterDevice(stick);
+        stick->end();
         stick->release();
         UEPI::IUepMGR::deleteInstance();
         SewControlTest::TearDown();

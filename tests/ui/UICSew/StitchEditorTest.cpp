@@ -170,11 +170,21 @@ TEST_F(StitchEditorTest, UndoAfterTwentyFiveStepsReachesOnlyTheLastTwentyOne)
 
 TEST_F(StitchEditorTest, TrimmingKeepsTheLastTwoThousandPoints)
 {
-    for (int i = 0; i < 2001; ++i) editor->appendPoint(0, i * 10);
-    EXPECT_EQ(editor->countPoints(), 2001);
-    editor->trimToMaxPoints();
-    EXPECT_EQ(editor->countPoints(), 2000);
-    EXPECT_EQ(editor->getHead()->y, 10);
+    struct Case {
+        int drawn;
+        std::int32_t firstKeptY;
+    };
+    for (const Case& c : {Case{2000, 0}, Case{2001, 10}, Case{2003, 30}}) {
+        editor->clear();
+        for (int i = 0; i < c.drawn; ++i) editor->appendPoint(0, i * 10);
+        EXPECT_EQ(editor->countPoints(), c.drawn);
+        editor->trimToMaxPoints();
+        EXPECT_EQ(editor->countPoints(), 2000) << c.drawn;
+        EXPECT_EQ(editor->getHead()->y, c.firstKeptY) << c.drawn;
+        // Only a pattern over the limit is told.
+        EXPECT_EQ(lines.texts("UICSew").size(), c.drawn > 2000 ? 1u : 0u) << c.drawn;
+        lines.clear();
+    }
 }
 
 TEST_F(StitchEditorTest, LongStepsAreSplitIntoSkippedMidpoints)
@@ -197,6 +207,25 @@ TEST_F(StitchEditorTest, BeyondTheNeedleSwingTheFeedMovesInWholeMillimetres)
     // The first 9 mm share the middle of their run; each point further out moves it by 1 mm.
     EXPECT_EQ(feeds, (std::vector<std::int32_t>{4500, 4500, 4500, 4500, 4500, 4500, 4500, 4500, 4500, 4500, 5500, 6500,
                                                 7500}));
+    CStitchPoint::freeChain(program);
+}
+
+TEST_F(StitchEditorTest, TheFeedMovesByTheExcessRoundedUpToAWholeMillimetre)
+{
+    struct Step {
+        std::int32_t x, feed;
+    };
+    // A first run of 0 to 9 mm shares 4.5 mm; then excesses of 0.3, 0.6, 1.0 and 1.001 mm to the
+    // right and 1.001 mm to the left, and a point inside the swing that leaves the feed.
+    const Step steps[] = {{0, 4500}, {9000, 4500}, {9300, 5500}, {10600, 6500}, {12000, 7500},
+                          {13001, 9500}, {3999, 7500}, {7000, 7500}};
+    std::int32_t y = 0;
+    for (const Step& s : steps) editor->appendPoint(s.x, y += 1000);
+    CStitchPoint* program = editor->prepareProgram();
+    std::vector<std::int32_t> feeds, expected;
+    for (const CStitchPoint* p = program; p != nullptr; p = p->next) feeds.push_back(p->feedX);
+    for (const Step& s : steps) expected.push_back(s.feed);
+    EXPECT_EQ(feeds, expected);
     CStitchPoint::freeChain(program);
 }
 

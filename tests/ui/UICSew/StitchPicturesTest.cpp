@@ -192,6 +192,8 @@ TEST_F(StitchPicturesTest, TheThumbnailIsABmpOfTheAskedSizeWithTheLengthTextRoun
     ui.run([&] { EXPECT_EQ(CUICSewStitchSnapshot::thumbnailTexts().length, "12.5"); });
     announce(167, new PARI::CVariant(12.76f));
     ui.run([&] { EXPECT_EQ(CUICSewStitchSnapshot::thumbnailTexts().length, "13.0"); });
+    announce(167, new PARI::CVariant(12.75f));
+    ui.run([&] { EXPECT_EQ(CUICSewStitchSnapshot::thumbnailTexts().length, "13.0") << "a half goes up"; });
     ui.run([&] { EXPECT_EQ(CUICSewStitchSnapshot::thumbnailTexts().mode, "auto"); });
     announce(82, new PARI::CVariant(std::int32_t(4)));
     ui.run([&] { EXPECT_EQ(CUICSewStitchSnapshot::thumbnailTexts().mode, ""); });

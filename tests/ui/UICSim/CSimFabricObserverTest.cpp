@@ -72,7 +72,7 @@ TEST_F(CSimFabricObserverTest, TheHistoryKeepsTheNewest800Stitches)
 {
     for (int i = 1; i <= 801; ++i) sew(i == 1 ? 7.0 : 1.0);
     onWindowThread([&] {
-        ASSERT_EQ(observer->getStitches().size(), CSimFabricObserver::kMaxStitches);
+        ASSERT_EQ(observer->getStitches().size(), 800u);
         EXPECT_FLOAT_EQ(observer->getStitches().back().dx, 1.0f) << "the first stitch (7) is gone";
     });
 }

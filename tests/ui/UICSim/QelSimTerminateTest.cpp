@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "app/ProgramEntry.h"
+#include "emulator/PFE/CAccessoryOutputPoint.h"
 #include "interfaces/MACI/CMsgMACSystemModeChanged.h"
 #include "messaging/SpdTesting.h"
 #include "messaging/UCSWin32/CUCSWin32MGR.h"
@@ -42,6 +43,13 @@ public:
     TerminateOnAnnouncement()
     {
         subscribe(kDealerText, true);
+        change();
+    }
+    // Sent again while the program is still starting: a parameter set loaded after the first
+    // change may have put the stored text back.
+    void change()
+    {
+        if (terminated) return;
         send(MMU::CRcPtr<PARI::CParameter>(new PARI::CParameter(kDealerText, new PARI::CVariant(std::string(kEndingText)))));
     }
     void receive(const PARI::CMsgPARParameterChanged& message) override
@@ -93,7 +101,12 @@ TEST(QelSimTerminateChildProcess, RunsTheProgramUntilTheTerminateActionEndsIt)
         60s));
     std::atomic<TerminateOnAnnouncement*> watch{nullptr};
     ASSERT_TRUE(UUII::CUUIWinThread::findInstance()->post([&watch] { watch = new TerminateOnAnnouncement; }));
-    const bool terminated = holdsWithin([&] { return watch.load() != nullptr && watch.load()->terminated; }, 60s);
+    bool terminated = false;
+    for (int attempt = 0; attempt < 12 && !terminated; ++attempt) {
+        terminated = holdsWithin([&] { return watch.load() != nullptr && watch.load()->terminated; }, 5s);
+        UUII::CUUIWinThread* window = UUII::CUUIWinThread::findInstance();
+        if (!terminated && window != nullptr && watch.load() != nullptr) window->post([&watch] { watch.load()->change(); });
+    }
     // Gone with the window thread's work, while that thread still runs.
     std::atomic<bool> deleted{false};
     if (UUII::CUUIWinThread* window = UUII::CUUIWinThread::findInstance()) {
@@ -117,6 +130,7 @@ TEST(QelSimTerminateTest, TheActionEndsTheProgramInOrderAndARestartFindsSettings
     const std::uint16_t port = spd_testing::freePort();
     ASSERT_NE(port, 0);
     ASSERT_TRUE(host::Registry(registry).writeValue32(UCSWin32::CUCSWin32MGR::settingsKey, "Port", port));
+    ASSERT_TRUE(host::Registry(registry).writeValue32(PFE::CAccessoryOutputPoint::settingsKey, "Port", spd_testing::freePort()));
 
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     {

@@ -316,6 +316,31 @@ TEST_F(QelSimulatorWindowTest, TheBobbinWinderFillsWhileItsSwitchIsOnStopsWhenFu
     endProgram();
 }
 
+// The picture's presser foot is the lever: a click lifts it, and the display's presser-foot tile
+// (the second of the left bar, set into the surface at (247, 91)) follows; a second click lets it
+// down and the tile is as it was.
+TEST_F(QelSimulatorWindowTest, AClickOnThePicturesPresserFootLiftsItAndTheDisplaysTileFollows)
+{
+    ASSERT_NO_FATAL_FAILURE(startSimulator());
+    ASSERT_TRUE(qel->waitForOutput("mode StitchRegulator::StitchRegulatorKMTSewing", 60s)) << qel->output();
+    const auto tile = [](const Surface& a, const Surface& b) { return regionDiffers(a, b, 247, 145, 304, 199); };
+    // The tile as the settled sewing page shows it: two dumps in a row agree there.
+    std::optional<Surface> down = dumpWhen(framed);
+    for (int look = 0; down && look < 50; ++look) {
+        std::this_thread::sleep_for(200ms);
+        const std::optional<Surface> again = dump();
+        if (again && !tile(*down, *again)) break;
+        down = again;
+    }
+    ASSERT_TRUE(down) << qel->output();
+    ASSERT_TRUE(click(487, 760));
+    const std::optional<Surface> up = dumpWhen([&](const Surface& s) { return tile(*down, s); });
+    EXPECT_TRUE(up) << "the tile shows the lifted foot\n" << qel->output();
+    ASSERT_TRUE(click(487, 760));
+    EXPECT_TRUE(dumpWhen([&](const Surface& s) { return !tile(*down, s); })) << "the tile shows the foot down again";
+    endProgram();
+}
+
 TEST_F(QelSimulatorWindowTest, SewingLeavesStitchesOnTheFabricView)
 {
     ASSERT_NO_FATAL_FAILURE(startSimulator());

@@ -262,15 +262,28 @@ TEST_F(ScriptRunnerTest, TheSubApplicationRunsEachCommandForItsRecordedModeAndSt
         ui.run([&] { text = app->getScriptRunner()->getValueTextProvider()->getText(); });
         return text;
     };
+    // Default, Idle and IdlePAM stop a running script.
+    for (std::int32_t rest : {0, 1, 2}) {
+        ui.run([&] { app->setSubMode(83); });
+        command(0);
+        EXPECT_EQ(shownByApp(), "Running...") << rest;
+        ui.run([&] {
+            EXPECT_EQ(app->getScriptRunner()->getSubMode(), 83);
+            app->getModelState()->setValue(0.0f);
+            app->onSystemModeChanged(2, rest);
+            EXPECT_EQ(app->getModelState()->getValue(), 0.0f);
+        });
+        settle();
+        EXPECT_EQ(shownByApp(), "Test failed!") << rest;
+        EXPECT_EQ(probe->takeResponses(), (Responses{1, 4})) << rest;
+    }
+    // Another sub-mode only clears the line.
+    ui.run([&] { app->setSubMode(83); });
     command(0);
-    EXPECT_EQ(shownByApp(), "Running...");
-    ui.run([&] {
-        EXPECT_EQ(app->getScriptRunner()->getSubMode(), 83);
-        app->getModelState()->setValue(0.0f);
-        app->onSystemModeChanged(2, 1);
-        EXPECT_EQ(app->getModelState()->getValue(), 0.0f);
-    });
+    ui.run([&] { app->onSystemModeChanged(2, 3); });
     settle();
+    ui.run([&] { EXPECT_TRUE(app->getScriptRunner()->isScriptRunning()); });
+    command(2);
     EXPECT_EQ(shownByApp(), "Test failed!");
     EXPECT_EQ(probe->takeResponses(), (Responses{1, 4}));
     // A mode with a script keeps the line empty until a command comes.

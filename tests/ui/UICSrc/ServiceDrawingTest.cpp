@@ -4,6 +4,7 @@
 // the application's parameter adapters.
 #include "ui/UICSim/UICSimTesting.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "interfaces/TTAI/ThreadTensionMessages.h"
@@ -138,7 +139,17 @@ TEST_F(ServiceDrawingTest, TheDialPointsByDegreesFromTheCentreOfItsClientArea)
         announce(247, new PARI::CVariant(row.degrees));
         redraw();
         EXPECT_EQ(pixel(50, 30), kGreen) << row.degrees;
-        EXPECT_EQ(pixel(row.tipX, row.tipY), kRed) << row.degrees;
+        // The red disc, 7 x 7, is centred on the tip.
+        int left = 101, right = -1, top = 61, bottom = -1;
+        for (int y = 0; y < 61; ++y) {
+            for (int x = 0; x < 101; ++x) {
+                if (pixel(x, y) != kRed) continue;
+                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+        }
+        EXPECT_EQ((left + right) / 2, row.tipX) << row.degrees;
+        EXPECT_EQ((top + bottom) / 2, row.tipY) << row.degrees;
+        EXPECT_EQ(right - left, 6) << row.degrees;
     }
     onWindowThread([&] {
         EXPECT_FLOAT_EQ(first->getValue(), 45.9f);

@@ -98,7 +98,7 @@ TEST_F(ServiceModelsTest, ALongDealerLineIsCutToTheTextLimit)
 {
     const std::vector<std::string> sent = dealerRequests(std::string(10000, 'x') + "\nnext");
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0], "change 284=\"" + std::string(CUIActionFillDealerDataFromFile::kMaxLineBytes, 'x') + "\"");
+    EXPECT_EQ(sent[0], "change 284=\"" + std::string(255, 'x') + "\"");
     EXPECT_EQ(sent[1], "change 285=\"next\"");
 }
 
@@ -107,7 +107,7 @@ TEST_F(ServiceModelsTest, WithoutTheFileANoticeNamesItAndNothingChanges)
     EXPECT_EQ(runDealer(), std::vector<std::string>{});
     EXPECT_EQ(shownBoxes->shown, std::vector<std::string>{"0 File dealerdata.txt not found!"});
     const std::string longName = CUIActionFillDealerDataFromFile::notFoundText("PC_CARD\\" + std::string(500, 'n'));
-    EXPECT_EQ(longName.size(), CUIActionFillDealerDataFromFile::kNoticeSize - 1);
+    EXPECT_EQ(longName.size(), 199u);
     EXPECT_EQ(longName.substr(longName.size() - 14), "... not found!");
     EXPECT_EQ(CUIActionFillDealerDataFromFile::notFoundText("plain.txt"), "File plain.txt not found!");
 }
@@ -115,15 +115,18 @@ TEST_F(ServiceModelsTest, WithoutTheFileANoticeNamesItAndNothingChanges)
 TEST_F(ServiceModelsTest, TheNoteGoesToTheFirstEmptySlotClearsTheNextAndResetsTheCounter)
 {
     shownBoxes->entry = "oil changed";
-    EXPECT_EQ(noteRequests(), (std::vector<std::string>{"change 478=\"oil changed\"", "change 479=", "change 252=0 "}))
-        << "all empty";
+    EXPECT_EQ(noteRequests(), (std::vector<std::string>{"change 478=\"oil changed\"", "change 479=\"\"", "change 252=0 "}))
+        << "all without a value";
     EXPECT_EQ(shownBoxes->shown, std::vector<std::string>{"5 "});
 
-    // The newest note in 482, 478 cleared after it: the next goes to 478 and clears 479.
+    // The newest note in 482, 478 emptied after it (or never written, as shipped): the next
+    // goes to 478 and empties 479.
     for (std::int32_t id : {479, 480, 481, 482}) announce(id, new CVariant("note"));
-    announce(478, new CVariant);
-    shownBoxes->entry = "belt";
-    EXPECT_EQ(noteRequests(), (std::vector<std::string>{"change 478=\"belt\"", "change 479=", "change 252=0 "}));
+    for (CVariant* empty : {new CVariant, new CVariant(std::string())}) {
+        announce(478, empty);
+        shownBoxes->entry = "belt";
+        EXPECT_EQ(noteRequests(), (std::vector<std::string>{"change 478=\"belt\"", "change 479=\"\"", "change 252=0 "}));
+    }
 }
 
 TEST_F(ServiceModelsTest, ACancelledOrEmptyNoteAndAFullRingSendNothingAndTheFullRingSaysSo)

@@ -219,13 +219,22 @@ TEST_F(ServiceSubAppTest, EveryChangeResetsTheProductionTestModelsAndTheRunnersL
     UICZorva::CUISubAppService* service = app->getSubAppService();
     uif_testing::Observer observer;
     int notified = 0;
+    UICSrc::CUICSrcPTUserConfirmationFactory* confirmation = service->getPTUserConfirmationFactory();
     ui.run([&] {
         observer.onChange = [&] { ++notified; };
         service->getModelStartStep()->attach(&observer);
+        // A passed test: both buttons shown.
+        confirmation->getModelOK()->setState(3);
+        confirmation->getModelCancel()->setState(3);
     });
     tell(2, 110);
     EXPECT_GE(notified, 1) << "reset notifies";
     EXPECT_EQ(service->getModelStartStep()->getTestState(), 0);
+    ui.run([&] {
+        EXPECT_EQ(confirmation->getModelOK()->getState(), 0);
+        EXPECT_EQ(confirmation->getModelCancel()->getState(), 0);
+        EXPECT_FALSE(confirmation->getModelOK()->isVisible());
+    });
     EXPECT_EQ(service->getScriptRunner()->getText(), "");
     ui.run([&] { service->getModelStartStep()->detach(&observer); });
 }

@@ -48,6 +48,11 @@ public:
     MemoryDevice(std::string name, OXF::OMThread* thread) : CCatalogDevice(std::move(name), thread) {}
     ~MemoryDevice() override { endRequests(); }
 
+    // Waits for the request being served and refuses later ones: called before the last
+    // reference goes, so that the device's thread is done with the device before a destructor
+    // of a class made from it runs.
+    void end() { endRequests(); }
+
     // The next request of this kind ("create", "delete", "change", "unique", "writer") fails.
     void failNext(const std::string& kind)
     {
@@ -276,6 +281,7 @@ protected:
         if (catalog != nullptr) endCatalog();
         if (device != nullptr) {
             unplug();
+            device->end();
             device->release();
         }
         SDDI::IDeviceMGR::deleteInstance();

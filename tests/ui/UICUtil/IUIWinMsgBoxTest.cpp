@@ -102,6 +102,38 @@ TEST_F(IUIWinMsgBoxTest, APageTextMakesTheInputModelTheMessageArea)
     });
 }
 
+// The confirmed box's text is the request's value, whether the parameter had none, a default
+// or a value of its own; the layers of the last announcement do not come along.
+TEST_F(IUIWinMsgBoxTest, ChangingATextParameterRequestsTheTypedText)
+{
+    const std::int32_t textId = firstIdOf(CVariant::String);
+    ASSERT_GT(textId, 0);
+    auto& probe = makeOn<uici_testing::ChangeProbe>(ui, std::initializer_list<std::int32_t>{textId});
+    IUIWinMsgBox::IFactory::setInstance(new TypingFactory("Quilt"));
+    struct Case {
+        const char* what;
+        const char* defaultText;  // null: never announced
+        const char* temp;         // null: none
+    };
+    const Case cases[] = {{"never announced", nullptr, nullptr}, {"a default", "Standard", nullptr}, {"a value of its own", "Standard", "Heavy"}};
+    for (const Case& c : cases) {
+        PARI::CMsgPARParameterChanged::resetLastParameters();
+        if (c.defaultText != nullptr) {
+            announce(textId, new CVariant(std::string(c.defaultText)), nullptr, nullptr, c.temp ? new CVariant(std::string(c.temp)) : nullptr);
+        }
+        ui.run([&] {
+            MMU::CRcPtr<UICI::IUIAction> edit(IUIWinMsgBox::createActionChangeParam(textId, nullptr, nullptr));
+            edit->execute(0.0f);
+        });
+        ui.flush();
+        ASSERT_FALSE(probe.requests().empty()) << c.what;
+        const CVariant* value = probe.requests().back()->getValue(CParameter::Default, false);
+        ASSERT_NE(value, nullptr) << c.what;
+        EXPECT_EQ(value->getString(), "Quilt") << c.what;
+        EXPECT_TRUE(probe.requests().back()->isLayerEmpty(CParameter::Temp, false)) << c.what;
+    }
+}
+
 TEST_F(IUIWinMsgBoxTest, EditingAStringVectorItemSendsTheWholeList)
 {
     const std::int32_t listId = firstIdOf(CVariant::StringVector);

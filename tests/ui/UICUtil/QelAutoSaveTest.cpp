@@ -97,6 +97,8 @@ TEST_F(QelAutoSaveTest, AChangedSettingIsStoredASecondLaterAndKeptForTheNextStar
     {
         spd_testing::SpdClient tool;
         ASSERT_TRUE(start(tool)) << qel->output();
+        // The dealer line is there from the start, shipped empty.
+        EXPECT_EQ(spd_testing::announcedValue(tool, kDealer), "") << qel->output();
         // A first change, stored by whatever saves while the machine settles into its mode.
         ASSERT_TRUE(change(tool, "Halvorn Service")) << qel->output();
         ASSERT_TRUE(storedWithin(archive, "Halvorn Service", 10s)) << qel->output();

@@ -9,14 +9,13 @@
 
 #include "DisplaySnapshot.h"
 #include "machine/USC/SewingRoad.h"
+#include "support/DrawnPicture.h"
 
 namespace {
 
 using namespace sewing_road;
 using display_snapshot::pixel;
-// The blocked drive's card is the whole-screen picture "ANIMATION_54" (its placeholder colour);
-// the exception window's page is yellow beside its list. Cancel and OK where the windows have them.
-constexpr std::uint32_t kBlockedDriveCard = 0x5CBC82;
+// The exception window's page is yellow beside its list. Cancel and OK where the windows have them.
 constexpr std::uint32_t kExceptionsPage = 0xFFFF00;
 constexpr int kCancelX = 438, kCancelY = 25, kOkX = 446, kOkY = 239;
 
@@ -39,6 +38,24 @@ protected:
         }
         return false;
     }
+    // Whether within the time the display shows the blocked drive's card: the whole-screen
+    // picture "ANIMATION_54", drawn with its white, everywhere below the window's Cancel.
+    bool showsTheBlockedDrive(std::chrono::seconds limit = 20s)
+    {
+        const testing_support::DrawnPicture card = testing_support::drawnPicture("ui_graphics.zip", "ANIMATION_54");
+        if (card.width != 480 || card.height != 272) return false;
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const std::optional<std::string> pixels = display_snapshot::snapshot(client);
+            bool same = bool(pixels);
+            for (int y = 60; same && y < 272; ++y) {
+                for (int x = 0; same && x < 480; ++x) same = pixel(*pixels, x, y) == card.at(x, y);
+            }
+            if (same) return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
     bool press(int x, int y) { return display_snapshot::touch(client, x, y); }
     void pedal(bool down)
     {
@@ -56,13 +73,13 @@ TEST_F(QelMachineFaultWindowsTest, ABlockedShaftShowsTheBlockedDriveAndAHardware
     ASSERT_NO_FATAL_FAILURE(startSewing());
     ASSERT_TRUE(client.awaitAnnounced({85}, true, 60s)) << qel->output();
     const std::uint32_t plain = titleColour();
-    ASSERT_NE(plain, kBlockedDriveCard);
+    ASSERT_FALSE(showsTheBlockedDrive(0s));
     drop();
     ASSERT_NO_FATAL_FAILURE(pedal(true));
     ASSERT_TRUE(setItem("ShaftBlocked", 1));
     EXPECT_TRUE(qel->waitForOutput("Main Motor Blocked: No Position Change", 10s)) << qel->output();
     EXPECT_NE(next("CMsgUSCState", {"Started"}, "Started=0", 10s), "") << qel->output();
-    EXPECT_TRUE(titleBecomes(kBlockedDriveCard)) << std::hex << titleColour() << qel->output();
+    EXPECT_TRUE(showsTheBlockedDrive()) << qel->output();
 
     // Cancel there: the drive counts as unblocked again, the window goes and the pedal starts.
     ASSERT_NO_FATAL_FAILURE(pedal(false));

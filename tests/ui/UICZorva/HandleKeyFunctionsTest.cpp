@@ -75,6 +75,22 @@ struct Bus {
     UMSI::CMsgUMSResult::CMsgUMSResultSender results;
 };
 
+// The bindings as the machine's handles and pedal are wired: front keys 0 to 3 press 70 to 73
+// and release 76 to 79, rear keys press 74, 75, 88, 89 and release 80, 81, 90, 91, the back
+// kick presses 49 and releases 87; each key reads the function parameter of its number.
+struct Binding {
+    std::int32_t function, display, parameter;
+    bool pressed;
+    std::int32_t source;
+};
+constexpr Binding kBindings[] = {
+    {70, 0, 651, true, 1},  {71, 0, 652, true, 1},  {72, 0, 653, true, 1},  {73, 0, 654, true, 1},
+    {76, 0, 651, false, 1}, {77, 0, 652, false, 1}, {78, 0, 653, false, 1}, {79, 0, 654, false, 1},
+    {74, 1, 651, true, 2},  {75, 1, 652, true, 2},  {88, 1, 653, true, 2},  {89, 1, 654, true, 2},
+    {80, 1, 651, false, 2}, {81, 1, 652, false, 2}, {90, 1, 653, false, 2}, {91, 1, 654, false, 2},
+    {49, 0, 663, true, 3},  {87, 0, 663, false, 3},
+};
+
 std::atomic<std::int64_t> s_nowUs{0};
 
 class HandleKeyTest : public KeyFunctionTest {
@@ -87,7 +103,7 @@ protected:
         s_nowUs = 5000000;
         std::vector<MapEntry> map;
         std::uint16_t key = 100;
-        for (const HandleKeyBinding& b : handleKeyBindings()) map.push_back({static_cast<std::uint16_t>(b.function), {key++}, b.pressed});
+        for (const Binding& b : kBindings) map.push_back({static_cast<std::uint16_t>(b.function), {key++}, b.pressed});
         startWith(map);
         bus = &makeOn<Bus>(tst);
         drive = &makeOn<Drive>(tst, &driveJournal);
@@ -194,16 +210,22 @@ TEST_F(HandleKeyTest, EachBindingReachesTheSlotOfItsParameterAsPressOrReleaseWit
         }
     });
     mode(0, 0);
-    announceBool(644, false);
-    announceLong(645, 0);
+    announceBool(644, true);
     const std::map<std::int32_t, std::int32_t> slotOf = {{651, 0}, {652, 1}, {653, 2}, {654, 3}, {663, 7}};
     for (const auto& [parameter, slot] : slotOf) announceLong(parameter, slot);
-    for (const HandleKeyBinding& b : handleKeyBindings()) {
+    for (const Binding& b : kBindings) {
+        // From the other display the input only makes its own display the active one.
+        announceLong(645, 1 - b.display);
+        function(b.function);
+        EXPECT_EQ(journal.take(), Strings{}) << "code " << b.function;
+        EXPECT_EQ(drove(), Strings{"645=" + std::to_string(b.display)}) << "code " << b.function;
+        announceLong(645, b.display);
         function(b.function);
         const std::string expected = "slot" + std::to_string(slotOf.at(b.parameter)) + (b.pressed ? " press " : " release ") +
                                      std::to_string(b.source);
         EXPECT_EQ(journal.take(), Strings{expected}) << "code " << b.function;
     }
+    EXPECT_EQ(drove(), Strings{});
 }
 
 TEST_F(HandleKeyTest, AKeyOfTheInactiveDisplayOnlyActivatesItAndModesAndCodesOutsideTheTableDoNothing)
@@ -240,17 +262,25 @@ TEST_F(HandleKeyTest, APressWithinASecondOfTheAttachIsRefusedWithTheWarningAndAH
 {
     ui.run([&] { setProgrammableFunction(1, new CUIFunctionCheckSafetyCondition(new Recording("f", journal))); });
     announceBool(677, true);
-    announceBool(650, true);
-    s_nowUs += 500000;
-    press(1, 1);
-    EXPECT_EQ(journal.take(), Strings{});
-    EXPECT_TRUE(lines.waitFor("UICW6", "CUIFunctionCheckSafetyCondition: Front Function was eaten because it was engaged while attaching handle!"));
-    press(1, 1, false);
-    EXPECT_EQ(journal.take(), Strings{});
-    s_nowUs += 1000000;
-    press(1, 1);
-    press(1, 1, false);
-    EXPECT_EQ(journal.take(), (Strings{"f press 1", "f release 1"}));
+    struct Handles {
+        std::int32_t source, attached;
+        const char* warning;
+    };
+    for (const Handles& h : {Handles{1, 650, "CUIFunctionCheckSafetyCondition: Front Function was eaten because it was engaged while attaching handle!"},
+                             Handles{2, 676, "CUIFunctionCheckSafetyCondition: Rear Function was eaten because it was engaged while attaching handle!"}}) {
+        announceBool(h.attached, true);
+        s_nowUs += 500000;
+        press(1, h.source);
+        EXPECT_EQ(journal.take(), Strings{}) << h.source;
+        EXPECT_TRUE(lines.waitFor("UICW6", h.warning)) << h.source;
+        press(1, h.source, false);
+        EXPECT_EQ(journal.take(), Strings{}) << h.source;
+        s_nowUs += 501000;
+        const std::string source = std::to_string(h.source);
+        press(1, h.source);
+        press(1, h.source, false);
+        EXPECT_EQ(journal.take(), (Strings{"f press " + source, "f release " + source})) << "past the second";
+    }
 
     // Held back while the safety is off: passed on when it comes, with its release.
     announceBool(677, false);
@@ -380,7 +410,7 @@ TEST_F(HandleKeyTest, AStartInFreeHandModeRampsTheSpeedLimitAndBothEndsRestoreIt
     EXPECT_EQ(drove(), Strings{"vf 32"});
 }
 
-TEST_F(HandleKeyTest, SpeedPlusHeldOverASecondInFreeHandRaisesTheLimitBy150AndHalfStitchLeavesTheFoot)
+TEST_F(HandleKeyTest, SpeedPlusHeldOverASecondInFreeHandRaisesTheLimitBy150AndHalfStitchLowersTheFootAtTheTop)
 {
     ui.run([&] {
         setProgrammableFunction(5, new CUIFunctionRPMPlusMinus(10));
@@ -393,6 +423,11 @@ TEST_F(HandleKeyTest, SpeedPlusHeldOverASecondInFreeHandRaisesTheLimitBy150AndHa
     press(5, 1, false);
     advance(50);
     EXPECT_EQ(drove(), (Strings{"307=1010", "307=1020", "307=1030", "307=1040", "307=1050"}));
+    // After the release the steps start again at 10 (no one announces the new limits here).
+    press(5, 1);
+    advance(30);
+    press(5, 1, false);
+    EXPECT_EQ(drove(), (Strings{"307=1010", "307=1020"}));
     // Outside free hand with the shot mode on nothing changes.
     mode(0, 0);
     announceBool(102, true);
@@ -401,11 +436,14 @@ TEST_F(HandleKeyTest, SpeedPlusHeldOverASecondInFreeHandRaisesTheLimitBy150AndHa
     press(5, 1, false);
     EXPECT_EQ(drove(), Strings{});
 
-    tst.run([] { MSGI::TMsgSender<CCVI::CMsgCCVConditionItemStateChanged>().send(21, false, false); });
-    ui.flush();
-    press(2, 1);
-    press(2, 1, false);
-    EXPECT_EQ(drove(), (Strings{"vf 30", "vf 31"}));
+    // The needle at its top: the foot is lowered before the half stitch; elsewhere it is left.
+    for (const bool needleTop : {true, false}) {
+        tst.run([&] { MSGI::TMsgSender<CCVI::CMsgCCVConditionItemStateChanged>().send(21, needleTop, false); });
+        ui.flush();
+        press(2, 1);
+        press(2, 1, false);
+        EXPECT_EQ(drove(), (needleTop ? Strings{"54=0", "vf 30", "vf 31"} : Strings{"vf 30", "vf 31"}));
+    }
 }
 
 TEST_F(HandleKeyTest, AShortSecuringPressTurnsOneStitchAndRaisesTheFootOnceTheDriveIsDone)

@@ -77,7 +77,7 @@ protected:
     {
         std::vector<std::string> rows;
         ui.run([&] {
-            auto* list = dynamic_cast<UICUtil::CUIModelObservables*>(find("tension.observables")->getPresentationModel());
+            auto* list = dynamic_cast<UICUtil::CUIModelObservables*>(widget("tension.observables").getPresentationModel());
             for (std::size_t i = 0; list && i < list->getRowCount(); ++i) rows.push_back(list->getRowText(i));
         });
         return rows;

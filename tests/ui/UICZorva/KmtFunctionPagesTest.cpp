@@ -49,7 +49,7 @@ protected:
         std::pair<int, std::string> look{-1, ""};
         ui.run([&] {
             settleHere();
-            for (PegThing* thing = find(grid)->First(); thing; thing = thing->Next()) {
+            for (PegThing* thing = widget(grid).First(); thing; thing = thing->Next()) {
                 auto* button = dynamic_cast<UIF::CUIFWidget*>(thing);
                 if (!button || !thing->mReal.Contains(x, y)) continue;
                 look.first = button->getStateIndex();

@@ -55,7 +55,7 @@ protected:
     int stateOf(const char* id)
     {
         int state = -1;
-        ui.run([&] { state = find(id)->getStateIndex(); });
+        ui.run([&] { state = widget(id).getStateIndex(); });
         return state;
     }
 

@@ -89,6 +89,26 @@ TEST_F(KmtProfileDataTest, AMissingEntryReadsAsZeroAndIsLeftAloneWhenApplied)
     }
 }
 
+// At the first start a setting with a stored value (its USER layer) keeps it; one that holds
+// only its shipped default takes the current profile's entry.
+TEST_F(KmtProfileDataTest, TheFirstStartAppliesTheProfileOnlyWhereNothingIsStored)
+{
+    openList();
+    storeLengths(3, 3, 3, 3, 3);
+    announce(long_(662, 1, 0, 4));
+    auto* stored = new CParameter(307, new CVariant(1200), new CVariant(100), new CVariant(1200));
+    stored->setUser(new CVariant(950));
+    announce(stored);
+    announce(long_(641, 300, 100, 1000));
+    const std::size_t before307 = requested(307).size();
+    const std::size_t before641 = requested(641).size();
+    ui.run([] { UICZorva::CUIProfile::getInstance()->applyCurrentProfileToDefaults(); });
+    settle();
+    EXPECT_EQ(requested(307).size(), before307);
+    const std::vector<double> idle = requested(641);
+    EXPECT_EQ(std::vector<double>(idle.begin() + std::ptrdiff_t(before641), idle.end()), (std::vector<double>{310.0}));
+}
+
 TEST_F(KmtProfileDataTest, ALongNameWithAHugeCharacterReferenceShowsItsFirst100CharactersAsText)
 {
     std::string name = "Quilt &#99999999999; " + std::string(279, 'x');

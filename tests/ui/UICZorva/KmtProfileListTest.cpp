@@ -108,7 +108,7 @@ TEST_F(KmtProfileListTest, EachRowShowsItsStoredName)
     std::vector<std::string> shown;
     ui.run([&] {
         for (const char* id : {"profile.name1", "profile.name2", "profile.name3"}) {
-            UIF::IUIFTextProvider* text = find(id)->getPresentationModel()->getValueTextProvider();
+            UIF::IUIFTextProvider* text = widget(id).getPresentationModel()->getValueTextProvider();
             shown.push_back(text && text->getText() ? text->getText() : "");
         }
     });

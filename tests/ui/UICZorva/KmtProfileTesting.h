@@ -106,7 +106,7 @@ protected:
     bool enabled(const char* id)
     {
         bool result = false;
-        ui.run([&] { result = find(id)->isEnabled(); });
+        ui.run([&] { result = widget(id).isEnabled(); });
         return result;
     }
     bool addEnabled() { return enabled("w5271"); }
@@ -120,7 +120,7 @@ protected:
     {
         std::string text;
         ui.run([&] {
-            UIF::CUIFPresentationModel* model = find(id)->getPresentationModel();
+            UIF::CUIFPresentationModel* model = widget(id).getPresentationModel();
             UIF::IUIFTextProvider* provider = model ? model->getValueTextProvider() : nullptr;
             if (provider && provider->getText()) text = provider->getText();
         });
@@ -131,7 +131,7 @@ protected:
     {
         float value = -1.0f;
         ui.run([&] {
-            auto* model = dynamic_cast<UIF::CUIFValueModel*>(find(id)->getPresentationModel());
+            auto* model = dynamic_cast<UIF::CUIFValueModel*>(widget(id).getPresentationModel());
             if (model) value = model->getValue();
         });
         return value;

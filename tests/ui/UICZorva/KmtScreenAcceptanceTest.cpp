@@ -152,7 +152,7 @@ TEST_F(KmtScreenAcceptanceTest, ASecondPageSwitchDuringTheSlideOutLosesNoPageAnd
         void execute(PegThing*) override { ++count; }
         int& count;
     };
-    ui.run([&] { find("tension.content")->addShowAction(new Counter(tensionShows)); });
+    ui.run([&] { widget("tension.content").addShowAction(new Counter(tensionShows)); });
     // Close, and two ticks into the slide the bar's tension button.
     tap(kAcceptClose[0], kAcceptClose[1]);
     ticks(2);

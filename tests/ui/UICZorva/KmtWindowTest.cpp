@@ -152,12 +152,18 @@ TEST_F(KmtWindowTest, OneTensionChangeMovesTheGaugeOfEveryBar)
 TEST_F(KmtWindowTest, TheStatusTileShowsModeDriveAndItsIcon)
 {
     showSewing();
-    const auto tile = [&] { return pixel(27, 244); };
-    const COLORVAL idle = tile();
+    // The tile's picture, summed over its square: each picture draws its own.
+    const auto tile = [&] {
+        std::uint64_t sum = 0;
+        for (int y = 229; y < 260; ++y)
+            for (int x = 12; x < 43; ++x) sum = sum * 31 + (pixel(x, y) & PegRGBMask);
+        return sum;
+    };
+    const std::uint64_t idle = tile();
     upperShaftSecurity(true);
-    const COLORVAL running = tile();
+    const std::uint64_t running = tile();
     mode(6, 5);
-    const COLORVAL freeHand = tile();
+    const std::uint64_t freeHand = tile();
     upperShaftSecurity(false);
     EXPECT_EQ(tile(), freeHand);
     mode(6, 6);
@@ -235,7 +241,7 @@ TEST_F(KmtWindowTest, PlusIsDisabledAtTheMaximumAndHeldItRepeatsFaster)
 
     set(646, 100);
     EXPECT_FALSE(plus->isEnabled());
-    EXPECT_TRUE(find("m0.spi.minus")->isEnabled());
+    EXPECT_TRUE(widget("m0.spi.minus").isEnabled());
 }
 
 TEST_F(KmtWindowTest, APressInTheSlidersMiddleSetsTheMiddleOfTheRange)

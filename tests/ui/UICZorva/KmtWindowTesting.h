@@ -134,7 +134,6 @@ protected:
             kitUp();
             app = new UICZorva::CUISubAppKMT(nullptr);
             ASSERT_TRUE(app->create());
-            ASSERT_TRUE(app->getChildren()->create());
             ASSERT_TRUE(app->startOnThread(ui.thread));
             window = app->getWindow();
             UICUtil::CUIModelMaindriveRunning::getInstance();
@@ -146,7 +145,13 @@ protected:
         ui.run([&] {
             if (window) window->close();
             settleHere();
-            delete app;
+        });
+        if (app != nullptr) {
+            EXPECT_TRUE(window_kit_testing::endSubApp(ui, app, [&] { settleHere(); }));
+        }
+        app = nullptr;
+        window = nullptr;
+        ui.run([&] {
             settleHere();
             UICUtil::CUIModelMaindriveRunning::destroyInstance();
             kitDown();
@@ -305,6 +310,7 @@ protected:
     }
 
     UIF::CUIFWidget* find(const char* id) const { return window->getScreen().find(id); }
+    UIF::CUIFWidget& widget(const char* id) const { return present(find(id), id); }
     // Every widget built from a node whose model word is the given one, in building order.
     std::vector<UIF::CUIFWidget*> widgetsOnModel(const std::string& word) const
     {

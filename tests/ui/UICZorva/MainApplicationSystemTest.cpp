@@ -18,6 +18,8 @@
 #include "platform/Registry.h"
 #include "ui/UICI/IUICMGR.h"
 #include "ui/UICI/TraceChannel.h"
+#include "ui/UICSew/CUICSewControl.h"
+#include "ui/UICSew/CUICSewStitchSnapshot.h"
 #include "ui/UICStp/CUICStpApp.h"
 #include "ui/UICZorva/CUICZorvaMGR.h"
 #include "ui/UICZorva/CUIMainApp.h"
@@ -82,6 +84,9 @@ protected:
             ::unsetenv("SDL_VIDEODRIVER");
         }
         UICZorva::CVX2Fonts::resetSlots();
+        // The stitch-regulator sub-application set the sewing pictures' layout and colours.
+        UICSew::CUICSewControl::resetLayout();
+        UICSew::CUICSewStitchSnapshot::resetColors();
         UICZorva::traceChannel().resetLevel();
         MachineSystemTest::TearDown();
     }

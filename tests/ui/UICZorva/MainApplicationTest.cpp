@@ -19,6 +19,8 @@
 #include "ui/UICSew/CUICSewApp.h"
 #include "ui/UICSew/CUICSewControl.h"
 #include "ui/UICSew/CUICSewStitchSnapshot.h"
+#include "ui/UICUtil/CUIModelBobbinWinderSpeed.h"
+#include "ui/UICUtil/CUIModelMaintenance.h"
 #include "ui/UICUtil/CUIModelSYMMode.h"
 #include "ui/UICUtil/CUIModelValue.h"
 #include "ui/UICUtil/CUIVFMActionDelegator.h"
@@ -27,6 +29,8 @@
 #include "ui/UICZorva/CUIMainApp.h"
 #include "ui/UICZorva/CUIProfile.h"
 #include "ui/UICZorva/CUISubAppKMT.h"
+#include "ui/UICZorva/CUISubAppService.h"
+#include "ui/UICZorva/CUISubAppSetup.h"
 #include "ui/UICZorva/CUIWinSystemMode.h"
 #include "ui/UICZorva/CUIWinWelcome.h"
 #include "ui/UICZorva/CVX2Fonts.h"
@@ -109,7 +113,8 @@ protected:
     {
         if (app != nullptr) endApp();
         tst.run([&] { counter->unsubscribe(); });
-        UICZorva::CUIProfile::deleteInstance();
+        // On the UI worker, where the stitch-regulator sub-application's end deletes it too.
+        ui.run([] { UICZorva::CUIProfile::deleteInstance(); });
         UICZorva::CVX2Fonts::resetSlots();
         UICSew::CUICSewControl::resetLayout();
         UICSew::CUICSewStitchSnapshot::resetColors();
@@ -141,6 +146,8 @@ protected:
         app->terminate();
         EXPECT_TRUE(settleUntil([] { return UICI::IUIMainApp::getInstance() == nullptr; }));
         app = nullptr;
+        // What its windows destroyed goes, as the window thread's loop would delete it.
+        ui.run([] { PegThing::DeleteDestroyed(); });
     }
     // The UI worker served (and time moved on) until the condition holds.
     template <class Condition>
@@ -342,8 +349,16 @@ TEST_F(MainApplicationTest, TheSewingSubApplicationFollowsItsLifeWithTheActiveMo
         EXPECT_EQ(counter->resets, (std::vector<std::pair<std::int32_t, std::int32_t>>{{2, 1}}));
     }
 
+    // While setup is shown over it, the sewing sub-application's bindings are off.
     ASSERT_TRUE(enter(3, 0));
+    function(17);
     ASSERT_TRUE(enter(6, 6));
+    function(17);
+    sendOnBus(new MSBI::CMsgSystemInitialized("flush"));
+    {
+        std::lock_guard lock(counter->mutex);
+        EXPECT_EQ(counter->resets, (std::vector<std::pair<std::int32_t, std::int32_t>>{{2, 1}, {2, 1}}));
+    }
     // Later mode changes apply no profile again.
     EXPECT_EQ(UICZorva::CUIProfile::getInstance()->getAppliedCount(), 1);
     EXPECT_EQ(active, (std::vector<float>{1.0f, 0.0f, 1.0f, 0.0f}));
@@ -356,7 +371,7 @@ TEST_F(MainApplicationTest, TheSewingSubApplicationFollowsItsLifeWithTheActiveMo
     sendOnBus(new MSBI::CMsgSystemInitialized("flush"));
     {
         std::lock_guard lock(counter->mutex);
-        EXPECT_EQ(counter->resets.size(), 1u);
+        EXPECT_EQ(counter->resets.size(), 2u);
     }
     ui.run([&] { kmt->getModelActive()->detach(&observer); });
 }
@@ -415,4 +430,31 @@ TEST_F(MainApplicationTest, TheSewingUIsSubApplicationSetsTheThumbnailSizesOnceA
     ASSERT_TRUE(step(false));
     sewing->terminate();
     for (int i = 0; i < 4; ++i) advance(1);
+}
+
+// Which sub-application each system mode gives, and where the bobbin-winder and maintenance
+// windows may show, in an order that passes each rule's exceptions.
+TEST_F(MainApplicationTest, EachSystemModeGivesItsSubApplicationAndEnablesTheWinderAndMaintenanceWindows)
+{
+    ASSERT_NO_FATAL_FAILURE(startApp());
+    enum Sub { kNone, kSewing, kSetup, kService };
+    struct Row {
+        std::int32_t runMode, subMode;
+        Sub active;
+        bool winder, maintenance;
+    };
+    const Row rows[] = {
+        {6, 6, kSewing, true, true},      {2, 45, kSewing, false, false},  {2, 1, kService, true, false},
+        {2, 64, kService, false, false},  {2, 84, kService, false, false}, {2, 50, kService, true, false},
+        {4, 0, kService, false, false},   {5, 0, kSetup, false, false},    {3, 0, kSetup, true, true},
+        {0, 0, kSewing, true, true},      {1, 0, kSewing, true, true},     {2, 0, kService, true, false},
+        {4, 91, kSewing, false, false},   {7, 0, kNone, false, false},     {8, 132, kSewing, false, false},
+    };
+    for (const Row& r : rows) {
+        ASSERT_TRUE(enter(r.runMode, r.subMode)) << r.runMode << "/" << r.subMode;
+        const UICI::IUISubApp* expected[] = {nullptr, app->getSubAppKMT(), app->getSubAppSetup(), app->getSubAppService()};
+        EXPECT_EQ(app->getActiveSubApp(), expected[r.active]) << r.runMode << "/" << r.subMode;
+        EXPECT_EQ(app->getBobbinWinderModel()->isEnabled(), r.winder) << r.runMode << "/" << r.subMode;
+        EXPECT_EQ(app->getMaintenanceModel()->isEnabled(), r.maintenance) << r.runMode << "/" << r.subMode;
+    }
 }

@@ -359,17 +359,23 @@ TEST_F(MainWindowsTest, TheMachineStatePagesMatchTheirGoldensAndKeysAndTouchesMo
     key(600, true);
     key(600, false);
     EXPECT_TRUE(systemModeShown());
+    // On each page SEW asks for Sewing (0, 0) and SRC for Service (2, 0); the window waits for
+    // the machine.
+    const auto sewAndSrc = [&](const char* page) {
+        tap(5 + 19, 230 + 3 + 18);
+        tap(48 + 19, 230 + 3 + 18);
+        EXPECT_TRUE(within([&] { return requests->modeCount() >= 2; })) << page;
+        EXPECT_EQ(requests->takeModes(), (std::vector<std::pair<std::int32_t, std::int32_t>>{{0, 0}, {2, 0}})) << page;
+        EXPECT_TRUE(systemModeShown()) << page;
+    };
+    sewAndSrc("page 0");
     tap(221 + 30, 230 + 3 + 18);
     EXPECT_TRUE(matchesGolden("machine-state-1"));
+    sewAndSrc("page 1");
     tap(221 + 30, 230 + 3 + 18);
     EXPECT_TRUE(matchesGolden("machine-state-2"));
+    sewAndSrc("page 2");
     tap(156 + 30, 230 + 3 + 18);
-    tap(5 + 19, 230 + 3 + 18);
-    tap(48 + 19, 230 + 3 + 18);
-    EXPECT_TRUE(within([&] { return requests->modeCount() >= 2; }));
-    EXPECT_EQ(requests->takeModes(), (std::vector<std::pair<std::int32_t, std::int32_t>>{{0, 0}, {2, 0}}))
-        << "SEW asks for Sewing, SRC for Service; the window waits for the machine";
-    EXPECT_TRUE(systemModeShown());
     key(600, true);
     key(600, false);
     settle();

@@ -312,3 +312,55 @@ TEST_F(MsgBoxTextPageTest, TheShippedFontsHoldAGlyphForEveryKey)
     });
     EXPECT_TRUE(empty.empty()) << ::testing::PrintToString(empty);
 }
+
+namespace {
+
+// Held, a delete key of the text page or of the number page deletes at once, again after 9
+// display timer ticks and then every 7, until it is let go.
+TEST_F(MsgBoxTextPageTest, AHeldDeleteKeyDeletesAtOnceAgainAfterNineTicksAndThenEverySeven)
+{
+    std::int32_t number = -1;
+    for (std::int32_t id = 1; id < 800 && number < 0; ++id) {
+        if (PARI::CParamInfo::exists(id) && PARI::CParamInfo::getType(id) == PARI::CVariant::Long) number = id;
+    }
+    ASSERT_GT(number, 0);
+    MMU::CRcPtr<PARI::CParameter> numberParameter(new PARI::CParameter(number, new PARI::CVariant(std::int32_t(7))));
+    struct Case {
+        std::int32_t type;
+        const char* key;
+        PARI::CParameter* parameter;
+    };
+    for (const Case& c : {Case{5, "deleteKey", parameter.get()}, Case{6, "backspaceKey", numberParameter.get()}}) {
+        RunningBox& box = newBox();
+        ASSERT_NO_FATAL_FAILURE(open(box, c.type, "Hold", c.parameter));
+        setText(box, "1234567890");
+        UIF::CUIFWidget* key = widget(box, c.key);
+        ASSERT_NE(key, nullptr);
+        int x = 0, y = 0;
+        onWindowThread([&] {
+            x = (key->mReal.wLeft + key->mReal.wRight) / 2;
+            y = (key->mReal.wTop + key->mReal.wBottom) / 2;
+        });
+        const auto ticks = [&](int n) {
+            for (int i = 0; i < n; ++i) onWindowThread([] { PegThing::MessageQueue()->TimerTick(); });
+            onWindowThread([] {});
+        };
+        // The key clicks on the press already.
+        push(PM_LBUTTONDOWN, x, y, 1);
+        onWindowThread([] {});
+        EXPECT_EQ(text(box).size(), 9u) << c.key;
+        ticks(8);
+        EXPECT_EQ(text(box).size(), 9u) << c.key;
+        ticks(1);
+        EXPECT_EQ(text(box).size(), 8u) << c.key;
+        ticks(7);
+        EXPECT_EQ(text(box).size(), 7u) << c.key;
+        push(PM_LBUTTONUP, x, y);
+        ticks(20);
+        EXPECT_EQ(text(box).size(), 7u) << c.key << ": let go";
+        sendClose(0);
+        EXPECT_TRUE(ends(box, 1)) << c.key;
+    }
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include "parameters/PARI/CParameter.h"
 #include "parameters/PARI/CVariant.h"
 #include "ui/UICZorva/screens/ScreenDump.h"
+#include "ui/UIF/CUIFLoadableBitmapProvider.h"
 
 using namespace msgbox_window_testing;
 
@@ -77,7 +78,13 @@ TEST_F(MsgBoxWindowTest, ThePagesAnswerTouchesKeysAndCloseRequestsAsTheirButtons
         {9, Event::Point, nullptr, 5, 5, 0, 0},
         {8, Event::Close, nullptr, 0, 0, 0, 1},
         {8, Event::Close, nullptr, 0, 0, 5, -1},
+        {2, Event::Touch, "questionCancel", 0, 0, 0, 1},
+        {1, Event::Touch, "cancelOnlyClose", 0, 0, 0, 1},
+        {7, Event::Touch, "firstPictureConfirm", 0, 0, 0, 0},
+        {7, Event::Touch, "firstPictureCancel", 0, 0, 0, 1},
+        {7, Event::Touch, "firstPictureClose", 0, 0, 0, 1},
         {11, Event::Touch, "secondPictureCancel", 0, 0, 0, 1},
+        {11, Event::Touch, "secondPictureClose", 0, 0, 0, 1},
         // A key ends a box only where it has the button the key stands for.
         {0, Event::Key, nullptr, kReturn, 0, 0, 0},
         {0, Event::Key, nullptr, kEscape, 0, 0, 0},
@@ -110,6 +117,41 @@ TEST_F(MsgBoxWindowTest, ThePagesAnswerTouchesKeysAndCloseRequestsAsTheirButtons
         } else {
             EXPECT_TRUE(ends(box, c.result)) << c.type << " " << (c.button ? c.button : "") << " key " << c.x;
         }
+    }
+}
+
+TEST_F(MsgBoxWindowTest, ACloseButtonShowsItsPressedPictureWhileItIsHeld)
+{
+    struct Case {
+        std::int32_t type;
+        const char* button;
+        std::int32_t result;
+    };
+    for (const Case& c : {Case{0, "messageClose", 0}, Case{2, "questionClose", 1}, Case{1, "cancelOnlyClose", 1},
+                          Case{7, "firstPictureClose", 1}, Case{11, "secondPictureClose", 1}}) {
+        RunningBox& box = newBox();
+        ASSERT_NO_FATAL_FAILURE(open(box, c.type, "Close?"));
+        UIF::CUIFWidget* close = widget(box, c.button);
+        ASSERT_NE(close, nullptr);
+        const auto picture = [&] {
+            std::string name;
+            onWindowThread([&] {
+                auto* shown = dynamic_cast<UIF::CUIFLoadableBitmapProvider*>(close->getCurrentAspect()->backBitmap()->getBitmap());
+                name = shown != nullptr ? shown->getName() : "(none)";
+            });
+            return name;
+        };
+        EXPECT_EQ(picture(), "BUTTONPANELCLOSENORMAL") << c.button;
+        int x = 0, y = 0;
+        onWindowThread([&] {
+            x = (close->mReal.wLeft + close->mReal.wRight) / 2;
+            y = (close->mReal.wTop + close->mReal.wBottom) / 2;
+        });
+        push(PM_LBUTTONDOWN, x, y, 1);
+        onWindowThread([] {});
+        EXPECT_EQ(picture(), "BUTTONPANELCLOSEPRESSED") << c.button;
+        push(PM_LBUTTONUP, x, y);
+        EXPECT_TRUE(ends(box, c.result)) << c.button;
     }
 }
 

@@ -48,15 +48,54 @@ inline bool shows(spd_testing::SpdClient& client, const std::string& golden, int
     return false;
 }
 
+// Whether golden pictures are being written (QEL_UPDATE_GOLDEN=1).
+inline bool updatingGoldens()
+{
+    const char* update = std::getenv("QEL_UPDATE_GOLDEN");
+    return update && std::string(update) == "1";
+}
+
+// The pixels of an area of the display (rows of w pixels, 4 bytes each) once two snapshots
+// 200 ms apart agree there, within six seconds; the last seen otherwise.
+inline std::string settledArea(spd_testing::SpdClient& client, int x, int y, int w, int h)
+{
+    std::string last;
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        const std::optional<std::string> pixels = display_snapshot::snapshot(client);
+        if (!pixels || pixels->size() < 480 * 272 * 4) continue;
+        std::string part;
+        for (int row = y; row < y + h; ++row) part += pixels->substr(std::size_t(row * 480 + x) * 4, std::size_t(w) * 4);
+        if (part == last) return part;
+        last = std::move(part);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return last;
+}
+
+// Whether within ten seconds the display settles: two snapshots 200 ms apart are equal.
+inline bool settles(spd_testing::SpdClient& client)
+{
+    std::optional<std::string> last;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        std::optional<std::string> pixels = display_snapshot::snapshot(client);
+        if (pixels && last && *pixels == *last) return true;
+        last = std::move(pixels);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+}
+
 // Whether within ten seconds the display settles (two snapshots 200 ms apart are equal) on the
-// golden picture.
-inline ::testing::AssertionResult settlesOn(spd_testing::SpdClient& client, const std::string& golden)
+// golden picture. While goldens are written, a display still showing `before` (the screen
+// before the one asked for) is not taken for the new golden.
+inline ::testing::AssertionResult settlesOn(spd_testing::SpdClient& client, const std::string& golden,
+                                            const std::optional<std::string>& before = std::nullopt)
 {
     std::optional<std::string> last;
     ::testing::AssertionResult result = ::testing::AssertionFailure() << "the display did not settle";
     for (int attempt = 0; attempt < 50; ++attempt) {
         std::optional<std::string> pixels = display_snapshot::snapshot(client);
-        if (pixels && last && *pixels == *last) {
+        if (pixels && last && *pixels == *last && !(before && updatingGoldens() && *pixels == *before)) {
             result = matches(golden, *pixels);
             if (result) return result;
         }
@@ -88,7 +127,15 @@ bool askForModeUntil(spd_testing::SpdClient& client, int runMode, int subMode, S
 // Asks for the mode until the display settles on the golden picture.
 inline bool changeModeUntilShown(spd_testing::SpdClient& client, int runMode, int subMode, const std::string& golden)
 {
-    return askForModeUntil(client, runMode, subMode, [&] { return bool(settlesOn(client, golden)); });
+    // The screen before, once it has settled (a slide-in still under way is no screen of its own).
+    std::optional<std::string> before;
+    for (int attempt = 0; attempt < 50 && updatingGoldens(); ++attempt) {
+        std::optional<std::string> pixels = display_snapshot::snapshot(client);
+        if (pixels && before && *pixels == *before) break;
+        before = std::move(pixels);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return askForModeUntil(client, runMode, subMode, [&] { return bool(settlesOn(client, golden, before)); });
 }
 
 // Asks for the setup window's home page (3/160) until the window is built.

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -116,4 +117,39 @@ TEST_F(QelSetupPagesTest, APcToolStepsTheDisplayBrightnessAndOpensTheTouchCalibr
     EXPECT_TRUE(shows("calibration-1")) << qel->output();
     qel->signal(SIGTERM);
     EXPECT_EQ(qel->waitForExit(20s), 0) << qel->output() << qel->errors();
+}
+
+// Setup's home lies over the sewing screen, which shows its busy card while setup covers it:
+// reached by the sewing page's virtual function 46 or by a tool's mode request, the home menu
+// shows nothing of it.
+TEST_F(QelSetupPagesTest, TheHomeMenuShowsNothingOfTheSewingScreenBeneathHoweverItIsReached)
+{
+    ASSERT_NO_FATAL_FAILURE(start({"--trace", "UICW6=4,MAC=4"}));
+    ASSERT_TRUE(client.awaitAnnounced({3}, false, 60s)) << qel->output();
+    ASSERT_TRUE(client.awaitAnnounced({85}, true, 60s)) << qel->output();
+    ASSERT_TRUE(qel->waitForOutput("Switching to mode 'StitchRegulator::StitchRegulatorKMTSewing'", 60s)) << qel->output();
+    ASSERT_TRUE(client.sendMessage(3, "SUBSCRIBE CMsgMACSystemModeChanged"));
+    struct Route {
+        const char* name;
+        std::function<bool()> reach;
+    };
+    const Route routes[] = {
+        {"virtual function 46 on the sewing page",
+         [&] {
+             return client.sendMessage(3, "<CMsgVFMVirtualFunction ID=\"0 \" VERSION=\"0 \"><FunctionId>46</FunctionId>"
+                                          "</CMsgVFMVirtualFunction>") &&
+                    qel_display::reported(client, 3, 160, 10s);
+         }},
+        {"a tool's request of mode 3 160", [&] { return askForHome(); }},
+    };
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.name);
+        // The stitch regulator's sewing page, as at the start.
+        ASSERT_TRUE(qel_display::askForModeUntil(client, 6, 6, [&] { return qel_display::reported(client, 6, 6, 5s); }))
+            << qel->output();
+        ASSERT_TRUE(qel_display::settles(client)) << qel->output();
+        ASSERT_TRUE(route.reach()) << qel->output();
+        EXPECT_TRUE(qel_display::settlesOn(client, "setup-home-running")) << qel->output();
+    }
+    qel_display::endWithSigterm(*qel);
 }

@@ -129,8 +129,8 @@ TEST_F(ServiceDisplayTestPagesTest, MinusAndPlusStopAtTheLimitsOfTheBrightness)
         SCOPED_TRACE(c.value);
         brightness(c.value);
         ui.run([&] {
-            EXPECT_EQ(find("displayDarker")->isEnabled(), c.darkerEnabled);
-            EXPECT_EQ(find("displayBrighter")->isEnabled(), c.brighterEnabled);
+            EXPECT_EQ(widget("displayDarker").isEnabled(), c.darkerEnabled);
+            EXPECT_EQ(widget("displayBrighter").isEnabled(), c.brighterEnabled);
         });
         const std::size_t before = changes(75).size();
         tap(kDarker[0], kDarker[1]);

@@ -101,7 +101,7 @@ TEST_F(ServiceHandlePagesTest, EachHandleKeyLightsOnlyItsLamp)
         for (int i = 0; i < 4; ++i) {
             const std::int32_t code = handle.keys[i];
             int x = -1;
-            ui.run([&] { x = find(("buttonsKey" + std::to_string(code)).c_str())->mReal.wLeft; });
+            ui.run([&] { x = widget(("buttonsKey" + std::to_string(code)).c_str()).mReal.wLeft; });
             EXPECT_EQ(x, handle.frameX + lampX[i]) << code;
             key(std::uint16_t(code), true);
             settle();
@@ -204,7 +204,7 @@ TEST_F(ServiceHandlePagesTest, APedalMoveRedrawsOnlyTheBar)
         ui.run([&] {
             ASSERT_TRUE(UIF::CUIFPendingArea::isPending()) << position;
             const PegRect& area = UIF::CUIFPendingArea::getArea();
-            const PegRect& bar = find("footBar")->mReal;
+            const PegRect& bar = widget("footBar").mReal;
             EXPECT_TRUE(area.wLeft >= bar.wLeft && area.wTop >= bar.wTop && area.wRight <= bar.wRight && area.wBottom <= bar.wBottom)
                 << position << ": " << area.wLeft << "," << area.wTop << " " << area.wRight << "," << area.wBottom;
             settleHere();

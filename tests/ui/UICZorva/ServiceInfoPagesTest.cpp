@@ -105,7 +105,7 @@ protected:
     void showCard(const char* deck, int number)
     {
         ui.run([&] {
-            auto* model = dynamic_cast<UIF::CUIFValueModel*>(find(deck)->getPresentationModel());
+            auto* model = dynamic_cast<UIF::CUIFValueModel*>(widget(deck).getPresentationModel());
             ASSERT_NE(model, nullptr);
             model->setValue(float(number));
             settleHere();
@@ -213,8 +213,8 @@ TEST_F(ServiceInfoTest, TheLogShowsItsOwnSnapshotSixAtATimeAndWritesTheCard)
     EXPECT_NE(valueText("logEntry0").find("record 12"), std::string::npos);
     EXPECT_FALSE(visible("logEntry1"));
     ui.run([&] {
-        EXPECT_TRUE(find("logUp")->isVisible() && find("logUp")->isEnabled());
-        EXPECT_TRUE(find("logDown")->isVisible() && !find("logDown")->isEnabled());
+        EXPECT_TRUE(widget("logUp").isVisible() && widget("logUp").isEnabled());
+        EXPECT_TRUE(widget("logDown").isVisible() && !widget("logDown").isEnabled());
     });
     tap(270, 244);
     EXPECT_NE(valueText("logEntry0").find("record 6"), std::string::npos);
@@ -230,7 +230,7 @@ TEST_F(ServiceInfoTest, TheLogShowsItsOwnSnapshotSixAtATimeAndWritesTheCard)
         EXPECT_EQ(aspectOf(entry.id), entry.state) << entry.id;
         EXPECT_NE(valueText(entry.id).find(entry.text), std::string::npos) << entry.id;
     }
-    ui.run([&] { EXPECT_FALSE(find("logUp")->isEnabled()); });
+    ui.run([&] { EXPECT_FALSE(widget("logUp").isEnabled()); });
     EXPECT_TRUE(matchesGolden("service-info-log"));
     tap(339, 244);
     EXPECT_NE(valueText("logEntry0").find("record 6"), std::string::npos);
@@ -273,7 +273,7 @@ TEST_F(ServiceInfoTest, TheDealerFileBecomesTheFourDealerLines)
         {"six lines", "1\n2\n3\n4\n5\n6\n", {"change 284=\"1\"", "change 285=\"2\"", "change 286=\"3\"", "change 287=\"4\""}},
         {"two lines", "A\nB", ab},
         {"a 10,000-character line", longLine + "\nB\n",
-         {"change 284=\"" + longLine.substr(0, UICSrc::CUIActionFillDealerDataFromFile::kMaxLineBytes) + "\"", "change 285=\"B\""}},
+         {"change 284=\"" + longLine.substr(0, 255) + "\"", "change 285=\"B\""}},
         {"binary bytes", std::string("\x01\x02\x7f\n\x1b" "A\x00\n", 8) + "B", ab},
     };
     for (const auto& c : cases) {
@@ -379,12 +379,12 @@ TEST_F(ServiceInfoTest, ANoteOpensTheLetterBoxAndTheVersionsDeckKeepsItsCard)
     ASSERT_EQ(card("infoDeck"), 6);
     EXPECT_EQ(card("versionsDeck"), 0);
     ui.run([&] {
-        EXPECT_FALSE(find("versionsPrevious")->isEnabled());
-        EXPECT_TRUE(find("versionsNext")->isEnabled());
+        EXPECT_FALSE(widget("versionsPrevious").isEnabled());
+        EXPECT_TRUE(widget("versionsNext").isEnabled());
     });
     tap(282, 244);
     EXPECT_EQ(card("versionsDeck"), 1);
-    ui.run([&] { EXPECT_FALSE(find("versionsNext")->isEnabled()); });
+    ui.run([&] { EXPECT_FALSE(widget("versionsNext").isEnabled()); });
     // Each note edits its own parameter with the letter keyboard.
     const struct {
         int x, y;
@@ -401,6 +401,23 @@ TEST_F(ServiceInfoTest, ANoteOpensTheLetterBoxAndTheVersionsDeckKeepsItsCard)
     tap(kInfoEscX, kInfoEscY);
     tap(150, 70);
     EXPECT_EQ(card("versionsDeck"), 1);
+
+    // "1a) Information": the purchase date edits 453.
+    tap(kInfoEscX, kInfoEscY);
+    tap(60, 70);
+    ASSERT_EQ(card("infoDeck"), 5);
+    announce(453, new PARI::CVariant(std::string("")));
+    boxes->shown.clear();
+    boxes->entry = "01312024";
+    int x = 0, y = 0;
+    ui.run([&] {
+        const PegRect r = find("purchaseDate")->mReal;
+        x = (r.wLeft + r.wRight) / 2;
+        y = (r.wTop + r.wBottom) / 2;
+    });
+    tap(x, y);
+    EXPECT_EQ(boxes->shown, Strings{"5 "});
+    EXPECT_EQ(requested(1), Strings{"change 453=\"01312024\""});
 }
 
 TEST_F(ServiceInfoTest, TheScriptListsRunTheirScripts)
@@ -426,7 +443,7 @@ TEST_F(ServiceInfoTest, TheScriptListsRunTheirScripts)
     EXPECT_EQ(asked(), SubModes{1});
     EXPECT_EQ(valueText("scripts0"), "a.xml");
     EXPECT_EQ(valueText("scripts3"), "d.xml");
-    ui.run([&] { EXPECT_TRUE(find("scriptsDown")->isVisible() && find("scriptsDown")->isEnabled()); });
+    ui.run([&] { EXPECT_TRUE(widget("scriptsDown").isVisible() && widget("scriptsDown").isEnabled()); });
     tap(357, 248);
     EXPECT_EQ(valueText("scripts0"), "e.xml");
     tap(357, 248);
@@ -453,7 +470,7 @@ TEST_F(ServiceInfoTest, TheScriptListsRunTheirScripts)
     tap(200, 82);
     EXPECT_EQ(card("sharedDeck"), 1);
     // An entry with a picture shows the picture and, as its text, only its status.
-    ui.run([&] { EXPECT_NE(find("runnerScript")->getPresentationModel()->getBitmapProvider(), nullptr); });
+    ui.run([&] { EXPECT_NE(widget("runnerScript").getPresentationModel()->getBitmapProvider(), nullptr); });
     EXPECT_EQ(valueText("runnerScript"), "");
     tap(235, 55);
     EXPECT_EQ(valueText("runnerScript"), "Running. Press to stop");

@@ -126,7 +126,7 @@ TEST_F(ServiceLubricationPageTest, ThePageButtonsMoveBetweenTheCardsAndDisableAt
     show(24);
     const auto enabled = [&](const char* id) {
         bool on = false;
-        ui.run([&] { on = find(id)->isEnabled(); });
+        ui.run([&] { on = widget(id).isEnabled(); });
         return on;
     };
     EXPECT_FALSE(enabled("lubricationPrevious"));
@@ -152,7 +152,7 @@ TEST_F(ServiceLubricationPageTest, AServiceIsRecordedOnlyAfterThePinAndWithAText
     boxes->shown.clear();
     recordService("0473", "A");
     EXPECT_EQ(boxes->shown.size(), 2u);
-    EXPECT_EQ(applyRequests(), (Strings{"478 A", "479 -", "252 0"}));
+    EXPECT_EQ(applyRequests(), (Strings{"478 A", "479 ", "252 0"}));
 }
 
 // The records form a ring: each text fills the first free slot and frees the next, so from the
@@ -164,8 +164,8 @@ TEST_F(ServiceLubricationPageTest, SixServiceEntriesReuseTheRingOfRecords)
         const char* text;
         Strings requests;
     } entries[] = {
-        {"A", {"478 A", "479 -", "252 0"}}, {"B", {"479 B", "480 -", "252 0"}}, {"C", {"480 C", "481 -", "252 0"}},
-        {"D", {"481 D", "482 -", "252 0"}}, {"E", {"482 E", "478 -", "252 0"}}, {"F", {"478 F", "479 -", "252 0"}},
+        {"A", {"478 A", "479 ", "252 0"}}, {"B", {"479 B", "480 ", "252 0"}}, {"C", {"480 C", "481 ", "252 0"}},
+        {"D", {"481 D", "482 ", "252 0"}}, {"E", {"482 E", "478 ", "252 0"}}, {"F", {"478 F", "479 ", "252 0"}},
     };
     for (const auto& entry : entries) {
         recordService("0473", entry.text);

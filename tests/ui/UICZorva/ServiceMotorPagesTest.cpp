@@ -190,7 +190,9 @@ TEST_F(ServiceMotorPagesTest, AScriptThatDoesNotLoadShowsFailedToLoadAndThePageS
         EXPECT_EQ(status, "Failed to Load: servicescriptsstandard.zip|TestSteppingMotorTTA.xml");
         EXPECT_EQ(aspectOf("tensionMotorStartStop"), 0);
         EXPECT_TRUE(visible("tensionMotorOk"));
-        if (!withArchive) EXPECT_TRUE(matchesGolden("service-motoric-failed-to-load"));
+        if (!withArchive) {
+            EXPECT_TRUE(matchesGolden("service-motoric-failed-to-load"));
+        }
         tap(198 + 45, 48 + 29);
         EXPECT_EQ(commands(), Commands{0});
         tap(335 + 30, 222 + 22);

@@ -9,6 +9,8 @@
 #include "ui/UICZorva/screens/ServicePageScript.h"
 #include "ui/UIF/CUIFValueModel.h"
 
+#include <algorithm>
+
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -123,7 +125,7 @@ TEST_F(ServiceTensionTest, TheDecksShowTheirCardByValue)
     }
     // The measured tension shows on the state deck's first card.
     announce(671, new PARI::CVariant(42.5f));
-    ui.run([&] { EXPECT_TRUE(find("tensionMeasuring")->isVisible()); });
+    ui.run([&] { EXPECT_TRUE(widget("tensionMeasuring").isVisible()); });
 }
 
 TEST_F(ServiceTensionTest, EachShowingRunsThePagesScriptButNotWhileARunOfItGoesOn)
@@ -218,6 +220,52 @@ TEST_F(ServiceTensionTest, TheCalibrationPageDrawsItsSuccess)
     announce(675, new PARI::CVariant(100.0f));
     announce(506, new PARI::CVariant(std::int32_t(1)));
     EXPECT_TRUE(matchesGolden("service-calibration-done"));
+}
+
+// Each step count of both pages shows whole beside its caption: its blue digits lie right of the
+// caption's ink and end clear of the readout's right edge, wide enough for all four digits.
+TEST_F(ServiceTensionTest, EveryStepCountShowsAllItsDigitsBesideItsCaption)
+{
+    struct Row {
+        std::int32_t page;
+        const char* readout;
+    };
+    constexpr Row kRows[] = {
+        {kTensionDifference, "tensionDifferenceSteps427"},  {kTensionDifference, "tensionDifferenceSteps428"},
+        {kTensionDifference, "tensionDifferenceSteps631"},  {kTensionCalibration, "tensionCalibrationSteps427"},
+        {kTensionCalibration, "tensionCalibrationSteps428"}, {kTensionCalibration, "tensionCalibrationSteps631"},
+    };
+    for (const std::int32_t id : {427, 428, 631}) announce(id, 3200);
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.readout);
+        show(row.page);
+        int captionEnd = -1, digitsBegin = 480, digitsEnd = -1, right = 0;
+        ui.run([&] {
+            settleHere();
+            presentation.Redraw(presentation.mReal);
+            const PegRect area = find(row.readout)->mReal;
+            right = area.wRight;
+            for (int y = area.wTop; y <= area.wBottom; ++y) {
+                const COLORVAL* pixels = screen.GetDrawingRow(y);
+                for (int x = area.wLeft; x <= area.wRight; ++x) {
+                    const int r = (pixels[x] >> 16) & 0xFF, g = (pixels[x] >> 8) & 0xFF, b = pixels[x] & 0xFF;
+                    if (b > r + 60 && b > g + 60) {
+                        digitsBegin = std::min(digitsBegin, x);
+                        digitsEnd = std::max(digitsEnd, x);
+                    } else if (r + g + b < 150) {
+                        captionEnd = std::max(captionEnd, x);
+                    }
+                }
+            }
+        });
+        if (digitsEnd < 0) {
+            ADD_FAILURE() << "no digits";
+            continue;
+        }
+        EXPECT_GT(digitsBegin, captionEnd);
+        EXPECT_LT(digitsEnd, right - 1);
+        EXPECT_GE(digitsEnd - digitsBegin, 18);
+    }
 }
 
 // A readout that changes draws its new digits over what lay behind the old ones: the screen

@@ -379,6 +379,13 @@ TEST_F(ServiceWindowTest, VirtualFunction46IsASinglePressAndReleaseGivesItBack)
     advance(60);
     EXPECT_TRUE(requested().empty());
 
+    // On a test page the route is the same.
+    setSubMode(27);
+    ASSERT_EQ(card("rootDeck"), 1);
+    function(46);
+    advance(50);
+    EXPECT_EQ(requested(), Strings{"6/0"}) << "on a test page";
+
     ui.run([&] { window->release(); });
     settle();
     EXPECT_FALSE(window->isShown());

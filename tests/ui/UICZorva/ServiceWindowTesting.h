@@ -21,6 +21,7 @@
 #include "ui/UICUtil/CUIBitmapStreamFactory.h"
 #include "ui/UICUtil/CUIModelSYMMode.h"
 #include "ui/UICUtil/CUISkins.h"
+#include "ui/UICUtil/IUIWinMsgBox.h"
 #include "ui/UICUtil/CUIVisualStyleFactory.h"
 #include "ui/UICZorva/CUISubAppService.h"
 #include "ui/UICZorva/CVX2Fonts.h"
@@ -81,11 +82,23 @@ private:
     std::vector<std::string> lines;
 };
 
+// The message boxes of a test that gives none of its own, as the running program always has a
+// factory: each is noted and left unconfirmed.
+class UnansweredBoxes : public UICUtil::IUIWinMsgBox::IFactory {
+public:
+    std::int32_t execute(std::int32_t kind, const char* text, PARI::CParameter*, UICUtil::IUIWinMsgBox**) override
+    {
+        ADD_FAILURE() << "an unexpected message box " << kind << " \"" << (text != nullptr ? text : "") << "\"";
+        return UICUtil::IUIWinMsgBox::kNotConfirmed;
+    }
+};
+
 class ServiceWindowTest : public KeyFunctionTest, protected window_kit_testing::WindowKit {
 protected:
     void SetUp() override
     {
         KeyFunctionTest::SetUp();
+        UICUtil::IUIWinMsgBox::IFactory::setInstance(new UnansweredBoxes);
         UICZorva::CVX2Fonts::resetSlots();
         UICZorva::setMainDisplaySize();
         startWith({{46, {21}}});
@@ -102,6 +115,8 @@ protected:
             ASSERT_TRUE(app->startOnThread(ui.thread));
             window = app->getWindow();
         });
+        // As the main application does when the service run mode is entered.
+        ASSERT_TRUE(window_kit_testing::initializeSubApp(ui, app));
         settle();
     }
     void TearDown() override
@@ -109,12 +124,19 @@ protected:
         ui.run([&] {
             if (window) window->release();
             settleHere();
-            delete app;
+        });
+        if (app != nullptr) {
+            EXPECT_TRUE(window_kit_testing::endSubApp(ui, app, [&] { settleHere(); }));
+        }
+        app = nullptr;
+        window = nullptr;
+        ui.run([&] {
             settleHere();
             kitDown();
         });
         ui.flush();
         services.unsubscribe();
+        UICUtil::IUIWinMsgBox::IFactory::deleteInstance();
         UICZorva::CVX2Fonts::resetSlots();
         KeyFunctionTest::TearDown();
     }
@@ -176,6 +198,7 @@ protected:
     }
 
     UIF::CUIFWidget* find(const char* id) const { return window->getScreen().find(id); }
+    UIF::CUIFWidget& widget(const char* id) const { return present(find(id), id); }
     static int cardOf(UIF::CUIFWidget* widget)
     {
         auto* deck = dynamic_cast<UIF::CUIFCardDeck*>(widget);
@@ -201,7 +224,7 @@ protected:
     {
         float value = -1.0f;
         ui.run([&] {
-            auto* model = dynamic_cast<UIF::CUIFValueModel*>(find(id)->getPresentationModel());
+            auto* model = dynamic_cast<UIF::CUIFValueModel*>(widget(id).getPresentationModel());
             ASSERT_NE(model, nullptr);
             value = model->getValue();
         });
@@ -212,7 +235,7 @@ protected:
     {
         std::string text;
         ui.run([&] {
-            UIF::CUIFPresentationModel* model = find(id)->getPresentationModel();
+            UIF::CUIFPresentationModel* model = widget(id).getPresentationModel();
             UIF::IUIFTextProvider* provider = model ? model->getValueTextProvider() : nullptr;
             text = provider && provider->getText() ? provider->getText() : "";
         });

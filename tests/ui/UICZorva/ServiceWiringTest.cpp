@@ -23,6 +23,65 @@ using Kind = CServiceWiringRow::Kind;
 
 constexpr std::int32_t kServiceWiringTestDeckSubMode = -1;
 
+// The deferred wiring as the service window is wired, in its order: the button, and the card of
+// the deck it shows or the deck it pages.
+constexpr CServiceWiringRow kWiring[] = {
+    {1, "main2", Kind::Card, "menuDeck", 1},
+    {2, "main3", Kind::Card, "menuDeck", 8},
+    {3, "main5", Kind::Card, "menuDeck", 9},
+    {4, "main6", Kind::Card, "menuDeck", 3},
+    {5, "main1", Kind::Card, "menuDeck", 4},
+    {6, "main4", Kind::Card, "menuDeck", 2},
+    {7, "displayBack", Kind::Card, "menuDeck", 0},
+    {8, "signalsBack", Kind::Card, "menuDeck", 0},
+    {9, "adjBack", Kind::Card, "menuDeck", 0},
+    {10, "adj_j", Kind::Card, "adjDeck", 2},
+    {11, "adjPrevious", Kind::Previous, "adjDeck"},
+    {12, "adjNext", Kind::Next, "adjDeck"},
+    {13, "adjPrevious1", Kind::Previous, "adjDeck"},
+    {14, "adjBack1", Kind::Card, "adjDeck", 0},
+    {15, "adjBack2", Kind::Card, "adjDeck", 0},
+    {16, "adjBack3", Kind::Card, "adjDeck", 0},
+    {17, "info_a", Kind::Card, "infoDeck", 5},
+    {18, "info_b", Kind::Card, "infoDeck", 6},
+    {19, "info_c", Kind::Card, "infoDeck", 7},
+    {20, "info_d", Kind::Card, "infoDeck", 8},
+    {21, "info_j", Kind::Card, "infoDeck", 2},
+    {22, "info_h", Kind::Card, "infoDeck", 4},
+    {23, "info_i", Kind::Card, "infoDeck", 3},
+    {24, "info_e", Kind::Card, "infoDeck", 9},
+    {25, "infoBack", Kind::Card, "menuDeck", 0},
+    {26, "saveLoadBack", Kind::Card, "infoDeck", 0},
+    {27, "logBack", Kind::Card, "infoDeck", 0},
+    {28, "dealerBack", Kind::Card, "infoDeck", 0},
+    {29, "customerBack", Kind::Card, "infoDeck", 0},
+    {30, "informationBack", Kind::Card, "infoDeck", 0},
+    {31, "versionsPrevious", Kind::Previous, "versionsDeck"},
+    {32, "versionsNext", Kind::Next, "versionsDeck"},
+    {33, "versionsBack", Kind::Card, "infoDeck", 0},
+    {34, "timesBack", Kind::Card, "infoDeck", 0},
+    {35, "stitchesBack", Kind::Card, "infoDeck", 0},
+    {36, "kmtBack", Kind::Card, "infoDeck", 0},
+    {37, "scriptsBack", Kind::Card, "menuDeck", 0},
+    {38, "sharedBack", Kind::Card, "menuDeck", 0},
+    {39, "shared0", Kind::Card, "sharedDeck", 1},
+    {40, "shared1", Kind::Card, "sharedDeck", 1},
+    {41, "shared2", Kind::Card, "sharedDeck", 1},
+    {42, "shared3", Kind::Card, "sharedDeck", 1},
+    {43, "runnerBack", Kind::Card, "sharedDeck", 0},
+    {44, "notImplementedBack", Kind::Card, "menuDeck", 0},
+    {45, "sensorsBack", Kind::Card, "menuDeck", 0},
+    {46, "motorsBack", Kind::Card, "menuDeck", 0},
+    {47, "speakerStart", Kind::Card, "speakerDeck", 1},
+    {48, "speakerStop", Kind::Card, "speakerDeck", 0},
+    {49, "resetAsk", Kind::Card, "resetDeck", 1},
+    {50, "lubricationReset", Kind::Card, "lubricationResetDeck", 1},
+    {51, "lubricationResetEsc", Kind::Card, "lubricationResetDeck", 0},
+    {52, "lubricationResetOk", Kind::Card, "lubricationResetDeck", 0},
+    {53, "lubricationPrevious", Kind::Previous, "lubricationDeck"},
+    {54, "lubricationNext", Kind::Next, "lubricationDeck"},
+};
+
 class ServiceWiringTest : public ServiceWindowTest {
 protected:
     void SetUp() override
@@ -67,7 +126,10 @@ protected:
         show(subMode);
         for (const auto& [deck, index] : path) {
             ui.run([&, deck = deck, index = index] {
-                UIF::CUIFValueModel* pages = dynamic_cast<UIF::CUIFCardDeck*>(window->getScreen().widgets[std::size_t(deck)])->getModel();
+                const std::vector<UIF::CUIFWidget*>& widgets = window->getScreen().widgets;
+                auto* cards = std::size_t(deck) < widgets.size() ? dynamic_cast<UIF::CUIFCardDeck*>(widgets[std::size_t(deck)]) : nullptr;
+                ASSERT_NE(cards, nullptr) << "deck #" << deck;
+                UIF::CUIFValueModel* pages = cards->getModel();
                 pages->setValue(pages->getMin() + float(index));
                 settleHere();
             });
@@ -88,7 +150,9 @@ protected:
     void setCard(const char* deck, int card)
     {
         ui.run([&] {
-            UIF::CUIFValueModel* pages = dynamic_cast<UIF::CUIFCardDeck*>(find(deck))->getModel();
+            auto* cards = dynamic_cast<UIF::CUIFCardDeck*>(find(deck));
+            ASSERT_NE(cards, nullptr) << deck;
+            UIF::CUIFValueModel* pages = cards->getModel();
             pages->setValue(pages->getMin() + float(card));
             settleHere();
         });
@@ -97,7 +161,7 @@ protected:
     bool enabled(const char* id)
     {
         bool result = false;
-        ui.run([&] { result = find(id)->isEnabled(); });
+        ui.run([&] { result = widget(id).isEnabled(); });
         return result;
     }
     // Whether the deck is above the node.
@@ -109,15 +173,7 @@ protected:
         }
         return false;
     }
-    // Every row of the tree: the first ones, then the later ones.
-    std::vector<CServiceWiringRow> rows() const
-    {
-        std::vector<CServiceWiringRow> all(UICZorva::screens::serviceWiringRows().begin(),
-                                           UICZorva::screens::serviceWiringRows().end());
-        const std::span<const CServiceWiringRow> later = UICZorva::screens::serviceLaterWiringRows();
-        all.insert(all.end(), later.begin(), later.end());
-        return all;
-    }
+    std::vector<CServiceWiringRow> rows() const { return {std::begin(kWiring), std::end(kWiring)}; }
 };
 
 TEST_F(ServiceWiringTest, EveryRowShowsItsCardWhenItsWidgetIsTouched)
@@ -156,8 +212,15 @@ TEST_F(ServiceWiringTest, EveryRowShowsItsCardWhenItsWidgetIsTouched)
     EXPECT_EQ(walked, all.size() - 1) << "all but the previous arrow of the adjustments menu";
 }
 
-TEST_F(ServiceWiringTest, EachRowIsAttachedOnceAndOnlyByTheWiring)
+TEST_F(ServiceWiringTest, EachRowIsAttachedOnceAndOnlyByTheWiringInItsOrder)
 {
+    // The window's rows are these, in this order.
+    std::vector<std::string> made, wanted;
+    for (const std::span<const CServiceWiringRow> part : {UICZorva::screens::serviceWiringRows(), UICZorva::screens::serviceLaterWiringRows()}) {
+        for (const CServiceWiringRow& row : part) made.push_back(std::to_string(row.order) + " " + row.widget);
+    }
+    for (const CServiceWiringRow& row : kWiring) wanted.push_back(std::to_string(row.order) + " " + row.widget);
+    EXPECT_EQ(made, wanted);
     show(0);
     ui.run([&] {
         const auto& screen = compiled();

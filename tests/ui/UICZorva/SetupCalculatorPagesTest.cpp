@@ -60,7 +60,7 @@ protected:
     std::string tripText()
     {
         std::string text;
-        ui.run([&] { text = sfind("tripCount")->getPresentationModel()->getValueTextProvider()->getText(); });
+        ui.run([&] { text = swidget("tripCount").getPresentationModel()->getValueTextProvider()->getText(); });
         return text;
     }
     void stitches(std::int32_t total, std::int32_t mark)

@@ -33,7 +33,7 @@ protected:
     {
         int x = 0;
         ui.run([&] {
-            const PegRect& r = sfind(bar)->mReal;
+            const PegRect& r = swidget(bar).mReal;
             x = int(std::trunc(r.Width() * (value - level.min) / (level.max - level.min) + r.wLeft));
         });
         return x;
@@ -41,7 +41,7 @@ protected:
     bool enabled(const char* id)
     {
         bool on = false;
-        ui.run([&] { on = sfind(id)->isEnabled(); });
+        ui.run([&] { on = swidget(id).isEnabled(); });
         return on;
     }
 };
@@ -80,8 +80,8 @@ TEST_F(SetupLightPagesTest, ATouchOnTheBarWritesTheValueOfItsPlace)
     int left = 0;
     int width = 0;
     ui.run([&] {
-        left = sfind("displayBrightnessTouch")->mReal.wLeft;
-        width = sfind("displayBrightnessTouch")->mReal.Width();
+        left = swidget("displayBrightnessTouch").mReal.wLeft;
+        width = swidget("displayBrightnessTouch").mReal.Width();
     });
     const int y = centreOf("displayBrightnessTouch").y;
     forgetRequests();

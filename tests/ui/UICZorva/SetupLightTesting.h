@@ -167,7 +167,7 @@ protected:
     {
         PegPoint centre{};
         ui.run([&] {
-            const PegRect& r = sfind(id)->mReal;
+            const PegRect& r = swidget(id).mReal;
             centre = PegPoint{std::int16_t((r.wLeft + r.wRight + 1) / 2), std::int16_t((r.wTop + r.wBottom + 1) / 2)};
         });
         return centre;

@@ -119,7 +119,7 @@ protected:
     {
         std::string text;
         ui.run([&] {
-            UIF::IUIFTextProvider* provider = sfind(id)->getPresentationModel()->getValueTextProvider();
+            UIF::IUIFTextProvider* provider = swidget(id).getPresentationModel()->getValueTextProvider();
             if (provider && provider->getText()) text = provider->getText();
         });
         return text;
@@ -127,13 +127,13 @@ protected:
     std::pair<bool, bool> keys(const char* id)
     {
         std::pair<bool, bool> state;
-        ui.run([&] { state = {sfind(id)->isVisible(), sfind(id)->isEnabled()}; });
+        ui.run([&] { state = {swidget(id).isVisible(), swidget(id).isEnabled()}; });
         return state;
     }
     bool visible(const char* id)
     {
         bool shown = false;
-        ui.run([&] { shown = sfind(id)->isVisible(); });
+        ui.run([&] { shown = swidget(id).isVisible(); });
         return shown;
     }
     void useLanguages(int count)
@@ -187,7 +187,7 @@ TEST_F(SetupMachinePagesTest, TheMachineAndInfoTilesResetTheirInnerDeckBeforeSho
     ASSERT_EQ(scard("menuDeck"), 0);
     ui.run([&] {
         for (const char* deck : {"menuDeck", "machineDeck", "infoDeck"}) {
-            auto* pages = dynamic_cast<UIF::CUIFValueModel*>(sfind(deck)->getPresentationModel());
+            auto* pages = dynamic_cast<UIF::CUIFValueModel*>(swidget(deck).getPresentationModel());
             observers.push_back(std::make_unique<ValueLog>(pages, std::string(deck, std::strlen(deck) - 4), changes));
         }
     });

@@ -227,9 +227,9 @@ TEST_F(SetupWindowTest, SecuringStitchesStepWithinTheLimitsAndResetToTheDefault)
             const std::pair<const char*, bool> buttons[] = {
                 {"w5232", row.minusEnabled}, {"w5233", row.resetEnabled}, {"w5231", row.plusEnabled}};
             for (const auto& [id, enabled] : buttons) {
-                EXPECT_EQ(sfind(id)->isEnabled(), enabled) << row.value << " " << id;
+                EXPECT_EQ(swidget(id).isEnabled(), enabled) << row.value << " " << id;
                 // A disabled button draws a disabled look (state 1, or 3 while its model is selected).
-                const std::int32_t state = sfind(id)->getStateIndex();
+                const std::int32_t state = swidget(id).getStateIndex();
                 const bool disabledLook = state == UIF::CUIFWidget::kDisabled || state == UIF::CUIFWidget::kSelectedDisabled;
                 if (!enabled) {
                     EXPECT_TRUE(disabledLook) << row.value << " " << id << " " << state;
@@ -260,7 +260,7 @@ TEST_F(SetupWindowTest, TheSoundDeckFollowsAudioAndTheBeepButtonsShowTheCurrentT
             for (const char* id : {"beep0", "beep1", "beep2", "beep3", "beep4"}) {
                 auto* button = dynamic_cast<UIF::CUIFValueButton*>(sfind(id));
                 ASSERT_NE(button, nullptr);
-                EXPECT_EQ(sfind(id)->getStep(), 10.0f) << id;
+                EXPECT_EQ(swidget(id).getStep(), 10.0f) << id;
                 EXPECT_EQ(button->isSelected(), std::string(id) == row.selected) << row.type << " " << id;
             }
         });
@@ -283,7 +283,7 @@ TEST_F(SetupWindowTest, TheBreadcrumbSlidesInEaseOutOnEveryShow)
         tap(90, 100);
         std::vector<int> seen;
         for (int tick = 0; tick <= 11; ++tick) {
-            ui.run([&] { seen.push_back(sfind("securingStep")->mReal.wLeft); });
+            ui.run([&] { seen.push_back(swidget("securingStep").mReal.wLeft); });
             ticks(1);
         }
         expected.push_back(56);
@@ -315,9 +315,9 @@ TEST_F(SetupWindowTest, HomeTilesAndTheTutorial)
         tst.flush();
         sentBeforeTheMatrix = requests->take();
     };
-    ui.run([&] { sfind("menuDeck")->getPresentationModel()->attach(&pageA); });
+    ui.run([&] { swidget("menuDeck").getPresentationModel()->attach(&pageA); });
     tap(240, 68);
-    ui.run([&] { sfind("menuDeck")->getPresentationModel()->detach(&pageA); });
+    ui.run([&] { swidget("menuDeck").getPresentationModel()->detach(&pageA); });
     EXPECT_EQ(pageA.calls, 1);
     EXPECT_EQ(sentBeforeTheMatrix, (std::vector<std::string>{"mode 3/1"}));
     EXPECT_TRUE(taken().empty());
@@ -335,19 +335,21 @@ TEST_F(SetupWindowTest, HomeTilesAndTheTutorial)
         ASSERT_NE(html, nullptr);
         EXPECT_EQ(html->getPageName(), "sewing.htm");
         // One page in the history: no history buttons.
-        EXPECT_FALSE(sfind("tutorialBack")->isVisible());
-        EXPECT_FALSE(sfind("tutorialForward")->isVisible());
+        EXPECT_FALSE(swidget("tutorialBack").isVisible());
+        EXPECT_FALSE(swidget("tutorialForward").isVisible());
         html->loadPage("w5223.htm", true);
-        EXPECT_TRUE(sfind("tutorialBack")->isVisible());
-        EXPECT_TRUE(sfind("tutorialBack")->isEnabled());
-        EXPECT_TRUE(sfind("tutorialForward")->isVisible());
-        EXPECT_FALSE(sfind("tutorialForward")->isEnabled());
+        EXPECT_TRUE(swidget("tutorialBack").isVisible());
+        EXPECT_TRUE(swidget("tutorialBack").isEnabled());
+        EXPECT_TRUE(swidget("tutorialForward").isVisible());
+        EXPECT_FALSE(swidget("tutorialForward").isEnabled());
     });
     tap(449, 242);
     ui.run([&] {
-        EXPECT_EQ(dynamic_cast<UIF::CUIFHTMLPanel*>(sfind("tutorialHtml"))->getPageName(), "sewing.htm");
-        EXPECT_FALSE(sfind("tutorialBack")->isEnabled());
-        EXPECT_TRUE(sfind("tutorialForward")->isEnabled());
+        auto* html = dynamic_cast<UIF::CUIFHTMLPanel*>(sfind("tutorialHtml"));
+        ASSERT_NE(html, nullptr);
+        EXPECT_EQ(html->getPageName(), "sewing.htm");
+        EXPECT_FALSE(swidget("tutorialBack").isEnabled());
+        EXPECT_TRUE(swidget("tutorialForward").isEnabled());
     });
 
     // Virtual function 46 on the tutorial, then on home.
@@ -409,7 +411,7 @@ TEST_F(SetupWindowTest, TheTestScriptListShowsTheShippedArchive)
     showCard("menuDeck", 3);
     EXPECT_EQ(taken(), (std::vector<std::string>{"mode 3/1"}));
     ui.run([&] {
-        auto* scripts = dynamic_cast<UICUtil::CUIModelFileContainer*>(sfind("scriptList")->getPresentationModel());
+        auto* scripts = dynamic_cast<UICUtil::CUIModelFileContainer*>(swidget("scriptList").getPresentationModel());
         ASSERT_NE(scripts, nullptr);
         EXPECT_EQ(scripts->getCount(), 4u);
         EXPECT_EQ(scripts->getValue(), -1.0f);
@@ -567,8 +569,8 @@ TEST_F(SetupWindowTest, SevenTestScriptsScrollByASixEntryPage)
             auto* list = dynamic_cast<UIF::CUIFList*>(sfind("scriptList"));
             ASSERT_NE(list, nullptr);
             EXPECT_EQ(list->firstShownEntry(), row.first) << row.after;
-            EXPECT_EQ(sfind("scriptBack")->isEnabled(), row.backEnabled) << row.after;
-            EXPECT_EQ(sfind("scriptForward")->isEnabled(), row.forwardEnabled) << row.after;
+            EXPECT_EQ(swidget("scriptBack").isEnabled(), row.backEnabled) << row.after;
+            EXPECT_EQ(swidget("scriptForward").isEnabled(), row.forwardEnabled) << row.after;
         });
     }
 }
@@ -583,13 +585,13 @@ TEST_F(SetupWindowTest, TheHelpPopupRisesOverThePagesAndClosesByVirtualFunction4
         showCard("helpDeck", 1);
         ASSERT_EQ(scard("helpDeck"), 1) << closing;
         ui.run([&] {
-            EXPECT_EQ(sfind("helpBar")->mReal.wTop, 182 + 90) << closing;
+            EXPECT_EQ(swidget("helpBar").mReal.wTop, 182 + 90) << closing;
             EXPECT_EQ(delegator->getPushedCount(46), pages + 1) << closing;
             // The pages stay beneath.
-            EXPECT_TRUE(sfind("matrix")->StatusIs(PSF_VISIBLE)) << closing;
+            EXPECT_TRUE(swidget("matrix").StatusIs(PSF_VISIBLE)) << closing;
         });
         ticks(9);
-        ui.run([&] { EXPECT_EQ(sfind("helpBar")->mReal.wTop, 182) << closing; });
+        ui.run([&] { EXPECT_EQ(swidget("helpBar").mReal.wTop, 182) << closing; });
         if (std::string(closing) == "function 46") {
             function(46);
             advance(40);

@@ -55,9 +55,13 @@ protected:
         ui.run([&] {
             if (setupWindow) setupWindow->release();
             settleHere();
-            delete setup;
-            settleHere();
         });
+        if (setup != nullptr) {
+            EXPECT_TRUE(window_kit_testing::endSubApp(ui, setup, [&] { settleHere(); }));
+        }
+        setup = nullptr;
+        setupWindow = nullptr;
+        ui.run([&] { settleHere(); });
         ui.flush();
         tst.run([&] {
             saves->changes = nullptr;
@@ -105,7 +109,7 @@ protected:
     void showCard(const char* deck, int card)
     {
         ui.run([&] {
-            auto* model = dynamic_cast<UIF::CUIFValueModel*>(sfind(deck)->getPresentationModel());
+            auto* model = dynamic_cast<UIF::CUIFValueModel*>(swidget(deck).getPresentationModel());
             ASSERT_NE(model, nullptr);
             model->setValue(float(card));
             settleHere();
@@ -113,6 +117,7 @@ protected:
         settle();
     }
     UIF::CUIFWidget* sfind(const char* id) const { return setupWindow->getScreen().find(id); }
+    UIF::CUIFWidget& swidget(const char* id) const { return present(sfind(id), id); }
     int scard(const char* id) const { return cardOf(sfind(id)); }
     // The card of the selection deck among the widget's children, -1 for none.
     static int markOf(UIF::CUIFWidget* entry)

@@ -160,7 +160,7 @@ TEST_F(SetupWiringTest, EachRowWhoseWidgetsExistIsAttachedAndSwitchesItsPage)
         } else {
             ticks(1);
             // One page in the history: the list hides both buttons.
-            ui.run([&] { EXPECT_FALSE(sfind(id.c_str())->isVisible()) << record; });
+            ui.run([&] { EXPECT_FALSE(swidget(id.c_str()).isVisible()) << record; });
         }
     }
     EXPECT_EQ(walked, 99);

@@ -141,7 +141,7 @@ constexpr LookDef kKmtLooks[] = {
     {"lengthButton",
      "s0: frame 1, value f2 (48,48,48) at C0/C0, back BUTTONSTANDARDRECTNORMAL at C0/C0; "
      "s2: frame 1, value f2 (48,48,48) at C0/C0, back BUTTONSTANDARDRECTNORMAL at C0/C0; "
-     "s6: frame 1, value f2 (48,48,48) at C0/C0, back BUTTONSTANDARDRECTPRESSED at C0/C0"},
+     "s6: frame 1, value f2 (255,255,255) at C0/C0, back BUTTONSTANDARDRECTPRESSED at C0/C0"},
 };
 
 // Root, screen deck, sewing card, dialog deck, sewing area, page deck, sewing page, and on it

@@ -1,5 +1,8 @@
 #include "ui/UICZorva/screens/KmtScreen.h"
 
+#include <array>
+#include <iterator>
+
 #include "ui/UICSew/CUICSewModelASLFabricTooFast.h"
 #include "ui/UICUtil/CUIActionDoubleClick.h"
 #include "ui/UICUtil/CUIActionEditParameter.h"
@@ -56,8 +59,8 @@ CUIFPresentationModel* makeProfileParam(CBuildContext&, const CRef& ref)
 
 std::string checkProfileParam(const CRef& ref)
 {
-    for (std::int32_t id : {646, 641, 307, 14, 665}) {
-        if (ref.args[0].toInt() == id) return {};
+    for (const CUIProfile::CSetting& setting : CUIProfile::kSettings) {
+        if (ref.args[0].toInt() == setting.value) return {};
     }
     return "profileParam: " + ref.args[0].format() + " is not a profile setting";
 }
@@ -190,6 +193,22 @@ bool wireVfRoute(CBuildContext& context, const CRef& ref)
     return routeWhileShown(context, *delegator, actionRef, ref.args[1].toInt(), "vfRoute");
 }
 
+// The parameters the models read by themselves.
+constexpr auto kProfileReads = [] {
+    std::array<std::int32_t, 1 + 2 * std::size(CUIProfile::kSettings)> ids{CUIProfile::kIndex};
+    std::size_t n = 1;
+    for (const CUIProfile::CSetting& setting : CUIProfile::kSettings) {
+        ids[n++] = setting.presets;
+        ids[n++] = setting.value;
+    }
+    return ids;
+}();
+constexpr std::int32_t kProfileListReads[] = {CUIProfile::kIndex, CUIProfile::kNames};
+constexpr std::int32_t kKmtModeReads[] = {CUIModelKMTMode::kShotMode, CUIModelKMTMode::kStitchDensity};
+constexpr std::int32_t kRealStitchReads[] = {CUIRealStitchView::kStitchDensity};
+constexpr std::int32_t kHandleTypeReads[] = {CUIModelActiveHandleType::kCurrentDisplay, CUIModelActiveHandleType::kFrontAttachedParameter,
+                                             CUIModelActiveHandleType::kFrontSafety, CUIModelActiveHandleType::kRearAttached};
+
 }  // namespace
 
 const CVocabulary& kmtWords()
@@ -197,29 +216,29 @@ const CVocabulary& kmtWords()
     static const CVocabulary* words = new CVocabulary(&CVocabulary::base(),
                                                       {
                                                           {"active", "", true, &makeActive},
-                                                          {"kmtMode", "", true, &makeKmtMode},
-                                                          {"profile", "", true, &makeProfile},
-                                                          {"profileParam", "i", true, &makeProfileParam, &checkProfileParam},
-                                                          {"profileName", "i", false, &makeProfileName},
-                                                          {"profileActionEnabled", "i", false, &makeProfileActionEnabled},
+                                                          {"kmtMode", "", true, &makeKmtMode, nullptr, kKmtModeReads},
+                                                          {"profile", "", true, &makeProfile, nullptr, kProfileReads},
+                                                          {"profileParam", "p", true, &makeProfileParam, &checkProfileParam, kProfileListReads},
+                                                          {"profileName", "i", false, &makeProfileName, nullptr, kProfileListReads},
+                                                          {"profileActionEnabled", "i", false, &makeProfileActionEnabled, nullptr, kProfileListReads},
                                                           {"driveRunning", "", true, &makeDriveRunning},
                                                           {"fabricTooFast", "", true, &makeFabricTooFast},
                                                           {"modifiedPercentage", "vi", true, &makeModifiedPercentage},
-                                                          {"realStitch", "", false, &makeRealStitch},
+                                                          {"realStitch", "", false, &makeRealStitch, nullptr, kRealStitchReads},
                                                           {"observables", "s", true, &makeObservables},
                                                           {"emptyBobbin", "vv", true, &makeEmptyBobbin},
-                                                          {"activeHandleType", "", true, &makeActiveHandleType},
+                                                          {"activeHandleType", "", true, &makeActiveHandleType, nullptr, kHandleTypeReads},
                                                       },
                                                       {
                                                           {"sewMode", "ii", &makeSewMode},
                                                           {"stopUSC", "a", &makeStopUSC},
                                                           {"doublePress", "aa", &makeDoublePress},
-                                                          {"editParameter", "ii", &makeEditParameter},
+                                                          {"editParameter", "pi", &makeEditParameter},
                                                           {"stopUSCOnly", "", &makeStopUSCOnly},
                                                           {"newProfile", "", &makeNewProfile},
                                                           {"saveProfile", "i", &makeSaveProfile},
                                                           {"deleteProfile", "i", &makeDeleteProfile},
-                                                          {"changeParam", "i", &makeChangeParam},
+                                                          {"changeParam", "p", &makeChangeParam},
                                                       },
                                                       {{"vfRoute", "wia", &wireVfRoute}});
     return *words;

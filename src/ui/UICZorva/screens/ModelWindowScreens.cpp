@@ -331,12 +331,14 @@ constexpr Node kConditionsNodes[] = {
 
 constexpr Segment kConditionsSegments[] = {{kConditionsNodes}};
 
+constexpr std::int32_t kMaintenanceReads[] = {UICUtil::CUIModelMaintenance::kLubricationParameter, UICUtil::CUIModelMaintenance::kMaintenanceParameter};
+
 }  // namespace
 
 const CVocabulary& modelWindowWords()
 {
     static const CVocabulary words(&mainWindowWords(),
-                                   {{"maintenance", "", true, &makeMaintenance},
+                                   {{"maintenance", "", true, &makeMaintenance, nullptr, kMaintenanceReads},
                                     {"exceptions", "", true, &makeExceptions},
                                     {"traceLog", "", true, &makeTraceLog},
                                     {"conditions", "", true, &makeConditions},

@@ -1,6 +1,7 @@
 #include "ui/UICZorva/screens/MsgBoxScreen.h"
 
 #include "ui/UICUtil/CUIActionDoubleClick.h"
+#include "ui/UICUtil/CUIBitmapStreamFactory.h"
 #include "ui/UICZorva/CUIWinMsgBox.h"
 #include "ui/UICZorva/screens/MsgBoxPages.h"
 #include "ui/UICZorva/screens/ScreenBuilder.h"
@@ -258,6 +259,8 @@ UIF::IUIFActionCB* makeGiveBackFunction(CBuildContext& context, const CRef& ref)
     return box ? box->createActionGiveBackFunction(ref.args[0].toInt()) : nullptr;
 }
 
+constexpr std::int32_t kLanguagesReads[] = {UICUtil::kLanguageParameter};
+
 const CVocabulary& msgBoxWords()
 {
     static const CVocabulary* words =
@@ -266,7 +269,7 @@ const CVocabulary& msgBoxWords()
                             {"input", "", false, &makeInput},
                             {"content", "", false, &makeContent},
                             {"boxType", "", true, &makeBoxType},
-                            {"languages", "", true, &makeLanguages},
+                            {"languages", "", true, &makeLanguages, nullptr, kLanguagesReads},
                         },
                         {
                             {"result", "i", &makeResult, &checkResult},

@@ -12,8 +12,8 @@
 //
 // The tables are the vocabulary of the screens: the service screens' NAMEs, the setup
 // screens' NAMEs, the stitch-regulator screens' NAMEs, the main UI windows' NAMEs and the
-// message box's NAMEs; a look may only name these. The
-// placeholder art (tools/MakePlaceholderPictures.py) draws one picture for each.
+// message box's NAMEs; a look may only name these. The picture table
+// (tools/pictures/Pictures.txt) gives each its drawing rule; the build draws them.
 #pragma once
 
 #include <cstddef>

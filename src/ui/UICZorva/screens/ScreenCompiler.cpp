@@ -415,15 +415,9 @@ private:
             problem(where, context + ": a " + std::string(noun) + " is named by a word, not " + ref.format());
             return;
         }
-        const char* signature = nullptr;
-        if (what == 'a') {
-            if (const CActionWord* word = m_vocabulary.findAction(ref.text)) signature = word->signature;
-        } else if (what == 'r') {
-            if (const CWiringWord* word = m_vocabulary.findWiring(ref.text)) signature = word->signature;
-        } else if (const CModelWord* word = m_vocabulary.findModel(ref.text)) {
-            signature = word->signature;
-            if (what == 'v' && !word->valueModel) problem(where, context + ": " + ref.text + " is not a value model");
-        }
+        const CWordFacts word = m_vocabulary.findWord(ref.text, what);
+        const char* signature = word.signature;
+        if (what == 'v' && word.model != nullptr && !word.model->valueModel) problem(where, context + ": " + ref.text + " is not a value model");
         if (!signature) {
             problem(where, context + ": unknown " + std::string(noun) + " '" + ref.text + "'");
             return;
@@ -483,15 +477,9 @@ void runWordChecks(const CVocabulary& vocabulary, const CRef& ref, char what, co
                    std::vector<std::string>& problems)
 {
     if (!ref.isNamed()) return;
-    const char* signature = nullptr;
-    CRefCheck check = nullptr;
-    if (what == 'a') {
-        if (const CActionWord* word = vocabulary.findAction(ref.text)) signature = word->signature, check = word->check;
-    } else if (what == 'r') {
-        if (const CWiringWord* word = vocabulary.findWiring(ref.text)) signature = word->signature;
-    } else if (const CModelWord* word = vocabulary.findModel(ref.text)) {
-        signature = word->signature, check = word->check;
-    }
+    const CWordFacts word = vocabulary.findWord(ref.text, what);
+    const char* signature = word.signature;
+    const CRefCheck check = word.check;
     if (!signature) return;
     if (check) {
         const std::string message = check(ref);

@@ -4,9 +4,11 @@
 #include <string>
 
 #include "messaging/MSGI/IMsgFactory.h"
+#include "parameters/PARI/CParamInfo.h"
 #include "ui/UICI/IUIAction.h"
 #include "ui/UICI/IUIWinAdapter.h"
 #include "ui/UICUtil/CUIActionSendMsg.h"
+#include "ui/UICUtil/CUIBitmapStreamFactory.h"
 #include "ui/UICUtil/CUIVFMActionDelegator.h"
 #include "ui/UICZorva/screens/ScreenBuilder.h"
 #include "ui/UIF/CUIFActions.h"
@@ -45,6 +47,9 @@ T* widgetArg(CBuildContext& context, const CRef& ref, std::size_t index)
 }
 
 // Models
+
+constexpr std::int32_t kDebugVisibleReads[] = {UICI::IUIWinAdapter::kWelcomeTextParameter};
+constexpr std::int32_t kWallpaperReads[] = {UICUtil::kSkinParameter};
 
 CUIFPresentationModel* makeParam(CBuildContext& context, const CRef& ref)
 {
@@ -302,6 +307,7 @@ bool fitsLetter(const CRef& arg, char letter)
 {
     switch (letter) {
     case 'i': return arg.isInteger();
+    case 'p': return arg.isInteger() && PARI::CParamInfo::exists(arg.toInt());
     case 'f': return arg.isNumber();
     case 's': return arg.isText() || arg.type == CRef::Type::Word;
     case 'w':
@@ -320,6 +326,7 @@ const char* letterNoun(char letter)
 {
     switch (letter) {
     case 'i': return "an integer";
+    case 'p': return "a parameter id";
     case 'f': return "a number";
     case 's': return "a text";
     case 'm':
@@ -342,13 +349,13 @@ const CVocabulary& CVocabulary::base()
     static const CVocabulary* vocabulary = new CVocabulary(
         nullptr,
         {
-            {"param", "i", true, &makeParam},
-            {"debugVisible", "", false, &makeDebugVisible},
+            {"param", "p", true, &makeParam},
+            {"debugVisible", "", false, &makeDebugVisible, nullptr, kDebugVisibleReads},
             {"value", "?fff", true, &makeValue},
             {"local", "s?v", true, &makeLocal},
             {"faderModel", "?v", true, &makeFaderModel},
             {"deck", "d", true, &makeDeckModel},
-            {"wallpaper", "", false, &makeWallpaper},
+            {"wallpaper", "", false, &makeWallpaper, nullptr, kWallpaperReads},
             {"text", "s", false, &makeText},
             {"snapped", "vf", true, &makeWithFactor<UIF::CUIFSnappedValueModel>},
             {"multiplied", "vf", true, &makeWithFactor<UIF::CUIFMultipliedValueModel>},
@@ -407,6 +414,19 @@ const CWiringWord* CVocabulary::findWiring(std::string_view name) const
         if (name == word.name) return &word;
     }
     return m_parent ? m_parent->findWiring(name) : nullptr;
+}
+
+CWordFacts CVocabulary::findWord(std::string_view name, char what) const
+{
+    CWordFacts facts;
+    if (what == 'a') {
+        if (const CActionWord* word = findAction(name)) facts.signature = word->signature, facts.check = word->check;
+    } else if (what == 'r') {
+        if (const CWiringWord* word = findWiring(name)) facts.signature = word->signature;
+    } else if (const CModelWord* word = findModel(name)) {
+        facts.signature = word->signature, facts.check = word->check, facts.model = word;
+    }
+    return facts;
 }
 
 bool CVocabulary::checkSignature(const CRef& ref, const char* signature, std::string& error)

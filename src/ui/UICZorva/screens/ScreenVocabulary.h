@@ -18,15 +18,17 @@
 //     }
 //
 // Signatures, one letter per argument, "?" before the optional ones:
-//     i an integer, f a number, s a text (quoted, or a word),
+//     i an integer, p a parameter id (an integer of the catalogue), f a number, s a text
+//     (quoted, or a word),
 //     w the id of a widget (d of a deck, l of a list, b of a button, h of an HTML panel),
 //     m a model reference (v one that gives a value model), a an action reference
 // A model word also says whether it gives a value model (decks, value buttons, lists and bar
-// graphs need one). A widget id in a widget's own model or action names a widget built before
+// graphs need one), and which parameters its model reads by itself beside those its arguments
+// name (the list of the parameters the display shows is made from both, ScreenParameters.h). A widget id in a widget's own model or action names a widget built before
 // it (an ancestor, an earlier sibling's subtree, itself); the wiring may name any widget.
 //
 // The base vocabulary:
-//   models   param(i) the window's parameter model of parameter i; debugVisible, visible
+//   models   param(p) the window's parameter model of parameter p; debugVisible, visible
 //            only while parameter 259 is "DEBUG" (IUIWinAdapter::newDebugVisibleModel);
 //            value(?f, f, f) a new stored value model (value, minimum, maximum); local(s, ?v)
 //            the build's model of that name (the model given at its first use, a stored value
@@ -53,6 +55,7 @@
 #include <string>
 #include <string_view>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "ui/UICZorva/screens/ScreenRef.h"
@@ -93,6 +96,8 @@ struct CModelWord {
     // A new object (count 0) or a shared one; null when the build cannot make it.
     UIF::CUIFPresentationModel* (*make)(CBuildContext& context, const CRef& ref);
     CRefCheck check = nullptr;
+    // The parameters the model reads by itself.
+    std::span<const std::int32_t> reads = {};
 };
 
 struct CActionWord {
@@ -109,6 +114,15 @@ struct CWiringWord {
     bool (*make)(CBuildContext& context, const CRef& ref);
 };
 
+// What a reference's word is, found by what names it: 'm' or 'v' a model, 'a' an action, 'r' a
+// wiring step. The signature is null when the vocabulary has no such word; model is the model
+// word (null for the other kinds).
+struct CWordFacts {
+    const char* signature = nullptr;
+    CRefCheck check = nullptr;
+    const CModelWord* model = nullptr;
+};
+
 class CVocabulary {
 public:
     // The base vocabulary is the one without a parent.
@@ -121,6 +135,7 @@ public:
     const CModelWord* findModel(std::string_view name) const;
     const CActionWord* findAction(std::string_view name) const;
     const CWiringWord* findWiring(std::string_view name) const;
+    CWordFacts findWord(std::string_view name, char what) const;
 
     // Whether the arguments fit the signature in number and form (the message says why not);
     // the words of nested models and actions are checked by the caller.

@@ -18,6 +18,7 @@
 
 #include <string>
 
+#include "ui/UICSrc/CUICSrcModelFootControl.h"
 #include "ui/UICSrc/CUICSrcWinService.h"
 #include "ui/UICUtil/CUIAudioOutputDevice.h"
 #include "ui/UICUtil/CUIModelKeyState.h"
@@ -105,10 +106,12 @@ IUIFActionCB* makeHandlePlaySound(CBuildContext&, const CRef& ref)
     return new CHandlePlaySound(std::uint32_t(ref.args[0].toInt()));
 }
 
+constexpr std::int32_t kFootControlReads[] = {UICSrc::CFootControlAdapter::kPositionParameter};
+
 constexpr CModelWord kServiceHandleModels[] = {
     {"keyState", "i", false, &makeHandleKeyState},
-    {"footPosition", "", true, &makeFootPosition},
-    {"footKickBack", "", false, &makeFootKickBack},
+    {"footPosition", "", true, &makeFootPosition, nullptr, kFootControlReads},
+    {"footKickBack", "", false, &makeFootKickBack, nullptr, kFootControlReads},
 };
 
 constexpr CActionWord kServiceHandleActions[] = {

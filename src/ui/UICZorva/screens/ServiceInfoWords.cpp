@@ -111,7 +111,7 @@ const CVocabulary& serviceInfoWords()
                                                           {"traceSnapshot", "", &makeTraceSnapshot},
                                                           {"traceWrite", "", &makeTraceWrite},
                                                           {"dealerFile", "", &makeDealerFile},
-                                                          {"editParam", "i", &makeEditParam},
+                                                          {"editParam", "p", &makeEditParam},
                                                           {"resetLanguage", "", &makeResetLanguage},
                                                       });
     return *words;

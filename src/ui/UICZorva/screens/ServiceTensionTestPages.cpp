@@ -20,6 +20,7 @@
 #include "ui/UICZorva/screens/ServicePageScript.h"
 #include "ui/UICZorva/screens/ServiceTestPage.h"
 
+#include "ui/UICSrc/CUICSrcModelTTACalibration.h"
 #include "ui/UICSrc/CUICSrcWinService.h"
 #include "ui/UICZorva/screens/ScreenBuilder.h"
 #include "ui/UIF/CUIFValueModel.h"
@@ -33,8 +34,9 @@ using UIF::IUIFActionCB;
 
 constexpr LookDef kServiceTensionLooks[] = {
     {"tensionBackground", "s0: frame 2, fill (171,171,171), line (0,0,0), value f4 (0,0,0) at 1/0/1/0/0"},
-    // $1 the caption.
-    {"tensionSteps", "s0: frame 1, label '$1' f4 (0,0,0) at 0/0/1/0/1, value f4 (0,0,255) at 0/35/1/0/1"},
+    // $1 the caption. The count follows it 4 pixels on: any further, and the wider captions
+    // leave no room for four digits before the readout's edge.
+    {"tensionSteps", "s0: frame 1, label '$1' f4 (0,0,0) at 0/0/1/0/1, value f4 (0,0,255) at 0/4/1/0/1"},
     {"tensionGrams", "s0: frame 1, label 'Thread tension [gr]:' f4 (0,0,0) at 0/15/1/0/1, value f5 (0,0,0) at 1/0/1/0/1"},
     // $1 the letter, $2 and $3 the pictures of the idle and the running state.
     {"tensionSymbol",
@@ -150,7 +152,9 @@ IUIFActionCB* makePageScript(CBuildContext&, const CRef& ref) { return new CServ
 
 std::vector<Segment> serviceTensionCards() { return {serviceDifferencePage().segment(), serviceCalibrationPage().segment()}; }
 
-constexpr CModelWord kServiceTensionModels[] = {{"ttaPlot", "", true, &makeTtaPlot}};
+constexpr std::int32_t kTtaPlotReads[] = {UICSrc::CUICSrcModelTTACalibration::kFactoryCurve, UICSrc::CUICSrcModelTTACalibration::kServiceCurve,
+                                         UICSrc::CUICSrcModelTTACalibration::kThreadTension};
+constexpr CModelWord kServiceTensionModels[] = {{"ttaPlot", "", true, &makeTtaPlot, nullptr, kTtaPlotReads}};
 constexpr CActionWord kServiceTensionActions[] = {
     {"pageScript", "s", &makePageScript},
 };

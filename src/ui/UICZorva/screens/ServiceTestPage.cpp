@@ -164,9 +164,9 @@ const CModelWord kServiceTestModels[] = {
 
 const CActionWord kServiceTestActions[] = {
     {"startTest", "", &makeTestStart},         {"confirmOk", "", &makeTestConfirmOk},   {"confirmCancel", "", &makeTestConfirmCancel},
-    {"clearTemp", "", &makeTestClearTemp},         {"saveParam", "i", &makeTestSaveParam},  {"restoreParams", "", &makeTestRestoreParams},
+    {"clearTemp", "", &makeTestClearTemp},         {"saveParam", "p", &makeTestSaveParam},  {"restoreParams", "", &makeTestRestoreParams},
     {"calibrateTouch", "", &makeTestCalibrateTouch}, {"applyAndSave", "", &makeTestApplyAndSave},
-    {"changeParam", "if", &makeTestChangeParam, &checkTestChangeParam},
+    {"changeParam", "pf", &makeTestChangeParam, &checkTestChangeParam},
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "ui/UICSrc/CUICSrcModelDistance.h"
+#include "ui/UICSrc/CUICSrcModelKMTDirection.h"
 #include "ui/UICSrc/CUICSrcWinService.h"
 #include "ui/UICZorva/screens/ScreenBuilder.h"
 #include "ui/UIF/CUIFValueModel.h"
@@ -50,9 +51,12 @@ CUIFPresentationModel* makeKmtDistance(CBuildContext&, const CRef& ref)
     return new UICSrc::CUICSrcModelDistance(ref.args[0].toInt(), ref.args[1].toInt());
 }
 
+constexpr std::int32_t kKmtDirectionReads[] = {UICSrc::CUICSrcModelKMTDirection::kFirstSensorParameter,
+                                              UICSrc::CUICSrcModelKMTDirection::kSecondSensorParameter};
+
 constexpr CModelWord kServiceThreadModels[] = {
-    {"kmtDirection", "i", true, &makeKmtDirection},
-    {"distance", "ii", true, &makeKmtDistance},
+    {"kmtDirection", "i", true, &makeKmtDirection, nullptr, kKmtDirectionReads},
+    {"distance", "pp", true, &makeKmtDistance},
 };
 
 const CServiceTestPage& serviceUpperThreadPage()

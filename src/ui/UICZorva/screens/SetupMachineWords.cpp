@@ -3,6 +3,7 @@
 #include "ui/UICStp/CUICStpWinSetup.h"
 #include "ui/UICUtil/CUIActionEditParameter.h"
 #include "ui/UICUtil/CUIActionInvokeSYMModeFactory.h"
+#include "ui/UICUtil/CUIBitmapStreamFactory.h"
 #include "ui/UICUtil/CUITraceLog.h"
 #include "ui/UICZorva/screens/ScreenBuilder.h"
 #include "ui/UICZorva/screens/ScreenVocabulary.h"
@@ -105,13 +106,15 @@ bool wireSmSelfClick(CBuildContext& context, const CRef& ref)
     return true;
 }
 
+constexpr std::int32_t kSmLanguagesReads[] = {UICUtil::kLanguageParameter};
+
 }  // namespace
 
 const CVocabulary& machineSettingsWords()
 {
     static const CVocabulary* words = new CVocabulary(&setupWords(),
                                                       {
-                                                          {"languages", "", true, &makeSmLanguages},
+                                                          {"languages", "", true, &makeSmLanguages, nullptr, kSmLanguagesReads},
                                                           {"traceLog", "", true, &makeSmTraceLog},
                                                           {"srcState", "", true, &makeSmSrcState},
                                                           {"srcStartStop", "", true, &makeSmSrcStartStop},
@@ -120,7 +123,7 @@ const CVocabulary& machineSettingsWords()
                                                       {
                                                           {"snapshot", "", &makeSmSnapshot},
                                                           {"writeLog", "", &makeSmWriteLog},
-                                                          {"editParam", "i", &makeSmEditParam},
+                                                          {"editParam", "p", &makeSmEditParam},
                                                           {"previousRunMode", "", &makeSmPreviousRunMode},
                                                       },
                                                       {{"selfClick", "bi", &wireSmSelfClick}});

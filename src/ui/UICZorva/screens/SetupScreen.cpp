@@ -7,6 +7,9 @@ namespace UICZorva::screens {
 namespace {
 
 constexpr LookDef kSetupFrameLooks[] = {
+    // The root fills the display in the screen's own colour under the wallpaper: setup lies over
+    // the sewing screen, whose busy card would show wherever no wallpaper is installed.
+    {"screen", "s0: frame 1, fill (16,18,22), value f4 (0,0,0) at 1/0/1/0/0"},
     {"root", "s0: frame 1, value f4 (0,0,0) at 1/0/1/0/0"},
     {"busy", "s0: frame 1, back HOURGLASS_SMALL at 1/0/1/0/0"},
     {"restore", "s0: frame 1, back ICON_12_057_01PRESSED at 1/0/1/0/0"},
@@ -33,7 +36,7 @@ constexpr LookDef kSetupFrameLooks[] = {
 // setup panel down to the setup menu deck, whose cards follow. Page models A, B and C are the
 // build's models pageA, pageB and pageC.
 constexpr Node kSetupFrame[] = {
-    {0, "root", "panel", 0, 0, 480, 272, "model=wallpaper status look=root"},
+    {0, "root", "panel", 0, 0, 480, 272, "model=wallpaper status look=screen"},
     {1, "rootDeck", "deck", 0, 0, 480, 272, "status look=plain"},
     {2, "autoSavePanel", "panel", 0, 0, 480, 272, "model=autoSave status look=root"},
     {3, "subModeDeck", "deck", 0, 0, 480, 272, "model=subModePage status look=root"},

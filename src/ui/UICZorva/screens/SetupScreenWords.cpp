@@ -3,6 +3,7 @@
 #include "ui/UICI/IUIAction.h"
 #include "ui/UICStp/CUICStpWinSetup.h"
 #include "ui/UICUtil/CUIActionParamApplyAndSave.h"
+#include "ui/UICUtil/CUIBitmapStreamFactory.h"
 #include "ui/UICUtil/CUIModelAutoSaveParams.h"
 #include "ui/UICUtil/CUIModelFileContainer.h"
 #include "ui/UICUtil/CUIVFMActionDelegator.h"
@@ -116,6 +117,8 @@ bool wireHtmlPage(CBuildContext& context, const CRef& ref)
     return true;
 }
 
+constexpr std::int32_t kSkinReads[] = {UICUtil::kSkinParameter};
+
 }  // namespace
 
 const CVocabulary& setupWords()
@@ -125,8 +128,8 @@ const CVocabulary& setupWords()
                                                           {"subModePage", "", true, &makeSubModePage},
                                                           {"autoSave", "", false, &makeAutoSave},
                                                           {"scripts", "s", true, &makeScripts},
-                                                          {"themes", "", true, &makeThemes},
-                                                          {"textures", "", true, &makeTextures},
+                                                          {"themes", "", true, &makeThemes, nullptr, kSkinReads},
+                                                          {"textures", "", true, &makeTextures, nullptr, kSkinReads},
                                                       },
                                                       {
                                                           {"setupMode", "i", &makeSetupMode},

@@ -1,7 +1,7 @@
 // The named pictures: one provider per NAME whatever looks ask for it, decoded when a widget
 // first draws it, the placeholder for a NAME no archive holds, the transparent colours (white,
 // red for "MEMORYSTICK" and the log page's "STORE", the last set holding for all), the NAME
-// tables, the placeholder art for every NAME, and the debug word, which no shipped file sets.
+// tables, and the debug word, which no shipped file sets.
 #include "ui/UICZorva/screens/ScreenTesting.h"
 
 #include <filesystem>
@@ -18,25 +18,6 @@
 using namespace screen_testing;
 
 namespace {
-
-// The member names of a zip archive, from its central directory.
-std::set<std::string> zipMembers(const std::filesystem::path& archive)
-{
-    const std::vector<std::uint8_t> bytes = testing_support::readBytes(archive);
-    const auto u16 = [&](std::size_t at) { return std::uint32_t(bytes[at] | bytes[at + 1] << 8); };
-    const auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
-    std::set<std::string> names;
-    if (bytes.size() < 22) return names;
-    std::size_t end = bytes.size() - 22;
-    while (end > 0 && u32(end) != 0x06054b50) --end;
-    std::size_t at = u32(end + 16);
-    for (std::uint32_t i = 0, n = u16(end + 10); i < n && at + 46 <= bytes.size() && u32(at) == 0x02014b50; ++i) {
-        const std::size_t nameLength = u16(at + 28);
-        names.emplace(reinterpret_cast<const char*>(&bytes[at + 46]), nameLength);
-        at += 46 + nameLength + u16(at + 30) + u16(at + 32);
-    }
-    return names;
-}
 
 class ScreenBitmapsTest : public ScreenTest {
 protected:
@@ -111,7 +92,7 @@ TEST_F(ScreenBitmapsTest, GettersKeepTheTransparentColourOnTheSharedProvider)
     EXPECT_TRUE(getBitmap("ANIMATION_100")->isTransparent());
 }
 
-TEST(ScreenBitmapNames, TheTablesAndThePlaceholderArtHoldEveryName)
+TEST(ScreenBitmapNames, TheTablesHoldEveryNameOnce)
 {
     EXPECT_EQ(serviceBitmaps().size(), 73u);
     EXPECT_EQ(setupBitmaps().size(), 210u);
@@ -123,21 +104,7 @@ TEST(ScreenBitmapNames, TheTablesAndThePlaceholderArtHoldEveryName)
     }
     EXPECT_TRUE(isBitmapName("ICON_16_001_01NORMAL"));
     EXPECT_FALSE(isBitmapName("icon_16_001_01normal")) << "byte for byte";
-    const std::filesystem::path source(QEL_SOURCE_DIR);
-    const std::set<std::string> fixture = zipMembers(source / "tests/ui/UICZorva/screens/fixture/ui_graphics.zip");
-    const std::set<std::string> shipped = zipMembers(std::filesystem::path(QEL_SHIPPED_DATA_DIR) / "ui_graphics.zip");
-    std::size_t names = 0;
-    for (const auto& table : {serviceBitmaps(), setupBitmaps(), stitchRegulatorBitmaps(), mainWindowBitmaps(),
-                              messageBoxBitmaps()}) {
-        for (const CBitmapName& entry : table) {
-            const std::string member = std::string(entry.name) + ".png";
-            EXPECT_TRUE(std::filesystem::exists(source / "data/ui_graphics.zip" / member)) << member;
-            EXPECT_EQ(fixture.count(member), 1u) << member;
-            EXPECT_EQ(shipped.count(member), 1u) << member;
-            ++names;
-        }
-    }
-    EXPECT_EQ(bitmapNameCount(), 447u) << "distinct NAMEs of " << names;
+    EXPECT_EQ(bitmapNameCount(), 447u) << "distinct NAMEs";
 }
 
 TEST(ScreenDebugWord, NoShippedFileSetsIt)

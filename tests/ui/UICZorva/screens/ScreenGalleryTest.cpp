@@ -1,4 +1,4 @@
-// The gallery description built over the placeholder art of the test fixture archive, read by
+// The gallery description built over the shipped pictures (the build's "ui_graphics.zip"), read by
 // the display's bitmap stream factory from a data root, its widgets put into their states, and
 // compared with a golden picture and a golden tree dump.
 #include "ui/UICZorva/screens/ScreenTesting.h"
@@ -35,7 +35,7 @@ protected:
     void SetUp() override
     {
         ResourceTest::SetUp();
-        std::filesystem::copy_file(screensFolder() / "fixture/ui_graphics.zip", root / "ui_graphics.zip");
+        std::filesystem::copy_file(std::filesystem::path(QEL_SHIPPED_DATA_DIR) / "ui_graphics.zip", root / "ui_graphics.zip");
         ui.run([&] { factory = new UICUtil::CUIBitmapStreamFactory; });
         PegThing::SetScreenPtr(&screen);
         PegThing::SetMessageQueuePtr(&queue);
