@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <memory>
 #include <set>
 #include <thread>
@@ -405,6 +407,89 @@ TEST_F(CThreadWatchDogTest, TicksThatCameLateCountAgainstNoThread)
         owner.run([&] { alive = watchDog->checkAll(); });
     }
     EXPECT_LE(punctual, 11);
+    EXPECT_EQ(lines.texts("TWD"), std::vector<std::string>{"The thread 'Held' has missed his deadline"});
+}
+
+// Holds a thread's event queue under its lock, as a thread that took the lock and gets no
+// processor would: a timer message posted to that thread waits, with the timer table, until
+// the holder lets go.
+class QueueHolder {
+    // The queue of a thread, through the access its subclasses have.
+    struct QueueOf : OXF::OMThread {
+        static OXF::OMEventQueue& of(OXF::OMThread* thread) { return (thread->*&QueueOf::getEventQueue)(); }
+    };
+
+public:
+    explicit QueueHolder(OXF::OMThread* thread)
+        : m_holder([this, thread] { QueueOf::of(thread).replaceEvents(&QueueHolder::hold, this); })
+    {
+        while (!m_holding) std::this_thread::yield();
+    }
+    ~QueueHolder()
+    {
+        m_letGo = true;
+        m_holder.join();
+    }
+
+private:
+    static OXF::IOxfEvent* hold(OXF::IOxfEvent* event, void* self)
+    {
+        auto* holder = static_cast<QueueHolder*>(self);
+        holder->m_holding = true;
+        while (!holder->m_letGo) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return event;
+    }
+
+    std::atomic<bool> m_holding{false};
+    std::atomic<bool> m_letGo{false};
+    std::thread m_holder;
+};
+
+// While the tick is held up by a thread that holds what it posts into and gets no processor,
+// the watched threads serve their timer messages and the watchdog answers, neither waiting for
+// the timer table, and no thread is late; a thread that blocks is late at its deadline once the
+// ticks go on.
+TEST_F(CThreadWatchDogTest, AThreadHeldUpByAStarvedHolderOfALockIsNotLateAndABlockedOneStillIs)
+{
+    Watched& a = watched("A");
+    Watched& held = watched("Held");
+    MSGI::IMsgChannel::startMessaging();
+    createWatchDog(100);
+    stepServed(1, {&a, &held});
+    held.block();
+    ASSERT_TRUE(held.gate->send(new framework_testing::evCounted()));
+    std::atomic<bool> stepped{false};
+    std::thread stepping;
+    // What waits is kept until the holder has let go (a future waits for its work when it goes).
+    std::vector<std::future<void>> waiting;
+    {
+        const QueueHolder holder(held.worker.thread);
+        stepping = std::thread([&] {
+            step(5);  // the held thread's timer message is due within these
+            stepped = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_FALSE(stepped.load()) << "the tick was not held up";
+        const auto answers = [&](std::function<void()> action) {
+            waiting.push_back(std::async(std::launch::async, std::move(action)));
+            return waiting.back().wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        };
+        EXPECT_TRUE(answers([&] { a.worker.flush(); })) << "the watched thread waits for the tick";
+        bool alive = false;
+        EXPECT_TRUE(answers([&] { owner.run([&] { alive = watchDog->checkAll(); }); })) << "the watchdog waits for the tick";
+        EXPECT_TRUE(alive);
+    }
+    stepping.join();
+    waiting.clear();
+    a.worker.flush();
+    owner.run([&] { EXPECT_TRUE(watchDog->checkAll()); });
+    EXPECT_TRUE(lines.texts("TWD").empty());
+    bool alive = true;
+    for (int i = 0; alive && i < 12; ++i) {
+        stepServed(1, {&a});
+        owner.run([&] { alive = watchDog->checkAll(); });
+    }
+    EXPECT_FALSE(alive);
     EXPECT_EQ(lines.texts("TWD"), std::vector<std::string>{"The thread 'Held' has missed his deadline"});
 }
 

@@ -18,14 +18,11 @@ OXF::OMThread* watchedThreadOf(THMI::IWorkingThread* workingThread)
     return workingThread->getThread();
 }
 
-std::uint32_t now()
+// Read without waiting for the timer table's lock: a thread that holds it and gets no
+// processor must hold up neither a sign of life nor a judgement.
+MSGI::CTimerCBMgr::Counts countsNow()
 {
-    return MSGI::CTimerCBMgr::instance().getTickCount();
-}
-
-std::uint32_t lateNow()
-{
-    return MSGI::CTimerCBMgr::instance().getLateTickCount();
+    return MSGI::CTimerCBMgr::instance().peekCounts();
 }
 
 std::uint64_t msBetween(std::uint64_t earlierNs, std::uint64_t laterNs)
@@ -40,8 +37,8 @@ CThreadParasite::CThreadParasite(THMI::IWorkingThread* workingThread, std::uint3
       m_deadlineMs(deadlineMs),
       m_watched(watchedThreadOf(workingThread)),
       m_watchedId(workingThread->getThreadId()),
-      m_lastSign(now()),
-      m_lateAtSign(lateNow()),
+      m_lastSign(countsNow().ticks),
+      m_lateAtSign(countsNow().lateTicks),
       m_runnableWait(std::make_unique<host::RunnableWait>(m_watchedId))
 {
     const host::RunnableWait::Reading reading = m_runnableWait->read();
@@ -70,8 +67,8 @@ CThreadParasite::CMoment CThreadParasite::moment() const
 {
     // The thread first: what the thread waits after the clock was read is not counted yet.
     const host::RunnableWait::Reading thread = m_runnableWait->read();
-    const std::uint32_t late = lateNow();
-    return CMoment{now(), late, thread.waitedNs, thread.ranNs, thread.runnable};
+    const MSGI::CTimerCBMgr::Counts counts = countsNow();
+    return CMoment{counts.ticks, counts.lateTicks, thread.waitedNs, thread.ranNs, thread.runnable};
 }
 
 CThreadParasite::CMoment CThreadParasite::lastSign() const
