@@ -5,31 +5,58 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace host {
 
-RunnableWait::RunnableWait(ThreadId thread)
-    : m_fd(::open(("/proc/self/task/" + std::to_string(thread) + "/schedstat").c_str(), O_RDONLY | O_CLOEXEC))
+namespace {
+
+int openTaskFile(ThreadId thread, const char* name)
+{
+    return ::open(("/proc/self/task/" + std::to_string(thread) + "/" + name).c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+// The text of the file from its start, cut to the buffer; empty when it cannot be read. Nothing
+// is allocated: a watched thread reads it, and must not wait for the heap's lock.
+template <std::size_t size>
+std::string_view readInto(int fd, char (&text)[size])
+{
+    if (fd < 0) return {};
+    const ssize_t length = ::pread(fd, text, size - 1, 0);
+    if (length <= 0) return {};
+    text[length] = '\0';
+    return std::string_view(text, static_cast<std::size_t>(length));
+}
+
+}  // namespace
+
+RunnableWait::RunnableWait(ThreadId thread) : m_times(openTaskFile(thread, "schedstat")), m_state(openTaskFile(thread, "stat"))
 {
 }
 
 RunnableWait::~RunnableWait()
 {
-    if (m_fd >= 0) ::close(m_fd);
+    if (m_times >= 0) ::close(m_times);
+    if (m_state >= 0) ::close(m_state);
 }
 
-std::uint64_t RunnableWait::waitedNs() const
+RunnableWait::Reading RunnableWait::read() const
 {
-    if (m_fd < 0) return 0;
+    Reading reading;
+    // "<id> (<name>) <state> ...": the name may hold spaces and parentheses.
+    char stat[512];
+    const std::string_view status = readInto(m_state, stat);
+    const std::size_t nameEnd = status.rfind(')');
+    reading.runnable = nameEnd != std::string_view::npos && nameEnd + 2 < status.size() && status[nameEnd + 2] == 'R';
     // "<ns run> <ns waited> <time slices>"
-    char text[96];
-    const ssize_t length = ::pread(m_fd, text, sizeof text - 1, 0);
-    if (length <= 0) return 0;
-    text[length] = '\0';
-    unsigned long long run = 0;
+    char times[96];
+    unsigned long long ran = 0;
     unsigned long long waited = 0;
-    if (std::sscanf(text, "%llu %llu", &run, &waited) != 2) return 0;
-    return waited;
+    if (!readInto(m_times, times).empty() && std::sscanf(times, "%llu %llu", &ran, &waited) == 2) {
+        reading.ranNs = ran;
+        reading.waitedNs = waited;
+    }
+    return reading;
 }
 
 }  // namespace host

@@ -3,12 +3,17 @@
 // threads, late threads, and stopping.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <memory>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "framework/THMI/IWorkingThread.h"
 #include "framework/TWD/CThreadParasite.h"
@@ -232,15 +237,60 @@ TEST_F(CThreadWatchDogTest, CheckNextTestsOneParasiteAfterTheOtherAndALateThread
     owner.run([&] { EXPECT_TRUE(watchDog->checkAll()); });
 }
 
-// How long the thread has waited, ready to run, for a processor (the kernel's own figure).
-std::uint64_t waitedToRunNs(std::uint32_t thread)
+// How long the thread has run and has waited, ready to run, for a processor (the kernel's own
+// figures).
+struct ProcessorTimes {
+    std::uint64_t ranNs = 0;
+    std::uint64_t waitedNs = 0;
+};
+ProcessorTimes processorTimesOf(std::uint32_t thread)
 {
     std::ifstream schedstat("/proc/self/task/" + std::to_string(thread) + "/schedstat");
-    std::uint64_t run = 0;
-    std::uint64_t waited = 0;
-    schedstat >> run >> waited;
-    return waited;
+    ProcessorTimes times;
+    schedstat >> times.ranNs >> times.waitedNs;
+    return times;
 }
+std::uint64_t waitedToRunNs(std::uint32_t thread)
+{
+    return processorTimesOf(thread).waitedNs;
+}
+
+// Keeps a thread from running: it may use one processor only, where it runs only when nothing
+// else there wants to, and spinners there always want to. Ending the starvation leaves it on
+// that processor, which is free again.
+class Starvation {
+public:
+    explicit Starvation(std::uint32_t thread)
+    {
+        cpu_set_t usable;
+        CPU_ZERO(&usable);
+        EXPECT_EQ(sched_getaffinity(0, sizeof usable, &usable), 0);
+        int processor = 0;
+        while (processor < CPU_SETSIZE - 1 && !CPU_ISSET(processor, &usable)) ++processor;
+        CPU_ZERO(&m_one);
+        CPU_SET(processor, &m_one);
+        for (int i = 0; i < 4; ++i) {
+            m_spinners.emplace_back([this] {
+                EXPECT_EQ(sched_setaffinity(0, sizeof m_one, &m_one), 0);
+                while (!m_end.load(std::memory_order_relaxed)) {
+                }
+            });
+        }
+        const sched_param none{};
+        EXPECT_EQ(sched_setaffinity(static_cast<pid_t>(thread), sizeof m_one, &m_one), 0);
+        EXPECT_EQ(sched_setscheduler(static_cast<pid_t>(thread), SCHED_IDLE, &none), 0);
+    }
+    ~Starvation()
+    {
+        m_end = true;
+        for (std::thread& spinner : m_spinners) spinner.join();
+    }
+
+private:
+    cpu_set_t m_one;
+    std::atomic<bool> m_end{false};
+    std::vector<std::thread> m_spinners;
+};
 
 // A thread that really stops serving its queue, blocked or looping in a handler, is late at its
 // deadline: only the time it spent ready to run while the host ran others is not counted, and
@@ -270,11 +320,14 @@ TEST_F(CThreadWatchDogTest, AThreadThatBlocksOrLoopsIsLateAtItsDeadline)
                 });
             });
             ASSERT_TRUE(eventually([&] { return looping.load(); }));
+            // It runs for three deadlines meanwhile, which excuses nothing.
+            const std::uint64_t ranBefore = processorTimesOf(w.worker.id()).ranNs;
+            ASSERT_TRUE(eventually([&] { return processorTimesOf(w.worker.id()).ranNs - ranBefore > 300'000'000; }));
         } else {
             w.block();
+            // It sleeps through real time meanwhile, which excuses nothing.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
         }
-        // Real time passes meanwhile: the thread runs or sleeps through it, and that excuses nothing.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         for (bool alive = true; alive && now() - sign < 100;) {
             step();
             owner.run([&] { alive = (*parasite)->isAlive(); });
@@ -292,6 +345,45 @@ TEST_F(CThreadWatchDogTest, AThreadThatBlocksOrLoopsIsLateAtItsDeadline)
         watchDog.reset();
         w.worker.flush();
     }
+}
+
+// A thread that the host keeps from running has not hung, however long that lasts: the kernel
+// counts its wait for a processor only once it gets one, so while it waits, ready to run, it is
+// not late. Given a processor, it serves its timer message. The ticks keep pace with real time,
+// as the kernel's figures do.
+TEST_F(CThreadWatchDogTest, AThreadKeptWaitingForAProcessorIsNotLate)
+{
+    Watched& w = watched("Starved");
+    MSGI::IMsgChannel::startMessaging();
+    createWatchDog(100);
+    ASSERT_EQ(watchDog->getParasites().size(), 1u);
+    const CThreadParasite& parasite = *watchDog->getParasites().front();
+    stepServed(1, {&w});
+    bool judgedWhileWaiting = false;
+    {
+        const Starvation starved(w.worker.id());
+        // Now and then the host runs it soon all the same: then it has served its timer message,
+        // and the next one is waited for.
+        for (int attempt = 0; attempt < 10 && !judgedWhileWaiting; ++attempt) {
+            const std::uint32_t sign = parasite.getLastSignOfLife();
+            // Its next timer message comes at half the deadline; it waits past the deadline.
+            while (now() - sign < 12) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                step();
+            }
+            bool alive = false;
+            owner.run([&] { alive = parasite.isAlive(); });
+            if (parasite.getLastSignOfLife() != sign) continue;
+            judgedWhileWaiting = true;
+            EXPECT_TRUE(alive) << "late while it waited " << now() - sign << " ticks, ready to run";
+            owner.run([&] { EXPECT_TRUE(watchDog->checkAll()); });
+        }
+    }
+    ASSERT_TRUE(judgedWhileWaiting) << "the host never kept the thread waiting";
+    w.worker.flush();
+    owner.run([&] { EXPECT_TRUE(watchDog->checkAll()); });
+    EXPECT_EQ(now() - parasite.getLastSignOfLife(), 0u);
+    EXPECT_TRUE(lines.texts("TWD").empty());
 }
 
 // Ticks that the clock's thread delivered late (the host did not run it) count against no
@@ -315,6 +407,89 @@ TEST_F(CThreadWatchDogTest, TicksThatCameLateCountAgainstNoThread)
         owner.run([&] { alive = watchDog->checkAll(); });
     }
     EXPECT_LE(punctual, 11);
+    EXPECT_EQ(lines.texts("TWD"), std::vector<std::string>{"The thread 'Held' has missed his deadline"});
+}
+
+// Holds a thread's event queue under its lock, as a thread that took the lock and gets no
+// processor would: a timer message posted to that thread waits, with the timer table, until
+// the holder lets go.
+class QueueHolder {
+    // The queue of a thread, through the access its subclasses have.
+    struct QueueOf : OXF::OMThread {
+        static OXF::OMEventQueue& of(OXF::OMThread* thread) { return (thread->*&QueueOf::getEventQueue)(); }
+    };
+
+public:
+    explicit QueueHolder(OXF::OMThread* thread)
+        : m_holder([this, thread] { QueueOf::of(thread).replaceEvents(&QueueHolder::hold, this); })
+    {
+        while (!m_holding) std::this_thread::yield();
+    }
+    ~QueueHolder()
+    {
+        m_letGo = true;
+        m_holder.join();
+    }
+
+private:
+    static OXF::IOxfEvent* hold(OXF::IOxfEvent* event, void* self)
+    {
+        auto* holder = static_cast<QueueHolder*>(self);
+        holder->m_holding = true;
+        while (!holder->m_letGo) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return event;
+    }
+
+    std::atomic<bool> m_holding{false};
+    std::atomic<bool> m_letGo{false};
+    std::thread m_holder;
+};
+
+// While the tick is held up by a thread that holds what it posts into and gets no processor,
+// the watched threads serve their timer messages and the watchdog answers, neither waiting for
+// the timer table, and no thread is late; a thread that blocks is late at its deadline once the
+// ticks go on.
+TEST_F(CThreadWatchDogTest, AThreadHeldUpByAStarvedHolderOfALockIsNotLateAndABlockedOneStillIs)
+{
+    Watched& a = watched("A");
+    Watched& held = watched("Held");
+    MSGI::IMsgChannel::startMessaging();
+    createWatchDog(100);
+    stepServed(1, {&a, &held});
+    held.block();
+    ASSERT_TRUE(held.gate->send(new framework_testing::evCounted()));
+    std::atomic<bool> stepped{false};
+    std::thread stepping;
+    // What waits is kept until the holder has let go (a future waits for its work when it goes).
+    std::vector<std::future<void>> waiting;
+    {
+        const QueueHolder holder(held.worker.thread);
+        stepping = std::thread([&] {
+            step(5);  // the held thread's timer message is due within these
+            stepped = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_FALSE(stepped.load()) << "the tick was not held up";
+        const auto answers = [&](std::function<void()> action) {
+            waiting.push_back(std::async(std::launch::async, std::move(action)));
+            return waiting.back().wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        };
+        EXPECT_TRUE(answers([&] { a.worker.flush(); })) << "the watched thread waits for the tick";
+        bool alive = false;
+        EXPECT_TRUE(answers([&] { owner.run([&] { alive = watchDog->checkAll(); }); })) << "the watchdog waits for the tick";
+        EXPECT_TRUE(alive);
+    }
+    stepping.join();
+    waiting.clear();
+    a.worker.flush();
+    owner.run([&] { EXPECT_TRUE(watchDog->checkAll()); });
+    EXPECT_TRUE(lines.texts("TWD").empty());
+    bool alive = true;
+    for (int i = 0; alive && i < 12; ++i) {
+        stepServed(1, {&a});
+        owner.run([&] { alive = watchDog->checkAll(); });
+    }
+    EXPECT_FALSE(alive);
     EXPECT_EQ(lines.texts("TWD"), std::vector<std::string>{"The thread 'Held' has missed his deadline"});
 }
 

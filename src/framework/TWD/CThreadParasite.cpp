@@ -18,14 +18,16 @@ OXF::OMThread* watchedThreadOf(THMI::IWorkingThread* workingThread)
     return workingThread->getThread();
 }
 
-std::uint32_t now()
+// Read without waiting for the timer table's lock: a thread that holds it and gets no
+// processor must hold up neither a sign of life nor a judgement.
+MSGI::CTimerCBMgr::Counts countsNow()
 {
-    return MSGI::CTimerCBMgr::instance().getTickCount();
+    return MSGI::CTimerCBMgr::instance().peekCounts();
 }
 
-std::uint32_t lateNow()
+std::uint64_t msBetween(std::uint64_t earlierNs, std::uint64_t laterNs)
 {
-    return MSGI::CTimerCBMgr::instance().getLateTickCount();
+    return laterNs > earlierNs ? (laterNs - earlierNs) / 1'000'000 : 0;
 }
 
 }  // namespace
@@ -35,11 +37,13 @@ CThreadParasite::CThreadParasite(THMI::IWorkingThread* workingThread, std::uint3
       m_deadlineMs(deadlineMs),
       m_watched(watchedThreadOf(workingThread)),
       m_watchedId(workingThread->getThreadId()),
-      m_lastSign(now()),
-      m_lateAtSign(lateNow()),
-      m_runnableWait(std::make_unique<host::RunnableWait>(m_watchedId)),
-      m_waitedAtSign(m_runnableWait->waitedNs())
+      m_lastSign(countsNow().ticks),
+      m_lateAtSign(countsNow().lateTicks),
+      m_runnableWait(std::make_unique<host::RunnableWait>(m_watchedId))
 {
+    const host::RunnableWait::Reading reading = m_runnableWait->read();
+    m_waitedAtSign.store(reading.waitedNs, std::memory_order_release);
+    m_ranAtSign.store(reading.ranNs, std::memory_order_release);
     m_root = new CThreadParasite_ROOT(*this);
     m_working = new CThreadParasite_Working(*this, m_root);
     m_stoppedState = new CThreadParasite_Stopped(m_root);
@@ -61,16 +65,16 @@ CThreadParasite::~CThreadParasite()
 
 CThreadParasite::CMoment CThreadParasite::moment() const
 {
-    // The wait first: what the thread waits after the clock was read is not counted yet.
-    const std::uint64_t waited = m_runnableWait->waitedNs();
-    const std::uint32_t late = lateNow();
-    return CMoment{now(), late, waited};
+    // The thread first: what the thread waits after the clock was read is not counted yet.
+    const host::RunnableWait::Reading thread = m_runnableWait->read();
+    const MSGI::CTimerCBMgr::Counts counts = countsNow();
+    return CMoment{counts.ticks, counts.lateTicks, thread.waitedNs, thread.ranNs, thread.runnable};
 }
 
 CThreadParasite::CMoment CThreadParasite::lastSign() const
 {
     return CMoment{getLastSignOfLife(), m_lateAtSign.load(std::memory_order_acquire),
-                   m_waitedAtSign.load(std::memory_order_acquire)};
+                   m_waitedAtSign.load(std::memory_order_acquire), m_ranAtSign.load(std::memory_order_acquire), false};
 }
 
 bool CThreadParasite::isOverdue(const CMoment& since, const CMoment& current) const
@@ -78,33 +82,43 @@ bool CThreadParasite::isOverdue(const CMoment& since, const CMoment& current) co
     const std::uint32_t passed = current.ticks - since.ticks;
     const std::uint32_t late = current.lateTicks - since.lateTicks;
     const std::uint64_t elapsedMs = std::uint64_t(passed > late ? passed - late : 0) * MSGI::CTimerCBMgr::tickMs;
-    const std::uint64_t waitedMs = current.waitedNs > since.waitedNs ? (current.waitedNs - since.waitedNs) / 1'000'000 : 0;
-    return elapsedMs > m_deadlineMs + waitedMs;
+    return elapsedMs > m_deadlineMs + msBetween(since.waitedNs, current.waitedNs);
+}
+
+bool CThreadParasite::mayBeWaitingToRun(const CMoment& since, const CMoment& current) const
+{
+    return current.runnable && msBetween(since.ranNs, current.ranNs) <= m_deadlineMs;
 }
 
 bool CThreadParasite::isAlive() const
 {
     if (isStopped()) return true;
+    if (!m_alive.load(std::memory_order_acquire)) return false;
     const CMoment since = lastSign();
-    return m_alive.load(std::memory_order_acquire) && !isOverdue(since, moment());
+    const CMoment current = moment();
+    return !isOverdue(since, current) || mayBeWaitingToRun(since, current);
+}
+
+void CThreadParasite::keepSign(const CMoment& moment)
+{
+    m_lateAtSign.store(moment.lateTicks, std::memory_order_release);
+    m_waitedAtSign.store(moment.waitedNs, std::memory_order_release);
+    m_ranAtSign.store(moment.ranNs, std::memory_order_release);
+    m_lastSign.store(moment.ticks, std::memory_order_release);
 }
 
 void CThreadParasite::markAlive()
 {
-    const CMoment current = moment();
-    m_lateAtSign.store(current.lateTicks, std::memory_order_release);
-    m_waitedAtSign.store(current.waitedNs, std::memory_order_release);
-    m_lastSign.store(current.ticks, std::memory_order_release);
+    keepSign(moment());
     m_alive.store(true, std::memory_order_release);
 }
 
 void CThreadParasite::receive(const MSGI::CMsgTimer&)
 {
+    // The thread runs: every wait it had for a processor is counted.
     const CMoment served = moment();
     if (isOverdue(lastSign(), served)) m_alive.store(false, std::memory_order_release);
-    m_lateAtSign.store(served.lateTicks, std::memory_order_release);
-    m_waitedAtSign.store(served.waitedNs, std::memory_order_release);
-    m_lastSign.store(served.ticks, std::memory_order_release);
+    keepSign(served);
 }
 
 void CThreadParasite::destroy()

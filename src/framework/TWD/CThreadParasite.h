@@ -6,7 +6,9 @@
 // clock, so nothing counts as late before messaging has started. A thread is judged by the time
 // it had: the ticks by which that clock's own callbacks came late (the host did not run its
 // thread, so no timer message could be posted) and the time the watched thread spent ready to
-// run while the host ran others (host::RunnableWait) do not count against it. A thread that
+// run while the host ran others (host::RunnableWait) do not count against it. The kernel counts
+// such a wait only once the thread runs, so a thread that is ready to run when it is judged is
+// late only once it has also run for the deadline since its last sign of life. A thread that
 // blocks, loops or deadlocks is not kept waiting that way, and is late at its deadline.
 //
 // Statechart: root CThreadParasite_ROOT with the leaves CThreadParasite_Working (entered when
@@ -75,17 +77,23 @@ private:
     friend class CThreadParasite_ROOT;
     friend class CThreadParasite_Working;
 
-    // What the clocks said at a sign of life, or say now.
+    // What the clocks and the kernel said at a sign of life, or say now.
     struct CMoment {
         std::uint32_t ticks;
         std::uint32_t lateTicks;
         std::uint64_t waitedNs;
+        std::uint64_t ranNs;
+        bool runnable;
     };
     CMoment moment() const;
     CMoment lastSign() const;
+    void keepSign(const CMoment& moment);
     // Whether more than the deadline has passed since the sign of life, not counting late ticks
-    // nor the time the thread waited to run.
+    // nor the time the thread waited to run as far as the kernel has counted it.
     bool isOverdue(const CMoment& since, const CMoment& current) const;
+    // Whether the thread is ready to run and has not run for the deadline since the sign of
+    // life: it may be in a wait for a processor that the kernel has not counted yet.
+    bool mayBeWaitingToRun(const CMoment& since, const CMoment& current) const;
     int enterStopped();
 
     const std::uint32_t m_deadlineMs;
@@ -96,11 +104,12 @@ private:
     // Set by destroy() while it asks for the termination; tells it of a refusal.
     bool* m_terminationRefused = nullptr;
     std::atomic<std::uint32_t> m_lastSign;
-    // The late ticks of the clock, and how long the thread had waited to run, at the last sign
-    // of life.
+    // The late ticks of the clock, and how long the thread had waited to run and had run, at
+    // the last sign of life.
     std::atomic<std::uint32_t> m_lateAtSign;
     const std::unique_ptr<host::RunnableWait> m_runnableWait;
-    std::atomic<std::uint64_t> m_waitedAtSign;
+    std::atomic<std::uint64_t> m_waitedAtSign{0};
+    std::atomic<std::uint64_t> m_ranAtSign{0};
     CThreadParasite_ROOT* m_root;
     CThreadParasite_Working* m_working;
     CThreadParasite_Stopped* m_stoppedState;

@@ -140,7 +140,6 @@ void CDisplaySnapShot::yieldToTheMachine()
 
 void CDisplaySnapShot::work()
 {
-    yieldToTheMachine();
     for (;;) {
         m_workWaits.wait(false);
         if (m_workEnds.load()) return;
@@ -194,7 +193,8 @@ void CDisplaySnapShot::takeSnapshot(std::uint32_t link)
     if (std::optional<CDisplayImage> image = CDisplayCapture::capture(m_display)) {
         QEL_TRACE(DSS::traceChannel(), Level::Info, Category::Out, "Display snapshot (", std::int32_t(image->width),
                   " * ", std::int32_t(image->height), " Bits: ", std::int32_t(image->bitsPerPixel), ")");
-        const std::string reply = snapshotReply(*image);
+        std::string reply;
+        m_compression.run([&] { reply = snapshotReply(*image); });
         out->writeRaw(reply.data(), static_cast<int>(reply.size()));
         out->flush();
         QEL_TRACE(DSS::traceChannel(), Level::Info, Category::Out, "Display snapshot done");

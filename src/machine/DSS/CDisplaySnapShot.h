@@ -14,8 +14,10 @@
 // Protocol callbacks post events; the service's thread, in its one state "initialized", wakes a
 // worker thread of the service's own, which the thread watchdog does not watch: a snapshot waits
 // for the window thread, which copies the display (CDisplayCapture), and compresses it, which on
-// a busy host takes longer than a watched thread may be held; the worker runs below the
-// machine's threads. The worker takes the requests from the port one at a time, the next only
+// a busy host takes longer than a watched thread may be held. The worker takes the locks that
+// the machine's threads take too (the link's, their queues', the trace's), so it runs at their
+// priority; only the compression runs below them, on a thread of its own that takes none
+// (CBelowTheMachine), and only the worker waits for it. The worker takes the requests from the port one at a time, the next only
 // when it has served the last, and a click waits for the window thread to have taken the press
 // and release of the click before; so the requests that wait stay in the link, which holds back
 // a tool that sends faster than the display takes. Replies go to the link the request came on.
@@ -30,6 +32,7 @@
 #include "framework/OXF/OMReactive.h"
 #include "framework/OXF/OMState.h"
 #include "interfaces/PDCI/PointingMessages.h"
+#include "machine/DSS/CBelowTheMachine.h"
 #include "messaging/SPDI/IProtokollCB.h"
 #include "messaging/SPDI/IProtokollPort.h"
 
@@ -69,7 +72,7 @@ public:
     // The bytes of snapshot reply A for an image: the 10-byte header and the zlib stream.
     static std::string snapshotReply(const CDisplayImage& image);
     // The calling thread yields to the machine's threads when they want its processor: the
-    // worker's compression never holds them up (a nice value of 10, which needs no privilege).
+    // compression never holds them up (a nice value of 10, which needs no privilege).
     static void yieldToTheMachine();
 
     void onConnectionFailed() override {}
@@ -98,10 +101,11 @@ private:
     SPDI::ISerialProtokollMGR* m_protocol = nullptr;
     std::atomic<SPDI::IProtokollPort*> m_port{nullptr};
     std::atomic<bool> m_receivedPending{false};
-    // The service's thread wakes the worker without a lock the worker may hold: the worker runs
-    // below the machine's threads, and a watched thread must never wait for it.
+    // The service's thread wakes the worker without a lock the worker may hold: the worker
+    // waits for the compression, and a watched thread must never wait for it.
     std::atomic<bool> m_workWaits{false};
     std::atomic<bool> m_workEnds{false};
+    CBelowTheMachine m_compression;
     std::thread m_worker;
 };
 

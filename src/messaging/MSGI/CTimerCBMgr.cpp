@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/OXF/OMDeferredWakeUps.h"
 #include "framework/OXF/OMOSTimer.h"
 #include "framework/TCSI/Assertion.h"
 #include "messaging/MSGI/IMsgChannel.h"
@@ -64,7 +65,6 @@ void CTimerCBMgr::freeSlot(Receiver& receiver)
 
 void CTimerCBMgr::advance()
 {
-    // The receivers' threads are woken by the tick timer once its callback has returned.
     std::lock_guard lock(m_mutex);
     if (!IMsgChannel::isMessagingStarted()) {
         // Every tick is looked at until messaging starts: the count begins with that tick.
@@ -93,6 +93,9 @@ void CTimerCBMgr::advance()
         if (slot.receiver == nullptr || slot.due > m_count) continue;
         Receiver& receiver = *slot.receiver;
         if (!receiver.m_pending.exchange(true, std::memory_order_acq_rel)) {
+            // Its thread is woken now: a later post that waits for its queue's lock (held by a
+            // thread that may get no processor for a while) must not hold this wake-up too.
+            const OXF::OMDeferredWakeUps wakeUpAtOnce;
             CMsgTimer* tick = new CMsgTimer(receiver.m_generation.load(std::memory_order_acquire));
             tick->addRef();
             if (!receiver.postMessage(receiver, *tick)) receiver.m_pending.store(false, std::memory_order_release);
@@ -126,6 +129,15 @@ std::uint32_t CTimerCBMgr::getLateTickCount()
     return static_cast<std::uint32_t>(m_lateTicks);
 }
 
+CTimerCBMgr::Counts CTimerCBMgr::peekCounts()
+{
+    std::unique_lock lock(m_mutex, std::try_to_lock);
+    if (lock.owns_lock()) catchUp();
+    // The ticks first: late ticks newer than them only make the reading kinder.
+    const std::uint32_t ticks = m_seenTicks.load(std::memory_order_acquire);
+    return Counts{ticks, m_seenLateTicks.load(std::memory_order_acquire)};
+}
+
 void CTimerCBMgr::follow(OXF::OMOSTimer* timer)
 {
     std::lock_guard lock(m_mutex);
@@ -156,6 +168,8 @@ void CTimerCBMgr::countTo(std::uint64_t clockTick)
     const std::uint64_t late = std::min(ticks, m_lateOwed);
     m_lateTicks += late;
     m_lateOwed -= late;
+    m_seenLateTicks.store(static_cast<std::uint32_t>(m_lateTicks), std::memory_order_release);
+    m_seenTicks.store(static_cast<std::uint32_t>(m_count), std::memory_order_release);
 }
 
 const CTimerCBMgr::Slot* CTimerCBMgr::earliestSlot() const

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -50,6 +51,14 @@ public:
     // expired on time (a busy host stops that thread now and then). They are counted as the
     // count catches up with the clock after a late callback.
     std::uint32_t getLateTickCount();
+    // Both counts for a reader that must not wait for the table's lock (the thread watchdog):
+    // caught up when the lock is free, else as the holder of the lock last left them. A thread
+    // that holds the lock and does not get a processor then holds up the ticks, not the readers.
+    struct Counts {
+        std::uint32_t ticks;
+        std::uint32_t lateTicks;
+    };
+    Counts peekCounts();
 
     // The tick timer whose clock the table follows from now on (null: none, each advance is
     // the next tick). The factory's timer sets itself, and clears itself before it goes.
@@ -90,6 +99,9 @@ private:
     std::uint64_t m_lateness = 0;
     std::uint64_t m_lateOwed = 0;
     std::uint64_t m_lateTicks = 0;
+    // The counts as countTo left them, for peekCounts: the late ticks stored before the ticks.
+    std::atomic<std::uint32_t> m_seenTicks{0};
+    std::atomic<std::uint32_t> m_seenLateTicks{0};
     std::array<Slot, slotCount> m_slots{};
     std::vector<std::int32_t> m_free;
 };

@@ -1,17 +1,20 @@
 // The display snapshot service on a protocol double: the probe, a snapshot whose stream
 // inflates to the frame taken on the window thread, the reply without a display, a click
-// mapped through the display thing, requests it does not answer, and the worker's priority.
+// mapped through the display thing, requests it does not answer, and the priorities of the
+// worker and of its compression.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 
 #include <array>
+#include <atomic>
 #include <thread>
 
 #include "DssTesting.h"
 #include "interfaces/PDCI/PointingMessages.h"
 #include "io/IOPI/IReservedPoints.h"
 #include "io/IOPMgr/CIOPointMGR.h"
+#include "machine/DSS/CBelowTheMachine.h"
 #include "machine/DSS/CDisplayCapture.h"
 #include "machine/DSS/CDisplaySnapShot.h"
 #include "messaging/SPDI/CSpdWriter.h"
@@ -201,6 +204,37 @@ TEST_F(DisplaySnapShotTest, TheFrameBufferGoesOutInPiecesAndAWriterThatTakesNoth
     if (ownsPoints) IOPMgr::CIOPointMGR::destroy();
 }
 
+// A port's writer that keeps the nice value of the thread that sends what it holds.
+class WriterKeepingTheSendersNice : public SPDI::CSpdWriter {
+public:
+    WriterKeepingTheSendersNice(SPDI::IProtokollPort& port, std::atomic<int>& nice) : CSpdWriter(port), nice(nice) {}
+    void flush() override
+    {
+        nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(host::currentThreadId()));
+        CSpdWriter::flush();
+    }
+    std::atomic<int>& nice;
+};
+
+// The link's lock, which the machine's threads take too, is taken at their priority: a thread
+// below them that a busy host does not run would hold them up. The compression, below them,
+// still gives the display's frame.
+TEST_F(DisplaySnapShotTest, TheReplyGoesOutAtTheMachinesPriority)
+{
+    windows.display = &thing;
+    const int mine = ::getpriority(PRIO_PROCESS, static_cast<id_t>(host::currentThreadId()));
+    ASSERT_LT(mine, 10) << "the test runs below the compression already";
+    std::atomic<int> nice{-100};
+    protocol.makeWriter = [&](SPDI::IProtokollPort& port) { return SPDI::CWriterPtr(new WriterKeepingTheSendersNice(port, nice)); };
+    const std::vector<std::string> replies = ask(Bytes().ul(0));
+    protocol.makeWriter = nullptr;
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(nice.load(), mine);
+    const std::optional<std::string> pixels = dss_testing::inflated(replies[0].substr(10));
+    ASSERT_TRUE(pixels.has_value());
+    EXPECT_EQ(pixels->size(), 200u * 100u * 4u);
+}
+
 TEST(DisplaySnapShotReplyTest, ThePaletteFollowsThePixelsOnlyWhenItsFlagIsSet)
 {
     DSS::CDisplayImage image;
@@ -247,6 +281,29 @@ TEST_F(DisplaySnapShotTest, AWindowThreadThatDoesNotAnswerCountsAsNoDisplay)
 }
 
 }  // namespace
+
+// Jobs run one at a time on a thread of their own below the machine's threads; the caller keeps
+// its priority and has each job's result when run returns.
+TEST(DisplaySnapShotWorkerTest, TheCompressionRunsBelowTheMachineAndTheCallerWaitsForIt)
+{
+    const auto niceOf = [](host::ThreadId id) { return ::getpriority(PRIO_PROCESS, static_cast<id_t>(id)); };
+    const int mine = niceOf(host::currentThreadId());
+    DSS::CBelowTheMachine below;
+    std::vector<int> results;
+    for (int i = 0; i < 3; ++i) {
+        int nice = 0;
+        host::ThreadId where = host::currentThreadId();
+        below.run([&] {
+            nice = niceOf(host::currentThreadId());
+            where = host::currentThreadId();
+            results.push_back(i);
+        });
+        EXPECT_EQ(nice, std::max(mine, 10));
+        EXPECT_NE(where, host::currentThreadId());
+    }
+    EXPECT_EQ(results, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(niceOf(host::currentThreadId()), mine);
+}
 
 TEST(DisplaySnapShotWorkerTest, TheWorkerThreadYieldsToTheMachineAndTheOthersKeepTheirPriority)
 {
