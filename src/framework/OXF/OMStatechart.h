@@ -46,7 +46,8 @@
 //   history. A target equal to the source leaves and enters it again; OMStay runs the actions
 //   only; OMNoTarget leaves the source and enters nothing.
 // - Guards may be const or not; actions are owner functions without arguments, up to three a
-//   row, run in the order given. Both read the event through the owner's getCurrentEvent.
+//   row, run in the order given. Both read the event through the owner's getCurrentEvent, or
+//   with its payload through takenEvent.
 #pragma once
 
 #include <algorithm>
@@ -183,6 +184,14 @@ struct OMTransition {
     int target;
     OMEntry entry = OMEntry::byDefault;
 };
+
+// The event that a row's guard or actions take, as the type its trigger names (the payload of
+// an event is read so: OXF::takenEvent<evLampDim>(*this).level).
+template <class Event, class Owner>
+const Event& takenEvent(const Owner& owner)
+{
+    return static_cast<const Event&>(*owner.getCurrentEvent());
+}
 
 // The rows of one statechart with their index by state; built once per class and shared by
 // its objects. A table that breaks the rules above is a failed check.

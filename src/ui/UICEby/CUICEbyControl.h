@@ -282,12 +282,6 @@ private:
     // The statechart's rows (CUICEbyControlChart.cpp) and the actions and guards they name.
     struct CChart;
     static const OXF::OMStatechartTable<CUICEbyControl>& chartTable();
-    // The event being taken, as the row's trigger says it is.
-    template <class Event>
-    const Event& takenEvent() const
-    {
-        return static_cast<const Event&>(*getCurrentEvent());
-    }
     template <std::int32_t Mode>
     void showMode()
     {

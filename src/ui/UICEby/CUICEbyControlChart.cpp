@@ -364,17 +364,17 @@ bool CUICEbyControl::holdsAnything() const { return !m_design->isEmpty(); }
 
 void CUICEbyControl::visitDispatchedMsg()
 {
-    const auto& message = takenEvent<evUICEbyDispatchMsg>().message;
+    const auto& message = OXF::takenEvent<evUICEbyDispatchMsg>(*this).message;
     if (!message.isNull()) message->accept(*this);
 }
 
-void CUICEbyControl::setModeOfEvent() { updateMode(takenEvent<evUICEbyMode>().mode); }
-void CUICEbyControl::applyStitchingStatus() { onStitchingStatus(takenEvent<evUICEbyStitchingStatus>()); }
+void CUICEbyControl::setModeOfEvent() { updateMode(OXF::takenEvent<evUICEbyMode>(*this).mode); }
+void CUICEbyControl::applyStitchingStatus() { onStitchingStatus(OXF::takenEvent<evUICEbyStitchingStatus>(*this)); }
 void CUICEbyControl::advanceStopLayer() { m_design->setCurrentStopLayer(m_design->getCurrentStopLayerIndex() + 1); }
 
 void CUICEbyControl::selectStopLayerOfEvent()
 {
-    const auto& selected = takenEvent<evUICEbyStopLayerSelected>();
+    const auto& selected = OXF::takenEvent<evUICEbyStopLayerSelected>(*this);
     selectStopLayer(selected.previousLayer, selected.newLayer);
 }
 
@@ -383,10 +383,10 @@ void CUICEbyControl::addBastingOnHoopData()
     if (bastingSetting() > 0 && m_design->getCurrentStopLayerIndex() == 0) addBastingAction(bastingSetting() == 2);
 }
 
-void CUICEbyControl::addBastingOfEvent() { addBastingAction(takenEvent<evUICEbyAddBastingStitches>().enable); }
-void CUICEbyControl::resequenceOfEvent() { resequenceAction(takenEvent<evUICEbyResequenceColorLayers>().enable); }
-void CUICEbyControl::skipToNearestStitch() { skipStitchesBy(takenEvent<evUICEbyNearestStitchSelected>().newStitch - m_currentStitchIndex); }
-void CUICEbyControl::skipStitchesOfEvent() { skipStitchesBy(takenEvent<evUICEbySkipStitches>().count); }
+void CUICEbyControl::addBastingOfEvent() { addBastingAction(OXF::takenEvent<evUICEbyAddBastingStitches>(*this).enable); }
+void CUICEbyControl::resequenceOfEvent() { resequenceAction(OXF::takenEvent<evUICEbyResequenceColorLayers>(*this).enable); }
+void CUICEbyControl::skipToNearestStitch() { skipStitchesBy(OXF::takenEvent<evUICEbyNearestStitchSelected>(*this).newStitch - m_currentStitchIndex); }
+void CUICEbyControl::skipStitchesOfEvent() { skipStitchesBy(OXF::takenEvent<evUICEbySkipStitches>(*this).count); }
 
 void CUICEbyControl::resendBastedStitches()
 {
@@ -403,8 +403,8 @@ void CUICEbyControl::followDesignEnd()
 }
 
 void CUICEbyControl::postFirstStopLayer() { post(new evUICEbyStopLayerSelected(0, 0)); }
-void CUICEbyControl::loadDesignOfEvent() { loadNewDesign(takenEvent<evUICEbyLoadDesign>()); }
-void CUICEbyControl::addDesignOfEvent() { addLoadedDesign(takenEvent<evUICEbyLoadDesign>()); }
+void CUICEbyControl::loadDesignOfEvent() { loadNewDesign(OXF::takenEvent<evUICEbyLoadDesign>(*this)); }
+void CUICEbyControl::addDesignOfEvent() { addLoadedDesign(OXF::takenEvent<evUICEbyLoadDesign>(*this)); }
 void CUICEbyControl::openEntryOfEvent() { openEntryOf(getCurrentEvent()); }
 
 void CUICEbyControl::chooseHoopForNothing()
@@ -412,10 +412,10 @@ void CUICEbyControl::chooseHoopForNothing()
     if (m_design->isEmpty() && !m_hoop->hasHoop()) m_hoop->selectHoop(2, false);
 }
 
-void CUICEbyControl::deleteEntryOfEvent() { deleteWithConfirmation(takenEvent<evUICEbySelectCatalogEntry>().entry); }
-void CUICEbyControl::writeDesignOfEvent() { writeDesign(takenEvent<evUICEbyWriteDesign>()); }
-void CUICEbyControl::overwriteEntryOfEvent() { overwriteDesign(takenEvent<evUICEbySelectCatalogEntry>().entry); }
-void CUICEbyControl::createEntryOfEvent() { createNamedEntry(takenEvent<evUICEbyUniqueEntryName>().name); }
+void CUICEbyControl::deleteEntryOfEvent() { deleteWithConfirmation(OXF::takenEvent<evUICEbySelectCatalogEntry>(*this).entry); }
+void CUICEbyControl::writeDesignOfEvent() { writeDesign(OXF::takenEvent<evUICEbyWriteDesign>(*this)); }
+void CUICEbyControl::overwriteEntryOfEvent() { overwriteDesign(OXF::takenEvent<evUICEbySelectCatalogEntry>(*this).entry); }
+void CUICEbyControl::createEntryOfEvent() { createNamedEntry(OXF::takenEvent<evUICEbyUniqueEntryName>(*this).name); }
 void CUICEbyControl::moveHoopToCornerOfEvent() { moveHoopToCorner(getCurrentEvent()->getId()); }
 
 }  // namespace UICEby

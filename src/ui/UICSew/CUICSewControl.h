@@ -307,11 +307,6 @@ private:
     void exitAllInner();
     // The inner chart's answer to the event, 0 when no state inside started takes it.
     int takeInner();
-    template <class Event>
-    const Event& takenEvent() const
-    {
-        return static_cast<const Event&>(*getCurrentEvent());
-    }
     bool inCombinationMode() const;
     Catalog* dialogCatalog() const;
     void enterSingleMode();

@@ -396,7 +396,7 @@ void CUICSewControl::activateFirstCategory()
 
 void CUICSewControl::chooseSingleEntry()
 {
-    const CConstNodePtr& entry = takenEvent<evUICSewSelectCatalogEntry>().entry;
+    const CConstNodePtr& entry = OXF::takenEvent<evUICSewSelectCatalogEntry>(*this).entry;
     if (m_stitchCategory != 6) {
         patternFolderSelected(parentName(entry.get()));
         CConstNodePtr member;
@@ -414,14 +414,14 @@ void CUICSewControl::chooseSingleEntry()
 
 void CUICSewControl::loadSingle()
 {
-    onSingleLoad(takenEvent<evUICSewLoadCombination>());
+    onSingleLoad(OXF::takenEvent<evUICSewLoadCombination>(*this));
 }
 
 template <class Event>
 void CUICSewControl::readFamilyMember()
 {
     moveCallback(m_catalogPatternFamilies);
-    openEntryReader(asEntry(takenEvent<Event>().entry));
+    openEntryReader(asEntry(OXF::takenEvent<Event>(*this).entry));
 }
 
 void CUICSewControl::addToHistory()
@@ -443,7 +443,7 @@ void CUICSewControl::removePersonalStitch()
 
 void CUICSewControl::loadFamilyMember()
 {
-    const auto& loaded = takenEvent<evUICSewLoadCombination>();
+    const auto& loaded = OXF::takenEvent<evUICSewLoadCombination>(*this);
     if (!loaded.entry.isNull()) m_lastPatternFamily = familyOf(loaded.entry);
     load(loaded.reader);
 }
@@ -483,18 +483,18 @@ void CUICSewControl::createPatternEntry()
         enqueue(new evUICSewError);
         return;
     }
-    createSavedEntry(takenEvent<evUICSewUniqueEntryName>().name, patternProperties(true));
+    createSavedEntry(OXF::takenEvent<evUICSewUniqueEntryName>(*this).name, patternProperties(true));
 }
 
 void CUICSewControl::createCombinationEntry()
 {
-    createSavedEntry(takenEvent<evUICSewUniqueEntryName>().name, combinationProperties());
+    createSavedEntry(OXF::takenEvent<evUICSewUniqueEntryName>(*this).name, combinationProperties());
 }
 
 // The writer of a save dialog's entry: the content goes into it and the dialog stays open.
 void CUICSewControl::writeSavedEntry()
 {
-    const auto& written = takenEvent<evUICSewSaveCombination>();
+    const auto& written = OXF::takenEvent<evUICSewSaveCombination>(*this);
     Catalog* catalog = dialogCatalog();
     if (isInInner(kCombiMode)) setCombiModified(false);
     postSave(written.writer, catalog, written.entry);
@@ -504,13 +504,13 @@ void CUICSewControl::writeSavedEntry()
 
 void CUICSewControl::writePersonalEntry()
 {
-    const auto& written = takenEvent<evUICSewSaveCombination>();
+    const auto& written = OXF::takenEvent<evUICSewSaveCombination>(*this);
     postSave(written.writer, m_catalogPersonal, written.entry);
 }
 
 void CUICSewControl::writeCombination()
 {
-    const auto& written = takenEvent<evUICSewSaveCombination>();
+    const auto& written = OXF::takenEvent<evUICSewSaveCombination>(*this);
     setCombiModified(false);
     postSave(written.writer, m_catalogMyCombination, written.entry);
 }
@@ -532,7 +532,7 @@ void CUICSewControl::showDialogAgain()
 
 void CUICSewControl::chooseCombiEntry()
 {
-    const CConstNodePtr& entry = takenEvent<evUICSewSelectCatalogEntry>().entry;
+    const CConstNodePtr& entry = OXF::takenEvent<evUICSewSelectCatalogEntry>(*this).entry;
     patternFolderSelected(parentName(entry.get()));
     CConstNodePtr member;
     if (familySelect(entry, m_combiFamilyFolder, member)) {
@@ -546,7 +546,7 @@ void CUICSewControl::chooseCombiEntry()
 void CUICSewControl::insertLoaded()
 {
     if (!canAddPatternToCombination()) return;
-    const auto& loaded = takenEvent<evUICSewLoadCombination>();
+    const auto& loaded = OXF::takenEvent<evUICSewLoadCombination>(*this);
     if (!loaded.entry.isNull()) m_lastPatternFamily = familyOf(loaded.entry);
     setCombiModified(true);
     postInsert(loaded.reader);
@@ -555,7 +555,7 @@ void CUICSewControl::insertLoaded()
 
 void CUICSewControl::readUtility()
 {
-    const CParameterPtr key = takenEvent<evUICSewSelectUtilityEntry>().key;
+    const CParameterPtr key = OXF::takenEvent<evUICSewSelectUtilityEntry>(*this).key;
     moveCallback(m_catalogUtility);
     const MMU::CRcPtrConst<PCC::CCatalogEntry> found = m_catalogUtility->selectEntryInFolder(key, false);
     if (found.isNull()) {
@@ -587,19 +587,19 @@ void CUICSewControl::removeAllPatternsAsked()
 // A choice made while the machine changes the combination waits for the change.
 void CUICSewControl::queueSelection()
 {
-    if (m_queuedSelection.isNull()) m_queuedSelection = takenEvent<evUICSewSelectCatalogEntry>().entry;
+    if (m_queuedSelection.isNull()) m_queuedSelection = OXF::takenEvent<evUICSewSelectCatalogEntry>(*this).entry;
 }
 
 void CUICSewControl::insertUtility()
 {
     if (!canAddPatternToCombination()) return;
     setCombiModified(true);
-    postInsert(takenEvent<evUICSewLoadCombination>().reader);
+    postInsert(OXF::takenEvent<evUICSewLoadCombination>(*this).reader);
 }
 
 void CUICSewControl::replaceByMember()
 {
-    const auto& loaded = takenEvent<evUICSewLoadCombination>();
+    const auto& loaded = OXF::takenEvent<evUICSewLoadCombination>(*this);
     setCombiModified(true);
     m_lastPatternFamily = familyOf(loaded.entry);
     std::string bytes;
@@ -610,7 +610,7 @@ void CUICSewControl::replaceByMember()
 void CUICSewControl::insertMember()
 {
     if (!canAddPatternToCombination()) return;
-    const auto& loaded = takenEvent<evUICSewLoadCombination>();
+    const auto& loaded = OXF::takenEvent<evUICSewLoadCombination>(*this);
     setCombiModified(true);
     m_lastPatternFamily = familyOf(loaded.entry);
     postInsert(loaded.reader);
@@ -618,20 +618,20 @@ void CUICSewControl::insertMember()
 
 void CUICSewControl::deleteChosenCombination()
 {
-    const CConstNodePtr& entry = takenEvent<evUICSewSelectCatalogEntry>().entry;
+    const CConstNodePtr& entry = OXF::takenEvent<evUICSewSelectCatalogEntry>(*this).entry;
     if (!entry.isNull() && confirm(entry.get(), kConfirmBox)) deleteEntry(entry->getName());
     deselect(m_catalogMyCombination);
 }
 
 void CUICSewControl::openChosenEntry()
 {
-    openEntryReader(asEntry(takenEvent<evUICSewSelectCatalogEntry>().entry));
+    openEntryReader(asEntry(OXF::takenEvent<evUICSewSelectCatalogEntry>(*this).entry));
 }
 
 void CUICSewControl::loadStoredCombination()
 {
     setCombiModified(false);
-    load(takenEvent<evUICSewLoadCombination>().reader);
+    load(OXF::takenEvent<evUICSewLoadCombination>(*this).reader);
     enqueue(new evUICSewEscape);
 }
 
@@ -646,7 +646,7 @@ void CUICSewControl::askNameForCombination()
 
 void CUICSewControl::overwriteChosenCombination()
 {
-    const CConstNodePtr& entry = takenEvent<evUICSewSelectCatalogEntry>().entry;
+    const CConstNodePtr& entry = OXF::takenEvent<evUICSewSelectCatalogEntry>(*this).entry;
     bool overwritten = false;
     if (!entry.isNull()) {
         const CParameterPtr readOnly = entry->getProperty(kIsReadOnlyPar);
@@ -681,7 +681,7 @@ void CUICSewControl::overwriteSelectedOrAskName()
 
 void CUICSewControl::emptyChosenCombination()
 {
-    const CConstNodePtr& entry = takenEvent<evUICSewSelectCatalogEntry>().entry;
+    const CConstNodePtr& entry = OXF::takenEvent<evUICSewSelectCatalogEntry>(*this).entry;
     if (!entry.isNull() && confirm(entry.get(), kConfirmBox)) {
         CPropertiesPtr properties(new SDDI::CEntryProperties);
         properties->add(CParameterPtr(new PARI::CParameter(kThumbnailPar)));

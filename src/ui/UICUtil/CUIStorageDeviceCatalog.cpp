@@ -335,7 +335,7 @@ void CUIStorageDeviceCatalog::actAcquire(const char* name, const CParameterPtr& 
 
 void CUIStorageDeviceCatalog::actReceiveDevice()
 {
-    SDDI::ILogicDevice* device = takenEvent<evUICUtilSDReceiveDevice>().device;
+    SDDI::ILogicDevice* device = OXF::takenEvent<evUICUtilSDReceiveDevice>(*this).device;
     QEL_ASSERT(device != nullptr);
     m_device = device;
     m_devicePointer.store(device, std::memory_order_release);
@@ -364,7 +364,7 @@ void CUIStorageDeviceCatalog::actPassivate()
 
 void CUIStorageDeviceCatalog::actRootReceived()
 {
-    const CFolderPtr& folder = takenEvent<evUICUtilPCCReceiveFolder>().pointee;
+    const CFolderPtr& folder = OXF::takenEvent<evUICUtilPCCReceiveFolder>(*this).pointee;
     m_rootFolder = folder;
     const PARI::CParameter* search = m_searchProperty.get();
     if (search == nullptr) {
@@ -394,7 +394,7 @@ void CUIStorageDeviceCatalog::showFolder(const CFolderPtr& folder)
 
 void CUIStorageDeviceCatalog::actCatalogChanged()
 {
-    showFolder(takenEvent<evUICUtilPCCCatalogChanged>().pointee);
+    showFolder(OXF::takenEvent<evUICUtilPCCCatalogChanged>(*this).pointee);
     if (!m_searchProperty.isNull()) {
         selectEntryInFolder(m_searchProperty, false);
         m_searchProperty = nullptr;
@@ -426,7 +426,7 @@ void CUIStorageDeviceCatalog::actDeleteFirst()
 
 void CUIStorageDeviceCatalog::actEmptyNext()
 {
-    showFolder(takenEvent<evUICUtilPCCCatalogChanged>().pointee);
+    showFolder(OXF::takenEvent<evUICUtilPCCCatalogChanged>(*this).pointee);
     CCheckCatalogNodeType type;
     for (const CNodePtr& node : m_nodeList.nodes()) {
         if (type.check(node.get()).isNull()) continue;

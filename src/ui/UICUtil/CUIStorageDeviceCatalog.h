@@ -287,12 +287,6 @@ private:
     // The statechart's rows (CUIStorageDeviceCatalogChart.cpp).
     struct CChart;
     static const OXF::OMStatechartTable<CUIStorageDeviceCatalog>& chartTable();
-    // The event being taken, as the row's trigger says it is.
-    template <class Event>
-    const Event& takenEvent() const
-    {
-        return static_cast<const Event&>(*getCurrentEvent());
-    }
 
     // The actions of the statechart.
     void actInitialize();

@@ -139,7 +139,7 @@ void CUIStorageDeviceCatalog::actTerminate()
 
 void CUIStorageDeviceCatalog::actAcquireRequested()
 {
-    const auto& request = takenEvent<evUICUtilSDAcquire>();
+    const auto& request = OXF::takenEvent<evUICUtilSDAcquire>(*this);
     actAcquire(request.deviceName, request.searchProperty, request.notify);
 }
 
@@ -150,37 +150,37 @@ void CUIStorageDeviceCatalog::actAcquireAgain()
 
 void CUIStorageDeviceCatalog::actOpenFolder()
 {
-    setCurrentFolder(takenEvent<evUICUtilPCCOpenFolder>().pointee);
+    setCurrentFolder(OXF::takenEvent<evUICUtilPCCOpenFolder>(*this).pointee);
 }
 
 void CUIStorageDeviceCatalog::actHandOverReader()
 {
-    if (m_catalogCB != nullptr) m_catalogCB->onReceiveReader(takenEvent<evUICUtilSDReceiveReader>().pointee, m_catalogCB->getRememberedEntry());
+    if (m_catalogCB != nullptr) m_catalogCB->onReceiveReader(OXF::takenEvent<evUICUtilSDReceiveReader>(*this).pointee, m_catalogCB->getRememberedEntry());
 }
 
 void CUIStorageDeviceCatalog::actHandOverWriter()
 {
-    if (m_catalogCB != nullptr) m_catalogCB->onReceiveWriter(takenEvent<evUICUtilSDReceiveWriter>().pointee, m_catalogCB->getRememberedEntry());
+    if (m_catalogCB != nullptr) m_catalogCB->onReceiveWriter(OXF::takenEvent<evUICUtilSDReceiveWriter>(*this).pointee, m_catalogCB->getRememberedEntry());
 }
 
 void CUIStorageDeviceCatalog::actHandOverEntryName()
 {
-    if (m_catalogCB != nullptr) m_catalogCB->onReceiveEntryName(takenEvent<evUICUtilSDReceiveEntryName>().text);
+    if (m_catalogCB != nullptr) m_catalogCB->onReceiveEntryName(OXF::takenEvent<evUICUtilSDReceiveEntryName>(*this).text);
 }
 
 void CUIStorageDeviceCatalog::actOpenReader()
 {
-    if (SDDI::ILogicDevice* device = deviceFor()) device->openCatalogEntryReader(takenEvent<evUICUtilSDOpenCatalogEntryReader>().pointee.get(), m_clientCB);
+    if (SDDI::ILogicDevice* device = deviceFor()) device->openCatalogEntryReader(OXF::takenEvent<evUICUtilSDOpenCatalogEntryReader>(*this).pointee.get(), m_clientCB);
 }
 
 void CUIStorageDeviceCatalog::actOpenWriter()
 {
-    if (SDDI::ILogicDevice* device = deviceFor()) device->openCatalogEntryWriter(takenEvent<evUICUtilSDOpenCatalogEntryWriter>().pointee.get(), m_clientCB);
+    if (SDDI::ILogicDevice* device = deviceFor()) device->openCatalogEntryWriter(OXF::takenEvent<evUICUtilSDOpenCatalogEntryWriter>(*this).pointee.get(), m_clientCB);
 }
 
 void CUIStorageDeviceCatalog::actOpenWriterOnAnswer()
 {
-    if (SDDI::ILogicDevice* device = deviceFor()) device->openCatalogEntryWriter(takenEvent<evUICUtilPCCReceiveEntry>().pointee.get(), m_clientCB);
+    if (SDDI::ILogicDevice* device = deviceFor()) device->openCatalogEntryWriter(OXF::takenEvent<evUICUtilPCCReceiveEntry>(*this).pointee.get(), m_clientCB);
 }
 
 void CUIStorageDeviceCatalog::actMakeUniqueName()
@@ -190,32 +190,32 @@ void CUIStorageDeviceCatalog::actMakeUniqueName()
 
 void CUIStorageDeviceCatalog::actOverwrite()
 {
-    const auto& request = takenEvent<evUICUtilSDOverwriteCatalogEntry>();
+    const auto& request = OXF::takenEvent<evUICUtilSDOverwriteCatalogEntry>(*this);
     if (SDDI::ILogicDevice* device = deviceFor()) device->changeCatalogEntry(request.entry.get(), request.properties, false, m_clientCB);
 }
 
 void CUIStorageDeviceCatalog::actChange()
 {
-    const auto& request = takenEvent<evUICUtilSDChangeCatalogEntry>();
+    const auto& request = OXF::takenEvent<evUICUtilSDChangeCatalogEntry>(*this);
     if (SDDI::ILogicDevice* device = deviceFor()) device->changeCatalogEntry(request.entry.get(), request.properties, request.discard, m_clientCB);
 }
 
 void CUIStorageDeviceCatalog::actCreate()
 {
-    const auto& request = takenEvent<evUICUtilSDCreateCatalogEntry>();
+    const auto& request = OXF::takenEvent<evUICUtilSDCreateCatalogEntry>(*this);
     if (SDDI::ILogicDevice* device = deviceFor()) device->createCatalogEntry(request.name, request.properties, m_currentFolder.get(), m_clientCB);
 }
 
 void CUIStorageDeviceCatalog::actDeleteOne()
 {
-    const std::string& name = takenEvent<evUICUtilSDDeleteCatalogEntry>().text;
+    const std::string& name = OXF::takenEvent<evUICUtilSDDeleteCatalogEntry>(*this).text;
     removeNode(name.c_str());
     if (SDDI::ILogicDevice* device = deviceFor()) device->deleteCatalogEntry(name, m_currentFolder.get(), m_clientCB);
 }
 
 void CUIStorageDeviceCatalog::actEntryReceived()
 {
-    const CEntryPtr entry = takenEvent<evUICUtilPCCReceiveEntry>().pointee;
+    const CEntryPtr entry = OXF::takenEvent<evUICUtilPCCReceiveEntry>(*this).pointee;
     m_searchProperty = entry.isNull() ? CParameterPtr() : entry->getProperty(PCC::kNodeName);
     if (m_catalogCB != nullptr) m_catalogCB->rememberEntry(MMU::CRcPtrConst<PCC::CCatalogEntry>(entry.get()));
     postOwn(new evUICUtilSDOpenCatalogEntryWriter(entry));
@@ -240,7 +240,7 @@ void CUIStorageDeviceCatalog::actStopDeletingRecursively()
 
 void CUIStorageDeviceCatalog::actDeleteAllChanged()
 {
-    m_currentFolder = takenEvent<evUICUtilPCCCatalogChanged>().pointee;
+    m_currentFolder = OXF::takenEvent<evUICUtilPCCCatalogChanged>(*this).pointee;
     if (!m_currentFolder.isNull() && m_currentFolder->getParent().isNull()) m_rootFolder = m_currentFolder;
     actDeleteFirst();
 }
