@@ -273,15 +273,14 @@ private:
     void post(OXF::IOxfEvent* event);
     void postPlain(std::int16_t id);
 
+    // The statechart's rows (CUICEbyControlChart.cpp) and the actions and guards they name.
+    struct CChart;
+    static const OXF::OMStatechartTable<CUICEbyControl>& chartTable();
     template <std::int16_t Id>
     void postEvent()
     {
         postPlain(Id);
     }
-
-    // The statechart's rows (CUICEbyControlChart.cpp) and the actions and guards they name.
-    struct CChart;
-    static const OXF::OMStatechartTable<CUICEbyControl>& chartTable();
     template <std::int32_t Mode>
     void showMode()
     {
