@@ -38,66 +38,72 @@ struct CUIStorageDeviceCatalog::CChart {
         {kChangeEntry, kActivated},
     };
     static constexpr OXF::OMStateActions<S> actions[] = {
-        // state                      entry                              exit
-        {kPassivated,                 &S::notifyDeviceStateModels,       {}},
-        {kEmptyAllEntries,            &S::actStartEmptying,              {}},
-        {kDeleteAllEntriesRecursively, &S::actStartDeletingRecursively,  {&S::actStopDeletingRecursively, &S::refresh, &S::invalidateFreeSpace}},
-        {kDeleteAllEntries,           &S::actDeleteFirst,                {&S::refresh, &S::invalidateFreeSpace}},
-        {kChangeEntry,                &S::actScheduleChangeTimeout,      &S::actCancelChangeTimeout},
+        // state                       entry                            exit
+        {kPassivated,                  &S::notifyDeviceStateModels,     {}},
+        {kEmptyAllEntries,             &S::actStartEmptying,            {}},
+        {kDeleteAllEntriesRecursively, &S::actStartDeletingRecursively, {&S::actStopDeletingRecursively, &S::refresh, &S::invalidateFreeSpace}},
+        {kDeleteAllEntries,            &S::actDeleteFirst,              {&S::refresh, &S::invalidateFreeSpace}},
+        {kChangeEntry,                 &S::actScheduleChangeTimeout,    &S::actCancelChangeTimeout},
     };
     static constexpr OXF::OMTransition<S> transitions[] = {
-        // source                      trigger                                          guard  actions                       target
-        {kStorageDevice,               evUICUtilTerminate::eventId,                     {},    &S::actTerminate,             OXF::OMStay},
-        {kUninitialized,               evUICUtilInitialize::eventId,                    {},    &S::actInitialize,            kInitialized},
-        {kInitialized,                 evUICUtilDeinitialize::eventId,                  {},    &S::actDeinitialize,          kUninitialized},
-        {kAcquireDevice,               evUICUtilDeviceActivated::eventId,               {},    &S::actAcquireAgain,          OXF::OMStay},
-        {kAcquireDevice,               evUICUtilSDReceiveDevice::eventId,               {},    &S::actReceiveDevice,         kStorageDeviceValid},
-        {kAcquireDevice,               evUICUtilSDAcquire::eventId,                     {},    &S::actAcquireRequested,      kAcquireDevice},
-        {kStorageDeviceValid,          OXF::OMDefault,                                  {},    &S::actOpenCatalog,           kActivated},
-        {kStorageDeviceValid,          evUICUtilSDAcquire::eventId,                     {},    &S::actAcquireRequested,      kAcquireDevice},
-        {kPassivated,                  evUICUtilDeviceActivated::eventId,               {},    &S::actReactivate,            kActivated},
-        {kActivated,                   evUICUtilPCCCatalogChanged::eventId,             {},    &S::actCatalogChanged,        OXF::OMStay},
-        {kActivated,                   evUICUtilDevicePassivated::eventId,              {},    &S::actPassivate,             kPassivated},
-        {kIdleCatalog,                 Error::eventId,                                  {},    {},                           OXF::OMStay},
-        {kIdleCatalog,                 evUICUtilPCCOpenFolder::eventId,                 {},    &S::actOpenFolder,            OXF::OMStay},
-        {kIdleCatalog,                 evUICUtilSDReceiveWriter::eventId,               {},    &S::actHandOverWriter,        OXF::OMStay},
-        {kIdleCatalog,                 evUICUtilSDReceiveReader::eventId,               {},    &S::actHandOverReader,        OXF::OMStay},
-        {kIdleCatalog,                 evUICUtilDeviceActivated::eventId,               {},    &S::actReactivate,            OXF::OMStay},
-        {kIdleCatalog,                 evUICUtilPCCReceiveFolder::eventId,              {},    &S::actRootReceived,          OXF::OMStay},
-        {kIdleCatalog,                 evUICUtilSDOpenCatalogEntryReader::eventId,      {},    &S::actOpenReader,            OXF::OMStay},
-        {kIdleCatalog,                 evUICUtilSDOpenCatalogEntryWriter::eventId,      {},    &S::actOpenWriter,            OXF::OMStay},
-        {kIdleCatalog,                 evUICUtilSDMakeUniqueEntryName::eventId,         {},    &S::actMakeUniqueName,        kMakeUniqueEntryName},
-        {kIdleCatalog,                 evUICUtilSDOverwriteCatalogEntry::eventId,       {},    &S::actOverwrite,             kOverwriteEntry},
-        {kIdleCatalog,                 evUICUtilSDChangeCatalogEntry::eventId,          {},    &S::actChange,                kChangeEntry},
-        {kIdleCatalog,                 evUICUtilSDCreateCatalogEntry::eventId,          {},    &S::actCreate,                kCreateAndWriteEntry},
-        {kIdleCatalog,                 evUICUtilSDDeleteCatalogEntry::eventId,          {},    &S::actDeleteOne,             kDeleteEntry},
-        {kIdleCatalog,                 evUICUtilSDDeleteAllCatalogEntries::eventId,     {},    {},                           kDeleteAllEntries},
-        {kIdleCatalog,                 evUICUtilSDDeleteAllCatalogEntriesRecursively::eventId, {}, {},                       kDeleteAllEntriesRecursively},
-        {kIdleCatalog,                 evUICUtilSDEmptyAllCatalogEntries::eventId,      {},    {},                           kEmptyAllEntries},
-        {kOverwriteEntry,              evUICUtilPCCReceiveEntry::eventId,               {},    &S::actOpenWriterOnAnswer,    OXF::OMStay},
-        {kOverwriteEntry,              evUICUtilSDReceiveWriter::eventId,               {},    &S::actHandOverWriter,        kIdleCatalog},
-        {kOverwriteEntry,              Error::eventId,                                  {},    &S::reportFailureOf<kOverwriteEntry>, kIdleCatalog},
-        {kMakeUniqueEntryName,         evUICUtilSDReceiveEntryName::eventId,            {},    &S::actHandOverEntryName,     kIdleCatalog},
-        {kMakeUniqueEntryName,         Error::eventId,                                  {},    &S::reportFailureOf<kMakeUniqueEntryName>, kIdleCatalog},
-        {kEmptyAllEntries,             evUICUtilPCCCatalogChanged::eventId,             {},    &S::actEmptyNext,             OXF::OMStay},
-        {kEmptyAllEntries,             Finished::eventId,                               {},    &S::reportSuccess,            kIdleCatalog},
-        {kEmptyAllEntries,             Error::eventId,                                  {},    &S::reportFailureOf<kEmptyAllEntries>, kIdleCatalog},
-        {kDeleteEntry,                 Success::eventId,                                {},    &S::reportSuccess,            kIdleCatalog},
-        {kDeleteEntry,                 Error::eventId,                                  {},    &S::reportFailureOf<kDeleteEntry>, kIdleCatalog},
-        {kDeleteAllEntriesRecursively, evUICUtilSDDeleteAllCatalogEntries::eventId,     {},    &S::actDeleteNextRecursively, OXF::OMStay},
-        {kDeleteAllEntriesRecursively, Finished::eventId,                               {},    &S::reportSuccess,            kIdleCatalog},
-        {kDeleteAllEntriesRecursively, Error::eventId,                                  {},    &S::reportFailureOf<kDeleteAllEntriesRecursively>, kIdleCatalog},
-        {kDeleteAllEntries,            evUICUtilPCCCatalogChanged::eventId,             {},    &S::actDeleteAllChanged,      OXF::OMStay},
-        {kDeleteAllEntries,            Finished::eventId,                               {},    &S::reportSuccess,            kIdleCatalog},
-        {kDeleteAllEntries,            Error::eventId,                                  {},    &S::reportFailureOf<kDeleteAllEntries>, kIdleCatalog},
-        {kCreateAndWriteEntry,         Error::eventId,                                  {},    &S::reportFailureOf<kCreateAndWriteEntry>, kIdleCatalog},
-        {kWaitForEntry,                evUICUtilPCCReceiveEntry::eventId,               {},    &S::actEntryReceived,         kEntryReceived},
-        {kEntryReceived,               evUICUtilSDOpenCatalogEntryWriter::eventId,      {},    &S::actOpenWriter,            OXF::OMStay},
-        {kEntryReceived,               evUICUtilSDReceiveWriter::eventId,               {},    &S::actHandOverWriter,        kIdleCatalog},
-        {kChangeEntry,                 &S::m_changeTimeout,                             {},    &S::actPostError,             OXF::OMStay},
-        {kChangeEntry,                 evUICUtilPCCReceiveEntry::eventId,               {},    &S::actPostSuccess,           OXF::OMStay},
-        {kChangeEntry,                 Success::eventId,                                {},    &S::reportSuccess,            kIdleCatalog},
-        {kChangeEntry,                 Error::eventId,                                  {},    &S::reportFailureOf<kChangeEntry>, kIdleCatalog},
+        // source                      trigger                                                 guard, actions, target
+        {kStorageDevice,               evUICUtilTerminate::eventId,                            {}, &S::actTerminate, OXF::OMStay},
+        {kUninitialized,               evUICUtilInitialize::eventId,                           {}, &S::actInitialize, kInitialized},
+        {kInitialized,                 evUICUtilDeinitialize::eventId,                         {}, &S::actDeinitialize, kUninitialized},
+        {kAcquireDevice,               evUICUtilDeviceActivated::eventId,                      {}, &S::actAcquireAgain, OXF::OMStay},
+        {kAcquireDevice,               evUICUtilSDReceiveDevice::eventId,                      {}, &S::actReceiveDevice, kStorageDeviceValid},
+        {kAcquireDevice,               evUICUtilSDAcquire::eventId,                            {}, &S::actAcquireRequested, kAcquireDevice},
+        {kStorageDeviceValid,          OXF::OMDefault,                                         {}, &S::actOpenCatalog, kActivated},
+        {kStorageDeviceValid,          evUICUtilSDAcquire::eventId,                            {}, &S::actAcquireRequested, kAcquireDevice},
+        {kPassivated,                  evUICUtilDeviceActivated::eventId,                      {}, &S::actReactivate, kActivated},
+        {kActivated,                   evUICUtilPCCCatalogChanged::eventId,                    {}, &S::actCatalogChanged, OXF::OMStay},
+        {kActivated,                   evUICUtilDevicePassivated::eventId,                     {}, &S::actPassivate, kPassivated},
+        {kIdleCatalog,                 Error::eventId,                                         {}, {}, OXF::OMStay},
+        {kIdleCatalog,                 evUICUtilPCCOpenFolder::eventId,                        {}, &S::actOpenFolder, OXF::OMStay},
+        {kIdleCatalog,                 evUICUtilSDReceiveWriter::eventId,                      {}, &S::actHandOverWriter, OXF::OMStay},
+        {kIdleCatalog,                 evUICUtilSDReceiveReader::eventId,                      {}, &S::actHandOverReader, OXF::OMStay},
+        {kIdleCatalog,                 evUICUtilDeviceActivated::eventId,                      {}, &S::actReactivate, OXF::OMStay},
+        {kIdleCatalog,                 evUICUtilPCCReceiveFolder::eventId,                     {}, &S::actRootReceived, OXF::OMStay},
+        {kIdleCatalog,                 evUICUtilSDOpenCatalogEntryReader::eventId,             {}, &S::actOpenReader, OXF::OMStay},
+        {kIdleCatalog,                 evUICUtilSDOpenCatalogEntryWriter::eventId,             {}, &S::actOpenWriter, OXF::OMStay},
+        {kIdleCatalog,                 evUICUtilSDMakeUniqueEntryName::eventId,                {}, &S::actMakeUniqueName, kMakeUniqueEntryName},
+        {kIdleCatalog,                 evUICUtilSDOverwriteCatalogEntry::eventId,              {}, &S::actOverwrite, kOverwriteEntry},
+        {kIdleCatalog,                 evUICUtilSDChangeCatalogEntry::eventId,                 {}, &S::actChange, kChangeEntry},
+        {kIdleCatalog,                 evUICUtilSDCreateCatalogEntry::eventId,                 {}, &S::actCreate, kCreateAndWriteEntry},
+        {kIdleCatalog,                 evUICUtilSDDeleteCatalogEntry::eventId,                 {}, &S::actDeleteOne, kDeleteEntry},
+        {kIdleCatalog,                 evUICUtilSDDeleteAllCatalogEntries::eventId,            {}, {}, kDeleteAllEntries},
+        {kIdleCatalog,                 evUICUtilSDDeleteAllCatalogEntriesRecursively::eventId, {}, {}, kDeleteAllEntriesRecursively},
+        {kIdleCatalog,                 evUICUtilSDEmptyAllCatalogEntries::eventId,             {}, {}, kEmptyAllEntries},
+        {kOverwriteEntry,              evUICUtilPCCReceiveEntry::eventId,                      {}, &S::actOpenWriterOnAnswer, OXF::OMStay},
+        {kOverwriteEntry,              evUICUtilSDReceiveWriter::eventId,                      {}, &S::actHandOverWriter, kIdleCatalog},
+        {kOverwriteEntry,              Error::eventId,                                         {},
+            &S::reportFailureOf<kOverwriteEntry>, kIdleCatalog},
+        {kMakeUniqueEntryName,         evUICUtilSDReceiveEntryName::eventId,                   {}, &S::actHandOverEntryName, kIdleCatalog},
+        {kMakeUniqueEntryName,         Error::eventId,                                         {},
+            &S::reportFailureOf<kMakeUniqueEntryName>, kIdleCatalog},
+        {kEmptyAllEntries,             evUICUtilPCCCatalogChanged::eventId,                    {}, &S::actEmptyNext, OXF::OMStay},
+        {kEmptyAllEntries,             Finished::eventId,                                      {}, &S::reportSuccess, kIdleCatalog},
+        {kEmptyAllEntries,             Error::eventId,                                         {},
+            &S::reportFailureOf<kEmptyAllEntries>, kIdleCatalog},
+        {kDeleteEntry,                 Success::eventId,                                       {}, &S::reportSuccess, kIdleCatalog},
+        {kDeleteEntry,                 Error::eventId,                                         {}, &S::reportFailureOf<kDeleteEntry>, kIdleCatalog},
+        {kDeleteAllEntriesRecursively, evUICUtilSDDeleteAllCatalogEntries::eventId,            {}, &S::actDeleteNextRecursively, OXF::OMStay},
+        {kDeleteAllEntriesRecursively, Finished::eventId,                                      {}, &S::reportSuccess, kIdleCatalog},
+        {kDeleteAllEntriesRecursively, Error::eventId,                                         {},
+            &S::reportFailureOf<kDeleteAllEntriesRecursively>, kIdleCatalog},
+        {kDeleteAllEntries,            evUICUtilPCCCatalogChanged::eventId,                    {}, &S::actDeleteAllChanged, OXF::OMStay},
+        {kDeleteAllEntries,            Finished::eventId,                                      {}, &S::reportSuccess, kIdleCatalog},
+        {kDeleteAllEntries,            Error::eventId,                                         {},
+            &S::reportFailureOf<kDeleteAllEntries>, kIdleCatalog},
+        {kCreateAndWriteEntry,         Error::eventId,                                         {},
+            &S::reportFailureOf<kCreateAndWriteEntry>, kIdleCatalog},
+        {kWaitForEntry,                evUICUtilPCCReceiveEntry::eventId,                      {}, &S::actEntryReceived, kEntryReceived},
+        {kEntryReceived,               evUICUtilSDOpenCatalogEntryWriter::eventId,             {}, &S::actOpenWriter, OXF::OMStay},
+        {kEntryReceived,               evUICUtilSDReceiveWriter::eventId,                      {}, &S::actHandOverWriter, kIdleCatalog},
+        {kChangeEntry,                 &S::m_changeTimeout,                                    {}, &S::actPostError, OXF::OMStay},
+        {kChangeEntry,                 evUICUtilPCCReceiveEntry::eventId,                      {}, &S::actPostSuccess, OXF::OMStay},
+        {kChangeEntry,                 Success::eventId,                                       {}, &S::reportSuccess, kIdleCatalog},
+        {kChangeEntry,                 Error::eventId,                                         {}, &S::reportFailureOf<kChangeEntry>, kIdleCatalog},
     };
 
     static const char* failureText(int state);
@@ -155,12 +161,16 @@ void CUIStorageDeviceCatalog::actOpenFolder()
 
 void CUIStorageDeviceCatalog::actHandOverReader()
 {
-    if (m_catalogCB != nullptr) m_catalogCB->onReceiveReader(OXF::takenEvent<evUICUtilSDReceiveReader>(*this).pointee, m_catalogCB->getRememberedEntry());
+    if (m_catalogCB != nullptr) {
+        m_catalogCB->onReceiveReader(OXF::takenEvent<evUICUtilSDReceiveReader>(*this).pointee, m_catalogCB->getRememberedEntry());
+    }
 }
 
 void CUIStorageDeviceCatalog::actHandOverWriter()
 {
-    if (m_catalogCB != nullptr) m_catalogCB->onReceiveWriter(OXF::takenEvent<evUICUtilSDReceiveWriter>(*this).pointee, m_catalogCB->getRememberedEntry());
+    if (m_catalogCB != nullptr) {
+        m_catalogCB->onReceiveWriter(OXF::takenEvent<evUICUtilSDReceiveWriter>(*this).pointee, m_catalogCB->getRememberedEntry());
+    }
 }
 
 void CUIStorageDeviceCatalog::actHandOverEntryName()
@@ -170,17 +180,23 @@ void CUIStorageDeviceCatalog::actHandOverEntryName()
 
 void CUIStorageDeviceCatalog::actOpenReader()
 {
-    if (SDDI::ILogicDevice* device = deviceFor()) device->openCatalogEntryReader(OXF::takenEvent<evUICUtilSDOpenCatalogEntryReader>(*this).pointee.get(), m_clientCB);
+    if (SDDI::ILogicDevice* device = deviceFor()) {
+        device->openCatalogEntryReader(OXF::takenEvent<evUICUtilSDOpenCatalogEntryReader>(*this).pointee.get(), m_clientCB);
+    }
 }
 
 void CUIStorageDeviceCatalog::actOpenWriter()
 {
-    if (SDDI::ILogicDevice* device = deviceFor()) device->openCatalogEntryWriter(OXF::takenEvent<evUICUtilSDOpenCatalogEntryWriter>(*this).pointee.get(), m_clientCB);
+    if (SDDI::ILogicDevice* device = deviceFor()) {
+        device->openCatalogEntryWriter(OXF::takenEvent<evUICUtilSDOpenCatalogEntryWriter>(*this).pointee.get(), m_clientCB);
+    }
 }
 
 void CUIStorageDeviceCatalog::actOpenWriterOnAnswer()
 {
-    if (SDDI::ILogicDevice* device = deviceFor()) device->openCatalogEntryWriter(OXF::takenEvent<evUICUtilPCCReceiveEntry>(*this).pointee.get(), m_clientCB);
+    if (SDDI::ILogicDevice* device = deviceFor()) {
+        device->openCatalogEntryWriter(OXF::takenEvent<evUICUtilPCCReceiveEntry>(*this).pointee.get(), m_clientCB);
+    }
 }
 
 void CUIStorageDeviceCatalog::actMakeUniqueName()
