@@ -1,6 +1,8 @@
 // Cross-thread send -> dispatch of reactive objects beside a minimal mutex/condition-variable
 // queue of std::function doing the same work: throughput (1, 2, 4 or 8 sender threads, one
 // receiving thread) and round-trip latency (two objects on two threads answering each other).
+// And the dispatch through the states alone, on one thread: one statechart written as a switch
+// and as a table (LampCharts.h).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -11,6 +13,7 @@
 #include "framework/OXF/OMEvent.h"
 #include "framework/OXF/OMThread.h"
 #include "framework/OXF/OXF.h"
+#include "LampCharts.h"
 #include "OSService.h"
 #include "PlainQueue.h"
 #include "ReactivePeers.h"
@@ -108,5 +111,26 @@ void BM_ReactiveRoundTrip(benchmark::State& state)
     delete answerer;
 }
 BENCHMARK(BM_ReactiveRoundTrip)->UseRealTime();
+
+// Events handled synchronously by a lamp's states: two transitions, two between sub-states,
+// and one that no state takes, per round.
+template <class Lamp>
+void BM_StatechartDispatch(benchmark::State& state)
+{
+    Framework framework;
+    {
+        Lamp lamp;
+        OXF::OMEvent flip(lamp_charts::evFlip, &lamp);
+        OXF::OMEvent level(lamp_charts::evLevel, &lamp);
+        OXF::OMEvent noise(lamp_charts::evNoise, &lamp);
+        for (auto _ : state) {
+            for (OXF::OMEvent* event : {&flip, &level, &level, &noise, &flip}) lamp.processEvent(event);
+        }
+        benchmark::DoNotOptimize(lamp.entries);
+        state.SetItemsProcessed(state.iterations() * 5);
+    }
+}
+BENCHMARK(BM_StatechartDispatch<lamp_charts::SwitchLamp>);
+BENCHMARK(BM_StatechartDispatch<lamp_charts::TableLamp>);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ui/UICEby/CUICEbyControl.h"
 
+#include "framework/OXF/OMStatechart.h"
 #include "framework/TCSI/Assertion.h"
 #include "interfaces/UEPI/IUepMGR.h"
 #include "messaging/MSBI/CMsgEbyLoadStitchData.h"
@@ -7,7 +8,6 @@
 #include "ui/UICEby/BoundedEntryReader.h"
 #include "ui/UICEby/CUICEbyCombinedDesign.h"
 #include "ui/UICEby/CUICEbyControlModels.h"
-#include "ui/UICEby/CUICEbyControlStates.h"
 #include "ui/UICEby/CUICEbyDrawer.h"
 #include "ui/UICEby/CUICEbyModelHoop.h"
 #include "ui/UICEby/TraceChannel.h"
@@ -15,33 +15,8 @@
 #include "ui/UICSew/CSewEntryContent.h"
 #include "ui/UICUtil/CUIModelText.h"
 
-#include <string_view>
 
 namespace UICEby {
-
-#define QEL_EBY_ARGS_Leaf(parent) &parent, &ROOT
-#define QEL_EBY_ARGS_Connector(parent) &parent, &ROOT
-#define QEL_EBY_ARGS_Or(parent) &parent
-#define QEL_EBY_ARGS_History(parent) &parent
-#define QEL_EBY_STATE_INIT(id, name, kind, parent) , name(owner, CUICEbyControl::id, QEL_EBY_ARGS_##kind(parent))
-
-CUICEbyControlStates::CUICEbyControlStates(CUICEbyControl& owner)
-    : ROOT(owner) QEL_EBY_CONTROL_STATES(QEL_EBY_STATE_INIT)
-{
-    byId[CUICEbyControl::kROOT] = &ROOT;
-    nameOf[CUICEbyControl::kROOT] = "ROOT";
-    parentOf[CUICEbyControl::kROOT] = CUICEbyControl::kROOT;
-#define QEL_EBY_STATE_TABLE(id, name, kind, parent)                                  \
-    byId[CUICEbyControl::id] = &name;                                                \
-    nameOf[CUICEbyControl::id] = #name;                                              \
-    parentOf[CUICEbyControl::id] = static_cast<CUICEbyControl::EState>(parent.getStateId()); \
-    connector[CUICEbyControl::id] = std::string_view(#kind) == "Connector";          \
-    history[CUICEbyControl::id] = std::string_view(#kind) == "History";
-    QEL_EBY_CONTROL_STATES(QEL_EBY_STATE_TABLE)
-#undef QEL_EBY_STATE_TABLE
-}
-
-#undef QEL_EBY_STATE_INIT
 
 CUICEbyControl::CUICEbyControl(CUICEbyCombinedDesign* design, CUICEbyModelHoop* hoop, CUICEbyEndlessEby* endless,
                                OXF::OMThread* thread)
@@ -50,8 +25,8 @@ CUICEbyControl::CUICEbyControl(CUICEbyCombinedDesign* design, CUICEbyModelHoop* 
     QEL_ASSERT(design != nullptr && hoop != nullptr && endless != nullptr);
     m_design->addRef();
     m_hoop->addRef();
-    m_states = std::make_unique<CUICEbyControlStates>(*this);
-    setRootState(&m_states->ROOT);
+    m_chart = std::make_unique<OXF::OMStatechart<CUICEbyControl>>(*this, chartTable());
+    setRootState(&m_chart->root());
     s_instances.fetch_add(1);
 }
 
@@ -62,7 +37,7 @@ CUICEbyControl::~CUICEbyControl()
     cancelTimeout(m_savingTimeout);
     cancelEvents();
     releaseReferences();
-    m_states.reset();
+    m_chart.reset();
     s_instances.fetch_sub(1);
 }
 
@@ -425,41 +400,19 @@ bool CUICEbyControl::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)
 
 // States -----------------------------------------------------------------------------------
 
-OXF::OMState* CUICEbyControl::state(EState id) const
-{
-    return m_states->byId[id];
-}
-
 bool CUICEbyControl::isIn(EState id) const
 {
-    return m_states != nullptr && state(id)->isIn();
-}
-
-const char* CUICEbyControl::stateName(EState id)
-{
-    static const char* const kNames[] = {
-        "ROOT",
-#define QEL_EBY_STATE_NAME(id, name, kind, parent) #name,
-        QEL_EBY_CONTROL_STATES(QEL_EBY_STATE_NAME)
-#undef QEL_EBY_STATE_NAME
-    };
-    return id >= 0 && id < kStateCount ? kNames[id] : "";
+    return m_chart != nullptr && m_chart->isIn(id);
 }
 
 const char* CUICEbyControl::getActiveLeafName() const
 {
-    const OXF::OMState* leaf = m_states->ROOT.getActiveLeaf();
+    const OXF::OMState* leaf = m_chart->root().getActiveLeaf();
     if (leaf == nullptr || !leaf->isIn()) return "";
     for (int id = 0; id < kStateCount; ++id) {
-        if (m_states->byId[id] == leaf) return m_states->nameOf[id];
+        if (&m_chart->state(id) == leaf) return stateName(static_cast<EState>(id));
     }
     return "";
-}
-
-bool CUICEbyControl::isEvent(std::int16_t id) const
-{
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    return event != nullptr && event->isTypeOf(id);
 }
 
 }  // namespace UICEby

@@ -38,7 +38,10 @@ class IRecalculation;
 }
 
 namespace OXF {
-class OMState;
+template <class Owner>
+class OMStatechart;
+template <class Owner>
+class OMStatechartTable;
 }
 
 namespace UICUtil {
@@ -51,7 +54,6 @@ class CUICEbyCombinedDesign;
 class CUICEbyModelHoop;
 class CUICEbyDrawer;
 class CUICEbyEndlessEby;
-struct CUICEbyControlStates;
 struct evUICEbyStitchingStatus;
 struct evUICEbyLoadDesign;
 struct evUICEbyWriteDesign;
@@ -236,17 +238,10 @@ public:
     // Clears the resume point in memory and, when slot 14 holds one, there too.
     void forgetResumePoint();
 
-    // The statechart's hooks (called by its states).
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
     bool onTimeoutDestroyed(OXF::IOxfTimeout* timeout) override;
 
 private:
     friend class CModelRecalculateStitchesProgress;
-
-    enum class EEntry { kDefault, kHistory };
 
     // Callbacks: each becomes an event.
     void hoopAttached() override;
@@ -278,16 +273,63 @@ private:
     void post(OXF::IOxfEvent* event);
     void postPlain(std::int16_t id);
 
-    // Leaves the active state below the lowest common ancestor of source and target, runs the
-    // action, enters the path down to the target and the target itself.
-    template <class Action>
-    int transit(EState source, EState target, EEntry entry, Action&& action);
-    int transit(EState source, EState target, EEntry entry = EEntry::kDefault);
-    OXF::OMState* state(EState id) const;
-    EState idOf(const OXF::OMState* s) const;
-    void enterHistory(EState id);
-    bool isEvent(std::int16_t id) const;
-    int takeConnector(int state);
+    // The statechart's rows (CUICEbyControlChart.cpp) and the actions and guards they name.
+    struct CChart;
+    static const OXF::OMStatechartTable<CUICEbyControl>& chartTable();
+    template <std::int16_t Id>
+    void postEvent()
+    {
+        postPlain(Id);
+    }
+    template <std::int32_t Mode>
+    void showMode()
+    {
+        updateMode(Mode);
+    }
+    template <std::int32_t Mode>
+    void showDrawerMode()
+    {
+        setDrawerMode(Mode);
+    }
+    void forbidCalibration();
+    void allowCalibration();
+    void detectHoopOnModel();
+    void resetSkipCount();
+    void writeResumeSnapshot();
+    void scheduleReadyToStart();
+    void cancelReadyToStart();
+    void forbidRunning();
+    void allowRunning();
+    void showAllEntries();
+    void sendDetectHoop();
+    void enterStopLayerMode();
+    void enterMoveFabric();
+    void discardShaping();
+    void addEndlessMarkers();
+    bool holdsDesigns() const;
+    bool holdsAnything() const;
+    void visitDispatchedMsg();
+    void setModeOfEvent();
+    void applyStitchingStatus();
+    void advanceStopLayer();
+    void selectStopLayerOfEvent();
+    void addBastingOnHoopData();
+    void addBastingOfEvent();
+    void resequenceOfEvent();
+    void skipToNearestStitch();
+    void skipStitchesOfEvent();
+    void resendBastedStitches();
+    void followDesignEnd();
+    void postFirstStopLayer();
+    void loadDesignOfEvent();
+    void addDesignOfEvent();
+    void openEntryOfEvent();
+    void chooseHoopForNothing();
+    void deleteEntryOfEvent();
+    void writeDesignOfEvent();
+    void overwriteEntryOfEvent();
+    void createEntryOfEvent();
+    void moveHoopToCornerOfEvent();
 
     // Actions of the stitch-out and of the hoop.
     void initializeAction();
@@ -311,7 +353,7 @@ private:
     void enterDesignPositions();
     void enterReferenceStart();
     void leaveReferenceStart();
-    static void traceSavingTimedOut();
+    void traceSavingTimedOut();
     void moveHoopToCorner(std::int16_t corner);
     void moveToNearestOutlinePoint();
     void askAfterStopReasonSix();
@@ -376,7 +418,7 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     // The catalogue whose attachment was traced (on the catalogue's thread).
     UICUtil::CUIStorageDeviceCatalog* m_announcedCatalog = nullptr;
-    std::unique_ptr<CUICEbyControlStates> m_states;
+    std::unique_ptr<OXF::OMStatechart<CUICEbyControl>> m_chart;
     OXF::IOxfTimeout* m_readyToStartTimeout = nullptr;
     OXF::IOxfTimeout* m_savingTimeout = nullptr;
 };

@@ -1,11 +1,12 @@
-// The embroidery control's statechart: entry and exit actions, default entries and the
-// transitions of every state, in the order in which each state tests its events.
-#include "framework/OXF/OMEvent.h"
-#include "framework/TCSI/Assertion.h"
+// The embroidery control's statechart as its rows: the state tree, the entry and exit actions,
+// and the transitions of every state in the order in which the state tests its events; below
+// them the actions that the rows name.
+#include <iterator>
+
+#include "framework/OXF/OMStatechart.h"
 #include "ui/UICEby/CModelCalibrateAllowed.h"
 #include "ui/UICEby/CUICEbyCombinedDesign.h"
 #include "ui/UICEby/CUICEbyControl.h"
-#include "ui/UICEby/CUICEbyControlStates.h"
 #include "ui/UICEby/CUICEbyEndlessEby.h"
 #include "ui/UICEby/CUICEbyModelHoop.h"
 #include "ui/UICEby/CUICEbyShaper.h"
@@ -13,610 +14,418 @@
 
 namespace UICEby {
 
-template <class Action>
-int CUICEbyControl::transit(EState source, EState target, EEntry entry, Action&& action)
-{
-    const EState* parentOf = m_states->parentOf;
-    const auto isProperAncestor = [&](EState candidate, EState of) {
-        for (EState s = of; s != kROOT;) {
-            s = parentOf[s];
-            if (s == candidate) return true;
-        }
-        return false;
-    };
-    EState common = parentOf[source];
-    while (!isProperAncestor(common, target)) common = parentOf[common];
+struct CUICEbyControl::CChart {
+    using S = CUICEbyControl;
+    static constexpr auto kHistory = OXF::OMEntry::history;
 
-    if (OXF::OMState* active = state(common)->getSubState()) active->exitState();
-    action();
-    EState path[kStateCount];
-    int depth = 0;
-    for (EState s = parentOf[target]; s != common; s = parentOf[s]) path[depth++] = s;
-    while (depth > 0) state(path[--depth])->enterState();
-    if (entry == EEntry::kHistory) {
-        enterHistory(target);
-    } else {
-        state(target)->enterDefault();
-    }
-    return OXF::IOxfReactive::eventConsumed;
-}
-
-int CUICEbyControl::transit(EState source, EState target, EEntry entry)
-{
-    return transit(source, target, entry, [] {});
-}
-
-CUICEbyControl::EState CUICEbyControl::idOf(const OXF::OMState* s) const
-{
-    for (int id = 0; id < kStateCount; ++id) {
-        if (m_states->byId[id] == s) return static_cast<EState>(id);
-    }
-    QEL_ASSERT(false);
-    return kROOT;
-}
-
-void CUICEbyControl::enterHistory(EState id)
-{
-    QEL_ASSERT(m_states->history[id]);
-    auto* composite = static_cast<CUICEbyControlHistoryState*>(state(id));
-    OXF::OMState* last = composite->getLastSubState();
-    // Never left: its default instead of a composite without an active leaf.
-    if (last == nullptr) {
-        composite->enterDefault();
-        return;
-    }
-    composite->enterState();
-    const EState lastId = idOf(last);
-    if (m_states->history[lastId]) {
-        enterHistory(lastId);
-    } else {
-        last->enterDefault();
-    }
-}
-
-void CUICEbyControl::entryAction(int s)
-{
-    if (m_states->connector[s]) {
-        incNullConfig();
-        return;
-    }
-    switch (s) {
-    case kStitchOut: CModelCalibrateAllowed::setAllowed(false); break;
-    case kDetectingHoop:
-        updateMode(10);
-        m_hoop->detectHoop();
-        break;
-    case kStitchOutRecalculateStitches:
-    case kApply:
-    case kRecalcStitches:
-    case kRecalculateStitches:
-    case kEndlessEbyFillHoopRecalculateStitches: startRecalculation(); break;
-    case kStitchOutCheckDesignFitsIntoHoop:
-    case kCheckDesignFitsIntoHoop: fitCheck(); break;
-    case kReadyToStitch: prepareStitching(); break;
-    case kReadyToStitchThreadTension:
-    case kThreadTension: updateMode(18); break;
-    case kThreadingPosition: enterThreadingPosition(); break;
-    case kRunning:
-        setSkipCount(0);
-        updateMode(8);
-        setDrawerMode(2);
-        break;
-    case kStitchStopped:
-        updateMode(7);
-        setDrawerMode(5);
-        break;
-    case kSkippingStitches:
-        updateMode(23);
-        setDrawerMode(2);
-        break;
-    case kReadyToStart:
-        updateMode(11);
-        m_readyToStartTimeout = scheduleTimeout(kReadyToStartTimeoutMs, nullptr);
-        break;
-    case kNextStitchOutOfHoop:
-        sendRunningAllowed(false);
-        updateMode(16);
-        setDrawerMode(2);
-        break;
-    case kLayerFinished:
-        updateMode(13);
-        setDrawerMode(2);
-        break;
-    case kBeginSecured:
-        updateMode(14);
-        setDrawerMode(2);
-        break;
-    case kEndlessEmbroidery: sendRunningAllowed(false); break;
-    case kBorderEbyRefStart: enterReferenceStart(); break;
-    case kBorderEbyMoveFabric:
-        m_hoop->moveToParkPosition();
-        updateMode(25);
-        setDrawerMode(0);
-        m_design->selectDesign(-1);
-        m_design->setStopLayerMode(false);
-        break;
-    case kDesignFinished: enterDesignFinished(); break;
-    case kCreateDesign: CModelCalibrateAllowed::setAllowed(true); break;
-    case kEditDesign:
-        moveHoopToDesign();
-        setDrawerMode(0);
-        updateMode(6);
-        break;
-    case kNewDesignSelect:
-    case kSelect: updateMode(0); break;
-    case kNewDesignFindByNumber:
-    case kFindByNumber: updateMode(1); break;
-    case kCreateDesignDeleteDesign: enterDeleteFromSelection(); break;
-    case kSaveDeleteDesign: enterSaveDeleteDesign(); break;
-    case kSaveDesign: updateMode(2); break;
-    case kSaving: enterSaving(); break;
-    case kDeleteDesign:
-        clearCatalogSelection();
-        updateMode(5);
-        break;
-    case kChange: updateMode(24); break;
-    case kDoShaping: updateMode(32); break;
-    case kEndlessPrepare: updateMode(27); break;
-    case kDetectHoop:
-        updateMode(10);
-        EBYI::CMsgEBYDetectHoop::CMsgEBYDetectHoopSender::send();
-        break;
-    case kCheckDesignPositions: enterDesignPositions(); break;
-    case kChangeThreadBrand: updateMode(22); break;
-    default: break;
-    }
-}
-
-void CUICEbyControl::exitAction(int s)
-{
-    if (m_states->connector[s]) {
-        decNullConfig();
-        return;
-    }
-    switch (s) {
-    case kStitchOutRecalculateStitches:
-    case kApply:
-    case kRecalcStitches:
-    case kRecalculateStitches: cancelRecalculation(); break;
-    case kEndlessEbyFillHoopRecalculateStitches:
-        cancelRecalculation();
-        m_endless->prepareMarkers();
-        m_endless->addMarkers();
-        break;
-    case kShaper:
-        if (CUICEbyShaper* shaper = CUICEbyShaper::getInstance()) shaper->doAction(CUICEbyShaper::kDiscard);
-        break;
-    case kReadyToStitch: finishStitching(); break;
-    case kThreadingPosition: leaveThreadingPosition(); break;
-    case kStitchStopped: m_design->writeResumeSnapshotXml(); break;
-    case kSkippingStitches: setSkipCount(0); break;
-    case kReadyToStart: cancelTimeout(m_readyToStartTimeout); break;
-    case kBorderEbyRefStart: leaveReferenceStart(); break;
-    case kSaving: leaveSaving(); break;
-    case kSaveDeleteDesign:
-    case kCreateDesignDeleteDesign: showWritableOnly(false); break;
-    default: break;
-    }
-}
-
-int CUICEbyControl::defaultTransition(int s)
-{
-    static constexpr std::pair<EState, EState> kDefaults[] = {
-        {kROOT, kEbyControl},
-        {kEbyControl, kUninitialized},
-        {kInitialized, kWaitingForStart},
-        {kEBYActivated, kCreateDesign},
-        {kStitchOut, kDetectingHoop},
-        {kReadyToStitch, kStitchIdle},
-        {kStitchRunning, kRunning},
-        {kStitchIdle, kStitchStopped},
-        {kEndlessEmbroidery, kBorderEbyMoveFabric},
-        {kSelectDesign, kNewDesign},
-        {kNewDesign, kNewDesignSelect},
-        {kAddDesign, kSelect},
-        {kSaveDeleteDesign, kRecalculateStitches},
-        {kStitchSettings, kChange},
-        {kShaper, kRecalcStitches},
-        {kEndlessEbyFillHoop, kEndlessPrepare},
-        {kCheckDesignOutline, kDetectHoop},
-    };
-    if (s == kCreateDesign) {
-        // A decision: resume an interrupted stitch-out, choose a first design, or edit.
-        if (!m_design->isEmpty()) return state(kEditDesign)->enterDefault();
-        if (readResumePoint()) {
-            postPlain(kevUICEbyStitchOut);
-            return state(kEditDesign)->enterDefault();
-        }
-        return state(kSelectDesign)->enterDefault();
-    }
-    for (const auto& [composite, sub] : kDefaults) {
-        if (composite == s) return state(sub)->enterDefault();
-    }
-    return 0;
-}
-
-int CUICEbyControl::takeConnector(int s)
-{
-    static constexpr std::pair<EState, EState> kNext[] = {
-        {kSTITCHOUT, kCreateDesignSTITCHOUT},
-        {kCreateDesignSTITCHOUT, kStitchOutStitchOutSTITCHOUT},
-        {kStitchOutStitchOutSTITCHOUT, kStitchOutSTITCHOUT},
+    static constexpr OXF::OMStateNode states[] = {
+        {kROOT},
+        {kEbyControl, kROOT},
+        {kUninitialized, kEbyControl},
+        {kInitialized, kEbyControl},
+        {kWaitingForStart, kInitialized},
+        {kEBYActivated, kInitialized},
+        {kStitchOut, kEBYActivated},
+        {kDetectingHoop, kStitchOut},
+        {kStitchOutRecalculateStitches, kStitchOut},
+        {kStitchOutCheckDesignFitsIntoHoop, kStitchOut},
+        {kReadyToStitch, kStitchOut},
+        {kReadyToStitchThreadTension, kReadyToStitch},
+        {kThreadingPosition, kReadyToStitch},
+        {kStitchRunning, kReadyToStitch},
+        {kThreadTension, kStitchRunning},
+        {kRunning, kStitchRunning},
+        {kStitchIdle, kReadyToStitch, true},
+        {kStitchStopped, kStitchIdle},
+        {kSkippingStitches, kStitchIdle},
+        {kReadyToStart, kStitchIdle},
+        {kNextStitchOutOfHoop, kStitchIdle},
+        {kLayerFinished, kStitchIdle},
+        {kBeginSecured, kStitchIdle},
+        {kEndlessEmbroidery, kReadyToStitch},
+        {kBorderEbyRefStart, kEndlessEmbroidery},
+        {kBorderEbyMoveFabric, kEndlessEmbroidery},
+        {kDesignFinished, kReadyToStitch},
+        {kStitchOutStitchOutSTITCHOUT, kStitchOut},
         {kStitchOutSTITCHOUT, kStitchOut},
-        {kStitchOutEDITDESIGN, kStitchOutStitchOutEDITDESIGN},
-        {kStitchOutStitchOutEDITDESIGN, kCreateDesignEDITDESIGN},
-        {kCreateDesignEDITDESIGN, kEDITDESIGN},
-        {kEDITDESIGN, kEditDesign},
-        {kStitchOutNOHOOP, kStitchOutStitchOutNOHOOP},
-        {kStitchOutStitchOutNOHOOP, kCreateDesignNOHOOP},
-        {kCreateDesignNOHOOP, kNOHOOP},
-        {kNOHOOP, kEditDesign},
-        {kStitchOutHOOPMOVING, kStitchOutStitchOutHOOPMOVING},
-        {kStitchOutStitchOutHOOPMOVING, kCreateDesignHOOPMOVING},
-        {kCreateDesignHOOPMOVING, kHOOPMOVING},
-        {kHOOPMOVING, kEditDesign},
+        {kStitchOutEDITDESIGN, kStitchOut},
+        {kStitchOutStitchOutEDITDESIGN, kStitchOut},
+        {kStitchOutNOHOOP, kStitchOut},
+        {kStitchOutStitchOutNOHOOP, kStitchOut},
+        {kStitchOutHOOPMOVING, kStitchOut},
+        {kStitchOutStitchOutHOOPMOVING, kStitchOut},
+        {kCreateDesign, kEBYActivated},
+        {kEditDesign, kCreateDesign},
+        {kSelectDesign, kCreateDesign, true},
+        {kNewDesign, kSelectDesign, true},
+        {kNewDesignSelect, kNewDesign},
+        {kNewDesignFindByNumber, kNewDesign},
+        {kAddDesign, kSelectDesign, true},
+        {kSelect, kAddDesign},
+        {kFindByNumber, kAddDesign},
+        {kCreateDesignDeleteDesign, kCreateDesign},
+        {kSaveDeleteDesign, kCreateDesign},
+        {kRecalculateStitches, kSaveDeleteDesign},
+        {kSaveDesign, kSaveDeleteDesign},
+        {kSaving, kSaveDeleteDesign},
+        {kDeleteDesign, kSaveDeleteDesign},
+        {kStitchSettings, kCreateDesign},
+        {kChange, kStitchSettings},
+        {kApply, kStitchSettings},
+        {kShaper, kCreateDesign},
+        {kRecalcStitches, kShaper},
+        {kDoShaping, kShaper},
+        {kEndlessEbyFillHoop, kCreateDesign},
+        {kEndlessPrepare, kEndlessEbyFillHoop},
+        {kEndlessEbyFillHoopRecalculateStitches, kEndlessEbyFillHoop},
+        {kCheckDesignOutline, kCreateDesign},
+        {kDetectHoop, kCheckDesignOutline},
+        {kCheckDesignFitsIntoHoop, kCheckDesignOutline},
+        {kCheckDesignPositions, kCheckDesignOutline},
+        {kChangeThreadBrand, kCreateDesign},
+        {kSTITCHOUT, kCreateDesign},
+        {kCreateDesignSTITCHOUT, kCreateDesign},
+        {kCreateDesignEDITDESIGN, kCreateDesign},
+        {kEDITDESIGN, kCreateDesign},
+        {kCreateDesignNOHOOP, kCreateDesign},
+        {kNOHOOP, kCreateDesign},
+        {kCreateDesignHOOPMOVING, kCreateDesign},
+        {kHOOPMOVING, kCreateDesign},
     };
-    if (!isEvent(OXF::OMNullEventId)) return 0;
-    for (const auto& [from, to] : kNext) {
-        if (from == s) return transit(from, to);
-    }
-    return 0;
+
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state                                 entry                                                           exit
+        {kStitchOut,                             &S::forbidCalibration,                                          {}},
+        {kDetectingHoop,                         {&S::showMode<10>, &S::detectHoopOnModel},                      {}},
+        {kStitchOutRecalculateStitches,          &S::startRecalculation,                                         &S::cancelRecalculation},
+        {kStitchOutCheckDesignFitsIntoHoop,      &S::fitCheck,                                                   {}},
+        {kReadyToStitch,                         &S::prepareStitching,                                           &S::finishStitching},
+        {kReadyToStitchThreadTension,            &S::showMode<18>,                                               {}},
+        {kThreadingPosition,                     &S::enterThreadingPosition,                                     &S::leaveThreadingPosition},
+        {kThreadTension,                         &S::showMode<18>,                                               {}},
+        {kRunning,                               {&S::resetSkipCount, &S::showMode<8>, &S::showDrawerMode<2>},   {}},
+        {kStitchStopped,                         {&S::showMode<7>, &S::showDrawerMode<5>},                       &S::writeResumeSnapshot},
+        {kSkippingStitches,                      {&S::showMode<23>, &S::showDrawerMode<2>},                      &S::resetSkipCount},
+        {kReadyToStart,                          {&S::showMode<11>, &S::scheduleReadyToStart},                   &S::cancelReadyToStart},
+        {kNextStitchOutOfHoop,                   {&S::forbidRunning, &S::showMode<16>, &S::showDrawerMode<2>},   {}},
+        {kLayerFinished,                         {&S::showMode<13>, &S::showDrawerMode<2>},                      {}},
+        {kBeginSecured,                          {&S::showMode<14>, &S::showDrawerMode<2>},                      {}},
+        {kEndlessEmbroidery,                     &S::forbidRunning,                                              {}},
+        {kBorderEbyRefStart,                     &S::enterReferenceStart,                                        &S::leaveReferenceStart},
+        {kBorderEbyMoveFabric,                   &S::enterMoveFabric,                                            {}},
+        {kDesignFinished,                        &S::enterDesignFinished,                                        {}},
+        {kCreateDesign,                          &S::allowCalibration,                                           {}},
+        {kEditDesign,                            {&S::moveHoopToDesign, &S::showDrawerMode<0>, &S::showMode<6>}, {}},
+        {kNewDesignSelect,                       &S::showMode<0>,                                                {}},
+        {kNewDesignFindByNumber,                 &S::showMode<1>,                                                {}},
+        {kSelect,                                &S::showMode<0>,                                                {}},
+        {kFindByNumber,                          &S::showMode<1>,                                                {}},
+        {kCreateDesignDeleteDesign,              &S::enterDeleteFromSelection,                                   &S::showAllEntries},
+        {kSaveDeleteDesign,                      &S::enterSaveDeleteDesign,                                      &S::showAllEntries},
+        {kRecalculateStitches,                   &S::startRecalculation,                                         &S::cancelRecalculation},
+        {kSaveDesign,                            &S::showMode<2>,                                                {}},
+        {kSaving,                                &S::enterSaving,                                                &S::leaveSaving},
+        {kDeleteDesign,                          {&S::clearCatalogSelection, &S::showMode<5>},                   {}},
+        {kChange,                                &S::showMode<24>,                                               {}},
+        {kApply,                                 &S::startRecalculation,                                         &S::cancelRecalculation},
+        {kShaper,                                {},                                                             &S::discardShaping},
+        {kRecalcStitches,                        &S::startRecalculation,                                         &S::cancelRecalculation},
+        {kDoShaping,                             &S::showMode<32>,                                               {}},
+        {kEndlessPrepare,                        &S::showMode<27>,                                               {}},
+        {kEndlessEbyFillHoopRecalculateStitches, &S::startRecalculation,                                         {&S::cancelRecalculation, &S::addEndlessMarkers}
+            },
+        {kDetectHoop,                            {&S::showMode<10>, &S::sendDetectHoop},                         {}},
+        {kCheckDesignFitsIntoHoop,               &S::fitCheck,                                                   {}},
+        {kCheckDesignPositions,                  &S::enterDesignPositions,                                       {}},
+        {kChangeThreadBrand,                     &S::showMode<22>,                                               {}},
+    };
+
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // Default entries that are not the first sub-state; createDesign's is a decision.
+        {kEBYActivated,                          OXF::OMDefault,                               {}, {}, kCreateDesign},
+        {kReadyToStitch,                         OXF::OMDefault,                               {}, {}, kStitchIdle},
+        {kStitchRunning,                         OXF::OMDefault,                               {}, {}, kRunning},
+        {kEndlessEmbroidery,                     OXF::OMDefault,                               {}, {}, kBorderEbyMoveFabric},
+        {kCreateDesign,                          OXF::OMDefault,                               &S::holdsAnything, {}, kEditDesign},
+        {kCreateDesign,                          OXF::OMDefault,                               &S::readResumePoint,
+            &S::postEvent<kevUICEbyStitchOut>, kEditDesign},
+        {kCreateDesign,                          OXF::OMDefault,                               {}, {}, kSelectDesign},
+
+        // source                                trigger                                       guard, actions, target
+        {kEbyControl,                            kevUICEbyTerminate,                           {},
+            {&S::releaseReferences, &S::setShouldTerminate}, OXF::OMNoTarget},
+        {kUninitialized,                         kevUICEbyInitialize,                          {}, &S::initializeAction, kInitialized},
+        {kInitialized,                           kevUICEbyDispatchMsg,                         {}, &S::visitDispatchedMsg, OXF::OMStay},
+        {kInitialized,                           kevUICEbyDeInitialize,                        {}, &S::deinitializeAction, kUninitialized},
+        {kWaitingForStart,                       kevUICEbyStart,                               {}, {}, kEBYActivated},
+        {kEBYActivated,                          kevUICEbyMode,                                {}, &S::setModeOfEvent, OXF::OMStay},
+        {kStitchOut,                             kevUICEbyEditDesign,                          {}, {}, kStitchOutEDITDESIGN},
+        {kDetectingHoop,                         kevUICEbyHoopMovingNotAllowed,                {}, {}, kStitchOutHOOPMOVING},
+        {kDetectingHoop,                         kevUICEbyNoHoopAttached,                      {},
+            &S::postEvent<kevUICEbyEditDesign>, kStitchOutNOHOOP},
+        {kDetectingHoop,                         kevUICEbyHoopAttached,                        {}, {}, kStitchOutRecalculateStitches},
+        {kStitchOutRecalculateStitches,          kevUICEbyOK,                                  {}, {}, kStitchOutCheckDesignFitsIntoHoop},
+        {kStitchOutRecalculateStitches,          kevUICEbyEscape,                              {}, {}, kStitchOutCheckDesignFitsIntoHoop},
+        {kStitchOutCheckDesignFitsIntoHoop,      kevUICEbyOK,                                  {}, {}, kReadyToStitch},
+        {kReadyToStitch,                         kevUICEbyStitchingStatus,                     {}, &S::applyStitchingStatus, OXF::OMStay},
+        {kReadyToStitchThreadTension,            kevUICEbyStitchingStarted,                    {}, {}, kThreadTension},
+        {kReadyToStitchThreadTension,            kevUICEbyEscape,                              {}, {}, kStitchIdle, kHistory},
+        {kThreadingPosition,                     kevUICEbyEscape,                              {}, {}, kStitchIdle, kHistory},
+        {kStitchRunning,                         kevUICEbyThreadBreakage,                      {}, {}, kSkippingStitches},
+        {kStitchRunning,                         kevUICEbyStitchingStoppedByUser,              {}, {}, kStitchStopped},
+        {kStitchRunning,                         kevUICEbyStitchingStoppedBeginSecured,        {}, {}, kBeginSecured},
+        {kStitchRunning,                         kevUICEbyStitchingStoppedLayerFinished,       {}, &S::advanceStopLayer, kLayerFinished},
+        {kStitchRunning,                         kevUICEbyStitchingStoppedDesignFinished,      {}, {}, kDesignFinished},
+        {kStitchRunning,                         kevUICEbyStitchingStoppedNextStitchOutOfHoop, {}, {}, kNextStitchOutOfHoop},
+        {kThreadTension,                         kevUICEbyEscape,                              {}, {}, kRunning},
+        {kRunning,                               kevUICEbyAdjustThreadTension,                 {}, {}, kThreadTension},
+        {kStitchIdle,                            kevUICEbyAdjustThreadTension,                 {}, {}, kReadyToStitchThreadTension},
+        {kStitchIdle,                            kevUICEbyMoveHoopToThreadingPosition,         {}, {}, kThreadingPosition},
+        {kStitchIdle,                            kevUICEbyEndlessEbyFillHoop,                  {}, {}, kEndlessEmbroidery},
+        {kStitchIdle,                            kevUICEbyStopLayerSelected,                   {}, &S::selectStopLayerOfEvent, OXF::OMStay},
+        {kStitchIdle,                            kevUICEbySkipStitches,                        {}, {}, kSkippingStitches},
+        {kStitchIdle,                            kevUICEbyStitchingStarted,                    {}, {}, kStitchRunning},
+        {kStitchIdle,                            kevUICEbyHoopDataChanged,                     {}, &S::addBastingOnHoopData, OXF::OMStay},
+        {kStitchIdle,                            kevUICEbyEscape,                              {}, {}, kStitchStopped},
+        {kStitchStopped,                         kevUICEbyRemoveBastingStitches,               {}, &S::removeBastingAction, OXF::OMStay},
+        {kStitchStopped,                         kevUICEbyAddBastingStitches,                  {}, &S::addBastingOfEvent, OXF::OMStay},
+        {kStitchStopped,                         kevUICEbyOK,                                  {}, {}, kReadyToStart},
+        {kStitchStopped,                         kevUICEbyStitchOut,                           {},
+            {&S::showMode<7>, &S::enterStopLayerMode, &S::showDrawerMode<5>}, OXF::OMStay},
+        {kStitchStopped,                         kevUICEbyDesignChanged,                       {}, &S::moveHoopWhileStopped, OXF::OMStay},
+        {kStitchStopped,                         kevUICEbyResequenceColorLayers,               {}, &S::resequenceOfEvent, OXF::OMStay},
+        {kSkippingStitches,                      kevUICEbyOK,                                  {}, {}, kReadyToStart},
+        {kSkippingStitches,                      kevUICEbyUndoSkipStitches,                    {}, &S::undoSkip, OXF::OMStay},
+        {kSkippingStitches,                      kevUICEbyNearestStitchSelected,               {}, &S::skipToNearestStitch, OXF::OMStay},
+        {kSkippingStitches,                      kevUICEbySkipStitches,                        {}, &S::skipStitchesOfEvent, OXF::OMStay},
+        {kReadyToStart,                          &S::m_readyToStartTimeout,                    {}, {}, kStitchStopped},
+        {kReadyToStart,                          kevUICEbyEscape,                              {}, {}, kStitchStopped},
+        {kNextStitchOutOfHoop,                   kevUICEbyOK,                                  {}, &S::nextStitchOutOfHoop, kStitchStopped},
+        {kLayerFinished,                         kevUICEbyOK,                                  {}, {}, kReadyToStart},
+        {kBeginSecured,                          kevUICEbyOK,                                  {}, {}, kReadyToStart},
+        {kEndlessEmbroidery,                     kevUICEbyEndlessEbyFillHoop,                  {},
+            {&S::resendBastedStitches, &S::allowRunning}, kStitchIdle},
+        {kBorderEbyRefStart,                     kevUICEbyDesignChanged,                       {}, &S::followDesignEnd, OXF::OMStay},
+        {kBorderEbyRefStart,                     kevUICEbyEscape,                              {}, {}, kBorderEbyMoveFabric},
+        {kBorderEbyMoveFabric,                   kevUICEbyOK,                                  {}, {}, kBorderEbyRefStart},
+        {kDesignFinished,                        kevUICEbyEndlessEbyFillHoop,                  {}, {}, kEndlessEmbroidery},
+        {kDesignFinished,                        kevUICEbyEscape,                              {},
+            {&S::postFirstStopLayer, &S::enterStopLayerMode, &S::allowRunning}, kStitchIdle},
+
+        // The connectors' paths: each helper state leads on at once.
+        {kSTITCHOUT,                             OXF::OMCompletion,                            {}, {}, kCreateDesignSTITCHOUT},
+        {kCreateDesignSTITCHOUT,                 OXF::OMCompletion,                            {}, {}, kStitchOutStitchOutSTITCHOUT},
+        {kStitchOutStitchOutSTITCHOUT,           OXF::OMCompletion,                            {}, {}, kStitchOutSTITCHOUT},
+        {kStitchOutSTITCHOUT,                    OXF::OMCompletion,                            {}, {}, kStitchOut},
+        {kStitchOutEDITDESIGN,                   OXF::OMCompletion,                            {}, {}, kStitchOutStitchOutEDITDESIGN},
+        {kStitchOutStitchOutEDITDESIGN,          OXF::OMCompletion,                            {}, {}, kCreateDesignEDITDESIGN},
+        {kCreateDesignEDITDESIGN,                OXF::OMCompletion,                            {}, {}, kEDITDESIGN},
+        {kEDITDESIGN,                            OXF::OMCompletion,                            {}, {}, kEditDesign},
+        {kStitchOutNOHOOP,                       OXF::OMCompletion,                            {}, {}, kStitchOutStitchOutNOHOOP},
+        {kStitchOutStitchOutNOHOOP,              OXF::OMCompletion,                            {}, {}, kCreateDesignNOHOOP},
+        {kCreateDesignNOHOOP,                    OXF::OMCompletion,                            {}, {}, kNOHOOP},
+        {kNOHOOP,                                OXF::OMCompletion,                            {}, {}, kEditDesign},
+        {kStitchOutHOOPMOVING,                   OXF::OMCompletion,                            {}, {}, kStitchOutStitchOutHOOPMOVING},
+        {kStitchOutStitchOutHOOPMOVING,          OXF::OMCompletion,                            {}, {}, kCreateDesignHOOPMOVING},
+        {kCreateDesignHOOPMOVING,                OXF::OMCompletion,                            {}, {}, kHOOPMOVING},
+        {kHOOPMOVING,                            OXF::OMCompletion,                            {}, {}, kEditDesign},
+
+        {kCreateDesign,                          kevUICEbySelectTestDesign,                    {}, &S::openTestDesigns, kSelectDesign},
+        {kEditDesign,                            kevUICEbyLoadDesign,                          {}, &S::loadDesignOfEvent, OXF::OMStay},
+        {kEditDesign,                            kevUICEbyStartShaper,                         {}, {}, kShaper},
+        {kEditDesign,                            kevUICEbyChangeThreadBrand,                   {}, {}, kChangeThreadBrand},
+        {kEditDesign,                            kevUICEbyCheckDesignOutline,                  {}, {}, kCheckDesignOutline},
+        {kEditDesign,                            kevUICEbyEndlessEbyFillHoop,                  {}, {}, kEndlessEbyFillHoop},
+        {kEditDesign,                            kevUICEbyStitchOut,                           &S::holdsDesigns, {}, kSTITCHOUT},
+        {kEditDesign,                            kevUICEbyAddDesign,                           {}, &S::openUserDesigns, kAddDesign},
+        {kEditDesign,                            kevUICEbySaveDesign,                          {}, {}, kSaveDeleteDesign},
+        {kEditDesign,                            kevUICEbyDeleteDesign,                        {}, {}, kDeleteDesign},
+        {kEditDesign,                            kevUICEbyDesignChanged,                       {}, &S::moveHoopToDesign, OXF::OMStay},
+        {kEditDesign,                            kevUICEbyChangeStitchSettings,                {}, {}, kStitchSettings},
+        {kEditDesign,                            kevUICEbyEditDesign,                          {},
+            {&S::showDrawerMode<0>, &S::showMode<6>}, OXF::OMStay},
+        {kEditDesign,                            kevUICEbyHoopPosChanged,                      {}, {}, OXF::OMStay},
+        {kEditDesign,                            kevUICEbyNewDesign,                           {}, &S::openUserDesigns, kNewDesign},
+        {kSelectDesign,                          kevUICEbyDeleteDesign,                        {}, {}, kCreateDesignDeleteDesign},
+        {kSelectDesign,                          kevUICEbyEditDesign,                          {}, {}, kEditDesign},
+        {kNewDesign,                             kevUICEbyLoadDesign,                          {},
+            {&S::showMode<28>, &S::loadDesignOfEvent}, kEditDesign},
+        {kNewDesign,                             kevUICEbySelectCatalogEntry,                  {}, &S::openEntryOfEvent, OXF::OMStay},
+        {kNewDesignSelect,                       kevUICEbySelectDesignByNumber,                {}, {}, kNewDesignFindByNumber},
+        {kNewDesignSelect,                       kevUICEbyEscape,                              {}, &S::chooseHoopForNothing, kEditDesign},
+        {kNewDesignFindByNumber,                 kevUICEbyEscape,                              {}, {}, kNewDesignSelect},
+        {kAddDesign,                             kevUICEbyLoadDesign,                          {},
+            {&S::showMode<28>, &S::addDesignOfEvent}, kEditDesign},
+        {kAddDesign,                             kevUICEbySelectCatalogEntry,                  {}, &S::openEntryOfEvent, OXF::OMStay},
+        {kSelect,                                kevUICEbySelectDesignByNumber,                {}, {}, kFindByNumber},
+        {kSelect,                                kevUICEbyEscape,                              {}, {}, kEditDesign},
+        {kFindByNumber,                          kevUICEbyEscape,                              {}, {}, kSelect},
+        {kCreateDesignDeleteDesign,              kevUICEbySelectCatalogEntry,                  {}, &S::deleteEntryOfEvent, OXF::OMStay},
+        {kCreateDesignDeleteDesign,              kevUICEbyEditDesign,                          {}, {}, kEditDesign},
+        {kCreateDesignDeleteDesign,              kevUICEbyEscape,                              {}, {}, kSelectDesign, kHistory},
+        {kSaveDeleteDesign,                      kevUICEbyError,                               {}, {}, kEditDesign},
+        {kSaveDeleteDesign,                      kevUICEbyWriteDesign,                         {}, &S::writeDesignOfEvent, kEditDesign},
+        {kSaveDeleteDesign,                      kevUICEbyEditDesign,                          {}, {}, kEditDesign},
+        {kSaveDeleteDesign,                      kevUICEbyEscape,                              {}, {}, kEditDesign},
+        {kRecalculateStitches,                   kevUICEbyOK,                                  {}, {}, kSaveDesign},
+        {kSaveDesign,                            kevUICEbySelectCatalogEntry,                  {}, &S::overwriteEntryOfEvent, kSaving},
+        {kSaveDesign,                            kevUICEbySaveDesign,                          {}, &S::saveNewDesign, kSaving},
+        {kSaveDesign,                            kevUICEbyDeleteDesign,                        {}, {}, kDeleteDesign},
+        {kSaving,                                kevUICEbyError,                               {}, {}, kSaveDesign},
+        {kSaving,                                &S::m_savingTimeout,                          {}, &S::traceSavingTimedOut, kSaveDesign},
+        {kSaving,                                kevUICEbyUniqueEntryName,                     {}, &S::createEntryOfEvent, OXF::OMStay},
+        {kSaving,                                kevUICEbyEscape,                              {}, {}, OXF::OMStay},
+        {kDeleteDesign,                          kevUICEbySelectCatalogEntry,                  {}, &S::deleteEntryOfEvent, OXF::OMStay},
+        {kDeleteDesign,                          kevUICEbyEscape,                              {}, {}, kSaveDesign},
+        {{kStitchSettings, kShaper},             kevUICEbyOK,                                  {}, {}, kEditDesign},
+        {{kStitchSettings, kShaper},             kevUICEbyEscape,                              {}, {}, kEditDesign},
+        {kChange,                                kevUICEbyOK,                                  {}, {}, kApply},
+        {kRecalcStitches,                        kevUICEbyOK,                                  {}, {}, kDoShaping},
+        {kEndlessEbyFillHoop,                    kevUICEbyEscape,                              {}, {}, kEditDesign},
+        {kEndlessEbyFillHoopRecalculateStitches, kevUICEbyOK,                                  {}, {}, kEditDesign},
+        {kEndlessPrepare,                        kevUICEbyOK,                                  {}, {}, kEndlessEbyFillHoopRecalculateStitches},
+        {kCheckDesignOutline,                    kevUICEbyDesignChanged,                       {}, &S::moveToNearestOutlinePoint, OXF::OMStay},
+        {kCheckDesignOutline,                    kevUICEbyEditDesign,                          {}, {}, kEditDesign},
+        {kDetectHoop,                            kevUICEbyHoopMovingNotAllowed,                {}, {}, kEditDesign},
+        {kDetectHoop,                            kevUICEbyNoHoopAttached,                      {}, {}, kEditDesign},
+        {kDetectHoop,                            kevUICEbyHoopAttached,                        {}, {}, kCheckDesignFitsIntoHoop},
+        {kCheckDesignPositions,                  kevUICEbyCheckDesignTopRight,                 {}, &S::moveHoopToCornerOfEvent, OXF::OMStay},
+        {kCheckDesignPositions,                  kevUICEbyCheckDesignCenter,                   {}, &S::moveHoopToCornerOfEvent, OXF::OMStay},
+        {kCheckDesignPositions,                  kevUICEbyCheckDesignBottomLeft,               {}, &S::moveHoopToCornerOfEvent, OXF::OMStay},
+        {kCheckDesignPositions,                  kevUICEbyCheckDesignTopLeft,                  {}, &S::moveHoopToCornerOfEvent, OXF::OMStay},
+        {kCheckDesignPositions,                  kevUICEbyCheckDesignBottomRight,              {}, &S::moveHoopToCornerOfEvent, OXF::OMStay},
+        {kCheckDesignFitsIntoHoop,               kevUICEbyOK,                                  {}, {}, kCheckDesignPositions},
+        {kChangeThreadBrand,                     kevUICEbyEscape,                              {}, {}, kEditDesign},
+    };
+
+    static constexpr const char* kNames[] = {
+        "ROOT", "EbyControl", "uninitialized", "initialized", "waitingForStart", "EBYActivated",
+        "stitchOut", "detectingHoop", "stitchOut_recalculateStitches", "stitchOut_checkDesignFitsIntoHoop",
+        "readyToStitch", "readyToStitch_threadTension", "threadingPosition", "stitchRunning", "threadTension", "running",
+        "stitchIdle", "stitchStopped", "skippingStitches", "readyToStart", "nextStitchOutOfHoop", "layerFinished", "beginSecured",
+        "endlessEmbroidery", "borderEbyRefStart", "borderEbyMoveFabric", "designFinished",
+        "stitchOut_stitchOut_STITCHOUTHelperState", "stitchOut_STITCHOUTHelperState", "stitchOut_EDITDESIGNHelperState",
+        "stitchOut_stitchOut_EDITDESIGNHelperState", "stitchOut_NO_HOOP_ATTACHEDHelperState",
+        "stitchOut_stitchOut_NO_HOOP_ATTACHEDHelperState", "stitchOut_HOOP_MOVING_NOT_ALLOWEDHelperState",
+        "stitchOut_stitchOut_HOOP_MOVING_NOT_ALLOWEDHelperState",
+        "createDesign", "editDesign", "selectDesign", "newDesign", "newDesign_select", "newDesign_findByNumber",
+        "addDesign", "select", "findByNumber", "createDesign_deleteDesign",
+        "saveDeleteDesign", "recalculateStitches", "saveDesign", "saving", "deleteDesign",
+        "stitchSettings", "change", "apply", "shaper", "recalcStitches", "doShaping",
+        "endlessEbyFillHoop", "endlessPrepare", "endlessEbyFillHoop_recalculateStitches",
+        "checkDesignOutline", "detectHoop", "checkDesignFitsIntoHoop", "checkDesignPositions", "changeThreadBrand",
+        "STITCHOUTHelperState", "createDesign_STITCHOUTHelperState", "createDesign_EDITDESIGNHelperState", "EDITDESIGNHelperState",
+        "createDesign_NO_HOOP_ATTACHEDHelperState", "NO_HOOP_ATTACHEDHelperState",
+        "createDesign_HOOP_MOVING_NOT_ALLOWEDHelperState", "HOOP_MOVING_NOT_ALLOWEDHelperState",
+    };
+    static_assert(std::size(kNames) == kStateCount);
+};
+
+const OXF::OMStatechartTable<CUICEbyControl>& CUICEbyControl::chartTable()
+{
+    static const OXF::OMStatechartTable<CUICEbyControl> table(CChart::states, CChart::actions, CChart::transitions);
+    return table;
 }
 
-int CUICEbyControl::takeEventIn(int s)
+const char* CUICEbyControl::stateName(EState id)
 {
-    if (m_states->connector[s]) return takeConnector(s);
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    const auto st = static_cast<EState>(s);
-    switch (st) {
-    case kEbyControl:
-        if (isEvent(kevUICEbyTerminate)) {
-            if (OXF::OMState* active = state(kEbyControl)->getSubState()) active->exitState();
-            releaseReferences();
-            setShouldTerminate();
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        break;
-    case kUninitialized:
-        if (isEvent(kevUICEbyInitialize)) return transit(st, kInitialized, EEntry::kDefault, [&] { initializeAction(); });
-        break;
-    case kInitialized:
-        if (isEvent(kevUICEbyDispatchMsg)) {
-            const auto& message = static_cast<const evUICEbyDispatchMsg*>(event)->message;
-            if (!message.isNull()) message->accept(*this);
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        if (isEvent(kevUICEbyDeInitialize)) return transit(st, kUninitialized, EEntry::kDefault, [&] { deinitializeAction(); });
-        break;
-    case kWaitingForStart:
-        if (isEvent(kevUICEbyStart)) return transit(st, kEBYActivated);
-        break;
-    case kEBYActivated:
-        if (isEvent(kevUICEbyMode)) {
-            updateMode(static_cast<const evUICEbyMode*>(event)->mode);
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        break;
-    case kStitchOut:
-        if (isEvent(kevUICEbyEditDesign)) return transit(st, kStitchOutEDITDESIGN);
-        break;
-    case kDetectingHoop:
-        if (isEvent(kevUICEbyHoopMovingNotAllowed)) return transit(st, kStitchOutHOOPMOVING);
-        if (isEvent(kevUICEbyNoHoopAttached)) return transit(st, kStitchOutNOHOOP, EEntry::kDefault, [&] { postPlain(kevUICEbyEditDesign); });
-        if (isEvent(kevUICEbyHoopAttached)) return transit(st, kStitchOutRecalculateStitches);
-        break;
-    case kStitchOutRecalculateStitches:
-        if (isEvent(kevUICEbyOK) || isEvent(kevUICEbyEscape)) return transit(st, kStitchOutCheckDesignFitsIntoHoop);
-        break;
-    case kStitchOutCheckDesignFitsIntoHoop:
-        if (isEvent(kevUICEbyOK)) return transit(st, kReadyToStitch);
-        break;
-    case kReadyToStitch:
-        if (isEvent(kevUICEbyStitchingStatus)) {
-            onStitchingStatus(*static_cast<const evUICEbyStitchingStatus*>(event));
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        break;
-    case kReadyToStitchThreadTension:
-        if (isEvent(kevUICEbyStitchingStarted)) return transit(st, kThreadTension);
-        if (isEvent(kevUICEbyEscape)) return transit(st, kStitchIdle, EEntry::kHistory);
-        break;
-    case kThreadingPosition:
-        if (isEvent(kevUICEbyEscape)) return transit(st, kStitchIdle, EEntry::kHistory);
-        break;
-    case kStitchRunning:
-        if (isEvent(kevUICEbyThreadBreakage)) return transit(st, kSkippingStitches);
-        if (isEvent(kevUICEbyStitchingStoppedByUser)) return transit(st, kStitchStopped);
-        if (isEvent(kevUICEbyStitchingStoppedBeginSecured)) return transit(st, kBeginSecured);
-        if (isEvent(kevUICEbyStitchingStoppedLayerFinished)) {
-            return transit(st, kLayerFinished, EEntry::kDefault,
-                           [&] { m_design->setCurrentStopLayer(m_design->getCurrentStopLayerIndex() + 1); });
-        }
-        if (isEvent(kevUICEbyStitchingStoppedDesignFinished)) return transit(st, kDesignFinished);
-        if (isEvent(kevUICEbyStitchingStoppedNextStitchOutOfHoop)) return transit(st, kNextStitchOutOfHoop);
-        break;
-    case kThreadTension:
-        if (isEvent(kevUICEbyEscape)) return transit(st, kRunning);
-        break;
-    case kRunning:
-        if (isEvent(kevUICEbyAdjustThreadTension)) return transit(st, kThreadTension);
-        break;
-    case kStitchIdle:
-        if (isEvent(kevUICEbyAdjustThreadTension)) return transit(st, kReadyToStitchThreadTension);
-        if (isEvent(kevUICEbyMoveHoopToThreadingPosition)) return transit(st, kThreadingPosition);
-        if (isEvent(kevUICEbyEndlessEbyFillHoop)) return transit(st, kEndlessEmbroidery);
-        if (isEvent(kevUICEbyStopLayerSelected)) {
-            const auto* selected = static_cast<const evUICEbyStopLayerSelected*>(event);
-            selectStopLayer(selected->previousLayer, selected->newLayer);
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        if (isEvent(kevUICEbySkipStitches)) return transit(st, kSkippingStitches);
-        if (isEvent(kevUICEbyStitchingStarted)) return transit(st, kStitchRunning);
-        if (isEvent(kevUICEbyHoopDataChanged)) {
-            if (bastingSetting() > 0 && m_design->getCurrentStopLayerIndex() == 0) addBastingAction(bastingSetting() == 2);
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        if (isEvent(kevUICEbyEscape)) return transit(st, kStitchStopped);
-        break;
-    case kStitchStopped:
-        if (isEvent(kevUICEbyRemoveBastingStitches)) {
-            removeBastingAction();
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        if (isEvent(kevUICEbyAddBastingStitches)) {
-            addBastingAction(static_cast<const evUICEbyAddBastingStitches*>(event)->enable);
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        if (isEvent(kevUICEbyOK)) return transit(st, kReadyToStart);
-        if (isEvent(kevUICEbyStitchOut)) {
-            updateMode(7);
-            m_design->setStopLayerMode(true);
-            setDrawerMode(5);
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        if (isEvent(kevUICEbyDesignChanged)) {
-            moveHoopWhileStopped();
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        if (isEvent(kevUICEbyResequenceColorLayers)) {
-            resequenceAction(static_cast<const evUICEbyResequenceColorLayers*>(event)->enable);
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        break;
-    case kSkippingStitches:
-        if (isEvent(kevUICEbyOK)) return transit(st, kReadyToStart);
-        if (isEvent(kevUICEbyUndoSkipStitches)) {
-            undoSkip();
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        if (isEvent(kevUICEbyNearestStitchSelected)) {
-            skipStitchesBy(static_cast<const evUICEbyNearestStitchSelected*>(event)->newStitch - m_currentStitchIndex);
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        if (isEvent(kevUICEbySkipStitches)) {
-            skipStitchesBy(static_cast<const evUICEbySkipStitches*>(event)->count);
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        break;
-    case kReadyToStart:
-        if (isEvent(OXF::OMTimeoutEventId) && event == m_readyToStartTimeout) return transit(st, kStitchStopped);
-        if (isEvent(kevUICEbyEscape)) return transit(st, kStitchStopped);
-        break;
-    case kNextStitchOutOfHoop:
-        if (isEvent(kevUICEbyOK)) return transit(st, kStitchStopped, EEntry::kDefault, [&] { nextStitchOutOfHoop(); });
-        break;
-    case kLayerFinished:
-    case kBeginSecured:
-        if (isEvent(kevUICEbyOK)) return transit(st, kReadyToStart);
-        break;
-    case kEndlessEmbroidery:
-        if (isEvent(kevUICEbyEndlessEbyFillHoop)) {
-            return transit(st, kStitchIdle, EEntry::kDefault, [&] {
-                if (bastingSetting() > 0) {
-                    m_design->setEngineData(nullptr);
-                    m_design->sendStitchData(0);
-                }
-                sendRunningAllowed(true);
-            });
-        }
-        break;
-    case kBorderEbyRefStart:
-        if (isEvent(kevUICEbyDesignChanged)) {
-            std::int32_t x = 0, y = 0;
-            m_design->getEndPosition(x, y);
-            m_hoop->moveTo(x, y);
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        if (isEvent(kevUICEbyEscape)) return transit(st, kBorderEbyMoveFabric);
-        break;
-    case kBorderEbyMoveFabric:
-        if (isEvent(kevUICEbyOK)) return transit(st, kBorderEbyRefStart);
-        break;
-    case kDesignFinished:
-        if (isEvent(kevUICEbyEndlessEbyFillHoop)) return transit(st, kEndlessEmbroidery);
-        if (isEvent(kevUICEbyEscape)) {
-            return transit(st, kStitchIdle, EEntry::kDefault, [&] {
-                post(new evUICEbyStopLayerSelected(0, 0));
-                m_design->setStopLayerMode(true);
-                sendRunningAllowed(true);
-            });
-        }
-        break;
-    case kCreateDesign:
-        if (isEvent(kevUICEbySelectTestDesign)) {
-            // Entered again down to a new design; the catalogue opens its test designs.
-            return transit(st, kSelectDesign, EEntry::kDefault, [&] { openTestDesigns(); });
-        }
-        break;
-    case kEditDesign:
-        if (isEvent(kevUICEbyLoadDesign)) {
-            loadNewDesign(*static_cast<const evUICEbyLoadDesign*>(event));
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        if (isEvent(kevUICEbyStartShaper)) return transit(st, kShaper);
-        if (isEvent(kevUICEbyChangeThreadBrand)) return transit(st, kChangeThreadBrand);
-        if (isEvent(kevUICEbyCheckDesignOutline)) return transit(st, kCheckDesignOutline);
-        if (isEvent(kevUICEbyEndlessEbyFillHoop)) return transit(st, kEndlessEbyFillHoop);
-        if (isEvent(kevUICEbyStitchOut)) {
-            if (m_design->getDesignCount() <= 0) break;
-            return transit(st, kSTITCHOUT);
-        }
-        if (isEvent(kevUICEbyAddDesign)) return transit(st, kAddDesign, EEntry::kDefault, [&] { openUserDesigns(); });
-        if (isEvent(kevUICEbySaveDesign)) return transit(st, kSaveDeleteDesign);
-        if (isEvent(kevUICEbyDeleteDesign)) return transit(st, kDeleteDesign);
-        if (isEvent(kevUICEbyDesignChanged)) {
-            moveHoopToDesign();
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        if (isEvent(kevUICEbyChangeStitchSettings)) return transit(st, kStitchSettings);
-        if (isEvent(kevUICEbyEditDesign)) {
-            setDrawerMode(0);
-            updateMode(6);
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        if (isEvent(kevUICEbyHoopPosChanged)) return OXF::IOxfReactive::eventConsumed;
-        if (isEvent(kevUICEbyNewDesign)) return transit(st, kNewDesign, EEntry::kDefault, [&] { openUserDesigns(); });
-        break;
-    case kSelectDesign:
-        if (isEvent(kevUICEbyDeleteDesign)) return transit(st, kCreateDesignDeleteDesign);
-        if (isEvent(kevUICEbyEditDesign)) return transit(st, kEditDesign);
-        break;
-    case kNewDesign:
-        if (isEvent(kevUICEbyLoadDesign)) {
-            return transit(st, kEditDesign, EEntry::kDefault, [&] {
-                updateMode(28);
-                loadNewDesign(*static_cast<const evUICEbyLoadDesign*>(event));
-            });
-        }
-        if (isEvent(kevUICEbySelectCatalogEntry)) {
-            openEntryOf(event);
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        break;
-    case kAddDesign:
-        if (isEvent(kevUICEbyLoadDesign)) {
-            return transit(st, kEditDesign, EEntry::kDefault, [&] {
-                updateMode(28);
-                addLoadedDesign(*static_cast<const evUICEbyLoadDesign*>(event));
-            });
-        }
-        if (isEvent(kevUICEbySelectCatalogEntry)) {
-            openEntryOf(event);
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        break;
-    case kNewDesignSelect:
-        if (isEvent(kevUICEbySelectDesignByNumber)) return transit(st, kNewDesignFindByNumber);
-        if (isEvent(kevUICEbyEscape)) {
-            return transit(st, kEditDesign, EEntry::kDefault, [&] {
-                if (m_design->isEmpty() && !m_hoop->hasHoop()) m_hoop->selectHoop(2, false);
-            });
-        }
-        break;
-    case kNewDesignFindByNumber:
-        if (isEvent(kevUICEbyEscape)) return transit(st, kNewDesignSelect);
-        break;
-    case kSelect:
-        if (isEvent(kevUICEbySelectDesignByNumber)) return transit(st, kFindByNumber);
-        if (isEvent(kevUICEbyEscape)) return transit(st, kEditDesign);
-        break;
-    case kFindByNumber:
-        if (isEvent(kevUICEbyEscape)) return transit(st, kSelect);
-        break;
-    case kCreateDesignDeleteDesign:
-        if (isEvent(kevUICEbySelectCatalogEntry)) {
-            deleteWithConfirmation(static_cast<const evUICEbySelectCatalogEntry*>(event)->entry);
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        if (isEvent(kevUICEbyEditDesign)) return transit(st, kEditDesign);
-        if (isEvent(kevUICEbyEscape)) return transit(st, kSelectDesign, EEntry::kHistory);
-        break;
-    case kSaveDeleteDesign:
-        if (isEvent(kevUICEbyError)) return transit(st, kEditDesign);
-        if (isEvent(kevUICEbyWriteDesign)) {
-            return transit(st, kEditDesign, EEntry::kDefault, [&] { writeDesign(*static_cast<const evUICEbyWriteDesign*>(event)); });
-        }
-        if (isEvent(kevUICEbyEditDesign) || isEvent(kevUICEbyEscape)) return transit(st, kEditDesign);
-        break;
-    case kRecalculateStitches:
-        if (isEvent(kevUICEbyOK)) return transit(st, kSaveDesign);
-        break;
-    case kSaveDesign:
-        if (isEvent(kevUICEbySelectCatalogEntry)) {
-            return transit(st, kSaving, EEntry::kDefault,
-                           [&] { overwriteDesign(static_cast<const evUICEbySelectCatalogEntry*>(event)->entry); });
-        }
-        if (isEvent(kevUICEbySaveDesign)) return transit(st, kSaving, EEntry::kDefault, [&] { saveNewDesign(); });
-        if (isEvent(kevUICEbyDeleteDesign)) return transit(st, kDeleteDesign);
-        break;
-    case kSaving:
-        if (isEvent(kevUICEbyError)) return transit(st, kSaveDesign);
-        if (isEvent(OXF::OMTimeoutEventId) && event == m_savingTimeout) {
-            return transit(st, kSaveDesign, EEntry::kDefault, [] { traceSavingTimedOut(); });
-        }
-        if (isEvent(kevUICEbyUniqueEntryName)) {
-            createNamedEntry(static_cast<const evUICEbyUniqueEntryName*>(event)->name);
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        if (isEvent(kevUICEbyEscape)) return OXF::IOxfReactive::eventConsumed;
-        break;
-    case kDeleteDesign:
-        if (isEvent(kevUICEbySelectCatalogEntry)) {
-            deleteWithConfirmation(static_cast<const evUICEbySelectCatalogEntry*>(event)->entry);
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        if (isEvent(kevUICEbyEscape)) return transit(st, kSaveDesign);
-        break;
-    case kStitchSettings:
-    case kShaper:
-        if (isEvent(kevUICEbyOK) || isEvent(kevUICEbyEscape)) return transit(st, kEditDesign);
-        break;
-    case kChange:
-        if (isEvent(kevUICEbyOK)) return transit(st, kApply);
-        break;
-    case kRecalcStitches:
-        if (isEvent(kevUICEbyOK)) return transit(st, kDoShaping);
-        break;
-    case kEndlessEbyFillHoop:
-        if (isEvent(kevUICEbyEscape)) return transit(st, kEditDesign);
-        break;
-    case kEndlessEbyFillHoopRecalculateStitches:
-        if (isEvent(kevUICEbyOK)) return transit(st, kEditDesign);
-        break;
-    case kEndlessPrepare:
-        if (isEvent(kevUICEbyOK)) return transit(st, kEndlessEbyFillHoopRecalculateStitches);
-        break;
-    case kCheckDesignOutline:
-        if (isEvent(kevUICEbyDesignChanged)) {
-            moveToNearestOutlinePoint();
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        if (isEvent(kevUICEbyEditDesign)) return transit(st, kEditDesign);
-        break;
-    case kDetectHoop:
-        if (isEvent(kevUICEbyHoopMovingNotAllowed) || isEvent(kevUICEbyNoHoopAttached)) return transit(st, kEditDesign);
-        if (isEvent(kevUICEbyHoopAttached)) return transit(st, kCheckDesignFitsIntoHoop);
-        break;
-    case kCheckDesignPositions: {
-        static constexpr std::int16_t kCorners[] = {kevUICEbyCheckDesignTopRight, kevUICEbyCheckDesignCenter, kevUICEbyCheckDesignBottomLeft,
-                                                    kevUICEbyCheckDesignTopLeft, kevUICEbyCheckDesignBottomRight};
-        for (const std::int16_t corner : kCorners) {
-            if (isEvent(corner)) {
-                moveHoopToCorner(corner);
-                return OXF::IOxfReactive::eventConsumed;
-            }
-        }
-        break;
-    }
-    case kCheckDesignFitsIntoHoop:
-        if (isEvent(kevUICEbyOK)) return transit(st, kCheckDesignPositions);
-        break;
-    case kChangeThreadBrand:
-        if (isEvent(kevUICEbyEscape)) return transit(st, kEditDesign);
-        break;
-    default: break;
-    }
-    return 0;
+    return id >= 0 && id < kStateCount ? CChart::kNames[id] : "";
 }
+
+// Entry and exit actions.
+
+void CUICEbyControl::forbidCalibration() { CModelCalibrateAllowed::setAllowed(false); }
+void CUICEbyControl::allowCalibration() { CModelCalibrateAllowed::setAllowed(true); }
+void CUICEbyControl::detectHoopOnModel() { m_hoop->detectHoop(); }
+void CUICEbyControl::resetSkipCount() { setSkipCount(0); }
+void CUICEbyControl::writeResumeSnapshot() { m_design->writeResumeSnapshotXml(); }
+void CUICEbyControl::scheduleReadyToStart() { m_readyToStartTimeout = scheduleTimeout(kReadyToStartTimeoutMs, nullptr); }
+void CUICEbyControl::cancelReadyToStart() { cancelTimeout(m_readyToStartTimeout); }
+void CUICEbyControl::forbidRunning() { sendRunningAllowed(false); }
+void CUICEbyControl::allowRunning() { sendRunningAllowed(true); }
+void CUICEbyControl::showAllEntries() { showWritableOnly(false); }
+void CUICEbyControl::sendDetectHoop() { EBYI::CMsgEBYDetectHoop::CMsgEBYDetectHoopSender::send(); }
+void CUICEbyControl::enterStopLayerMode() { m_design->setStopLayerMode(true); }
+
+void CUICEbyControl::enterMoveFabric()
+{
+    m_hoop->moveToParkPosition();
+    updateMode(25);
+    setDrawerMode(0);
+    m_design->selectDesign(-1);
+    m_design->setStopLayerMode(false);
+}
+
+void CUICEbyControl::discardShaping()
+{
+    if (CUICEbyShaper* shaper = CUICEbyShaper::getInstance()) shaper->doAction(CUICEbyShaper::kDiscard);
+}
+
+void CUICEbyControl::addEndlessMarkers()
+{
+    m_endless->prepareMarkers();
+    m_endless->addMarkers();
+}
+
+// Guards and the actions of the transitions.
+
+bool CUICEbyControl::holdsDesigns() const { return m_design->getDesignCount() > 0; }
+bool CUICEbyControl::holdsAnything() const { return !m_design->isEmpty(); }
+
+void CUICEbyControl::visitDispatchedMsg()
+{
+    const auto& message = OXF::takenEvent<evUICEbyDispatchMsg>(*this).message;
+    if (!message.isNull()) message->accept(*this);
+}
+
+void CUICEbyControl::setModeOfEvent() { updateMode(OXF::takenEvent<evUICEbyMode>(*this).mode); }
+void CUICEbyControl::applyStitchingStatus() { onStitchingStatus(OXF::takenEvent<evUICEbyStitchingStatus>(*this)); }
+void CUICEbyControl::advanceStopLayer() { m_design->setCurrentStopLayer(m_design->getCurrentStopLayerIndex() + 1); }
+
+void CUICEbyControl::selectStopLayerOfEvent()
+{
+    const auto& selected = OXF::takenEvent<evUICEbyStopLayerSelected>(*this);
+    selectStopLayer(selected.previousLayer, selected.newLayer);
+}
+
+void CUICEbyControl::addBastingOnHoopData()
+{
+    if (bastingSetting() > 0 && m_design->getCurrentStopLayerIndex() == 0) addBastingAction(bastingSetting() == 2);
+}
+
+void CUICEbyControl::addBastingOfEvent() { addBastingAction(OXF::takenEvent<evUICEbyAddBastingStitches>(*this).enable); }
+void CUICEbyControl::resequenceOfEvent() { resequenceAction(OXF::takenEvent<evUICEbyResequenceColorLayers>(*this).enable); }
+void CUICEbyControl::skipToNearestStitch() { skipStitchesBy(OXF::takenEvent<evUICEbyNearestStitchSelected>(*this).newStitch - m_currentStitchIndex); }
+void CUICEbyControl::skipStitchesOfEvent() { skipStitchesBy(OXF::takenEvent<evUICEbySkipStitches>(*this).count); }
+
+void CUICEbyControl::resendBastedStitches()
+{
+    if (bastingSetting() <= 0) return;
+    m_design->setEngineData(nullptr);
+    m_design->sendStitchData(0);
+}
+
+void CUICEbyControl::followDesignEnd()
+{
+    std::int32_t x = 0, y = 0;
+    m_design->getEndPosition(x, y);
+    m_hoop->moveTo(x, y);
+}
+
+void CUICEbyControl::postFirstStopLayer() { post(new evUICEbyStopLayerSelected(0, 0)); }
+void CUICEbyControl::loadDesignOfEvent() { loadNewDesign(OXF::takenEvent<evUICEbyLoadDesign>(*this)); }
+void CUICEbyControl::addDesignOfEvent() { addLoadedDesign(OXF::takenEvent<evUICEbyLoadDesign>(*this)); }
+void CUICEbyControl::openEntryOfEvent() { openEntryOf(getCurrentEvent()); }
+
+void CUICEbyControl::chooseHoopForNothing()
+{
+    if (m_design->isEmpty() && !m_hoop->hasHoop()) m_hoop->selectHoop(2, false);
+}
+
+void CUICEbyControl::deleteEntryOfEvent() { deleteWithConfirmation(OXF::takenEvent<evUICEbySelectCatalogEntry>(*this).entry); }
+void CUICEbyControl::writeDesignOfEvent() { writeDesign(OXF::takenEvent<evUICEbyWriteDesign>(*this)); }
+void CUICEbyControl::overwriteEntryOfEvent() { overwriteDesign(OXF::takenEvent<evUICEbySelectCatalogEntry>(*this).entry); }
+void CUICEbyControl::createEntryOfEvent() { createNamedEntry(OXF::takenEvent<evUICEbyUniqueEntryName>(*this).name); }
+void CUICEbyControl::moveHoopToCornerOfEvent() { moveHoopToCorner(getCurrentEvent()->getId()); }
 
 }  // namespace UICEby

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "framework/OXF/OMStatechart.h"
 #include "framework/TCSI/Assertion.h"
 #include "framework/UTIL/StringUtil.h"
 #include "messaging/MSBI/CMsgUIMessageBox.h"
@@ -95,6 +96,7 @@ CUICSewControl::CUICSewControl(OXF::OMThread* thread) : IUIReactiveAndMsgHandler
 {
     m_patternSizeHelper = new CPatternSizeHelper;
     m_selectPatternByNumberCB = new CSelectPatternByNumberCB(this);
+    m_inner = std::make_unique<OXF::OMStatechart<CUICSewControl>>(*this, innerChartTable());
 }
 
 CUICSewControl::~CUICSewControl()
@@ -216,7 +218,7 @@ void CUICSewControl::onStart()
     m_catalogMyCombination->acquireDevice("MyCombination", {}, true);
     m_catalogPatternFamilies->acquireDevice("PatternFamilies", {}, true);
     m_catalogUtility->acquireDevice("Utility", {}, true);
-    enterInnerDefault(kNoInnerState);
+    enterInnerDefault();
 }
 
 void CUICSewControl::onTerminate()
@@ -274,11 +276,8 @@ int CUICSewControl::rootTakeEvent()
 
 int CUICSewControl::takeEventIn(int state)
 {
-    if (state == kStarted && m_innerState != kNoInnerState) {
-        OXF::IOxfEvent* event = getCurrentEvent();
-        for (EInnerState s = m_innerState; s != kNoInnerState; s = parentOf(s)) {
-            if (const int taken = takeInner(s, event)) return taken;
-        }
+    if (state == kStarted) {
+        if (const int taken = takeInner()) return taken;
     }
     return IUIReactiveAndMsgHandler::takeEventIn(state);
 }
@@ -630,8 +629,8 @@ void CUICSewControl::onFolderChanged(const CFolderPtr& folder)
 
 CUICSewControl::CParameterPtr CUICSewControl::getThumbnail(SDDI::ILogicDevice*, const CFolderPtr&, const CConstEntryPtr&)
 {
-    if (m_innerState == kSaveCombi) return combinationThumbnail();
-    if (m_innerState == kSaveSingle) return patternThumbnail();
+    if (isInInner(kSaveCombi)) return combinationThumbnail();
+    if (isInInner(kSaveSingle)) return patternThumbnail();
     return {};
 }
 

@@ -53,6 +53,13 @@
 #include "ui/UIF/CUIFDefaultPresentationModel.h"
 #include "ui/UIF/CUIFValueModel.h"
 
+namespace OXF {
+template <class Owner>
+class OMStatechart;
+template <class Owner>
+class OMStatechartTable;
+}  // namespace OXF
+
 namespace UIF {
 class CUIFStreamedBitmapProvider;
 class CUIFSimpleTextProvider;
@@ -218,7 +225,8 @@ public:
     bool isPersonalStitchSelected();
     bool canAddPatternToCombination() const;
     const CConstNodePtr& getSelectedPattern() const { return m_selectedPattern; }
-    EInnerState getInnerState() const { return m_innerState; }
+    // The active state inside started; kNoInnerState outside started.
+    EInnerState getInnerState() const;
     // Whether the inner state or one of its parents is the state.
     bool isInInner(EInnerState state) const;
 
@@ -291,23 +299,62 @@ private:
     class CSelectPatternByNumberCB;
     class CPatternSizeHelper;
 
-    // The statechart inside started (CUICSewControlStates.cpp).
-    static EInnerState parentOf(EInnerState state);
-    void enterInnerDefault(EInnerState from);
-    void enterInner(EInnerState state);
-    void exitInner(EInnerState state);
-    // Leaves the active configuration up to the nearest ancestor of the source that also holds
-    // the target, runs the action, then enters the target and its defaults.
-    template <class Action>
-    int transit(EInnerState source, EInnerState target, Action action);
-    int transit(EInnerState source, EInnerState target);
+    // The statechart inside started: its rows (CUICSewControlChart.cpp), and the actions and
+    // guards they name (CUICSewControlStates.cpp).
+    struct CChart;
+    static const OXF::OMStatechartTable<CUICSewControl>& innerChartTable();
+    void enterInnerDefault();
     void exitAllInner();
-    int takeInner(EInnerState state, OXF::IOxfEvent* event);
-    int takeSingle(EInnerState state, OXF::IOxfEvent* event);
-    int takeCombi(EInnerState state, OXF::IOxfEvent* event);
-    int takeDelete(EInnerState state, EInnerState back, Catalog* catalog, OXF::IOxfEvent* event);
+    // The inner chart's answer to the event, 0 when no state inside started takes it.
+    int takeInner();
+    bool inCombinationMode() const;
+    Catalog* dialogCatalog() const;
+    void enterSingleMode();
+    void openSaveDialog();
+    void enterSavePattern();
+    void openDeleteDialog();
+    void enterCombiMode();
+    void scheduleWait();
+    void stopWaiting();
+    void openFileDialog();
+    void giveBackCallback();
+    void hideEmptyRow();
+    void forgetQueuedSelection();
+    void activateFirstCategory();
+    void chooseSingleEntry();
+    void loadSingle();
+    template <class Event>
+    void readFamilyMember();
+    void addToHistory();
+    void removePersonalStitch();
+    void loadFamilyMember();
+    void enqueueSave();
+    void enqueueEscape();
+    void saveOnSelection();
+    void createPatternEntry();
+    void createCombinationEntry();
+    void writeSavedEntry();
+    void writePersonalEntry();
+    void writeCombination();
+    void deleteSelected();
+    void showDialogAgain();
+    void chooseCombiEntry();
+    void insertLoaded();
+    void readUtility();
+    void removeCurrentPattern();
+    void removeAllPatternsAsked();
+    void queueSelection();
+    void insertUtility();
+    void replaceByMember();
+    void insertMember();
+    void deleteChosenCombination();
+    void openChosenEntry();
+    void loadStoredCombination();
+    void askNameForCombination();
+    void overwriteChosenCombination();
+    void overwriteSelectedOrAskName();
+    void emptyChosenCombination();
     CNodePtr saveToSelected(Catalog* catalog, const std::function<CPropertiesPtr(const CNodePtr&)>& overwriting);
-    int takeDialog(EInnerState state, OXF::IOxfEvent* event);
 
     // Steps of the states.
     void enqueue(OXF::IOxfEvent* event);
@@ -385,7 +432,7 @@ private:
     Catalog* m_catalogUtility = nullptr;
 
     // The statechart inside started.
-    EInnerState m_innerState = kNoInnerState;
+    std::unique_ptr<OXF::OMStatechart<CUICSewControl>> m_inner;
     OXF::IOxfTimeout* m_waitTimeout = nullptr;
     std::string m_singleFamilyFolder;
     std::string m_combiFamilyFolder;

@@ -1,8 +1,11 @@
-// The sewing control's statechart inside started: the single-pattern and combination modes.
+// The sewing control's statechart inside started: the single-pattern and combination modes,
+// their entry and exit actions and the actions of their transitions (the rows are in
+// CUICSewControlChart.cpp).
 #include "ui/UICSew/CUICSewControl.h"
 
 #include <algorithm>
 
+#include "framework/OXF/OMStatechart.h"
 #include "messaging/MSBI/SewMessages.h"
 #include "persistence/FSAI/CMemoryReader.h"
 #include "ui/UICSew/CSewEntryContent.h"
@@ -17,18 +20,6 @@
 namespace UICSew {
 
 namespace {
-
-template <class Event>
-const Event* as(const OXF::IOxfEvent* event)
-{
-    return event->isTypeOf(Event::eventId) ? static_cast<const Event*>(event) : nullptr;
-}
-
-template <class Event>
-bool is(const OXF::IOxfEvent* event)
-{
-    return event->isTypeOf(Event::eventId);
-}
 
 UICUtil::CUIStorageDeviceCatalog::CEntryPtr asEntry(const CConstNodePtr& node)
 {
@@ -67,173 +58,134 @@ MSBI::CReaderPtr memoryReader(const std::string& bytes)
 
 }  // namespace
 
-// The tree
-
-CUICSewControl::EInnerState CUICSewControl::parentOf(EInnerState state)
-{
-    switch (state) {
-    case kSelectPattern:
-    case kSelectFamilyPattern:
-    case kSaveSingle:
-    case kSavePattern:
-    case kDeleteSingle: return kSingleMode;
-    case kWaitCombinationChanged:
-    case kSelectUtilityPattern:
-    case kSelectOrRemovePattern:
-    case kCombiSelectFamilyPattern:
-    case kSaveCombi:
-    case kInsertFamilyPattern:
-    case kDeleteCombi:
-    case kLoadOrOverwriteDelete: return kCombiMode;
-    case kOverwriteCombination:
-    case kEmptyCombination:
-    case kLoadNewCombination: return kLoadOrOverwriteDelete;
-    case kLoadSave:
-    case kDeleteCombination: return kLoadNewCombination;
-    default: return kNoInnerState;
-    }
-}
+// The chart inside started
 
 bool CUICSewControl::isInInner(EInnerState state) const
 {
-    for (EInnerState s = m_innerState; s != kNoInnerState; s = parentOf(s)) {
-        if (s == state) return true;
-    }
-    return false;
+    return m_inner != nullptr && state != kNoInnerState && m_inner->isIn(state);
 }
 
-void CUICSewControl::enterInnerDefault(EInnerState from)
+CUICSewControl::EInnerState CUICSewControl::getInnerState() const
 {
-    EInnerState next = kNoInnerState;
-    switch (from) {
-    case kNoInnerState: next = isCombinationMode() ? kCombiMode : kSingleMode; break;
-    case kSingleMode: next = kSelectPattern; break;
-    case kCombiMode: next = kSelectOrRemovePattern; break;
-    case kLoadOrOverwriteDelete: next = kLoadNewCombination; break;
-    case kLoadNewCombination: next = kLoadSave; break;
-    default: return;
+    if (m_inner == nullptr) return kNoInnerState;
+    const OXF::OMState* leaf = m_inner->root().getActiveLeaf();
+    if (leaf == nullptr || !leaf->isIn()) return kNoInnerState;
+    for (int state = kNoInnerState + 1; state < kInnerStateCount; ++state) {
+        if (&m_inner->state(state) == leaf) return static_cast<EInnerState>(state);
     }
-    enterInner(next);
-    enterInnerDefault(next);
+    return kNoInnerState;
+}
+
+void CUICSewControl::enterInnerDefault()
+{
+    m_inner->root().enterDefault();
 }
 
 void CUICSewControl::exitAllInner()
 {
-    while (m_innerState != kNoInnerState) {
-        const EInnerState leaving = m_innerState;
-        m_innerState = parentOf(leaving);
-        exitInner(leaving);
-    }
+    m_inner->root().exitState();
     m_queuedSelection = nullptr;
 }
 
-template <class Action>
-int CUICSewControl::transit(EInnerState source, EInnerState target, Action action)
+int CUICSewControl::takeInner()
 {
-    // The nearest ancestor of the source that holds the target stays.
-    EInnerState common = parentOf(source);
-    auto holds = [&](EInnerState ancestor) {
-        for (EInnerState s = target; s != kNoInnerState; s = parentOf(s)) {
-            if (s == ancestor) return true;
-        }
-        return ancestor == kNoInnerState;
-    };
-    while (!holds(common)) common = parentOf(common);
-    while (m_innerState != common) {
-        const EInnerState leaving = m_innerState;
-        m_innerState = parentOf(leaving);
-        exitInner(leaving);
-    }
-    action();
-    std::vector<EInnerState> path;
-    for (EInnerState s = target; s != common; s = parentOf(s)) path.push_back(s);
-    for (auto it = path.rbegin(); it != path.rend(); ++it) enterInner(*it);
-    enterInnerDefault(target);
-    return eventConsumed;
+    OXF::OMState* leaf = m_inner->root().getActiveLeaf();
+    return leaf != nullptr && leaf->isIn() ? leaf->takeEvent() : 0;
 }
 
-int CUICSewControl::transit(EInnerState source, EInnerState target)
+bool CUICSewControl::inCombinationMode() const
 {
-    return transit(source, target, [] {});
+    return isCombinationMode();
 }
 
-void CUICSewControl::enterInner(EInnerState state)
+// The catalog of the open save or delete dialog: the Personal folder in single mode, the
+// combinations in combination mode.
+CUICSewControl::Catalog* CUICSewControl::dialogCatalog() const
 {
-    m_innerState = state;
-    switch (state) {
-    case kSingleMode: {
-        setPatternFilter(CParameterPtr(new PARI::CParameter(kAllowedInCombinationPar)));
-        if (!m_selectedPattern.isNull()) {
-            const CParameterPtr id = m_selectedPattern->getProperty(kPersistentObjectIdPar);
-            if (!selectCategoryOfPattern(id, false) && !m_lastPatternFamily.isNull()) {
-                selectCategoryOfPattern(mutableOf(m_lastPatternFamily), false);
-            }
+    return isInInner(kSingleMode) ? m_catalogPersonal : m_catalogMyCombination;
+}
+
+// Entry and exit actions
+
+void CUICSewControl::enterSingleMode()
+{
+    setPatternFilter(CParameterPtr(new PARI::CParameter(kAllowedInCombinationPar)));
+    if (!m_selectedPattern.isNull()) {
+        const CParameterPtr id = m_selectedPattern->getProperty(kPersistentObjectIdPar);
+        if (!selectCategoryOfPattern(id, false) && !m_lastPatternFamily.isNull()) {
+            selectCategoryOfPattern(mutableOf(m_lastPatternFamily), false);
         }
-        break;
-    }
-    case kSaveSingle:
-        moveCallback(m_catalogPersonal);
-        deselect(m_catalogPersonal);
-        m_modelSaveProgress->setValue(0);
-        break;
-    case kSavePattern:
-        moveCallback(m_catalogPersonal);
-        if (m_selectedPattern.isNull()) {
-            enqueue(new evUICSewError);
-        } else if (m_catalogPersonal->getMax() >= kMaxPersonalRows - 1) {
-            postBox(kFolderFullText, kStorageFullKey);
-            enqueue(new evUICSewError);
-        } else {
-            makeUniqueEntryName();
-        }
-        break;
-    case kDeleteSingle:
-        moveCallback(m_catalogPersonal);
-        deselect(m_catalogPersonal);
-        break;
-    case kCombiMode:
-        setPatternFilter(CParameterPtr(new PARI::CParameter(kAllowedInCombinationPar, new PARI::CVariant(true))));
-        deselect(m_catalogStitches);
-        break;
-    case kWaitCombinationChanged: m_waitTimeout = scheduleTimeout(kCombinationWaitMs, nullptr); break;
-    case kSaveCombi:
-        moveCallback(m_catalogMyCombination);
-        deselect(m_catalogMyCombination);
-        m_modelSaveProgress->setValue(0);
-        m_modelCombiSaveOption->setValue(0);
-        break;
-    case kDeleteCombi:
-        moveCallback(m_catalogMyCombination);
-        deselect(m_catalogMyCombination);
-        break;
-    case kLoadOrOverwriteDelete:
-        moveCallback(m_catalogMyCombination);
-        m_modelFileAction->setValue(m_combiModified ? 1.0f : 0.0f);
-        break;
-    default: break;
     }
 }
 
-void CUICSewControl::exitInner(EInnerState state)
+void CUICSewControl::openSaveDialog()
 {
-    switch (state) {
-    case kSaveSingle:
-    case kSavePattern:
-    case kDeleteSingle:
-    case kSelectFamilyPattern:
-    case kSelectUtilityPattern:
-    case kCombiSelectFamilyPattern:
-    case kInsertFamilyPattern:
-    case kDeleteCombi:
-    case kLoadOrOverwriteDelete: moveCallback(m_catalogStitches); break;
-    case kSaveCombi:
-        m_catalogMyCombination->setPlaceholderFlags(Catalog::kPlaceholderFirst, false);
-        moveCallback(m_catalogStitches);
-        break;
-    case kWaitCombinationChanged: cancelTimeout(m_waitTimeout); break;
-    case kCombiMode: m_queuedSelection = nullptr; break;
-    default: break;
+    Catalog* catalog = dialogCatalog();
+    moveCallback(catalog);
+    deselect(catalog);
+    m_modelSaveProgress->setValue(0);
+    if (isInInner(kCombiMode)) m_modelCombiSaveOption->setValue(0);
+}
+
+void CUICSewControl::enterSavePattern()
+{
+    moveCallback(m_catalogPersonal);
+    if (m_selectedPattern.isNull()) {
+        enqueue(new evUICSewError);
+    } else if (m_catalogPersonal->getMax() >= kMaxPersonalRows - 1) {
+        postBox(kFolderFullText, kStorageFullKey);
+        enqueue(new evUICSewError);
+    } else {
+        makeUniqueEntryName();
     }
+}
+
+void CUICSewControl::openDeleteDialog()
+{
+    moveCallback(dialogCatalog());
+    deselect(dialogCatalog());
+}
+
+void CUICSewControl::enterCombiMode()
+{
+    setPatternFilter(CParameterPtr(new PARI::CParameter(kAllowedInCombinationPar, new PARI::CVariant(true))));
+    deselect(m_catalogStitches);
+}
+
+void CUICSewControl::scheduleWait()
+{
+    m_waitTimeout = scheduleTimeout(kCombinationWaitMs, nullptr);
+}
+
+void CUICSewControl::stopWaiting()
+{
+    // The wait's own timeout is being taken: nothing is left to cancel.
+    if (m_waitTimeout != nullptr && getCurrentEvent() == m_waitTimeout) {
+        m_waitTimeout = nullptr;
+        return;
+    }
+    cancelTimeout(m_waitTimeout);
+}
+
+void CUICSewControl::openFileDialog()
+{
+    moveCallback(m_catalogMyCombination);
+    m_modelFileAction->setValue(m_combiModified ? 1.0f : 0.0f);
+}
+
+void CUICSewControl::giveBackCallback()
+{
+    moveCallback(m_catalogStitches);
+}
+
+void CUICSewControl::hideEmptyRow()
+{
+    m_catalogMyCombination->setPlaceholderFlags(Catalog::kPlaceholderFirst, false);
+}
+
+void CUICSewControl::forgetQueuedSelection()
+{
+    m_queuedSelection = nullptr;
 }
 
 // Steps
@@ -416,27 +368,6 @@ void CUICSewControl::replayQueuedSelection()
     m_queuedSelection = nullptr;
 }
 
-// The reactions
-
-int CUICSewControl::takeInner(EInnerState state, OXF::IOxfEvent* event)
-{
-    if (state == kSingleMode) {
-        if (is<evUICSewCombiMode>(event)) return transit(kSingleMode, kCombiMode);
-        return 0;
-    }
-    if (state == kCombiMode) {
-        if (is<evUICSewSingleMode>(event)) {
-            return transit(kCombiMode, kSingleMode, [this] {
-                if (!m_categoryActivated) activateStitchCategory(1, false);
-            });
-        }
-        return 0;
-    }
-    if (parentOf(state) == kSingleMode) return takeSingle(state, event);
-    if (state == kLoadOrOverwriteDelete || isInInner(kLoadOrOverwriteDelete)) return takeDialog(state, event);
-    return takeCombi(state, event);
-}
-
 // A save in a catalog: a new entry under a unique name when nothing (or the placeholder) is
 // selected, else, once confirmed, over the selected entry with the properties given for it.
 CUICSewControl::CNodePtr CUICSewControl::saveToSelected(Catalog* catalog,
@@ -456,404 +387,311 @@ CUICSewControl::CNodePtr CUICSewControl::saveToSelected(Catalog* catalog,
     return node;
 }
 
-// The delete states of both modes: a chosen entry is deleted once confirmed; a failed delete
-// shows the entry again; escape goes back.
-int CUICSewControl::takeDelete(EInnerState state, EInnerState back, Catalog* catalog, OXF::IOxfEvent* event)
+// The actions of the transitions
+
+void CUICSewControl::activateFirstCategory()
 {
-    if (is<evUICSewSelectCatalogEntry>(event)) {
-        const CNodePtr node = selectedNodeOf(catalog);
-        if (!node.isNull() && !node->isFolder() && !node->hasFlags(1)) {
-            if (confirm(node.get(), kConfirmBox)) deleteEntry(node->getName());
-            deselect(catalog);
-        }
-        return eventConsumed;
-    }
-    if (is<evUICSewError>(event)) {
-        showAgainAfterFailedDelete(catalog);
-        return eventConsumed;
-    }
-    if (is<evUICSewEscape>(event)) return transit(state, back);
-    return 0;
+    if (!m_categoryActivated) activateStitchCategory(1, false);
 }
 
-int CUICSewControl::takeSingle(EInnerState state, OXF::IOxfEvent* event)
+void CUICSewControl::chooseSingleEntry()
 {
-    switch (state) {
-    case kSelectPattern:
-        if (const auto* e = as<evUICSewSelectCatalogEntry>(event)) {
-            if (m_stitchCategory != 6) {
-                patternFolderSelected(parentName(e->entry.get()));
-                CConstNodePtr member;
-                if (familySelect(e->entry, m_singleFamilyFolder, member)) {
-                    m_selectedPattern = e->entry;
-                    m_historyPending = true;
-                    if (!m_modelHistory.isNull()) m_modelHistory->locatePattern(m_selectedPattern);
-                    m_modelSelectedStitch->reset(m_selectedPattern);
-                    enqueue(new evUICSewSelectFamilyEntry(member));
-                    return eventConsumed;
-                }
-            }
-            openEntryReader(asEntry(e->entry));
-            return eventConsumed;
+    const CConstNodePtr& entry = OXF::takenEvent<evUICSewSelectCatalogEntry>(*this).entry;
+    if (m_stitchCategory != 6) {
+        patternFolderSelected(parentName(entry.get()));
+        CConstNodePtr member;
+        if (familySelect(entry, m_singleFamilyFolder, member)) {
+            m_selectedPattern = entry;
+            m_historyPending = true;
+            if (!m_modelHistory.isNull()) m_modelHistory->locatePattern(m_selectedPattern);
+            m_modelSelectedStitch->reset(m_selectedPattern);
+            enqueue(new evUICSewSelectFamilyEntry(member));
+            return;
         }
-        if (const auto* e = as<evUICSewLoadCombination>(event)) {
-            onSingleLoad(*e);
-            return eventConsumed;
-        }
-        if (const auto* e = as<evUICSewSelectFamilyEntry>(event)) {
-            const CConstNodePtr member = e->entry;
-            return transit(kSelectPattern, kSelectFamilyPattern, [&] {
-                moveCallback(m_catalogPatternFamilies);
-                openEntryReader(asEntry(member));
-            });
-        }
-        if (is<evUICSewAddPatternToHistory>(event)) {
-            if (!m_modelHistory.isNull()) m_modelHistory->addPattern(m_selectedPattern);
-            m_historyPending = false;
-            return eventConsumed;
-        }
-        if (is<evUICSewRemovePatternFromPersonalProgram>(event)) {
-            CNodePtr node = selectedNodeOf(m_catalogPersonal);
-            const PCC::CCatalogNode* target = !node.isNull() ? node.get() : m_selectedPattern.get();
-            if (target != nullptr && confirm(target, kConfirmBox)) {
-                const std::string name = target->getName();
-                moveCallback(m_catalogPersonal);
-                deleteEntry(name);
-                moveCallback(m_catalogStitches);
-            }
-            return eventConsumed;
-        }
-        if (is<evUICSewBeginSave>(event)) return transit(kSelectPattern, kSaveSingle);
-        if (is<evUICSewBeginDelete>(event)) return transit(kSelectPattern, kDeleteSingle);
-        if (is<evUICSewAddPatternToPersonalProgram>(event)) return transit(kSelectPattern, kSavePattern);
-        return 0;
-    case kSelectFamilyPattern:
-        if (const auto* e = as<evUICSewLoadCombination>(event)) {
-            return transit(kSelectFamilyPattern, kSelectPattern, [&] {
-                if (!e->entry.isNull()) m_lastPatternFamily = familyOf(e->entry);
-                load(e->reader);
-            });
-        }
-        if (is<evUICSewError>(event)) return transit(kSelectFamilyPattern, kSelectPattern);
-        return 0;
-    case kSaveSingle:
-        if (is<evUICSewSelectCatalogEntry>(event)) {
-            enqueue(new evUICSewSave);
-            return eventConsumed;
-        }
-        if (is<evUICSewSave>(event)) {
-            if (storageFull(m_catalogPersonal)) {
-                postStorageFullBox();
-                return eventConsumed;
-            }
-            saveToSelected(m_catalogPersonal, [&](const CNodePtr& node) {
-                CPropertiesPtr properties(new SDDI::CEntryProperties(node->getProperties()));
-                properties->add(patternThumbnail());
-                return properties;
-            });
-            return eventConsumed;
-        }
-        if (const auto* e = as<evUICSewUniqueEntryName>(event)) {
-            if (m_selectedPattern.isNull()) {
-                enqueue(new evUICSewError);
-            } else {
-                createSavedEntry(e->name, patternProperties(true));
-            }
-            return eventConsumed;
-        }
-        if (const auto* e = as<evUICSewSaveCombination>(event)) {
-            postSave(e->writer, m_catalogPersonal, e->entry);
-            deselect(m_catalogPersonal);
-            m_modelSaveProgress->setValue(2);
-            return eventConsumed;
-        }
-        if (is<evUICSewEscape>(event)) return transit(kSaveSingle, kSelectPattern);
-        return 0;
-    case kSavePattern:
-        if (const auto* e = as<evUICSewUniqueEntryName>(event)) {
-            if (m_selectedPattern.isNull()) {
-                enqueue(new evUICSewError);
-            } else {
-                createSavedEntry(e->name, patternProperties(true));
-            }
-            return eventConsumed;
-        }
-        if (const auto* e = as<evUICSewSaveCombination>(event)) {
-            return transit(kSavePattern, kSelectPattern, [&] { postSave(e->writer, m_catalogPersonal, e->entry); });
-        }
-        if (is<evUICSewError>(event)) return transit(kSavePattern, kSelectPattern);
-        return 0;
-    case kDeleteSingle: return takeDelete(kDeleteSingle, kSelectPattern, m_catalogPersonal, event);
-    default: return 0;
     }
+    openEntryReader(asEntry(entry));
 }
 
-int CUICSewControl::takeCombi(EInnerState state, OXF::IOxfEvent* event)
+void CUICSewControl::loadSingle()
 {
-    switch (state) {
-    case kSelectOrRemovePattern:
-        if (const auto* e = as<evUICSewSelectCatalogEntry>(event)) {
-            patternFolderSelected(parentName(e->entry.get()));
-            CConstNodePtr member;
-            if (familySelect(e->entry, m_combiFamilyFolder, member)) {
-                enqueue(new evUICSewInsertFamilyEntry(member));
-                return eventConsumed;
-            }
-            if (hasValue(familyOf(e->entry).get())) m_combiFamilyFolder = parentName(e->entry.get());
-            openEntryReader(asEntry(e->entry));
-            return eventConsumed;
-        }
-        if (const auto* e = as<evUICSewLoadCombination>(event)) {
-            return transit(kSelectOrRemovePattern, kWaitCombinationChanged, [&] {
-                if (!canAddPatternToCombination()) return;
-                if (!e->entry.isNull()) m_lastPatternFamily = familyOf(e->entry);
-                setCombiModified(true);
-                postInsert(e->reader);
-                if (!m_modelHistory.isNull()) m_modelHistory->restoreSelectedSettings(e->entry);
-            });
-        }
-        if (const auto* e = as<evUICSewSelectUtilityEntry>(event)) {
-            const CParameterPtr key = e->key;
-            return transit(kSelectOrRemovePattern, kSelectUtilityPattern, [&] {
-                moveCallback(m_catalogUtility);
-                const MMU::CRcPtrConst<PCC::CCatalogEntry> found = m_catalogUtility->selectEntryInFolder(key, false);
-                if (found.isNull()) {
-                    enqueue(new evUICSewError);
-                } else {
-                    openEntryReader(asEntry(CConstNodePtr(found.get())));
-                }
-            });
-        }
-        if (const auto* e = as<evUICSewSelectFamilyEntry>(event)) {
-            const CConstNodePtr member = e->entry;
-            return transit(kSelectOrRemovePattern, kCombiSelectFamilyPattern, [&] {
-                moveCallback(m_catalogPatternFamilies);
-                openEntryReader(asEntry(member));
-            });
-        }
-        if (const auto* e = as<evUICSewInsertFamilyEntry>(event)) {
-            const CConstNodePtr member = e->entry;
-            return transit(kSelectOrRemovePattern, kInsertFamilyPattern, [&] {
-                moveCallback(m_catalogPatternFamilies);
-                openEntryReader(asEntry(member));
-            });
-        }
-        if (is<evUICSewRemovePattern>(event)) {
-            return transit(kSelectOrRemovePattern, kWaitCombinationChanged, [this] {
-                const std::int32_t current = m_combinationSnapshot->getCurrentIndex();
-                if (current < 0) return;
-                setCombiModified(m_combinationSnapshot->getPatternCount() - 1 != 0);
-                m_combinationSnapshot->removePatternAt(current);
-            });
-        }
-        if (is<evUICSewRemoveAllPatterns>(event)) {
-            CParameterPtr thumbnail;
-            if (m_combinationSnapshot->getPatternCount() > 0) {
-                thumbnail = m_combinationSnapshot->createCombinationThumbnail(combinationThumbnailWidth, combinationThumbnailHeight,
-                                                                              true, true);
-            }
-            if (UICUtil::IUIWinMsgBox::execute(kConfirmBox, "", thumbnail.get(), nullptr) == UICUtil::IUIWinMsgBox::kConfirmed) {
-                setCombiModified(false);
-                m_combinationSnapshot->removePatternAt(-1);
-            }
-            return eventConsumed;
-        }
-        if (is<evUICSewBeginSave>(event)) return transit(kSelectOrRemovePattern, kSaveCombi);
-        if (is<evUICSewBeginDelete>(event)) return transit(kSelectOrRemovePattern, kDeleteCombi);
-        if (is<evUICSewModeLoadNewCombination>(event)) return transit(kSelectOrRemovePattern, kLoadNewCombination);
-        if (is<evUICSewModeOverwriteCombination>(event)) return transit(kSelectOrRemovePattern, kOverwriteCombination);
-        if (is<evUICSewModeDeleteCombination>(event)) return transit(kSelectOrRemovePattern, kEmptyCombination);
-        return 0;
-    case kWaitCombinationChanged:
-        if (is<evUICSewCombinationChanged>(event) ||
-            (event->isTypeOf(OXF::OMTimeoutEventId) && event == m_waitTimeout && m_waitTimeout != nullptr)) {
-            if (event == m_waitTimeout) m_waitTimeout = nullptr;
-            return transit(kWaitCombinationChanged, kSelectOrRemovePattern, [this] { replayQueuedSelection(); });
-        }
-        // A choice made while the machine changes the combination waits for the change.
-        if (const auto* e = as<evUICSewSelectCatalogEntry>(event)) {
-            if (m_queuedSelection.isNull()) m_queuedSelection = e->entry;
-            return eventConsumed;
-        }
-        return 0;
-    case kSelectUtilityPattern:
-        if (const auto* e = as<evUICSewLoadCombination>(event)) {
-            return transit(kSelectUtilityPattern, kWaitCombinationChanged, [&] {
-                if (!canAddPatternToCombination()) return;
-                setCombiModified(true);
-                postInsert(e->reader);
-            });
-        }
-        if (is<evUICSewError>(event)) return transit(kSelectUtilityPattern, kSelectOrRemovePattern);
-        return 0;
-    case kCombiSelectFamilyPattern:
-        if (const auto* e = as<evUICSewLoadCombination>(event)) {
-            return transit(kCombiSelectFamilyPattern, kWaitCombinationChanged, [&] {
-                setCombiModified(true);
-                m_lastPatternFamily = familyOf(e->entry);
-                std::string bytes;
-                readEntryBytes(e->reader, bytes);
-                post(new MSBI::CMsgSewLoadCombinationAndReplacePattern(memoryReader(bytes), m_combinationSnapshot->getCurrentIndex()));
-            });
-        }
-        if (is<evUICSewError>(event)) return transit(kCombiSelectFamilyPattern, kSelectOrRemovePattern);
-        return 0;
-    case kInsertFamilyPattern:
-        if (const auto* e = as<evUICSewLoadCombination>(event)) {
-            return transit(kInsertFamilyPattern, kWaitCombinationChanged, [&] {
-                if (!canAddPatternToCombination()) return;
-                setCombiModified(true);
-                m_lastPatternFamily = familyOf(e->entry);
-                postInsert(e->reader);
-            });
-        }
-        if (is<evUICSewError>(event)) return transit(kInsertFamilyPattern, kSelectOrRemovePattern);
-        return 0;
-    case kSaveCombi:
-        if (is<evUICSewSelectCatalogEntry>(event)) {
-            enqueue(new evUICSewSave);
-            return eventConsumed;
-        }
-        if (is<evUICSewSave>(event)) {
-            if (storageFull(m_catalogMyCombination)) {
-                postStorageFullBox();
-                return eventConsumed;
-            }
-            const CNodePtr node = saveToSelected(m_catalogMyCombination, [&](const CNodePtr&) { return combinationProperties(); });
-            if (!node.isNull()) m_catalogMyCombination->setPlaceholderFlags(Catalog::kPlaceholderFirst, false);
-            return eventConsumed;
-        }
-        if (const auto* e = as<evUICSewUniqueEntryName>(event)) {
-            createSavedEntry(e->name, combinationProperties());
-            return eventConsumed;
-        }
-        if (const auto* e = as<evUICSewSaveCombination>(event)) {
-            setCombiModified(false);
-            postSave(e->writer, m_catalogMyCombination, e->entry);
-            deselect(m_catalogMyCombination);
-            m_modelSaveProgress->setValue(2);
-            return eventConsumed;
-        }
-        if (is<evUICSewEscape>(event)) return transit(kSaveCombi, kSelectOrRemovePattern);
-        return 0;
-    case kDeleteCombi: return takeDelete(kDeleteCombi, kSelectOrRemovePattern, m_catalogMyCombination, event);
-    default: return 0;
+    onSingleLoad(OXF::takenEvent<evUICSewLoadCombination>(*this));
+}
+
+template <class Event>
+void CUICSewControl::readFamilyMember()
+{
+    moveCallback(m_catalogPatternFamilies);
+    openEntryReader(asEntry(OXF::takenEvent<Event>(*this).entry));
+}
+
+void CUICSewControl::addToHistory()
+{
+    if (!m_modelHistory.isNull()) m_modelHistory->addPattern(m_selectedPattern);
+    m_historyPending = false;
+}
+
+void CUICSewControl::removePersonalStitch()
+{
+    CNodePtr node = selectedNodeOf(m_catalogPersonal);
+    const PCC::CCatalogNode* target = !node.isNull() ? node.get() : m_selectedPattern.get();
+    if (target == nullptr || !confirm(target, kConfirmBox)) return;
+    const std::string name = target->getName();
+    moveCallback(m_catalogPersonal);
+    deleteEntry(name);
+    moveCallback(m_catalogStitches);
+}
+
+void CUICSewControl::loadFamilyMember()
+{
+    const auto& loaded = OXF::takenEvent<evUICSewLoadCombination>(*this);
+    if (!loaded.entry.isNull()) m_lastPatternFamily = familyOf(loaded.entry);
+    load(loaded.reader);
+}
+
+void CUICSewControl::enqueueSave()
+{
+    enqueue(new evUICSewSave);
+}
+
+void CUICSewControl::enqueueEscape()
+{
+    enqueue(new evUICSewEscape);
+}
+
+// The save dialogs of both modes: touching an entry saves onto it once confirmed, nothing (or
+// the "Empty" row) under a new name; a full device shows its box instead.
+void CUICSewControl::saveOnSelection()
+{
+    Catalog* catalog = dialogCatalog();
+    if (storageFull(catalog)) {
+        postStorageFullBox();
+        return;
+    }
+    const bool combination = isInInner(kCombiMode);
+    const CNodePtr node = saveToSelected(catalog, [&](const CNodePtr& overwritten) {
+        if (combination) return combinationProperties();
+        CPropertiesPtr properties(new SDDI::CEntryProperties(overwritten->getProperties()));
+        properties->add(patternThumbnail());
+        return properties;
+    });
+    if (combination && !node.isNull()) hideEmptyRow();
+}
+
+void CUICSewControl::createPatternEntry()
+{
+    if (m_selectedPattern.isNull()) {
+        enqueue(new evUICSewError);
+        return;
+    }
+    createSavedEntry(OXF::takenEvent<evUICSewUniqueEntryName>(*this).name, patternProperties(true));
+}
+
+void CUICSewControl::createCombinationEntry()
+{
+    createSavedEntry(OXF::takenEvent<evUICSewUniqueEntryName>(*this).name, combinationProperties());
+}
+
+// The writer of a save dialog's entry: the content goes into it and the dialog stays open.
+void CUICSewControl::writeSavedEntry()
+{
+    const auto& written = OXF::takenEvent<evUICSewSaveCombination>(*this);
+    Catalog* catalog = dialogCatalog();
+    if (isInInner(kCombiMode)) setCombiModified(false);
+    postSave(written.writer, catalog, written.entry);
+    deselect(catalog);
+    m_modelSaveProgress->setValue(2);
+}
+
+void CUICSewControl::writePersonalEntry()
+{
+    const auto& written = OXF::takenEvent<evUICSewSaveCombination>(*this);
+    postSave(written.writer, m_catalogPersonal, written.entry);
+}
+
+void CUICSewControl::writeCombination()
+{
+    const auto& written = OXF::takenEvent<evUICSewSaveCombination>(*this);
+    setCombiModified(false);
+    postSave(written.writer, m_catalogMyCombination, written.entry);
+}
+
+// The delete dialogs of both modes: a chosen entry is deleted once confirmed.
+void CUICSewControl::deleteSelected()
+{
+    Catalog* catalog = dialogCatalog();
+    const CNodePtr node = selectedNodeOf(catalog);
+    if (node.isNull() || node->isFolder() || node->hasFlags(1)) return;
+    if (confirm(node.get(), kConfirmBox)) deleteEntry(node->getName());
+    deselect(catalog);
+}
+
+void CUICSewControl::showDialogAgain()
+{
+    showAgainAfterFailedDelete(dialogCatalog());
+}
+
+void CUICSewControl::chooseCombiEntry()
+{
+    const CConstNodePtr& entry = OXF::takenEvent<evUICSewSelectCatalogEntry>(*this).entry;
+    patternFolderSelected(parentName(entry.get()));
+    CConstNodePtr member;
+    if (familySelect(entry, m_combiFamilyFolder, member)) {
+        enqueue(new evUICSewInsertFamilyEntry(member));
+        return;
+    }
+    if (hasValue(familyOf(entry).get())) m_combiFamilyFolder = parentName(entry.get());
+    openEntryReader(asEntry(entry));
+}
+
+void CUICSewControl::insertLoaded()
+{
+    if (!canAddPatternToCombination()) return;
+    const auto& loaded = OXF::takenEvent<evUICSewLoadCombination>(*this);
+    if (!loaded.entry.isNull()) m_lastPatternFamily = familyOf(loaded.entry);
+    setCombiModified(true);
+    postInsert(loaded.reader);
+    if (!m_modelHistory.isNull()) m_modelHistory->restoreSelectedSettings(loaded.entry);
+}
+
+void CUICSewControl::readUtility()
+{
+    const CParameterPtr key = OXF::takenEvent<evUICSewSelectUtilityEntry>(*this).key;
+    moveCallback(m_catalogUtility);
+    const MMU::CRcPtrConst<PCC::CCatalogEntry> found = m_catalogUtility->selectEntryInFolder(key, false);
+    if (found.isNull()) {
+        enqueue(new evUICSewError);
+    } else {
+        openEntryReader(asEntry(CConstNodePtr(found.get())));
     }
 }
 
-int CUICSewControl::takeDialog(EInnerState state, OXF::IOxfEvent* event)
+void CUICSewControl::removeCurrentPattern()
 {
-    switch (state) {
-    case kLoadOrOverwriteDelete:
-        if (is<evUICSewEscape>(event) || is<evUICSewError>(event)) return transit(kLoadOrOverwriteDelete, kSelectOrRemovePattern);
-        return 0;
-    case kLoadSave:
-        if (is<evUICSewRemovePatternFromPersonalProgram>(event)) return transit(kLoadSave, kDeleteCombination);
-        return 0;
-    case kDeleteCombination:
-        if (const auto* e = as<evUICSewSelectCatalogEntry>(event)) {
-            if (!e->entry.isNull() && confirm(e->entry.get(), kConfirmBox)) deleteEntry(e->entry->getName());
-            deselect(m_catalogMyCombination);
-            return eventConsumed;
-        }
-        if (is<evUICSewError>(event)) {
-            showAgainAfterFailedDelete(m_catalogMyCombination);
-            return eventConsumed;
-        }
-        if (is<evUICSewModeLoadNewCombination>(event)) return transit(kDeleteCombination, kLoadSave);
-        return 0;
-    case kLoadNewCombination:
-        if (const auto* e = as<evUICSewSelectCatalogEntry>(event)) {
-            openEntryReader(asEntry(e->entry));
-            return eventConsumed;
-        }
-        if (const auto* e = as<evUICSewLoadCombination>(event)) {
-            setCombiModified(false);
-            load(e->reader);
-            enqueue(new evUICSewEscape);
-            return eventConsumed;
-        }
-        if (is<evUICSewAddPatternToPersonalProgram>(event)) {
-            if (storageFull(m_catalogMyCombination)) {
-                postStorageFullBox();
-            } else {
-                makeUniqueEntryName();
-            }
-            return eventConsumed;
-        }
-        if (const auto* e = as<evUICSewUniqueEntryName>(event)) {
-            createSavedEntry(e->name, combinationProperties());
-            return eventConsumed;
-        }
-        if (const auto* e = as<evUICSewSaveCombination>(event)) {
-            setCombiModified(false);
-            postSave(e->writer, m_catalogMyCombination, e->entry);
-            return eventConsumed;
-        }
-        if (is<evUICSewModeOverwriteCombination>(event)) return transit(kLoadNewCombination, kOverwriteCombination);
-        if (is<evUICSewModeDeleteCombination>(event)) return transit(kLoadNewCombination, kEmptyCombination);
-        return 0;
-    case kOverwriteCombination:
-        if (const auto* e = as<evUICSewSelectCatalogEntry>(event)) {
-            bool overwritten = false;
-            if (!e->entry.isNull()) {
-                const CParameterPtr readOnly = e->entry->getProperty(kIsReadOnlyPar);
-                const PARI::CVariant* value = hasValue(readOnly.get()) ? readOnly->getValue(PARI::CParameter::Temp, true) : nullptr;
-                // The space is checked whatever the entry says; only a true read-only refuses.
-                if (storageFull(m_catalogMyCombination)) {
-                    postStorageFullBox();
-                } else if (value != nullptr && value->isScalar() && value->getBool()) {
-                    QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, kReadOnlyTrace);
-                    UICUtil::IUIWinMsgBox::execute(0, kReadOnlyBox, nullptr, nullptr);
-                } else if (confirm(e->entry.get(), kConfirmBox)) {
-                    overwriteEntry(asEntry(e->entry), combinationProperties());
-                    overwritten = true;
-                }
-            }
-            if (!overwritten) enqueue(new evUICSewEscape);
-            return eventConsumed;
-        }
-        if (const auto* e = as<evUICSewSaveCombination>(event)) {
-            setCombiModified(false);
-            postSave(e->writer, m_catalogMyCombination, e->entry);
-            enqueue(new evUICSewEscape);
-            return eventConsumed;
-        }
-        if (is<evUICSewAddPatternToPersonalProgram>(event)) {
-            if (storageFull(m_catalogMyCombination)) {
-                postStorageFullBox();
-                return eventConsumed;
-            }
-            const CNodePtr node = selectedNodeOf(m_catalogMyCombination);
-            if (!node.isNull() && !node->isFolder() && !node->hasFlags(1) && confirm(node.get(), kConfirmBox)) {
-                overwriteEntry(asEntry(CConstNodePtr(node.get())), combinationProperties());
-            } else {
-                makeUniqueEntryName();
-            }
-            return eventConsumed;
-        }
-        if (const auto* e = as<evUICSewUniqueEntryName>(event)) {
-            createSavedEntry(e->name, combinationProperties());
-            return eventConsumed;
-        }
-        if (is<evUICSewModeDeleteCombination>(event)) return transit(kOverwriteCombination, kEmptyCombination);
-        if (is<evUICSewModeLoadNewCombination>(event)) return transit(kOverwriteCombination, kLoadNewCombination);
-        return 0;
-    case kEmptyCombination:
-        if (const auto* e = as<evUICSewSelectCatalogEntry>(event)) {
-            if (!e->entry.isNull() && confirm(e->entry.get(), kConfirmBox)) {
-                CPropertiesPtr properties(new SDDI::CEntryProperties);
-                properties->add(CParameterPtr(new PARI::CParameter(kThumbnailPar)));
-                changeEntry(asEntry(e->entry), properties, true);
-            }
-            deselect(m_catalogMyCombination);
-            return eventConsumed;
-        }
-        if (is<evUICSewModeOverwriteCombination>(event)) return transit(kEmptyCombination, kOverwriteCombination);
-        if (is<evUICSewModeLoadNewCombination>(event)) return transit(kEmptyCombination, kLoadNewCombination);
-        return 0;
-    default: return 0;
+    const std::int32_t current = m_combinationSnapshot->getCurrentIndex();
+    if (current < 0) return;
+    setCombiModified(m_combinationSnapshot->getPatternCount() - 1 != 0);
+    m_combinationSnapshot->removePatternAt(current);
+}
+
+void CUICSewControl::removeAllPatternsAsked()
+{
+    CParameterPtr thumbnail;
+    if (m_combinationSnapshot->getPatternCount() > 0) {
+        thumbnail = m_combinationSnapshot->createCombinationThumbnail(combinationThumbnailWidth, combinationThumbnailHeight, true, true);
+    }
+    if (UICUtil::IUIWinMsgBox::execute(kConfirmBox, "", thumbnail.get(), nullptr) != UICUtil::IUIWinMsgBox::kConfirmed) return;
+    setCombiModified(false);
+    m_combinationSnapshot->removePatternAt(-1);
+}
+
+// A choice made while the machine changes the combination waits for the change.
+void CUICSewControl::queueSelection()
+{
+    if (m_queuedSelection.isNull()) m_queuedSelection = OXF::takenEvent<evUICSewSelectCatalogEntry>(*this).entry;
+}
+
+void CUICSewControl::insertUtility()
+{
+    if (!canAddPatternToCombination()) return;
+    setCombiModified(true);
+    postInsert(OXF::takenEvent<evUICSewLoadCombination>(*this).reader);
+}
+
+void CUICSewControl::replaceByMember()
+{
+    const auto& loaded = OXF::takenEvent<evUICSewLoadCombination>(*this);
+    setCombiModified(true);
+    m_lastPatternFamily = familyOf(loaded.entry);
+    std::string bytes;
+    readEntryBytes(loaded.reader, bytes);
+    post(new MSBI::CMsgSewLoadCombinationAndReplacePattern(memoryReader(bytes), m_combinationSnapshot->getCurrentIndex()));
+}
+
+void CUICSewControl::insertMember()
+{
+    if (!canAddPatternToCombination()) return;
+    const auto& loaded = OXF::takenEvent<evUICSewLoadCombination>(*this);
+    setCombiModified(true);
+    m_lastPatternFamily = familyOf(loaded.entry);
+    postInsert(loaded.reader);
+}
+
+void CUICSewControl::deleteChosenCombination()
+{
+    const CConstNodePtr& entry = OXF::takenEvent<evUICSewSelectCatalogEntry>(*this).entry;
+    if (!entry.isNull() && confirm(entry.get(), kConfirmBox)) deleteEntry(entry->getName());
+    deselect(m_catalogMyCombination);
+}
+
+void CUICSewControl::openChosenEntry()
+{
+    openEntryReader(asEntry(OXF::takenEvent<evUICSewSelectCatalogEntry>(*this).entry));
+}
+
+void CUICSewControl::loadStoredCombination()
+{
+    setCombiModified(false);
+    load(OXF::takenEvent<evUICSewLoadCombination>(*this).reader);
+    enqueue(new evUICSewEscape);
+}
+
+void CUICSewControl::askNameForCombination()
+{
+    if (storageFull(m_catalogMyCombination)) {
+        postStorageFullBox();
+    } else {
+        makeUniqueEntryName();
     }
 }
+
+void CUICSewControl::overwriteChosenCombination()
+{
+    const CConstNodePtr& entry = OXF::takenEvent<evUICSewSelectCatalogEntry>(*this).entry;
+    bool overwritten = false;
+    if (!entry.isNull()) {
+        const CParameterPtr readOnly = entry->getProperty(kIsReadOnlyPar);
+        const PARI::CVariant* value = hasValue(readOnly.get()) ? readOnly->getValue(PARI::CParameter::Temp, true) : nullptr;
+        // The space is checked whatever the entry says; only a true read-only refuses.
+        if (storageFull(m_catalogMyCombination)) {
+            postStorageFullBox();
+        } else if (value != nullptr && value->isScalar() && value->getBool()) {
+            QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, kReadOnlyTrace);
+            UICUtil::IUIWinMsgBox::execute(0, kReadOnlyBox, nullptr, nullptr);
+        } else if (confirm(entry.get(), kConfirmBox)) {
+            overwriteEntry(asEntry(entry), combinationProperties());
+            overwritten = true;
+        }
+    }
+    if (!overwritten) enqueue(new evUICSewEscape);
+}
+
+void CUICSewControl::overwriteSelectedOrAskName()
+{
+    if (storageFull(m_catalogMyCombination)) {
+        postStorageFullBox();
+        return;
+    }
+    const CNodePtr node = selectedNodeOf(m_catalogMyCombination);
+    if (!node.isNull() && !node->isFolder() && !node->hasFlags(1) && confirm(node.get(), kConfirmBox)) {
+        overwriteEntry(asEntry(CConstNodePtr(node.get())), combinationProperties());
+    } else {
+        makeUniqueEntryName();
+    }
+}
+
+void CUICSewControl::emptyChosenCombination()
+{
+    const CConstNodePtr& entry = OXF::takenEvent<evUICSewSelectCatalogEntry>(*this).entry;
+    if (!entry.isNull() && confirm(entry.get(), kConfirmBox)) {
+        CPropertiesPtr properties(new SDDI::CEntryProperties);
+        properties->add(CParameterPtr(new PARI::CParameter(kThumbnailPar)));
+        changeEntry(asEntry(entry), properties, true);
+    }
+    deselect(m_catalogMyCombination);
+}
+
+// The member templates that the chart's rows name.
+template void CUICSewControl::readFamilyMember<evUICSewSelectFamilyEntry>();
+template void CUICSewControl::readFamilyMember<evUICSewInsertFamilyEntry>();
 
 }  // namespace UICSew

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "framework/OXF/OMStateTree.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/TCSI/Assertion.h"
 #include "persistence/SDDI/IDeviceMGR.h"
 #include "system/EXMI/CQELExceptions.h"
@@ -45,27 +45,8 @@ bool isClientRequest(const OXF::IOxfEvent* event)
 
 CUIStorageDeviceCatalog::CUIStorageDeviceCatalog(OXF::OMThread* thread) : CCatalogReactive(thread)
 {
-    m_states = new OXF::TStateTree<CUIStorageDeviceCatalog>(
-        *this, {{kRoot, -1, true},
-                {kStorageDevice, kRoot, true},
-                {kUninitialized, kStorageDevice, false},
-                {kInitialized, kStorageDevice, true},
-                {kAcquireDevice, kInitialized, false},
-                {kStorageDeviceValid, kInitialized, true},
-                {kPassivated, kStorageDeviceValid, false},
-                {kActivated, kStorageDeviceValid, true},
-                {kIdleCatalog, kActivated, false},
-                {kOverwriteEntry, kActivated, false},
-                {kMakeUniqueEntryName, kActivated, false},
-                {kEmptyAllEntries, kActivated, false},
-                {kDeleteEntry, kActivated, false},
-                {kDeleteAllEntriesRecursively, kActivated, false},
-                {kDeleteAllEntries, kActivated, false},
-                {kCreateAndWriteEntry, kActivated, true},
-                {kWaitForEntry, kCreateAndWriteEntry, false},
-                {kEntryReceived, kCreateAndWriteEntry, false},
-                {kChangeEntry, kActivated, false}});
-    setRootState(&m_states->root());
+    m_chart = std::make_unique<OXF::OMStatechart<CUIStorageDeviceCatalog>>(*this, chartTable());
+    setRootState(&m_chart->root());
 }
 
 CUIStorageDeviceCatalog::~CUIStorageDeviceCatalog()
@@ -77,7 +58,6 @@ CUIStorageDeviceCatalog::~CUIStorageDeviceCatalog()
     releaseItemModels();
     if (m_catalogCB != nullptr) m_catalogCB->setCatalog(nullptr);
     releaseModels();
-    delete m_states;
 }
 
 void CUIStorageDeviceCatalog::post(OXF::IOxfEvent* event)
@@ -164,7 +144,7 @@ void CUIStorageDeviceCatalog::onDestroyRequest()
 
 bool CUIStorageDeviceCatalog::isIn(EState state) const
 {
-    return m_states->isIn(state);
+    return m_chart->isIn(state);
 }
 
 void CUIStorageDeviceCatalog::deviceNotificationReceiveDevice(SDDI::ILogicDevice* device)
@@ -353,8 +333,9 @@ void CUIStorageDeviceCatalog::actAcquire(const char* name, const CParameterPtr& 
     notifyDeviceStateModels();
 }
 
-void CUIStorageDeviceCatalog::actReceiveDevice(SDDI::ILogicDevice* device)
+void CUIStorageDeviceCatalog::actReceiveDevice()
 {
+    SDDI::ILogicDevice* device = OXF::takenEvent<evUICUtilSDReceiveDevice>(*this).device;
     QEL_ASSERT(device != nullptr);
     m_device = device;
     m_devicePointer.store(device, std::memory_order_release);
@@ -381,8 +362,9 @@ void CUIStorageDeviceCatalog::actPassivate()
     invalidateFreeSpace();
 }
 
-void CUIStorageDeviceCatalog::actRootReceived(const CFolderPtr& folder)
+void CUIStorageDeviceCatalog::actRootReceived()
 {
+    const CFolderPtr& folder = OXF::takenEvent<evUICUtilPCCReceiveFolder>(*this).pointee;
     m_rootFolder = folder;
     const PARI::CParameter* search = m_searchProperty.get();
     if (search == nullptr) {
@@ -410,9 +392,9 @@ void CUIStorageDeviceCatalog::showFolder(const CFolderPtr& folder)
     invalidateFreeSpace();
 }
 
-void CUIStorageDeviceCatalog::actCatalogChanged(const CFolderPtr& folder)
+void CUIStorageDeviceCatalog::actCatalogChanged()
 {
-    showFolder(folder);
+    showFolder(OXF::takenEvent<evUICUtilPCCCatalogChanged>(*this).pointee);
     if (!m_searchProperty.isNull()) {
         selectEntryInFolder(m_searchProperty, false);
         m_searchProperty = nullptr;
@@ -442,9 +424,9 @@ void CUIStorageDeviceCatalog::actDeleteFirst()
     if (SDDI::ILogicDevice* device = deviceFor()) device->deleteCatalogEntry(name, m_currentFolder.get(), m_clientCB);
 }
 
-void CUIStorageDeviceCatalog::actEmptyNext(const CFolderPtr& folder)
+void CUIStorageDeviceCatalog::actEmptyNext()
 {
-    showFolder(folder);
+    showFolder(OXF::takenEvent<evUICUtilPCCCatalogChanged>(*this).pointee);
     CCheckCatalogNodeType type;
     for (const CNodePtr& node : m_nodeList.nodes()) {
         if (type.check(node.get()).isNull()) continue;
@@ -469,288 +451,6 @@ void CUIStorageDeviceCatalog::actDeleteNextRecursively()
         post(new evUICUtilSDError());
     } else {
         post(new evUICUtilFinished());
-    }
-}
-
-// The statechart.
-
-void CUIStorageDeviceCatalog::entryAction(int state)
-{
-    switch (state) {
-    case kPassivated: notifyDeviceStateModels(); break;
-    case kEmptyAllEntries: post(new evUICUtilPCCCatalogChanged(m_currentFolder)); break;
-    case kDeleteAllEntriesRecursively:
-        m_recursiveDeleter = new SDDI::CSynchronousStorageDeviceCatalog::CDeleteEntries(m_device.get(), m_rootFolder.get(), true);
-        postOwn(new evUICUtilSDDeleteAllCatalogEntries());
-        break;
-    case kDeleteAllEntries: actDeleteFirst(); break;
-    case kChangeEntry: m_changeTimeout = scheduleTimeout(kChangeTimeoutMs, nullptr); break;
-    default: break;
-    }
-}
-
-void CUIStorageDeviceCatalog::exitAction(int state)
-{
-    switch (state) {
-    case kDeleteAllEntriesRecursively:
-        delete m_recursiveDeleter;
-        m_recursiveDeleter = nullptr;
-        refresh();
-        invalidateFreeSpace();
-        break;
-    case kDeleteAllEntries:
-        refresh();
-        invalidateFreeSpace();
-        break;
-    case kChangeEntry: cancelTimeout(m_changeTimeout); break;
-    default: break;
-    }
-}
-
-int CUIStorageDeviceCatalog::defaultTransition(int state)
-{
-    switch (state) {
-    case kRoot: return m_states->state(kStorageDevice).enterDefault();
-    case kStorageDevice: return m_states->state(kUninitialized).enterDefault();
-    case kInitialized: return m_states->state(kAcquireDevice).enterDefault();
-    case kStorageDeviceValid:
-        actOpenCatalog();
-        return m_states->state(kActivated).enterDefault();
-    case kActivated: return m_states->state(kIdleCatalog).enterDefault();
-    case kCreateAndWriteEntry: return m_states->state(kWaitForEntry).enterDefault();
-    default: return 1;
-    }
-}
-
-int CUIStorageDeviceCatalog::toIdle(int from, void (CUIStorageDeviceCatalog::*action)())
-{
-    return m_states->transit(from, kIdleCatalog, [&] {
-        if (action != nullptr) (this->*action)();
-    });
-}
-
-int CUIStorageDeviceCatalog::errorToIdle(int from, const char* text)
-{
-    return m_states->transit(from, kIdleCatalog, [&] { reportError(text); });
-}
-
-int CUIStorageDeviceCatalog::takeEventIn(int state)
-{
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    const bool error = event->isTypeOf(evUICUtilSDError::eventId);
-    const bool success = event->isTypeOf(evUICUtilSDSuccess::eventId);
-    const bool finished = event->isTypeOf(evUICUtilFinished::eventId);
-    switch (state) {
-    case kStorageDevice:
-        if (event->isTypeOf(evUICUtilTerminate::eventId)) {
-            cutCallbacks();
-            m_ending = true;
-            endBehavior();
-            return 1;
-        }
-        return 0;
-    case kUninitialized:
-        if (const auto* e = as<evUICUtilInitialize>(event)) {
-            UICI::CUIConfirmationTokenPtr token = e->token;
-            return m_states->transit(kUninitialized, kInitialized, [&] {
-                actInitialize();
-                token = nullptr;
-            });
-        }
-        return 0;
-    case kInitialized:
-        if (const auto* e = as<evUICUtilDeinitialize>(event)) {
-            UICI::CUIConfirmationTokenPtr token = e->token;
-            return m_states->transit(kInitialized, kUninitialized, [&] {
-                actDeinitialize();
-                token = nullptr;
-            });
-        }
-        return 0;
-    case kAcquireDevice:
-        if (event->isTypeOf(evUICUtilDeviceActivated::eventId)) {
-            if (const char* name = getDeviceName()) actAcquire(name, m_searchProperty, m_notifySearchResult);
-            return 1;
-        }
-        if (const auto* e = as<evUICUtilSDReceiveDevice>(event)) {
-            return m_states->transit(kAcquireDevice, kStorageDeviceValid, [&] { actReceiveDevice(e->device); });
-        }
-        if (const auto* e = as<evUICUtilSDAcquire>(event)) {
-            return m_states->transit(kAcquireDevice, kAcquireDevice,
-                                     [&] { actAcquire(e->deviceName, e->searchProperty, e->notify); });
-        }
-        return 0;
-    case kStorageDeviceValid:
-        if (const auto* e = as<evUICUtilSDAcquire>(event)) {
-            return m_states->transit(kStorageDeviceValid, kAcquireDevice,
-                                     [&] { actAcquire(e->deviceName, e->searchProperty, e->notify); });
-        }
-        return 0;
-    case kPassivated:
-        if (event->isTypeOf(evUICUtilDeviceActivated::eventId)) {
-            return m_states->transit(kPassivated, kActivated, [&] { actReactivate(); });
-        }
-        return 0;
-    case kActivated:
-        if (const auto* e = as<evUICUtilPCCCatalogChanged>(event)) {
-            actCatalogChanged(e->pointee);
-            return 1;
-        }
-        if (event->isTypeOf(evUICUtilDevicePassivated::eventId)) {
-            return m_states->transit(kActivated, kPassivated, [&] { actPassivate(); });
-        }
-        return 0;
-    case kIdleCatalog: {
-        SDDI::ILogicDevice* device = m_device.get();
-        if (error) return 1;
-        if (const auto* e = as<evUICUtilPCCOpenFolder>(event)) {
-            setCurrentFolder(e->pointee);
-            return 1;
-        }
-        if (const auto* e = as<evUICUtilSDReceiveWriter>(event)) {
-            if (m_catalogCB != nullptr) m_catalogCB->onReceiveWriter(e->pointee, m_catalogCB->getRememberedEntry());
-            return 1;
-        }
-        if (const auto* e = as<evUICUtilSDReceiveReader>(event)) {
-            if (m_catalogCB != nullptr) m_catalogCB->onReceiveReader(e->pointee, m_catalogCB->getRememberedEntry());
-            return 1;
-        }
-        if (event->isTypeOf(evUICUtilDeviceActivated::eventId)) {
-            actReactivate();
-            return 1;
-        }
-        if (const auto* e = as<evUICUtilPCCReceiveFolder>(event)) {
-            actRootReceived(e->pointee);
-            return 1;
-        }
-        if (const auto* e = as<evUICUtilSDOpenCatalogEntryReader>(event)) {
-            if (deviceFor() != nullptr) device->openCatalogEntryReader(e->pointee.get(), m_clientCB);
-            return 1;
-        }
-        if (const auto* e = as<evUICUtilSDOpenCatalogEntryWriter>(event)) {
-            if (deviceFor() != nullptr) device->openCatalogEntryWriter(e->pointee.get(), m_clientCB);
-            return 1;
-        }
-        if (event->isTypeOf(evUICUtilSDMakeUniqueEntryName::eventId)) {
-            return m_states->transit(kIdleCatalog, kMakeUniqueEntryName, [&] {
-                if (deviceFor() != nullptr) device->makeUniqueName(m_currentFolder.get(), m_clientCB);
-            });
-        }
-        if (const auto* e = as<evUICUtilSDOverwriteCatalogEntry>(event)) {
-            return m_states->transit(kIdleCatalog, kOverwriteEntry, [&] {
-                if (deviceFor() != nullptr) device->changeCatalogEntry(e->entry.get(), e->properties, false, m_clientCB);
-            });
-        }
-        if (const auto* e = as<evUICUtilSDChangeCatalogEntry>(event)) {
-            return m_states->transit(kIdleCatalog, kChangeEntry, [&] {
-                if (deviceFor() != nullptr) device->changeCatalogEntry(e->entry.get(), e->properties, e->discard, m_clientCB);
-            });
-        }
-        if (const auto* e = as<evUICUtilSDCreateCatalogEntry>(event)) {
-            return m_states->transit(kIdleCatalog, kCreateAndWriteEntry, [&] {
-                if (deviceFor() != nullptr) device->createCatalogEntry(e->name, e->properties, m_currentFolder.get(), m_clientCB);
-            });
-        }
-        if (const auto* e = as<evUICUtilSDDeleteCatalogEntry>(event)) {
-            return m_states->transit(kIdleCatalog, kDeleteEntry, [&] {
-                removeNode(e->text.c_str());
-                if (deviceFor() != nullptr) device->deleteCatalogEntry(e->text, m_currentFolder.get(), m_clientCB);
-            });
-        }
-        if (event->isTypeOf(evUICUtilSDDeleteAllCatalogEntries::eventId)) return m_states->transit(kIdleCatalog, kDeleteAllEntries);
-        if (event->isTypeOf(evUICUtilSDDeleteAllCatalogEntriesRecursively::eventId)) {
-            return m_states->transit(kIdleCatalog, kDeleteAllEntriesRecursively);
-        }
-        if (event->isTypeOf(evUICUtilSDEmptyAllCatalogEntries::eventId)) return m_states->transit(kIdleCatalog, kEmptyAllEntries);
-        return 0;
-    }
-    case kOverwriteEntry:
-        if (const auto* e = as<evUICUtilPCCReceiveEntry>(event)) {
-            if (SDDI::ILogicDevice* device = deviceFor()) device->openCatalogEntryWriter(e->pointee.get(), m_clientCB);
-            return 1;
-        }
-        if (const auto* e = as<evUICUtilSDReceiveWriter>(event)) {
-            return m_states->transit(kOverwriteEntry, kIdleCatalog, [&] {
-                if (m_catalogCB != nullptr) m_catalogCB->onReceiveWriter(e->pointee, m_catalogCB->getRememberedEntry());
-            });
-        }
-        if (error) return errorToIdle(kOverwriteEntry, "Overwrite Catalog Entry failed");
-        return 0;
-    case kMakeUniqueEntryName:
-        if (const auto* e = as<evUICUtilSDReceiveEntryName>(event)) {
-            return m_states->transit(kMakeUniqueEntryName, kIdleCatalog, [&] {
-                if (m_catalogCB != nullptr) m_catalogCB->onReceiveEntryName(e->text);
-            });
-        }
-        if (error) return errorToIdle(kMakeUniqueEntryName, "Generating unique Catalog Entry Name failed");
-        return 0;
-    case kEmptyAllEntries:
-        if (const auto* e = as<evUICUtilPCCCatalogChanged>(event)) {
-            actEmptyNext(e->pointee);
-            return 1;
-        }
-        if (finished) return toIdle(kEmptyAllEntries, &Catalog::reportSuccess);
-        if (error) return errorToIdle(kEmptyAllEntries, "Empty all Catalog Entries failed");
-        return 0;
-    case kDeleteEntry:
-        if (success) return toIdle(kDeleteEntry, &Catalog::reportSuccess);
-        if (error) return errorToIdle(kDeleteEntry, "Delete Catalog Entry failed");
-        return 0;
-    case kDeleteAllEntriesRecursively:
-        if (event->isTypeOf(evUICUtilSDDeleteAllCatalogEntries::eventId)) {
-            actDeleteNextRecursively();
-            return 1;
-        }
-        if (finished) return toIdle(kDeleteAllEntriesRecursively, &Catalog::reportSuccess);
-        if (error) return errorToIdle(kDeleteAllEntriesRecursively, "Delete all Catalog Entries recursively failed");
-        return 0;
-    case kDeleteAllEntries:
-        if (const auto* e = as<evUICUtilPCCCatalogChanged>(event)) {
-            m_currentFolder = e->pointee;
-            if (!m_currentFolder.isNull() && m_currentFolder->getParent().isNull()) m_rootFolder = m_currentFolder;
-            actDeleteFirst();
-            return 1;
-        }
-        if (finished) return toIdle(kDeleteAllEntries, &Catalog::reportSuccess);
-        if (error) return errorToIdle(kDeleteAllEntries, "Delete all Catalog Entries failed");
-        return 0;
-    case kCreateAndWriteEntry:
-        if (error) return errorToIdle(kCreateAndWriteEntry, "Create and Write Catalog Entry failed");
-        return 0;
-    case kWaitForEntry:
-        if (const auto* e = as<evUICUtilPCCReceiveEntry>(event)) {
-            CEntryPtr entry = e->pointee;
-            return m_states->transit(kWaitForEntry, kEntryReceived, [&] {
-                m_searchProperty = entry.isNull() ? CParameterPtr() : entry->getProperty(PCC::kNodeName);
-                if (m_catalogCB != nullptr) m_catalogCB->rememberEntry(MMU::CRcPtrConst<PCC::CCatalogEntry>(entry.get()));
-                postOwn(new evUICUtilSDOpenCatalogEntryWriter(entry));
-            });
-        }
-        return 0;
-    case kEntryReceived:
-        if (const auto* e = as<evUICUtilSDOpenCatalogEntryWriter>(event)) {
-            if (SDDI::ILogicDevice* device = deviceFor()) device->openCatalogEntryWriter(e->pointee.get(), m_clientCB);
-            return 1;
-        }
-        if (const auto* e = as<evUICUtilSDReceiveWriter>(event)) {
-            return m_states->transit(kCreateAndWriteEntry, kIdleCatalog, [&] {
-                if (m_catalogCB != nullptr) m_catalogCB->onReceiveWriter(e->pointee, m_catalogCB->getRememberedEntry());
-            });
-        }
-        return 0;
-    case kChangeEntry:
-        if (event->isTypeOf(OXF::OMTimeoutEventId) && event == m_changeTimeout) {
-            post(new evUICUtilSDError());
-            return 1;
-        }
-        if (event->isTypeOf(evUICUtilPCCReceiveEntry::eventId)) {
-            post(new evUICUtilSDSuccess());
-            return 1;
-        }
-        if (success) return toIdle(kChangeEntry, &Catalog::reportSuccess);
-        if (error) return errorToIdle(kChangeEntry, "Change Catalog Entry failed");
-        return 0;
-    default: return 0;
     }
 }
 

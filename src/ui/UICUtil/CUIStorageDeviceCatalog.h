@@ -25,6 +25,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,9 @@
 
 namespace OXF {
 template <class Owner>
-class TStateTree;
+class OMStatechart;
+template <class Owner>
+class OMStatechartTable;
 }
 
 namespace SDDI {
@@ -263,11 +266,6 @@ public:
     CActionSetFilterProperty* newSetFilterPropertyAction(const CParameterPtr& parameter);
     CActionDeleteAllEntries* newDeleteAllEntriesAction();
 
-    // The statechart (OMStateOf.h).
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
     int rootTakeEvent() override;
     bool onTimeoutDestroyed(OXF::IOxfTimeout* timeout) override;
 
@@ -286,24 +284,53 @@ private:
     void cutCallbacks();
     void dropDevice();
 
+    // The statechart's rows (CUIStorageDeviceCatalogChart.cpp).
+    struct CChart;
+    static const OXF::OMStatechartTable<CUIStorageDeviceCatalog>& chartTable();
+
     // The actions of the statechart.
     void actInitialize();
     void actDeinitialize();
+    void actTerminate();
     void actAcquire(const char* name, const CParameterPtr& searchProperty, bool notify);
-    void actReceiveDevice(SDDI::ILogicDevice* device);
+    void actAcquireRequested();
+    void actAcquireAgain();
+    void actReceiveDevice();
     void actOpenCatalog();
     void actReactivate();
     void actPassivate();
-    void actRootReceived(const CFolderPtr& folder);
-    void actCatalogChanged(const CFolderPtr& folder);
+    void actRootReceived();
+    void actCatalogChanged();
+    void actOpenFolder();
+    void actHandOverReader();
+    void actHandOverWriter();
+    void actHandOverEntryName();
+    void actOpenReader();
+    void actOpenWriter();
+    void actOpenWriterOnAnswer();
+    void actMakeUniqueName();
+    void actOverwrite();
+    void actChange();
+    void actCreate();
+    void actDeleteOne();
+    void actEntryReceived();
+    void actStartEmptying();
+    void actStartDeletingRecursively();
+    void actStopDeletingRecursively();
+    void actDeleteAllChanged();
+    void actScheduleChangeTimeout();
+    void actCancelChangeTimeout();
+    void actPostError();
+    void actPostSuccess();
     void showFolder(const CFolderPtr& folder);
     void reportError(const char* text);
+    // Report error with the text of the request that the state carried out.
+    template <int State>
+    void reportFailureOf();
     void reportSuccess();
     void actDeleteFirst();
-    void actEmptyNext(const CFolderPtr& folder);
+    void actEmptyNext();
     void actDeleteNextRecursively();
-    int toIdle(int from, void (CUIStorageDeviceCatalog::*action)() = nullptr);
-    int errorToIdle(int from, const char* text);
     // An event the catalogue queues to itself: never answered as refused.
     void postOwn(OXF::IOxfEvent* event);
 
@@ -323,7 +350,7 @@ private:
     void notifyParentAndEntryModels();
     void rebuildSelectedFolderModel();
 
-    OXF::TStateTree<CUIStorageDeviceCatalog>* m_states = nullptr;
+    std::unique_ptr<OXF::OMStatechart<CUIStorageDeviceCatalog>> m_chart;
 
     std::uint32_t m_placeholderFlags = 0;
     CNodeList m_nodeList;
