@@ -25,6 +25,8 @@ protected:
     {
         SewUITest::SetUp();
         ui.run([&] {
+            // Process-wide: an embroidery test run before this one may have left it forbidden.
+            CModelCalibrateAllowed::setAllowed(true);
             parameters = std::make_unique<UICI::CUIParameters>();
             length = new UICSew::CUICSewModelStitchLength(parameters.get());
             width = new UICSew::CUICSewModelStitchWidth(parameters.get());
