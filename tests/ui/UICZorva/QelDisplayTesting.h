@@ -85,6 +85,19 @@ inline bool settles(spd_testing::SpdClient& client)
     return false;
 }
 
+// Whether within ten seconds the display leaves the picture `before` and settles on another.
+inline bool settlesAwayFrom(spd_testing::SpdClient& client, const std::string& before)
+{
+    std::optional<std::string> last;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        std::optional<std::string> pixels = display_snapshot::snapshot(client);
+        if (pixels && last && *pixels == *last && *pixels != before) return true;
+        last = std::move(pixels);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+}
+
 // Whether within ten seconds the display settles (two snapshots 200 ms apart are equal) on the
 // golden picture. While goldens are written, a display still showing `before` (the screen
 // before the one asked for) is not taken for the new golden.

@@ -49,7 +49,11 @@ TEST_F(QelServiceSignalPagesTest, AToolTouchesItsWayToTheChannelLockAndSwitchesT
     EXPECT_EQ(spd_testing::announcedValue(client, kLockX), "0") << qel->output();
     ASSERT_TRUE(changeModeUntilShown(2, 0, "service-running-main-menu")) << qel->output();
 
+    const std::optional<std::string> mainMenu = display_snapshot::snapshot(client);
+    ASSERT_TRUE(mainMenu.has_value());
     ASSERT_TRUE(display_snapshot::touch(client, 90, 129));
+    // The signals menu stands before its tile is touched.
+    ASSERT_TRUE(qel_display::settlesAwayFrom(client, *mainMenu)) << qel->output();
     ASSERT_TRUE(display_snapshot::touch(client, 288 + 42, 35 + 125 + 28));
     ASSERT_TRUE(settlesOn("service-running-channel-lock")) << qel->output();
     ASSERT_TRUE(display_snapshot::touch(client, 192 + 50, 175 + 22));
