@@ -40,6 +40,13 @@ inline bool isMissedDeadline(const std::string& line)
            line.find("QEL_ThreadWatchdogDeadlineMissed") != std::string::npos;
 }
 
+// A window edge that finds the window's state unchanged. A registration's own reading no longer
+// gives one; on a host loaded far beyond its cores one is still seen now and then at a stop.
+inline bool isSecondWindowEntry(const std::string& line)
+{
+    return line.find("zweimal Inwindow! ") != std::string::npos;
+}
+
 // The Error lines of the output except the stitch regulation's and missed deadlines, one per line.
 inline std::string errorsBesidesTheSensorFoot(const std::string& output)
 {

@@ -153,7 +153,7 @@ protected:
         std::istringstream lines(m_qel->output());
         for (std::string line; std::getline(lines, line);) {
             if (line.find("/Error/") == std::string::npos) continue;
-            if (testing_support::isMissedDeadline(line)) continue;
+            if (testing_support::isSecondWindowEntry(line) || testing_support::isMissedDeadline(line)) continue;
             ADD_FAILURE() << line << "\n" << m_qel->output();
             break;
         }

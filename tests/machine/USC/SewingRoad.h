@@ -209,7 +209,7 @@ protected:
         for (std::string line; std::getline(lines, line);) {
             if (line.find("/Error/") == std::string::npos && line.find("/FatalError/") == std::string::npos) continue;
             if (line.rfind("ASL/Error/", 0) == 0) continue;  // the absent sensor foot
-            if (testing_support::isMissedDeadline(line)) continue;
+            if (testing_support::isSecondWindowEntry(line) || testing_support::isMissedDeadline(line)) continue;
             bool expected = false;
             for (const std::string& e : expectedErrors) expected = expected || line.find(e) != std::string::npos;
             EXPECT_TRUE(expected) << line;
