@@ -56,6 +56,7 @@
 #include <span>
 #include <vector>
 
+#include "framework/OXF/IOxfReactive.h"
 #include "framework/OXF/OMEvent.h"
 #include "framework/OXF/OMStateOf.h"
 #include "framework/TCSI/Assertion.h"
