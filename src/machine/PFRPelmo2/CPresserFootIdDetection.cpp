@@ -301,13 +301,6 @@ int CPresserFootIdDetection::defaultTransition(int state)
     }
 }
 
-int CPresserFootIdDetection::move(OXF::OMState& from, OXF::OMState& to)
-{
-    from.exitState();
-    to.enterDefault();
-    return eventConsumed;
-}
-
 int CPresserFootIdDetection::takeEventIn(int state)
 {
     const OXF::IOxfEvent* event = getCurrentEvent();
@@ -318,55 +311,55 @@ int CPresserFootIdDetection::takeEventIn(int state)
     OXF::OMState& footState = m_footUp ? static_cast<OXF::OMState&>(s.detection) : s.presserfootDown;
     switch (state) {
     case kDetection:
-        if (is(toPresserfootDown)) return move(self, s.presserfootDown);
-        if (is(toEnterKMT)) return move(self, s.kmt);
-        if (is(toEnterLMS)) return move(self, s.lms);
+        if (is(toPresserfootDown)) return OXF::transit(self, s.presserfootDown);
+        if (is(toEnterKMT)) return OXF::transit(self, s.kmt);
+        if (is(toEnterLMS)) return OXF::transit(self, s.lms);
         break;
     case kInit:
-        if (is(toTimer)) return move(self, s.get00);
+        if (is(toTimer)) return OXF::transit(self, s.get00);
         break;
     case kGet00:
-        if (is(toTimer)) return move(self, s.get01);
+        if (is(toTimer)) return OXF::transit(self, s.get01);
         break;
     case kGet01:
-        if (is(toTimer)) return move(self, s.get10);
+        if (is(toTimer)) return OXF::transit(self, s.get10);
         break;
     case kGet10:
-        if (is(toTimer)) return move(self, s.get11);
+        if (is(toTimer)) return OXF::transit(self, s.get11);
         break;
     case kGet11:
-        if (is(toTimer)) return move(self, s.get00);
+        if (is(toTimer)) return OXF::transit(self, s.get00);
         break;
     case kPresserfootDown:
-        if (is(toPresserfootUp)) return move(self, s.detection);
+        if (is(toPresserfootUp)) return OXF::transit(self, s.detection);
         break;
     case kDriveStopped:
-        if (is(toEnterLMS)) return move(s.presserfootDown, s.lms);
-        if (is(toEnterKMT)) return move(s.presserfootDown, s.kmt);
-        if (is(toStartMainDrive)) return move(self, s.driveRunning);
+        if (is(toEnterLMS)) return OXF::transit(s.presserfootDown, s.lms);
+        if (is(toEnterKMT)) return OXF::transit(s.presserfootDown, s.kmt);
+        if (is(toStartMainDrive)) return OXF::transit(self, s.driveRunning);
         break;
     case kDriveRunning:
-        if (is(toStopMainDrive)) return move(self, s.driveStopped);
+        if (is(toStopMainDrive)) return OXF::transit(self, s.driveStopped);
         break;
     case kLMS:
-        if (is(toEnterKMT)) return move(self, s.kmt);
-        if (is(toLeaveLMS)) return move(self, footState);
+        if (is(toEnterKMT)) return OXF::transit(self, s.kmt);
+        if (is(toLeaveLMS)) return OXF::transit(self, footState);
         break;
     case kStartLMS:
-        if (is(toEnterLMSDetection)) return move(self, s.runLMS);
+        if (is(toEnterLMSDetection)) return OXF::transit(self, s.runLMS);
         break;
     case kRunLMS:
-        if (is(toLeaveLMSDetection)) return move(self, s.startLMS);
+        if (is(toLeaveLMSDetection)) return OXF::transit(self, s.startLMS);
         break;
     case kPolling:
-        if (is(toTimer) && hasInputChanged()) return move(self, s.isLMS);
+        if (is(toTimer) && hasInputChanged()) return OXF::transit(self, s.isLMS);
         break;
     case kIsLMS:
-        if (is(toPresserfootDown) || is(toLeaveIsLMS)) return move(self, s.polling);
+        if (is(toPresserfootDown) || is(toLeaveIsLMS)) return OXF::transit(self, s.polling);
         break;
     case kKMT:
-        if (is(toEnterLMS)) return move(self, s.lms);
-        if (is(toLeaveKMT)) return move(self, footState);
+        if (is(toEnterLMS)) return OXF::transit(self, s.lms);
+        if (is(toLeaveKMT)) return OXF::transit(self, footState);
         break;
     default: break;
     }

@@ -116,7 +116,6 @@ private:
     struct CStates;
 
     void take(Event event);
-    int move(OXF::OMState& from, OXF::OMState& to);
     std::int32_t readSignal();
     void select(bool cd, bool led2);
     bool hasBothOutputs() const { return m_cd != nullptr && m_led2 != nullptr; }

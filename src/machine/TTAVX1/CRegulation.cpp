@@ -376,13 +376,6 @@ int CRegulation::defaultTransition(int state)
     return m_states->inactive.enterDefault();
 }
 
-int CRegulation::move(OXF::OMState& from, OXF::OMState& to)
-{
-    from.exitState();
-    to.enterDefault();
-    return eventConsumed;
-}
-
 int CRegulation::takeEventIn(int state)
 {
     const OXF::IOxfEvent* event = getCurrentEvent();
@@ -400,7 +393,7 @@ int CRegulation::takeEventIn(int state)
             s.running.enterDefault();
             return eventConsumed;
         }
-        if (is(toTerminate)) return move(s.inactive, s.terminated);
+        if (is(toTerminate)) return OXF::transit(s.inactive, s.terminated);
         if (is(toCommunicationTimeout)) trace(TCSI::Level::Warning, "toCommunicationTimeout in state inactive");
         else if (is(toControlTimeout)) trace(TCSI::Level::Warning, "toControlTimeout in state inactive");
         else if (is(toUserInterrupted)) trace(TCSI::Level::Warning, "toUserInterrupt in state inactive");
@@ -418,7 +411,7 @@ int CRegulation::takeEventIn(int state)
         }
         break;
     case kWaitTTAAnswer:
-        if (is(toControl)) return move(s.waitTTAAnswer, s.readCurrentValues);
+        if (is(toControl)) return OXF::transit(s.waitTTAAnswer, s.readCurrentValues);
         if (is(toLoadNextCalibrationPoint)) {
             s.waitTTAAnswer.exitState();
             ++m_pointIndex;
@@ -446,7 +439,7 @@ int CRegulation::takeEventIn(int state)
             s.ended.enterDefault();
             return eventConsumed;
         }
-        if (is(toTerminate)) return move(s.running, s.terminated);
+        if (is(toTerminate)) return OXF::transit(s.running, s.terminated);
         if (is(toControlTimeout)) {
             failure = "FAILED! Control timeout!";
             code = eControlTimeout;
@@ -468,7 +461,7 @@ int CRegulation::takeEventIn(int state)
         return eventConsumed;
     }
     case kEnded:
-        if (is(toSrcThreadTensionSubmodeLeft)) return move(s.ended, s.inactive);
+        if (is(toSrcThreadTensionSubmodeLeft)) return OXF::transit(s.ended, s.inactive);
         break;
     default: break;
     }

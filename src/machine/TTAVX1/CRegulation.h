@@ -130,7 +130,6 @@ private:
     struct CStates;
 
     void take(Event event);
-    int move(OXF::OMState& from, OXF::OMState& to);
     void loadCalibrationPoint();
     // Loads the point at the index, takes its position as the start and moves there.
     void startPoint();
