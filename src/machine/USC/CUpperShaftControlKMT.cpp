@@ -188,9 +188,4 @@ void CUpperShaftControlKMT::cancelEndWait()
     cancelTimeout(m_endTimeout);
 }
 
-void CUpperShaftControlKMT::unwatchKickbackWindow()
-{
-    if (CCheckKickbackPosition* check = getKickbackCheck()) check->unwatch();
-}
-
 }  // namespace USC

@@ -92,7 +92,6 @@ private:
     void traceMSSFailed();
     void startEndWait();
     void cancelEndWait();
-    void unwatchKickbackWindow();
     // They run the script; false when there is none to run.
     bool startScriptStarted() { return runStartScript(); }
     bool kickbackScriptStarted() { return runKickbackScript(); }

@@ -247,9 +247,4 @@ void CUpperShaftControlSWC::cancelKickbackEndWait()
     cancelTimeout(m_kickbackEnd);
 }
 
-void CUpperShaftControlSWC::unwatchKickbackWindow()
-{
-    if (CCheckKickbackPosition* check = getKickbackCheck()) check->unwatch();
-}
-
 }  // namespace USC

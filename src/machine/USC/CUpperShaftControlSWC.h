@@ -105,7 +105,6 @@ private:
     void cancelConditionWait();
     void startKickbackEndWait();
     void cancelKickbackEndWait();
-    void unwatchKickbackWindow();
     bool stopsAtOnce() const { return isStopImmediateAtConditionFailed(); }
     bool isNotKickbackResult() const { return !isLastMSSRequest(MSSI::eKickback, 1); }
     // They run the script; false when there is none to run.
