@@ -370,6 +370,31 @@ TEST_F(CSystemMGRTest, ALateConfirmationOfAnAbandonedStepKeepsTheReverseWalkInOr
     }
 }
 
+// A failed preparation is said and the reverse walk goes on: the managers before it prepare
+// too, then all terminate; whether the failed one stands in the middle or first.
+TEST_F(CSystemMGRTest, AFailedPreparationIsSaidAndTheShutDownGoesOnInReverse)
+{
+    for (const char* failing : {"C", "A"}) {
+        SCOPED_TRACE(failing);
+        if (std::string(failing) != "C") {
+            TearDown();
+            SetUp();
+        }
+        for (const std::string& name : kSix) {
+            add(name, name == failing ? Behaviour().failingPrepareTerminate() : Behaviour());
+        }
+        start();
+        ASSERT_TRUE(journal.waitFor("F", "doPostCalibrate"));
+        SYM::CSystemMGR::requestTermination();
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(journal.order("doPrepareTerminate"), kSixReversed);
+        EXPECT_EQ(journal.order("doTerminate"), kSixReversed);
+        const std::vector<std::string> lines = output();
+        EXPECT_EQ(countStartingWith(lines, std::string(failing) + "->doPrepareTerminate() failed"), 1);
+        expectInOrder(lines, {"**** Prepare Terminate *****", "******** Terminate *********", "*********** Bye ************"});
+    }
+}
+
 TEST_F(CSystemMGRTest, ATerminateDuringBootEndsCleanly)
 {
     // Before the system manager has heard that all managers are registered: no manager is

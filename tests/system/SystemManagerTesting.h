@@ -170,12 +170,14 @@ struct Behaviour {
     TestModeMaster* modeMasterInInitialize = nullptr;
     TestModeMaster* modeMasterInPostCalibrate = nullptr;
     bool holdPrepareTerminate = false;       // the token waits for Harness::release
+    bool failPrepareTerminate = false;
     std::chrono::milliseconds deleteDelay{0};  // the destructor takes this long, then journals "deleted"
 
     Behaviour& lookingUp(std::vector<std::string> names) { looksUp = std::move(names); return *this; }
     Behaviour& failingResolve() { failResolve = true; return *this; }
     Behaviour& delayingInitialize(std::chrono::milliseconds delay) { initializeDelay = delay; return *this; }
     Behaviour& failingCalibrate() { failCalibrate = true; return *this; }
+    Behaviour& failingPrepareTerminate() { failPrepareTerminate = true; return *this; }
     Behaviour& holdingCalibrate() { holdCalibrate = true; return *this; }
     Behaviour& holdingRunModeEntry() { holdRunModeEntry = true; return *this; }
     Behaviour& blockingCreate() { blockCreate = true; return *this; }
@@ -473,6 +475,7 @@ inline void CTestMGR::onRunModeEntered(SYMI::ERunModes runMode, SYMI::ESYMISubMo
 inline void CTestMGR::doPrepareTerminate(TokenPtr token)
 {
     note("doPrepareTerminate");
+    if (m_behaviour.failPrepareTerminate) token->fail();
     if (m_behaviour.holdPrepareTerminate) m_harness.hold(m_name, token);
 }
 

@@ -305,138 +305,188 @@ int CService::moveTo(int target)
 
 void CService::entryAction(int state)
 {
+    // The entry action of each state, by its number.
+    static constexpr void (CService::*kEntries[kStateCount])() = {
+        nullptr,                                     // kRoot
+        &CService::enterConstructed,                 // kConstructed
+        &CService::enterRunning,                     // kRunning
+        nullptr,                                     // kOnline
+        &CService::enterAcceptCommand,               // kAcceptCommand
+        &CService::enterFetchCommand,                // kFetchCommand
+        &CService::enterProcessCommand,              // kProcessCommand
+        &CService::enterSendReply,                   // kSendReply
+        &CService::enterTimeOutError,                // kTimeOutError
+        &CService::enterCreateNotificationCommand,   // kCreateNotificationCommand
+        &CService::enterSendNotification,            // kSendNotification
+        &CService::enterCheckResponse,               // kCheckResponse
+        &CService::enterResponseTimeout,             // kResponseTimeout
+        &CService::enterOffline,                     // kOffline
+        &CService::enterInvalidCommand,              // kInvalidCommand
+        &CService::enterEarlyCommand,                // kEarlyCommand
+        &CService::enterCommandTimeout,              // kCommandTimeout
+        &CService::enterCommandExecutionError,       // kCommandExecutionError
+    };
     if (state != kRunning && state != kOnline) m_activeLeaf = state;
-    switch (state) {
-    case kConstructed: QEL_TRACE(ADX::traceChannel(), Level::Info, Category::Default, "Enter state <Constructed>"); break;
-    case kRunning: QEL_TRACE(ADX::traceChannel(), Level::Info, Category::Default, "Enter state <Running>"); break;
-    case kAcceptCommand: {
-        QEL_TRACE(ADX::traceChannel(), Level::Info, Category::Default, "Enter state <AcceptCommand>");
-        bool waiting = false;
-        {
-            std::lock_guard lock(m_lock);
-            waiting = !m_notificationQueue.empty() || m_pendingParameters.size() > 0;
-        }
-        // What was asked while offline is answered first, in order.
-        m_keptRequests = std::min(m_keptRequests, m_proxy->getInputStream().waitingRequests());
-        if (waiting && m_keptRequests > 0) {
-            --m_keptRequests;
-            m_proxy->armReceive();
-        } else if (waiting) {
-            completeTo(kCreateNotificationCommand);
-        } else {
-            m_proxy->armReceive();
-        }
-        break;
+    if (kEntries[state] != nullptr) (this->*kEntries[state])();
+}
+
+void CService::enterConstructed()
+{
+    QEL_TRACE(ADX::traceChannel(), Level::Info, Category::Default, "Enter state <Constructed>");
+}
+
+void CService::enterRunning()
+{
+    QEL_TRACE(ADX::traceChannel(), Level::Info, Category::Default, "Enter state <Running>");
+}
+
+void CService::enterAcceptCommand()
+{
+    QEL_TRACE(ADX::traceChannel(), Level::Info, Category::Default, "Enter state <AcceptCommand>");
+    bool waiting = false;
+    {
+        std::lock_guard lock(m_lock);
+        waiting = !m_notificationQueue.empty() || m_pendingParameters.size() > 0;
     }
-    case kFetchCommand:
-        fetch(kInvalidCommand);
-        if (dynamic_cast<CCmdHostAcknowledge*>(m_currentCommand) != nullptr) {
-            QEL_TRACE(ADX::traceChannel(), Level::Warning, Category::In, "Unexpected ACK message received.");
-            m_next = kInvalidCommand;
-        }
-        break;
-    case kProcessCommand: {
-        QEL_TRACE(ADX::traceChannel(), Level::Info, Category::Default, "Enter state <ProcessCommand>: <", nameOf(m_currentCommand), ">");
-        CCmdBase& command = *m_currentCommand;
-        command.setSequence(++m_sequence);
-        command.setDoneCallback(this);
-        command.setService(this);
-        const bool ok = command.execute();
-        if (!command.isAsynchronous() || !ok) command.complete(ok);
-        m_stateTimeout = scheduleTimeout(kCommandTimeoutMs, nullptr);
-        break;
-    }
-    case kSendReply: {
-        CCmdBase& command = *m_currentCommand;
-        QEL_TRACE(ADX::traceChannel(), Level::Info, Category::Default, "Enter state <SendReply> ", command.getName());
-        if (command.hasFramedReply()) {
-            m_proxy->sendFrame(command.takeFramedReply(), command.getLink());
-        } else if (command.hasStreamedReply()) {
-            const std::string header = command.getReplyHeader();
-            CADXOutputStreamCounter* counter = new CADXOutputStreamCounter;
-            const SPDI::CWriterPtr counting(counter);
-            command.writeResponseStream(counting);
-            counting->flush();
-            m_proxy->sendStreamed(header.size() + static_cast<std::size_t>(counter->getCount()), header, command);
-        } else {
-            m_proxy->sendMessage(command.getReply(), command.getLink());
-        }
-        command.releaseRequest();
-        completeTo(kOnline);
-        break;
-    }
-    case kTimeOutError:
-        QEL_TRACE(ADX::traceChannel(), Level::Error, Category::Default, "Command execution time-out: <", nameOf(m_currentCommand), ">");
-        // The command is given up and its request answered; a late end of it reaches nobody.
-        replyStatus(ErrorCode::kTimedOut, m_currentCommand->getLink());
-        dropCommand();
-        completeTo(kCommandTimeout);
-        break;
-    case kCreateNotificationCommand:
-        QEL_TRACE(ADX::traceChannel(), Level::Info, Category::Default, "Enter state <CreateNotificationCommand>");
-        takeNotification();
-        completeTo(m_currentNotification != nullptr ? kSendNotification : kOnline);
-        break;
-    case kSendNotification: {
-        // A notification is for the PC connected now: with none, nobody sees it or answers it,
-        // and a PC that connects later is not asked about it.
-        const std::uint32_t link = m_proxy->getInputStream().getLink();
-        if (link == 0) {
-            QEL_TRACE(ADX::traceChannel(), Level::Info, Category::Out, "No PC connected: notification not sent.");
-            completeTo(kOnline);
-            break;
-        }
-        // The acknowledgement is awaited from before the notification goes out.
-        m_notificationLink = link;
+    // What was asked while offline is answered first, in order.
+    m_keptRequests = std::min(m_keptRequests, m_proxy->getInputStream().waitingRequests());
+    if (waiting && m_keptRequests > 0) {
+        --m_keptRequests;
         m_proxy->armReceive();
-        m_proxy->sendNotification(*m_currentNotification, link);
-        m_stateTimeout = scheduleTimeout(kAcknowledgeTimeoutMs, nullptr);
-        break;
+    } else if (waiting) {
+        completeTo(kCreateNotificationCommand);
+    } else {
+        m_proxy->armReceive();
     }
-    case kCheckResponse:
-        QEL_TRACE(ADX::traceChannel(), Level::Info, Category::Default, "Enter state <CheckResponse>");
-        checkResponse();
-        break;
-    case kResponseTimeout:
-        QEL_TRACE(ADX::traceChannel(), Level::Warning, Category::Default, "Timeout receiving ACK.");
-        completeTo(kOffline);
-        break;
-    case kOffline:
-        QEL_TRACE(ADX::traceChannel(), Level::Info, Category::Default, "PC connection went offline. Retry in 2 seconds.");
-        m_offlineTimeout = scheduleTimeout(kOfflineMs, nullptr);
-        break;
-    case kInvalidCommand:
-        QEL_TRACE(ADX::traceChannel(), Level::Warning, Category::Default, "Invalid command received and ignored.");
-        if (m_pendingCode != 0) replyStatus(m_pendingCode, m_pendingLink);
-        m_pendingCode = 0;
-        completeTo(kRunning);
-        break;
-    case kEarlyCommand: {
-        QEL_TRACE(ADX::traceChannel(), Level::Warning, Category::Default, "Command received while processing. Command is ignored.");
-        CCmdBase* early = nullptr;
-        std::uint32_t link = 0;
-        const CCommandProxy::ERequest request = m_proxy->createCommand(early, link);
-        if (request != CCommandProxy::ERequest::None && dynamic_cast<CCmdHostAcknowledge*>(early) == nullptr) {
-            replyStatus(early != nullptr ? ErrorCode::kNotAnAcknowledge : ErrorCode::kUnreadable, link);
-        }
-        CCmdBase::discard(early);
-        completeTo(kRunning);
-        break;
+}
+
+void CService::enterFetchCommand()
+{
+    fetch(kInvalidCommand);
+    if (dynamic_cast<CCmdHostAcknowledge*>(m_currentCommand) != nullptr) {
+        QEL_TRACE(ADX::traceChannel(), Level::Warning, Category::In, "Unexpected ACK message received.");
+        m_next = kInvalidCommand;
     }
-    case kCommandTimeout:
-        QEL_TRACE(ADX::traceChannel(), Level::Warning, Category::Default, "Command time-out - recovering.");
-        completeTo(kRunning);
-        break;
-    case kCommandExecutionError:
-        QEL_TRACE(ADX::traceChannel(), Level::Warning, Category::Default, "Error on command execution.");
-        if (m_currentCommand != nullptr) {
-            m_proxy->sendMessage(m_currentCommand->getReply(), m_currentCommand->getLink());
-            m_currentCommand->releaseRequest();
-        }
-        completeTo(kRunning);
-        break;
-    default: break;
+}
+
+void CService::enterProcessCommand()
+{
+    QEL_TRACE(ADX::traceChannel(), Level::Info, Category::Default, "Enter state <ProcessCommand>: <", nameOf(m_currentCommand), ">");
+    CCmdBase& command = *m_currentCommand;
+    command.setSequence(++m_sequence);
+    command.setDoneCallback(this);
+    command.setService(this);
+    const bool ok = command.execute();
+    if (!command.isAsynchronous() || !ok) command.complete(ok);
+    m_stateTimeout = scheduleTimeout(kCommandTimeoutMs, nullptr);
+}
+
+void CService::enterSendReply()
+{
+    CCmdBase& command = *m_currentCommand;
+    QEL_TRACE(ADX::traceChannel(), Level::Info, Category::Default, "Enter state <SendReply> ", command.getName());
+    if (command.hasFramedReply()) {
+        m_proxy->sendFrame(command.takeFramedReply(), command.getLink());
+    } else if (command.hasStreamedReply()) {
+        const std::string header = command.getReplyHeader();
+        CADXOutputStreamCounter* counter = new CADXOutputStreamCounter;
+        const SPDI::CWriterPtr counting(counter);
+        command.writeResponseStream(counting);
+        counting->flush();
+        m_proxy->sendStreamed(header.size() + static_cast<std::size_t>(counter->getCount()), header, command);
+    } else {
+        m_proxy->sendMessage(command.getReply(), command.getLink());
     }
+    command.releaseRequest();
+    completeTo(kOnline);
+}
+
+void CService::enterTimeOutError()
+{
+    QEL_TRACE(ADX::traceChannel(), Level::Error, Category::Default, "Command execution time-out: <", nameOf(m_currentCommand), ">");
+    // The command is given up and its request answered; a late end of it reaches nobody.
+    replyStatus(ErrorCode::kTimedOut, m_currentCommand->getLink());
+    dropCommand();
+    completeTo(kCommandTimeout);
+}
+
+void CService::enterCreateNotificationCommand()
+{
+    QEL_TRACE(ADX::traceChannel(), Level::Info, Category::Default, "Enter state <CreateNotificationCommand>");
+    takeNotification();
+    completeTo(m_currentNotification != nullptr ? kSendNotification : kOnline);
+}
+
+void CService::enterSendNotification()
+{
+    // A notification is for the PC connected now: with none, nobody sees it or answers it,
+    // and a PC that connects later is not asked about it.
+    const std::uint32_t link = m_proxy->getInputStream().getLink();
+    if (link == 0) {
+        QEL_TRACE(ADX::traceChannel(), Level::Info, Category::Out, "No PC connected: notification not sent.");
+        completeTo(kOnline);
+        return;
+    }
+    // The acknowledgement is awaited from before the notification goes out.
+    m_notificationLink = link;
+    m_proxy->armReceive();
+    m_proxy->sendNotification(*m_currentNotification, link);
+    m_stateTimeout = scheduleTimeout(kAcknowledgeTimeoutMs, nullptr);
+}
+
+void CService::enterCheckResponse()
+{
+    QEL_TRACE(ADX::traceChannel(), Level::Info, Category::Default, "Enter state <CheckResponse>");
+    checkResponse();
+}
+
+void CService::enterResponseTimeout()
+{
+    QEL_TRACE(ADX::traceChannel(), Level::Warning, Category::Default, "Timeout receiving ACK.");
+    completeTo(kOffline);
+}
+
+void CService::enterOffline()
+{
+    QEL_TRACE(ADX::traceChannel(), Level::Info, Category::Default, "PC connection went offline. Retry in 2 seconds.");
+    m_offlineTimeout = scheduleTimeout(kOfflineMs, nullptr);
+}
+
+void CService::enterInvalidCommand()
+{
+    QEL_TRACE(ADX::traceChannel(), Level::Warning, Category::Default, "Invalid command received and ignored.");
+    if (m_pendingCode != 0) replyStatus(m_pendingCode, m_pendingLink);
+    m_pendingCode = 0;
+    completeTo(kRunning);
+}
+
+void CService::enterEarlyCommand()
+{
+    QEL_TRACE(ADX::traceChannel(), Level::Warning, Category::Default, "Command received while processing. Command is ignored.");
+    CCmdBase* early = nullptr;
+    std::uint32_t link = 0;
+    const CCommandProxy::ERequest request = m_proxy->createCommand(early, link);
+    if (request != CCommandProxy::ERequest::None && dynamic_cast<CCmdHostAcknowledge*>(early) == nullptr) {
+        replyStatus(early != nullptr ? ErrorCode::kNotAnAcknowledge : ErrorCode::kUnreadable, link);
+    }
+    CCmdBase::discard(early);
+    completeTo(kRunning);
+}
+
+void CService::enterCommandTimeout()
+{
+    QEL_TRACE(ADX::traceChannel(), Level::Warning, Category::Default, "Command time-out - recovering.");
+    completeTo(kRunning);
+}
+
+void CService::enterCommandExecutionError()
+{
+    QEL_TRACE(ADX::traceChannel(), Level::Warning, Category::Default, "Error on command execution.");
+    if (m_currentCommand != nullptr) {
+        m_proxy->sendMessage(m_currentCommand->getReply(), m_currentCommand->getLink());
+        m_currentCommand->releaseRequest();
+    }
+    completeTo(kRunning);
 }
 
 void CService::exitAction(int state)

@@ -127,6 +127,23 @@ private:
     int moveTo(int target);
     // The next state, taken as the completion of the state being entered.
     void completeTo(int target);
+    // The entry actions.
+    void enterConstructed();
+    void enterRunning();
+    void enterAcceptCommand();
+    void enterFetchCommand();
+    void enterProcessCommand();
+    void enterSendReply();
+    void enterTimeOutError();
+    void enterCreateNotificationCommand();
+    void enterSendNotification();
+    void enterCheckResponse();
+    void enterResponseTimeout();
+    void enterOffline();
+    void enterInvalidCommand();
+    void enterEarlyCommand();
+    void enterCommandTimeout();
+    void enterCommandExecutionError();
     template <class Event, class... Args>
     void post(Args... args);
     void wake();

@@ -1,8 +1,6 @@
 #include "machine/ASL/CDownload.h"
 
-#include <array>
-
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/OXF/OXF.h"
 #include "framework/TCSI/Assertion.h"
 #include "machine/ASL/ASLEvents.h"
@@ -23,80 +21,153 @@ namespace ASL {
 
 namespace {
 
-using DownloadLeaf = OXF::OMLeafStateOf<CDownload>;
-using DownloadOr = OXF::OMOrStateOf<CDownload>;
-
-// The parent of every state; the root has none.
-constexpr std::array<int, CDownload::kStateCount> kParents = [] {
-    std::array<int, CDownload::kStateCount> parents{};
-    for (int state = 0; state < CDownload::kStateCount; ++state) {
-        if (state == CDownload::kRoot) parents[state] = -1;
-        else if (state == CDownload::kWorking || state == CDownload::kTerminationPrepared) parents[state] = CDownload::kRoot;
-        else if (state == CDownload::kDownloadIdle || state == CDownload::kDownloadRunning) parents[state] = CDownload::kWorking;
-        else if (state < CDownload::kDownloadRunning) parents[state] = CDownload::kDownloadIdle;
-        else if (state == CDownload::kPreparingDownload || state == CDownload::kDownloadingFirmware ||
-                 state == CDownload::kVerifying || state == CDownload::kStartingApplication) {
-            parents[state] = CDownload::kDownloadRunning;
-        } else if (state < CDownload::kDownloadingFirmware) parents[state] = CDownload::kPreparingDownload;
-        else if (state < CDownload::kVerifying) parents[state] = CDownload::kDownloadingFirmware;
-        else parents[state] = CDownload::kVerifying;
-    }
-    return parents;
-}();
-
-bool isComposite(int state)
-{
-    switch (state) {
-    case CDownload::kRoot:
-    case CDownload::kWorking:
-    case CDownload::kDownloadIdle:
-    case CDownload::kDownloadRunning:
-    case CDownload::kPreparingDownload:
-    case CDownload::kDownloadingFirmware:
-    case CDownload::kVerifying: return true;
-    default: return false;
-    }
-}
-
-// Whether ancestor is state or one of its parents.
-bool contains(int ancestor, int state)
-{
-    for (; state >= 0; state = kParents[static_cast<std::size_t>(state)]) {
-        if (state == ancestor) return true;
-    }
-    return false;
-}
+// The entry traces of the states that only say their names.
+constexpr char kPreparingDownloadName[] = "preparingDownload";
+constexpr char kGettingModeName[] = "gettingMode";
+constexpr char kStartingBootloaderModeName[] = "startingBootloaderMode";
+constexpr char kGettingBootloaderVersionName[] = "gettingBootloaderVersion";
+constexpr char kGettingApplicationVersionName[] = "gettingApplicationVersion";
+constexpr char kGettingHardwareVersionName[] = "gettingHardwareVersion";
+constexpr char kGettingPageSizeName[] = "gettingPageSize";
+constexpr char kErasingChipName[] = "erasingChip";
+constexpr char kDownloadingFirmwareName[] = "downloadingFirmware";
+constexpr char kVerifyingName[] = "verifying";
+constexpr char kStartingApplicationName[] = "startingApplication";
+constexpr char kDownloadIdleName[] = "downloadIdle";
 
 }  // namespace
 
-struct CDownload::CStates {
-    explicit CStates(CDownload& o) : root(o, kRoot)
-    {
-        for (int state = kWorking; state < kStateCount; ++state) {
-            OXF::OMState* parent = states[static_cast<std::size_t>(kParents[static_cast<std::size_t>(state)])];
-            if (isComposite(state)) {
-                composites.push_back(std::make_unique<DownloadOr>(o, state, parent));
-                states[static_cast<std::size_t>(state)] = composites.back().get();
-            } else {
-                leaves.push_back(std::make_unique<DownloadLeaf>(o, state, parent, &root));
-                states[static_cast<std::size_t>(state)] = leaves.back().get();
-            }
-        }
-    }
-    OXF::OMState& of(int state) { return *states[static_cast<std::size_t>(state)]; }
+// The statechart as its rows; terminationPrepared takes every event (rootTakeEvent).
+struct CDownload::CChart {
+    using S = CDownload;
+    using Trigger = OXF::OMTrigger<S>;
 
-    OXF::OMComponentStateOf<CDownload> root;
-    std::array<OXF::OMState*, kStateCount> states{&root};
-    std::vector<std::unique_ptr<DownloadOr>> composites;
-    std::vector<std::unique_ptr<DownloadLeaf>> leaves;
+    static constexpr OXF::OMStateNode states[] = {
+        {kRoot},
+        {kWorking,                  kRoot},
+        {kDownloadIdle,             kWorking},
+        {kIdle,                     kDownloadIdle},
+        {kTm3,                      kDownloadIdle},
+        {kTm2,                      kDownloadIdle},
+        {kTm1,                      kDownloadIdle},
+        {kTimeout,                  kDownloadIdle},
+        {kWrongResult,              kDownloadIdle},
+        {kReadingFailed,            kDownloadIdle},
+        {kDownloadRunning,          kWorking},
+        {kPreparingDownload,        kDownloadRunning},
+        {kGettingMode,              kPreparingDownload},
+        {kStartingBootloaderMode,   kPreparingDownload},
+        {kGettingBootloaderVersion, kPreparingDownload},
+        {kGettingApplicationVersion, kPreparingDownload},
+        {kGettingHardwareVersion,   kPreparingDownload},
+        {kGettingPageSize,          kPreparingDownload},
+        {kErasingChip,              kPreparingDownload},
+        {kTm,                       kPreparingDownload},
+        {kDownloadingFirmware,      kDownloadRunning},
+        {kSettingAddress,           kDownloadingFirmware},
+        {kDownloadingFirmwareTm2,   kDownloadingFirmware},
+        {kFillingBuffer,            kDownloadingFirmware},
+        {kTm4,                      kDownloadingFirmware},
+        {kDownloadingFirmwareTm3,   kDownloadingFirmware},
+        {kWritingPage,              kDownloadingFirmware},
+        {kTm5,                      kDownloadingFirmware},
+        {kDownloadingFirmwareTm1,   kDownloadingFirmware},
+        {kVerifying,                kDownloadRunning},
+        {kSettingStartAddress,      kVerifying},
+        {kReadingProgrammMemory,    kVerifying},
+        {kStartingApplication,      kDownloadRunning},
+        {kTerminationPrepared,      kRoot},
+    };
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state                    entry                                           exit
+        {kDownloadIdle,             &S::traceEntry<kDownloadIdleName>,              {}},
+        {kTm3,                      &S::waitToReport,                               {}},
+        {kTm2,                      &S::waitToReport,                               {}},
+        {kTm1,                      &S::waitToReport,                               {}},
+        {kTimeout,                  &S::endTimedOut,                                {}},
+        {kWrongResult,              {&S::clearPages, &S::downloadFailed},           {}},
+        {kReadingFailed,            &S::readingFailed,                              {}},
+        {kPreparingDownload,        &S::traceEntry<kPreparingDownloadName>,         {}},
+        {kGettingMode,              &S::traceEntry<kGettingModeName>,               {}},
+        {kStartingBootloaderMode,   &S::traceEntry<kStartingBootloaderModeName>,    {}},
+        {kGettingBootloaderVersion, &S::traceEntry<kGettingBootloaderVersionName>,  {}},
+        {kGettingApplicationVersion, &S::traceEntry<kGettingApplicationVersionName>, {}},
+        {kGettingHardwareVersion,   &S::traceEntry<kGettingHardwareVersionName>,    {}},
+        {kGettingPageSize,          &S::traceEntry<kGettingPageSizeName>,           {}},
+        {kErasingChip,              &S::traceEntry<kErasingChipName>,               {}},
+        {kTm,                       &S::waitForErase,                               {}},
+        {kDownloadingFirmware,      &S::traceEntry<kDownloadingFirmwareName>,       {}},
+        {kDownloadingFirmwareTm2,   &S::waitForAddress,                             {}},
+        {kTm4,                      &S::waitShortly,                                {}},
+        {kDownloadingFirmwareTm3,   &S::waitShortly,                                {}},
+        {kTm5,                      &S::waitShortly,                                {}},
+        {kDownloadingFirmwareTm1,   &S::startPageWait,                              &S::cancelPageWait},
+        {kVerifying,                &S::traceEntry<kVerifyingName>,                 {}},
+        {kStartingApplication,      &S::traceEntry<kStartingApplicationName>,       {}},
+    };
+    static constexpr std::int16_t done = evASLCommandDone::eventId;
+    static constexpr std::int16_t failed = evASLCommandFailed::eventId;
+    static constexpr std::int16_t timeout = evASLCommandTimeout::eventId;
+    static constexpr std::int16_t elapsed = evASLTimeElapsed::eventId;
+    static constexpr std::int16_t terminate = evASLDoPrepareTerminate::eventId;
+    static constexpr OXF::OMSources running{kPreparingDownload, kDownloadingFirmware, kVerifying};
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source                   trigger                 guard                  actions                                    target
+        {kPreparingDownload,        OXF::OMDefault,         {},                    &S::startModeQueries,                      kGettingMode},
+        {kWorking,                  terminate,              {},                    {},                                        kTerminationPrepared},
+        {kDownloadRunning,          terminate,              {},                    &S::abortRun,                              kIdle},
+        {kDownloadIdle,             {done, failed, timeout}, &S::isWithoutRun,     &S::dropReport,                            OXF::OMStay},
+        {kDownloadIdle,             failed,                 {},                    {},                                        kWrongResult},
+        {kDownloadIdle,             timeout,                {},                    {},                                        kTimeout},
+        {kDownloadIdle,             done,                   {},                    {},                                        kDownloadRunning},
+        {kTm3,                      elapsed,                {},                    {},                                        kTimeout},
+        {kTm2,                      elapsed,                {},                    {},                                        kWrongResult},
+        {kTm1,                      elapsed,                {},                    {},                                        kReadingFailed},
+        {running,                   timeout,                {},                    {},                                        kTm3},
+        {running,                   failed,                 {},                    {},                                        kTm2},
+        {kGettingMode,              evASLModeIs::eventId,   &S::isApplicationMode, &S::queueStartBootloaderMode,              kStartingBootloaderMode},
+        {kGettingMode,              evASLModeIs::eventId,   {},                    &S::askBootloaderVersion,                  kGettingBootloaderVersion},
+        {kStartingBootloaderMode,   done,                   {},                    &S::queryMode,                             kGettingMode},
+        {kGettingBootloaderVersion, done,                   {},                    &S::askApplicationVersion,                 kGettingApplicationVersion},
+        {kGettingApplicationVersion, done,                  {},                    &S::askHardwareVersion,                    kGettingHardwareVersion},
+        {kGettingHardwareVersion,   done,                   {},                    &S::queuePageSize,                         kGettingPageSize},
+        {kGettingPageSize,          done,                   &S::lacksFirmware,     &S::showUsbMessage,                        kTm1},
+        {kGettingPageSize,          done,                   {},                    &S::startErase,                            kErasingChip},
+        {kErasingChip,              done,                   {},                    {},                                        kTm},
+        {kTm,                       elapsed,                {},                    &S::startDownloading,                      kDownloadingFirmware},
+        {kSettingAddress,           done,                   {},                    {},                                        kDownloadingFirmwareTm2},
+        {kDownloadingFirmwareTm2,   elapsed,                {},                    &S::queueFillBuffer,                       kFillingBuffer},
+        {kFillingBuffer,            done,                   {},                    {},                                        kDownloadingFirmwareTm3},
+        {kFillingBuffer,            failed,                 {},                    {},                                        kTm4},
+        {kTm4,                      elapsed,                {},                    &S::retryFillBuffer,                       kSettingAddress},
+        {kDownloadingFirmwareTm3,   elapsed,                {},                    &S::queuePageWrite,                        kWritingPage},
+        {kWritingPage,              done,                   {},                    {},                                        kTm5},
+        {kTm5,                      elapsed,                &S::nextPage,          {},                                        kDownloadingFirmwareTm1},
+        {kTm5,                      elapsed,                {},                    &S::startVerifying,                        kVerifying},
+        {kDownloadingFirmwareTm1,   &S::m_pendingTimeout,   {},                    &S::setCurrentAddress,                     kSettingAddress},
+        {kSettingStartAddress,      done,                   {},                    &S::queueReadProgrammMemory,               kReadingProgrammMemory},
+        {kReadingProgrammMemory,    failed,                 {},                    &S::retryVerify,                           kSettingStartAddress},
+        {kReadingProgrammMemory,    done,                   &S::verifyStep,        &S::queueStartApplication,                 kStartingApplication},
+        {kReadingProgrammMemory,    done,                   &S::isNewPage,         &S::setCurrentAddress,                     kSettingStartAddress},
+        {kReadingProgrammMemory,    done,                   {},                    &S::queueReadProgrammMemory,               kReadingProgrammMemory},
+        {kStartingApplication,      done,                   {},                    {&S::clearPages, &S::downloadDone},        kIdle},
+        {kStartingApplication,      failed,                 {},                    {},                                        kTm2},
+        {kStartingApplication,      timeout,                {},                    {},                                        kTm3},
+    };
+
+    static const OXF::OMStatechartTable<S>& table()
+    {
+        static const OXF::OMStatechartTable<S> chart(states, actions, transitions);
+        return chart;
+    }
 };
 
 CDownload::CDownload(CKMTReader* reader, CKMTWriter* writer, CKmtVersions* versions, OXF::OMThread* thread)
     : OMReactive(thread), CKmtCommand(reader, writer), m_versions(versions), m_updateTable(versions),
-      m_states(std::make_unique<CStates>(*this))
+      m_chart(std::make_unique<OXF::OMStatechart<CDownload>>(*this, CChart::table()))
 {
     QEL_ASSERT(thread != nullptr && thread != OXF::getMainThread());
-    setRootState(&m_states->root);
+    setRootState(&m_chart->root());
 }
 
 CDownload::~CDownload()
@@ -124,7 +195,7 @@ void CDownload::prepareTerminate(SYMI::CConfirmationTokenPtr token)
 
 bool CDownload::isIn(State state) const
 {
-    return state == kRoot || m_states->of(state).isIn();
+    return state == kRoot || m_chart->isIn(state);
 }
 
 void CDownload::execute(IKMTFootCB* client, IKmtCommandExecutor* executor)
@@ -363,241 +434,119 @@ void CDownload::clearPages()
 
 // --- states -----------------------------------------------------------------------------------
 
-void CDownload::entryAction(int state)
+template <const char* Name>
+void CDownload::traceEntry()
 {
-    const auto info = [](const char* text) { trace(TCSI::Level::Info, text); };
-    switch (state) {
-    case kDownloadIdle: info("downloadIdle"); break;
-    case kTm3:
-    case kTm2:
-    case kTm1:
-        // The run has ended; it only waits to report.
-        m_runRequested = false;
-        startTimer(10);
-        break;
-    case kTm4:
-    case kDownloadingFirmwareTm3:
-    case kTm5: startTimer(10); break;
-    case kTm: startTimer(1200); break;
-    case kDownloadingFirmwareTm2: startTimer(160); break;
-    case kTimeout:
-        trace(TCSI::Level::Error, "KMT-Command execution command CDownload failed: Command Timeout.");
-        m_runRequested = false;
-        clearPages();
-        onAnswerTimeout();
-        break;
-    case kWrongResult:
-        clearPages();
-        downloadFailed();
-        break;
-    case kReadingFailed: readingFailed(); break;
-    case kPreparingDownload: info("preparingDownload"); break;
-    case kGettingMode: info("gettingMode"); break;
-    case kStartingBootloaderMode: info("startingBootloaderMode"); break;
-    case kGettingBootloaderVersion: info("gettingBootloaderVersion"); break;
-    case kGettingApplicationVersion: info("gettingApplicationVersion"); break;
-    case kGettingHardwareVersion: info("gettingHardwareVersion"); break;
-    case kGettingPageSize: info("gettingPageSize"); break;
-    case kErasingChip: info("erasingChip"); break;
-    case kDownloadingFirmware: info("downloadingFirmware"); break;
-    case kDownloadingFirmwareTm1: m_pendingTimeout = scheduleTimeout(10, nullptr); break;
-    case kVerifying: info("verifying"); break;
-    case kStartingApplication: info("startingApplication"); break;
-    default: break;
-    }
+    trace(TCSI::Level::Info, Name);
 }
 
-void CDownload::exitAction(int state)
+// The run has ended; it only waits to report.
+void CDownload::waitToReport()
 {
-    if (state == kDownloadingFirmwareTm1) cancelTimeout(m_pendingTimeout);
+    m_runRequested = false;
+    startTimer(10);
 }
 
-int CDownload::defaultTransition(int state)
+void CDownload::endTimedOut()
 {
-    switch (state) {
-    case kRoot: return m_states->of(kWorking).enterDefault();
-    case kWorking: return m_states->of(kDownloadIdle).enterDefault();
-    case kDownloadIdle: return m_states->of(kIdle).enterDefault();
-    case kDownloadRunning: return m_states->of(kPreparingDownload).enterDefault();
-    case kPreparingDownload:
-        m_counter = 0;
-        queryMode();
-        return m_states->of(kGettingMode).enterDefault();
-    case kDownloadingFirmware: return m_states->of(kSettingAddress).enterDefault();
-    default: return m_states->of(kSettingStartAddress).enterDefault();
-    }
+    trace(TCSI::Level::Error, "KMT-Command execution command CDownload failed: Command Timeout.");
+    m_runRequested = false;
+    clearPages();
+    onAnswerTimeout();
 }
 
-int CDownload::go(int source, int target)
+void CDownload::startPageWait()
 {
-    const auto parentOf = [](int state) { return kParents[static_cast<std::size_t>(state)]; };
-    int common = parentOf(source);
-    while (!contains(common, target) || common == target) common = parentOf(common);
-    // The child of the common parent that holds the source.
-    int left = source;
-    while (parentOf(left) != common) left = parentOf(left);
-    m_states->of(left).exitState();
-    // The states between the common parent and the target, outermost first.
-    std::vector<int> path;
-    for (int state = parentOf(target); state != common; state = parentOf(state)) path.insert(path.begin(), state);
-    for (int state : path) m_states->of(state).enterState();
-    m_states->of(target).enterDefault();
-    return eventConsumed;
+    m_pendingTimeout = scheduleTimeout(10, nullptr);
 }
 
-// --- transitions ------------------------------------------------------------------------------
-
-int CDownload::takeInRunning(int state, const OXF::IOxfEvent& event)
+void CDownload::cancelPageWait()
 {
-    const auto is = [&event](std::int16_t id) { return event.isTypeOf(id); };
-    const bool done = is(evASLCommandDone::eventId);
-    const bool elapsed = is(evASLTimeElapsed::eventId);
-    switch (state) {
-    case kGettingMode:
-        if (!is(evASLModeIs::eventId)) return 0;
-        if (static_cast<const evASLModeIs&>(event).mode == 'a') {
-            queue(m_startBootloaderMode);
-            return go(state, kStartingBootloaderMode);
-        }
-        getVersion('B');
-        return go(state, kGettingBootloaderVersion);
-    case kStartingBootloaderMode:
-        if (!done) return 0;
-        queryMode();
-        return go(state, kGettingMode);
-    case kGettingBootloaderVersion:
-        if (!done) return 0;
-        getVersion('E');
-        return go(state, kGettingApplicationVersion);
-    case kGettingApplicationVersion:
-        if (!done) return 0;
-        getVersion('H');
-        return go(state, kGettingHardwareVersion);
-    case kGettingHardwareVersion:
-        if (!done) return 0;
-        queue(m_getPageSize);
-        return go(state, kGettingPageSize);
-    case kGettingPageSize:
-        if (!done) return 0;
-        if (!readFirmware() || m_pages.empty()) {
-            showUsbMessage();
-            return go(kPreparingDownload, kTm1);
-        }
-        m_current = 0;
-        CCommand::setCommand('e');
-        queue(m_erase);
-        return go(state, kErasingChip);
-    case kErasingChip: return done ? go(state, kTm) : 0;
-    case kTm:
-        if (!elapsed) return 0;
-        m_counter = 0;
-        m_fillBuffer->setPage(m_pages[m_current]);
-        setAddress(m_current);
-        return go(kPreparingDownload, kDownloadingFirmware);
-    case kSettingAddress: return done ? go(state, kDownloadingFirmwareTm2) : 0;
-    case kDownloadingFirmwareTm2:
-        if (!elapsed) return 0;
-        queue(m_fillBuffer);
-        return go(state, kFillingBuffer);
-    case kFillingBuffer:
-        if (done) return go(state, kDownloadingFirmwareTm3);
-        return is(evASLCommandFailed::eventId) ? go(state, kTm4) : 0;
-    case kTm4:
-        if (!elapsed) return 0;
-        retryFillBuffer();
-        return go(state, kSettingAddress);
-    case kDownloadingFirmwareTm3:
-        if (!elapsed) return 0;
-        queue(m_pageWrite);
-        return go(state, kWritingPage);
-    case kWritingPage: return done ? go(state, kTm5) : 0;
-    case kTm5:
-        if (!elapsed) return 0;
-        if (nextPage()) return go(state, kDownloadingFirmwareTm1);
-        restartVerification();
-        m_counter = 0;
-        return go(kDownloadingFirmware, kVerifying);
-    case kDownloadingFirmwareTm1:
-        if (!is(OXF::OMTimeoutEventId) || &event != m_pendingTimeout) return 0;
-        setAddress(m_current);
-        return go(state, kSettingAddress);
-    case kSettingStartAddress:
-        if (!done) return 0;
-        queue(m_readProgrammMemory);
-        return go(state, kReadingProgrammMemory);
-    case kReadingProgrammMemory:
-        if (is(evASLCommandFailed::eventId)) {
-            retryVerify();
-            return go(state, kSettingStartAddress);
-        }
-        if (!done) return 0;
-        if (verifyStep()) {
-            queue(m_startApplication);
-            return go(kVerifying, kStartingApplication);
-        }
-        if (m_newPage) {
-            setAddress(m_current);
-            return go(state, kSettingStartAddress);
-        }
-        queue(m_readProgrammMemory);
-        return go(state, kReadingProgrammMemory);
-    case kStartingApplication:
-        if (done) {
-            clearPages();
-            m_states->of(kDownloadRunning).exitState();
-            downloadDone();
-            m_states->of(kDownloadIdle).enterState();
-            m_states->of(kIdle).enterDefault();
-            return eventConsumed;
-        }
-        if (is(evASLCommandFailed::eventId)) return go(kDownloadRunning, kTm2);
-        return is(evASLCommandTimeout::eventId) ? go(kDownloadRunning, kTm3) : 0;
-    default: return 0;
-    }
+    cancelTimeout(m_pendingTimeout);
 }
 
-int CDownload::takeEventIn(int state)
+void CDownload::startModeQueries()
 {
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    const auto is = [event](std::int16_t id) { return event->isTypeOf(id); };
-    const bool failed = is(evASLCommandFailed::eventId);
-    const bool timeout = is(evASLCommandTimeout::eventId);
-    switch (state) {
-    case kWorking:
-        if (!is(evASLDoPrepareTerminate::eventId)) return 0;
-        return go(kWorking, kTerminationPrepared);
-    case kDownloadRunning:
-        if (!is(evASLDoPrepareTerminate::eventId)) return 0;
-        trace(TCSI::Level::Error, "DoPrpareTerminate while downloading Kmt-Firmware.");
-        m_runRequested = false;
-        clearPages();
-        return go(kDownloadRunning, kIdle);
-    case kDownloadIdle: {
-        if (!is(evASLCommandDone::eventId) && !failed && !timeout) return 0;
-        if (!m_runRequested) {
-            trace(TCSI::Level::Info, "CDownload: report without a run dropped");
-            return eventConsumed;
-        }
-        if (failed) return go(kDownloadIdle, kWrongResult);
-        if (timeout) return go(kDownloadIdle, kTimeout);
-        return go(kDownloadIdle, kDownloadRunning);
-    }
-    case kTm3: return is(evASLTimeElapsed::eventId) ? go(state, kTimeout) : 0;
-    case kTm2: return is(evASLTimeElapsed::eventId) ? go(state, kWrongResult) : 0;
-    case kTm1: return is(evASLTimeElapsed::eventId) ? go(state, kReadingFailed) : 0;
-    case kPreparingDownload:
-    case kDownloadingFirmware:
-    case kVerifying:
-        if (timeout) return go(state, kTm3);
-        return failed ? go(state, kTm2) : 0;
-    case kTerminationPrepared: return eventConsumed;
-    case kIdle:
-    case kTimeout:
-    case kWrongResult:
-    case kReadingFailed:
-    case kRoot: return 0;
-    default: return takeInRunning(state, *event);
-    }
+    m_counter = 0;
+    queryMode();
+}
+
+void CDownload::abortRun()
+{
+    trace(TCSI::Level::Error, "DoPrpareTerminate while downloading Kmt-Firmware.");
+    m_runRequested = false;
+    clearPages();
+}
+
+void CDownload::dropReport()
+{
+    trace(TCSI::Level::Info, "CDownload: report without a run dropped");
+}
+
+bool CDownload::isApplicationMode() const
+{
+    return static_cast<const evASLModeIs&>(*getCurrentEvent()).mode == 'a';
+}
+
+bool CDownload::lacksFirmware()
+{
+    return !readFirmware() || m_pages.empty();
+}
+
+void CDownload::queueStartBootloaderMode()
+{
+    queue(m_startBootloaderMode);
+}
+
+void CDownload::queuePageSize()
+{
+    queue(m_getPageSize);
+}
+
+void CDownload::queueFillBuffer()
+{
+    queue(m_fillBuffer);
+}
+
+void CDownload::queuePageWrite()
+{
+    queue(m_pageWrite);
+}
+
+void CDownload::queueReadProgrammMemory()
+{
+    queue(m_readProgrammMemory);
+}
+
+void CDownload::queueStartApplication()
+{
+    queue(m_startApplication);
+}
+
+void CDownload::startErase()
+{
+    m_current = 0;
+    CCommand::setCommand('e');
+    queue(m_erase);
+}
+
+void CDownload::startDownloading()
+{
+    m_counter = 0;
+    m_fillBuffer->setPage(m_pages[m_current]);
+    setAddress(m_current);
+}
+
+void CDownload::startVerifying()
+{
+    restartVerification();
+    m_counter = 0;
+}
+
+int CDownload::rootTakeEvent()
+{
+    if (isIn(kTerminationPrepared) && !isTerminating()) return eventConsumed;
+    return OMReactive::rootTakeEvent();
 }
 
 }  // namespace ASL

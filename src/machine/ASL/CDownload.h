@@ -38,6 +38,11 @@
 #include "messaging/MSGI/CMsgTimer.h"
 #include "system/SYMI/CConfirmationToken.h"
 
+namespace OXF {
+template <class Owner>
+class OMStatechart;
+}
+
 namespace ASL {
 
 class CAslConfigurations;
@@ -142,21 +147,14 @@ public:
     void receive(const MSGI::CMsgTimer& tick) override;
     bool onTimeoutDestroyed(OXF::IOxfTimeout* timeout) override;
 
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
-
 protected:
     virtual void downloadFailed();
     virtual void downloadDone();
 
 private:
-    struct CStates;
+    struct CChart;
 
-    // The state change from source to target: out of source (a composite source is left as
-    // well) up to the common parent, then down into target.
-    int go(int source, int target);
+    int rootTakeEvent() override;
     void queue(CKmtCommand* command);
     void getVersion(char letter);
     void queryMode();
@@ -171,7 +169,38 @@ private:
     void retryVerify();
     void clearPages();
     void readingFailed();
-    int takeInRunning(int state, const OXF::IOxfEvent& event);
+
+    // The statechart's actions and guards.
+    template <const char* Name>
+    void traceEntry();
+    void waitToReport();
+    void waitShortly() { startTimer(10); }
+    void waitForErase() { startTimer(1200); }
+    void waitForAddress() { startTimer(160); }
+    void endTimedOut();
+    void startPageWait();
+    void cancelPageWait();
+    void startModeQueries();
+    void abortRun();
+    void dropReport();
+    void queueStartBootloaderMode();
+    void queuePageSize();
+    void queueFillBuffer();
+    void queuePageWrite();
+    void queueReadProgrammMemory();
+    void queueStartApplication();
+    void askBootloaderVersion() { getVersion('B'); }
+    void askApplicationVersion() { getVersion('E'); }
+    void askHardwareVersion() { getVersion('H'); }
+    void setCurrentAddress() { setAddress(m_current); }
+    void startErase();
+    void startDownloading();
+    void startVerifying();
+    bool isWithoutRun() const { return !m_runRequested; }
+    bool isApplicationMode() const;
+    // Reads the firmware; true when there is none to write.
+    bool lacksFirmware();
+    bool isNewPage() const { return m_newPage; }
 
     CAslConfigurations* m_configuration = nullptr;
     CKmtVersions* m_versions = nullptr;
@@ -197,7 +226,7 @@ private:
     // A run was asked for by execute and has not ended.
     bool m_runRequested = false;
     CUpdateTable m_updateTable;
-    std::unique_ptr<CStates> m_states;
+    std::unique_ptr<OXF::OMStatechart<CDownload>> m_chart;
 };
 
 }  // namespace ASL

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/OXF/OXF.h"
 #include "framework/TCSI/Assertion.h"
 #include "machine/ASL/ASLEvents.h"
@@ -34,71 +34,105 @@ bool announced(std::int32_t id, bool& value)
 
 }  // namespace
 
-struct CSewWithKmt::CStates {
-    explicit CStates(CSewWithKmt& o)
-        : root(o, kRoot), working(o, kWorking, &root), sewingStartStitch(o, kSewingStartStitch, &working),
-          kmtSewingIdle(o, kKmtSewingIdle, &sewingStartStitch, &root),
-          sewingStartStitches(o, kSewingStartStitches, &sewingStartStitch, &root),
-          sewingStartStitchStopping(o, kSewingStartStitchStopping, &sewingStartStitch, &root),
-          kmtSewing(o, kKmtSewing, &working), startingMeasurement(o, kStartingMeasurement, &kmtSewing, &root),
-          sewingActive(o, kSewingActive, &kmtSewing, &root), sewingPassive(o, kSewingPassive, &kmtSewing, &root),
-          stopping(o, kStopping, &kmtSewing, &root), kmtStoppingSewing(o, kKmtStoppingSewing, &working),
-          waitingForStopMeasurementExecution(o, kWaitingForStopMeasurementExecution, &kmtStoppingSewing, &root),
-          sewingSecuringStitches(o, kSewingSecuringStitches, &kmtStoppingSewing, &root),
-          positioningNeedle(o, kPositioningNeedle, &kmtStoppingSewing, &root),
-          disablingSecurityCircuit(o, kDisablingSecurityCircuit, &kmtStoppingSewing, &root),
-          kmtSewingCancelled(o, kKMTSewingCancelled, &working, &root), terminationPrepared(o, kTerminationPrepared, &root, &root)
-    {
-    }
-    OXF::OMState& of(int state)
-    {
-        switch (state) {
-        case kWorking: return working;
-        case kSewingStartStitch: return sewingStartStitch;
-        case kKmtSewingIdle: return kmtSewingIdle;
-        case kSewingStartStitches: return sewingStartStitches;
-        case kSewingStartStitchStopping: return sewingStartStitchStopping;
-        case kKmtSewing: return kmtSewing;
-        case kStartingMeasurement: return startingMeasurement;
-        case kSewingActive: return sewingActive;
-        case kSewingPassive: return sewingPassive;
-        case kStopping: return stopping;
-        case kKmtStoppingSewing: return kmtStoppingSewing;
-        case kWaitingForStopMeasurementExecution: return waitingForStopMeasurementExecution;
-        case kSewingSecuringStitches: return sewingSecuringStitches;
-        case kPositioningNeedle: return positioningNeedle;
-        case kDisablingSecurityCircuit: return disablingSecurityCircuit;
-        case kKMTSewingCancelled: return kmtSewingCancelled;
-        case kTerminationPrepared: return terminationPrepared;
-        default: return root;
-        }
-    }
+// The statechart as its rows; terminationPrepared takes every event (rootTakeEvent).
+struct CSewWithKmt::CChart {
+    using S = CSewWithKmt;
+    using Trigger = OXF::OMTrigger<S>;
 
-    OXF::OMComponentStateOf<CSewWithKmt> root;
-    OXF::OMOrStateOf<CSewWithKmt> working;
-    OXF::OMOrStateOf<CSewWithKmt> sewingStartStitch;
-    OXF::OMLeafStateOf<CSewWithKmt> kmtSewingIdle;
-    OXF::OMLeafStateOf<CSewWithKmt> sewingStartStitches;
-    OXF::OMLeafStateOf<CSewWithKmt> sewingStartStitchStopping;
-    OXF::OMOrStateOf<CSewWithKmt> kmtSewing;
-    OXF::OMLeafStateOf<CSewWithKmt> startingMeasurement;
-    OXF::OMLeafStateOf<CSewWithKmt> sewingActive;
-    OXF::OMLeafStateOf<CSewWithKmt> sewingPassive;
-    OXF::OMLeafStateOf<CSewWithKmt> stopping;
-    OXF::OMOrStateOf<CSewWithKmt> kmtStoppingSewing;
-    OXF::OMLeafStateOf<CSewWithKmt> waitingForStopMeasurementExecution;
-    OXF::OMLeafStateOf<CSewWithKmt> sewingSecuringStitches;
-    OXF::OMLeafStateOf<CSewWithKmt> positioningNeedle;
-    OXF::OMLeafStateOf<CSewWithKmt> disablingSecurityCircuit;
-    OXF::OMLeafStateOf<CSewWithKmt> kmtSewingCancelled;
-    OXF::OMLeafStateOf<CSewWithKmt> terminationPrepared;
+    static constexpr OXF::OMStateNode states[] = {
+        {kRoot},
+        {kWorking,                            kRoot},
+        {kSewingStartStitch,                  kWorking},
+        {kKmtSewingIdle,                      kSewingStartStitch},
+        {kSewingStartStitches,                kSewingStartStitch},
+        {kSewingStartStitchStopping,          kSewingStartStitch},
+        {kKmtSewing,                          kWorking},
+        {kStartingMeasurement,                kKmtSewing},
+        {kSewingActive,                       kKmtSewing},
+        {kSewingPassive,                      kKmtSewing},
+        {kStopping,                           kKmtSewing},
+        {kKmtStoppingSewing,                  kWorking},
+        {kWaitingForStopMeasurementExecution, kKmtStoppingSewing},
+        {kSewingSecuringStitches,             kKmtStoppingSewing},
+        {kPositioningNeedle,                  kKmtStoppingSewing},
+        {kDisablingSecurityCircuit,           kKmtStoppingSewing},
+        {kKMTSewingCancelled,                 kWorking},
+        {kTerminationPrepared,                kRoot},
+    };
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state                              entry                                 exit
+        {kSewingStartStitch,                  &S::enterSewingStartStitch,           {}},
+        {kKmtSewingIdle,                      &S::enterKmtSewingIdle,               {}},
+        {kSewingStartStitches,                &S::enterSewingStartStitches,         {}},
+        {kSewingStartStitchStopping,          &S::enterSewingStartStitchStopping,   {}},
+        {kKmtSewing,                          &S::enterKmtSewing,                   {}},
+        {kStartingMeasurement,                &S::enterStartingMeasurement,         {}},
+        {kSewingActive,                       &S::enterSewingActive,                {}},
+        {kSewingPassive,                      &S::enterSewingPassive,               &S::stop},
+        {kStopping,                           &S::enterStopping,                    {}},
+        {kKmtStoppingSewing,                  &S::enterKmtStoppingSewing,           {}},
+        {kWaitingForStopMeasurementExecution, &S::enterWaitingForStopMeasurement,   {}},
+        {kSewingSecuringStitches,             &S::enterSewingSecuringStitches,      {}},
+        {kPositioningNeedle,                  &S::enterPositioningNeedle,           {}},
+        {kDisablingSecurityCircuit,           &S::enterDisablingSecurityCircuit,    {}},
+        {kKMTSewingCancelled,                 &S::enterKmtSewingCancelled,          {}},
+    };
+    static constexpr std::int16_t done = evASLCommandDone::eventId;
+    static constexpr std::int16_t atPosition = evASLOnRunToPositionDone::eventId;
+    static constexpr std::int16_t blocked = evASLMainDriveBlocked::eventId;
+    static constexpr std::int16_t stopRequest = evASLStopSewing::eventId;
+    static constexpr Trigger failure{evASLCommandFailed::eventId, evASLCommandTimeout::eventId};
+    static constexpr Trigger stopResult{done, evASLCommandFailed::eventId, evASLCommandTimeout::eventId};
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source                             trigger                            guard                           actions                                          target
+        {kWorking,                            evASLDoPrepareTerminate::eventId,  {},                             &S::endRun,                                      kTerminationPrepared},
+        {kWorking,                            &S::m_driveWatch,                  {},                             &S::failSilentDrive,                             kKmtSewingIdle},
+        {kKmtStoppingSewing,                  OXF::OMDefault,                    &S::stopsWithoutSecuringStitch, {},                                              kWaitingForStopMeasurementExecution},
+        {kKmtStoppingSewing,                  OXF::OMDefault,                    {},                             {},                                              kSewingSecuringStitches},
+        {kKmtSewingIdle,                      evASLDoStart::eventId,             {},                             &S::sewStartStitch,                              kSewingStartStitches},
+        {kSewingStartStitches,                blocked,                           {},                             &S::reportSewingDone,                            kKmtSewingIdle},
+        {kSewingStartStitches,                atPosition,                        &S::sewsNextSecuringStitch,     {},                                              OXF::OMStay},
+        {kSewingStartStitches,                atPosition,                        {},                             &S::clearInsertSecuringStitches,                 kKmtSewing},
+        {kSewingStartStitches,                stopRequest,                       {},                             {&S::doStop, &S::watchDriveIfIdle},              kSewingStartStitchStopping},
+        {kSewingStartStitchStopping,          blocked,                           {},                             &S::reportSewingDone,                            kKmtSewingIdle},
+        {kSewingStartStitchStopping,          atPosition,                        {},                             &S::reportSewingResult,                          kKmtSewingIdle},
+        {kKmtSewing,                          failure,                           {},                             {},                                              kKMTSewingCancelled},
+        {kStartingMeasurement,                blocked,                           {},                             {},                                              kKmtStoppingSewing},
+        {OXF::OMSources{kStartingMeasurement, kSewingActive, kSewingPassive}, stopRequest, {},               {&S::clearRemainingSecuringStitches, &S::doStop}, kStopping},
+        {kStartingMeasurement,                done,                              {},                             &S::startSensorData,                             kSewingActive},
+        {OXF::OMSources{kSewingActive, kSewingPassive}, blocked,                 {},                             {&S::stopRegulation, &S::stopMeasurement},       kKmtStoppingSewing},
+        {OXF::OMSources{kSewingActive, kSewingPassive}, evASLSetSecuringStitches::eventId, {},               &S::doStop,                                      kStopping},
+        {kSewingActive,                       done,                              {},                             &S::queueSensorData,                             OXF::OMStay},
+        {kSewingActive,                       evASLFabricNotMoved::eventId,      {},                             &S::queueSensorData,                             kSewingPassive},
+        {kSewingPassive,                      done,                              {},                             &S::queueSensorData,                             kSewingActive},
+        {kSewingPassive,                      evASLFabricNotMoved::eventId,      {},                             &S::queueSensorData,                             OXF::OMStay},
+        {kSewingPassive,                      evASLTimeElapsed::eventId,         {},                             &S::endSwitchOffTime,                            kStopping},
+        {kStopping,                           {blocked, atPosition},             {},                             {},                                              kKmtStoppingSewing},
+        {kStopping,                           stopResult,                        {},                             &S::noteStopResult,                              OXF::OMStay},
+        {kKmtStoppingSewing,                  stopResult,                        {},                             &S::noteStopResult,                              OXF::OMStay},
+        {kWaitingForStopMeasurementExecution, stopResult,                        {},                             &S::keepStopResult,                              kDisablingSecurityCircuit},
+        {kWaitingForStopMeasurementExecution, stopRequest,                       {},                             {},                                              kDisablingSecurityCircuit},
+        {kSewingSecuringStitches,             blocked,                           {},                             {},                                              kWaitingForStopMeasurementExecution},
+        {kSewingSecuringStitches,             atPosition,                        &S::sewsNextSecuringStitch,     {},                                              OXF::OMStay},
+        {kSewingSecuringStitches,             {atPosition, stopRequest},         {},                             {},                                              kPositioningNeedle},
+        {kPositioningNeedle,                  {blocked, atPosition},             {},                             {},                                              kWaitingForStopMeasurementExecution},
+        {kDisablingSecurityCircuit,           atPosition,                        {},                             &S::reportSewingResult,                          kKmtSewingIdle},
+        {kKMTSewingCancelled,                 atPosition,                        {},                             {},                                              kKmtStoppingSewing},
+        {kKMTSewingCancelled,                 stopResult,                        {},                             &S::noteStopResult,                              OXF::OMStay},
+    };
+
+    static const OXF::OMStatechartTable<S>& table()
+    {
+        static const OXF::OMStatechartTable<S> chart(states, actions, transitions);
+        return chart;
+    }
 };
 
 CSewWithKmt::CSewWithKmt(CKMTReader* reader, CKMTWriter* writer, OXF::OMThread* thread)
-    : OMReactive(thread), CKmtCommand(reader, writer), m_states(std::make_unique<CStates>(*this))
+    : OMReactive(thread), CKmtCommand(reader, writer), m_chart(std::make_unique<OXF::OMStatechart<CSewWithKmt>>(*this, CChart::table()))
 {
     QEL_ASSERT(thread != nullptr && thread != OXF::getMainThread());
-    setRootState(&m_states->root);
+    setRootState(&m_chart->root());
 }
 
 CSewWithKmt::~CSewWithKmt()
@@ -153,7 +187,7 @@ void CSewWithKmt::setSecuringStitches(bool insert)
 
 bool CSewWithKmt::isIn(State state) const
 {
-    return state == kRoot || m_states->of(state).isIn();
+    return state == kRoot || m_chart->isIn(state);
 }
 
 void CSewWithKmt::execute(IKMTFootCB* client, IKmtCommandExecutor* executor)
@@ -394,265 +428,160 @@ void CSewWithKmt::reportSewingDone()
 
 // --- states -----------------------------------------------------------------------------------
 
-void CSewWithKmt::entryAction(int state)
+void CSewWithKmt::enterSewingStartStitch()
 {
-    switch (state) {
-    case kSewingStartStitch: trace(kInfo, "sewingStartStitch"); break;
-    case kKmtSewingIdle:
-        trace(kInfo, "sewingStartStitch::kmtSewingIdle (disabling safety circuit)");
-        releaseDrive();
-        break;
-    case kSewingStartStitches: trace(kInfo, "sewingStartStitch::sewingStartStitches"); break;
-    case kSewingStartStitchStopping: trace(kInfo, "sewingStartStitch::stopping"); break;
-    case kKmtSewing:
-        trace(kInfo, "kmtSewing");
-        cancelTimeout(m_driveWatch);
-        queue(m_startMeasurement);
-        break;
-    case kStartingMeasurement: trace(kInfo, "kmtSewing::startingMeasurement"); break;
-    case kSewingActive: trace(kInfo, "kmtSewing::sewingActive"); break;
-    case kSewingPassive:
-        trace(kInfo, "kmtSewing::sewingPassive");
-        startOnce(std::max<std::uint32_t>(m_switchOffTime, 10));
-        break;
-    case kStopping:
-        trace(kInfo, "kmtSewing::stopping");
-        stopRegulation();
-        stopMeasurement();
-        if (m_driveWatch == nullptr) watchDrive();
-        break;
-    case kKmtStoppingSewing: trace(kInfo, "State: kmtStoppingSewing"); break;
-    case kWaitingForStopMeasurementExecution:
-        trace(kInfo, "waitingForStopMeasurementExecution");
-        cancelTimeout(m_driveWatch);
-        clearInsertSecuringStitches();
-        if (m_stopResult != 0) sendOrFail(new evASLStopSewing);
-        break;
-    case kSewingSecuringStitches: trace(kInfo, "sewingSecuringStitches"); break;
-    case kPositioningNeedle:
-        trace(kInfo, "positioningNeedle");
-        doStop();
-        if (m_driveWatch == nullptr) watchDrive();
-        break;
-    case kDisablingSecurityCircuit:
-        trace(kInfo, "disablingSecurityCircuit");
-        releaseDrive();
-        break;
-    case kKMTSewingCancelled:
-        trace(kInfo, "KMTSewingCancelled");
-        doStop();
-        stopRegulation();
-        stopMeasurement();
-        if (m_driveWatch == nullptr) watchDrive();
-        break;
-    default: break;
-    }
+    trace(kInfo, "sewingStartStitch");
 }
 
-void CSewWithKmt::exitAction(int state)
+void CSewWithKmt::enterKmtSewingIdle()
 {
-    if (state == kSewingPassive) stop();
+    trace(kInfo, "sewingStartStitch::kmtSewingIdle (disabling safety circuit)");
+    releaseDrive();
 }
 
-int CSewWithKmt::defaultTransition(int state)
+void CSewWithKmt::enterSewingStartStitches()
 {
-    switch (state) {
-    case kRoot: return m_states->working.enterDefault();
-    case kWorking: return m_states->sewingStartStitch.enterDefault();
-    case kSewingStartStitch: return m_states->kmtSewingIdle.enterDefault();
-    case kKmtSewing: return m_states->startingMeasurement.enterDefault();
-    case kKmtStoppingSewing:
-        if (m_mainDriveBlocked || checkRemainingSecuringStitches()) return m_states->waitingForStopMeasurementExecution.enterDefault();
-        return m_states->sewingSecuringStitches.enterDefault();
-    default: return eventConsumed;
-    }
+    trace(kInfo, "sewingStartStitch::sewingStartStitches");
 }
 
-// Leaves exitFrom and enters the target; a leaf of another composite is entered with its
-// composite, which then takes no default.
-int CSewWithKmt::toState(int exitFrom, int target)
+void CSewWithKmt::enterSewingStartStitchStopping()
 {
-    m_states->of(exitFrom).exitState();
-    OXF::OMState& state = m_states->of(target);
-    OXF::OMState* parent = state.getParent();
-    if (parent != &m_states->working && parent != &m_states->root && !parent->isIn()) parent->enterState();
-    state.enterDefault();
-    return eventConsumed;
+    trace(kInfo, "sewingStartStitch::stopping");
 }
 
-// A stop-measurement report taken inside a state: stopResult and a trace.
-int CSewWithKmt::takeStopResult(const OXF::IOxfEvent& event, const char* prefix)
+void CSewWithKmt::enterKmtSewing()
 {
-    if (event.isTypeOf(evASLCommandDone::eventId)) {
-        m_stopResult = 1;
-        trace(kInfo, prefix, "CStopMeasurement Done");
-    } else if (event.isTypeOf(evASLCommandFailed::eventId)) {
-        m_stopResult = 2;
-        trace(kInfo, prefix, "CStopMeasurement Failed");
-    } else if (event.isTypeOf(evASLCommandTimeout::eventId)) {
-        m_stopResult = 3;
-        trace(kInfo, prefix, "CStopMeasurement Timeout");
-    } else {
-        return 0;
-    }
-    return eventConsumed;
+    trace(kInfo, "kmtSewing");
+    cancelTimeout(m_driveWatch);
+    queue(m_startMeasurement);
+}
+
+void CSewWithKmt::enterStartingMeasurement()
+{
+    trace(kInfo, "kmtSewing::startingMeasurement");
+}
+
+void CSewWithKmt::enterSewingActive()
+{
+    trace(kInfo, "kmtSewing::sewingActive");
+}
+
+void CSewWithKmt::enterSewingPassive()
+{
+    trace(kInfo, "kmtSewing::sewingPassive");
+    startOnce(std::max<std::uint32_t>(m_switchOffTime, 10));
+}
+
+void CSewWithKmt::enterStopping()
+{
+    trace(kInfo, "kmtSewing::stopping");
+    stopRegulation();
+    stopMeasurement();
+    watchDriveIfIdle();
+}
+
+void CSewWithKmt::enterKmtStoppingSewing()
+{
+    trace(kInfo, "State: kmtStoppingSewing");
+}
+
+void CSewWithKmt::enterWaitingForStopMeasurement()
+{
+    trace(kInfo, "waitingForStopMeasurementExecution");
+    cancelTimeout(m_driveWatch);
+    clearInsertSecuringStitches();
+    if (m_stopResult != 0) sendOrFail(new evASLStopSewing);
+}
+
+void CSewWithKmt::enterSewingSecuringStitches()
+{
+    trace(kInfo, "sewingSecuringStitches");
+}
+
+void CSewWithKmt::enterPositioningNeedle()
+{
+    trace(kInfo, "positioningNeedle");
+    doStop();
+    watchDriveIfIdle();
+}
+
+void CSewWithKmt::enterDisablingSecurityCircuit()
+{
+    trace(kInfo, "disablingSecurityCircuit");
+    releaseDrive();
+}
+
+void CSewWithKmt::enterKmtSewingCancelled()
+{
+    trace(kInfo, "KMTSewingCancelled");
+    doStop();
+    stopRegulation();
+    stopMeasurement();
+    watchDriveIfIdle();
+}
+
+void CSewWithKmt::watchDriveIfIdle()
+{
+    if (m_driveWatch == nullptr) watchDrive();
+}
+
+void CSewWithKmt::endRun()
+{
+    m_runActive = false;
+    cancelTimeout(m_driveWatch);
 }
 
 // The drive did not answer the move the chart waits for: the run ends as failed.
-int CSewWithKmt::driveSilent()
+void CSewWithKmt::failSilentDrive()
 {
     trace(TCSI::Level::Error, "CSewWithKmt: the main drive did not answer, sewing run ended");
     m_driveWatch = nullptr;
     stopRegulation();
-    m_states->working.exitState();
     report(&IKMTFootCB::commandFailed);
-    m_states->working.enterState();
-    m_states->sewingStartStitch.enterState();
-    m_states->kmtSewingIdle.enterDefault();
-    return eventConsumed;
 }
 
-int CSewWithKmt::takeEventIn(int state)
+void CSewWithKmt::startSensorData()
 {
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    const auto is = [event](std::int16_t id) { return event->isTypeOf(id); };
-    const bool done = is(evASLCommandDone::eventId);
-    const bool failure = is(evASLCommandFailed::eventId) || is(evASLCommandTimeout::eventId);
-    const bool atPosition = is(evASLOnRunToPositionDone::eventId);
-    const bool blocked = is(evASLMainDriveBlocked::eventId);
-    const bool stopRequest = is(evASLStopSewing::eventId);
-    switch (state) {
-    case kWorking:
-        if (is(evASLDoPrepareTerminate::eventId)) {
-            m_runActive = false;
-            cancelTimeout(m_driveWatch);
-            m_states->working.exitState();
-            m_states->terminationPrepared.enterDefault();
-            return eventConsumed;
-        }
-        if (is(OXF::OMTimeoutEventId) && event == m_driveWatch) return driveSilent();
-        return 0;
-    case kKmtSewingIdle:
-        if (!is(evASLDoStart::eventId)) return 0;
-        m_states->kmtSewingIdle.exitState();
-        sewStartStitch();
-        m_states->sewingStartStitches.enterDefault();
-        return eventConsumed;
-    case kSewingStartStitches:
-        if (blocked) {
-            m_states->sewingStartStitches.exitState();
-            reportSewingDone();
-            m_states->kmtSewingIdle.enterDefault();
-            return eventConsumed;
-        }
-        if (atPosition) {
-            if (!checkRemainingSecuringStitches()) return eventConsumed;
-            m_states->sewingStartStitch.exitState();
-            clearInsertSecuringStitches();
-            m_states->kmtSewing.enterDefault();
-            return eventConsumed;
-        }
-        if (stopRequest) {
-            m_states->sewingStartStitches.exitState();
-            doStop();
-            m_states->sewingStartStitchStopping.enterDefault();
-            if (m_driveWatch == nullptr) watchDrive();
-            return eventConsumed;
-        }
-        return 0;
-    case kSewingStartStitchStopping:
-        if (blocked || atPosition) {
-            m_states->sewingStartStitchStopping.exitState();
-            if (blocked) reportSewingDone();
-            else reportSewingResult();
-            m_states->kmtSewingIdle.enterDefault();
-            return eventConsumed;
-        }
-        return 0;
-    case kKmtSewing:
-        if (failure) return toState(kKmtSewing, kKMTSewingCancelled);
-        return 0;
-    case kStartingMeasurement:
-    case kSewingActive:
-    case kSewingPassive:
-        if (blocked && state == kStartingMeasurement) return toState(kKmtSewing, kKmtStoppingSewing);
-        if (stopRequest) {
-            m_states->of(state).exitState();
-            m_remainingSecuringStitches = 0;
-            doStop();
-            m_states->stopping.enterDefault();
-            return eventConsumed;
-        }
-        if (state == kStartingMeasurement) {
-            if (!done) return 0;
-            m_states->startingMeasurement.exitState();
-            if (m_sensorData != nullptr) m_sensorData->startMeasurement();
-            queue(m_sensorData);
-            m_states->sewingActive.enterDefault();
-            return eventConsumed;
-        }
-        if (blocked) {
-            m_states->kmtSewing.exitState();
-            stopRegulation();
-            stopMeasurement();
-            m_states->kmtStoppingSewing.enterDefault();
-            return eventConsumed;
-        }
-        if (is(evASLSetSecuringStitches::eventId)) {
-            m_states->of(state).exitState();
-            doStop();
-            m_states->stopping.enterDefault();
-            return eventConsumed;
-        }
-        if (done || is(evASLFabricNotMoved::eventId)) {
-            queue(m_sensorData);
-            const int target = done ? kSewingActive : kSewingPassive;
-            if (target == state) return eventConsumed;
-            m_states->of(state).exitState();
-            m_states->of(target).enterDefault();
-            return eventConsumed;
-        }
-        if (state == kSewingPassive && is(evASLTimeElapsed::eventId)) {
-            m_states->sewingPassive.exitState();
-            trace(kInfo, "switchOffTime");
-            if (!m_mainDriveBlocked) needleUpDirect();
-            m_remainingSecuringStitches = 0;
-            m_states->stopping.enterDefault();
-            return eventConsumed;
-        }
-        return 0;
-    case kStopping:
-        if (blocked || atPosition) return toState(kKmtSewing, kKmtStoppingSewing);
-        return takeStopResult(*event, "stopping: ");
-    case kKmtStoppingSewing: return takeStopResult(*event, "kmtStoppingSewing: ");
-    case kWaitingForStopMeasurementExecution:
-        if (done || failure) {
-            m_stopResult = done ? 1 : is(evASLCommandFailed::eventId) ? 2 : 3;
-            return toState(state, kDisablingSecurityCircuit);
-        }
-        if (stopRequest) return toState(state, kDisablingSecurityCircuit);
-        return 0;
-    case kSewingSecuringStitches:
-        if (blocked) return toState(state, kWaitingForStopMeasurementExecution);
-        if (atPosition && !checkRemainingSecuringStitches()) return eventConsumed;
-        if (atPosition || stopRequest) return toState(state, kPositioningNeedle);
-        return 0;
-    case kPositioningNeedle:
-        if (blocked || atPosition) return toState(state, kWaitingForStopMeasurementExecution);
-        return 0;
-    case kDisablingSecurityCircuit:
-        if (!atPosition) return 0;
-        m_states->kmtStoppingSewing.exitState();
-        reportSewingResult();
-        m_states->sewingStartStitch.enterState();
-        m_states->kmtSewingIdle.enterDefault();
-        return eventConsumed;
-    case kKMTSewingCancelled:
-        if (atPosition) return toState(state, kKmtStoppingSewing);
-        return takeStopResult(*event, "KMTSewingCancelled: ");
-    case kTerminationPrepared: return eventConsumed;
-    default: return 0;
-    }
+    if (m_sensorData != nullptr) m_sensorData->startMeasurement();
+    queue(m_sensorData);
+}
+
+void CSewWithKmt::queueSensorData()
+{
+    queue(m_sensorData);
+}
+
+void CSewWithKmt::endSwitchOffTime()
+{
+    trace(kInfo, "switchOffTime");
+    if (!m_mainDriveBlocked) needleUpDirect();
+    m_remainingSecuringStitches = 0;
+}
+
+std::int32_t CSewWithKmt::stopResultOf(const OXF::IOxfEvent& event)
+{
+    if (event.isTypeOf(evASLCommandDone::eventId)) return 1;
+    return event.isTypeOf(evASLCommandFailed::eventId) ? 2 : 3;
+}
+
+void CSewWithKmt::keepStopResult()
+{
+    m_stopResult = stopResultOf(*getCurrentEvent());
+}
+
+// A stop-measurement report taken inside a state: stopResult and a trace.
+void CSewWithKmt::noteStopResult()
+{
+    keepStopResult();
+    const char* prefix = isIn(kStopping) ? "stopping: " : isIn(kKMTSewingCancelled) ? "KMTSewingCancelled: " : "kmtStoppingSewing: ";
+    static constexpr const char* kVerdicts[] = {"CStopMeasurement Done", "CStopMeasurement Failed", "CStopMeasurement Timeout"};
+    trace(kInfo, prefix, kVerdicts[m_stopResult - 1]);
+}
+
+int CSewWithKmt::rootTakeEvent()
+{
+    if (isIn(kTerminationPrepared) && !isTerminating()) return eventConsumed;
+    return OMReactive::rootTakeEvent();
 }
 
 }  // namespace ASL

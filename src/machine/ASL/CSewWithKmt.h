@@ -39,6 +39,11 @@
 #include "serialisation/SERI/IComplexType.h"
 #include "system/SYMI/CConfirmationToken.h"
 
+namespace OXF {
+template <class Owner>
+class OMStatechart;
+}
+
 namespace ASL {
 
 class CCommandRunner;
@@ -136,13 +141,10 @@ public:
     std::uint16_t getObjectId() const override { return m_objectId; }
     void setObjectId(std::uint16_t id) override { m_objectId = id; }
 
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
-
 private:
-    struct CStates;
+    struct CChart;
+
+    int rootTakeEvent() override;
 
     void queue(CKmtCommand* command);
     void move(const char* window, bool softStop, std::int32_t direction, std::uint32_t rotations, std::uint32_t speed);
@@ -159,9 +161,37 @@ private:
     void report(void (IKMTFootCB::*verdict)());
     void watchDrive();
     bool isOurs(const UMSI::CMsgUMSResult& result) const;
-    int driveSilent();
-    int toState(int exitFrom, int target);
-    int takeStopResult(const OXF::IOxfEvent& event, const char* prefix);
+
+    // The statechart's actions and guards.
+    void enterSewingStartStitch();
+    void enterKmtSewingIdle();
+    void enterSewingStartStitches();
+    void enterSewingStartStitchStopping();
+    void enterKmtSewing();
+    void enterStartingMeasurement();
+    void enterSewingActive();
+    void enterSewingPassive();
+    void enterStopping();
+    void enterKmtStoppingSewing();
+    void enterWaitingForStopMeasurement();
+    void enterSewingSecuringStitches();
+    void enterPositioningNeedle();
+    void enterDisablingSecurityCircuit();
+    void enterKmtSewingCancelled();
+    void watchDriveIfIdle();
+    void endRun();
+    void failSilentDrive();
+    void startSensorData();
+    void queueSensorData();
+    void endSwitchOffTime();
+    void clearRemainingSecuringStitches() { m_remainingSecuringStitches = 0; }
+    // 1 done, 2 failed, 3 timed out.
+    static std::int32_t stopResultOf(const OXF::IOxfEvent& event);
+    void keepStopResult();
+    void noteStopResult();
+    // Sews the next securing stitch, if one is left.
+    bool sewsNextSecuringStitch() { return !checkRemainingSecuringStitches(); }
+    bool stopsWithoutSecuringStitch() { return m_mainDriveBlocked || checkRemainingSecuringStitches(); }
 
     // Configuration.
     std::uint32_t m_switchOffTime = 8000;
@@ -188,7 +218,7 @@ private:
     CGetSensorData* m_sensorData = nullptr;
     CStartMeasurement* m_startMeasurement = nullptr;
     CStopMeasurement* m_stopMeasurement = nullptr;
-    std::unique_ptr<CStates> m_states;
+    std::unique_ptr<OXF::OMStatechart<CSewWithKmt>> m_chart;
 };
 
 }  // namespace ASL

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/OXF/OXF.h"
 #include "framework/TCSI/Assertion.h"
 #include "machine/ASL/ASLEvents.h"
@@ -31,74 +31,102 @@ double degrees(double ratio)
 
 }  // namespace
 
-struct CTestKmtSensor::CStates {
-    explicit CStates(CTestKmtSensor& o)
-        : root(o, kRoot), working(o, kWorking, &root), testKmtSensorIdle(o, kTestKmtSensorIdle, &working),
-          idle(o, kIdle, &testKmtSensorIdle, &root), sendingCommandFailed(o, kSendingCommandFailed, &testKmtSensorIdle, &root),
-          switchingLedOn(o, kSwitchingLedOn, &working), settingLed(o, kSettingLed, &switchingLedOn),
-          settingLedRunning(o, kSettingLedRunning, &settingLed, &root),
-          settingLedStopping(o, kSettingLedStopping, &settingLed, &root), checkingLedOn(o, kCheckingLedOn, &switchingLedOn),
-          checkingLedOnRunning(o, kCheckingLedOnRunning, &checkingLedOn, &root),
-          checkingLedOnStopping(o, kCheckingLedOnStopping, &checkingLedOn, &root), testRunning(o, kTestRunning, &working),
-          gettingXYData(o, kGettingXYData, &testRunning, &root), waiting(o, kWaiting, &testRunning, &root),
-          waitForCmdExecution(o, kWaitForCmdExecution, &testRunning, &root), switchingLedOff(o, kSwitchingLedOff, &working),
-          resettingLed(o, kResettingLed, &switchingLedOff, &root), checkingLedOff(o, kCheckingLedOff, &switchingLedOff, &root),
-          terminationPrepared(o, kTerminationPrepared, &root, &root)
-    {
-    }
-    OXF::OMState& of(int state)
-    {
-        switch (state) {
-        case kWorking: return working;
-        case kTestKmtSensorIdle: return testKmtSensorIdle;
-        case kIdle: return idle;
-        case kSendingCommandFailed: return sendingCommandFailed;
-        case kSwitchingLedOn: return switchingLedOn;
-        case kSettingLed: return settingLed;
-        case kSettingLedRunning: return settingLedRunning;
-        case kSettingLedStopping: return settingLedStopping;
-        case kCheckingLedOn: return checkingLedOn;
-        case kCheckingLedOnRunning: return checkingLedOnRunning;
-        case kCheckingLedOnStopping: return checkingLedOnStopping;
-        case kTestRunning: return testRunning;
-        case kGettingXYData: return gettingXYData;
-        case kWaiting: return waiting;
-        case kWaitForCmdExecution: return waitForCmdExecution;
-        case kSwitchingLedOff: return switchingLedOff;
-        case kResettingLed: return resettingLed;
-        case kCheckingLedOff: return checkingLedOff;
-        case kTerminationPrepared: return terminationPrepared;
-        default: return root;
-        }
-    }
+// The statechart as its rows; terminationPrepared takes every event (rootTakeEvent).
+struct CTestKmtSensor::CChart {
+    using S = CTestKmtSensor;
+    using Trigger = OXF::OMTrigger<S>;
 
-    OXF::OMComponentStateOf<CTestKmtSensor> root;
-    OXF::OMOrStateOf<CTestKmtSensor> working;
-    OXF::OMOrStateOf<CTestKmtSensor> testKmtSensorIdle;
-    OXF::OMLeafStateOf<CTestKmtSensor> idle;
-    OXF::OMLeafStateOf<CTestKmtSensor> sendingCommandFailed;
-    OXF::OMOrStateOf<CTestKmtSensor> switchingLedOn;
-    OXF::OMOrStateOf<CTestKmtSensor> settingLed;
-    OXF::OMLeafStateOf<CTestKmtSensor> settingLedRunning;
-    OXF::OMLeafStateOf<CTestKmtSensor> settingLedStopping;
-    OXF::OMOrStateOf<CTestKmtSensor> checkingLedOn;
-    OXF::OMLeafStateOf<CTestKmtSensor> checkingLedOnRunning;
-    OXF::OMLeafStateOf<CTestKmtSensor> checkingLedOnStopping;
-    OXF::OMOrStateOf<CTestKmtSensor> testRunning;
-    OXF::OMLeafStateOf<CTestKmtSensor> gettingXYData;
-    OXF::OMLeafStateOf<CTestKmtSensor> waiting;
-    OXF::OMLeafStateOf<CTestKmtSensor> waitForCmdExecution;
-    OXF::OMOrStateOf<CTestKmtSensor> switchingLedOff;
-    OXF::OMLeafStateOf<CTestKmtSensor> resettingLed;
-    OXF::OMLeafStateOf<CTestKmtSensor> checkingLedOff;
-    OXF::OMLeafStateOf<CTestKmtSensor> terminationPrepared;
+    static constexpr OXF::OMStateNode states[] = {
+        {kRoot},
+        {kWorking,               kRoot},
+        {kTestKmtSensorIdle,     kWorking},
+        {kIdle,                  kTestKmtSensorIdle},
+        {kSendingCommandFailed,  kTestKmtSensorIdle},
+        {kSwitchingLedOn,        kWorking},
+        {kSettingLed,            kSwitchingLedOn},
+        {kSettingLedRunning,     kSettingLed},
+        {kSettingLedStopping,    kSettingLed},
+        {kCheckingLedOn,         kSwitchingLedOn},
+        {kCheckingLedOnRunning,  kCheckingLedOn},
+        {kCheckingLedOnStopping, kCheckingLedOn},
+        {kTestRunning,           kWorking},
+        {kGettingXYData,         kTestRunning},
+        {kWaiting,               kTestRunning},
+        {kWaitForCmdExecution,   kTestRunning},
+        {kSwitchingLedOff,       kWorking},
+        {kResettingLed,          kSwitchingLedOff},
+        {kCheckingLedOff,        kSwitchingLedOff},
+        {kTerminationPrepared,   kRoot},
+    };
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state               entry                           exit
+        {kTestKmtSensorIdle,   &S::enterTestKmtSensorIdle,     {}},
+        {kSendingCommandFailed, &S::enterSendingCommandFailed, {}},
+        {kSwitchingLedOn,      &S::enterSwitchingLedOn,        {}},
+        {kSettingLed,          &S::enterSettingLed,            {}},
+        {kCheckingLedOn,       &S::enterCheckingLedOn,         {}},
+        {kTestRunning,         &S::enterTestRunning,           {}},
+        {kGettingXYData,       &S::enterGettingXYData,         {}},
+        {kWaiting,             &S::enterWaiting,               &S::cancelWaiting},
+        {kWaitForCmdExecution, &S::enterWaitForCmdExecution,   {}},
+        {kSwitchingLedOff,     &S::enterSwitchingLedOff,       {}},
+        {kResettingLed,        &S::enterResettingLed,          {}},
+        {kCheckingLedOff,      &S::enterCheckingLedOff,        {}},
+    };
+    static constexpr std::int16_t done = evASLCommandDone::eventId;
+    static constexpr std::int16_t failed = evASLCommandFailed::eventId;
+    static constexpr std::int16_t stop = evASLDoStopTestKmtSensor::eventId;
+    static constexpr std::int16_t led = evASLLedIsOn::eventId;
+    static constexpr std::int16_t xyData = evASLxyDataIs::eventId;
+    static constexpr Trigger failure{failed, evASLCommandTimeout::eventId};
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source              trigger                           guard             actions                   target
+        {kSwitchingLedOn,      OXF::OMDefault,                   {},               &S::startSwitchingOn,     kSettingLed},
+        {kTestRunning,         OXF::OMDefault,                   {},               &S::startReading,         kGettingXYData},
+        {kWorking,             evASLDoPrepareTerminate::eventId, {},               &S::endRun,               kTerminationPrepared},
+        {kTestKmtSensorIdle,   evASLDoStart::eventId,            {},               &S::noteTestActive,       kSwitchingLedOn},
+        // A command executing without a test ends now; once reported, nothing more is told.
+        {kTestKmtSensorIdle,   stop,                             {},               &S::endRunningCommand,    OXF::OMStay},
+        {kTestKmtSensorIdle,   failure,                          &S::isRunActive,  {},                       kSendingCommandFailed},
+        {kTestKmtSensorIdle,   failure,                          {},               {},                       OXF::OMStay},
+        {kSettingLedRunning,   stop,                             {},               {},                       kSettingLedStopping},
+        {kSettingLedStopping,  done,                             {},               &S::startSwitchingOff,    kSwitchingLedOff},
+        {kSettingLed,          done,                             {},               &S::getLed,               kCheckingLedOn},
+        {kSettingLed,          failure,                          {},               {},                       kSendingCommandFailed},
+        {kCheckingLedOnRunning, stop,                            {},               {},                       kCheckingLedOnStopping},
+        {kCheckingLedOnStopping, led,                            {},               &S::startSwitchingOff,    kSwitchingLedOff},
+        {kCheckingLedOn,       led,                              &S::isLedOn,      {},                       kTestRunning},
+        {kCheckingLedOn,       led,                              {},               &S::switchLedOn,          kSettingLed},
+        {kCheckingLedOn,       failure,                          {},               {},                       kSendingCommandFailed},
+        {kTestRunning,         evASLCommandTimeout::eventId,     {},               {},                       kSendingCommandFailed},
+        {kTestRunning,         evASLDoStart::eventId,            {},               {},                       kSwitchingLedOn},
+        {kGettingXYData,       xyData,                           {},               &S::takeXYData,           kWaiting},
+        {kGettingXYData,       stop,                             {},               {},                       kWaitForCmdExecution},
+        {kGettingXYData,       failure,                          {},               {},                       kSendingCommandFailed},
+        {kWaiting,             &S::m_waiting,                    {},               &S::getXYData,            kGettingXYData},
+        {kWaiting,             stop,                             {},               &S::startSwitchingOff,    kSwitchingLedOff},
+        {kWaiting,             failure,                          {},               {},                       kSendingCommandFailed},
+        {kWaitForCmdExecution, xyData,                           {},               &S::startSwitchingOff,    kSwitchingLedOff},
+        {kWaitForCmdExecution, failed,                           {},               {},                       kSendingCommandFailed},
+        {kResettingLed,        done,                             {},               &S::getLed,               kCheckingLedOff},
+        {kResettingLed,        failure,                          {},               {},                       kSendingCommandFailed},
+        {kCheckingLedOff,      led,                              &S::isLedOn,      &S::switchLedOff,         kResettingLed},
+        {kCheckingLedOff,      led,                              {},               &S::sendCommandDone,      kTestKmtSensorIdle},
+        {kCheckingLedOff,      failure,                          {},               {},                       kSendingCommandFailed},
+    };
+
+    static const OXF::OMStatechartTable<S>& table()
+    {
+        static const OXF::OMStatechartTable<S> chart(states, actions, transitions);
+        return chart;
+    }
 };
 
 CTestKmtSensor::CTestKmtSensor(CKMTReader* reader, CKMTWriter* writer, OXF::OMThread* thread)
-    : OMReactive(thread), CKmtCommand(reader, writer), m_states(std::make_unique<CStates>(*this))
+    : OMReactive(thread), CKmtCommand(reader, writer), m_chart(std::make_unique<OXF::OMStatechart<CTestKmtSensor>>(*this, CChart::table()))
 {
     QEL_ASSERT(thread != nullptr && thread != OXF::getMainThread());
-    setRootState(&m_states->root);
+    setRootState(&m_chart->root());
 }
 
 CTestKmtSensor::~CTestKmtSensor()
@@ -148,7 +176,7 @@ void CTestKmtSensor::doPrepareTerminate(SYMI::CConfirmationTokenPtr token)
 
 bool CTestKmtSensor::isIn(State state) const
 {
-    return state == kRoot || m_states->of(state).isIn();
+    return state == kRoot || m_chart->isIn(state);
 }
 
 void CTestKmtSensor::execute(IKMTFootCB* client, IKmtCommandExecutor* executor)
@@ -323,200 +351,115 @@ void CTestKmtSensor::reportTestFailed()
 
 // --- states -----------------------------------------------------------------------------------
 
-void CTestKmtSensor::entryAction(int state)
+void CTestKmtSensor::enterTestKmtSensorIdle()
 {
-    switch (state) {
-    case kTestKmtSensorIdle:
-        trace(kTestInfo, "testKmtSensorIdle");
-        m_testActive = false;
-        break;
-    case kSendingCommandFailed:
-        trace(kTestInfo, "CTestKmtSensorFailed");
-        reportTestFailed();
-        break;
-    case kSwitchingLedOn: trace(kTestInfo, "switchingLedOn"); break;
-    case kSettingLed: trace(kTestInfo, "settingLed"); break;
-    case kCheckingLedOn: trace(kTestInfo, "checkingLedOn"); break;
-    case kTestRunning: trace(kTestInfo, "testRunning"); break;
-    case kGettingXYData: trace(kTestInfo, "gettingXYData"); break;
-    case kWaiting:
-        trace(kTestInfo, "waiting");
-        m_waiting = scheduleTimeout(static_cast<std::int32_t>(m_xyDataTime), nullptr);
-        break;
-    case kWaitForCmdExecution: trace(kTestInfo, "waitForCmdExecution"); break;
-    case kSwitchingLedOff: trace(kTestInfo, "switchingLedOff"); break;
-    case kResettingLed: trace(kTestInfo, "resettingLed"); break;
-    case kCheckingLedOff: trace(kTestInfo, "checkingLedOff"); break;
-    default: break;
-    }
+    trace(kTestInfo, "testKmtSensorIdle");
+    m_testActive = false;
 }
 
-void CTestKmtSensor::exitAction(int state)
+void CTestKmtSensor::enterSendingCommandFailed()
 {
-    if (state == kWaiting) cancelTimeout(m_waiting);
+    trace(kTestInfo, "CTestKmtSensorFailed");
+    reportTestFailed();
 }
 
-int CTestKmtSensor::defaultTransition(int state)
+void CTestKmtSensor::enterSwitchingLedOn()
 {
-    switch (state) {
-    case kRoot: return m_states->working.enterDefault();
-    case kWorking: return m_states->testKmtSensorIdle.enterDefault();
-    case kTestKmtSensorIdle: return m_states->idle.enterDefault();
-    case kSwitchingLedOn:
-        m_ledAttempts = 0;
-        switchLed(true);
-        return m_states->settingLed.enterDefault();
-    case kSettingLed: return m_states->settingLedRunning.enterDefault();
-    case kCheckingLedOn: return m_states->checkingLedOnRunning.enterDefault();
-    case kTestRunning:
-        if (m_getXYData != nullptr) m_getXYData->resetFirstAnswer();
-        resetResults();
-        getXYData();
-        return m_states->gettingXYData.enterDefault();
-    case kSwitchingLedOff: return m_states->resettingLed.enterDefault();
-    default: return eventConsumed;
-    }
+    trace(kTestInfo, "switchingLedOn");
 }
 
-int CTestKmtSensor::toState(int exitFrom, int target)
+void CTestKmtSensor::enterSettingLed()
 {
-    m_states->of(exitFrom).exitState();
-    m_states->of(target).enterDefault();
-    return eventConsumed;
+    trace(kTestInfo, "settingLed");
 }
 
-// Leaves the composite state under way for testKmtSensorIdle, entered without its default,
-// and sendingCommandFailed.
-int CTestKmtSensor::toFailure(int exitFrom)
+void CTestKmtSensor::enterCheckingLedOn()
 {
-    m_states->of(exitFrom).exitState();
-    m_states->testKmtSensorIdle.enterState();
-    m_states->sendingCommandFailed.enterDefault();
-    return eventConsumed;
+    trace(kTestInfo, "checkingLedOn");
 }
 
-int CTestKmtSensor::switchOff(int exitFrom)
+void CTestKmtSensor::enterTestRunning()
 {
-    m_states->of(exitFrom).exitState();
+    trace(kTestInfo, "testRunning");
+}
+
+void CTestKmtSensor::enterGettingXYData()
+{
+    trace(kTestInfo, "gettingXYData");
+}
+
+void CTestKmtSensor::enterWaiting()
+{
+    trace(kTestInfo, "waiting");
+    m_waiting = scheduleTimeout(static_cast<std::int32_t>(m_xyDataTime), nullptr);
+}
+
+void CTestKmtSensor::cancelWaiting()
+{
+    cancelTimeout(m_waiting);
+}
+
+void CTestKmtSensor::enterWaitForCmdExecution()
+{
+    trace(kTestInfo, "waitForCmdExecution");
+}
+
+void CTestKmtSensor::enterSwitchingLedOff()
+{
+    trace(kTestInfo, "switchingLedOff");
+}
+
+void CTestKmtSensor::enterResettingLed()
+{
+    trace(kTestInfo, "resettingLed");
+}
+
+void CTestKmtSensor::enterCheckingLedOff()
+{
+    trace(kTestInfo, "checkingLedOff");
+}
+
+void CTestKmtSensor::startSwitchingOn()
+{
+    m_ledAttempts = 0;
+    switchLed(true);
+}
+
+void CTestKmtSensor::startSwitchingOff()
+{
     m_ledAttempts = 0;
     switchLed(false);
-    m_states->switchingLedOff.enterDefault();
-    return eventConsumed;
 }
 
-int CTestKmtSensor::takeEventIn(int state)
+void CTestKmtSensor::startReading()
 {
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    const auto is = [event](std::int16_t id) { return event->isTypeOf(id); };
-    const bool done = is(evASLCommandDone::eventId);
-    const bool failed = is(evASLCommandFailed::eventId);
-    const bool failure = failed || is(evASLCommandTimeout::eventId);
-    const bool stop = is(evASLDoStopTestKmtSensor::eventId);
-    const bool led = is(evASLLedIsOn::eventId);
-    const bool ledOn = led && static_cast<const evASLLedIsOn&>(*event).on;
-    switch (state) {
-    case kWorking:
-        if (!is(evASLDoPrepareTerminate::eventId)) return 0;
-        m_runActive = false;
-        return toState(kWorking, kTerminationPrepared);
-    case kTestKmtSensorIdle:
-        if (is(evASLDoStart::eventId)) {
-            m_testActive = true;
-            return toState(kTestKmtSensorIdle, kSwitchingLedOn);
-        }
-        // A command executing without a test ends now; once reported, nothing more is told.
-        if (stop) {
-            if (m_runActive) sendCommandDone();
-            return eventConsumed;
-        }
-        if (failure) {
-            if (m_runActive) return toFailure(kTestKmtSensorIdle);
-            return eventConsumed;
-        }
-        return 0;
-    case kSettingLedRunning:
-        if (stop) return toState(state, kSettingLedStopping);
-        return 0;
-    case kSettingLedStopping:
-        if (done) return switchOff(kSwitchingLedOn);
-        return 0;
-    case kSettingLed:
-        if (done) {
-            getLed();
-            return toState(kSettingLed, kCheckingLedOn);
-        }
-        if (failure) return toFailure(kSwitchingLedOn);
-        return 0;
-    case kCheckingLedOnRunning:
-        if (stop) return toState(state, kCheckingLedOnStopping);
-        return 0;
-    case kCheckingLedOnStopping:
-        if (led) return switchOff(kSwitchingLedOn);
-        return 0;
-    case kCheckingLedOn:
-        if (ledOn) return toState(kSwitchingLedOn, kTestRunning);
-        if (led) {
-            m_states->checkingLedOn.exitState();
-            switchLed(true);
-            m_states->settingLed.enterDefault();
-            return eventConsumed;
-        }
-        if (failure) return toFailure(kSwitchingLedOn);
-        return 0;
-    case kTestRunning:
-        if (is(evASLCommandTimeout::eventId)) return toFailure(kTestRunning);
-        if (is(evASLDoStart::eventId)) return toState(kTestRunning, kSwitchingLedOn);
-        return 0;
-    case kGettingXYData:
-        if (is(evASLxyDataIs::eventId)) {
-            const auto& xy = static_cast<const evASLxyDataIs&>(*event);
-            computeXY(0, xy.x0, xy.y0);
-            computeXY(1, xy.x1, xy.y1);
-            publishResults();
-            return toState(state, kWaiting);
-        }
-        if (stop) return toState(state, kWaitForCmdExecution);
-        if (failure) return toFailure(kTestRunning);
-        return 0;
-    case kWaiting:
-        if (is(OXF::OMTimeoutEventId) && event == m_waiting) {
-            m_states->waiting.exitState();
-            getXYData();
-            m_states->gettingXYData.enterDefault();
-            return eventConsumed;
-        }
-        if (stop) return switchOff(kTestRunning);
-        if (failure) return toFailure(kTestRunning);
-        return 0;
-    case kWaitForCmdExecution:
-        if (is(evASLxyDataIs::eventId)) return switchOff(kTestRunning);
-        if (failed) return toFailure(kTestRunning);
-        return 0;
-    case kResettingLed:
-        if (done) {
-            getLed();
-            return toState(state, kCheckingLedOff);
-        }
-        if (failure) return toFailure(kSwitchingLedOff);
-        return 0;
-    case kCheckingLedOff:
-        if (led && static_cast<const evASLLedIsOn&>(*event).on) {
-            m_states->checkingLedOff.exitState();
-            switchLed(false);
-            m_states->resettingLed.enterDefault();
-            return eventConsumed;
-        }
-        if (led) {
-            m_states->switchingLedOff.exitState();
-            sendCommandDone();
-            m_states->testKmtSensorIdle.enterDefault();
-            return eventConsumed;
-        }
-        if (failure) return toFailure(kSwitchingLedOff);
-        return 0;
-    case kTerminationPrepared: return eventConsumed;
-    default: return 0;
-    }
+    if (m_getXYData != nullptr) m_getXYData->resetFirstAnswer();
+    resetResults();
+    getXYData();
+}
+
+void CTestKmtSensor::endRunningCommand()
+{
+    if (m_runActive) sendCommandDone();
+}
+
+void CTestKmtSensor::takeXYData()
+{
+    const auto& xy = static_cast<const evASLxyDataIs&>(*getCurrentEvent());
+    computeXY(0, xy.x0, xy.y0);
+    computeXY(1, xy.x1, xy.y1);
+    publishResults();
+}
+
+bool CTestKmtSensor::isLedOn() const
+{
+    return static_cast<const evASLLedIsOn&>(*getCurrentEvent()).on;
+}
+
+int CTestKmtSensor::rootTakeEvent()
+{
+    if (isIn(kTerminationPrepared) && !isTerminating()) return eventConsumed;
+    return OMReactive::rootTakeEvent();
 }
 
 }  // namespace ASL

@@ -30,6 +30,11 @@
 #include "serialisation/SERI/IComplexType.h"
 #include "system/SYMI/CConfirmationToken.h"
 
+namespace OXF {
+template <class Owner>
+class OMStatechart;
+}
+
 namespace ASL {
 
 class CCommandRunner;
@@ -117,13 +122,10 @@ public:
     // Half away from zero, then the fraction cut.
     static std::int32_t roundSum(double value);
 
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
-
 private:
-    struct CStates;
+    struct CChart;
+
+    int rootTakeEvent() override;
 
     static std::size_t index(std::int32_t sensor);
     void queue(CKmtCommand* command);
@@ -135,9 +137,33 @@ private:
     void announce(std::int32_t id, PARI::CVariant* value);
     void sendCommandDone();
     void reportTestFailed();
-    int toFailure(int exitFrom);
-    int switchOff(int exitFrom);
-    int toState(int exitFrom, int target);
+
+    // The statechart's actions and guards.
+    void enterTestKmtSensorIdle();
+    void enterSendingCommandFailed();
+    void enterSwitchingLedOn();
+    void enterSettingLed();
+    void enterCheckingLedOn();
+    void enterTestRunning();
+    void enterGettingXYData();
+    void enterWaiting();
+    void cancelWaiting();
+    void enterWaitForCmdExecution();
+    void enterSwitchingLedOff();
+    void enterResettingLed();
+    void enterCheckingLedOff();
+    // The LED switched with a fresh count of attempts.
+    void startSwitchingOn();
+    void startSwitchingOff();
+    void switchLedOn() { switchLed(true); }
+    void switchLedOff() { switchLed(false); }
+    void startReading();
+    void endRun() { m_runActive = false; }
+    void noteTestActive() { m_testActive = true; }
+    void endRunningCommand();
+    void takeXYData();
+    bool isRunActive() const { return m_runActive; }
+    bool isLedOn() const;
 
     // Configuration.
     std::uint32_t m_xyDataTime = 100;
@@ -167,7 +193,7 @@ private:
     CGetLed* m_getLed = nullptr;
     CGetXYData* m_getXYData = nullptr;
     CSetLed* m_setLed = nullptr;
-    std::unique_ptr<CStates> m_states;
+    std::unique_ptr<OXF::OMStatechart<CTestKmtSensor>> m_chart;
 };
 
 }  // namespace ASL

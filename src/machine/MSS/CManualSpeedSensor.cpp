@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "framework/OXF/OMMainThread.h"
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/TCSI/Assertion.h"
 #include "interfaces/MACI/CMsgMACSystemModeChanged.h"
 #include "machine/MSS/InputObservers.h"
@@ -27,109 +27,133 @@ void error(const Items&... items)
     QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, items...);
 }
 
-template <class Leaf>
-using Leaf_ = OXF::OMLeafStateOf<Leaf>;
-
 }  // namespace
 
-struct CManualSpeedSensor::CStates {
+// The statechart as its rows; stale hold time-outs never reach them (rootTakeEvent).
+struct CManualSpeedSensor::CChart {
     using S = CManualSpeedSensor;
-    explicit CStates(S& o)
-        : root(o, kRoot), inactive(o, kInactive, &root, &root), active(o, kActive, &root), start(o, kStart, &active, &root),
-          waitStopConnect(o, kWaitStopConnect, &active, &root), footControlDisconnected(o, kFootControlDisconnected, &active),
-          disconnectedWaitStop(o, kDisconnectedWaitStop, &footControlDisconnected, &root),
-          runDisconnect(o, kRunDisconnect, &footControlDisconnected), stop(o, kStop, &runDisconnect, &root),
-          moving(o, kMoving, &runDisconnect), run(o, kRun, &moving, &root), waitStop(o, kWaitStop, &moving, &root),
-          kickback(o, kKickback, &runDisconnect, &root), buttonPressed(o, kButtonPressed, &runDisconnect, &root),
-          footControlConnected(o, kFootControlConnected, &active), waitNullpass(o, kWaitNullpass, &footControlConnected, &root),
-          waitConnect(o, kWaitConnect, &footControlConnected, &root), runConnect(o, kRunConnect, &footControlConnected),
-          runConnectStop(o, kRunConnectStop, &runConnect), idle(o, kIdle, &runConnectStop, &root),
-          waitKickback(o, kWaitKickback, &runConnectStop, &root), sendKickKeyCode(o, kSendKickKeyCode, &runConnectStop, &root),
-          testInactive(o, kTestInactive, &runConnect), in(o, kIn, &testInactive, &root),
-          waitInactive(o, kWaitInactive, &testInactive, &root), runConnectMoving(o, kRunConnectMoving, &runConnect),
-          movingRun(o, kMovingRun, &runConnectMoving, &root), waitStopFC(o, kWaitStopFC, &runConnectMoving, &root),
-          movingWaitStop(o, kMovingWaitStop, &runConnectMoving, &root),
-          runConnectKickback(o, kRunConnectKickback, &runConnect, &root),
-          buttonPressedNoFunction(o, kButtonPressedNoFunction, &runConnect, &root),
-          runConnectButtonPressed(o, kRunConnectButtonPressed, &runConnect, &root)
+    using Trigger = OXF::OMTrigger<S>;
+
+    static constexpr OXF::OMStateNode states[] = {
+        {kRoot},
+        {kInactive,                kRoot},
+        {kActive,                  kRoot},
+        {kStart,                   kActive},
+        {kWaitStopConnect,         kActive},
+        {kFootControlDisconnected, kActive},
+        {kDisconnectedWaitStop,    kFootControlDisconnected},
+        {kRunDisconnect,           kFootControlDisconnected},
+        {kStop,                    kRunDisconnect},
+        {kMoving,                  kRunDisconnect},
+        {kRun,                     kMoving},
+        {kWaitStop,                kMoving},
+        {kKickback,                kRunDisconnect},
+        {kButtonPressed,           kRunDisconnect},
+        {kFootControlConnected,    kActive},
+        {kWaitNullpass,            kFootControlConnected},
+        {kWaitConnect,             kFootControlConnected},
+        {kRunConnect,              kFootControlConnected},
+        {kRunConnectStop,          kRunConnect},
+        {kIdle,                    kRunConnectStop},
+        {kWaitKickback,            kRunConnectStop},
+        {kSendKickKeyCode,         kRunConnectStop},
+        {kTestInactive,            kRunConnect},
+        {kIn,                      kTestInactive},
+        {kWaitInactive,            kTestInactive},
+        {kRunConnectMoving,        kRunConnect},
+        {kMovingRun,               kRunConnectMoving},
+        {kWaitStopFC,              kRunConnectMoving},
+        {kMovingWaitStop,          kRunConnectMoving},
+        {kRunConnectKickback,      kRunConnect},
+        {kButtonPressedNoFunction, kRunConnect},
+        {kRunConnectButtonPressed, kRunConnect},
+    };
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state                   entry                           exit
+        {kActive,                  {},                             &S::stopObservers},
+        {kStart,                   &S::startObservers,             {}},
+        {kRunDisconnect,           &S::setPedalToMaximum,          {}},
+        {kButtonPressed,           {},                             &S::stopHold},
+        {kFootControlConnected,    &S::startPedal,                 &S::stopPedal},
+        {kWaitConnect,             &S::startNullPassTimeout,       &S::cancelNullPassTimeout},
+        {kWaitKickback,            &S::clearKickbackReleasedEarly, &S::stopHold},
+        {kSendKickKeyCode,         &S::reportKickbackKeyPressed,   &S::reportKickbackKeyReleased},
+        {kWaitStopFC,              &S::sendStop,                   {}},
+        {kButtonPressedNoFunction, &S::showFootControlBox,         &S::closeFootControlBox},
+        {kRunConnectButtonPressed, {},                             &S::stopHold},
+    };
+    static constexpr Trigger resultStop{toMSSResultStop, toMSSResultStopNozero};
+    static constexpr Trigger notAtRest{toMSS_FC_Undefined, toMSS_FC_Forward, toMSS_FC_Kickback};
+    static constexpr Trigger leftForward{toMSS_FC_Undefined, toMSS_FC_Kickback, toMSS_FC_Inactive};
+    static constexpr Trigger speedInput{toMSS_FC_Forward, toMSSSliderChange};
+    static constexpr Trigger kickbackEnd{toMSSKickbackButtonRelease, toMSS_FC_Inactive};
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source                  trigger                     guard                         actions                   target
+        {kInactive,                toMSSStart,                 {},                           {},                       kActive},
+        {kActive,                  toMSSStop,                  {},                           {},                       kInactive},
+        {kActive,                  toMSSStart,                 {},                           &S::sendAbort,            OXF::OMStay},
+        {kStart,                   toMSS_FC_Disconnect,        {},                           &S::sendStop,             kFootControlDisconnected},
+        {kStart,                   toMSS_FC_Connect,           {},                           &S::sendStop,             kWaitStopConnect},
+        {kWaitStopConnect,         OXF::OMCompletion,          {},                           {},                       kFootControlConnected},
+        {kFootControlDisconnected, OXF::OMDefault,             &S::lastResultWasStart,       {},                       kDisconnectedWaitStop},
+        {kFootControlDisconnected, OXF::OMDefault,             {},                           {},                       kRunDisconnect},
+        {kFootControlDisconnected, toMSS_FC_Connect,           {},                           &S::sendStop,             kWaitStopConnect},
+        {kDisconnectedWaitStop,    resultStop,                 {},                           {},                       kRunDisconnect},
+        {kStop,                    toMSSButtonPress,           &S::isStartEnabled,           &S::startKeyHold,         kButtonPressed},
+        {kStop,                    toMSSKickbackButton,        {},                           &S::sendKickbackStart,    kKickback},
+        {kButtonPressed,           toMSSButtonRelease,         {},                           {},                       kStop},
+        {kButtonPressed,           evMSSTimeOut::eventId,      {},                           &S::sendKeyStart,         kMoving},
+        {kMoving,                  resultStop,                 {},                           {},                       kStop},
+        {kRun,                     toMSSButtonPress,           {},                           &S::sendStop,             kWaitStop},
+        {kRun,                     toMSSSliderChange,          {},                           &S::sendChange,           kRun},
+        {kKickback,                toMSSKickbackButtonRelease, {},                           &S::sendKickbackEnd,      kKickback},
+        {kKickback,                toMSSResultStop,            {},                           {},                       kStop},
+        {kFootControlConnected,    toMSS_FC_Disconnect,        {},                           &S::sendStop,             kFootControlDisconnected},
+        {kWaitNullpass,            toMSS_FC_Inactive,          {},                           {},                       kWaitConnect},
+        {kWaitConnect,             &S::m_pendingTimeout,       {},                           {},                       kRunConnect},
+        {kWaitConnect,             notAtRest,                  {},                           {},                       kWaitNullpass},
+        {kTestInactive,            toMSS_FC_Inactive,          {},                           {},                       kRunConnectStop},
+        {kTestInactive,            toMSSKickbackButton,        {},                           &S::sendKickbackStart,    kRunConnectKickback},
+        {kIn,                      OXF::OMCompletion,          &S::isPedalAtRest,            {},                       kRunConnectStop},
+        {kIn,                      OXF::OMCompletion,          {},                           {},                       kWaitInactive},
+        {kWaitInactive,            notAtRest,                  {},                           {},                       kWaitInactive},
+        {kRunConnectStop,          toMSSButtonPress,           &S::mayKeyRunWithFootControl, &S::startKeyHold,         kRunConnectButtonPressed},
+        {kRunConnectStop,          toMSSButtonPress,           {},                           {},                       kButtonPressedNoFunction},
+        {kRunConnectStop,          toMSS_FC_Forward,           &S::isStartEnabled,           &S::sendPedalStart,       kRunConnectMoving},
+        {kRunConnectStop,          toMSSKickbackButton,        &S::isStartEnabled,           &S::sendKickbackStart,    kRunConnectKickback},
+        {kIdle,                    toMSS_FC_Kickback,          &S::isStartEnabled,           &S::startKickbackWait,    kWaitKickback},
+        {kWaitKickback,            toMSS_FC_Inactive,          {},                           &S::noteKickbackReleased, OXF::OMStay},
+        {kWaitKickback,            evMSSTimeOut::eventId,      &S::hasNoKickbackKeyCode,     &S::sendKickbackStart,    kRunConnectKickback},
+        {kWaitKickback,            evMSSTimeOut::eventId,      &S::wasKickbackReleasedEarly, {&S::reportKickbackKeyPressed, &S::reportKickbackKeyReleased}, kIdle},
+        {kWaitKickback,            evMSSTimeOut::eventId,      {},                           {},                       kSendKickKeyCode},
+        {kSendKickKeyCode,         toMSS_FC_Inactive,          {},                           {},                       kIdle},
+        {kRunConnectMoving,        toMSSResultStop,            {},                           {},                       kTestInactive},
+        {kRunConnectMoving,        toMSSResultStopNozero,      {},                           {},                       kRunConnectStop},
+        {kMovingWaitStop,          toMSSResultStopNozero,      {},                           {},                       kTestInactive},
+        {kWaitStopFC,              toMSS_FC_Forward,           {},                           &S::sendChange,           kMovingRun},
+        {kMovingRun,               toMSSButtonPress,           {},                           &S::sendStop,             kMovingWaitStop},
+        {kMovingRun,               leftForward,                {},                           {},                       kWaitStopFC},
+        {kMovingRun,               speedInput,                 {},                           &S::sendChange,           kMovingRun},
+        {kRunConnectKickback,      kickbackEnd,                {},                           &S::sendKickbackEnd,      kRunConnectKickback},
+        {kRunConnectKickback,      toMSSResultStop,            {},                           {},                       kRunConnectStop},
+        {kButtonPressedNoFunction, toMSSButtonRelease,         {},                           {},                       kRunConnectStop},
+        {kRunConnectButtonPressed, toMSSButtonRelease,         {},                           {},                       kRunConnectStop},
+        {kRunConnectButtonPressed, evMSSTimeOut::eventId,      {},                           {&S::setPedalToMaximum, &S::sendKeyStart}, kRunConnectMoving},
+    };
+
+    static const OXF::OMStatechartTable<S>& table()
     {
+        static const OXF::OMStatechartTable<S> chart(states, actions, transitions);
+        return chart;
     }
-    OXF::OMState& operator[](int state)
-    {
-        OXF::OMState* states[] = {&root,
-                                  &inactive,
-                                  &active,
-                                  &start,
-                                  &waitStopConnect,
-                                  &footControlDisconnected,
-                                  &disconnectedWaitStop,
-                                  &runDisconnect,
-                                  &stop,
-                                  &moving,
-                                  &run,
-                                  &waitStop,
-                                  &kickback,
-                                  &buttonPressed,
-                                  &footControlConnected,
-                                  &waitNullpass,
-                                  &waitConnect,
-                                  &runConnect,
-                                  &runConnectStop,
-                                  &idle,
-                                  &waitKickback,
-                                  &sendKickKeyCode,
-                                  &testInactive,
-                                  &in,
-                                  &waitInactive,
-                                  &runConnectMoving,
-                                  &movingRun,
-                                  &waitStopFC,
-                                  &movingWaitStop,
-                                  &runConnectKickback,
-                                  &buttonPressedNoFunction,
-                                  &runConnectButtonPressed};
-        static_assert(std::size(states) == kStateCount);
-        return *states[state];
-    }
-    OXF::OMComponentStateOf<S> root;
-    Leaf_<S> inactive;
-    OXF::OMOrStateOf<S> active;
-    Leaf_<S> start;
-    Leaf_<S> waitStopConnect;
-    OXF::OMOrStateOf<S> footControlDisconnected;
-    Leaf_<S> disconnectedWaitStop;
-    OXF::OMOrStateOf<S> runDisconnect;
-    Leaf_<S> stop;
-    OXF::OMOrStateOf<S> moving;
-    Leaf_<S> run;
-    Leaf_<S> waitStop;
-    Leaf_<S> kickback;
-    Leaf_<S> buttonPressed;
-    OXF::OMOrStateOf<S> footControlConnected;
-    Leaf_<S> waitNullpass;
-    Leaf_<S> waitConnect;
-    OXF::OMOrStateOf<S> runConnect;
-    OXF::OMOrStateOf<S> runConnectStop;
-    Leaf_<S> idle;
-    Leaf_<S> waitKickback;
-    Leaf_<S> sendKickKeyCode;
-    OXF::OMOrStateOf<S> testInactive;
-    Leaf_<S> in;
-    Leaf_<S> waitInactive;
-    OXF::OMOrStateOf<S> runConnectMoving;
-    Leaf_<S> movingRun;
-    Leaf_<S> waitStopFC;
-    Leaf_<S> movingWaitStop;
-    Leaf_<S> runConnectKickback;
-    Leaf_<S> buttonPressedNoFunction;
-    Leaf_<S> runConnectButtonPressed;
 };
 
 CManualSpeedSensor::CManualSpeedSensor(OXF::OMThread* thread)
     : CStepReactive(thread), MSSI::CMsgMSSResult::CMsgMSSResultReceiver(NotSubscribed{}),
-      m_parameterSet(std::make_unique<PARI::CPublicParamSetPacker>(kParameterSet)), m_states(std::make_unique<CStates>(*this))
+      m_parameterSet(std::make_unique<PARI::CPublicParamSetPacker>(kParameterSet)),
+      m_chart(std::make_unique<OXF::OMStatechart<CManualSpeedSensor>>(*this, CChart::table()))
 {
-    setRootState(&m_states->root);
+    setRootState(&m_chart->root());
 }
 
 CManualSpeedSensor::~CManualSpeedSensor()
@@ -254,7 +278,7 @@ void CManualSpeedSensor::onFootControlSensor(std::uint32_t value, std::int32_t r
 void CManualSpeedSensor::onSliderChanged(std::uint32_t value)
 {
     m_sliderValue = value;
-    if (m_states->root.isIn()) raise(toMSSSliderChange);
+    if (m_chart->root().isIn()) raise(toMSSSliderChange);
 }
 
 void CManualSpeedSensor::onVirtualFunction(std::int32_t function)
@@ -393,10 +417,12 @@ void CManualSpeedSensor::receive(const MSGI::CMsgTimer&)
     QEL_ASSERT(queued);
 }
 
-bool CManualSpeedSensor::isHoldTimeOut() const
+// A time-out of an earlier hold is dropped before the states see it.
+int CManualSpeedSensor::rootTakeEvent()
 {
     const OXF::IOxfEvent* event = getCurrentEvent();
-    return event->isTypeOf(evMSSTimeOut::eventId) && static_cast<const evMSSTimeOut*>(event)->hold == m_hold;
+    if (event->isTypeOf(evMSSTimeOut::eventId) && static_cast<const evMSSTimeOut*>(event)->hold != m_hold) return eventNotConsumed;
+    return CStepReactive::rootTakeEvent();
 }
 
 bool CManualSpeedSensor::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)
@@ -410,7 +436,7 @@ bool CManualSpeedSensor::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)
 
 bool CManualSpeedSensor::isIn(State state) const
 {
-    return (*m_states)[state].isIn();
+    return m_chart->isIn(state);
 }
 
 void CManualSpeedSensor::startObservers()
@@ -430,277 +456,40 @@ void CManualSpeedSensor::stopObservers()
     m_kickbackKeys->deactivate();
 }
 
-void CManualSpeedSensor::entryAction(int state)
+void CManualSpeedSensor::startPedal()
 {
-    switch (state) {
-    case kStart: startObservers(); break;
-    case kRunDisconnect: m_footControlValue = pedalMaximum(); break;
-    case kFootControlConnected: m_footControl->start(); break;
-    case kWaitConnect:
-        m_pendingTimeout = scheduleTimeout(static_cast<std::int32_t>(std::min<std::uint32_t>(m_waitInactiveMs, 2147483647u)), nullptr);
-        break;
-    case kWaitKickback: m_kickbackReleasedEarly = false; break;
-    case kSendKickKeyCode: reportKickbackKey(true); break;
-    case kWaitStopFC: sendStop(); break;
-    case kButtonPressedNoFunction:
-        m_messageBoxId = static_cast<std::int32_t>(
-            UICI::CMsgUICMessageBoxShow::CMsgUICMessageBoxShowSender::send(std::int32_t{0}, std::string(kFootControlBox)));
-        break;
-    default: break;
-    }
+    m_footControl->start();
 }
 
-void CManualSpeedSensor::exitAction(int state)
+void CManualSpeedSensor::stopPedal()
 {
-    switch (state) {
-    case kActive: stopObservers(); break;
-    case kFootControlConnected: m_footControl->stop(); break;
-    case kWaitConnect: cancelTimeout(m_pendingTimeout); break;
-    case kSendKickKeyCode: reportKickbackKey(false); break;
-    case kButtonPressedNoFunction: UICI::CMsgUICMessageBoxClose::CMsgUICMessageBoxCloseSender::send(m_messageBoxId); break;
-    // A hold left by any transition ends with its timer.
-    case kButtonPressed:
-    case kRunConnectButtonPressed:
-    case kWaitKickback: stopHold(); break;
-    default: break;
-    }
+    m_footControl->stop();
 }
 
-int CManualSpeedSensor::defaultTransition(int state)
+void CManualSpeedSensor::setPedalToMaximum()
 {
-    CStates& s = *m_states;
-    switch (state) {
-    case kActive: return s.start.enterDefault();
-    case kFootControlDisconnected:
-        return (m_lastResultState == 1 || m_lastResultState == 2) ? s.disconnectedWaitStop.enterDefault() : s.runDisconnect.enterDefault();
-    case kRunDisconnect: return s.stop.enterDefault();
-    case kMoving: return s.run.enterDefault();
-    case kFootControlConnected: return s.waitNullpass.enterDefault();
-    case kRunConnect: return s.runConnectStop.enterDefault();
-    case kRunConnectStop: return s.idle.enterDefault();
-    case kTestInactive: return s.in.enterDefault();
-    case kRunConnectMoving: return s.movingRun.enterDefault();
-    default: return s.inactive.enterDefault();
-    }
+    m_footControlValue = pedalMaximum();
 }
 
-int CManualSpeedSensor::go(int from, int to)
+void CManualSpeedSensor::startNullPassTimeout()
 {
-    (*m_states)[from].exitState();
-    (*m_states)[to].enterDefault();
-    complete();
-    return eventConsumed;
+    m_pendingTimeout = scheduleTimeout(static_cast<std::int32_t>(std::min<std::uint32_t>(m_waitInactiveMs, 2147483647u)), nullptr);
 }
 
-void CManualSpeedSensor::complete()
+void CManualSpeedSensor::cancelNullPassTimeout()
 {
-    if (isIn(kWaitStopConnect)) go(kWaitStopConnect, kFootControlConnected);
-    else if (isIn(kIn)) m_footControlRange == kInactiveRange ? go(kTestInactive, kRunConnectStop) : go(kIn, kWaitInactive);
+    cancelTimeout(m_pendingTimeout);
 }
 
-int CManualSpeedSensor::takeEventIn(int state)
+void CManualSpeedSensor::showFootControlBox()
 {
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    const auto is = [event](std::int16_t id) { return event->isTypeOf(id); };
-    const bool resultStop = is(toMSSResultStop) || is(toMSSResultStopNozero);
-    const bool notAtRest = is(toMSS_FC_Undefined) || is(toMSS_FC_Forward) || is(toMSS_FC_Kickback);
-    switch (state) {
-    case kInactive:
-        if (is(toMSSStart)) return go(kInactive, kActive);
-        break;
-    case kActive:
-        if (is(toMSSStop)) return go(kActive, kInactive);
-        if (is(toMSSStart)) {
-            sendAbort();
-            return eventConsumed;
-        }
-        break;
-    case kStart:
-        if (is(toMSS_FC_Disconnect)) {
-            sendStop();
-            return go(kStart, kFootControlDisconnected);
-        }
-        if (is(toMSS_FC_Connect)) {
-            sendStop();
-            return go(kStart, kWaitStopConnect);
-        }
-        break;
-    case kFootControlDisconnected:
-        if (is(toMSS_FC_Connect)) {
-            sendStop();
-            return go(kFootControlDisconnected, kWaitStopConnect);
-        }
-        break;
-    case kDisconnectedWaitStop:
-        if (resultStop) return go(kDisconnectedWaitStop, kRunDisconnect);
-        break;
-    case kStop:
-        if (is(toMSSButtonPress) && m_startEnabled) {
-            (*m_states)[kStop].exitState();
-            startKeyHold();
-            (*m_states)[kButtonPressed].enterDefault();
-            return eventConsumed;
-        }
-        if (is(toMSSKickbackButton)) {
-            sendKickback(true);
-            return go(kStop, kKickback);
-        }
-        break;
-    case kButtonPressed:
-        if (is(toMSSButtonRelease)) return go(kButtonPressed, kStop);
-        if (isHoldTimeOut()) {
-            (*m_states)[kButtonPressed].exitState();
-            sendStart(MSSI::eStartSU);
-            (*m_states)[kMoving].enterDefault();
-            return eventConsumed;
-        }
-        break;
-    case kMoving:
-        if (resultStop) return go(kMoving, kStop);
-        break;
-    case kRun:
-        if (is(toMSSButtonPress)) {
-            sendStop();
-            return go(kRun, kWaitStop);
-        }
-        if (is(toMSSSliderChange)) {
-            sendChange();
-            return go(kRun, kRun);
-        }
-        break;
-    case kKickback:
-        if (is(toMSSKickbackButtonRelease)) {
-            sendKickback(false);
-            return go(kKickback, kKickback);
-        }
-        if (is(toMSSResultStop)) return go(kKickback, kStop);
-        break;
-    case kFootControlConnected:
-        if (is(toMSS_FC_Disconnect)) {
-            sendStop();
-            return go(kFootControlConnected, kFootControlDisconnected);
-        }
-        break;
-    case kWaitNullpass:
-        if (is(toMSS_FC_Inactive)) return go(kWaitNullpass, kWaitConnect);
-        break;
-    case kWaitConnect:
-        if (is(OXF::OMTimeoutEventId) && m_pendingTimeout != nullptr && event == m_pendingTimeout) return go(kWaitConnect, kRunConnect);
-        if (notAtRest) return go(kWaitConnect, kWaitNullpass);
-        break;
-    case kTestInactive:
-        if (is(toMSS_FC_Inactive)) return go(kTestInactive, kRunConnectStop);
-        if (is(toMSSKickbackButton)) {
-            sendKickback(true);
-            return go(kTestInactive, kRunConnectKickback);
-        }
-        break;
-    case kWaitInactive:
-        if (notAtRest) return go(kWaitInactive, kWaitInactive);
-        break;
-    case kRunConnectStop:
-        if (is(toMSSButtonPress)) {
-            if (m_buttonWithFootControl && m_startEnabled) {
-                (*m_states)[kRunConnectStop].exitState();
-                startKeyHold();
-                (*m_states)[kRunConnectButtonPressed].enterDefault();
-                return eventConsumed;
-            }
-            return go(kRunConnectStop, kButtonPressedNoFunction);
-        }
-        if (is(toMSS_FC_Forward) && m_startEnabled) {
-            (*m_states)[kRunConnectStop].exitState();
-            sendStart(MSSI::eStartFC);
-            (*m_states)[kRunConnectMoving].enterDefault();
-            return eventConsumed;
-        }
-        if (is(toMSSKickbackButton) && m_startEnabled) {
-            sendKickback(true);
-            return go(kRunConnectStop, kRunConnectKickback);
-        }
-        break;
-    case kIdle:
-        if (is(toMSS_FC_Kickback) && m_startEnabled) {
-            (*m_states)[kIdle].exitState();
-            startHold(kKickbackWaitMs);
-            (*m_states)[kWaitKickback].enterDefault();
-            return eventConsumed;
-        }
-        break;
-    case kWaitKickback:
-        if (is(toMSS_FC_Inactive)) {
-            m_kickbackReleasedEarly = true;
-            return eventConsumed;
-        }
-        if (isHoldTimeOut()) {
-            if (m_kickBackKeyCode == 0) {
-                (*m_states)[kWaitKickback].exitState();
-                sendKickback(true);
-                (*m_states)[kRunConnectKickback].enterDefault();
-                return eventConsumed;
-            }
-            if (m_kickbackReleasedEarly) {
-                (*m_states)[kWaitKickback].exitState();
-                reportKickbackKey(true);
-                reportKickbackKey(false);
-                (*m_states)[kIdle].enterDefault();
-                return eventConsumed;
-            }
-            return go(kWaitKickback, kSendKickKeyCode);
-        }
-        break;
-    case kSendKickKeyCode:
-        if (is(toMSS_FC_Inactive)) return go(kSendKickKeyCode, kIdle);
-        break;
-    case kRunConnectMoving:
-        if (is(toMSSResultStop)) return go(kRunConnectMoving, kTestInactive);
-        if (is(toMSSResultStopNozero)) return go(kRunConnectMoving, kRunConnectStop);
-        break;
-    case kMovingWaitStop:
-        if (is(toMSSResultStopNozero)) return go(kMovingWaitStop, kTestInactive);
-        break;
-    case kWaitStopFC:
-        if (is(toMSS_FC_Forward)) {
-            (*m_states)[kWaitStopFC].exitState();
-            sendChange();
-            (*m_states)[kMovingRun].enterDefault();
-            return eventConsumed;
-        }
-        break;
-    case kMovingRun:
-        if (is(toMSSButtonPress)) {
-            sendStop();
-            return go(kMovingRun, kMovingWaitStop);
-        }
-        if (is(toMSS_FC_Undefined) || is(toMSS_FC_Kickback) || is(toMSS_FC_Inactive)) return go(kMovingRun, kWaitStopFC);
-        if (is(toMSS_FC_Forward) || is(toMSSSliderChange)) {
-            sendChange();
-            return go(kMovingRun, kMovingRun);
-        }
-        break;
-    case kRunConnectKickback:
-        if (is(toMSSKickbackButtonRelease) || is(toMSS_FC_Inactive)) {
-            sendKickback(false);
-            return go(kRunConnectKickback, kRunConnectKickback);
-        }
-        if (is(toMSSResultStop)) return go(kRunConnectKickback, kRunConnectStop);
-        break;
-    case kButtonPressedNoFunction:
-        if (is(toMSSButtonRelease)) return go(kButtonPressedNoFunction, kRunConnectStop);
-        break;
-    case kRunConnectButtonPressed:
-        if (is(toMSSButtonRelease)) return go(kRunConnectButtonPressed, kRunConnectStop);
-        if (isHoldTimeOut()) {
-            (*m_states)[kRunConnectButtonPressed].exitState();
-            m_footControlValue = pedalMaximum();
-            sendStart(MSSI::eStartSU);
-            (*m_states)[kRunConnectMoving].enterDefault();
-            return eventConsumed;
-        }
-        break;
-    default: break;
-    }
-    return 0;
+    m_messageBoxId = static_cast<std::int32_t>(
+        UICI::CMsgUICMessageBoxShow::CMsgUICMessageBoxShowSender::send(std::int32_t{0}, std::string(kFootControlBox)));
+}
+
+void CManualSpeedSensor::closeFootControlBox()
+{
+    UICI::CMsgUICMessageBoxClose::CMsgUICMessageBoxCloseSender::send(m_messageBoxId);
 }
 
 }  // namespace MSSKZ2

@@ -26,6 +26,11 @@
 #include "ui/UICI/CMsgUICMessageBoxClose.h"
 #include "ui/UICI/CMsgUICMessageBoxShow.h"
 
+namespace OXF {
+template <class Owner>
+class OMStatechart;
+}
+
 namespace PARI {
 class CPublicParamSetPacker;
 }
@@ -117,35 +122,52 @@ public:
     std::int32_t getVersion() const override { return 1; }
 
     bool onTimeoutDestroyed(OXF::IOxfTimeout* timeout) override;
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
     using OXF::OMReactive::getThread;
 
 private:
-    struct CStates;
+    struct CChart;
+
+    int rootTakeEvent() override;
 
     // The requests; each but the abort keeps its serial number.
     void sendStop();
     void sendStart(std::int32_t code);
+    void sendPedalStart() { sendStart(MSSI::eStartFC); }
+    void sendKeyStart() { sendStart(MSSI::eStartSU); }
     void sendChange();
     void sendKickback(bool start);
+    void sendKickbackStart() { sendKickback(true); }
+    void sendKickbackEnd() { sendKickback(false); }
     void sendAbort();
     void keepSerial(std::uint32_t serial);
     // The key hold (the run mode's hold time) or the kickback wait; 0 ms queues the time-out.
     void startHold(std::uint32_t ms);
     void startKeyHold();
+    void startKickbackWait() { startHold(kKickbackWaitMs); }
     void stopHold();
     void reportKickbackKey(bool pressed);
+    void reportKickbackKeyPressed() { reportKickbackKey(true); }
+    void reportKickbackKeyReleased() { reportKickbackKey(false); }
     std::uint32_t pedalMaximum() const;
     std::uint32_t pedalMinimum() const;
-    // Leaves from, enters to (its defaults), then takes the completion transitions.
-    int go(int from, int to);
-    void complete();
-    bool isHoldTimeOut() const;
+
+    // The statechart's actions and guards.
     void startObservers();
     void stopObservers();
+    void startPedal();
+    void stopPedal();
+    void setPedalToMaximum();
+    void startNullPassTimeout();
+    void cancelNullPassTimeout();
+    void showFootControlBox();
+    void closeFootControlBox();
+    void clearKickbackReleasedEarly() { m_kickbackReleasedEarly = false; }
+    void noteKickbackReleased() { m_kickbackReleasedEarly = true; }
+    bool lastResultWasStart() const { return m_lastResultState == 1 || m_lastResultState == 2; }
+    bool isPedalAtRest() const { return m_footControlRange == kInactiveRange; }
+    bool mayKeyRunWithFootControl() const { return m_buttonWithFootControl && m_startEnabled; }
+    bool hasNoKickbackKeyCode() const { return m_kickBackKeyCode == 0; }
+    bool wasKickbackReleasedEarly() const { return m_kickbackReleasedEarly; }
 
     // Configuration.
     std::string m_fcConnectPoint;
@@ -179,7 +201,7 @@ private:
     std::unique_ptr<CStartStopSensorObserver> m_slider;
     std::unique_ptr<CVFMObserver> m_kickbackKeys;
     std::unique_ptr<CChangeNeedleStopPosition> m_toggle;
-    std::unique_ptr<CStates> m_states;
+    std::unique_ptr<OXF::OMStatechart<CManualSpeedSensor>> m_chart;
 };
 
 }  // namespace MSSKZ2

@@ -201,26 +201,19 @@ int CPresserFootPressure::defaultTransition(int state)
     return m_states->positionPresserFoot.enterDefault();
 }
 
-int CPresserFootPressure::move(OXF::OMState& from, OXF::OMState& to)
-{
-    from.exitState();
-    to.enterDefault();
-    return eventConsumed;
-}
-
 int CPresserFootPressure::takeEventIn(int state)
 {
     const OXF::IOxfEvent* event = getCurrentEvent();
     switch (state) {
     case kPositionPresserFoot:
-        if (event->isTypeOf(toTimer)) return move(m_states->positionPresserFoot, m_states->positionPresserFoot);
-        if (event->isTypeOf(toInPressureRange)) return move(m_states->positionPresserFoot, m_states->controlPressureFrame);
+        if (event->isTypeOf(toTimer)) return OXF::transit(m_states->positionPresserFoot, m_states->positionPresserFoot);
+        if (event->isTypeOf(toInPressureRange)) return OXF::transit(m_states->positionPresserFoot, m_states->controlPressureFrame);
         break;
     case kControlPressureFrame:
-        if (event->isTypeOf(toOffPressureRange)) return move(m_states->controlPressureFrame, m_states->positionPresserFoot);
+        if (event->isTypeOf(toOffPressureRange)) return OXF::transit(m_states->controlPressureFrame, m_states->positionPresserFoot);
         break;
     case kWait:
-        if (event->isTypeOf(toTimer)) return move(m_states->wait, m_states->controlPressure);
+        if (event->isTypeOf(toTimer)) return OXF::transit(m_states->wait, m_states->controlPressure);
         break;
     case kControlPressure:
         if (event->isTypeOf(toTimer)) {

@@ -102,7 +102,6 @@ private:
     // A move request: answered by the control, or a move (leaving the control first).
     void requestMove(std::int32_t targetSteps, const double* targetMm);
     void sendState(const AXIS::Steps& position, const AXIS::Steps& nextPosition);
-    int move(OXF::OMState& from, OXF::OMState& to);
 
     std::int32_t m_timeMs = 0;
     std::int32_t m_pressureRangeBegin = 0;

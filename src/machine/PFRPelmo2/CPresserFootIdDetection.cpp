@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "io/IOPI/IDigitalIO.h"
 #include "io/IOPI/IIOPointMGR.h"
 #include "machine/PFRPelmo2/FootTables.h"
@@ -27,39 +27,80 @@ std::optional<bool> boolOf(const PARI::CParameter* parameter)
 
 }  // namespace
 
-struct CPresserFootIdDetection::CStates {
-    using Leaf = OXF::OMLeafStateOf<CPresserFootIdDetection>;
-    using Or = OXF::OMOrStateOf<CPresserFootIdDetection>;
-    explicit CStates(CPresserFootIdDetection& o)
-        : root(o, kRoot), detection(o, kDetection, &root), init(o, kInit, &detection, &root), get00(o, kGet00, &detection, &root),
-          get01(o, kGet01, &detection, &root), get10(o, kGet10, &detection, &root), get11(o, kGet11, &detection, &root),
-          presserfootDown(o, kPresserfootDown, &root), driveStopped(o, kDriveStopped, &presserfootDown, &root),
-          driveRunning(o, kDriveRunning, &presserfootDown, &root), lms(o, kLMS, &root), startLMS(o, kStartLMS, &lms, &root),
-          runLMS(o, kRunLMS, &lms), polling(o, kPolling, &runLMS, &root), isLMS(o, kIsLMS, &runLMS, &root),
-          kmt(o, kKMT, &root, &root)
-    {
-    }
-    OXF::OMComponentStateOf<CPresserFootIdDetection> root;
-    Or detection;
-    Leaf init, get00, get01, get10, get11;
-    Or presserfootDown;
-    Leaf driveStopped, driveRunning;
-    Or lms;
-    Leaf startLMS;
-    Or runLMS;
-    Leaf polling, isLMS, kmt;
+// The statechart as its rows.
+struct CPresserFootIdDetection::CChart {
+    using S = CPresserFootIdDetection;
 
-    OXF::OMState* of(State state)
+    static constexpr OXF::OMStateNode states[] = {
+        {kRoot},
+        {kDetection,       kRoot},
+        {kInit,            kDetection},
+        {kGet00,           kDetection},
+        {kGet01,           kDetection},
+        {kGet10,           kDetection},
+        {kGet11,           kDetection},
+        {kPresserfootDown, kRoot},
+        {kDriveStopped,    kPresserfootDown},
+        {kDriveRunning,    kPresserfootDown},
+        {kLMS,             kRoot},
+        {kStartLMS,        kLMS},
+        {kRunLMS,          kLMS},
+        {kPolling,         kRunLMS},
+        {kIsLMS,           kRunLMS},
+        {kKMT,             kRoot},
+    };
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state           entry                    exit
+        {kInit,            &S::selectNone,          {}},
+        {kGet00,           &S::readFirst,           {}},
+        {kGet01,           &S::readSecond,          {}},
+        {kGet10,           &S::readThird,           {}},
+        {kGet11,           &S::readLastAndPublish,  {}},
+        {kPresserfootDown, &S::selectNone,          {}},
+        {kLMS,             &S::selectNone,          {}},
+        {kPolling,         &S::resetPoll,           {}},
+        {kIsLMS,           &S::announceLms,         &S::endLms},
+        {kKMT,             &S::announceKmt,         {}},
+    };
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source          trigger                             guard                 actions  target
+        {kDetection,       toPresserfootDown,                  {},                   {},      kPresserfootDown},
+        {kDetection,       toEnterKMT,                         {},                   {},      kKMT},
+        {kDetection,       toEnterLMS,                         {},                   {},      kLMS},
+        {kInit,            toTimer,                            {},                   {},      kGet00},
+        {kGet00,           toTimer,                            {},                   {},      kGet01},
+        {kGet01,           toTimer,                            {},                   {},      kGet10},
+        {kGet10,           toTimer,                            {},                   {},      kGet11},
+        {kGet11,           toTimer,                            {},                   {},      kGet00},
+        {kPresserfootDown, toPresserfootUp,                    {},                   {},      kDetection},
+        {kDriveStopped,    toEnterLMS,                         {},                   {},      kLMS},
+        {kDriveStopped,    toEnterKMT,                         {},                   {},      kKMT},
+        {kDriveStopped,    toStartMainDrive,                   {},                   {},      kDriveRunning},
+        {kDriveRunning,    toStopMainDrive,                    {},                   {},      kDriveStopped},
+        // Leaving LMS or KMT: the remembered foot position decides.
+        {kLMS,             toEnterKMT,                         {},                   {},      kKMT},
+        {kLMS,             toLeaveLMS,                         &S::isFootUp,         {},      kDetection},
+        {kLMS,             toLeaveLMS,                         {},                   {},      kPresserfootDown},
+        {kStartLMS,        toEnterLMSDetection,                {},                   {},      kRunLMS},
+        {kRunLMS,          toLeaveLMSDetection,                {},                   {},      kStartLMS},
+        {kPolling,         toTimer,                            &S::hasInputChanged,  {},      kIsLMS},
+        {kIsLMS,           {toPresserfootDown, toLeaveIsLMS},  {},                   {},      kPolling},
+        {kKMT,             toEnterLMS,                         {},                   {},      kLMS},
+        {kKMT,             toLeaveKMT,                         &S::isFootUp,         {},      kDetection},
+        {kKMT,             toLeaveKMT,                         {},                   {},      kPresserfootDown},
+    };
+
+    static const OXF::OMStatechartTable<S>& table()
     {
-        OXF::OMState* const all[] = {&root, &detection, &init, &get00, &get01, &get10, &get11, &presserfootDown,
-                                     &driveStopped, &driveRunning, &lms, &startLMS, &runLMS, &polling, &isLMS, &kmt};
-        return all[state];
+        static const OXF::OMStatechartTable<S> chart(states, actions, transitions);
+        return chart;
     }
 };
 
-CPresserFootIdDetection::CPresserFootIdDetection() : m_states(std::make_unique<CStates>(*this))
+CPresserFootIdDetection::CPresserFootIdDetection()
+    : m_chart(std::make_unique<OXF::OMStatechart<CPresserFootIdDetection>>(*this, CChart::table()))
 {
-    setRootState(&m_states->root);
+    setRootState(&m_chart->root());
 }
 
 CPresserFootIdDetection::~CPresserFootIdDetection()
@@ -237,140 +278,61 @@ bool CPresserFootIdDetection::hasInputChanged()
 
 bool CPresserFootIdDetection::isIn(State state) const
 {
-    return m_states->of(state)->isIn();
+    return m_chart->isIn(state);
 }
 
-void CPresserFootIdDetection::entryAction(int state)
+void CPresserFootIdDetection::selectNone()
 {
-    const bool both = hasBothOutputs();
-    switch (state) {
-    case kInit:
-    case kPresserfootDown:
-    case kLMS: select(false, false); break;
-    case kGet00:
-        m_reading = readSignal();
-        if (both) select(false, true);
-        break;
-    case kGet01:
-        if (both) m_reading += 4 * readSignal();
-        select(true, false);
-        break;
-    case kGet10:
-        if (both) m_reading += 16 * readSignal();
-        select(true, true);
-        break;
-    case kGet11:
-        if (both) m_reading += 64 * readSignal();
-        if (m_reading != m_lastId) {
-            m_lastId = m_reading;
-            QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "PresserfootId: ", m_lastId);
-            publishId();
-        }
-        select(false, false);
-        break;
-    case kPolling: m_previousPoll = -1; break;
-    case kIsLMS:
-        m_lastId = kLmsId;
+    select(false, false);
+}
+
+void CPresserFootIdDetection::readFirst()
+{
+    m_reading = readSignal();
+    if (hasBothOutputs()) select(false, true);
+}
+
+void CPresserFootIdDetection::readSecond()
+{
+    if (hasBothOutputs()) m_reading += 4 * readSignal();
+    select(true, false);
+}
+
+void CPresserFootIdDetection::readThird()
+{
+    if (hasBothOutputs()) m_reading += 16 * readSignal();
+    select(true, true);
+}
+
+void CPresserFootIdDetection::readLastAndPublish()
+{
+    if (hasBothOutputs()) m_reading += 64 * readSignal();
+    if (m_reading != m_lastId) {
+        m_lastId = m_reading;
+        QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "PresserfootId: ", m_lastId);
         publishId();
-        PARI::CMsgPARChangeParameter::CMsgPARChangeParameterReceiver::subscribe(ParamId::FootRecognized, true);
-        break;
-    case kKMT:
-        m_lastId = kKmtId;
-        publishId();
-        break;
-    default: break;
     }
+    select(false, false);
 }
 
-void CPresserFootIdDetection::exitAction(int state)
+void CPresserFootIdDetection::announceLms()
 {
-    if (state != kIsLMS) return;
+    m_lastId = kLmsId;
+    publishId();
+    PARI::CMsgPARChangeParameter::CMsgPARChangeParameterReceiver::subscribe(ParamId::FootRecognized, true);
+}
+
+void CPresserFootIdDetection::endLms()
+{
     PARI::CMsgPARChangeParameter::CMsgPARChangeParameterReceiver::subscribe(ParamId::FootRecognized, false);
     m_lastId = readSignal();
     publishId();
 }
 
-int CPresserFootIdDetection::defaultTransition(int state)
+void CPresserFootIdDetection::announceKmt()
 {
-    switch (state) {
-    case kPresserfootDown: return m_states->driveStopped.enterDefault();
-    case kLMS: return m_states->startLMS.enterDefault();
-    case kRunLMS: return m_states->polling.enterDefault();
-    case kDetection: return m_states->init.enterDefault();
-    default: return m_states->detection.enterDefault();
-    }
-}
-
-int CPresserFootIdDetection::move(OXF::OMState& from, OXF::OMState& to)
-{
-    from.exitState();
-    to.enterDefault();
-    return eventConsumed;
-}
-
-int CPresserFootIdDetection::takeEventIn(int state)
-{
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    auto is = [event](Event id) { return event->isTypeOf(id); };
-    CStates& s = *m_states;
-    OXF::OMState& self = *s.of(static_cast<State>(state));
-    // Leaving LMS or KMT: the remembered foot position decides.
-    OXF::OMState& footState = m_footUp ? static_cast<OXF::OMState&>(s.detection) : s.presserfootDown;
-    switch (state) {
-    case kDetection:
-        if (is(toPresserfootDown)) return move(self, s.presserfootDown);
-        if (is(toEnterKMT)) return move(self, s.kmt);
-        if (is(toEnterLMS)) return move(self, s.lms);
-        break;
-    case kInit:
-        if (is(toTimer)) return move(self, s.get00);
-        break;
-    case kGet00:
-        if (is(toTimer)) return move(self, s.get01);
-        break;
-    case kGet01:
-        if (is(toTimer)) return move(self, s.get10);
-        break;
-    case kGet10:
-        if (is(toTimer)) return move(self, s.get11);
-        break;
-    case kGet11:
-        if (is(toTimer)) return move(self, s.get00);
-        break;
-    case kPresserfootDown:
-        if (is(toPresserfootUp)) return move(self, s.detection);
-        break;
-    case kDriveStopped:
-        if (is(toEnterLMS)) return move(s.presserfootDown, s.lms);
-        if (is(toEnterKMT)) return move(s.presserfootDown, s.kmt);
-        if (is(toStartMainDrive)) return move(self, s.driveRunning);
-        break;
-    case kDriveRunning:
-        if (is(toStopMainDrive)) return move(self, s.driveStopped);
-        break;
-    case kLMS:
-        if (is(toEnterKMT)) return move(self, s.kmt);
-        if (is(toLeaveLMS)) return move(self, footState);
-        break;
-    case kStartLMS:
-        if (is(toEnterLMSDetection)) return move(self, s.runLMS);
-        break;
-    case kRunLMS:
-        if (is(toLeaveLMSDetection)) return move(self, s.startLMS);
-        break;
-    case kPolling:
-        if (is(toTimer) && hasInputChanged()) return move(self, s.isLMS);
-        break;
-    case kIsLMS:
-        if (is(toPresserfootDown) || is(toLeaveIsLMS)) return move(self, s.polling);
-        break;
-    case kKMT:
-        if (is(toEnterLMS)) return move(self, s.lms);
-        if (is(toLeaveKMT)) return move(self, footState);
-        break;
-    default: break;
-    }
-    return 0;
+    m_lastId = kKmtId;
+    publishId();
 }
 
 }  // namespace PFRPelmo2

@@ -35,6 +35,11 @@ namespace OXF {
 class OMState;
 }
 
+namespace OXF {
+template <class Owner>
+class OMStatechart;
+}
+
 namespace PFRPelmo2 {
 
 class CSensor2Id;
@@ -101,10 +106,6 @@ public:
     // The signal read with the outputs low differs from the previous poll's.
     bool hasInputChanged();
 
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
 
     bool isIn(State state) const;
     std::int32_t getLastId() const { return m_lastId; }
@@ -113,10 +114,22 @@ public:
     void addRow(CSensor2Id* row) { m_rows.push_back(row); }
 
 private:
-    struct CStates;
+    struct CChart;
+
+    // The statechart's actions and guards: the four readings of the coded foot, the LMS and
+    // KMT feet announced.
+    void selectNone();
+    void readFirst();
+    void readSecond();
+    void readThird();
+    void readLastAndPublish();
+    void resetPoll() { m_previousPoll = -1; }
+    void announceLms();
+    void endLms();
+    void announceKmt();
+    bool isFootUp() const { return m_footUp; }
 
     void take(Event event);
-    int move(OXF::OMState& from, OXF::OMState& to);
     std::int32_t readSignal();
     void select(bool cd, bool led2);
     bool hasBothOutputs() const { return m_cd != nullptr && m_led2 != nullptr; }
@@ -132,7 +145,7 @@ private:
     IOPI::IDigitalInput* m_signal = nullptr;
     IOPI::IDigitalOutput* m_cd = nullptr;
     IOPI::IDigitalOutput* m_led2 = nullptr;
-    std::unique_ptr<CStates> m_states;
+    std::unique_ptr<OXF::OMStatechart<CPresserFootIdDetection>> m_chart;
     CMDI::TCmdReceiver<UMSI::CMsgUMSDriveState, CPresserFootIdDetection> m_driveStates{*this, &CPresserFootIdDetection::onDriveState};
 };
 

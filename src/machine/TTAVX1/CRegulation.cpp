@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <map>
 
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/TCSI/Assertion.h"
 #include "machine/TTAVX1/CCalibrationPoint.h"
 #include "machine/TTAVX1/TraceChannel.h"
@@ -37,22 +37,48 @@ void trace(std::int32_t level, const Parts&... parts)
 
 }  // namespace
 
-struct CRegulation::CStates {
-    explicit CStates(CRegulation& owner)
-        : root(owner, kRoot), inactive(owner, kInactive, &root, &root), running(owner, kRunning, &root),
-          burnIn(owner, kBurnIn, &running, &root), waitTTAAnswer(owner, kWaitTTAAnswer, &running, &root),
-          readCurrentValues(owner, kReadCurrentValues, &running, &root), ended(owner, kEnded, &root, &root),
-          terminated(owner, kTerminated, &root, &root)
+// The statechart as its rows.
+struct CRegulation::CChart {
+    using S = CRegulation;
+
+    static constexpr OXF::OMStateNode states[] = {
+        {kRoot},
+        {kInactive,          kRoot},
+        {kRunning,           kRoot},
+        {kBurnIn,            kRunning},
+        {kWaitTTAAnswer,     kRunning},
+        {kReadCurrentValues, kRunning},
+        {kEnded,             kRoot},
+        {kTerminated,        kRoot},
+    };
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state    entry                 exit
+        {kInactive, &S::traceEntryInactive, &S::traceExitInactive},
+    };
+    static constexpr OXF::OMTrigger<S> failures{toControlTimeout, toUserInterrupted, toCommunicationTimeout};
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source           trigger                                               guard  actions                target
+        {kRoot,             OXF::OMDefault,                                       {},    &S::notifyIdle,        kInactive},
+        {kInactive,         toBurnIn,                                             {},    &S::startBurnIn,       kRunning},
+        {kInactive,         toTerminate,                                          {},    {},                    kTerminated},
+        {kInactive,         {toCommunicationTimeout, toControlTimeout, toUserInterrupted}, {}, &S::traceIgnored, OXF::OMStay},
+        {kInactive,         toSrcThreadTensionSubmodeLeft,                        {},    &S::traceIgnored,      OXF::OMStay},
+        {kBurnIn,           toStart,                                              {},    &S::startCalibration,  kWaitTTAAnswer},
+        {kWaitTTAAnswer,    toControl,                                            {},    {},                    kReadCurrentValues},
+        {kWaitTTAAnswer,    toLoadNextCalibrationPoint,                           {},    &S::startNextPoint,    kWaitTTAAnswer},
+        {kReadCurrentValues, toMeasureFinished,                                   {},    &S::regulateAndMove,   kWaitTTAAnswer},
+        {kRunning,          toEnd,                                                {},    &S::finishSucceeded,   kEnded},
+        {kRunning,          toTerminate,                                          {},    {},                    kTerminated},
+        {kRunning,          failures,                                             {},    &S::finishFailedOnEvent, kEnded},
+        {kRunning,          toSrcThreadTensionSubmodeLeft,                        {},    &S::finishFailedOnEvent, kEnded},
+        {kEnded,            toSrcThreadTensionSubmodeLeft,                        {},    {},                    kInactive},
+    };
+
+    static const OXF::OMStatechartTable<S>& table()
     {
+        static const OXF::OMStatechartTable<S> chart(states, actions, transitions);
+        return chart;
     }
-    OXF::OMComponentStateOf<CRegulation> root;
-    OXF::OMLeafStateOf<CRegulation> inactive;
-    OXF::OMOrStateOf<CRegulation> running;
-    OXF::OMLeafStateOf<CRegulation> burnIn;
-    OXF::OMLeafStateOf<CRegulation> waitTTAAnswer;
-    OXF::OMLeafStateOf<CRegulation> readCurrentValues;
-    OXF::OMLeafStateOf<CRegulation> ended;
-    OXF::OMLeafStateOf<CRegulation> terminated;
 };
 
 std::vector<double>& CRegulation::history(std::int32_t parameterId)
@@ -61,9 +87,9 @@ std::vector<double>& CRegulation::history(std::int32_t parameterId)
     return histories[parameterId];
 }
 
-CRegulation::CRegulation(OXF::OMThread* thread) : OMReactive(thread), m_states(std::make_unique<CStates>(*this))
+CRegulation::CRegulation(OXF::OMThread* thread) : OMReactive(thread), m_chart(std::make_unique<OXF::OMStatechart<CRegulation>>(*this, CChart::table()))
 {
-    setRootState(&m_states->root);
+    setRootState(&m_chart->root());
     m_commands.subscribe();
     m_responses.subscribe();
     m_stepperStates.subscribe();
@@ -98,17 +124,7 @@ std::string CRegulation::getConfigurationError() const
 
 bool CRegulation::isIn(State state) const
 {
-    switch (state) {
-    case kRoot: return m_states->root.isIn();
-    case kInactive: return m_states->inactive.isIn();
-    case kRunning: return m_states->running.isIn();
-    case kBurnIn: return m_states->burnIn.isIn();
-    case kWaitTTAAnswer: return m_states->waitTTAAnswer.isIn();
-    case kReadCurrentValues: return m_states->readCurrentValues.isIn();
-    case kEnded: return m_states->ended.isIn();
-    case kTerminated: return m_states->terminated.isIn();
-    }
-    return false;
+    return m_chart->isIn(state);
 }
 
 void CRegulation::take(Event event)
@@ -359,120 +375,66 @@ void CRegulation::notify(std::int32_t id, PARI::CVariant* value, PARI::CVariant*
 
 // ----- the statechart
 
-void CRegulation::entryAction(int state)
+void CRegulation::traceEntryInactive()
 {
-    if (state == kInactive) trace(TCSI::Level::Warning, "entry inactive");
+    trace(TCSI::Level::Warning, "entry inactive");
 }
 
-void CRegulation::exitAction(int state)
+void CRegulation::traceExitInactive()
 {
-    if (state == kInactive) trace(TCSI::Level::Warning, "exit inactive");
+    trace(TCSI::Level::Warning, "exit inactive");
 }
 
-int CRegulation::defaultTransition(int state)
+void CRegulation::notifyIdle()
 {
-    if (state == kRunning) return m_states->burnIn.enterDefault();
     notify(Id::Result, new PARI::CVariant(std::int32_t(eIdle)));
-    return m_states->inactive.enterDefault();
 }
 
-int CRegulation::move(OXF::OMState& from, OXF::OMState& to)
-{
-    from.exitState();
-    to.enterDefault();
-    return eventConsumed;
-}
-
-int CRegulation::takeEventIn(int state)
+void CRegulation::traceIgnored()
 {
     const OXF::IOxfEvent* event = getCurrentEvent();
-    auto is = [event](Event id) { return event->isTypeOf(id); };
-    CStates& s = *m_states;
-    switch (state) {
-    case kInactive:
-        if (is(toBurnIn)) {
-            s.inactive.exitState();
-            QEL_ASSERT(m_points != nullptr);
-            m_pointIndex = m_points->size() - 1;
-            loadCalibrationPoint();
-            moveStepper(m_point->getStepsValue());
-            m_responseSender.send(std::int32_t(SRCI::CMsgSRCTestResponse::eRunning));
-            s.running.enterDefault();
-            return eventConsumed;
-        }
-        if (is(toTerminate)) return move(s.inactive, s.terminated);
-        if (is(toCommunicationTimeout)) trace(TCSI::Level::Warning, "toCommunicationTimeout in state inactive");
-        else if (is(toControlTimeout)) trace(TCSI::Level::Warning, "toControlTimeout in state inactive");
-        else if (is(toUserInterrupted)) trace(TCSI::Level::Warning, "toUserInterrupt in state inactive");
-        else if (is(toSrcThreadTensionSubmodeLeft)) trace(TCSI::Level::Info, "toSrcThreadTensionSubmodeLeft in state inactive");
-        else break;
-        return eventConsumed;
-    case kBurnIn:
-        if (is(toStart)) {
-            s.burnIn.exitState();
-            start();
-            m_pointIndex = 0;
-            startPoint();
-            s.waitTTAAnswer.enterDefault();
-            return eventConsumed;
-        }
-        break;
-    case kWaitTTAAnswer:
-        if (is(toControl)) return move(s.waitTTAAnswer, s.readCurrentValues);
-        if (is(toLoadNextCalibrationPoint)) {
-            s.waitTTAAnswer.exitState();
-            ++m_pointIndex;
-            startPoint();
-            s.waitTTAAnswer.enterDefault();
-            return eventConsumed;
-        }
-        break;
-    case kReadCurrentValues:
-        if (is(toMeasureFinished)) {
-            s.readCurrentValues.exitState();
-            regulate();
-            m_measuring = false;
-            moveStepper(m_stepsInEffect);
-            s.waitTTAAnswer.enterDefault();
-            return eventConsumed;
-        }
-        break;
-    case kRunning: {
-        const char* failure = nullptr;
-        EResult code = eIdle;
-        if (is(toEnd)) {
-            s.running.exitState();
-            finishSucceeded();
-            s.ended.enterDefault();
-            return eventConsumed;
-        }
-        if (is(toTerminate)) return move(s.running, s.terminated);
-        if (is(toControlTimeout)) {
-            failure = "FAILED! Control timeout!";
-            code = eControlTimeout;
-        } else if (is(toUserInterrupted)) {
-            failure = "FAILED! User interrupt!";
-            code = eUserInterrupt;
-        } else if (is(toCommunicationTimeout)) {
-            failure = "FAILED! Communication timeout to sensor!";
-            code = eCommunicationTimeout;
-        } else if (is(toSrcThreadTensionSubmodeLeft)) {
-            failure = "FAILED! Calibration sub-mode left!";
-            code = eUserInterrupt;
-        } else {
-            break;
-        }
-        s.running.exitState();
-        finishFailed(failure, code);
-        s.ended.enterDefault();
-        return eventConsumed;
-    }
-    case kEnded:
-        if (is(toSrcThreadTensionSubmodeLeft)) return move(s.ended, s.inactive);
-        break;
-    default: break;
-    }
-    return 0;
+    if (event->isTypeOf(toCommunicationTimeout)) trace(TCSI::Level::Warning, "toCommunicationTimeout in state inactive");
+    else if (event->isTypeOf(toControlTimeout)) trace(TCSI::Level::Warning, "toControlTimeout in state inactive");
+    else if (event->isTypeOf(toUserInterrupted)) trace(TCSI::Level::Warning, "toUserInterrupt in state inactive");
+    else trace(TCSI::Level::Info, "toSrcThreadTensionSubmodeLeft in state inactive");
+}
+
+void CRegulation::startBurnIn()
+{
+    QEL_ASSERT(m_points != nullptr);
+    m_pointIndex = m_points->size() - 1;
+    loadCalibrationPoint();
+    moveStepper(m_point->getStepsValue());
+    m_responseSender.send(std::int32_t(SRCI::CMsgSRCTestResponse::eRunning));
+}
+
+void CRegulation::startCalibration()
+{
+    start();
+    m_pointIndex = 0;
+    startPoint();
+}
+
+void CRegulation::startNextPoint()
+{
+    ++m_pointIndex;
+    startPoint();
+}
+
+void CRegulation::regulateAndMove()
+{
+    regulate();
+    m_measuring = false;
+    moveStepper(m_stepsInEffect);
+}
+
+void CRegulation::finishFailedOnEvent()
+{
+    const OXF::IOxfEvent* event = getCurrentEvent();
+    if (event->isTypeOf(toControlTimeout)) finishFailed("FAILED! Control timeout!", eControlTimeout);
+    else if (event->isTypeOf(toUserInterrupted)) finishFailed("FAILED! User interrupt!", eUserInterrupt);
+    else if (event->isTypeOf(toCommunicationTimeout)) finishFailed("FAILED! Communication timeout to sensor!", eCommunicationTimeout);
+    else finishFailed("FAILED! Calibration sub-mode left!", eUserInterrupt);
 }
 
 }  // namespace TTAVX1

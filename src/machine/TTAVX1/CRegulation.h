@@ -38,6 +38,11 @@ namespace OXF {
 class OMState;
 }
 
+namespace OXF {
+template <class Owner>
+class OMStatechart;
+}
+
 namespace TTAVX1 {
 
 class CCalibrationPoint;
@@ -102,12 +107,6 @@ public:
     // The gain for an error magnitude; an empty table is a failed check.
     double gainFor(double magnitude);
 
-    // For the statechart.
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
-
     // State, for tests.
     bool isIn(State state) const;
     bool isActive() const { return m_active; }
@@ -127,10 +126,22 @@ public:
     static std::vector<double>& history(std::int32_t parameterId);
 
 private:
-    struct CStates;
+    struct CChart;
+
+    // The statechart's actions.
+    void traceEntryInactive();
+    void traceExitInactive();
+    void notifyIdle();
+    // An event that inactive takes without leaving: said.
+    void traceIgnored();
+    void startBurnIn();
+    void startCalibration();
+    void startNextPoint();
+    void regulateAndMove();
+    // The failure the event names.
+    void finishFailedOnEvent();
 
     void take(Event event);
-    int move(OXF::OMState& from, OXF::OMState& to);
     void loadCalibrationPoint();
     // Loads the point at the index, takes its position as the start and moves there.
     void startPoint();
@@ -167,7 +178,7 @@ private:
     std::string m_failure;
     std::unique_ptr<CAverageFilter> m_averageFilter;
     std::unique_ptr<CRingBuffer<std::int32_t>> m_stableBuffer;
-    std::unique_ptr<CStates> m_states;
+    std::unique_ptr<OXF::OMStatechart<CRegulation>> m_chart;
 
     TTAI::CMsgTTAStepperMoveToPosition::CMsgTTAStepperMoveToPositionSender m_moveSender;
     PARI::CMsgPARChangeParameter::CMsgPARChangeParameterSender m_requestSender;

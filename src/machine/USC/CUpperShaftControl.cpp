@@ -376,6 +376,11 @@ void CUpperShaftControl::watchKickbackWindow()
     if (m_kickbackCheck) m_kickbackCheck->watch(kKickbackWindow, this);
 }
 
+void CUpperShaftControl::unwatchKickbackWindow()
+{
+    if (m_kickbackCheck) m_kickbackCheck->unwatch();
+}
+
 bool CUpperShaftControl::isLastMSSRequest(std::int32_t state, std::uint32_t value)
 {
     return MSSI::CMsgMSSSet::getLastState() == state && MSSI::CMsgMSSSet::getLastValue() == value;

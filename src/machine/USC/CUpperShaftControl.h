@@ -204,6 +204,7 @@ public:
     void notifyStopped(bool soft);
     void unsubscribeConditionResults();
     void watchKickbackWindow();
+    void unwatchKickbackWindow();
     // At the end of the process: the parameter set that the first control made.
     static void deleteParameterSet();
     // Whether the last CMsgMSSSet delivered has that State and Value.

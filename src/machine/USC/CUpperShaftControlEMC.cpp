@@ -1,58 +1,122 @@
 #include "machine/USC/CUpperShaftControlEMC.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "framework/OXF/OMMainThread.h"
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/TCSI/Assertion.h"
 #include "machine/USC/TraceChannel.h"
 
 namespace USC {
 
-struct CUpperShaftControlEMC::CStates {
+// The statechart as its rows.
+struct CUpperShaftControlEMC::CChart {
     using S = CUpperShaftControlEMC;
-    using Leaf = OXF::OMLeafStateOf<S>;
-    using Or = OXF::OMOrStateOf<S>;
-    explicit CStates(S& o)
-        : root(o, kRoot), init(o, kInit, &root, &root), mssFailed(o, kMSSFailed, &root, &root), active(o, kActive, &root),
-          stop(o, kStop, &active, &root), moving(o, kMoving, &active), waitCondition(o, kWaitCondition, &moving),
-          checkPreConditions(o, kCheckPreConditions, &waitCondition),
-          moduleAttached(o, kModuleAttached, &checkPreConditions, &root),
-          moduleReady(o, kModuleReady, &checkPreConditions, &root), runScript(o, kRunScript, &waitCondition, &root),
-          checkStartConditions(o, kCheckStartConditions, &waitCondition, &root), run(o, kRun, &moving, &root),
-          posMSS(o, kPosMSS, &moving, &root), posEMC(o, kPosEMC, &moving, &root), soft(o, kSoft, &moving),
-          posSoft(o, kPosSoft, &soft, &root), softstop(o, kSoftstop, &soft, &root), submode(o, kSubmode, &soft, &root),
-          stoppedInSubmode(o, kStoppedInSubmode, &soft, &root), resumeToStop(o, kResumeToStop, &soft, &root),
-          resumeScript(o, kResumeScript, &moving, &root), waitStopScript(o, kWaitStopScript, &moving, &root),
-          scriptStopped(o, kScriptStopped, &moving, &root), waitScriptSoft(o, kWaitScriptSoft, &moving, &root),
-          waitCondSoft(o, kWaitCondSoft, &moving, &root)
+
+    static constexpr OXF::OMStateNode states[] = {
+        {kRoot},
+        {kInit,                 kRoot},
+        {kMSSFailed,            kRoot},
+        {kActive,               kRoot},
+        {kStop,                 kActive},
+        {kMoving,               kActive},
+        {kWaitCondition,        kMoving},
+        {kCheckPreConditions,   kWaitCondition},
+        {kModuleAttached,       kCheckPreConditions},
+        {kModuleReady,          kCheckPreConditions},
+        {kRunScript,            kWaitCondition},
+        {kCheckStartConditions, kWaitCondition},
+        {kRun,                  kMoving},
+        {kPosMSS,               kMoving},
+        {kPosEMC,               kMoving},
+        {kSoft,                 kMoving},
+        {kPosSoft,              kSoft},
+        {kSoftstop,             kSoft},
+        {kSubmode,              kSoft},
+        {kStoppedInSubmode,     kSoft},
+        {kResumeToStop,         kSoft},
+        {kResumeScript,         kMoving},
+        {kWaitStopScript,       kMoving},
+        {kScriptStopped,        kMoving},
+        {kWaitScriptSoft,       kMoving},
+        {kWaitCondSoft,         kMoving},
+    };
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state                entry                                          exit
+        {kStop,                 &S::showStopLeds,                              {}},
+        {kMoving,               &S::showRunningLeds,                           {}},
+        {kCheckPreConditions,   {},                                            &S::restoreStartSet},
+        {kModuleAttached,       &S::checkModuleAttached,                       {}},
+        {kModuleReady,          &S::checkModuleReady,                          {}},
+        {kRunScript,            {},                                            &S::abortStartScript},
+        {kCheckStartConditions, &S::checkStartConditions,                      {}},
+        {kRun,                  &S::runAtPedalSpeed,                           {}},
+        {kPosEMC,               &S::stopAtTop,                                 {}},
+        {kSoft,                 &S::ignoreRunConditions,                       {}},
+        {kSubmode,              &S::traceEnterSubmode,                         &S::traceLeaveSubmode},
+        {kResumeToStop,         &S::resumeToNeedleStop,                        {}},
+        {kResumeScript,         {&S::showRunningLeds, &S::assertRunConditions}, {}},
+        {kWaitStopScript,       {},                                            &S::moveToTop},
+        {kScriptStopped,        &S::moveToTop,                                 {}},
+    };
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source               trigger                                 guard                     actions                                          target
+        {kRoot,                 OXF::OMDefault,                         {},                       &S::answerReady,                                 kInit},
+        {kInit,                 toMSSAbort,                             {},                       &S::traceMSSFailed,                              kMSSFailed},
+        {kInit,                 toMSSStop,                              {},                       {},                                              kActive},
+        {kActive,               OXF::OMDefault,                         {},                       &S::answerStopped,                               kStop},
+        {kActive,               toUMSResultSoftStop,                    {},                       &S::traceSoftStopAtActive,                       kActive},
+        {kStop,                 toRecDisableStart,                      {},                       &S::showBlockedLeds,                             OXF::OMStay},
+        {kStop,                 toRecEnableStart,                       {},                       &S::showSoftStopLeds,                            OXF::OMStay},
+        {kStop,                 toMSSStart,                             {},                       &S::answerStarted,                               kMoving},
+        {kMoving,               {toConditionsFailed, toMSSStop, toUMSResultStop}, {},             {&S::answerStopped, &S::ignoreRunConditions},    kStop},
+        {kMoving,               toScriptFailed,                         {},                       {&S::answerStopped, &S::ignoreRunConditions},    kStop},
+        {kWaitCondition,        toSoftStop,                             {},                       {},                                              kWaitCondSoft},
+        {kWaitCondition,        toConditionsOk,                         {},                       &S::assertRunConditions,                         kRun},
+        {kCheckPreConditions,   toConditionsOk,                         &S::startScriptStarted,   {},                                              kRunScript},
+        {kCheckPreConditions,   toConditionsOk,                         {},                       {},                                              kCheckStartConditions},
+        {kModuleAttached,       toConditionsOk,                         {},                       {},                                              kModuleReady},
+        {kRunScript,            {toConditionsFailed, toConditionsOk},   {},                       {},                                              OXF::OMStay},
+        {kRunScript,            toScriptOk,                             {},                       {},                                              kCheckStartConditions},
+        {kRun,                  {toMSSChange, toChangeMaxSpeed},        {},                       &S::runAtPedalSpeed,                             OXF::OMStay},
+        {kRun,                  {toConditionsFailed, toStop},           {},                       {},                                              kPosEMC},
+        {kRun,                  toMSSStop,                              {},                       &S::positionToFixedNeedleStop,                   kPosMSS},
+        {kRun,                  toSoftStop,                             {},                       {&S::softStopToNeedleStop, &S::ignoreRunConditions}, kSoft},
+        {kPosMSS,               toMSSChange,                            {},                       {},                                              kRun},
+        {kSoft,                 toUMSResultSoftStop,                    {},                       {},                                              OXF::OMStay},
+        {kSoft,                 toResumeSoftStop,                       &S::resumeScriptStarted,  {},                                              kResumeScript},
+        {kPosSoft,              {toMSSStop, toStop},                    {},                       {},                                              kResumeToStop},
+        {kPosSoft,              toUMSResultSoftStop,                    {},                       {},                                              kSoftstop},
+        {kSoftstop,             {toMSSStop, toStop},                    {},                       {},                                              kResumeToStop},
+        {kSoftstop,             toUMSResultSoftStop,                    {},                       {},                                              OXF::OMStay},
+        {kSoftstop,             toEnterSubmode,                         {},                       {},                                              kSubmode},
+        {kSubmode,              toLeaveSubmode,                         {},                       {},                                              kSoftstop},
+        {kSubmode,              {toMSSStop, toStop},                    {},                       {},                                              kStoppedInSubmode},
+        {kStoppedInSubmode,     toLeaveSubmode,                         {},                       {},                                              kResumeToStop},
+        {kResumeToStop,         toUMSResultSoftStop,                    {},                       {},                                              OXF::OMStay},
+        {kResumeScript,         {toConditionsFailed, toMSSStop, toStop}, {},                      {},                                              kWaitStopScript},
+        {kResumeScript,         toUMSResultSoftStop,                    {},                       {},                                              kWaitStopScript},
+        {kResumeScript,         {toScriptFailed, toScriptOk},           {},                       {},                                              kRun},
+        {kResumeScript,         toSoftStop,                             {},                       {},                                              kWaitScriptSoft},
+        {kResumeScript,         toConditionsOk,                         {},                       {},                                              OXF::OMStay},
+        {kWaitStopScript,       {toScriptFailed, toScriptOk},           {},                       {},                                              kScriptStopped},
+        {kWaitScriptSoft,       {toScriptFailed, toScriptOk},           {},                       {},                                              kSoft},
+        {kWaitScriptSoft,       toUMSResultSoftStop,                    {},                       {},                                              kScriptStopped},
+        {kWaitCondSoft,         toResumeSoftStop,                       {},                       {},                                              kWaitCondition},
+        {kWaitCondSoft,         toConditionsOk,                         {},                       &S::softStopToNeedleStop,                        kSoft},
+    };
+
+    static const OXF::OMStatechartTable<S>& table()
     {
+        static const OXF::OMStatechartTable<S> chart(states, actions, transitions);
+        return chart;
     }
-    OXF::OMState& operator[](int state)
-    {
-        OXF::OMState* states[] = {&root, &init, &mssFailed, &active, &stop, &moving, &waitCondition, &checkPreConditions,
-                                  &moduleAttached, &moduleReady, &runScript, &checkStartConditions, &run, &posMSS,
-                                  &posEMC, &soft, &posSoft, &softstop, &submode, &stoppedInSubmode, &resumeToStop,
-                                  &resumeScript, &waitStopScript, &scriptStopped, &waitScriptSoft, &waitCondSoft};
-        static_assert(std::size(states) == kStateCount);
-        return *states[state];
-    }
-    OXF::OMComponentStateOf<S> root;
-    Leaf init, mssFailed;
-    Or active;
-    Leaf stop;
-    Or moving, waitCondition, checkPreConditions;
-    Leaf moduleAttached, moduleReady, runScript, checkStartConditions, run, posMSS, posEMC;
-    Or soft;
-    Leaf posSoft, softstop, submode, stoppedInSubmode, resumeToStop, resumeScript, waitStopScript, scriptStopped,
-        waitScriptSoft, waitCondSoft;
 };
 
 CUpperShaftControlEMC::CUpperShaftControlEMC(OXF::OMThread* thread)
-    : CStepReactive(thread), m_states(std::make_unique<CStates>(*this))
+    : CStepReactive(thread), m_chart(std::make_unique<OXF::OMStatechart<CUpperShaftControlEMC>>(*this, CChart::table()))
 {
-    setRootState(&m_states->root);
+    setRootState(&m_chart->root());
     createKickbackCheck();
     createMachineStateObserver();
     loadStartScript();
@@ -115,199 +179,66 @@ void CUpperShaftControlEMC::softStopToNeedleStop()
 
 bool CUpperShaftControlEMC::isIn(State state) const
 {
-    return (*m_states)[state].isIn();
+    return m_chart->isIn(state);
 }
 
-void CUpperShaftControlEMC::entryAction(int state)
+void CUpperShaftControlEMC::showStopLeds()
 {
-    switch (state) {
-    case kStop: UMSI::CMsgUMSDisableStart::isStartDisabled() ? showBlockedLeds() : showSoftStopLeds(); break;
-    case kMoving: showRunningLeds(); break;
-    case kModuleAttached:
-        m_savedStartSet = getStartSet();
-        setStartConditionSet(kModuleAttachedSet);
-        checkStartConditions();
-        break;
-    case kModuleReady:
-        setStartConditionSet(kModuleReadySet);
-        checkStartConditions();
-        break;
-    case kCheckStartConditions: checkStartConditions(); break;
-    case kRun: runAtSpeed(1); break;
-    case kPosEMC: sendMove(kEmbroideryNeedleStopTop, false, 1, 1, getCommandedSpeed()); break;
-    case kSoft: ignoreRunConditions(); break;
-    case kSubmode: QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "Enter submode"); break;
-    case kResumeToStop:
-        move(getNeedleStopWindow(), false, 1, 0, getCommandedSpeed());
-        QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "resumeToStop");
-        break;
-    case kResumeScript:
-        showRunningLeds();
-        assertRunConditions();
-        break;
-    case kScriptStopped: sendMove(kEmbroideryNeedleStopTop, false, 1, 0, getCommandedSpeed()); break;
-    default: break;
-    }
+    UMSI::CMsgUMSDisableStart::isStartDisabled() ? showBlockedLeds() : showSoftStopLeds();
 }
 
-void CUpperShaftControlEMC::exitAction(int state)
+void CUpperShaftControlEMC::checkModuleAttached()
 {
-    switch (state) {
-    case kCheckPreConditions: setStartConditionSet(m_savedStartSet); break;
-    case kRunScript: abortStartScript(); break;
-    case kSubmode: QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "Leave submode"); break;
-    case kWaitStopScript: sendMove(kEmbroideryNeedleStopTop, false, 1, 0, getCommandedSpeed()); break;
-    default: break;
-    }
+    m_savedStartSet = getStartSet();
+    setStartConditionSet(kModuleAttachedSet);
+    checkStartConditions();
 }
 
-int CUpperShaftControlEMC::defaultTransition(int state)
+void CUpperShaftControlEMC::checkModuleReady()
 {
-    CStates& s = *m_states;
-    switch (state) {
-    case kActive:
-        answerStopped();
-        return s.stop.enterDefault();
-    case kMoving: return s.waitCondition.enterDefault();
-    case kWaitCondition: return s.checkPreConditions.enterDefault();
-    case kCheckPreConditions: return s.moduleAttached.enterDefault();
-    case kSoft: return s.posSoft.enterDefault();
-    default:
-        answerReady();
-        return s.init.enterDefault();
-    }
+    setStartConditionSet(kModuleReadySet);
+    checkStartConditions();
 }
 
-int CUpperShaftControlEMC::go(int from, int to)
+void CUpperShaftControlEMC::restoreStartSet()
 {
-    return OXF::transit((*m_states)[from], (*m_states)[to]);
+    setStartConditionSet(m_savedStartSet);
 }
 
-int CUpperShaftControlEMC::takeEventIn(int state)
+void CUpperShaftControlEMC::stopAtTop()
 {
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    const auto is = [event](std::int16_t id) { return event->isTypeOf(id); };
-    CStates& s = *m_states;
-    switch (state) {
-    case kInit:
-        if (is(toMSSAbort)) {
-            QEL_TRACE(traceChannel(), TCSI::Level::Warning, TCSI::Category::Default, "could not start MSS");
-            return go(kInit, kMSSFailed);
-        }
-        if (is(toMSSStop)) return go(kInit, kActive);
-        break;
-    case kActive:
-        if (is(toUMSResultSoftStop)) {
-            QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "Transition 11 Softstop at active");
-            return go(kActive, kActive);
-        }
-        break;
-    case kStop:
-        if (is(toRecDisableStart)) {
-            showBlockedLeds();
-            return eventConsumed;
-        }
-        if (is(toRecEnableStart)) {
-            showSoftStopLeds();
-            return eventConsumed;
-        }
-        if (is(toMSSStart)) {
-            return OXF::transit(s.stop, s.moving, [&] { answerStarted(); });
-        }
-        break;
-    case kMoving:
-        if (is(toConditionsFailed) || is(toMSSStop) || is(toUMSResultStop) || is(toScriptFailed)) {
-            return OXF::transit(s.moving, s.stop, [&] {
-                answerStopped();
-                ignoreRunConditions();
-            });
-        }
-        break;
-    case kWaitCondition:
-        if (is(toSoftStop)) return go(kWaitCondition, kWaitCondSoft);
-        if (is(toConditionsOk)) {
-            return OXF::transit(s.waitCondition, s.run, [&] { assertRunConditions(); });
-        }
-        break;
-    case kCheckPreConditions:
-        if (is(toConditionsOk)) {
-            const bool started = runStartScript();
-            return go(kCheckPreConditions, started ? kRunScript : kCheckStartConditions);
-        }
-        break;
-    case kModuleAttached:
-        if (is(toConditionsOk)) return go(kModuleAttached, kModuleReady);
-        break;
-    case kRunScript:
-        if (is(toConditionsFailed) || is(toConditionsOk)) return eventConsumed;
-        if (is(toScriptOk)) return go(kRunScript, kCheckStartConditions);
-        break;
-    case kRun:
-        if (is(toMSSChange) || is(toChangeMaxSpeed)) {
-            runAtSpeed(1);
-            return eventConsumed;
-        }
-        if (is(toConditionsFailed) || is(toStop)) return go(kRun, kPosEMC);
-        if (is(toMSSStop)) {
-            return OXF::transit(s.run, s.posMSS, [&] { positionToNeedleStop(false); });
-        }
-        if (is(toSoftStop)) {
-            return OXF::transit(s.run, s.soft, [&] {
-                softStopToNeedleStop();
-                ignoreRunConditions();
-            });
-        }
-        break;
-    case kPosMSS:
-        if (is(toMSSChange)) return go(kPosMSS, kRun);
-        break;
-    case kSoft:
-        if (is(toUMSResultSoftStop)) return eventConsumed;
-        if (is(toResumeSoftStop) && runResumeScript()) return go(kSoft, kResumeScript);
-        break;
-    case kPosSoft:
-        if (is(toMSSStop) || is(toStop)) return go(kPosSoft, kResumeToStop);
-        if (is(toUMSResultSoftStop)) return go(kPosSoft, kSoftstop);
-        break;
-    case kSoftstop:
-        if (is(toMSSStop) || is(toStop)) return go(kSoftstop, kResumeToStop);
-        if (is(toUMSResultSoftStop)) return eventConsumed;
-        if (is(toEnterSubmode)) return go(kSoftstop, kSubmode);
-        break;
-    case kSubmode:
-        if (is(toLeaveSubmode)) return go(kSubmode, kSoftstop);
-        if (is(toMSSStop) || is(toStop)) return go(kSubmode, kStoppedInSubmode);
-        break;
-    case kStoppedInSubmode:
-        if (is(toLeaveSubmode)) return go(kStoppedInSubmode, kResumeToStop);
-        break;
-    case kResumeToStop:
-        if (is(toUMSResultSoftStop)) return eventConsumed;
-        break;
-    case kResumeScript:
-        if (is(toConditionsFailed) || is(toMSSStop) || is(toStop) || is(toUMSResultSoftStop)) {
-            return go(kResumeScript, kWaitStopScript);
-        }
-        if (is(toScriptFailed) || is(toScriptOk)) return go(kResumeScript, kRun);
-        if (is(toSoftStop)) return go(kResumeScript, kWaitScriptSoft);
-        if (is(toConditionsOk)) return eventConsumed;
-        break;
-    case kWaitStopScript:
-        if (is(toScriptFailed) || is(toScriptOk)) return go(kWaitStopScript, kScriptStopped);
-        break;
-    case kWaitScriptSoft:
-        if (is(toScriptFailed) || is(toScriptOk)) return go(kWaitScriptSoft, kSoft);
-        if (is(toUMSResultSoftStop)) return go(kWaitScriptSoft, kScriptStopped);
-        break;
-    case kWaitCondSoft:
-        if (is(toResumeSoftStop)) return go(kWaitCondSoft, kWaitCondition);
-        if (is(toConditionsOk)) {
-            return OXF::transit(s.waitCondSoft, s.soft, [&] { softStopToNeedleStop(); });
-        }
-        break;
-    default: break;
-    }
-    return 0;
+    sendMove(kEmbroideryNeedleStopTop, false, 1, 1, getCommandedSpeed());
+}
+
+void CUpperShaftControlEMC::moveToTop()
+{
+    sendMove(kEmbroideryNeedleStopTop, false, 1, 0, getCommandedSpeed());
+}
+
+void CUpperShaftControlEMC::resumeToNeedleStop()
+{
+    move(getNeedleStopWindow(), false, 1, 0, getCommandedSpeed());
+    QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "resumeToStop");
+}
+
+void CUpperShaftControlEMC::traceEnterSubmode()
+{
+    QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "Enter submode");
+}
+
+void CUpperShaftControlEMC::traceLeaveSubmode()
+{
+    QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "Leave submode");
+}
+
+void CUpperShaftControlEMC::traceMSSFailed()
+{
+    QEL_TRACE(traceChannel(), TCSI::Level::Warning, TCSI::Category::Default, "could not start MSS");
+}
+
+void CUpperShaftControlEMC::traceSoftStopAtActive()
+{
+    QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "Transition 11 Softstop at active");
 }
 
 }  // namespace USC

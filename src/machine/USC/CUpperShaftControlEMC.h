@@ -12,6 +12,11 @@
 #include "machine/UMS/CStepReactive.h"
 #include "machine/USC/CUpperShaftControl.h"
 
+namespace OXF {
+template <class Owner>
+class OMStatechart;
+}
+
 namespace USC {
 
 class CUpperShaftControlEMC : public UMS::CStepReactive,
@@ -65,21 +70,35 @@ public:
     bool isIn(State state) const;
     const std::string& getSavedStartSet() const { return m_savedStartSet; }
 
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
     using OXF::OMReactive::getThread;
 
 private:
-    struct CStates;
+    struct CChart;
 
-    int go(int from, int to);
     // The soft stop into the needle-stop window.
     void softStopToNeedleStop();
 
+    // The statechart's actions and guards.
+    void showStopLeds();
+    void checkModuleAttached();
+    void checkModuleReady();
+    void restoreStartSet();
+    void runAtPedalSpeed() { runAtSpeed(1); }
+    void positionToFixedNeedleStop() { positionToNeedleStop(false); }
+    // The needle up in the embroidery window, stopping there or moving on.
+    void stopAtTop();
+    void moveToTop();
+    void resumeToNeedleStop();
+    void traceEnterSubmode();
+    void traceLeaveSubmode();
+    void traceMSSFailed();
+    void traceSoftStopAtActive();
+    // They run the script; false when there is none to run.
+    bool startScriptStarted() { return runStartScript(); }
+    bool resumeScriptStarted() { return runResumeScript(); }
+
     std::string m_savedStartSet = "USC_Default";
-    std::unique_ptr<CStates> m_states;
+    std::unique_ptr<OXF::OMStatechart<CUpperShaftControlEMC>> m_chart;
 };
 
 }  // namespace USC

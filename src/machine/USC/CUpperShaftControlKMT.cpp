@@ -1,61 +1,107 @@
 #include "machine/USC/CUpperShaftControlKMT.h"
 
-#include <iterator>
-
 #include "framework/OXF/OMMainThread.h"
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/TCSI/Assertion.h"
 #include "machine/USC/TraceChannel.h"
 
 namespace USC {
 
-struct CUpperShaftControlKMT::CStates {
+// The statechart as its rows.
+struct CUpperShaftControlKMT::CChart {
     using S = CUpperShaftControlKMT;
-    using Leaf = OXF::OMLeafStateOf<S>;
-    using Or = OXF::OMOrStateOf<S>;
-    explicit CStates(S& o)
-        : root(o, kRoot), init(o, kInit, &root, &root), mssFailed(o, kMSSFailed, &root, &root), active(o, kActive, &root),
-          stop(o, kStop, &active, &root), moving(o, kMoving, &active), waitCondition(o, kWaitCondition, &moving),
-          runScript(o, kRunScript, &waitCondition, &root),
-          checkStartConditions(o, kCheckStartConditions, &waitCondition, &root), speed(o, kSpeed, &moving, &root),
-          posSWC(o, kPosSWC, &moving, &root), posMSS(o, kPosMSS, &moving, &root), kickback(o, kKickback, &active),
-          waitPos(o, kWaitPos, &kickback, &root), kbCondition(o, kKbCondition, &kickback),
-          kbConditionRunScript(o, kKbConditionRunScript, &kbCondition, &root),
-          checkCondition(o, kCheckCondition, &kbCondition, &root), runKickback(o, kRunKickback, &kickback, &root),
-          waitEnd(o, kWaitEnd, &kickback, &root), fading(o, kFading, &active), waitConditon(o, kWaitConditon, &fading),
-          waitConditonRunScript(o, kWaitConditonRunScript, &waitConditon, &root),
-          waitConditonCheckStartConditions(o, kWaitConditonCheckStartConditions, &waitConditon, &root),
-          runFading(o, kRunFading, &fading, &root), posFading(o, kPosFading, &fading, &root)
+
+    static constexpr OXF::OMStateNode states[] = {
+        {kRoot},
+        {kInit,                             kRoot},
+        {kMSSFailed,                        kRoot},
+        {kActive,                           kRoot},
+        {kStop,                             kActive},
+        {kMoving,                           kActive},
+        {kWaitCondition,                    kMoving},
+        {kRunScript,                        kWaitCondition},
+        {kCheckStartConditions,             kWaitCondition},
+        {kSpeed,                            kMoving},
+        {kPosSWC,                           kMoving},
+        {kPosMSS,                           kMoving},
+        {kKickback,                         kActive},
+        {kWaitPos,                          kKickback},
+        {kKbCondition,                      kKickback},
+        {kKbConditionRunScript,             kKbCondition},
+        {kCheckCondition,                   kKbCondition},
+        {kRunKickback,                      kKickback},
+        {kWaitEnd,                          kKickback},
+        {kFading,                           kActive},
+        {kWaitConditon,                     kFading},
+        {kWaitConditonRunScript,            kWaitConditon},
+        {kWaitConditonCheckStartConditions, kWaitConditon},
+        {kRunFading,                        kFading},
+        {kPosFading,                        kFading},
+    };
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state                            entry                                     exit
+        {kActive,                           {},                                       &S::showBlockedLeds},
+        {kStop,                             &S::showReadyLeds,                        {}},
+        {kMoving,                           &S::showRunningLeds,                      {}},
+        {kCheckStartConditions,             &S::checkStartConditions,                 {}},
+        {kKickback,                         &S::showBlockedLeds,                      &S::ignoreKickbackConditions},
+        {kWaitPos,                          &S::watchKickbackWindow,                  &S::unwatchKickbackWindow},
+        {kCheckCondition,                   &S::checkKickbackConditions,              {}},
+        {kWaitEnd,                          &S::startEndWait,                         &S::cancelEndWait},
+        {kFading,                           &S::showBlockedLeds,                      {}},
+        {kWaitConditonCheckStartConditions, &S::checkStartConditions,                 {}},
+        {kRunFading,                        {&S::assertRunConditions, &S::fadeRun},   {}},
+        {kPosFading,                        &S::fadeStopInBigWindow,                  &S::ignoreRunConditions},
+    };
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source                           trigger                                guard                      actions                                                       target
+        {kRoot,                             OXF::OMDefault,                        {},                        &S::answerReady,                                              kInit},
+        {kInit,                             toMSSAbort,                            {},                        &S::traceMSSFailed,                                           kMSSFailed},
+        {kInit,                             toMSSStop,                             {},                        {},                                                           kActive},
+        {kActive,                           OXF::OMDefault,                        {},                        &S::answerStopped,                                            kStop},
+        {kStop,                             toMSSStart,                            {},                        &S::answerStarted,                                            kMoving},
+        {kStop,                             toStartFading,                         {},                        &S::ignoreRunConditions,                                      kFading},
+        {kStop,                             toMSSKickback,                         {},                        {},                                                           kKickback},
+        {kMoving,                           {toConditionsFailed, toASLStop},       {},                        {&S::answerStopped, &S::ignoreRunConditions},                 kStop},
+        {kWaitCondition,                    OXF::OMDefault,                        &S::startScriptStarted,    {},                                                           kRunScript},
+        {kWaitCondition,                    OXF::OMDefault,                        {},                        {},                                                           kCheckStartConditions},
+        {kWaitCondition,                    {toMSSStop, toStop},                   {},                        &S::answerStopped,                                            kStop},
+        {kWaitCondition,                    toConditionsOk,                        {},                        {&S::assertRunConditions, &S::sewStart},                      kSpeed},
+        {kRunScript,                        {toScriptFailed, toScriptOk},          {},                        {},                                                           kCheckStartConditions},
+        {kSpeed,                            toConditionsFailed,                    {},                        &S::sewConditionsFailed,                                      kPosSWC},
+        {kSpeed,                            toMSSStop,                             {},                        {&S::sewStop, &S::answerStopped},                             kPosMSS},
+        {kSpeed,                            toStop,                                {},                        &S::sewStop,                                                  kPosSWC},
+        {kPosMSS,                           toMSSStart,                            {},                        {&S::answerStarted, &S::sewStart},                            kSpeed},
+        {kKickback,                         {toConditionsFailed, toUMSResultStop}, {},                        &S::answerStopped,                                            kStop},
+        {kWaitPos,                          toKickBackNeedleUp,                    {},                        &S::moveToKickbackNeedleStop,                                 kRunKickback},
+        {kWaitPos,                          toKickBackNeedleDown,                  {},                        {},                                                           kKbCondition},
+        {kKbCondition,                      OXF::OMDefault,                        &S::kickbackScriptStarted, {},                                                           kKbConditionRunScript},
+        {kKbCondition,                      OXF::OMDefault,                        {},                        {},                                                           kCheckCondition},
+        {kKbCondition,                      toConditionsOk,                        {},                        {&S::assertKickbackConditions, &S::moveToKickbackNeedleStop}, kRunKickback},
+        {kKbConditionRunScript,             {toScriptFailed, toScriptOk},          {},                        {},                                                           kCheckCondition},
+        {kRunKickback,                      toMSSKickbackEnd,                      {},                        {},                                                           kWaitEnd},
+        // The ready lights once more after stop's own.
+        {kWaitEnd,                          &S::m_endTimeout,                      {},                        {&S::answerStopped, &S::showReadyLeds},                       kStop},
+        {kFading,                           toConditionsFailed,                    {},                        {},                                                           kStop},
+        {kFading,                           {toUMSResultStop, toStop},             {},                        &S::answerStopped,                                            kStop},
+        {kWaitConditon,                     OXF::OMDefault,                        &S::startScriptStarted,    {},                                                           kWaitConditonRunScript},
+        {kWaitConditon,                     OXF::OMDefault,                        {},                        {},                                                           kWaitConditonCheckStartConditions},
+        {kWaitConditon,                     toConditionsOk,                        {},                        {},                                                           kRunFading},
+        {kWaitConditonRunScript,            {toScriptFailed, toScriptOk},          {},                        {},                                                           kWaitConditonCheckStartConditions},
+        {kRunFading,                        {toConditionsFailed, toStop},          {},                        {},                                                           kPosFading},
+    };
+
+    static const OXF::OMStatechartTable<S>& table()
     {
+        static const OXF::OMStatechartTable<S> chart(states, actions, transitions);
+        return chart;
     }
-    OXF::OMState& operator[](int state)
-    {
-        OXF::OMState* states[] = {&root, &init, &mssFailed, &active, &stop, &moving, &waitCondition, &runScript,
-                                  &checkStartConditions, &speed, &posSWC, &posMSS, &kickback, &waitPos, &kbCondition,
-                                  &kbConditionRunScript, &checkCondition, &runKickback, &waitEnd, &fading,
-                                  &waitConditon, &waitConditonRunScript, &waitConditonCheckStartConditions,
-                                  &runFading, &posFading};
-        static_assert(std::size(states) == kStateCount);
-        return *states[state];
-    }
-    OXF::OMComponentStateOf<S> root;
-    Leaf init, mssFailed;
-    Or active;
-    Leaf stop;
-    Or moving, waitCondition;
-    Leaf runScript, checkStartConditions, speed, posSWC, posMSS;
-    Or kickback;
-    Leaf waitPos;
-    Or kbCondition;
-    Leaf kbConditionRunScript, checkCondition, runKickback, waitEnd;
-    Or fading, waitConditon;
-    Leaf waitConditonRunScript, waitConditonCheckStartConditions, runFading, posFading;
 };
 
 CUpperShaftControlKMT::CUpperShaftControlKMT(OXF::OMThread* thread)
-    : CStepReactive(thread), m_states(std::make_unique<CStates>(*this))
+    : CStepReactive(thread), m_chart(std::make_unique<OXF::OMStatechart<CUpperShaftControlKMT>>(*this, CChart::table()))
 {
-    setRootState(&m_states->root);
+    setRootState(&m_chart->root());
     createKickbackCheck();
     createMachineStateObserver();
     loadStartScript();
@@ -117,7 +163,7 @@ void CUpperShaftControlKMT::receive(const ASLI::CMsgASLSewResult& result)
 
 bool CUpperShaftControlKMT::isIn(State state) const
 {
-    return (*m_states)[state].isIn();
+    return m_chart->isIn(state);
 }
 
 bool CUpperShaftControlKMT::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)
@@ -127,180 +173,19 @@ bool CUpperShaftControlKMT::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)
     return true;
 }
 
-void CUpperShaftControlKMT::entryAction(int state)
+void CUpperShaftControlKMT::traceMSSFailed()
 {
-    switch (state) {
-    case kStop: showReadyLeds(); break;
-    case kMoving: showRunningLeds(); break;
-    case kCheckStartConditions:
-    case kWaitConditonCheckStartConditions: checkStartConditions(); break;
-    case kKickback:
-    case kFading: showBlockedLeds(); break;
-    case kWaitPos: watchKickbackWindow(); break;
-    case kCheckCondition: checkKickbackConditions(); break;
-    case kWaitEnd: m_endTimeout = scheduleTimeout(kWaitMs, nullptr); break;
-    case kRunFading:
-        assertRunConditions();
-        fadeRun();
-        break;
-    case kPosFading: fadeStopInBigWindow(); break;
-    default: break;
-    }
+    QEL_TRACE(traceChannel(), TCSI::Level::Warning, TCSI::Category::Default, "could not start MSS");
 }
 
-void CUpperShaftControlKMT::exitAction(int state)
+void CUpperShaftControlKMT::startEndWait()
 {
-    switch (state) {
-    case kActive: showBlockedLeds(); break;
-    case kKickback: ignoreKickbackConditions(); break;
-    case kWaitPos:
-        if (CCheckKickbackPosition* check = getKickbackCheck()) check->unwatch();
-        break;
-    case kWaitEnd: cancelTimeout(m_endTimeout); break;
-    case kPosFading: ignoreRunConditions(); break;
-    default: break;
-    }
+    m_endTimeout = scheduleTimeout(kWaitMs, nullptr);
 }
 
-int CUpperShaftControlKMT::defaultTransition(int state)
+void CUpperShaftControlKMT::cancelEndWait()
 {
-    CStates& s = *m_states;
-    switch (state) {
-    case kActive:
-        answerStopped();
-        return s.stop.enterDefault();
-    case kMoving: return s.waitCondition.enterDefault();
-    case kWaitCondition: return runStartScript() ? s.runScript.enterDefault() : s.checkStartConditions.enterDefault();
-    case kKickback: return s.waitPos.enterDefault();
-    case kKbCondition:
-        return runKickbackScript() ? s.kbConditionRunScript.enterDefault() : s.checkCondition.enterDefault();
-    case kFading: return s.waitConditon.enterDefault();
-    case kWaitConditon:
-        return runStartScript() ? s.waitConditonRunScript.enterDefault() : s.waitConditonCheckStartConditions.enterDefault();
-    default:
-        answerReady();
-        return s.init.enterDefault();
-    }
-}
-
-int CUpperShaftControlKMT::go(int from, int to)
-{
-    return OXF::transit((*m_states)[from], (*m_states)[to]);
-}
-
-int CUpperShaftControlKMT::stopFrom(int from, bool ignoreRunSet)
-{
-    return OXF::transit((*m_states)[from], m_states->stop, [&] {
-        answerStopped();
-        if (ignoreRunSet) ignoreRunConditions();
-    });
-}
-
-int CUpperShaftControlKMT::takeEventIn(int state)
-{
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    const auto is = [event](std::int16_t id) { return event->isTypeOf(id); };
-    CStates& s = *m_states;
-    switch (state) {
-    case kInit:
-        if (is(toMSSAbort)) {
-            QEL_TRACE(traceChannel(), TCSI::Level::Warning, TCSI::Category::Default, "could not start MSS");
-            return go(kInit, kMSSFailed);
-        }
-        if (is(toMSSStop)) return go(kInit, kActive);
-        break;
-    case kStop:
-        if (is(toMSSStart)) {
-            return OXF::transit(s.stop, s.moving, [&] { answerStarted(); });
-        }
-        if (is(toStartFading)) {
-            return OXF::transit(s.stop, s.fading, [&] { ignoreRunConditions(); });
-        }
-        if (is(toMSSKickback)) return go(kStop, kKickback);
-        break;
-    case kMoving:
-        if (is(toConditionsFailed) || is(toASLStop)) return stopFrom(kMoving, true);
-        break;
-    case kWaitCondition:
-        if (is(toMSSStop) || is(toStop)) return stopFrom(kMoving, false);
-        if (is(toConditionsOk)) {
-            return OXF::transit(s.waitCondition, s.speed, [&] {
-                assertRunConditions();
-                sewStart();
-            });
-        }
-        break;
-    case kRunScript:
-        if (is(toScriptFailed) || is(toScriptOk)) return go(kRunScript, kCheckStartConditions);
-        break;
-    case kSpeed:
-        if (is(toConditionsFailed)) {
-            return OXF::transit(s.speed, s.posSWC, [&] { sewConditionsFailed(); });
-        }
-        if (is(toMSSStop)) {
-            return OXF::transit(s.speed, s.posMSS, [&] {
-                sewStop();
-                answerStopped();
-            });
-        }
-        if (is(toStop)) {
-            return OXF::transit(s.speed, s.posSWC, [&] { sewStop(); });
-        }
-        break;
-    case kPosMSS:
-        if (is(toMSSStart)) {
-            return OXF::transit(s.posMSS, s.speed, [&] {
-                answerStarted();
-                sewStart();
-            });
-        }
-        break;
-    case kKickback:
-        if (is(toConditionsFailed) || is(toUMSResultStop)) return stopFrom(kKickback, false);
-        break;
-    case kWaitPos:
-        if (is(toKickBackNeedleUp)) {
-            return OXF::transit(s.waitPos, s.runKickback, [&] { moveToKickbackNeedleStop(); });
-        }
-        if (is(toKickBackNeedleDown)) return go(kWaitPos, kKbCondition);
-        break;
-    case kKbCondition:
-        if (is(toConditionsOk)) {
-            return OXF::transit(s.kbCondition, s.runKickback, [&] {
-                assertKickbackConditions();
-                moveToKickbackNeedleStop();
-            });
-        }
-        break;
-    case kKbConditionRunScript:
-        if (is(toScriptFailed) || is(toScriptOk)) return go(kKbConditionRunScript, kCheckCondition);
-        break;
-    case kRunKickback:
-        if (is(toMSSKickbackEnd)) return go(kRunKickback, kWaitEnd);
-        break;
-    case kWaitEnd:
-        if (getCurrentEvent()->isTypeOf(OXF::OMTimeoutEventId) && getCurrentEvent() == m_endTimeout) {
-            stopFrom(kKickback, false);
-            showReadyLeds();
-            return eventConsumed;
-        }
-        break;
-    case kFading:
-        if (is(toConditionsFailed)) return go(kFading, kStop);
-        if (is(toUMSResultStop) || is(toStop)) return stopFrom(kFading, false);
-        break;
-    case kWaitConditon:
-        if (is(toConditionsOk)) return go(kWaitConditon, kRunFading);
-        break;
-    case kWaitConditonRunScript:
-        if (is(toScriptFailed) || is(toScriptOk)) return go(kWaitConditonRunScript, kWaitConditonCheckStartConditions);
-        break;
-    case kRunFading:
-        if (is(toConditionsFailed) || is(toStop)) return go(kRunFading, kPosFading);
-        break;
-    default: break;
-    }
-    return 0;
+    cancelTimeout(m_endTimeout);
 }
 
 }  // namespace USC

@@ -12,6 +12,11 @@
 #include "machine/UMS/CStepReactive.h"
 #include "machine/USC/CUpperShaftControl.h"
 
+namespace OXF {
+template <class Owner>
+class OMStatechart;
+}
+
 namespace USC {
 
 class CUpperShaftControlKMT : public UMS::CStepReactive,
@@ -76,24 +81,25 @@ public:
     std::uint32_t getSewCommandNumber() const { return m_sewCommandNumber; }
 
     bool onTimeoutDestroyed(OXF::IOxfTimeout* timeout) override;
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
     using OXF::OMReactive::getThread;
 
 private:
-    struct CStates;
+    struct CChart;
 
     void sew(std::int32_t command) { m_sewCommandNumber = ASLI::CMsgASLSew::CMsgASLSewSender::send(command); }
-    int go(int from, int to);
-    // Leaves the state, answers 0 (and ignores the run set) and enters stop.
-    int stopFrom(int from, bool ignoreRunSet);
+
+    // The statechart's actions and guards.
+    void traceMSSFailed();
+    void startEndWait();
+    void cancelEndWait();
+    // They run the script; false when there is none to run.
+    bool startScriptStarted() { return runStartScript(); }
+    bool kickbackScriptStarted() { return runKickbackScript(); }
 
     std::uint32_t m_sewCommandNumber = 0;
     bool m_startStateOne = true;
     OXF::IOxfTimeout* m_endTimeout = nullptr;
-    std::unique_ptr<CStates> m_states;
+    std::unique_ptr<OXF::OMStatechart<CUpperShaftControlKMT>> m_chart;
 };
 
 }  // namespace USC

@@ -1,56 +1,91 @@
 #include "machine/USC/CUpperShaftControlPennaro.h"
 
-#include <iterator>
-
 #include "framework/OXF/OMMainThread.h"
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/TCSI/Assertion.h"
 #include "machine/USC/TraceChannel.h"
 
 namespace USC {
 
-struct CUpperShaftControlPennaro::CStates {
+// The statechart as its rows.
+struct CUpperShaftControlPennaro::CChart {
     using S = CUpperShaftControlPennaro;
-    using Leaf = OXF::OMLeafStateOf<S>;
-    using Or = OXF::OMOrStateOf<S>;
-    explicit CStates(S& o)
-        : root(o, kRoot), mmsFailed(o, kMMSFailed, &root, &root), init(o, kInit, &root, &root), active(o, kActive, &root),
-          stop(o, kStop, &active, &root), moving(o, kMoving, &active), checkConditions(o, kCheckConditions, &moving),
-          checkPreConditions(o, kCheckPreConditions, &checkConditions),
-          moduleAttached(o, kModuleAttached, &checkPreConditions, &root),
-          moduleReady(o, kModuleReady, &checkPreConditions, &root),
-          checkStartConditions(o, kCheckStartConditions, &checkConditions, &root),
-          waitCondSoft(o, kWaitCondSoft, &moving, &root), run(o, kRun, &moving),
-          posNeedleDown(o, kPosNeedleDown, &run, &root), needleDown(o, kNeedleDown, &run, &root),
-          softStop(o, kSoftStop, &moving), posNeedleUp(o, kPosNeedleUp, &softStop, &root),
-          needleUp(o, kNeedleUp, &softStop, &root), posStop(o, kPosStop, &moving, &root)
+
+    static constexpr OXF::OMStateNode states[] = {
+        {kRoot},
+        {kMMSFailed,            kRoot},
+        {kInit,                 kRoot},
+        {kActive,               kRoot},
+        {kStop,                 kActive},
+        {kMoving,               kActive},
+        {kCheckConditions,      kMoving},
+        {kCheckPreConditions,   kCheckConditions},
+        {kModuleAttached,       kCheckPreConditions},
+        {kModuleReady,          kCheckPreConditions},
+        {kCheckStartConditions, kCheckConditions},
+        {kWaitCondSoft,         kMoving},
+        {kRun,                  kMoving},
+        {kPosNeedleDown,        kRun},
+        {kNeedleDown,           kRun},
+        {kSoftStop,             kMoving},
+        {kPosNeedleUp,          kSoftStop},
+        {kNeedleUp,             kSoftStop},
+        {kPosStop,              kMoving},
+    };
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state                entry                                                    exit
+        {kInit,                 &S::answerReady,                                         &S::notifyHardStop},
+        {kStop,                 {&S::notifyHardStop, &S::answerStopped, &S::showStopLeds}, {}},
+        {kMoving,               &S::showRunningLeds,                                     {&S::answerStopped, &S::ignoreRunConditions}},
+        {kCheckPreConditions,   {},                                                      &S::restoreStartSet},
+        {kModuleAttached,       &S::checkModuleAttached,                                 {}},
+        {kModuleReady,          &S::checkModuleReady,                                    {}},
+        {kCheckStartConditions, &S::checkStartConditions,                                {}},
+        {kRun,                  {&S::assertRunConditions, &S::moveToNeedleDown},         {}},
+        {kNeedleDown,           &S::notifyStarted,                                       {}},
+        {kPosNeedleUp,          &S::softStopToNeedleUp,                                  {}},
+        {kNeedleUp,             &S::noteSoftStopped,                                     {}},
+        {kPosStop,              &S::stopToNeedleUp,                                      {}},
+    };
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source               trigger                  guard  actions                                         target
+        {kRoot,                 OXF::OMDefault,          {},    {},                                             kInit},
+        {kInit,                 toMSSAbort,              {},    {},                                             kMMSFailed},
+        {kInit,                 toMSSStop,               {},    {},                                             kActive},
+        {kStop,                 toMSSStart,              {},    &S::answerStarted,                              kMoving},
+        {kStop,                 toRecDisableStart,       {},    &S::showBlockedLeds,                            OXF::OMStay},
+        {kStop,                 toRecEnableStart,        {},    &S::showSoftStopLeds,                           OXF::OMStay},
+        {kMoving,               toConditionsFailed,      {},    {&S::ignoreRunConditions, &S::stopToNeedleUp},  kStop},
+        {kMoving,               toEnterNeedleUpWindow,   {},    &S::returnToNeedleUpAndStop,                    kStop},
+        {kModuleAttached,       toConditionsOk,          {},    {},                                             kModuleReady},
+        {kCheckPreConditions,   toConditionsOk,          {},    {},                                             kCheckStartConditions},
+        {kCheckConditions,      toConditionsOk,          {},    {},                                             kRun},
+        {kCheckConditions,      toSoftStop,              {},    {},                                             kWaitCondSoft},
+        {kCheckConditions,      toTimerReceived,         {},    {},                                             kStop},
+        {kWaitCondSoft,         toConditionsOk,          {},    {},                                             kSoftStop},
+        {kRun,                  toSoftStop,              {},    {},                                             kSoftStop},
+        {kRun,                  toStop,                  {},    {},                                             kPosStop},
+        {kRun,                  toMSSStop,               {},    &S::stopToNeedleUp,                             kStop},
+        {kPosNeedleDown,        toEnterNeedleDownWindow, {},    {},                                             kNeedleDown},
+        {kNeedleDown,           toLeaveNeedleDownWindow, {},    {},                                             kPosNeedleDown},
+        {kSoftStop,             toResumeSoftStop,        {},    {},                                             kRun},
+        {kSoftStop,             toMSSStop,               {},    &S::stopToNeedleUp,                             kStop},
+        {kPosNeedleUp,          toEnterNeedleUpWindow,   {},    {},                                             kNeedleUp},
+        {kNeedleUp,             toLeaveNeedleUpWindow,   {},    {},                                             kPosNeedleUp},
+        {kNeedleUp,             toStop,                  {},    {},                                             kPosStop},
+    };
+
+    static const OXF::OMStatechartTable<S>& table()
     {
+        static const OXF::OMStatechartTable<S> chart(states, actions, transitions);
+        return chart;
     }
-    OXF::OMState& operator[](int state)
-    {
-        OXF::OMState* states[] = {&root, &mmsFailed, &init, &active, &stop, &moving, &checkConditions,
-                                  &checkPreConditions, &moduleAttached, &moduleReady, &checkStartConditions,
-                                  &waitCondSoft, &run, &posNeedleDown, &needleDown, &softStop, &posNeedleUp,
-                                  &needleUp, &posStop};
-        static_assert(std::size(states) == kStateCount);
-        return *states[state];
-    }
-    OXF::OMComponentStateOf<S> root;
-    Leaf mmsFailed, init;
-    Or active;
-    Leaf stop;
-    Or moving, checkConditions, checkPreConditions;
-    Leaf moduleAttached, moduleReady, checkStartConditions, waitCondSoft;
-    Or run;
-    Leaf posNeedleDown, needleDown;
-    Or softStop;
-    Leaf posNeedleUp, needleUp, posStop;
 };
 
 CUpperShaftControlPennaro::CUpperShaftControlPennaro(OXF::OMThread* thread)
-    : CStepReactive(thread), m_states(std::make_unique<CStates>(*this))
+    : CStepReactive(thread), m_chart(std::make_unique<OXF::OMStatechart<CUpperShaftControlPennaro>>(*this, CChart::table()))
 {
-    setRootState(&m_states->root);
+    setRootState(&m_chart->root());
     registerWindow(kNeedleDownWindow, 0);
     registerWindow(kNeedleUpWindow, 0);
     QEL_ASSERT(getThread() != OXF::OMMainThread::instance(false));
@@ -96,156 +131,44 @@ void CUpperShaftControlPennaro::receive(const UMSI::CMsgUMSPositionWindowReached
 
 bool CUpperShaftControlPennaro::isIn(State state) const
 {
-    return (*m_states)[state].isIn();
+    return m_chart->isIn(state);
 }
 
-void CUpperShaftControlPennaro::entryAction(int state)
+void CUpperShaftControlPennaro::showStopLeds()
 {
-    switch (state) {
-    case kInit: answerReady(); break;
-    case kStop:
-        notifyStopped(false);
-        answerStopped();
-        UMSI::CMsgUMSDisableStart::isStartDisabled() ? showBlockedLeds() : showSoftStopLeds();
-        break;
-    case kMoving: showRunningLeds(); break;
-    case kModuleAttached:
-        QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "enter state moduleAttached");
-        m_savedStartSet = getStartSet();
-        setStartConditionSet(kModuleAttachedSet);
-        checkStartConditions();
-        break;
-    case kModuleReady:
-        QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "enter state moduleReady");
-        setStartConditionSet(kModuleReadySet);
-        checkStartConditions();
-        break;
-    case kCheckStartConditions: checkStartConditions(); break;
-    case kRun:
-        assertRunConditions();
-        moveToNeedleDown();
-        break;
-    case kNeedleDown: notifyStarted(); break;
-    case kPosNeedleUp:
-        QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "enter state_PosNeedleUp");
-        moveToNeedleUp(true);
-        break;
-    case kNeedleUp:
-        QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "enter state_NeedleUp");
-        notifyStopped(true);
-        break;
-    case kPosStop: moveToNeedleUp(false); break;
-    default: break;
-    }
+    UMSI::CMsgUMSDisableStart::isStartDisabled() ? showBlockedLeds() : showSoftStopLeds();
 }
 
-void CUpperShaftControlPennaro::exitAction(int state)
+void CUpperShaftControlPennaro::checkModuleAttached()
 {
-    switch (state) {
-    case kInit: notifyStopped(false); break;
-    case kMoving:
-        answerStopped();
-        ignoreRunConditions();
-        break;
-    case kCheckPreConditions: setStartConditionSet(m_savedStartSet); break;
-    default: break;
-    }
+    QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "enter state moduleAttached");
+    m_savedStartSet = getStartSet();
+    setStartConditionSet(kModuleAttachedSet);
+    checkStartConditions();
 }
 
-int CUpperShaftControlPennaro::defaultTransition(int state)
+void CUpperShaftControlPennaro::checkModuleReady()
 {
-    CStates& s = *m_states;
-    switch (state) {
-    case kActive: return s.stop.enterDefault();
-    case kMoving: return s.checkConditions.enterDefault();
-    case kCheckConditions: return s.checkPreConditions.enterDefault();
-    case kCheckPreConditions: return s.moduleAttached.enterDefault();
-    case kRun: return s.posNeedleDown.enterDefault();
-    case kSoftStop: return s.posNeedleUp.enterDefault();
-    default: return s.init.enterDefault();
-    }
+    QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "enter state moduleReady");
+    setStartConditionSet(kModuleReadySet);
+    checkStartConditions();
 }
 
-int CUpperShaftControlPennaro::go(int from, int to)
+void CUpperShaftControlPennaro::restoreStartSet()
 {
-    return OXF::transit((*m_states)[from], (*m_states)[to]);
+    setStartConditionSet(m_savedStartSet);
 }
 
-int CUpperShaftControlPennaro::stopFromMoving(bool returning, bool ignoreRunSet)
+void CUpperShaftControlPennaro::softStopToNeedleUp()
 {
-    return OXF::transit(m_states->moving, m_states->stop, [&] {
-        if (ignoreRunSet) ignoreRunConditions();
-        returning ? returnToNeedleUp(false) : moveToNeedleUp(false);
-    });
+    QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "enter state_PosNeedleUp");
+    moveToNeedleUp(true);
 }
 
-int CUpperShaftControlPennaro::takeEventIn(int state)
+void CUpperShaftControlPennaro::noteSoftStopped()
 {
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    const auto is = [event](std::int16_t id) { return event->isTypeOf(id); };
-    switch (state) {
-    case kInit:
-        if (is(toMSSAbort)) return go(kInit, kMMSFailed);
-        if (is(toMSSStop)) return go(kInit, kActive);
-        break;
-    case kStop:
-        if (is(toMSSStart)) {
-            return OXF::transit(m_states->stop, m_states->moving, [&] { answerStarted(); });
-        }
-        if (is(toRecDisableStart)) {
-            showBlockedLeds();
-            return eventConsumed;
-        }
-        if (is(toRecEnableStart)) {
-            showSoftStopLeds();
-            return eventConsumed;
-        }
-        break;
-    case kMoving:
-        if (is(toConditionsFailed)) return stopFromMoving(false, true);
-        if (is(toEnterNeedleUpWindow)) return stopFromMoving(true);
-        break;
-    case kModuleAttached:
-        if (is(toConditionsOk)) return go(kModuleAttached, kModuleReady);
-        break;
-    case kCheckPreConditions:
-        if (is(toConditionsOk)) return go(kCheckPreConditions, kCheckStartConditions);
-        break;
-    case kCheckConditions:
-        if (is(toConditionsOk)) return go(kCheckConditions, kRun);
-        if (is(toSoftStop)) return go(kCheckConditions, kWaitCondSoft);
-        if (is(toTimerReceived)) {
-            return OXF::transit(m_states->moving, m_states->stop);
-        }
-        break;
-    case kWaitCondSoft:
-        if (is(toConditionsOk)) return go(kWaitCondSoft, kSoftStop);
-        break;
-    case kRun:
-        if (is(toSoftStop)) return go(kRun, kSoftStop);
-        if (is(toStop)) return go(kRun, kPosStop);
-        if (is(toMSSStop)) return stopFromMoving(false);
-        break;
-    case kPosNeedleDown:
-        if (is(toEnterNeedleDownWindow)) return go(kPosNeedleDown, kNeedleDown);
-        break;
-    case kNeedleDown:
-        if (is(toLeaveNeedleDownWindow)) return go(kNeedleDown, kPosNeedleDown);
-        break;
-    case kSoftStop:
-        if (is(toResumeSoftStop)) return go(kSoftStop, kRun);
-        if (is(toMSSStop)) return stopFromMoving(false);
-        break;
-    case kPosNeedleUp:
-        if (is(toEnterNeedleUpWindow)) return go(kPosNeedleUp, kNeedleUp);
-        break;
-    case kNeedleUp:
-        if (is(toLeaveNeedleUpWindow)) return go(kNeedleUp, kPosNeedleUp);
-        if (is(toStop)) return go(kSoftStop, kPosStop);
-        break;
-    default: break;
-    }
-    return 0;
+    QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "enter state_NeedleUp");
+    notifyStopped(true);
 }
 
 }  // namespace USC

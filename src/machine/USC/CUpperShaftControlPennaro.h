@@ -11,6 +11,11 @@
 #include "machine/UMS/CStepReactive.h"
 #include "machine/USC/CUpperShaftControl.h"
 
+namespace OXF {
+template <class Owner>
+class OMStatechart;
+}
+
 namespace USC {
 
 class CUpperShaftControlPennaro : public UMS::CStepReactive,
@@ -71,21 +76,25 @@ public:
     bool isIn(State state) const;
     const std::string& getSavedStartSet() const { return m_savedStartSet; }
 
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
     using OXF::OMReactive::getThread;
 
 private:
-    struct CStates;
+    struct CChart;
 
-    int go(int from, int to);
-    // Leaves Moving, sends the needle-up move (Direction 1, or 0 to return) and enters Stop.
-    int stopFromMoving(bool returning, bool ignoreRunSet = false);
+    // The statechart's actions.
+    void showStopLeds();
+    void notifyHardStop() { notifyStopped(false); }
+    void checkModuleAttached();
+    void checkModuleReady();
+    void restoreStartSet();
+    void softStopToNeedleUp();
+    void noteSoftStopped();
+    // The needle-up move (Direction 1, or 0 to return) of a stop.
+    void stopToNeedleUp() { moveToNeedleUp(false); }
+    void returnToNeedleUpAndStop() { returnToNeedleUp(false); }
 
     std::string m_savedStartSet = "USC_Default";
-    std::unique_ptr<CStates> m_states;
+    std::unique_ptr<OXF::OMStatechart<CUpperShaftControlPennaro>> m_chart;
 };
 
 }  // namespace USC

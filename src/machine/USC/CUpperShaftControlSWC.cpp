@@ -1,79 +1,117 @@
 #include "machine/USC/CUpperShaftControlSWC.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "framework/OXF/OMMainThread.h"
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/TCSI/Assertion.h"
 #include "machine/USC/TraceChannel.h"
 #include "parameters/PARI/CParameter.h"
 
 namespace USC {
 
-namespace {
-
-template <class Owner>
-using Leaf_ = OXF::OMLeafStateOf<Owner>;
-
-}  // namespace
-
-struct CUpperShaftControlSWC::CStates {
+// The statechart as its rows.
+struct CUpperShaftControlSWC::CChart {
     using S = CUpperShaftControlSWC;
-    explicit CStates(S& o)
-        : root(o, kRoot), mssFailed(o, kMSSFailed, &root, &root), init(o, kInit, &root, &root), active(o, kActive, &root),
-          stop(o, kStop, &active), stopZero(o, kStopZero, &stop, &root), stopNoZero(o, kStopNoZero, &stop, &root),
-          moving(o, kMoving, &active), checkCondition(o, kCheckCondition, &moving),
-          runScript(o, kRunScript, &checkCondition, &root), checkStartConditions(o, kCheckStartConditions, &checkCondition, &root),
-          speed(o, kSpeed, &moving, &root), posSWC(o, kPosSWC, &moving, &root), posMSS(o, kPosMSS, &moving, &root),
-          posCondFailed(o, kPosCondFailed, &moving, &root), waitCond(o, kWaitCond, &moving, &root),
-          posCond(o, kPosCond, &moving, &root), kickback(o, kKickback, &active), waitPos(o, kWaitPos, &kickback, &root),
-          kbConditions(o, kKbConditions, &kickback), kbConditionsRunScript(o, kKbConditionsRunScript, &kbConditions, &root),
-          checkKickbackConditions(o, kCheckKickbackConditions, &kbConditions, &root),
-          runKickback(o, kRunKickback, &kickback, &root), waitEnd(o, kWaitEnd, &kickback, &root),
-          controlLost(o, kControlLost, &active, &root)
+
+    static constexpr OXF::OMStateNode states[] = {
+        {kRoot},
+        {kMSSFailed,               kRoot},
+        {kInit,                    kRoot},
+        {kActive,                  kRoot},
+        {kStop,                    kActive},
+        {kStopZero,                kStop},
+        {kStopNoZero,              kStop},
+        {kMoving,                  kActive},
+        {kCheckCondition,          kMoving},
+        {kRunScript,               kCheckCondition},
+        {kCheckStartConditions,    kCheckCondition},
+        {kSpeed,                   kMoving},
+        {kPosSWC,                  kMoving},
+        {kPosMSS,                  kMoving},
+        {kPosCondFailed,           kMoving},
+        {kWaitCond,                kMoving},
+        {kPosCond,                 kMoving},
+        {kKickback,                kActive},
+        {kWaitPos,                 kKickback},
+        {kKbConditions,            kKickback},
+        {kKbConditionsRunScript,   kKbConditions},
+        {kCheckKickbackConditions, kKbConditions},
+        {kRunKickback,             kKickback},
+        {kWaitEnd,                 kKickback},
+        {kControlLost,             kActive},
+    };
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state                   entry                                     exit
+        {kInit,                    {&S::showBlockedLeds, &S::traceStart},    {}},
+        {kActive,                  {},                                       &S::ignoreRunConditions},
+        {kStop,                    {&S::showReadyLeds, &S::startStopScript}, {}},
+        {kStopZero,                &S::answerStopped,                        {}},
+        {kMoving,                  &S::showRunningLeds,                      &S::ignoreRunConditions},
+        {kCheckStartConditions,    &S::checkStartConditions,                 {}},
+        {kSpeed,                   &S::runAtPedalSpeed,                      {}},
+        {kPosSWC,                  &S::positionToFixedNeedleStop,            {}},
+        {kPosMSS,                  &S::positionToChosenNeedleStop,           {}},
+        {kPosCondFailed,           &S::stopInBigWindow,                      {}},
+        {kWaitCond,                &S::startConditionWait,                   &S::cancelConditionWait},
+        {kPosCond,                 &S::moveToNeedleUpSlow,                   {}},
+        {kKickback,                &S::showRunningLeds,                      &S::ignoreKickbackConditions},
+        {kWaitPos,                 &S::watchKickbackWindow,                  &S::unwatchKickbackWindow},
+        {kCheckKickbackConditions, &S::checkKickbackConditions,              {}},
+        {kRunKickback,             &S::showRunningLeds,                      {}},
+        {kWaitEnd,                 &S::startKickbackEndWait,                 &S::cancelKickbackEndWait},
+    };
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source                  trigger                                guard                      actions                                                target
+        {kRoot,                    OXF::OMDefault,                        {},                        &S::answerReady,                                       kInit},
+        {kInit,                    toMSSAbort,                            {},                        &S::traceMSSFailed,                                    kMSSFailed},
+        {kInit,                    toMSSStop,                             {},                        {},                                                    kActive},
+        {kStop,                    toMSSStart,                            {},                        {&S::answerStarted, &S::ignoreRunConditions},          kMoving},
+        {kStop,                    toStartFading,                         {},                        &S::ignoreRunConditions,                               kMoving},
+        {kStop,                    toMSSKickback,                         {},                        {},                                                    kKickback},
+        {kMoving,                  toUMSControlLost,                      {},                        {},                                                    kControlLost},
+        {kMoving,                  {toConditionsFailed, toUMSResultStop}, {},                        {},                                                    kStop},
+        {kCheckCondition,          OXF::OMDefault,                        &S::startScriptStarted,    {},                                                    kRunScript},
+        {kCheckCondition,          OXF::OMDefault,                        {},                        {},                                                    kCheckStartConditions},
+        {kCheckCondition,          {toMSSStop, toStop},                   {},                        {},                                                    kStop},
+        {kCheckCondition,          toConditionsOk,                        {},                        &S::assertRunConditions,                               kSpeed},
+        {kRunScript,               {toScriptFailed, toScriptOk},          {},                        {},                                                    kCheckStartConditions},
+        {kSpeed,                   toMSSChange,                           {},                        &S::runAtPedalSpeed,                                   OXF::OMStay},
+        {kSpeed,                   toChangeMaxSpeed,                      {},                        &S::runAtNewMaxSpeed,                                  OXF::OMStay},
+        {kSpeed,                   toConditionsFailed,                    &S::stopsAtOnce,           {},                                                    kPosCondFailed},
+        {kSpeed,                   {toConditionsFailed, toStop},          {},                        {},                                                    kPosSWC},
+        {kSpeed,                   toMSSStop,                             {},                        {},                                                    kPosMSS},
+        {kPosSWC,                  toConditionsFailed,                    &S::stopsAtOnce,           {},                                                    kPosCondFailed},
+        {kPosMSS,                  toMSSChange,                           {},                        {},                                                    kSpeed},
+        {kPosMSS,                  toConditionsFailed,                    &S::stopsAtOnce,           {},                                                    kPosCondFailed},
+        {kPosMSS,                  toUMSResultStop,                       {},                        &S::answerStoppedNoZero,                               kStopNoZero},
+        {kPosCondFailed,           toConditionsFailed,                    {},                        {},                                                    OXF::OMStay},
+        {kPosCondFailed,           toUMSResultSoftStop,                   {},                        {},                                                    kWaitCond},
+        {kWaitCond,                &S::m_conditionWait,                   {},                        {},                                                    kPosCond},
+        {kKickback,                toConditionsFailed,                    {},                        &S::stopInBigWindow,                                   kStop},
+        {kKickback,                toUMSResultStop,                       &S::isNotKickbackResult,   {},                                                    kStop},
+        {kWaitPos,                 toKickBackNeedleUp,                    {},                        &S::moveToKickbackNeedleStop,                          kRunKickback},
+        {kWaitPos,                 toKickBackNeedleDown,                  {},                        {},                                                    kKbConditions},
+        {kKbConditions,            OXF::OMDefault,                        &S::kickbackScriptStarted, {},                                                    kKbConditionsRunScript},
+        {kKbConditions,            OXF::OMDefault,                        {},                        {},                                                    kCheckKickbackConditions},
+        {kKbConditions,            toConditionsOk,                        {},                        {&S::assertKickbackConditions, &S::moveToKickbackNeedleStop}, kRunKickback},
+        {kKbConditionsRunScript,   {toScriptFailed, toScriptOk},          {},                        {},                                                    kCheckKickbackConditions},
+        {kRunKickback,             OXF::OMCompletion,                     {},                        {},                                                    kWaitEnd},
+        {kWaitEnd,                 &S::m_kickbackEnd,                     {},                        {&S::answerStopped, &S::showReadyLeds},                kStop},
+        {kControlLost,             toUMSResultStop,                       {},                        {},                                                    kStop},
+    };
+
+    static const OXF::OMStatechartTable<S>& table()
     {
+        static const OXF::OMStatechartTable<S> chart(states, actions, transitions);
+        return chart;
     }
-    OXF::OMState& operator[](int state)
-    {
-        OXF::OMState* states[] = {&root, &mssFailed, &init, &active, &stop, &stopZero, &stopNoZero, &moving,
-                                  &checkCondition, &runScript, &checkStartConditions, &speed, &posSWC, &posMSS,
-                                  &posCondFailed, &waitCond, &posCond, &kickback, &waitPos, &kbConditions,
-                                  &kbConditionsRunScript, &checkKickbackConditions, &runKickback, &waitEnd, &controlLost};
-        static_assert(std::size(states) == kStateCount);
-        return *states[state];
-    }
-    OXF::OMComponentStateOf<S> root;
-    Leaf_<S> mssFailed;
-    Leaf_<S> init;
-    OXF::OMOrStateOf<S> active;
-    OXF::OMOrStateOf<S> stop;
-    Leaf_<S> stopZero;
-    Leaf_<S> stopNoZero;
-    OXF::OMOrStateOf<S> moving;
-    OXF::OMOrStateOf<S> checkCondition;
-    Leaf_<S> runScript;
-    Leaf_<S> checkStartConditions;
-    Leaf_<S> speed;
-    Leaf_<S> posSWC;
-    Leaf_<S> posMSS;
-    Leaf_<S> posCondFailed;
-    Leaf_<S> waitCond;
-    Leaf_<S> posCond;
-    OXF::OMOrStateOf<S> kickback;
-    Leaf_<S> waitPos;
-    OXF::OMOrStateOf<S> kbConditions;
-    Leaf_<S> kbConditionsRunScript;
-    Leaf_<S> checkKickbackConditions;
-    Leaf_<S> runKickback;
-    Leaf_<S> waitEnd;
-    Leaf_<S> controlLost;
 };
 
 CUpperShaftControlSWC::CUpperShaftControlSWC(OXF::OMThread* thread)
-    : CStepReactive(thread), m_states(std::make_unique<CStates>(*this))
+    : CStepReactive(thread), m_chart(std::make_unique<OXF::OMStatechart<CUpperShaftControlSWC>>(*this, CChart::table()))
 {
-    setRootState(&m_states->root);
+    setRootState(&m_chart->root());
     createKickbackCheck();
     createMachineStateObserver();
     loadStartScript();
@@ -163,7 +201,7 @@ std::uint32_t CUpperShaftControlSWC::getMSSSpeed()
 
 bool CUpperShaftControlSWC::isIn(State state) const
 {
-    return (*m_states)[state].isIn();
+    return m_chart->isIn(state);
 }
 
 bool CUpperShaftControlSWC::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)
@@ -179,204 +217,34 @@ bool CUpperShaftControlSWC::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)
     return false;
 }
 
-void CUpperShaftControlSWC::entryAction(int state)
+void CUpperShaftControlSWC::traceStart()
 {
-    switch (state) {
-    case kInit:
-        showBlockedLeds();
-        QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "Start USC");
-        break;
-    case kStop:
-        showReadyLeds();
-        runStopScript();
-        break;
-    case kStopZero: answerStopped(); break;
-    case kMoving: showRunningLeds(); break;
-    case kCheckStartConditions: checkStartConditions(); break;
-    case kSpeed: runAtSpeed(1); break;
-    case kPosSWC: positionToNeedleStop(false); break;
-    case kPosMSS: positionToNeedleStop(true); break;
-    case kPosCondFailed: stopInBigWindow(); break;
-    case kWaitCond: m_conditionWait = scheduleTimeout(kWaitMs, nullptr); break;
-    case kPosCond: moveToNeedleUpSlow(); break;
-    case kKickback: showRunningLeds(); break;
-    case kWaitPos: watchKickbackWindow(); break;
-    case kCheckKickbackConditions: checkKickbackConditions(); break;
-    case kRunKickback: showRunningLeds(); break;
-    case kWaitEnd: m_kickbackEnd = scheduleTimeout(kWaitMs, nullptr); break;
-    default: break;
-    }
+    QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "Start USC");
 }
 
-void CUpperShaftControlSWC::exitAction(int state)
+void CUpperShaftControlSWC::traceMSSFailed()
 {
-    switch (state) {
-    case kActive:
-    case kMoving: ignoreRunConditions(); break;
-    case kWaitCond: cancelTimeout(m_conditionWait); break;
-    case kKickback: ignoreKickbackConditions(); break;
-    case kWaitPos:
-        if (CCheckKickbackPosition* check = getKickbackCheck()) check->unwatch();
-        break;
-    case kWaitEnd: cancelTimeout(m_kickbackEnd); break;
-    default: break;
-    }
+    QEL_TRACE(traceChannel(), TCSI::Level::Warning, TCSI::Category::Default, "could not start MSS");
 }
 
-int CUpperShaftControlSWC::defaultTransition(int state)
+void CUpperShaftControlSWC::startConditionWait()
 {
-    CStates& s = *m_states;
-    switch (state) {
-    case kActive: return s.stop.enterDefault();
-    case kStop: return s.stopZero.enterDefault();
-    case kMoving: return s.checkCondition.enterDefault();
-    case kCheckCondition: return runStartScript() ? s.runScript.enterDefault() : s.checkStartConditions.enterDefault();
-    case kKickback: return s.waitPos.enterDefault();
-    case kKbConditions:
-        return runKickbackScript() ? s.kbConditionsRunScript.enterDefault() : s.checkKickbackConditions.enterDefault();
-    default:
-        answerReady();
-        return s.init.enterDefault();
-    }
+    m_conditionWait = scheduleTimeout(kWaitMs, nullptr);
 }
 
-int CUpperShaftControlSWC::go(int from, int to)
+void CUpperShaftControlSWC::cancelConditionWait()
 {
-    (*m_states)[from].exitState();
-    (*m_states)[to].enterDefault();
-    complete();
-    return eventConsumed;
+    cancelTimeout(m_conditionWait);
 }
 
-int CUpperShaftControlSWC::stopNoZero(int from)
+void CUpperShaftControlSWC::startKickbackEndWait()
 {
-    (*m_states)[from].exitState();
-    answerStoppedNoZero();
-    m_states->stop.enterState();
-    m_states->stopNoZero.enterDefault();
-    return eventConsumed;
+    m_kickbackEnd = scheduleTimeout(kWaitMs, nullptr);
 }
 
-void CUpperShaftControlSWC::complete()
+void CUpperShaftControlSWC::cancelKickbackEndWait()
 {
-    if (isIn(kRunKickback)) go(kRunKickback, kWaitEnd);
-}
-
-bool CUpperShaftControlSWC::isTimeout(OXF::IOxfTimeout* handle) const
-{
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    return handle != nullptr && event->isTypeOf(OXF::OMTimeoutEventId) && event == handle;
-}
-
-int CUpperShaftControlSWC::takeEventIn(int state)
-{
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    const auto is = [event](std::int16_t id) { return event->isTypeOf(id); };
-    const bool stopImmediate = isStopImmediateAtConditionFailed();
-    switch (state) {
-    case kInit:
-        if (is(toMSSAbort)) {
-            QEL_TRACE(traceChannel(), TCSI::Level::Warning, TCSI::Category::Default, "could not start MSS");
-            return go(kInit, kMSSFailed);
-        }
-        if (is(toMSSStop)) return go(kInit, kActive);
-        break;
-    case kStop:
-        if (is(toMSSStart)) {
-            return OXF::transit((*m_states)[kStop], m_states->moving, [&] {
-                answerStarted();
-                ignoreRunConditions();
-            });
-        }
-        if (is(toStartFading)) {
-            return OXF::transit((*m_states)[kStop], m_states->moving, [&] { ignoreRunConditions(); });
-        }
-        if (is(toMSSKickback)) return go(kStop, kKickback);
-        break;
-    case kMoving:
-        if (is(toUMSControlLost)) return go(kMoving, kControlLost);
-        if (is(toConditionsFailed) || is(toUMSResultStop)) return go(kMoving, kStop);
-        break;
-    case kCheckCondition:
-        if (is(toMSSStop) || is(toStop)) return go(kMoving, kStop);
-        if (is(toConditionsOk)) {
-            return OXF::transit((*m_states)[kCheckCondition], m_states->speed, [&] { assertRunConditions(); });
-        }
-        break;
-    case kRunScript:
-        if (is(toScriptFailed) || is(toScriptOk)) return go(kRunScript, kCheckStartConditions);
-        break;
-    case kSpeed:
-        if (is(toMSSChange)) {
-            runAtSpeed(1);
-            return eventConsumed;
-        }
-        if (is(toChangeMaxSpeed)) {
-            runAtSpeed(0);
-            return eventConsumed;
-        }
-        if (is(toConditionsFailed)) return go(kSpeed, stopImmediate ? kPosCondFailed : kPosSWC);
-        if (is(toMSSStop)) return go(kSpeed, kPosMSS);
-        if (is(toStop)) return go(kSpeed, kPosSWC);
-        break;
-    case kPosSWC:
-        if (is(toConditionsFailed) && stopImmediate) return go(kPosSWC, kPosCondFailed);
-        break;
-    case kPosMSS:
-        if (is(toMSSChange)) return go(kPosMSS, kSpeed);
-        if (is(toConditionsFailed) && stopImmediate) return go(kPosMSS, kPosCondFailed);
-        if (is(toUMSResultStop)) return stopNoZero(kMoving);
-        break;
-    case kPosCondFailed:
-        if (is(toConditionsFailed)) return eventConsumed;
-        if (is(toUMSResultSoftStop)) return go(kPosCondFailed, kWaitCond);
-        break;
-    case kWaitCond:
-        if (isTimeout(m_conditionWait)) return go(kWaitCond, kPosCond);
-        break;
-    case kKickback:
-        if (is(toConditionsFailed)) {
-            return OXF::transit((*m_states)[kKickback], m_states->stop, [&] { stopInBigWindow(); });
-        }
-        if (is(toUMSResultStop) && !isLastMSSRequest(MSSI::eKickback, 1)) return go(kKickback, kStop);
-        break;
-    case kWaitPos:
-        if (is(toKickBackNeedleUp)) {
-            (*m_states)[kWaitPos].exitState();
-            moveToKickbackNeedleStop();
-            m_states->runKickback.enterDefault();
-            complete();
-            return eventConsumed;
-        }
-        if (is(toKickBackNeedleDown)) return go(kWaitPos, kKbConditions);
-        break;
-    case kKbConditions:
-        if (is(toConditionsOk)) {
-            (*m_states)[kKbConditions].exitState();
-            assertKickbackConditions();
-            moveToKickbackNeedleStop();
-            m_states->runKickback.enterDefault();
-            complete();
-            return eventConsumed;
-        }
-        break;
-    case kKbConditionsRunScript:
-        if (is(toScriptFailed) || is(toScriptOk)) return go(kKbConditionsRunScript, kCheckKickbackConditions);
-        break;
-    case kWaitEnd:
-        if (isTimeout(m_kickbackEnd)) {
-            return OXF::transit((*m_states)[kKickback], m_states->stop, [&] {
-                answerStopped();
-                showReadyLeds();
-            });
-        }
-        break;
-    case kControlLost:
-        if (is(toUMSResultStop)) return go(kControlLost, kStop);
-        break;
-    default: break;
-    }
-    return 0;
+    cancelTimeout(m_kickbackEnd);
 }
 
 }  // namespace USC

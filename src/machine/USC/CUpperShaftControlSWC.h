@@ -13,6 +13,11 @@
 #include "machine/USC/CFadingSpeedLimit.h"
 #include "machine/USC/CUpperShaftControl.h"
 
+namespace OXF {
+template <class Owner>
+class OMStatechart;
+}
+
 namespace USC {
 
 class CUpperShaftControlSWC : public UMS::CStepReactive, public CUpperShaftControl {
@@ -80,27 +85,36 @@ public:
     const CFadingSpeedLimit& getFadingLimit() const { return m_fading; }
 
     bool onTimeoutDestroyed(OXF::IOxfTimeout* timeout) override;
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
     using OXF::OMReactive::getThread;
 
 private:
-    struct CStates;
+    struct CChart;
 
     // Sets the needle-stop window and stops; a soft stop is refused (Warning).
     void stopAt(const char* window, bool soft);
-    int go(int from, int to);
-    // Enters the stop state by the way that answers 8.
-    int stopNoZero(int from);
-    void complete();
-    bool isTimeout(OXF::IOxfTimeout* handle) const;
+
+    // The statechart's actions and guards.
+    void traceStart();
+    void traceMSSFailed();
+    void startStopScript() { runStopScript(); }
+    void runAtPedalSpeed() { runAtSpeed(1); }
+    void runAtNewMaxSpeed() { runAtSpeed(0); }
+    void positionToFixedNeedleStop() { positionToNeedleStop(false); }
+    void positionToChosenNeedleStop() { positionToNeedleStop(true); }
+    void startConditionWait();
+    void cancelConditionWait();
+    void startKickbackEndWait();
+    void cancelKickbackEndWait();
+    bool stopsAtOnce() const { return isStopImmediateAtConditionFailed(); }
+    bool isNotKickbackResult() const { return !isLastMSSRequest(MSSI::eKickback, 1); }
+    // They run the script; false when there is none to run.
+    bool startScriptStarted() { return runStartScript(); }
+    bool kickbackScriptStarted() { return runKickbackScript(); }
 
     CFadingSpeedLimit m_fading;
     OXF::IOxfTimeout* m_conditionWait = nullptr;
     OXF::IOxfTimeout* m_kickbackEnd = nullptr;
-    std::unique_ptr<CStates> m_states;
+    std::unique_ptr<OXF::OMStatechart<CUpperShaftControlSWC>> m_chart;
 };
 
 }  // namespace USC

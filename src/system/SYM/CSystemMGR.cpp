@@ -6,7 +6,7 @@
 
 #include "framework/OXF/OMOSEventFlag.h"
 #include "framework/OXF/OMOSFactory.h"
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/OXF/OXF.h"
 #include "framework/TCSI/Assertion.h"
 #include "framework/TCSI/ITraceController.h"
@@ -48,33 +48,118 @@ void info(const Items&... items)
     QEL_TRACE(SYM::traceChannel(), TCSI::Level::Info, Master, items...);
 }
 
+// The phases whose time the exit of their state logs.
+constexpr char kCreatingPhase[] = "CreatingSubSystems";
+constexpr char kResolvingPhase[] = "ResolvingRelations";
+constexpr char kReadingPhase[] = "ReadingConfigurations";
+constexpr char kInitializingPhase[] = "Initializing";
+constexpr char kCalibratingPhase[] = "Calibrating";
+constexpr char kPostcalibratingPhase[] = "PostCalibrating";
+constexpr char kRunModePhase[] = "EnteringRunMode";
+constexpr char kModeChangePhase[] = "PreparingModeChange";
+
 }  // namespace
 
-using SystemMGRLeaf = OXF::OMLeafStateOf<CSystemMGR>;
-using SystemMGRComposite = OXF::OMOrStateOf<CSystemMGR>;
+// The statechart as its rows; rootTakeEvent drops the done reports of others' steps.
+struct CSystemMGR::CChart {
+    using S = CSystemMGR;
 
-// The states of the system manager's statechart.
-class CSystemMGR_ROOT final : public OXF::OMComponentStateOf<CSystemMGR> {
-    using OMComponentStateOf::OMComponentStateOf;
+    static constexpr OXF::OMStateNode states[] = {
+        {ROOT},
+        {WaitOnFirstSubSystemRegister, ROOT},
+        {WaitOnSubSystemRegister,      ROOT},
+        {BootingSubSystems,            ROOT},
+        {CreatingSubSystems,           BootingSubSystems},
+        {ResolvingRelations,           BootingSubSystems},
+        {ReadingConfiguration,         BootingSubSystems},
+        {Initializing,                 BootingSubSystems},
+        {Calibrating,                  BootingSubSystems},
+        {Postcalibrating,              BootingSubSystems},
+        {Started,                      BootingSubSystems},
+        {SettingRunMode,               BootingSubSystems},
+        {RunModeSet,                   BootingSubSystems},
+        {PrepareModeChange,            BootingSubSystems},
+        {Terminate,                    ROOT},
+        {PrepareTermination,           Terminate},
+        {Terminating,                  Terminate},
+        {Pause,                        Terminate},
+        {FatalErrorOccured,            ROOT},
+    };
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state               entry                                                exit
+        {BootingSubSystems,    &S::startCreating,                                   {}},
+        {CreatingSubSystems,   &S::recordPhaseStart,                                &S::logPhase<kCreatingPhase>},
+        {ResolvingRelations,   {&S::recordPhaseStart, &S::logStartingApplication}, &S::logPhase<kResolvingPhase>},
+        {ReadingConfiguration, &S::recordPhaseStart,                                &S::logPhase<kReadingPhase>},
+        {Initializing,         &S::recordPhaseStart,                                &S::logPhase<kInitializingPhase>},
+        {Calibrating,          &S::recordPhaseStart,                                &S::logPhase<kCalibratingPhase>},
+        {Postcalibrating,      &S::recordPhaseStart,                                &S::logPhase<kPostcalibratingPhase>},
+        {Started,              &S::noteStarted,                                     {}},
+        {SettingRunMode,       {},                                                  &S::logPhase<kRunModePhase>},
+        {RunModeSet,           &S::announceRunMode,                                 {&S::raiseBooster, &S::recordPhaseStart}},
+        {PrepareModeChange,    {},                                                  &S::logPhase<kModeChangePhase>},
+        {Terminate,            &S::startTermination,                                {}},
+        {Pause,                &S::startPause,                                      &S::cancelPause},
+        {FatalErrorOccured,    &S::enterFatalError,                                 {}},
+    };
+    static constexpr std::int16_t done = evSYMDone::eventId;
+    static constexpr std::int16_t changeRunMode = evSYMChangeRunMode::eventId;
+    static constexpr std::int16_t registered = evSYMSubSystemsRegistered::eventId;
+    static constexpr OXF::OMSources registering{WaitOnFirstSubSystemRegister, WaitOnSubSystemRegister};
+    static constexpr OXF::OMSources calibrating{Initializing, Calibrating, Postcalibrating};
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source                    trigger                           guard                          actions                                         target
+        {WaitOnFirstSubSystemRegister, evSYMRegisterSubSystem::eventId, {},                           {&S::registerSystemThread, &S::addRegisteredRunner}, WaitOnSubSystemRegister},
+        {WaitOnSubSystemRegister,    evSYMRegisterSubSystem::eventId,  {},                            &S::addRegisteredRunner,                        WaitOnSubSystemRegister},
+        // Registrations may still be on their way: the shut-down starts once all are in.
+        {registering,                evSYMTerminate::eventId,          {},                            &S::noteTerminatePending,                       OXF::OMStay},
+        {registering,                registered,                       &S::isTerminatePending,        {},                                             Terminate},
+        {registering,                registered,                       &S::hasNoSubSystem,            &S::traceNoSubSystem,                           FatalErrorOccured},
+        {registering,                registered,                       {},                            {},                                             BootingSubSystems},
+        {BootingSubSystems,          evSYMTerminate::eventId,          &S::abandonsStep,              {},                                             Terminate},
+        {BootingSubSystems,          evSYMFatalError::eventId,         &S::abandonsFailedStep,        &S::onFatalError,                               FatalErrorOccured},
+        {CreatingSubSystems,         done,                             &S::nextRunner,                &S::sendNextStep,                               OXF::OMStay},
+        {CreatingSubSystems,         done,                             {},                            &S::startResolving,                             ResolvingRelations},
+        {ResolvingRelations,         evSYMResolveRelation::eventId,    &S::resolvesRelation,          {},                                             OXF::OMStay},
+        // Two subsystems that look each other up cannot both come first.
+        {ResolvingRelations,         evSYMResolveRelation::eventId,    &S::reportsCycle,              &S::onFatalError,                               FatalErrorOccured},
+        {ResolvingRelations,         done,                             &S::findsUnresolved,           &S::sendResolveStep,                            OXF::OMStay},
+        {ResolvingRelations,         done,                             {},                            &S::startReadingConfiguration,                  ReadingConfiguration},
+        {ReadingConfiguration,       done,                             &S::nextRunner,                &S::sendNextStep,                               OXF::OMStay},
+        {ReadingConfiguration,       done,                             {},                            &S::startInitializing,                          Initializing},
+        {calibrating,                evSYMRegisterModeMaster::eventId, {},                            &S::takeModeMaster,                             OXF::OMStay},
+        {calibrating,                done,                             &S::nextRunner,                &S::sendNextStep,                               OXF::OMStay},
+        {Initializing,               done,                             {},                            &S::startCalibrating,                           Calibrating},
+        {Calibrating,                done,                             {},                            &S::startPostcalibrating,                       Postcalibrating},
+        {Postcalibrating,            done,                             {},                            &S::completeStart,                              Started},
+        {OXF::OMSources{Started, RunModeSet}, changeRunMode,           &S::isFromStranger,            &S::ignoreStranger,                             OXF::OMStay},
+        {Started,                    changeRunMode,                    {},                            {&S::takeRunMode, &S::enterRunMode},            SettingRunMode},
+        {RunModeSet,                 changeRunMode,                    {},                            {&S::takeRunMode, &S::startModeChange},         PrepareModeChange},
+        {OXF::OMSources{SettingRunMode, PrepareModeChange}, changeRunMode, {},                        &S::refuseChange,                               OXF::OMStay},
+        {SettingRunMode,             done,                             &S::nextRunner,                &S::sendEnterRunMode,                           OXF::OMStay},
+        {SettingRunMode,             done,                             {},                            &S::startAll,                                   RunModeSet},
+        {PrepareModeChange,          done,                             &S::previousRunner,            &S::sendPrepareModeChange,                      OXF::OMStay},
+        {PrepareModeChange,          done,                             {},                            &S::enterRunMode,                               SettingRunMode},
+        {Terminate,                  OXF::OMDefault,                   &S::hasRunners,                {},                                             PrepareTermination},
+        // Nobody to take through the shut-down.
+        {Terminate,                  OXF::OMDefault,                   {},                            {&S::traceTerminating, &S::traceBye},           Pause},
+        // A failed preparation must not stop the shut-down.
+        {PrepareTermination,         evSYMFatalError::eventId,         &S::failedAndGoesBack,         {&S::traceFailedPreparation, &S::sendTerminate}, PrepareTermination},
+        {PrepareTermination,         evSYMFatalError::eventId,         &S::isCurrentRunnersFailure,   {&S::traceFailedPreparation, &S::startTerminating}, Terminating},
+        {PrepareTermination,         done,                             &S::previousRunner,            &S::sendTerminate,                              PrepareTermination},
+        {PrepareTermination,         done,                             {},                            &S::startTerminating,                           Terminating},
+        {Terminating,                done,                             &S::previousRunner,            &S::sendTerminate,                              Terminating},
+        {Terminating,                done,                             {},                            &S::traceBye,                                   Pause},
+        {Pause,                      &S::m_pauseTimeout,               {},                            &S::endOfSystem,                                OXF::OMNoTarget},
+        {FatalErrorOccured,          evSYMTerminate::eventId,          {},                            {},                                             Terminate},
+    };
+
+    static const OXF::OMStatechartTable<S>& table()
+    {
+        static const OXF::OMStatechartTable<S> chart(states, actions, transitions);
+        return chart;
+    }
 };
-class CSystemMGR_WaitOnFirstSubSystemRegister final : public SystemMGRLeaf { using SystemMGRLeaf::SystemMGRLeaf; };
-class CSystemMGR_WaitOnSubSystemRegister final : public SystemMGRLeaf { using SystemMGRLeaf::SystemMGRLeaf; };
-class CSystemMGR_BootingSubSystems final : public SystemMGRComposite { using SystemMGRComposite::SystemMGRComposite; };
-class CSystemMGR_CreatingSubSystems final : public SystemMGRLeaf { using SystemMGRLeaf::SystemMGRLeaf; };
-class CSystemMGR_ResolvingRelations final : public SystemMGRLeaf { using SystemMGRLeaf::SystemMGRLeaf; };
-class CSystemMGR_ReadingConfiguration final : public SystemMGRLeaf { using SystemMGRLeaf::SystemMGRLeaf; };
-class CSystemMGR_Initializing final : public SystemMGRLeaf { using SystemMGRLeaf::SystemMGRLeaf; };
-class CSystemMGR_Calibrating final : public SystemMGRLeaf { using SystemMGRLeaf::SystemMGRLeaf; };
-class CSystemMGR_Postcalibrating final : public SystemMGRLeaf { using SystemMGRLeaf::SystemMGRLeaf; };
-class CSystemMGR_Started final : public SystemMGRLeaf { using SystemMGRLeaf::SystemMGRLeaf; };
-class CSystemMGR_SettingRunMode final : public SystemMGRLeaf { using SystemMGRLeaf::SystemMGRLeaf; };
-class CSystemMGR_RunModeSet final : public SystemMGRLeaf { using SystemMGRLeaf::SystemMGRLeaf; };
-class CSystemMGR_PrepareModeChange final : public SystemMGRLeaf { using SystemMGRLeaf::SystemMGRLeaf; };
-class CSystemMGR_Terminate final : public SystemMGRComposite { using SystemMGRComposite::SystemMGRComposite; };
-class CSystemMGR_PrepareTermination final : public SystemMGRLeaf { using SystemMGRLeaf::SystemMGRLeaf; };
-class CSystemMGR_Terminating final : public SystemMGRLeaf { using SystemMGRLeaf::SystemMGRLeaf; };
-class CSystemMGR_Pause final : public SystemMGRLeaf { using SystemMGRLeaf::SystemMGRLeaf; };
-class CSystemMGR_FatalErrorOccured final : public SystemMGRLeaf { using SystemMGRLeaf::SystemMGRLeaf; };
 
 // The callback a runner reports through: the report names the runner.
 class CSystemMGR::RunnerCallback final : public SYMI::IManagerCB {
@@ -218,38 +303,15 @@ std::string CSystemMGR::getRunModeName(std::int32_t runMode, std::int32_t subMod
 CSystemMGR::CSystemMGR()
     : OMReactive(nullptr),
       m_version(std::make_unique<VER::CVersionInfo>(VER::makeSystemVersion())),
-      m_liveRunners(std::make_shared<CLiveRunners>())
+      m_liveRunners(std::make_shared<CLiveRunners>()),
+      m_chart(std::make_unique<OXF::OMStatechart<CSystemMGR>>(*this, CChart::table()))
 {
-    auto* root = new CSystemMGR_ROOT(*this, ROOT);
-    m_states[ROOT] = root;
-    m_states[WaitOnFirstSubSystemRegister] =
-        new CSystemMGR_WaitOnFirstSubSystemRegister(*this, WaitOnFirstSubSystemRegister, root, root);
-    m_states[WaitOnSubSystemRegister] = new CSystemMGR_WaitOnSubSystemRegister(*this, WaitOnSubSystemRegister, root, root);
-    auto* booting = new CSystemMGR_BootingSubSystems(*this, BootingSubSystems, root);
-    m_states[BootingSubSystems] = booting;
-    m_states[CreatingSubSystems] = new CSystemMGR_CreatingSubSystems(*this, CreatingSubSystems, booting, root);
-    m_states[ResolvingRelations] = new CSystemMGR_ResolvingRelations(*this, ResolvingRelations, booting, root);
-    m_states[ReadingConfiguration] = new CSystemMGR_ReadingConfiguration(*this, ReadingConfiguration, booting, root);
-    m_states[Initializing] = new CSystemMGR_Initializing(*this, Initializing, booting, root);
-    m_states[Calibrating] = new CSystemMGR_Calibrating(*this, Calibrating, booting, root);
-    m_states[Postcalibrating] = new CSystemMGR_Postcalibrating(*this, Postcalibrating, booting, root);
-    m_states[Started] = new CSystemMGR_Started(*this, Started, booting, root);
-    m_states[SettingRunMode] = new CSystemMGR_SettingRunMode(*this, SettingRunMode, booting, root);
-    m_states[RunModeSet] = new CSystemMGR_RunModeSet(*this, RunModeSet, booting, root);
-    m_states[PrepareModeChange] = new CSystemMGR_PrepareModeChange(*this, PrepareModeChange, booting, root);
-    auto* terminate = new CSystemMGR_Terminate(*this, Terminate, root);
-    m_states[Terminate] = terminate;
-    m_states[PrepareTermination] = new CSystemMGR_PrepareTermination(*this, PrepareTermination, terminate, root);
-    m_states[Terminating] = new CSystemMGR_Terminating(*this, Terminating, terminate, root);
-    m_states[Pause] = new CSystemMGR_Pause(*this, Pause, terminate, root);
-    m_states[FatalErrorOccured] = new CSystemMGR_FatalErrorOccured(*this, FatalErrorOccured, root, root);
-    setRootState(root);
+    setRootState(&m_chart->root());
 }
 
 CSystemMGR::~CSystemMGR()
 {
     cancelTimeout(m_pauseTimeout);
-    for (int state = stateCount - 1; state >= 0; --state) delete m_states[state];
 }
 
 bool CSystemMGR::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)
@@ -415,7 +477,7 @@ void CSystemMGR::registerModeMasterNow(SYMI::IChangeRunModeCB* master)
 
 bool CSystemMGR::isActive(State state) const
 {
-    return m_states[state]->isIn();
+    return m_chart->isIn(state);
 }
 
 bool CSystemMGR::isWaitingForDone() const
@@ -460,369 +522,246 @@ int CSystemMGR::rootTakeEvent()
     return OMReactive::rootTakeEvent();
 }
 
-template <class Action>
-int CSystemMGR::transition(State from, Action action, State to)
+// The statechart's actions and guards.
+
+template <const char* Phase>
+void CSystemMGR::logPhase()
 {
-    m_states[from]->exitState();
-    action();
-    m_states[to]->enterDefault();
-    return OXF::IOxfReactive::eventConsumed;
+    logElapsed(Phase);
 }
 
-void CSystemMGR::entryAction(int state)
+void CSystemMGR::startCreating()
 {
-    switch (state) {
-    case BootingSubSystems:
-        info("***** Create SubSystem *****");
-        m_list.first();
-        sendNextStep();
-        break;
-    case CreatingSubSystems:
-    case ReadingConfiguration:
-    case Initializing:
-    case Calibrating:
-    case Postcalibrating: recordPhaseStart(); break;
-    case ResolvingRelations:
-        recordPhaseStart();
-        logStartingApplication();
-        break;
-    case RunModeSet:
-        if (m_modeMaster != nullptr) m_modeMaster->onRunModeSet(m_runMode, m_subMode);
-        m_booster.restore();
-        break;
-    case Started: m_started = true; break;
-    case FatalErrorOccured:
-        g_fatalError = true;
-        if (!m_started && g_endAfterStartFailure.load()) {
-            QEL_TRACE(SYM::traceChannel(), TCSI::Level::FatalError, Default, "start-up failed: the system ends");
-            terminate();
-        } else if (!m_started) {
-            if (void (*hook)() = g_startFailedHook.load()) hook();
-        }
-        break;
-    case Terminate:
-        info("**** Prepare Terminate *****");
-        m_list.last();
-        if (CSubSystemRunner* runner = m_list.current()) runner->sendTerminate();
-        break;
-    case Pause: m_pauseTimeout = scheduleTimeout(pauseMs, nullptr); break;
-    default: break;
+    info("***** Create SubSystem *****");
+    m_list.first();
+    sendNextStep();
+}
+
+void CSystemMGR::announceRunMode()
+{
+    if (m_modeMaster != nullptr) m_modeMaster->onRunModeSet(m_runMode, m_subMode);
+    m_booster.restore();
+}
+
+void CSystemMGR::enterFatalError()
+{
+    g_fatalError = true;
+    if (!m_started && g_endAfterStartFailure.load()) {
+        QEL_TRACE(SYM::traceChannel(), TCSI::Level::FatalError, Default, "start-up failed: the system ends");
+        terminate();
+    } else if (!m_started) {
+        if (void (*hook)() = g_startFailedHook.load()) hook();
     }
 }
 
-void CSystemMGR::exitAction(int state)
+void CSystemMGR::startTermination()
 {
-    switch (state) {
-    case CreatingSubSystems: logElapsed("CreatingSubSystems"); break;
-    case ResolvingRelations: logElapsed("ResolvingRelations"); break;
-    case ReadingConfiguration: logElapsed("ReadingConfigurations"); break;
-    case Initializing: logElapsed("Initializing"); break;
-    case Calibrating: logElapsed("Calibrating"); break;
-    case Postcalibrating: logElapsed("PostCalibrating"); break;
-    case SettingRunMode: logElapsed("EnteringRunMode"); break;
-    case PrepareModeChange: logElapsed("PreparingModeChange"); break;
-    case RunModeSet:
-        m_booster.raise();
-        recordPhaseStart();
-        break;
-    case Pause: cancelTimeout(m_pauseTimeout); break;
-    default: break;
-    }
+    info("**** Prepare Terminate *****");
+    m_list.last();
+    if (CSubSystemRunner* runner = m_list.current()) runner->sendTerminate();
 }
 
-int CSystemMGR::defaultTransition(int state)
+void CSystemMGR::startPause()
 {
-    switch (state) {
-    case ROOT: return m_states[WaitOnFirstSubSystemRegister]->enterDefault();
-    case BootingSubSystems: return m_states[CreatingSubSystems]->enterDefault();
-    case Terminate:
-        if (!m_list.isEmpty()) return m_states[PrepareTermination]->enterDefault();
-        // Nobody to take through the shut-down.
-        info("******** Terminate *********");
-        info("*********** Bye ************");
-        return m_states[Pause]->enterDefault();
-    default: return 0;
-    }
+    m_pauseTimeout = scheduleTimeout(pauseMs, nullptr);
 }
 
-int CSystemMGR::takeEventIn(int state)
+void CSystemMGR::cancelPause()
 {
-    const auto none = [] {};
-    switch (state) {
-    case WaitOnFirstSubSystemRegister:
-    case WaitOnSubSystemRegister: return takeInRegistering(static_cast<State>(state));
-    case BootingSubSystems:
-        if (isEvent(evSYMTerminate::eventId)) {
-            noteAbandonedStep(nullptr);
-            return transition(BootingSubSystems, none, Terminate);
-        }
-        if (isEvent(evSYMFatalError::eventId)) {
-            const CSubSystemRunner* runner = static_cast<const evSYMFatalError*>(getCurrentEvent())->runner;
-            noteAbandonedStep(runner);
-            return transition(BootingSubSystems, [this] { onFatalError(); }, FatalErrorOccured);
-        }
-        return 0;
-    case CreatingSubSystems:
-    case ResolvingRelations:
-    case ReadingConfiguration:
-    case Initializing:
-    case Calibrating:
-    case Postcalibrating:
-    case Started:
-    case SettingRunMode:
-    case RunModeSet:
-    case PrepareModeChange: return takeInBooting(state);
-    case PrepareTermination:
-    case Terminating:
-    case Pause: return takeInTerminate(state);
-    case FatalErrorOccured:
-        if (isEvent(evSYMTerminate::eventId)) return transition(FatalErrorOccured, none, Terminate);
-        return 0;
-    default: return 0;
-    }
+    cancelTimeout(m_pauseTimeout);
 }
 
-int CSystemMGR::takeInRegistering(State state)
+void CSystemMGR::registerSystemThread()
 {
-    const auto none = [] {};
-    if (isEvent(evSYMRegisterSubSystem::eventId)) {
-        SYMI::ISubSystemMGR* manager = static_cast<const evSYMRegisterSubSystem*>(getCurrentEvent())->owner;
-        return transition(
-            state,
-            [this, manager, state] {
-                if (state == WaitOnFirstSubSystemRegister) {
-                    THM::CThreadMgr::instance().registerThread(getThread(), "SYM");
-                    m_booster.setThread(getThread());
-                    m_booster.raise();
-                }
-                addRunner(manager);
-            },
-            WaitOnSubSystemRegister);
-    }
-    if (isEvent(evSYMTerminate::eventId)) {
-        // Registrations may still be on their way: the shut-down starts once all are in.
-        m_terminatePending = true;
-        return OXF::IOxfReactive::eventConsumed;
-    }
-    if (isEvent(evSYMSubSystemsRegistered::eventId)) {
-        if (m_terminatePending) return transition(state, none, Terminate);
-        if (m_list.isEmpty()) {
-            return transition(
-                state,
-                [] {
-                    QEL_TRACE(SYM::traceChannel(), TCSI::Level::FatalError, Default,
-                              "the current build has no Subsystem...");
-                },
-                FatalErrorOccured);
-        }
-        return transition(state, none, BootingSubSystems);
-    }
-    return 0;
+    THM::CThreadMgr::instance().registerThread(getThread(), "SYM");
+    m_booster.setThread(getThread());
+    m_booster.raise();
 }
 
-int CSystemMGR::takeInBooting(int state)
+void CSystemMGR::addRegisteredRunner()
 {
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    const bool done = isEvent(evSYMDone::eventId);
-    switch (state) {
-    case CreatingSubSystems:
-        if (!done) return 0;
-        if (m_list.next()) {
-            sendNextStep();
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        return transition(
-            CreatingSubSystems,
-            [this] {
-                info("**** Resolve Relations *****");
-                m_list.findFirstUnresolved();
-                sendNextStep();
-                m_list.markCurrentResolved();
-            },
-            ResolvingRelations);
-    case ResolvingRelations:
-        if (isEvent(evSYMResolveRelation::eventId)) {
-            const SYMI::ISubSystemMGR* used = static_cast<const evSYMResolveRelation*>(event)->owner;
-            if (m_list.resolveRelation(used)) return OXF::IOxfReactive::eventConsumed;
-            // Two subsystems that look each other up cannot both come first.
-            const CSubSystemRunner* runner = m_list.current();
-            QEL_TRACE(SYM::traceChannel(), TCSI::Level::Error, Default, "Cyclic relation between '",
-                      runner ? runner->getName() : std::string(), "' and '", used->getName(), "'");
-            noteAbandonedStep(nullptr);
-            return transition(BootingSubSystems, [this] { onFatalError(); }, FatalErrorOccured);
-        }
-        if (!done) return 0;
-        if (m_list.findFirstUnresolved()) {
-            sendNextStep();
-            m_list.markCurrentResolved();
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        return transition(
-            ResolvingRelations,
-            [this] {
-                m_relationsResolved.store(true);
-                info("**** Read Configuration ****");
-                m_list.first();
-                sendNextStep();
-            },
-            ReadingConfiguration);
-    case ReadingConfiguration:
-        if (!done) return 0;
-        if (m_list.next()) {
-            sendNextStep();
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        return transition(
-            ReadingConfiguration,
-            [this] {
-                info("******** Initialize ********");
-                m_list.first();
-                sendNextStep();
-            },
-            Initializing);
-    case Initializing:
-    case Calibrating:
-    case Postcalibrating:
-        if (isEvent(evSYMRegisterModeMaster::eventId)) {
-            registerModeMasterNow(static_cast<const evSYMRegisterModeMaster*>(event)->master);
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        if (!done) return 0;
-        if (m_list.next()) {
-            sendNextStep();
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        if (state == Initializing) {
-            return transition(
-                Initializing,
-                [this] {
-                    m_list.broadcastSystemInitialized();
-                    info("******** Calibrate *********");
-                    m_list.first();
-                    sendNextStep();
-                },
-                Calibrating);
-        }
-        if (state == Calibrating) {
-            return transition(
-                Calibrating,
-                [this] {
-                    m_list.broadcastSystemCalibrated();
-                    info("**** PostCalibrate ***");
-                    m_list.first();
-                    sendNextStep();
-                },
-                Postcalibrating);
-        }
-        return transition(
-            Postcalibrating,
-            [this] {
-                m_list.broadcastSystemCalibrated();
-                info("**** Initialization done ***");
-                checkModeMaster();
-                if (void (*hook)() = g_startedHook.load()) hook();
-            },
-            Started);
-    case Started:
-    case RunModeSet:
-        if (isEvent(evSYMChangeRunMode::eventId)) {
-            const auto* change = static_cast<const evSYMChangeRunMode*>(event);
-            if (m_modeMaster == nullptr || change->master != m_modeMaster) {
-                QEL_TRACE(SYM::traceChannel(), TCSI::Level::Warning, Default, "a unregistered modemaster will be ignored...");
-                return OXF::IOxfReactive::eventConsumed;
-            }
-            m_runMode = change->runMode;
-            m_subMode = change->subMode;
-            if (state == Started) return transition(Started, [this] { enterRunMode(); }, SettingRunMode);
-            return transition(
-                RunModeSet,
-                [this] {
-                    info("*** Preparing Mode Change **");
-                    m_list.last();
-                    if (CSubSystemRunner* runner = m_list.current()) runner->sendPrepareModeChange(m_runMode, m_subMode);
-                },
-                PrepareModeChange);
-        }
-        return 0;
-    case SettingRunMode:
-    case PrepareModeChange:
-        if (isEvent(evSYMChangeRunMode::eventId)) {
-            const auto* change = static_cast<const evSYMChangeRunMode*>(event);
-            if (m_modeMaster != nullptr && change->master == m_modeMaster) {
-                m_modeMaster->onChangeRefused();
-            } else {
-                // Refused like any other request that does not come from the mode master.
-                QEL_TRACE(SYM::traceChannel(), TCSI::Level::Warning, Default, "a unregistered modemaster will be ignored...");
-            }
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        if (!done) return 0;
-        if (state == SettingRunMode) {
-            if (m_list.next()) {
-                m_list.current()->sendEnterRunMode(m_runMode, m_subMode);
-                return OXF::IOxfReactive::eventConsumed;
-            }
-            return transition(
-                SettingRunMode,
-                [this] {
-                    info("********** Start ***********");
-                    for (m_list.first(); m_list.current() != nullptr; m_list.next()) sendNextStep();
-                },
-                RunModeSet);
-        }
-        if (m_list.previous()) {
-            m_list.current()->sendPrepareModeChange(m_runMode, m_subMode);
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        return transition(PrepareModeChange, [this] { enterRunMode(); }, SettingRunMode);
-    default: return 0;
-    }
+    addRunner(static_cast<const evSYMRegisterSubSystem*>(getCurrentEvent())->owner);
 }
 
-int CSystemMGR::takeInTerminate(int state)
+void CSystemMGR::traceNoSubSystem()
 {
-    switch (state) {
-    case PrepareTermination: {
-        bool done = isEvent(evSYMDone::eventId);
-        if (isEvent(evSYMFatalError::eventId)) {
-            // A failed preparation must not stop the shut-down.
-            const CSubSystemRunner* runner = static_cast<const evSYMFatalError*>(getCurrentEvent())->runner;
-            if (runner == nullptr || runner != m_list.current()) return 0;
-            QEL_TRACE(SYM::traceChannel(), TCSI::Level::Error, Default, runner->getName(),
-                      "->doPrepareTerminate() failed");
-            done = true;
-        }
-        if (!done) return 0;
-        if (m_list.previous()) {
-            return transition(
-                PrepareTermination, [this] { m_list.current()->sendTerminate(); }, PrepareTermination);
-        }
-        return transition(
-            PrepareTermination,
-            [this] {
-                info("******** Terminate *********");
-                m_list.last();
-                m_list.current()->sendTerminate();
-            },
-            Terminating);
+    QEL_TRACE(SYM::traceChannel(), TCSI::Level::FatalError, Default, "the current build has no Subsystem...");
+}
+
+// The walk is left with its step open: noted while the states still show it (so always true).
+bool CSystemMGR::abandonsStep()
+{
+    noteAbandonedStep(nullptr);
+    return true;
+}
+
+bool CSystemMGR::abandonsFailedStep()
+{
+    noteAbandonedStep(static_cast<const evSYMFatalError*>(getCurrentEvent())->runner);
+    return true;
+}
+
+void CSystemMGR::startResolving()
+{
+    info("**** Resolve Relations *****");
+    m_list.findFirstUnresolved();
+    sendResolveStep();
+}
+
+bool CSystemMGR::resolvesRelation()
+{
+    return m_list.resolveRelation(static_cast<const evSYMResolveRelation*>(getCurrentEvent())->owner);
+}
+
+// The cycle is said and the step left open noted before the states are left (so always true).
+bool CSystemMGR::reportsCycle()
+{
+    const SYMI::ISubSystemMGR* used = static_cast<const evSYMResolveRelation*>(getCurrentEvent())->owner;
+    const CSubSystemRunner* runner = m_list.current();
+    QEL_TRACE(SYM::traceChannel(), TCSI::Level::Error, Default, "Cyclic relation between '",
+              runner ? runner->getName() : std::string(), "' and '", used->getName(), "'");
+    noteAbandonedStep(nullptr);
+    return true;
+}
+
+void CSystemMGR::sendResolveStep()
+{
+    sendNextStep();
+    m_list.markCurrentResolved();
+}
+
+void CSystemMGR::startReadingConfiguration()
+{
+    m_relationsResolved.store(true);
+    info("**** Read Configuration ****");
+    m_list.first();
+    sendNextStep();
+}
+
+void CSystemMGR::startInitializing()
+{
+    info("******** Initialize ********");
+    m_list.first();
+    sendNextStep();
+}
+
+void CSystemMGR::takeModeMaster()
+{
+    registerModeMasterNow(static_cast<const evSYMRegisterModeMaster*>(getCurrentEvent())->master);
+}
+
+void CSystemMGR::startCalibrating()
+{
+    m_list.broadcastSystemInitialized();
+    info("******** Calibrate *********");
+    m_list.first();
+    sendNextStep();
+}
+
+void CSystemMGR::startPostcalibrating()
+{
+    m_list.broadcastSystemCalibrated();
+    info("**** PostCalibrate ***");
+    m_list.first();
+    sendNextStep();
+}
+
+void CSystemMGR::completeStart()
+{
+    m_list.broadcastSystemCalibrated();
+    info("**** Initialization done ***");
+    checkModeMaster();
+    if (void (*hook)() = g_startedHook.load()) hook();
+}
+
+bool CSystemMGR::isFromStranger() const
+{
+    const auto* change = static_cast<const evSYMChangeRunMode*>(getCurrentEvent());
+    return m_modeMaster == nullptr || change->master != m_modeMaster;
+}
+
+void CSystemMGR::ignoreStranger()
+{
+    QEL_TRACE(SYM::traceChannel(), TCSI::Level::Warning, Default, "a unregistered modemaster will be ignored...");
+}
+
+void CSystemMGR::takeRunMode()
+{
+    const auto* change = static_cast<const evSYMChangeRunMode*>(getCurrentEvent());
+    m_runMode = change->runMode;
+    m_subMode = change->subMode;
+}
+
+void CSystemMGR::startModeChange()
+{
+    info("*** Preparing Mode Change **");
+    m_list.last();
+    if (CSubSystemRunner* runner = m_list.current()) runner->sendPrepareModeChange(m_runMode, m_subMode);
+}
+
+void CSystemMGR::refuseChange()
+{
+    // Refused like any other request that does not come from the mode master.
+    if (isFromStranger()) {
+        ignoreStranger();
+        return;
     }
-    case Terminating:
-        if (!isEvent(evSYMDone::eventId)) return 0;
-        if (m_list.previous()) {
-            return transition(Terminating, [this] { m_list.current()->sendTerminate(); }, Terminating);
-        }
-        return transition(Terminating, [] { info("*********** Bye ************"); }, Pause);
-    case Pause: {
-        const OXF::IOxfEvent* event = getCurrentEvent();
-        if (event->isTypeOf(OXF::OMTimeoutEventId) && m_pauseTimeout != nullptr && event == m_pauseTimeout) {
-            m_states[Pause]->exitState();
-            endOfSystem();
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        return 0;
-    }
-    default: return 0;
-    }
+    m_modeMaster->onChangeRefused();
+}
+
+void CSystemMGR::sendEnterRunMode()
+{
+    m_list.current()->sendEnterRunMode(m_runMode, m_subMode);
+}
+
+void CSystemMGR::startAll()
+{
+    info("********** Start ***********");
+    for (m_list.first(); m_list.current() != nullptr; m_list.next()) sendNextStep();
+}
+
+void CSystemMGR::sendPrepareModeChange()
+{
+    m_list.current()->sendPrepareModeChange(m_runMode, m_subMode);
+}
+
+void CSystemMGR::traceTerminating()
+{
+    info("******** Terminate *********");
+}
+
+void CSystemMGR::traceBye()
+{
+    info("*********** Bye ************");
+}
+
+bool CSystemMGR::isCurrentRunnersFailure() const
+{
+    const CSubSystemRunner* runner = static_cast<const evSYMFatalError*>(getCurrentEvent())->runner;
+    return runner != nullptr && runner == m_list.current();
+}
+
+bool CSystemMGR::failedAndGoesBack()
+{
+    return isCurrentRunnersFailure() && m_list.previous();
+}
+
+void CSystemMGR::traceFailedPreparation()
+{
+    const CSubSystemRunner* runner = static_cast<const evSYMFatalError*>(getCurrentEvent())->runner;
+    QEL_TRACE(SYM::traceChannel(), TCSI::Level::Error, Default, runner->getName(), "->doPrepareTerminate() failed");
+}
+
+void CSystemMGR::sendTerminate()
+{
+    m_list.current()->sendTerminate();
+}
+
+void CSystemMGR::startTerminating()
+{
+    traceTerminating();
+    m_list.last();
+    m_list.current()->sendTerminate();
 }
 
 }  // namespace SYM

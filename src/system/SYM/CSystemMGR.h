@@ -45,6 +45,11 @@ namespace VER {
 class CVersionInfo;
 }
 
+namespace OXF {
+template <class Owner>
+class OMStatechart;
+}
+
 namespace SYM {
 
 class CLiveRunners;
@@ -134,14 +139,9 @@ public:
 
     bool onTimeoutDestroyed(OXF::IOxfTimeout* timeout) override;
 
-    // The statechart's hooks (OMStateOf).
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
-
 private:
     class RunnerCallback;
+    struct CChart;
 
     CSystemMGR();
     ~CSystemMGR() override;
@@ -152,12 +152,6 @@ private:
     void reportDone(const CSubSystemRunner* runner);
     void reportFatalError(const CSubSystemRunner* runner);
 
-    template <class Action>
-    int transition(State from, Action action, State to);
-    // The two states that take the registrations.
-    int takeInRegistering(State state);
-    int takeInBooting(int state);
-    int takeInTerminate(int state);
     bool isEvent(std::int16_t id) const;
     bool isActive(State state) const;
     bool isWaitingForDone() const;
@@ -176,6 +170,56 @@ private:
     std::string runModeText() const { return getRunModeName(m_runMode, m_subMode); }
     void endOfSystem();
 
+    // The statechart's actions and guards.
+    template <const char* Phase>
+    void logPhase();
+    void startCreating();
+    void noteStarted() { m_started = true; }
+    void announceRunMode();
+    void raiseBooster() { m_booster.raise(); }
+    void enterFatalError();
+    void startTermination();
+    void startPause();
+    void cancelPause();
+    void registerSystemThread();
+    void addRegisteredRunner();
+    void noteTerminatePending() { m_terminatePending = true; }
+    bool isTerminatePending() const { return m_terminatePending; }
+    bool hasNoSubSystem() const { return m_list.isEmpty(); }
+    bool hasRunners() const { return !m_list.isEmpty(); }
+    void traceNoSubSystem();
+    bool abandonsStep();
+    bool abandonsFailedStep();
+    // They move to the next (previous) runner; false past the end.
+    bool nextRunner() { return m_list.next(); }
+    bool previousRunner() { return m_list.previous(); }
+    bool findsUnresolved() { return m_list.findFirstUnresolved(); }
+    void startResolving();
+    bool resolvesRelation();
+    bool reportsCycle();
+    void sendResolveStep();
+    void startReadingConfiguration();
+    void startInitializing();
+    void takeModeMaster();
+    void startCalibrating();
+    void startPostcalibrating();
+    void completeStart();
+    bool isFromStranger() const;
+    void ignoreStranger();
+    void takeRunMode();
+    void startModeChange();
+    void refuseChange();
+    void sendEnterRunMode();
+    void startAll();
+    void sendPrepareModeChange();
+    void traceTerminating();
+    void traceBye();
+    bool isCurrentRunnersFailure() const;
+    bool failedAndGoesBack();
+    void traceFailedPreparation();
+    void sendTerminate();
+    void startTerminating();
+
     OXF::OMProtected m_lock;
     std::set<std::string> m_registeredNames;
     THM::CTHMThreadPriorityBooster m_booster;
@@ -188,7 +232,7 @@ private:
     CSubSystemList m_list;
     std::shared_ptr<CLiveRunners> m_liveRunners;
     SYMI::IChangeRunModeCB* m_modeMaster = nullptr;
-    OXF::OMState* m_states[stateCount] = {};
+    std::unique_ptr<OXF::OMStatechart<CSystemMGR>> m_chart;
     OXF::IOxfTimeout* m_pauseTimeout = nullptr;
 
     std::vector<std::unique_ptr<RunnerCallback>> m_runnerCallbacks;

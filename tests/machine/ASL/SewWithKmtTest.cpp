@@ -170,6 +170,26 @@ TEST_F(SewWithKmtTest, FourSecuringStitchesAreTheStartStitchAndThreeOneShotsThen
     EXPECT_TRUE(isIn(CSewWithKmt::kStartingMeasurement) || isIn(CSewWithKmt::kSewingActive));
 }
 
+// Asked for while the fabric moves, the securing stitches end the run: the needle stops, four
+// one-shots are sewn, the needle stops again and the drive is released.
+TEST_F(SewWithKmtTest, SecuringStitchesAskedWhileSewingAreSewnAfterTheStopAndThenTheNeedleStops)
+{
+    startSewing();
+    frame(3);
+    frame(3);
+    ASSERT_TRUE(isIn(CSewWithKmt::kSewingActive));
+    const std::size_t before = movesFrom(0).size();
+    asl->run([&] { sewing().setSecuringStitches(true); });
+    sync();
+    ASSERT_TRUE(client.waitFor(1));
+    EXPECT_EQ(client.reports(), std::vector<std::string>{"done"});
+    const std::string stop = "USC_NeedleStopBottom 1 1 1 100";
+    const std::string oneShot = "ASL_OneShot 1 1 1 400";
+    EXPECT_EQ(movesFrom(before), (std::vector<std::string>{stop, oneShot, oneShot, oneShot, oneShot, stop, kRelease, kRelease}));
+    EXPECT_EQ(sewing().getRemainingSecuringStitches(), 0U);
+    EXPECT_TRUE(isIn(CSewWithKmt::kKmtSewingIdle));
+}
+
 TEST_F(SewWithKmtTest, AFabricThatStandsForTheSwitchOffTimeStopsTheRunWithTheNeedleUp)
 {
     startSewing();
