@@ -25,6 +25,8 @@ protected:
     {
         SewUITest::SetUp();
         ui.run([&] {
+            // As in a fresh process: an embroidery test that stitched out leaves it off.
+            CModelCalibrateAllowed::setAllowed(true);
             parameters = std::make_unique<UICI::CUIParameters>();
             length = new UICSew::CUICSewModelStitchLength(parameters.get());
             width = new UICSew::CUICSewModelStitchWidth(parameters.get());
