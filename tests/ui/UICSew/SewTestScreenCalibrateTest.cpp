@@ -25,7 +25,7 @@ protected:
     {
         SewUITest::SetUp();
         ui.run([&] {
-            // As in a fresh process: an embroidery test that stitched out leaves it off.
+            // Process-wide: an embroidery test run before this one may have left it forbidden.
             CModelCalibrateAllowed::setAllowed(true);
             parameters = std::make_unique<UICI::CUIParameters>();
             length = new UICSew::CUICSewModelStitchLength(parameters.get());
