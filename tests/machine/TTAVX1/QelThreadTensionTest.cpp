@@ -79,9 +79,9 @@ TEST_F(QelThreadTensionTest, AToolsTensionOnTheParameterControllerMovesTheEmulat
     EXPECT_NE(state.find("<MaxSteps>3200 </MaxSteps>"), std::string::npos) << state;
 
     // The emulated stepper follows its steps on the emulator's ticks: what is stored is asked for
-    // again until it has got there (or the limit has passed, which a loaded host needs long).
+    // again until it has got there (or the limit has passed).
     std::optional<double> turns;
-    for (int attempt = 0; attempt < 300 && !(turns && std::fabs(*turns - 3.75) < 1e-9); ++attempt) {
+    for (int attempt = 0; attempt < 50 && !(turns && std::fabs(*turns - 3.75) < 1e-9); ++attempt) {
         if (attempt > 0) std::this_thread::sleep_for(100ms);
         ASSERT_TRUE(client.sendMessage(3, "<CMsgPFESaveItemValues ID=\"0 \" VERSION=\"0 \"/>"));
         turns = storedValue("ThreadTensionStepper");
