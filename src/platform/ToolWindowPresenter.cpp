@@ -203,6 +203,8 @@ bool ToolWindowPresenter::runVideoUntil(const std::function<bool()>& done, const
     }
     videoStopping();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    // The library's own state (its hints among it) goes with the last subsystem.
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     return true;
 }
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "messaging/ShippedQel.h"
+#include "ui/UICZorva/QelDisplayTesting.h"
 
 namespace {
 
@@ -315,6 +316,9 @@ TEST(QelGuideWayTest, TheTouchesAndKeysOfTheTableLeadThroughSetupAndServiceBackT
     ASSERT_TRUE(tool.awaitAnnounced({85}, true));
     ASSERT_TRUE(tool.sendMessage(3, "SUBSCRIBE CMsgMACSystemModeChanged"));
     ASSERT_EQ(tool.readMessageOf(3), "OK");
+    // As a person would, the first key waits for the sewing screen to stand: on a slow host
+    // the screen takes no key before it is shown.
+    ASSERT_TRUE(qel_display::settles(tool)) << qel.qel->output();
 
     const std::regex reported("<RunMode>(\\d+) </RunMode>\\s*<SubMode>(\\d+) </SubMode>");
     std::pair<int, int> current{6, 6};

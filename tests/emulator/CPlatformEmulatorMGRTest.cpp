@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -26,6 +30,7 @@
 #include "support/StepOutcome.h"
 
 using namespace emulator_testing;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -46,6 +51,16 @@ public:
 
 private:
     int m_ticks = 0;
+};
+
+// An emulator that says when it has been deleted.
+class NotingEmulator : public PFE::CPlatformEmulator {
+public:
+    NotingEmulator(OXF::OMThread* thread, std::atomic<bool>& deleted) : CPlatformEmulator(thread), m_deleted(deleted) {}
+    ~NotingEmulator() override { m_deleted = true; }
+
+private:
+    std::atomic<bool>& m_deleted;
 };
 
 class CPlatformEmulatorMGRTest : public EmulatorTest {
@@ -331,4 +346,35 @@ TEST_F(CPlatformEmulatorMGRTest, TheListenersInitialiseStepWaitsForTheItemsAndMe
     testing_support::StepOutcome terminating;
     listener.doPrepareTerminate(SYMI::CConfirmationTokenPtr(new SYMI::CConfirmationToken(&terminating)));
     EXPECT_EQ(terminating.done, 1);
+}
+
+// The manager lets the emulator's thread go right after the shut-down: an emulator that the
+// framework had still to delete then would be left behind. An action queued behind the
+// shut-down holds the thread between the shut-down and the deletion.
+TEST_F(CPlatformEmulatorMGRTest, TheShutDownReturnsOnceTheEmulatorIsDeleted)
+{
+    writeMachine(false);
+    std::atomic<bool> deleted{false};
+    auto* noting = new NotingEmulator(emulator->thread, deleted);
+    ASSERT_TRUE(noting->startBehavior());
+    noting->startup();
+
+    std::promise<void> release;
+    std::thread holder([&] { emulator->run([&] { release.get_future().wait(); }); });
+    std::this_thread::sleep_for(50ms);
+    std::atomic<bool> deletedAtReturn{false};
+    std::thread stopper([&] {
+        noting->shutdown();
+        deletedAtReturn = deleted.load();
+    });
+    std::this_thread::sleep_for(50ms);
+    auto& behind = make<thread_manager_testing::OnThread>(emulator->thread);
+    std::thread slow([&] { EXPECT_TRUE(behind.run([] { std::this_thread::sleep_for(200ms); })); });
+    std::this_thread::sleep_for(50ms);
+    release.set_value();
+    holder.join();
+    stopper.join();
+    slow.join();
+    EXPECT_TRUE(deletedAtReturn);
+    EXPECT_TRUE(deleted);
 }

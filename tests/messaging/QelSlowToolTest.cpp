@@ -169,6 +169,9 @@ TEST_F(QelSlowToolTest, AToolThatReadsSixteenKibASecondIsKeptUntilItHasReadEvery
 // first found it.
 TEST_F(QelSlowToolTest, WhatADroppedToolLeftUnfinishedIsGivenBackAtTheDrop)
 {
+#if defined(QEL_SANITIZED)
+    GTEST_SKIP() << "the sanitizer keeps its own operator new: the program's heap account stays 0";
+#endif
     constexpr std::uint32_t kSlackKB = 1000;
     const std::optional<std::uint32_t> start = spd_testing::settledHeapAccountKB(shipped.client);
     ASSERT_TRUE(start.has_value());

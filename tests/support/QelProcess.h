@@ -50,6 +50,11 @@ public:
             if (environment.count(name) == 0 && name != "QEL_REGISTRY" && name.rfind("XDG_", 0) != 0) env.push_back(entry);
         }
         for (const auto& [name, value] : environment) env.push_back(name + "=" + value);
+        // The leak check of a sanitizer build leaves out the leaks inside system libraries that
+        // no test can mend, unless the caller chose options of its own.
+        if (std::none_of(env.begin(), env.end(), [](const std::string& e) { return e.rfind("LSAN_OPTIONS=", 0) == 0; })) {
+            env.push_back("LSAN_OPTIONS=suppressions=" + (std::filesystem::path(QEL_SOURCE_DIR) / "tests/support/lsan-suppressions.txt").string());
+        }
         if (startsQel(command)) givePortsOfItsOwn(arguments, environment);
         std::vector<std::string> args = command;
         args.insert(args.end(), arguments.begin(), arguments.end());

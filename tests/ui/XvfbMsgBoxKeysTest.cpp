@@ -51,9 +51,7 @@ TEST(XvfbMsgBoxKeysTest, EscapeTypedIntoTheWindowCancelsABoxShownInTheDisplayIns
     testing_support::QelProcess qel({"--data", data.path().string(), "--registry", registryFile.string()},
                                     {{"HOME", home.path().string()},
                                      {"DISPLAY", server.name()},
-                                     {"SDL_VIDEODRIVER", "x11"},
-                                     {"LSAN_OPTIONS", "suppressions=" + (std::filesystem::path(QEL_SOURCE_DIR) /
-                                                                          "tests/support/lsan-suppressions.txt").string()}});
+                                     {"SDL_VIDEODRIVER", "x11"}});
     spd_testing::SpdClient tool;
     ASSERT_TRUE(tool.connectWithin(port, 60s)) << qel.output() << qel.errors();
     ASSERT_TRUE(qel.waitForOutput("MAIN/Info/Default> mode ", 60s)) << qel.output();

@@ -109,9 +109,7 @@ TEST(XvfbOperatingItemsTest, ThePedalsControlSetsTheEmulatedPedal)
                                     {{"HOME", home.path().string()},
                                      {"QEL_REGISTRY", registryFile.string()},
                                      {"DISPLAY", server.name()},
-                                     {"SDL_VIDEODRIVER", "x11"},
-                                     {"LSAN_OPTIONS", "suppressions=" + (std::filesystem::path(QEL_SOURCE_DIR) /
-                                                                          "tests/support/lsan-suppressions.txt").string()}});
+                                     {"SDL_VIDEODRIVER", "x11"}});
     Window list = 0;
     Window pedal = 0;
     // The windows come once the emulator has described its items.

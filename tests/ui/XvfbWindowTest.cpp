@@ -86,9 +86,7 @@ TEST(XvfbWindowTest, TheRealWindowShowsTheDisplayBuffer)
                                     {{"HOME", home.path().string()},
                                      {"QEL_REGISTRY", registryFile.string()},
                                      {"DISPLAY", server.name()},
-                                     {"SDL_VIDEODRIVER", "x11"},
-                                     {"LSAN_OPTIONS", "suppressions=" + (std::filesystem::path(QEL_SOURCE_DIR) /
-                                                                          "tests/support/lsan-suppressions.txt").string()}});
+                                     {"SDL_VIDEODRIVER", "x11"}});
     ASSERT_TRUE(qel.waitForOutput("UUIWin32/Info/Default> Window open: 978 x 900", 30s)) << qel.output() << qel.errors();
     EXPECT_NE(qel.output().find("(x11)"), std::string::npos) << qel.output();
 

@@ -4,12 +4,38 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 namespace pictures {
+
+namespace {
+
+// The first "name": HEX entry of a line of the name list (a lower-case name of letters, digits
+// and dashes, four or five hex digits after the colon and any blanks).
+bool iconEntry(const std::string& line, std::string& name, std::uint32_t& code)
+{
+    const auto isNameChar = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; };
+    const auto isHex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    for (std::size_t open = line.find('"'); open != std::string::npos; open = line.find('"', open + 1)) {
+        std::size_t i = open + 1;
+        while (i < line.size() && isNameChar(line[i])) ++i;
+        if (i == open + 1 || i + 1 >= line.size() || line[i] != '"' || line[i + 1] != ':') continue;
+        std::size_t digits = i + 2;
+        while (digits < line.size() && std::isspace(static_cast<unsigned char>(line[digits]))) ++digits;
+        std::size_t end = digits;
+        while (end < line.size() && end - digits < 5 && isHex(line[end])) ++end;
+        if (end - digits < 4) continue;
+        name = line.substr(open + 1, i - open - 1);
+        code = std::uint32_t(std::stoul(line.substr(digits, end - digits), nullptr, 16));
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 bool Glyphs::open(const std::string& textFont, const std::string& iconFont, const std::string& iconNames, std::string& error)
 {
@@ -30,11 +56,11 @@ bool Glyphs::open(const std::string& textFont, const std::string& iconFont, cons
         error = "cannot read the icon names " + iconNames;
         return false;
     }
-    const std::regex entry("\"([a-z0-9-]+)\":\\s*([0-9A-Fa-f]{4,5})");
     std::string line;
+    std::string name;
+    std::uint32_t code = 0;
     while (std::getline(in, line)) {
-        std::smatch m;
-        if (std::regex_search(line, m, entry)) m_icons[m[1]] = std::uint32_t(std::stoul(m[2], nullptr, 16));
+        if (iconEntry(line, name, code)) m_icons[name] = code;
     }
     if (m_icons.empty()) {
         error = "no icon names in " + iconNames;

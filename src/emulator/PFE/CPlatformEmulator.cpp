@@ -72,6 +72,7 @@ CPlatformEmulator::CPlatformEmulator(OXF::OMThread* thread)
 CPlatformEmulator::~CPlatformEmulator()
 {
     delete m_startupFlag;
+    if (m_shutDown) m_shutDown->signal();
 }
 
 void CPlatformEmulator::startup()
@@ -229,8 +230,9 @@ void CPlatformEmulator::tearDown(UTIL::CCompletion& done)
         points->unregisterIOPoint(CSimIIcDevice::kPointId);
     }
     m_iicDevice.reset();
+    // Signalled by the destructor: the caller may end this thread as soon as it returns.
+    m_shutDown = &done;
     setShouldTerminate();
-    done.signal();
 }
 
 }  // namespace PFE

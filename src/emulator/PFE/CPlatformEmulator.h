@@ -50,7 +50,7 @@ public:
     virtual bool requestInitialized();
     // On another thread than the emulator's: deletes the ticker, the namespace and the IIC
     // device on the emulator's thread and lets the framework delete the emulator there
-    // afterwards; returns when the parts are gone.
+    // afterwards; returns when the emulator is gone.
     void shutdown();
 
     CExpressionNamespace* getNamespace() const { return m_namespace.get(); }
@@ -78,6 +78,7 @@ private:
     std::unique_ptr<CSimIIcDevice> m_iicDevice;
     std::unique_ptr<CEmulatorTicker> m_ticker;
     std::unique_ptr<CStates> m_states;
+    UTIL::CCompletion* m_shutDown = nullptr;
 };
 
 }  // namespace PFE

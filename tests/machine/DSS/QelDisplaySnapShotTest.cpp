@@ -94,7 +94,15 @@ TEST(QelDisplaySnapShotTest, AToolProbesClicksAndTakesASnapshotOfTheHeadlessDisp
 // the machine still answers after them within 100 MB of the memory it had.
 TEST(QelDisplaySnapShotTest, HalfAMillionClicksBackToBackLeaveTheMachineAnsweringWithinItsMemory)
 {
+#if defined(QEL_TSAN)
+    // The thread sanitizer takes each click tens of times slower.
+    constexpr int kClicks = 5000;
+#elif defined(QEL_SANITIZED)
+    // The address sanitizer several times: a tenth of the clicks.
+    constexpr int kClicks = 50000;
+#else
     constexpr int kClicks = 500000;
+#endif
     ShippedQel shipped;
     ASSERT_NO_FATAL_FAILURE(shipped.start());
     testing_support::QelProcess& qel = *shipped.qel;
@@ -123,7 +131,12 @@ TEST(QelDisplaySnapShotTest, HalfAMillionClicksBackToBackLeaveTheMachineAnswerin
     }
     sender.join();
     EXPECT_EQ(answered, kClicks);
+#if !defined(QEL_SANITIZED)
+    // (A sanitizer's allocator keeps what is freed.)
     EXPECT_LT(residentKB(qel.pid()), residentAtStart + 100 * 1024) << residentAtStart << " kB at the start";
+#else
+    (void)residentAtStart;
+#endif
     ASSERT_TRUE(tool.sendMonitorMessage(85, bytes({0, 0, 0, 0})));
     const std::optional<std::string> snapshot = tool.readMonitorMessageOf(85);
     ASSERT_TRUE(snapshot.has_value()) << qel.output();

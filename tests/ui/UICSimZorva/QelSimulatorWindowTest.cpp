@@ -258,7 +258,10 @@ TEST_F(QelSimulatorWindowTest, LooksFollowTheItemsAsTheEmulatorReportsThem)
 
     // The presser foot rises with its height, 3.5 px a millimetre: from the fabric (2 mm) to
     // its lifted 10.5 mm.
-    const Surface down = *dump();
+    // (A slow host may hand over a picture in the middle of a redraw, without the foot.)
+    const std::optional<Surface> shownDown = dumpWhen([](const Surface& s) { return topmostRow(s, kFootSlot, 464, 510, 710, 786) >= 0; });
+    ASSERT_TRUE(shownDown);
+    const Surface down = *shownDown;
     ASSERT_TRUE(setItem("PresserFootLifted", 1));
     const std::optional<Surface> lifted = dumpWhen([&](const Surface& s) {
         return topmostRow(s, kFootSlot, 464, 510, 710, 786) <= topmostRow(down, kFootSlot, 464, 510, 710, 786) - 29;

@@ -83,9 +83,7 @@ TEST(XvfbServiceWindowTest, MouseClicksInTheWindowOpenTheDifferenceWeightMeasure
     testing_support::QelProcess qel({"--data", folder.root.string(), "--registry", registryFile.string(), "--trace", "UICW6=4,MAC=4"},
                                     {{"HOME", home.path().string()},
                                      {"DISPLAY", server.name()},
-                                     {"SDL_VIDEODRIVER", "x11"},
-                                     {"LSAN_OPTIONS", "suppressions=" + (std::filesystem::path(QEL_SOURCE_DIR) /
-                                                                          "tests/support/lsan-suppressions.txt").string()}});
+                                     {"SDL_VIDEODRIVER", "x11"}});
     spd_testing::SpdClient client;
     ASSERT_TRUE(client.connectWithin(port, 60s)) << qel.output() << qel.errors();
     ASSERT_TRUE(qel.waitForOutput("qel is up", 60s)) << qel.output();
