@@ -53,6 +53,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <span>
 #include <vector>
@@ -150,22 +151,23 @@ public:
     using Action = void (Owner::*)();
 
     constexpr OMActions() = default;
-    constexpr OMActions(Action a, Action b = nullptr, Action c = nullptr)
-    {
-        for (Action action : {a, b, c}) {
-            if (action != nullptr) m_actions[m_count++] = action;
-        }
-    }
+    // Kept as given: a member pointer compared in a constant expression is refused by some
+    // compilers under the sanitizers, so the empty ones are skipped when the row runs.
+    constexpr OMActions(Action a, Action b = nullptr, Action c = nullptr) : m_actions{a, b, c} {}
 
     void operator()(Owner& owner) const
     {
-        for (std::uint8_t i = 0; i < m_count; ++i) (owner.*m_actions[i])();
+        for (Action action : m_actions) {
+            if (action != nullptr) (owner.*action)();
+        }
     }
-    constexpr bool isEmpty() const { return m_count == 0; }
+    bool isEmpty() const
+    {
+        return std::all_of(std::begin(m_actions), std::end(m_actions), [](Action action) { return action == nullptr; });
+    }
 
 private:
     Action m_actions[3] = {};
-    std::uint8_t m_count = 0;
 };
 
 template <class Owner>

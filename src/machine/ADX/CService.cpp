@@ -327,7 +327,7 @@ void CService::entryAction(int state)
         &CService::enterCommandExecutionError,       // kCommandExecutionError
     };
     if (state != kRunning && state != kOnline) m_activeLeaf = state;
-    if (kEntries[state] != nullptr) (this->*kEntries[state])();
+    if (const auto entry = kEntries[state]; entry != nullptr) (this->*entry)();
 }
 
 void CService::enterConstructed()

@@ -388,12 +388,18 @@ void CSewWithKmt::stopRegulation()
     if (m_sensorData != nullptr) m_sensorData->stopMeasurement();
 }
 
-void CSewWithKmt::report(void (IKMTFootCB::*verdict)())
+void CSewWithKmt::report(Verdict verdict)
 {
     m_runActive = false;
     m_pendingMove = 0;
     cancelTimeout(m_driveWatch);
-    if (m_client != nullptr) (m_client->*verdict)();
+    if (m_client != nullptr) {
+        switch (verdict) {
+        case Verdict::done: m_client->commandDone(); break;
+        case Verdict::failed: m_client->commandFailed(); break;
+        case Verdict::timeout: m_client->commandTimeout(); break;
+        }
+    }
     finish();
 }
 
@@ -402,19 +408,19 @@ void CSewWithKmt::reportSewingResult()
     switch (m_stopResult) {
     case 0:
         trace(kInfo, "stoppedSewingWithKmt in SewingStartStitch");
-        report(&IKMTFootCB::commandDone);
+        report(Verdict::done);
         break;
     case 1:
         trace(kInfo, "stoppedSewingWithKmt CommandDone");
-        report(&IKMTFootCB::commandDone);
+        report(Verdict::done);
         break;
     case 2:
         trace(TCSI::Level::Error, "KMT-Command execution command CSewWithKmt failed.");
-        report(&IKMTFootCB::commandFailed);
+        report(Verdict::failed);
         break;
     case 3:
         trace(TCSI::Level::Error, "KMT-Command execution command CSewWithKmt failed: Command Timeout.");
-        report(&IKMTFootCB::commandTimeout);
+        report(Verdict::timeout);
         break;
     default: QEL_ASSERT(false);
     }
@@ -423,7 +429,7 @@ void CSewWithKmt::reportSewingResult()
 void CSewWithKmt::reportSewingDone()
 {
     trace(kInfo, "stoppedSewingWithKmt CommandDone");
-    report(&IKMTFootCB::commandDone);
+    report(Verdict::done);
 }
 
 // --- states -----------------------------------------------------------------------------------
@@ -537,7 +543,7 @@ void CSewWithKmt::failSilentDrive()
     trace(TCSI::Level::Error, "CSewWithKmt: the main drive did not answer, sewing run ended");
     m_driveWatch = nullptr;
     stopRegulation();
-    report(&IKMTFootCB::commandFailed);
+    report(Verdict::failed);
 }
 
 void CSewWithKmt::startSensorData()

@@ -158,7 +158,9 @@ private:
     void stopRegulation();
     void reportSewingResult();
     void reportSewingDone();
-    void report(void (IKMTFootCB::*verdict)());
+    // How a run ends for the client.
+    enum class Verdict { done, failed, timeout };
+    void report(Verdict verdict);
     void watchDrive();
     bool isOurs(const UMSI::CMsgUMSResult& result) const;
 
