@@ -63,6 +63,11 @@
 #include "framework/OXF/OMStateOf.h"
 #include "framework/TCSI/Assertion.h"
 
+// A row may name a function of a base class that is not the owner's first: the call through
+// the owner's member pointer then goes to that base's part of the owner, which g++'s check of
+// the object's type takes for a wrong object. The call is sound; that one check is left out.
+#define OM_TABLE_CALL __attribute__((no_sanitize("vptr")))
+
 namespace OXF {
 
 // Targets that are no state.
@@ -134,7 +139,7 @@ public:
     constexpr OMGuard(bool (Owner::*guard)()) : m_guard(guard) {}
     constexpr OMGuard(bool (Owner::*guard)() const) : m_constGuard(guard) {}
 
-    bool operator()(Owner& owner) const
+    OM_TABLE_CALL bool operator()(Owner& owner) const
     {
         if (m_guard != nullptr) return (owner.*m_guard)();
         return m_constGuard == nullptr || (owner.*m_constGuard)();
@@ -155,7 +160,7 @@ public:
     // compilers under the sanitizers, so the empty ones are skipped when the row runs.
     constexpr OMActions(Action a, Action b = nullptr, Action c = nullptr) : m_actions{a, b, c} {}
 
-    void operator()(Owner& owner) const
+    OM_TABLE_CALL void operator()(Owner& owner) const
     {
         for (Action action : m_actions) {
             if (action != nullptr) (owner.*action)();
