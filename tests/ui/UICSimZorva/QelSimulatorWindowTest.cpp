@@ -258,8 +258,15 @@ TEST_F(QelSimulatorWindowTest, LooksFollowTheItemsAsTheEmulatorReportsThem)
 
     // The presser foot rises with its height, 3.5 px a millimetre: from the fabric (2 mm) to
     // its lifted 10.5 mm.
-    // (A slow host may hand over a picture in the middle of a redraw, without the foot.)
-    const std::optional<Surface> shownDown = dumpWhen([](const Surface& s) { return topmostRow(s, kFootSlot, 464, 510, 710, 786) >= 0; });
+    // (A slow host may hand over a picture in the middle of a redraw, without the foot or with
+    // part of it: the lowered foot is taken once two pictures in a row show it at one height.)
+    int lastRow = -1;
+    const std::optional<Surface> shownDown = dumpWhen([&lastRow](const Surface& s) {
+        const int row = topmostRow(s, kFootSlot, 464, 510, 710, 786);
+        const bool settled = row >= 0 && row == lastRow;
+        lastRow = row;
+        return settled;
+    });
     ASSERT_TRUE(shownDown);
     const Surface down = *shownDown;
     ASSERT_TRUE(setItem("PresserFootLifted", 1));
