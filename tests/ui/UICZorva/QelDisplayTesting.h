@@ -72,30 +72,31 @@ inline std::string settledArea(spd_testing::SpdClient& client, int x, int y, int
     return last;
 }
 
-// Whether within ten seconds the display settles: two snapshots 200 ms apart are equal.
-inline bool settles(spd_testing::SpdClient& client)
+// The display's picture once, within ten seconds, two snapshots 200 ms apart are equal and the
+// picture is one that `accept` takes; none otherwise.
+template <class Accept>
+std::optional<std::string> settledPicture(spd_testing::SpdClient& client, Accept accept)
 {
     std::optional<std::string> last;
     for (int attempt = 0; attempt < 50; ++attempt) {
         std::optional<std::string> pixels = display_snapshot::snapshot(client);
-        if (pixels && last && *pixels == *last) return true;
+        if (pixels && last && *pixels == *last && accept(*pixels)) return pixels;
         last = std::move(pixels);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    return false;
+    return std::nullopt;
+}
+
+// Whether within ten seconds the display settles: two snapshots 200 ms apart are equal.
+inline bool settles(spd_testing::SpdClient& client)
+{
+    return settledPicture(client, [](const std::string&) { return true; }).has_value();
 }
 
 // Whether within ten seconds the display leaves the picture `before` and settles on another.
 inline bool settlesAwayFrom(spd_testing::SpdClient& client, const std::string& before)
 {
-    std::optional<std::string> last;
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        std::optional<std::string> pixels = display_snapshot::snapshot(client);
-        if (pixels && last && *pixels == *last && *pixels != before) return true;
-        last = std::move(pixels);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return false;
+    return settledPicture(client, [&before](const std::string& pixels) { return pixels != before; }).has_value();
 }
 
 // Whether within ten seconds the display settles (two snapshots 200 ms apart are equal) on the
