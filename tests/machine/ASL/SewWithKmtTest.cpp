@@ -1,6 +1,7 @@
 // Stitch-regulated sewing runs against a sensor foot played by the test and a scripted main
 // drive: the start stitch and securing stitches, the needle stop and the release of the drive,
-// the switch-off time, a blocked drive and a drive that never answers.
+// the verdict of the measurement's stop, the switch-off time, a blocked drive and a drive that
+// never answers.
 #include "support/BuildPaths.h"
 #include <gtest/gtest.h>
 
@@ -95,6 +96,21 @@ protected:
         }));
         left.supply(Bytes{'s', static_cast<std::uint8_t>(dx), 0});
         sync();
+    }
+
+    // The measurement's stop requests written to the foot.
+    std::size_t stopRequests()
+    {
+        const std::string letters = left.letters();
+        return static_cast<std::size_t>(std::count(letters.begin(), letters.end(), '0'));
+    }
+    // Until the n-th stop request waits for its answer.
+    bool awaitStopRequest(std::size_t n)
+    {
+        return eventually([&] {
+            settle();
+            return stopRequests() >= n && left.hasPendingRead();
+        });
     }
 
     std::unique_ptr<messaging_testing::Worker> ums;
@@ -294,17 +310,6 @@ TEST_F(SewWithKmtTest, AStopMeasurementReportDuringTheSecuringStitchesIsTracedAn
         if (!request.empty() && request[0] == '0') return Bytes{};
         return applicationFoot(request);
     });
-    const auto stopRequests = [&] {
-        const std::string letters = left.letters();
-        return static_cast<std::size_t>(std::count(letters.begin(), letters.end(), '0'));
-    };
-    // Until the n-th stop request waits for its answer.
-    const auto awaitStopRequest = [&](std::size_t n) {
-        return eventually([&] {
-            settle();
-            return stopRequests() >= n && left.hasPendingRead();
-        });
-    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.report);
         client.clear();

@@ -1,6 +1,6 @@
 // The sensor test: the movement arithmetic, a test run against a foot played by the test with
-// its LED checks, readings and announcements, the LED that does not follow, and stops that come
-// when no test runs.
+// its LED checks, readings and announcements, the LED that does not follow, and stops and
+// failures that come when no test runs.
 #include "support/BuildPaths.h"
 #include <gtest/gtest.h>
 
