@@ -1,9 +1,11 @@
 // Stitch-regulated sewing runs against a sensor foot played by the test and a scripted main
 // drive: the start stitch and securing stitches, the needle stop and the release of the drive,
-// the switch-off time, a blocked drive and a drive that never answers.
+// the verdict of the measurement's stop, the switch-off time, a blocked drive and a drive that
+// never answers.
 #include "support/BuildPaths.h"
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -94,6 +96,21 @@ protected:
         }));
         left.supply(Bytes{'s', static_cast<std::uint8_t>(dx), 0});
         sync();
+    }
+
+    // The measurement's stop requests written to the foot.
+    std::size_t stopRequests()
+    {
+        const std::string letters = left.letters();
+        return static_cast<std::size_t>(std::count(letters.begin(), letters.end(), '0'));
+    }
+    // Until the n-th stop request waits for its answer.
+    bool awaitStopRequest(std::size_t n)
+    {
+        return eventually([&] {
+            settle();
+            return stopRequests() >= n && left.hasPendingRead();
+        });
     }
 
     std::unique_ptr<messaging_testing::Worker> ums;
@@ -271,6 +288,68 @@ TEST_F(SewWithKmtTest, OnlyTheAnswerToItsOwnMoveCountsAndADriveThatStaysSilentEn
     drive->autoAnswer = true;
     startSewing();
     EXPECT_TRUE(isIn(CSewWithKmt::kStartingMeasurement) || isIn(CSewWithKmt::kSewingActive));
+}
+
+// The stop-measurement report that comes while the securing stitches of the stop are sewn is
+// traced with its verdict there, and the run, once the needle has stopped, reports by it.
+TEST_F(SewWithKmtTest, AStopMeasurementReportDuringTheSecuringStitchesIsTracedAndDecidesTheReport)
+{
+    enum Ending { answered, brokenLine, silent };
+    const struct {
+        Ending ending;
+        const char* trace;
+        const char* report;
+    } cases[] = {
+        {answered, "kmtStoppingSewing: CStopMeasurement Done", "done"},
+        {brokenLine, "kmtStoppingSewing: CStopMeasurement Failed", "failed"},
+        {silent, "kmtStoppingSewing: CStopMeasurement Timeout", "timeout"},
+    };
+    // The foot leaves the stop of the measurement to the test.
+    left.setAnswer([](const Bytes& request) {
+        if (!request.empty() && request[0] == '1') return Bytes{'s', 0, 0};
+        if (!request.empty() && request[0] == '0') return Bytes{};
+        return applicationFoot(request);
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.report);
+        client.clear();
+        drive->autoAnswer = true;
+        startSewing();
+        frame(3);
+        frame(3);
+        ASSERT_TRUE(isIn(CSewWithKmt::kSewingActive));
+        // The needle stop is answered by hand: the securing stitches begin before the report.
+        drive->autoAnswer = false;
+        const std::size_t before = stopRequests();
+        asl->run([&] { sewing().setSecuringStitches(true); });
+        sync();
+        drive->answer(0);
+        sync();
+        ASSERT_TRUE(isIn(CSewWithKmt::kSewingSecuringStitches));
+        ASSERT_TRUE(awaitStopRequest(before + 1));
+        switch (c.ending) {
+        case answered: left.supply(Bytes{0x06}); break;
+        case brokenLine:
+            // Two line errors are retried, the third fails the command.
+            for (std::size_t n = 1; n <= 3; ++n) {
+                ASSERT_TRUE(awaitStopRequest(before + n));
+                left.error(IOPI::IUartDeviceCB::eError_Frame);
+            }
+            break;
+        case silent: ASSERT_GE(ticksUntil([&] { return count(TCSI::Level::Info, c.trace) > 0; }), 0); break;
+        }
+        sync();
+        EXPECT_EQ(count(TCSI::Level::Info, c.trace), 1U);
+        EXPECT_TRUE(isIn(CSewWithKmt::kSewingSecuringStitches));
+        EXPECT_TRUE(client.reports().empty());
+        // The stitches and the needle stop end the run.
+        drive->autoAnswer = true;
+        drive->answer(0);
+        sync();
+        ASSERT_TRUE(client.waitFor(1));
+        EXPECT_EQ(client.reports(), std::vector<std::string>{c.report});
+        EXPECT_TRUE(isIn(CSewWithKmt::kKmtSewingIdle));
+    }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The sensor test: the movement arithmetic, a test run against a foot played by the test with
-// its LED checks, readings and announcements, the LED that does not follow, and stops that come
-// when no test runs.
+// its LED checks, readings and announcements, the LED that does not follow, and stops and
+// failures that come when no test runs.
 #include "support/BuildPaths.h"
 #include <gtest/gtest.h>
 
@@ -216,6 +216,36 @@ TEST_F(TestKmtSensorTest, AnLedThatStaysOffFailsTheTestAfterFiveAttemptsAndALate
     asl->run([&] { test().stopTest(SYMI::CConfirmationTokenPtr()); });
     settle();
     EXPECT_EQ(client.reports(), std::vector<std::string>{"failed"});
+}
+
+// A command failure or time-out while no test runs fails the command once, while it runs; before
+// it runs and after it has reported it tells nobody.
+TEST_F(TestKmtSensorTest, AFailureWhileIdleFailsTheRunningCommandOnceAndNothingElse)
+{
+    const auto fail = [&](bool timeout) {
+        asl->run([&] { timeout ? test().commandTimeout() : test().commandFailed(); });
+        settle();
+    };
+    const auto failures = [&] { return count(TCSI::Level::Error, "KMT-Command execution command CTestKmtSensor failed."); };
+    for (bool timeout : {false, true}) {
+        SCOPED_TRACE(timeout);
+        fail(timeout);
+        EXPECT_TRUE(isIn(CTestKmtSensor::kIdle));
+        EXPECT_TRUE(client.reports().empty());
+    }
+    for (bool timeout : {false, true}) {
+        SCOPED_TRACE(timeout);
+        const std::size_t before = failures();
+        client.clear();
+        // The runner takes the command again only once it has ended.
+        execute();
+        fail(timeout);
+        EXPECT_TRUE(isIn(CTestKmtSensor::kSendingCommandFailed));
+        fail(!timeout);
+        EXPECT_EQ(client.reports(), std::vector<std::string>{"failed"});
+        EXPECT_EQ(failures(), before + 1);
+    }
+    EXPECT_TRUE(left.writes().empty());
 }
 
 TEST_F(TestKmtSensorTest, AStopBeforeTheTestStartedEndsTheCommandOnce)

@@ -170,3 +170,39 @@ TEST_F(DetectionTest, WithTheFootDownARunningDriveKeepsTheStateAndForgetsTheRequ
     detectionTicks(4);
     EXPECT_EQ(publishedIds(), std::vector<std::string>{"5"}) << "raised: read afresh, complete on the fourth tick";
 }
+
+// Inside length measurement or the stitch-regulator foot the foot's moves are only remembered;
+// leaving either returns to reading when the foot was last up, else to the lowered foot.
+TEST_F(DetectionTest, LeavingLengthMeasurementOrTheStitchRegulatorFootFollowsTheRememberedFoot)
+{
+    struct Case {
+        const char* name;
+        bool downBefore;
+        std::vector<bool> upInside;  // QEL_PRESSER_FOOT_IS_UP announced inside, in order
+        CPresserFootIdDetection::State after;
+    } cases[] = {
+        {"up throughout", false, {}, CPresserFootIdDetection::kInit},
+        {"lowered inside", false, {false}, CPresserFootIdDetection::kDriveStopped},
+        {"lowered and raised inside", false, {false, true}, CPresserFootIdDetection::kInit},
+        {"down before", true, {}, CPresserFootIdDetection::kDriveStopped},
+        {"down before, raised inside", true, {true}, CPresserFootIdDetection::kInit},
+    };
+    const struct {
+        std::int32_t parameter;
+        CPresserFootIdDetection::State state;
+    } modes[] = {{372, CPresserFootIdDetection::kLMS}, {248, CPresserFootIdDetection::kKMT}};
+    for (const auto& mode : modes) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(mode.parameter) + " " + c.name);
+            if (c.downBefore) announce(54, new PARI::CVariant(false));
+            announce(mode.parameter, new PARI::CVariant(true));
+            ASSERT_TRUE(in(mode.state));
+            for (bool up : c.upInside) announce(54, new PARI::CVariant(up));
+            EXPECT_TRUE(in(mode.state)) << "the foot changes no state here";
+            announce(mode.parameter, new PARI::CVariant(false));
+            EXPECT_TRUE(in(c.after));
+            announce(54, new PARI::CVariant(true));
+            ASSERT_TRUE(in(CPresserFootIdDetection::kInit));
+        }
+    }
+}

@@ -148,6 +148,30 @@ TEST_F(EmbroideryTest, SoftStopMovesAndTheWaysOutOfIt)
     EXPECT_TRUE(isIn(EMC::kStop));
 }
 
+// Leaving a sub-mode is traced whether it returns to the soft stop or a stop request ends it.
+TEST_F(EmbroideryTest, ASubModeIsTracedOnTheWayInAndOnEveryWayOut)
+{
+    std::size_t seen = 0;
+    const auto traced = [&] {
+        const Journal all = lines.texts("USC");
+        const Journal fresh(all.begin() + static_cast<std::ptrdiff_t>(seen), all.end());
+        seen = all.size();
+        return fresh;
+    };
+    stopped();
+    softStopped();
+    traced();
+    subMode(6);
+    subMode(0);
+    EXPECT_EQ(traced(), (Journal{"Enter submode", "Leave submode"}));
+    subMode(6);
+    sensor(MSSI::eStop);
+    EXPECT_EQ(traced(), (Journal{"Enter submode", "Leave submode"}));
+    ASSERT_TRUE(isIn(EMC::kStoppedInSubmode));
+    subMode(0);
+    EXPECT_EQ(traced(), (Journal{"resumeToStop"}));
+}
+
 TEST_F(EmbroideryTest, TheSoftStopMoveStopsSoftlyInTheWindow)
 {
     stopped();

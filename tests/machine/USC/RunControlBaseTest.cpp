@@ -188,6 +188,53 @@ TEST_F(SewingControlTest, KickbackMovesUpInTheWindowAndDownOnlyWhenItsSetHolds)
     }
 }
 
+// A drive stop during the kickback ends it only once the sensor's last request is no longer
+// kickback on (State 6, Value 1); while it is, the kickback waits out its 500 ms.
+TEST_F(SewingControlTest, ADriveStopEndsTheKickbackEarlyOnlyWhenTheSensorNoLongerHoldsIt)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> start;
+        bool inWindow;
+        bool endsEarly;
+    } cases[] = {
+        {"held, waiting for the window", [&] { sensor(MSSI::eKickback, 1); }, false, false},
+        {"held, moving", [&] { sensor(MSSI::eKickback, 1); }, true, false},
+        {"released", [&] {
+             sensor(MSSI::eKickback, 1);
+             sensor(MSSI::eKickback, 0);
+         }, true, true},
+        {"asked through the interface", [&] { with([](SWC& s) { s.startKickback(); }); }, true, true},
+        {"held with another value", [&] { sensor(MSSI::eKickback, 2); }, true, true},
+    };
+    stopped();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.start();
+        ASSERT_TRUE(isIn(SWC::kWaitPos));
+        if (c.inWindow) {
+            with([](SWC& s) { s.getKickbackCheck()->receive(UMSI::CMsgUMSPositionWindowReached("USC_Kickback", true, 1, 0)); });
+            ASSERT_TRUE(isIn(SWC::kWaitEnd));
+        }
+        tap->take();
+        drive(0);
+        EXPECT_EQ(isIn(SWC::kStop), c.endsEarly);
+        EXPECT_EQ(isIn(SWC::kKickback), !c.endsEarly);
+        if (!c.endsEarly) {
+            EXPECT_EQ(tap->take({"answer"}), std::vector<std::string>{});
+            // Out of the window the kickback waits on; in it, the wait ends it.
+            step(51);
+            EXPECT_EQ(isIn(SWC::kStop), c.inWindow);
+            if (!c.inWindow) {
+                sensor(MSSI::eKickback, 0);
+                drive(0);
+            }
+        }
+        ASSERT_TRUE(isIn(SWC::kStop));
+        tap->take();
+    }
+}
+
 TEST_F(SewingControlTest, StartAndRunSetsOfOneNameAreToldApart)
 {
     enum When { checking, running };
