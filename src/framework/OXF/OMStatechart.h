@@ -5,24 +5,18 @@
 // event offered to them from the rows, over the framework's own events, timeouts and
 // completion steps:
 //
-//   struct CLamp::CChart {
-//       using S = CLamp;
-//       static const OXF::OMStatechartTable<S>& table()
-//       {
-//           static constexpr OXF::OMStateNode states[] = {{kRoot}, {kOff, kRoot}, {kOn, kRoot}};
-//           static constexpr OXF::OMStateActions<S> actions[] = {
-//               // state  entry             exit
-//               {kOn,     &S::scheduleOff,  &S::cancelOff},
-//           };
-//           static constexpr OXF::OMTransition<S> transitions[] = {
-//               // source  trigger                guard  actions          target
-//               {kOff,     evLampSwitch::eventId, {},    &S::countSwitch, kOn},
-//               {kOn,      evLampSwitch::eventId, {},    {},              kOff},
-//               {kOn,      &S::m_offTimeout,      {},    {},              kOff},
-//           };
-//           static const OXF::OMStatechartTable<S> table(states, actions, transitions);
-//           return table;
-//       }
+//   struct CLamp::CChart : OXF::OMChartOf<CLamp, CChart> {
+//       static constexpr OXF::OMStateNode states[] = {{kRoot}, {kOff, kRoot}, {kOn, kRoot}};
+//       static constexpr OXF::OMStateActions<S> actions[] = {
+//           // state  entry             exit
+//           {kOn,     &S::scheduleOff,  &S::cancelOff},
+//       };
+//       static constexpr OXF::OMTransition<S> transitions[] = {
+//           // source  trigger                guard  actions          target
+//           {kOff,     evLampSwitch::eventId, {},    &S::countSwitch, kOn},
+//           {kOn,      evLampSwitch::eventId, {},    {},              kOff},
+//           {kOn,      &S::m_offTimeout,      {},    {},              kOff},
+//       };
 //   };
 //   CLamp::CLamp() : m_chart(std::make_unique<OXF::OMStatechart<CLamp>>(*this, CChart::table()))
 //   {
@@ -269,6 +263,29 @@ private:
     std::vector<Route> m_routes;
     // The states between ancestor and target of each route, from the top down.
     std::vector<int> m_path;
+};
+
+// The base of a chart class that lists its rows as the static members states, actions (where
+// a state has entry or exit actions) and transitions: S names the owner, and table() indexes
+// the rows once, on first use.
+template <class Owner, class Chart>
+struct OMChartOf {
+    using S = Owner;
+    static const OMStatechartTable<Owner>& table()
+    {
+        static const OMStatechartTable<Owner> chart = rows();
+        return chart;
+    }
+
+private:
+    static OMStatechartTable<Owner> rows()
+    {
+        if constexpr (requires { Chart::actions; }) {
+            return {Chart::states, Chart::actions, Chart::transitions};
+        } else {
+            return {Chart::states, {}, Chart::transitions};
+        }
+    }
 };
 
 // The state objects of one reactive object and the steps of its statechart. The owner keeps

@@ -1,6 +1,6 @@
 #include "machine/ASL/CCommandRunner.h"
 
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/OXF/OXF.h"
 #include "framework/TCSI/Assertion.h"
 #include "machine/ASL/ASLEvents.h"
@@ -8,27 +8,46 @@
 
 namespace ASL {
 
-struct CCommandRunner::CStates {
-    explicit CStates(CCommandRunner& owner)
-        : root(owner, kRoot), working(owner, kWorking, &root), idle(owner, kIdle, &working, &root),
-          executing(owner, kExecuting, &working, &root), terminationPrepared(owner, kTerminationPrepared, &root, &root)
-    {
-    }
-    OXF::OMComponentStateOf<CCommandRunner> root;
-    OXF::OMOrStateOf<CCommandRunner> working;
-    OXF::OMLeafStateOf<CCommandRunner> idle;
-    OXF::OMLeafStateOf<CCommandRunner> executing;
-    OXF::OMLeafStateOf<CCommandRunner> terminationPrepared;
+struct CCommandRunner::CChart : OXF::OMChartOf<CCommandRunner, CChart> {
+    static constexpr OXF::OMStateNode states[] = {
+        {kRoot},
+        {kWorking,             kRoot},
+        {kIdle,                kWorking},
+        {kExecuting,           kWorking},
+        {kTerminationPrepared, kRoot},
+    };
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state   entry                                 exit
+        {kWorking, &S::clearQueue,                       {}},
+        {kIdle,    {&S::forgetRunning, &S::dispatchNext}, {}},
+    };
+    static constexpr std::int16_t added = evASLAddToCmdList::eventId;
+    static constexpr std::int16_t executed = evASLOnCommandExecuted::eventId;
+    static constexpr std::int16_t failed = evASLOnCommandFailed::eventId;
+    static constexpr std::int16_t timedOut = evASLOnCommandTimeout::eventId;
+    static constexpr std::int16_t cancelled = evASLOnCommandCancelled::eventId;
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source     trigger                            guard  actions                                     target
+        {kWorking,    evASLDoPrepareTerminate::eventId,  {},    &S::forgetRunning,                          kTerminationPrepared},
+        {kIdle,       added,                             {},    {&S::addTaken, &S::dispatchNext},           OXF::OMStay},
+        {kIdle,       evASLExecuteCommand::eventId,      {},    &S::executeTaken,                           kExecuting},
+        {kIdle,       {executed, failed, timedOut},      {},    {},                                         OXF::OMStay},
+        {kIdle,       cancelled,                         {},    {},                                         OXF::OMStay},
+        {kExecuting,  added,                             {},    &S::addTaken,                               OXF::OMStay},
+        {kExecuting,  failed,                            {},    &S::reexecuteTaken<evASLOnCommandFailed>,   kExecuting},
+        {kExecuting,  timedOut,                          {},    &S::reexecuteTaken<evASLOnCommandTimeout>,  kExecuting},
+        {kExecuting,  executed,                          {},    {},                                         kIdle},
+        {kExecuting,  cancelled,                         {},    &S::clearQueue,                             kIdle},
+    };
 };
 
-CCommandRunner::CCommandRunner(OXF::OMThread* thread) : OMReactive(thread), m_states(std::make_unique<CStates>(*this))
+CCommandRunner::CCommandRunner(OXF::OMThread* thread) : TAslReactive(thread)
 {
     QEL_ASSERT(thread != nullptr && thread != OXF::getMainThread());
-    setRootState(&m_states->root);
+    makeChart(CChart::table());
 }
 
 CCommandRunner::~CCommandRunner() = default;
-
 
 void CCommandRunner::addCommand(CKmtCommand* command, IKMTFootCB* client)
 {
@@ -63,28 +82,6 @@ void CCommandRunner::onCommandTimeout(CKmtCommand* command, IKMTFootCB* client)
     if (isRunning(command)) sendOrFail(new evASLOnCommandTimeout(command, client));
 }
 
-void CCommandRunner::doStart(SYMI::CConfirmationTokenPtr token)
-{
-    if (!startBehavior()) token->fail();
-}
-
-void CCommandRunner::doPrepareTerminate(SYMI::CConfirmationTokenPtr token)
-{
-    sendOrFail(new evASLDoPrepareTerminate(std::move(token)));
-}
-
-bool CCommandRunner::isIn(State state) const
-{
-    switch (state) {
-    case kRoot: return true;
-    case kWorking: return m_states->working.isIn();
-    case kIdle: return m_states->idle.isIn();
-    case kExecuting: return m_states->executing.isIn();
-    case kTerminationPrepared: return m_states->terminationPrepared.isIn();
-    }
-    return false;
-}
-
 void CCommandRunner::clearQueue()
 {
     m_commands.fill(nullptr);
@@ -117,94 +114,26 @@ void CCommandRunner::dispatchNext()
     sendOrFail(new evASLExecuteCommand(command, client));
 }
 
-void CCommandRunner::entryAction(int state)
+void CCommandRunner::addTaken()
 {
-    if (state == kIdle) {
-        m_running = nullptr;
-        dispatchNext();
-    }
+    const auto& added = OXF::takenEvent<evASLAddToCmdList>(*this);
+    add(added.command, added.callback);
 }
 
-int CCommandRunner::defaultTransition(int state)
+void CCommandRunner::executeTaken()
 {
-    if (state == kRoot) return m_states->working.enterDefault();
-    clearQueue();
-    return m_states->idle.enterDefault();
+    const auto& next = OXF::takenEvent<evASLExecuteCommand>(*this);
+    m_dispatchPending = false;
+    m_running = next.command;
+    next.command->resetCounters();
+    next.command->execute(next.callback, this);
 }
 
-int CCommandRunner::reexecute(CKmtCommand* command, IKMTFootCB* client)
+template <class Attempt>
+void CCommandRunner::reexecuteTaken()
 {
-    m_states->executing.exitState();
-    command->execute(client, this);
-    m_states->executing.enterDefault();
-    return eventConsumed;
-}
-
-int CCommandRunner::takeEventIn(int state)
-{
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    const auto is = [event](std::int16_t id) { return event->isTypeOf(id); };
-    switch (state) {
-    case kWorking:
-        if (is(evASLDoPrepareTerminate::eventId)) {
-            m_states->working.exitState();
-            m_running = nullptr;
-            m_states->terminationPrepared.enterDefault();
-            return eventConsumed;
-        }
-        break;
-    case kIdle:
-        if (is(evASLAddToCmdList::eventId)) {
-            const auto& added = static_cast<const evASLAddToCmdList&>(*event);
-            add(added.command, added.callback);
-            dispatchNext();
-            return eventConsumed;
-        }
-        if (is(evASLExecuteCommand::eventId)) {
-            const auto& next = static_cast<const evASLExecuteCommand&>(*event);
-            m_dispatchPending = false;
-            m_states->idle.exitState();
-            m_running = next.command;
-            next.command->resetCounters();
-            next.command->execute(next.callback, this);
-            m_states->executing.enterDefault();
-            return eventConsumed;
-        }
-        if (is(evASLOnCommandExecuted::eventId) || is(evASLOnCommandFailed::eventId) ||
-            is(evASLOnCommandTimeout::eventId) || is(evASLOnCommandCancelled::eventId)) {
-            return eventConsumed;
-        }
-        break;
-    case kExecuting:
-        if (is(evASLAddToCmdList::eventId)) {
-            const auto& added = static_cast<const evASLAddToCmdList&>(*event);
-            add(added.command, added.callback);
-            return eventConsumed;
-        }
-        if (is(evASLOnCommandFailed::eventId)) {
-            const auto& attempt = static_cast<const evASLOnCommandFailed&>(*event);
-            return reexecute(attempt.command, attempt.callback);
-        }
-        if (is(evASLOnCommandTimeout::eventId)) {
-            const auto& attempt = static_cast<const evASLOnCommandTimeout&>(*event);
-            return reexecute(attempt.command, attempt.callback);
-        }
-        if (is(evASLOnCommandExecuted::eventId)) {
-            m_states->executing.exitState();
-            m_states->idle.enterDefault();
-            return eventConsumed;
-        }
-        if (is(evASLOnCommandCancelled::eventId)) {
-            m_states->executing.exitState();
-            clearQueue();
-            m_states->idle.enterDefault();
-            return eventConsumed;
-        }
-        break;
-    case kTerminationPrepared: return eventConsumed;
-    default: break;
-    }
-    return 0;
+    const auto& attempt = OXF::takenEvent<Attempt>(*this);
+    attempt.command->execute(attempt.callback, this);
 }
 
 }  // namespace ASL

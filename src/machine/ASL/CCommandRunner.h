@@ -14,15 +14,13 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <memory>
 
-#include "framework/OXF/OMReactive.h"
 #include "machine/ASL/CKmtCommand.h"
-#include "system/SYMI/CConfirmationToken.h"
+#include "machine/ASL/TAslReactive.h"
 
 namespace ASL {
 
-class CCommandRunner : public OXF::OMReactive, public IKmtCommandExecutor {
+class CCommandRunner : public TAslReactive<CCommandRunner>, public IKmtCommandExecutor {
 public:
     enum State { kRoot, kWorking, kIdle, kExecuting, kTerminationPrepared };
     static constexpr std::uint16_t kRingSize = 16;
@@ -39,25 +37,22 @@ public:
     void onCommandFailed(CKmtCommand* command, IKMTFootCB* client) override;
     void onCommandTimeout(CKmtCommand* command, IKMTFootCB* client) override;
 
-    void doStart(SYMI::CConfirmationTokenPtr token);
-    void doPrepareTerminate(SYMI::CConfirmationTokenPtr token);
-    bool isIn(State state) const;
     // The command that runs, or null.
     CKmtCommand* getRunningCommand() const { return m_running.load(); }
 
-    void entryAction(int state);
-    void exitAction(int) {}
-    int defaultTransition(int state);
-    int takeEventIn(int state);
-
 private:
-    struct CStates;
+    struct CChart;
 
     void clearQueue();
     void add(CKmtCommand* command, IKMTFootCB* client);
     void dispatchNext();
     bool isRunning(const CKmtCommand* command) const;
-    int reexecute(CKmtCommand* command, IKMTFootCB* client);
+    // The actions of the rows, on the event taken.
+    void forgetRunning() { m_running = nullptr; }
+    void addTaken();
+    void executeTaken();
+    template <class Attempt>
+    void reexecuteTaken();
 
     std::array<IKMTFootCB*, kRingSize> m_clients{};
     bool m_dispatchPending = false;
@@ -65,7 +60,6 @@ private:
     std::uint16_t m_writeIndex = 0;
     std::uint16_t m_readIndex = 0;
     std::atomic<CKmtCommand*> m_running{nullptr};
-    std::unique_ptr<CStates> m_states;
 };
 
 }  // namespace ASL

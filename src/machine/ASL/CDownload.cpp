@@ -37,9 +37,8 @@ constexpr char kDownloadIdleName[] = "downloadIdle";
 
 }  // namespace
 
-// The statechart as its rows; terminationPrepared takes every event (rootTakeEvent).
-struct CDownload::CChart {
-    using S = CDownload;
+// The statechart as its rows; terminationPrepared takes every event (TAslReactive).
+struct CDownload::CChart : OXF::OMChartOf<CDownload, CChart> {
     using Trigger = OXF::OMTrigger<S>;
 
     static constexpr OXF::OMStateNode states[] = {
@@ -154,20 +153,13 @@ struct CDownload::CChart {
         {kStartingApplication,      failed,                 {},                    {},                                        kTm2},
         {kStartingApplication,      timeout,                {},                    {},                                        kTm3},
     };
-
-    static const OXF::OMStatechartTable<S>& table()
-    {
-        static const OXF::OMStatechartTable<S> chart(states, actions, transitions);
-        return chart;
-    }
 };
 
 CDownload::CDownload(CKMTReader* reader, CKMTWriter* writer, CKmtVersions* versions, OXF::OMThread* thread)
-    : OMReactive(thread), CKmtCommand(reader, writer), m_versions(versions), m_updateTable(versions),
-      m_chart(std::make_unique<OXF::OMStatechart<CDownload>>(*this, CChart::table()))
+    : TAslReactive(thread), CKmtCommand(reader, writer), m_versions(versions), m_updateTable(versions)
 {
     QEL_ASSERT(thread != nullptr && thread != OXF::getMainThread());
-    setRootState(&m_chart->root());
+    makeChart(CChart::table());
 }
 
 CDownload::~CDownload()
@@ -181,21 +173,6 @@ bool CDownload::readConfiguration()
 {
     PLAI::IPersistenceMGR* persistence = PLAI::IPersistenceMGR::getInstance();
     return persistence != nullptr && persistence->loadObject(m_updateTable);
-}
-
-void CDownload::start(SYMI::CConfirmationTokenPtr token)
-{
-    if (!startBehavior()) token->fail();
-}
-
-void CDownload::prepareTerminate(SYMI::CConfirmationTokenPtr token)
-{
-    sendOrFail(new evASLDoPrepareTerminate(std::move(token)));
-}
-
-bool CDownload::isIn(State state) const
-{
-    return state == kRoot || m_chart->isIn(state);
 }
 
 void CDownload::execute(IKMTFootCB* client, IKmtCommandExecutor* executor)
@@ -541,12 +518,6 @@ void CDownload::startVerifying()
 {
     restartVerification();
     m_counter = 0;
-}
-
-int CDownload::rootTakeEvent()
-{
-    if (isIn(kTerminationPrepared) && !isTerminating()) return eventConsumed;
-    return OMReactive::rootTakeEvent();
 }
 
 }  // namespace ASL

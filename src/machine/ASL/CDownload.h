@@ -29,19 +29,15 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "framework/OXF/OMReactive.h"
 #include "machine/ASL/CKmtCommand.h"
 #include "machine/ASL/CUpdateTable.h"
 #include "machine/ASL/IKMTFootCB.h"
+#include "machine/ASL/TAslReactive.h"
 #include "messaging/MSGI/CMsgTimer.h"
 #include "system/SYMI/CConfirmationToken.h"
-
-namespace OXF {
-template <class Owner>
-class OMStatechart;
-}
 
 namespace ASL {
 
@@ -59,7 +55,7 @@ class CSetAddress;
 class CStartApplication;
 class CStartBootloaderMode;
 
-class CDownload : public OXF::OMReactive, public CKmtCommand, public IKMTFootCB, public MSGI::CMsgTimer::CMsgTimerReceiver {
+class CDownload : public TAslReactive<CDownload>, public CKmtCommand, public IKMTFootCB, public MSGI::CMsgTimer::CMsgTimerReceiver {
 public:
     enum State {
         kRoot,
@@ -129,9 +125,9 @@ public:
     bool isUpdateNecessary() { return m_updateTable.isUpdateNecessary(); }
     // Loads "KmtUpdateTable"; true when the persistence manager exists and the load succeeded.
     virtual bool readConfiguration();
-    void start(SYMI::CConfirmationTokenPtr token);
-    void prepareTerminate(SYMI::CConfirmationTokenPtr token);
-    bool isIn(State state) const;
+    // Its manager's names for doStart and doPrepareTerminate.
+    void start(SYMI::CConfirmationTokenPtr token) { doStart(std::move(token)); }
+    void prepareTerminate(SYMI::CConfirmationTokenPtr token) { doPrepareTerminate(std::move(token)); }
 
     CUpdateTable& getUpdateTable() { return m_updateTable; }
     std::size_t getPageCount() const { return m_pages.size(); }
@@ -154,7 +150,6 @@ protected:
 private:
     struct CChart;
 
-    int rootTakeEvent() override;
     void queue(CKmtCommand* command);
     void getVersion(char letter);
     void queryMode();
@@ -226,7 +221,6 @@ private:
     // A run was asked for by execute and has not ended.
     bool m_runRequested = false;
     CUpdateTable m_updateTable;
-    std::unique_ptr<OXF::OMStatechart<CDownload>> m_chart;
 };
 
 }  // namespace ASL

@@ -1,6 +1,6 @@
 #include "machine/ASL/CGetServiceInfo.h"
 
-#include "framework/OXF/OMStateTree.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/OXF/OXF.h"
 #include "machine/ASL/ASLEvents.h"
 #include "machine/ASL/CCommandRunner.h"
@@ -9,31 +9,56 @@
 
 namespace ASL {
 
-struct CGetServiceInfo::CStates : OXF::TStateTree<CGetServiceInfo> {
-    explicit CStates(CGetServiceInfo& o)
-        : TStateTree(o, {{kRoot, -1, true},
-                         {kWorking, kRoot, true},
-                         {kVersionsIdle, kWorking, true},
-                         {kIdle, kVersionsIdle, false},
-                         {kSendingCommandFailed, kVersionsIdle, false},
-                         {kGettingVersions, kWorking, true},
-                         {kGettingApplicationVersion, kGettingVersions, false},
-                         {kGettingHardwareVersion, kGettingVersions, false},
-                         {kGettingNumbers, kWorking, true},
-                         {kPause, kGettingNumbers, false},
-                         {kGettingSerialNumber, kGettingNumbers, false},
-                         {kGettingChassisNumber, kGettingNumbers, false},
-                         {kGettingProductionDate, kGettingNumbers, false},
-                         {kTerminationPrepared, kRoot, false}})
-    {
-    }
+struct CGetServiceInfo::CChart : OXF::OMChartOf<CGetServiceInfo, CChart> {
+    static constexpr OXF::OMStateNode states[] = {
+        {kRoot},
+        {kWorking,                   kRoot},
+        {kVersionsIdle,              kWorking},
+        {kIdle,                      kVersionsIdle},
+        {kSendingCommandFailed,      kVersionsIdle},
+        {kGettingVersions,           kWorking},
+        {kGettingApplicationVersion, kGettingVersions},
+        {kGettingHardwareVersion,    kGettingVersions},
+        {kGettingNumbers,            kWorking},
+        {kPause,                     kGettingNumbers},
+        {kGettingSerialNumber,       kGettingNumbers},
+        {kGettingChassisNumber,      kGettingNumbers},
+        {kGettingProductionDate,     kGettingNumbers},
+        {kTerminationPrepared,       kRoot},
+    };
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state                entry                      exit
+        {kVersionsIdle,         &S::enterVersionsIdle,     {}},
+        {kSendingCommandFailed, &S::reportFailure,         {}},
+        {kGettingVersions,      &S::enterGettingVersions,  {}},
+        {kGettingNumbers,       &S::enterGettingNumbers,   {}},
+        {kPause,                &S::startPause,            &S::stopPolling},
+    };
+    static constexpr std::int16_t done = evASLCommandDone::eventId;
+    static constexpr OXF::OMTrigger<S> failed{evASLCommandFailed::eventId, evASLCommandTimeout::eventId};
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source                    trigger                           guard  actions                       target
+        {kWorking,                   evASLDoPrepareTerminate::eventId, {},    {},                           kTerminationPrepared},
+        {kVersionsIdle,              done,                             {},    {},                           kGettingVersions},
+        {kVersionsIdle,              failed,                           {},    {},                           kSendingCommandFailed},
+        {kGettingVersions,           OXF::OMDefault,                   {},    &S::queueApplicationVersion,  kGettingApplicationVersion},
+        {kGettingApplicationVersion, done,                             {},    &S::queueHardwareVersion,     kGettingHardwareVersion},
+        {kGettingHardwareVersion,    done,                             {},    {},                           kGettingNumbers},
+        {kGettingVersions,           failed,                           {},    {},                           kSendingCommandFailed},
+        {kPause,                     evASLTimeElapsed::eventId,        {},    &S::queueChassisNumber,       kGettingSerialNumber},
+        {kGettingSerialNumber,       done,                             {},    &S::queueSerialNumber,        kGettingChassisNumber},
+        {kGettingChassisNumber,      done,                             {},    &S::queueProductionDate,      kGettingProductionDate},
+        {kGettingProductionDate,     done,                             {},    &S::sendCommandDone,          kIdle},
+        // The pause waits for its time only.
+        {OXF::OMSources{kGettingSerialNumber, kGettingChassisNumber, kGettingProductionDate}, failed, {}, {}, kSendingCommandFailed},
+    };
 };
 
 CGetServiceInfo::CGetServiceInfo(CKMTReader* reader, CKMTWriter* writer, OXF::OMThread* thread)
-    : OMReactive(thread), CKmtCommand(reader, writer), m_states(std::make_unique<CStates>(*this))
+    : OMReactive(thread), CKmtCommand(reader, writer)
 {
     QEL_ASSERT(thread != nullptr && thread != OXF::getMainThread());
-    setRootState(&m_states->root());
+    makeChart(CChart::table());
 }
 
 CGetServiceInfo::~CGetServiceInfo()
@@ -41,25 +66,10 @@ CGetServiceInfo::~CGetServiceInfo()
     stop();
 }
 
-void CGetServiceInfo::start(SYMI::CConfirmationTokenPtr token)
-{
-    if (!startBehavior()) token->fail();
-}
-
-void CGetServiceInfo::prepareTerminate(SYMI::CConfirmationTokenPtr token)
-{
-    sendOrFail(new evASLDoPrepareTerminate(std::move(token)));
-}
-
 void CGetServiceInfo::execute(IKMTFootCB* client, IKmtCommandExecutor* executor)
 {
     store(client, executor);
     queueVersion('B', "gettingBootloaderVersion");
-}
-
-bool CGetServiceInfo::isIn(State state) const
-{
-    return m_states->isIn(state);
 }
 
 void CGetServiceInfo::commandDone()
@@ -112,102 +122,49 @@ void CGetServiceInfo::queueVersion(char letter, const char* name)
     queue(m_version, name);
 }
 
-void CGetServiceInfo::entryAction(int state)
+void CGetServiceInfo::enterVersionsIdle()
 {
-    switch (state) {
-    case kVersionsIdle: trace(TCSI::Level::Info, "versionsIdle"); break;
-    case kSendingCommandFailed:
-        trace(TCSI::Level::Error, "KMT-Command execution command CGetServiceInfo failed.");
-        if (m_client != nullptr) m_client->commandFailed();
-        finish();
-        break;
-    case kGettingVersions: trace(TCSI::Level::Info, "gettingVersions"); break;
-    case kGettingNumbers: trace(TCSI::Level::Info, "gettingNumbers"); break;
-    case kPause: startPolling(kPauseMs); break;
-    default: break;
-    }
+    trace(TCSI::Level::Info, "versionsIdle");
 }
 
-void CGetServiceInfo::exitAction(int state)
+void CGetServiceInfo::reportFailure()
 {
-    if (state == kPause) stopPolling();
+    trace(TCSI::Level::Error, "KMT-Command execution command CGetServiceInfo failed.");
+    if (m_client != nullptr) m_client->commandFailed();
+    finish();
 }
 
-int CGetServiceInfo::defaultTransition(int state)
+void CGetServiceInfo::enterGettingVersions()
 {
-    switch (state) {
-    case kRoot: return m_states->state(kWorking).enterDefault();
-    case kWorking: return m_states->state(kVersionsIdle).enterDefault();
-    case kVersionsIdle: return m_states->state(kIdle).enterDefault();
-    case kGettingVersions:
-        queueVersion('E', "gettingApplicationVersion");
-        return m_states->state(kGettingApplicationVersion).enterDefault();
-    default: return m_states->state(kPause).enterDefault();
-    }
+    trace(TCSI::Level::Info, "gettingVersions");
 }
 
-int CGetServiceInfo::toIdle(int leaf)
+void CGetServiceInfo::enterGettingNumbers()
 {
-    const int phase = m_states->isIn(kVersionsIdle) ? kVersionsIdle : m_states->isIn(kGettingVersions) ? kGettingVersions : kGettingNumbers;
-    return m_states->transit(phase, leaf);
+    trace(TCSI::Level::Info, "gettingNumbers");
 }
 
-int CGetServiceInfo::takeEventIn(int state)
+// The number states are named one ahead of the query they wait for.
+void CGetServiceInfo::queueChassisNumber()
 {
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    const auto is = [event](std::int16_t id) { return event->isTypeOf(id); };
-    const bool done = is(evASLCommandDone::eventId);
-    const bool failed = is(evASLCommandFailed::eventId) || is(evASLCommandTimeout::eventId);
-    switch (state) {
-    case kWorking:
-        if (is(evASLDoPrepareTerminate::eventId)) return m_states->transit(kWorking, kTerminationPrepared);
-        return 0;
-    case kVersionsIdle:
-        if (done) return m_states->transit(kVersionsIdle, kGettingVersions);
-        if (failed) return toIdle(kSendingCommandFailed);
-        return 0;
-    case kGettingApplicationVersion:
-        if (done) {
-            m_states->state(kGettingApplicationVersion).exitState();
-            queueVersion('H', "gettingHardwareVersion");
-            return m_states->enter(kGettingHardwareVersion);
-        }
-        break;
-    case kGettingHardwareVersion:
-        if (done) return m_states->transit(kGettingVersions, kGettingNumbers);
-        break;
-    case kPause:
-        if (!is(evASLTimeElapsed::eventId)) return 0;
-        m_states->state(kPause).exitState();
-        queue(m_chassisNumber, "gettingChassisNumber");
-        return m_states->enter(kGettingSerialNumber);
-    case kGettingSerialNumber:
-        if (done) {
-            m_states->state(kGettingSerialNumber).exitState();
-            queue(m_serialNumber, "gettingSerialNumber");
-            return m_states->enter(kGettingChassisNumber);
-        }
-        break;
-    case kGettingChassisNumber:
-        if (done) {
-            m_states->state(kGettingChassisNumber).exitState();
-            queue(m_productionDate, "gettingProductionDate");
-            return m_states->enter(kGettingProductionDate);
-        }
-        break;
-    case kGettingProductionDate:
-        if (done) {
-            return m_states->transit(kGettingNumbers, kIdle, [this] {
-                trace(TCSI::Level::Info, "sendCommandDone");
-                if (m_client != nullptr) m_client->commandDone();
-                finish();
-            });
-        }
-        break;
-    default: return 0;
-    }
-    if (failed) return toIdle(kSendingCommandFailed);
-    return 0;
+    queue(m_chassisNumber, "gettingChassisNumber");
+}
+
+void CGetServiceInfo::queueSerialNumber()
+{
+    queue(m_serialNumber, "gettingSerialNumber");
+}
+
+void CGetServiceInfo::queueProductionDate()
+{
+    queue(m_productionDate, "gettingProductionDate");
+}
+
+void CGetServiceInfo::sendCommandDone()
+{
+    trace(TCSI::Level::Info, "sendCommandDone");
+    if (m_client != nullptr) m_client->commandDone();
+    finish();
 }
 
 }  // namespace ASL

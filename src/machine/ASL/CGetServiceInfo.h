@@ -11,11 +11,12 @@
 // The number states are named one ahead of the query they wait for.
 #pragma once
 
-#include <memory>
+#include <utility>
 
 #include "framework/TCSI/CObservableReactive.h"
 #include "machine/ASL/CKmtCommand.h"
 #include "machine/ASL/IKMTFootCB.h"
+#include "machine/ASL/TAslReactive.h"
 #include "messaging/MSGI/CMsgTimer.h"
 #include "system/SYMI/CConfirmationToken.h"
 
@@ -27,7 +28,7 @@ class CGetProductionDate;
 class CGetSerialNumber;
 class CGetVersion;
 
-class CGetServiceInfo : public TCSI::CObservableReactive,
+class CGetServiceInfo : public TAslReactive<CGetServiceInfo, TCSI::CObservableReactive>,
                         public CKmtCommand,
                         public IKMTFootCB,
                         public MSGI::CMsgTimer::CMsgTimerReceiver {
@@ -62,11 +63,11 @@ public:
     void setSerialNumberQuery(CGetSerialNumber* query) { m_serialNumber = query; }
     void setVersionQuery(CGetVersion* query) { m_version = query; }
 
-    void start(SYMI::CConfirmationTokenPtr token);
-    void prepareTerminate(SYMI::CConfirmationTokenPtr token);
+    // Its owner's names for doStart and doPrepareTerminate.
+    void start(SYMI::CConfirmationTokenPtr token) { doStart(std::move(token)); }
+    void prepareTerminate(SYMI::CConfirmationTokenPtr token) { doPrepareTerminate(std::move(token)); }
     // Queues the bootloader-version query.
     void execute(IKMTFootCB* client, IKmtCommandExecutor* executor) override;
-    bool isIn(State state) const;
 
     void commandDone() override;
     void commandFailed() override;
@@ -76,25 +77,31 @@ public:
     void startPolling(std::uint32_t periodMs);
     void stopPolling();
 
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
-
 private:
-    struct CStates;
+    struct CChart;
 
+    // Its terminationPrepared takes nothing.
+    int rootTakeEvent() override { return OMReactive::rootTakeEvent(); }
     void queueVersion(char letter, const char* name);
     void queue(CKmtCommand* query, const char* name);
-    // Leaves the active phase and enters versionsIdle with that leaf.
-    int toIdle(int leaf);
+    // The entry actions and actions of the rows.
+    void enterVersionsIdle();
+    void reportFailure();
+    void enterGettingVersions();
+    void enterGettingNumbers();
+    void startPause() { startPolling(kPauseMs); }
+    void queueApplicationVersion() { queueVersion('E', "gettingApplicationVersion"); }
+    void queueHardwareVersion() { queueVersion('H', "gettingHardwareVersion"); }
+    void queueChassisNumber();
+    void queueSerialNumber();
+    void queueProductionDate();
+    void sendCommandDone();
 
     CCommandRunner* m_runner = nullptr;
     CGetChassisNumber* m_chassisNumber = nullptr;
     CGetProductionDate* m_productionDate = nullptr;
     CGetSerialNumber* m_serialNumber = nullptr;
     CGetVersion* m_version = nullptr;
-    std::unique_ptr<CStates> m_states;
 };
 
 }  // namespace ASL

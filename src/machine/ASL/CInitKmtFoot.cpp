@@ -1,6 +1,6 @@
 #include "machine/ASL/CInitKmtFoot.h"
 
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/OXF/OXF.h"
 #include "framework/TCSI/Assertion.h"
 #include "machine/ASL/ASLEvents.h"
@@ -13,59 +13,68 @@
 
 namespace ASL {
 
-struct CInitKmtFoot::CStates {
-    explicit CStates(CInitKmtFoot& o)
-        : root(o, kRoot), working(o, kWorking, &root), initKmtFootIdle(o, kInitKmtFootIdle, &working),
-          idle(o, kIdle, &initKmtFootIdle, &root), sendingCommandFailed(o, kSendingCommandFailed, &initKmtFootIdle, &root),
-          initRunning(o, kInitRunning, &working),
-          gettingBootloaderVersion(o, kGettingBootloaderVersion, &initRunning, &root),
-          gettingHardwareVersion(o, kGettingHardwareVersion, &initRunning, &root),
-          gettingMode(o, kGettingMode, &initRunning, &root),
-          startingApplication(o, kStartingApplication, &initRunning, &root),
-          gettingResolutionX(o, kGettingResolutionX, &initRunning, &root),
-          gettingResolutionY(o, kGettingResolutionY, &initRunning, &root),
-          terminationPrepared(o, kTerminationPrepared, &root, &root)
-    {
-    }
-    OXF::OMLeafStateOf<CInitKmtFoot>& leaf(int state)
-    {
-        switch (state) {
-        case kIdle: return idle;
-        case kSendingCommandFailed: return sendingCommandFailed;
-        case kGettingBootloaderVersion: return gettingBootloaderVersion;
-        case kGettingHardwareVersion: return gettingHardwareVersion;
-        case kGettingMode: return gettingMode;
-        case kStartingApplication: return startingApplication;
-        case kGettingResolutionX: return gettingResolutionX;
-        case kGettingResolutionY: return gettingResolutionY;
-        default: return terminationPrepared;
-        }
-    }
-
-    OXF::OMComponentStateOf<CInitKmtFoot> root;
-    OXF::OMOrStateOf<CInitKmtFoot> working;
-    OXF::OMOrStateOf<CInitKmtFoot> initKmtFootIdle;
-    OXF::OMLeafStateOf<CInitKmtFoot> idle;
-    OXF::OMLeafStateOf<CInitKmtFoot> sendingCommandFailed;
-    OXF::OMOrStateOf<CInitKmtFoot> initRunning;
-    OXF::OMLeafStateOf<CInitKmtFoot> gettingBootloaderVersion;
-    OXF::OMLeafStateOf<CInitKmtFoot> gettingHardwareVersion;
-    OXF::OMLeafStateOf<CInitKmtFoot> gettingMode;
-    OXF::OMLeafStateOf<CInitKmtFoot> startingApplication;
-    OXF::OMLeafStateOf<CInitKmtFoot> gettingResolutionX;
-    OXF::OMLeafStateOf<CInitKmtFoot> gettingResolutionY;
-    OXF::OMLeafStateOf<CInitKmtFoot> terminationPrepared;
+struct CInitKmtFoot::CChart : OXF::OMChartOf<CInitKmtFoot, CChart> {
+    static constexpr OXF::OMStateNode states[] = {
+        {kRoot},
+        {kWorking,                  kRoot},
+        {kInitKmtFootIdle,          kWorking},
+        {kIdle,                     kInitKmtFootIdle},
+        {kSendingCommandFailed,     kInitKmtFootIdle},
+        {kInitRunning,              kWorking},
+        {kGettingBootloaderVersion, kInitRunning},
+        {kGettingHardwareVersion,   kInitRunning},
+        {kGettingMode,              kInitRunning},
+        {kStartingApplication,      kInitRunning},
+        {kGettingResolutionX,       kInitRunning},
+        {kGettingResolutionY,       kInitRunning},
+        {kTerminationPrepared,      kRoot},
+    };
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state                    entry                               exit
+        {kInitKmtFootIdle,          &S::enterInitKmtFootIdle,           {}},
+        {kSendingCommandFailed,     &S::reportFailure,                  {}},
+        {kGettingBootloaderVersion, &S::enterGettingBootloaderVersion,  {}},
+        {kGettingHardwareVersion,   &S::enterGettingHardwareVersion,    {}},
+        {kGettingMode,              &S::enterGettingMode,               {}},
+        {kStartingApplication,      &S::enterStartingApplication,       {}},
+        {kGettingResolutionX,       &S::enterGettingResolutionX,        {}},
+        {kGettingResolutionY,       &S::enterGettingResolutionY,        {}},
+    };
+    static constexpr std::int16_t done = evASLCommandDone::eventId;
+    static constexpr std::int16_t failed = evASLCommandFailed::eventId;
+    static constexpr std::int16_t timedOut = evASLCommandTimeout::eventId;
+    static constexpr std::int16_t resolution = evASLResolutionIs::eventId;
+    static constexpr OXF::OMSources resolutions{kGettingResolutionX, kGettingResolutionY};
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source                   trigger                           guard                   actions                         target
+        {kWorking,                  evASLDoPrepareTerminate::eventId, {},                     {},                             kTerminationPrepared},
+        {kInitKmtFootIdle,          {done, failed, timedOut},         &S::withoutRun,         &S::dropReport,                 OXF::OMStay},
+        {kInitKmtFootIdle,          done,                             {},                     {},                             kInitRunning},
+        {kInitKmtFootIdle,          failed,                           {},                     {},                             kSendingCommandFailed},
+        {kInitKmtFootIdle,          timedOut,                         {},                     &S::clearVersions,              kSendingCommandFailed},
+        {kInitRunning,              evASLDoPrepareTerminate::eventId, {},                     &S::endRun,                     kIdle},
+        {resolutions,               failed,                           {},                     &S::markResolutionReadFailed,   kSendingCommandFailed},
+        {resolutions,               timedOut,                         {},                     &S::clearVersions,              kSendingCommandFailed},
+        {kInitRunning,              {failed, timedOut},               {},                     {},                             kSendingCommandFailed},
+        {kGettingBootloaderVersion, done,                             {},                     {},                             kGettingHardwareVersion},
+        {kGettingHardwareVersion,   done,                             &S::isUpdateNecessary,  &S::downloadIsNecessary,        kIdle},
+        {kGettingHardwareVersion,   done,                             {},                     {},                             kGettingMode},
+        {kGettingMode,              evASLModeIs::eventId,             &S::isInApplication,    &S::queueResolutionX,           kGettingResolutionX},
+        {kGettingMode,              evASLModeIs::eventId,             {},                     &S::queueApplicationVersion,    kStartingApplication},
+        {kStartingApplication,      done,                             {},                     {},                             kGettingMode},
+        {kGettingResolutionX,       resolution,                       {},                     &S::queueResolutionY,           kGettingResolutionY},
+        {kGettingResolutionY,       resolution,                       {},                     &S::applicationStarted,         kIdle},
+    };
 };
 
 CInitKmtFoot::CInitKmtFoot(CKMTReader* reader, CKMTWriter* writer, OXF::OMThread* thread)
-    : OMReactive(thread), CKmtCommand(reader, writer), m_states(std::make_unique<CStates>(*this))
+    : OMReactive(thread), CKmtCommand(reader, writer)
 {
     QEL_ASSERT(thread != nullptr && thread != OXF::getMainThread());
-    setRootState(&m_states->root);
+    makeChart(CChart::table());
 }
 
 CInitKmtFoot::~CInitKmtFoot() = default;
-
 
 void CInitKmtFoot::execute(IKMTFootCB* client, IKmtCommandExecutor* executor)
 {
@@ -73,27 +82,6 @@ void CInitKmtFoot::execute(IKMTFootCB* client, IKmtCommandExecutor* executor)
     store(client, executor);
     m_runRequested = true;
     queueVersion('E', "CInitKmtFoot::gettingApplicationVersion");
-}
-
-void CInitKmtFoot::doStart(SYMI::CConfirmationTokenPtr token)
-{
-    if (!startBehavior()) token->fail();
-}
-
-void CInitKmtFoot::doPrepareTerminate(SYMI::CConfirmationTokenPtr token)
-{
-    sendOrFail(new evASLDoPrepareTerminate(std::move(token)));
-}
-
-bool CInitKmtFoot::isIn(State state) const
-{
-    switch (state) {
-    case kRoot: return true;
-    case kWorking: return m_states->working.isIn();
-    case kInitKmtFootIdle: return m_states->initKmtFootIdle.isIn();
-    case kInitRunning: return m_states->initRunning.isIn();
-    default: return m_states->leaf(state).isIn();
-    }
 }
 
 // --- the single commands' reports -------------------------------------------------------------
@@ -173,152 +161,72 @@ void CInitKmtFoot::clearVersions()
     if (m_versions != nullptr) m_versions->clearAll();
 }
 
-void CInitKmtFoot::entryAction(int state)
+void CInitKmtFoot::enterInitKmtFootIdle()
 {
-    switch (state) {
-    case kInitKmtFootIdle: trace(TCSI::Level::Info, "CInitKmtFoot::initKmtFootIdle"); break;
-    case kSendingCommandFailed: reportFailure(); break;
-    case kGettingBootloaderVersion: queueVersion('B', "CInitBootloaderVersion::getBootloaderVersion"); break;
-    case kGettingHardwareVersion: queueVersion('H', "CInitKmtFoot::getHardwareVersion"); break;
-    case kGettingMode: queue(m_getMode); break;
-    case kStartingApplication:
-        trace(TCSI::Level::Info, "CInitKmtFoot::startingApplication");
-        queue(m_startApplication);
-        break;
-    case kGettingResolutionX: trace(TCSI::Level::Info, "CInitKmtFoot::gettingResolutionX"); break;
-    case kGettingResolutionY: trace(TCSI::Level::Info, "CInitKmtFoot::gettingResolutionY"); break;
-    default: break;
-    }
+    trace(TCSI::Level::Info, "CInitKmtFoot::initKmtFootIdle");
 }
 
-int CInitKmtFoot::defaultTransition(int state)
+void CInitKmtFoot::enterGettingBootloaderVersion()
 {
-    switch (state) {
-    case kRoot: return m_states->working.enterDefault();
-    case kWorking: return m_states->initKmtFootIdle.enterDefault();
-    case kInitKmtFootIdle: return m_states->idle.enterDefault();
-    default: return m_states->gettingBootloaderVersion.enterDefault();
-    }
+    queueVersion('B', "CInitBootloaderVersion::getBootloaderVersion");
 }
 
-// --- transitions ------------------------------------------------------------------------------
-
-// From a leaf of initRunning to a sibling, or (target idle or sendingCommandFailed) out of
-// initRunning into initKmtFootIdle.
-int CInitKmtFoot::toState(int source, int target)
+void CInitKmtFoot::enterGettingHardwareVersion()
 {
-    if (target == kIdle || target == kSendingCommandFailed) {
-        (source == kInitKmtFootIdle ? m_states->initKmtFootIdle : m_states->initRunning).exitState();
-        m_states->initKmtFootIdle.enterState();
-        m_states->leaf(target).enterDefault();
-    } else {
-        m_states->leaf(source).exitState();
-        m_states->leaf(target).enterDefault();
-    }
-    return eventConsumed;
+    queueVersion('H', "CInitKmtFoot::getHardwareVersion");
 }
 
-int CInitKmtFoot::fail(int source, bool clear)
+void CInitKmtFoot::enterGettingMode()
 {
-    if (clear) clearVersions();
-    return toState(source, kSendingCommandFailed);
+    queue(m_getMode);
 }
 
-int CInitKmtFoot::takeInRunning(int state, const OXF::IOxfEvent& event)
+void CInitKmtFoot::enterStartingApplication()
 {
-    const auto is = [&event](std::int16_t id) { return event.isTypeOf(id); };
-    const bool resolution = state == kGettingResolutionX || state == kGettingResolutionY;
-    if (is(evASLCommandFailed::eventId)) {
-        if (resolution) m_resolutionReadFailed = true;
-        return fail(state, false);
-    }
-    if (is(evASLCommandTimeout::eventId)) return fail(state, resolution);
-    switch (state) {
-    case kGettingBootloaderVersion:
-        if (is(evASLCommandDone::eventId)) return toState(state, kGettingHardwareVersion);
-        break;
-    case kGettingHardwareVersion:
-        if (!is(evASLCommandDone::eventId)) break;
-        if (m_download != nullptr && m_download->isUpdateNecessary()) {
-            m_states->initRunning.exitState();
-            downloadIsNecessary();
-            m_states->initKmtFootIdle.enterState();
-            m_states->idle.enterDefault();
-            return eventConsumed;
-        }
-        return toState(state, kGettingMode);
-    case kGettingMode:
-        if (!is(evASLModeIs::eventId)) break;
-        m_states->gettingMode.exitState();
-        if (static_cast<const evASLModeIs&>(event).mode == 'a') {
-            m_getResolutionX->reset();
-            queue(m_getResolutionX);
-            m_states->gettingResolutionX.enterDefault();
-        } else {
-            queueVersion('E', "CInitKmtFoot::gettingApplicationVersion");
-            m_states->startingApplication.enterDefault();
-        }
-        return eventConsumed;
-    case kStartingApplication:
-        if (is(evASLCommandDone::eventId)) return toState(state, kGettingMode);
-        break;
-    case kGettingResolutionX:
-        if (!is(evASLResolutionIs::eventId)) break;
-        m_states->gettingResolutionX.exitState();
-        m_getResolutionY->reset();
-        queue(m_getResolutionY);
-        m_states->gettingResolutionY.enterDefault();
-        return eventConsumed;
-    case kGettingResolutionY:
-        if (!is(evASLResolutionIs::eventId)) break;
-        m_states->initRunning.exitState();
-        applicationStarted();
-        m_states->initKmtFootIdle.enterState();
-        m_states->idle.enterDefault();
-        return eventConsumed;
-    default: break;
-    }
-    return 0;
+    trace(TCSI::Level::Info, "CInitKmtFoot::startingApplication");
+    queue(m_startApplication);
 }
 
-int CInitKmtFoot::takeEventIn(int state)
+void CInitKmtFoot::enterGettingResolutionX()
 {
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    const auto is = [event](std::int16_t id) { return event->isTypeOf(id); };
-    switch (state) {
-    case kWorking:
-        if (is(evASLDoPrepareTerminate::eventId)) {
-            m_states->working.exitState();
-            m_states->terminationPrepared.enterDefault();
-            return eventConsumed;
-        }
-        return 0;
-    case kInitKmtFootIdle: {
-        const bool report = is(evASLCommandDone::eventId) || is(evASLCommandFailed::eventId) ||
-                            is(evASLCommandTimeout::eventId);
-        if (!report) return 0;
-        if (!m_runRequested) {
-            trace(TCSI::Level::Info, "CInitKmtFoot: report without a run dropped");
-            return eventConsumed;
-        }
-        if (is(evASLCommandDone::eventId)) {
-            m_states->initKmtFootIdle.exitState();
-            m_states->initRunning.enterDefault();
-            return eventConsumed;
-        }
-        return fail(state, is(evASLCommandTimeout::eventId));
-    }
-    case kInitRunning:
-        if (is(evASLDoPrepareTerminate::eventId)) {
-            m_runRequested = false;
-            return toState(kInitRunning, kIdle);
-        }
-        return 0;
-    case kTerminationPrepared: return eventConsumed;
-    case kIdle:
-    case kSendingCommandFailed: return 0;
-    default: return takeInRunning(state, *event);
-    }
+    trace(TCSI::Level::Info, "CInitKmtFoot::gettingResolutionX");
+}
+
+void CInitKmtFoot::enterGettingResolutionY()
+{
+    trace(TCSI::Level::Info, "CInitKmtFoot::gettingResolutionY");
+}
+
+void CInitKmtFoot::dropReport()
+{
+    trace(TCSI::Level::Info, "CInitKmtFoot: report without a run dropped");
+}
+
+bool CInitKmtFoot::isUpdateNecessary()
+{
+    return m_download != nullptr && m_download->isUpdateNecessary();
+}
+
+bool CInitKmtFoot::isInApplication() const
+{
+    return OXF::takenEvent<evASLModeIs>(*this).mode == 'a';
+}
+
+void CInitKmtFoot::queueApplicationVersion()
+{
+    queueVersion('E', "CInitKmtFoot::gettingApplicationVersion");
+}
+
+void CInitKmtFoot::queueResolutionX()
+{
+    m_getResolutionX->reset();
+    queue(m_getResolutionX);
+}
+
+void CInitKmtFoot::queueResolutionY()
+{
+    m_getResolutionY->reset();
+    queue(m_getResolutionY);
 }
 
 }  // namespace ASL

@@ -16,11 +16,11 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "framework/TCSI/CObservableReactive.h"
 #include "machine/ASL/CKmtCommand.h"
 #include "machine/ASL/IKMTFootCB.h"
+#include "machine/ASL/TAslReactive.h"
 #include "system/SYMI/CConfirmationToken.h"
 
 namespace ASL {
@@ -34,7 +34,7 @@ class CGetVersion;
 class CKmtVersions;
 class CStartApplication;
 
-class CInitKmtFoot : public TCSI::CObservableReactive, public CKmtCommand, public IKMTFootCB {
+class CInitKmtFoot : public TAslReactive<CInitKmtFoot, TCSI::CObservableReactive>, public CKmtCommand, public IKMTFootCB {
 public:
     enum State {
         kRoot,
@@ -68,9 +68,6 @@ public:
 
     void execute(IKMTFootCB* client, IKmtCommandExecutor* executor) override;
     bool isResolutionReadFailed() const { return m_resolutionReadFailed; }
-    void doStart(SYMI::CConfirmationTokenPtr token);
-    void doPrepareTerminate(SYMI::CConfirmationTokenPtr token);
-    bool isIn(State state) const;
 
     // The single commands' reports, as events to this object.
     void applicationStarted() override;
@@ -82,21 +79,30 @@ public:
     void pageSizeIs(std::int32_t words) override;
     void resolutionIs(float value) override;
 
-    void entryAction(int state);
-    void exitAction(int) {}
-    int defaultTransition(int state);
-    int takeEventIn(int state);
-
 private:
-    struct CStates;
+    struct CChart;
 
     void queue(CKmtCommand* command);
     void queueVersion(char letter, const char* text);
     void reportFailure();
     void clearVersions();
-    int toState(int source, int target);
-    int fail(int source, bool clear);
-    int takeInRunning(int state, const OXF::IOxfEvent& event);
+    // The entry actions, guards and actions of the rows.
+    void enterInitKmtFootIdle();
+    void enterGettingBootloaderVersion();
+    void enterGettingHardwareVersion();
+    void enterGettingMode();
+    void enterStartingApplication();
+    void enterGettingResolutionX();
+    void enterGettingResolutionY();
+    bool withoutRun() const { return !m_runRequested; }
+    void dropReport();
+    void endRun() { m_runRequested = false; }
+    void markResolutionReadFailed() { m_resolutionReadFailed = true; }
+    bool isUpdateNecessary();
+    bool isInApplication() const;
+    void queueApplicationVersion();
+    void queueResolutionX();
+    void queueResolutionY();
 
     CCommandRunner* m_runner = nullptr;
     CKmtVersions* m_versions = nullptr;
@@ -109,7 +115,6 @@ private:
     bool m_resolutionReadFailed = false;
     // A run was asked for by execute and has not ended.
     bool m_runRequested = false;
-    std::unique_ptr<CStates> m_states;
 };
 
 }  // namespace ASL

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/OXF/OXF.h"
 #include "framework/TCSI/Assertion.h"
 #include "io/IOPI/IStreams.h"
@@ -30,31 +30,47 @@ const char* errorText(std::int32_t code)
 
 }  // namespace
 
-struct CKMTReader::CStates {
-    explicit CStates(CKMTReader& owner)
-        : root(owner, kRoot), reader(owner, kReader, &root), idle(owner, kIdle, &reader, &root),
-          reading(owner, kReading, &reader, &root), terminationPrepared(owner, kTerminationPrepared, &root, &root)
-    {
-    }
-    OXF::OMComponentStateOf<CKMTReader> root;
-    OXF::OMOrStateOf<CKMTReader> reader;
-    OXF::OMLeafStateOf<CKMTReader> idle;
-    OXF::OMLeafStateOf<CKMTReader> reading;
-    OXF::OMLeafStateOf<CKMTReader> terminationPrepared;
+struct CKMTReader::CChart : OXF::OMChartOf<CKMTReader, CChart> {
+    static constexpr OXF::OMStateNode states[] = {
+        {kRoot},
+        {kReader,              kRoot},
+        {kIdle,                kReader},
+        {kReading,             kReader},
+        {kTerminationPrepared, kRoot},
+    };
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state   entry                            exit
+        // The read starts once its answer time is watched.
+        {kReading, {&S::startTimer, &S::readTaken}, &S::stopTimer},
+    };
+    static constexpr std::int16_t read = evASLRead::eventId;
+    static constexpr std::int16_t elapsed = evASLTimeElapsed::eventId;
+    static constexpr std::int16_t received = evASLOnStreamReceived::eventId;
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source   trigger                            guard  actions                target
+        {kReader,   evASLResetUartDevice::eventId,     {},    &S::doResetUartDevice, kReader},
+        {kReader,   evASLDoPrepareTerminate::eventId,  {},    {},                    kTerminationPrepared},
+        {kReader,   evASLStreamErrorOccurred::eventId, {},    &S::takeStreamError,   kReader},
+        {kIdle,     read,                              {},    {},                    kReading},
+        {kIdle,     {elapsed, received},               {},    {},                    OXF::OMStay},
+        // A command that was given up still held the read: the new one takes its place.
+        {kReading,  read,                              {},    &S::warnReadUnderWay,  kReading},
+        {kReading,  elapsed,                           {},    &S::onTimeout,         kIdle},
+        {kReading,  received,                          {},    &S::onStreamRead,      kIdle},
+    };
 };
 
-CKMTReader::CKMTReader(OXF::OMThread* thread) : OMReactive(thread), m_states(std::make_unique<CStates>(*this))
+CKMTReader::CKMTReader(OXF::OMThread* thread) : TAslReactive(thread)
 {
     QEL_ASSERT(thread != nullptr && thread != OXF::getMainThread());
     MSGI::IMsgReceiverThread::setThread(thread);
     for (std::size_t code = 0; code < m_evStreamErrors.size(); ++code) {
         m_evStreamErrors[code] = std::make_unique<evASLStreamErrorOccurred>(static_cast<std::int32_t>(code));
     }
-    setRootState(&m_states->root);
+    makeChart(CChart::table());
 }
 
 CKMTReader::~CKMTReader() = default;
-
 
 void CKMTReader::setDevice(CKMT2UartDevice* device)
 {
@@ -112,110 +128,25 @@ void CKMTReader::notifyStreamReceived()
     QEL_ASSERT(send(&m_evStreamReceived));
 }
 
-void CKMTReader::doStart(SYMI::CConfirmationTokenPtr token)
-{
-    if (!startBehavior()) token->fail();
-}
-
-void CKMTReader::doPrepareTerminate(SYMI::CConfirmationTokenPtr token)
-{
-    sendOrFail(new evASLDoPrepareTerminate(std::move(token)));
-}
-
-bool CKMTReader::isIn(State state) const
-{
-    switch (state) {
-    case kRoot: return true;
-    case kReader: return m_states->reader.isIn();
-    case kIdle: return m_states->idle.isIn();
-    case kReading: return m_states->reading.isIn();
-    case kTerminationPrepared: return m_states->terminationPrepared.isIn();
-    }
-    return false;
-}
-
 void CKMTReader::receive(const MSGI::CMsgTimer&)
 {
     sendOrFail(new evASLTimeElapsed);
 }
 
-void CKMTReader::entryAction(int state)
+void CKMTReader::readTaken()
 {
-    if (state == kReading) startPeriodic(static_cast<std::uint32_t>(m_timeoutMs));
+    const auto& read = OXF::takenEvent<evASLRead>(*this);
+    m_streamReader->read(read.buffer, read.count);
 }
 
-void CKMTReader::exitAction(int state)
+void CKMTReader::warnReadUnderWay()
 {
-    if (state == kReading) stop();
+    trace(TCSI::Level::Warning, "CKMTReader::read while reading: the read under way is given up");
 }
 
-int CKMTReader::defaultTransition(int state)
+void CKMTReader::takeStreamError()
 {
-    if (state == kRoot) return m_states->reader.enterDefault();
-    return m_states->idle.enterDefault();
-}
-
-int CKMTReader::takeEventIn(int state)
-{
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    const auto is = [event](std::int16_t id) { return event->isTypeOf(id); };
-    switch (state) {
-    case kReader:
-        if (is(evASLResetUartDevice::eventId)) {
-            m_states->reader.exitState();
-            doResetUartDevice();
-            m_states->reader.enterDefault();
-            return eventConsumed;
-        }
-        if (is(evASLDoPrepareTerminate::eventId)) {
-            m_states->reader.exitState();
-            m_states->terminationPrepared.enterDefault();
-            return eventConsumed;
-        }
-        if (is(evASLStreamErrorOccurred::eventId)) {
-            m_states->reader.exitState();
-            onStreamErrorOccurred(static_cast<const evASLStreamErrorOccurred&>(*event).code);
-            m_states->reader.enterDefault();
-            return eventConsumed;
-        }
-        break;
-    case kIdle:
-        if (is(evASLRead::eventId)) {
-            const auto& read = static_cast<const evASLRead&>(*event);
-            m_states->idle.exitState();
-            m_states->reading.enterDefault();
-            m_streamReader->read(read.buffer, read.count);
-            return eventConsumed;
-        }
-        if (is(evASLTimeElapsed::eventId) || is(evASLOnStreamReceived::eventId)) return eventConsumed;
-        break;
-    case kReading:
-        if (is(evASLRead::eventId)) {
-            // A command that was given up still held the read: the new one takes its place.
-            trace(TCSI::Level::Warning, "CKMTReader::read while reading: the read under way is given up");
-            const auto& read = static_cast<const evASLRead&>(*event);
-            m_states->reading.exitState();
-            m_states->reading.enterDefault();
-            m_streamReader->read(read.buffer, read.count);
-            return eventConsumed;
-        }
-        if (is(evASLTimeElapsed::eventId)) {
-            m_states->reading.exitState();
-            onTimeout();
-            m_states->idle.enterDefault();
-            return eventConsumed;
-        }
-        if (is(evASLOnStreamReceived::eventId)) {
-            m_states->reading.exitState();
-            onStreamRead();
-            m_states->idle.enterDefault();
-            return eventConsumed;
-        }
-        break;
-    case kTerminationPrepared: return eventConsumed;
-    default: break;
-    }
-    return 0;
+    onStreamErrorOccurred(OXF::takenEvent<evASLStreamErrorOccurred>(*this).code);
 }
 
 IKMTReaderCB* CKMTReader::takeCallback()

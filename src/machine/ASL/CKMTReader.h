@@ -8,18 +8,18 @@
 // Each report goes to the callback of the current read, which is then forgotten.
 //
 // States: Reader (idle, reading) and terminationPrepared, which takes nothing. A read while
-// one runs (that of a command given up by its runner) replaces it, with a Warning. The events of the device callbacks (stream received, the six
-// stream errors) are made once and posted again, so the callback path never allocates.
+// one runs (that of a command given up by its runner) replaces it, with a Warning. The events
+// of the device callbacks (stream received, the six stream errors) are made once and posted
+// again, so the callback path never allocates.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <memory>
 
-#include "framework/OXF/OMReactive.h"
 #include "machine/ASL/ASLEvents.h"
+#include "machine/ASL/TAslReactive.h"
 #include "messaging/MSGI/CMsgTimer.h"
-#include "system/SYMI/CConfirmationToken.h"
 
 namespace IOPI {
 class IStreamReader;
@@ -38,7 +38,7 @@ public:
     virtual void onStreamError(bool retry) = 0;
 };
 
-class CKMTReader : public OXF::OMReactive, public MSGI::CMsgTimer::CMsgTimerReceiver {
+class CKMTReader : public TAslReactive<CKMTReader>, public MSGI::CMsgTimer::CMsgTimerReceiver {
 public:
     enum State { kRoot, kReader, kIdle, kReading, kTerminationPrepared };
     static constexpr std::int32_t kDefaultTimeoutMs = 100;
@@ -67,21 +67,19 @@ public:
     void onUartError(std::int32_t code);
     void notifyStreamReceived();
 
-    void doStart(SYMI::CConfirmationTokenPtr token);
-    void doPrepareTerminate(SYMI::CConfirmationTokenPtr token);
-    bool isIn(State state) const;
     std::uint16_t getStreamErrorCount() const { return m_streamErrorCount; }
 
     void receive(const MSGI::CMsgTimer& tick) override;
 
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
-
 private:
-    struct CStates;
+    struct CChart;
 
+    // The actions of the rows, on the event taken.
+    void startTimer() { startPeriodic(static_cast<std::uint32_t>(m_timeoutMs)); }
+    void stopTimer() { stop(); }
+    void readTaken();
+    void warnReadUnderWay();
+    void takeStreamError();
     IKMTReaderCB* takeCallback();
     void onStreamRead();
     void onTimeout();
@@ -97,7 +95,6 @@ private:
     CKMT2UartDevice* m_device = nullptr;
     IKMTReaderCB* m_callback = nullptr;
     IOPI::IStreamReader* m_streamReader = nullptr;
-    std::unique_ptr<CStates> m_states;
 };
 
 }  // namespace ASL

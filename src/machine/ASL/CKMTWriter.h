@@ -8,11 +8,9 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
-#include "framework/OXF/OMReactive.h"
 #include "machine/ASL/ASLEvents.h"
-#include "system/SYMI/CConfirmationToken.h"
+#include "machine/ASL/TAslReactive.h"
 
 namespace IOPI {
 class IStreamWriter;
@@ -28,7 +26,7 @@ public:
     virtual void onWritten() {}
 };
 
-class CKMTWriter : public OXF::OMReactive {
+class CKMTWriter : public TAslReactive<CKMTWriter> {
 public:
     enum State { kRoot, kWriter, kIdle, kWriting, kTerminationPrepared };
 
@@ -41,25 +39,18 @@ public:
     bool isStreamReady();
     void write(const std::uint8_t* data, std::int32_t length, IKMTWriterCB* callback);
     void notifyStreamSent();
-    // Starts the statechart; fails the token when it cannot.
-    void doStart(SYMI::CConfirmationTokenPtr token);
-    // The token is confirmed once the writer has taken the event.
-    void doPrepareTerminate(SYMI::CConfirmationTokenPtr token);
-    bool isIn(State state) const;
-
-    void entryAction(int) {}
-    void exitAction(int) {}
-    int defaultTransition(int state);
-    int takeEventIn(int state);
 
 private:
-    struct CStates;
+    struct CChart;
+
+    void writeStream();
+    void warnStillWriting();
+    void confirmWritten();
 
     evASLOnStreamSent m_evStreamSent;
     IOPI::IUartDevice* m_device = nullptr;
     IOPI::IStreamWriter* m_streamWriter = nullptr;
     IKMTWriterCB* m_callback = nullptr;
-    std::unique_ptr<CStates> m_states;
 };
 
 }  // namespace ASL

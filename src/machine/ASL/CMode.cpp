@@ -1,6 +1,6 @@
 #include "machine/ASL/CMode.h"
 
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/OXF/OXF.h"
 #include "framework/TCSI/Assertion.h"
 #include "machine/ASL/ASLEvents.h"
@@ -10,38 +10,31 @@
 
 namespace ASL {
 
-struct CMode::CStates {
-    explicit CStates(CMode& o)
-        : root(o, kRoot), modeChanging(o, kModeChanging, &root, &root),
-          stitchRegulatorMode(o, kStitchRegulatorMode, &root, &root),
-          testKmtSensorMode(o, kTestKmtSensorMode, &root, &root),
-          terminationPrepared(o, kTerminationPrepared, &root, &root)
-    {
-    }
-    OXF::OMLeafStateOf<CMode>& leaf(int state)
-    {
-        switch (state) {
-        case kStitchRegulatorMode: return stitchRegulatorMode;
-        case kTestKmtSensorMode: return testKmtSensorMode;
-        case kTerminationPrepared: return terminationPrepared;
-        default: return modeChanging;
-        }
-    }
-    OXF::OMComponentStateOf<CMode> root;
-    OXF::OMLeafStateOf<CMode> modeChanging;
-    OXF::OMLeafStateOf<CMode> stitchRegulatorMode;
-    OXF::OMLeafStateOf<CMode> testKmtSensorMode;
-    OXF::OMLeafStateOf<CMode> terminationPrepared;
+struct CMode::CChart : OXF::OMChartOf<CMode, CChart> {
+    static constexpr OXF::OMStateNode states[] = {
+        {kRoot},
+        {kModeChanging,        kRoot},
+        {kStitchRegulatorMode, kRoot},
+        {kTestKmtSensorMode,   kRoot},
+        {kTerminationPrepared, kRoot},
+    };
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source                                                               trigger                                   guard  actions                       target
+        {OXF::OMSources{kModeChanging, kStitchRegulatorMode, kTestKmtSensorMode}, evASLGetMode::eventId,                    {},    &S::answerMode,               OXF::OMStay},
+        {kModeChanging,                                                         evASLDoEnterStitchRegulatorMode::eventId, {},    &S::startParameterListening,  kStitchRegulatorMode},
+        {kModeChanging,                                                         evASLTestKmtSensor::eventId,              {},    &S::startTestListening,       kTestKmtSensorMode},
+        {kModeChanging,                                                         evASLDoPrepareTerminate::eventId,         {},    {},                           kTerminationPrepared},
+        {OXF::OMSources{kStitchRegulatorMode, kTestKmtSensorMode},              evASLDoPrepareModeChange::eventId,        {},    &S::stopListening,            kModeChanging},
+    };
 };
 
-CMode::CMode(OXF::OMThread* thread) : OMReactive(thread), m_states(std::make_unique<CStates>(*this))
+CMode::CMode(OXF::OMThread* thread) : TAslReactive(thread)
 {
     QEL_ASSERT(thread != nullptr && thread != OXF::getMainThread());
-    setRootState(&m_states->root);
+    makeChart(CChart::table());
 }
 
 CMode::~CMode() = default;
-
 
 void CMode::start(SYMI::CConfirmationTokenPtr token)
 {
@@ -68,7 +61,7 @@ void CMode::prepareModeChange(SYMI::CConfirmationTokenPtr token)
 void CMode::prepareTerminate(SYMI::CConfirmationTokenPtr token)
 {
     sendOrFail(new evASLDoPrepareModeChange(token));
-    sendOrFail(new evASLDoPrepareTerminate(std::move(token)));
+    doPrepareTerminate(std::move(token));
 }
 
 void CMode::getMode(IModeCB* callback)
@@ -76,53 +69,36 @@ void CMode::getMode(IModeCB* callback)
     sendOrFail(new evASLGetMode(callback));
 }
 
-bool CMode::isIn(State state) const
+int CMode::rootTakeEvent()
 {
-    return state == kRoot || m_states->leaf(state).isIn();
-}
-
-int CMode::defaultTransition(int)
-{
-    return m_states->modeChanging.enterDefault();
-}
-
-int CMode::toState(int source, int target)
-{
-    m_states->leaf(source).exitState();
-    m_states->leaf(target).enterDefault();
+    // One that no state takes is discarded, with its token.
+    if (isTerminating()) return TAslReactive::rootTakeEvent();
+    TAslReactive::rootTakeEvent();
     return eventConsumed;
 }
 
-int CMode::takeEventIn(int state)
+void CMode::answerMode()
 {
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    const auto is = [event](std::int16_t id) { return event->isTypeOf(id); };
-    if (state == kRoot || state == kTerminationPrepared) return eventConsumed;
-    if (is(evASLGetMode::eventId)) {
-        IModeCB* callback = static_cast<const evASLGetMode&>(*event).callback;
-        QEL_ASSERT(callback != nullptr);
-        if (state == kModeChanging) callback->modeIsChanging();
-        if (state == kStitchRegulatorMode) callback->modeIsStitchRegulator();
-        if (state == kTestKmtSensorMode) callback->modeIsSensorTest();
-        return eventConsumed;
-    }
-    if (state == kModeChanging) {
-        if (is(evASLDoEnterStitchRegulatorMode::eventId)) {
-            m_busClient->startParameterListening(static_cast<const evASLDoEnterStitchRegulatorMode&>(*event).token);
-            return toState(state, kStitchRegulatorMode);
-        }
-        if (is(evASLTestKmtSensor::eventId)) {
-            m_busClient->startTestListening(static_cast<const evASLTestKmtSensor&>(*event).token);
-            return toState(state, kTestKmtSensorMode);
-        }
-        if (is(evASLDoPrepareTerminate::eventId)) return toState(state, kTerminationPrepared);
-        return 0;
-    }
-    if (is(evASLDoPrepareModeChange::eventId)) {
-        m_busClient->stopListening(static_cast<const evASLDoPrepareModeChange&>(*event).token);
-        return toState(state, kModeChanging);
-    }
-    return 0;
+    IModeCB* callback = OXF::takenEvent<evASLGetMode>(*this).callback;
+    QEL_ASSERT(callback != nullptr);
+    if (isIn(kModeChanging)) callback->modeIsChanging();
+    if (isIn(kStitchRegulatorMode)) callback->modeIsStitchRegulator();
+    if (isIn(kTestKmtSensorMode)) callback->modeIsSensorTest();
+}
+
+void CMode::startParameterListening()
+{
+    m_busClient->startParameterListening(OXF::takenEvent<evASLDoEnterStitchRegulatorMode>(*this).token);
+}
+
+void CMode::startTestListening()
+{
+    m_busClient->startTestListening(OXF::takenEvent<evASLTestKmtSensor>(*this).token);
+}
+
+void CMode::stopListening()
+{
+    m_busClient->stopListening(OXF::takenEvent<evASLDoPrepareModeChange>(*this).token);
 }
 
 }  // namespace ASL

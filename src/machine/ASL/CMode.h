@@ -7,9 +7,7 @@
 // terminationPrepared a query gets no answer. Every operation only queues an event.
 #pragma once
 
-#include <memory>
-
-#include "framework/OXF/OMReactive.h"
+#include "machine/ASL/TAslReactive.h"
 #include "system/SYMI/CConfirmationToken.h"
 
 namespace ASL {
@@ -17,7 +15,7 @@ namespace ASL {
 class CASLMsgBusClient;
 class IModeCB;
 
-class CMode : public OXF::OMReactive {
+class CMode : public TAslReactive<CMode> {
 public:
     enum State { kRoot, kModeChanging, kStitchRegulatorMode, kTestKmtSensorMode, kTerminationPrepared };
 
@@ -35,20 +33,22 @@ public:
     void prepareTerminate(SYMI::CConfirmationTokenPtr token);
     // Null is a failed check.
     void getMode(IModeCB* callback);
-    bool isIn(State state) const;
-
-    void entryAction(int) {}
-    void exitAction(int) {}
-    int defaultTransition(int state);
-    int takeEventIn(int state);
 
 private:
-    struct CStates;
+    struct CChart;
 
-    int toState(int source, int target);
+    // start and prepareTerminate are its own.
+    using TAslReactive::doPrepareTerminate;
+    using TAslReactive::doStart;
+    // Every event is taken.
+    int rootTakeEvent() override;
+    // The actions of the rows, on the event taken.
+    void answerMode();
+    void startParameterListening();
+    void startTestListening();
+    void stopListening();
 
     CASLMsgBusClient* m_busClient = nullptr;
-    std::unique_ptr<CStates> m_states;
 };
 
 }  // namespace ASL

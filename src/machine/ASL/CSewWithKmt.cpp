@@ -34,9 +34,8 @@ bool announced(std::int32_t id, bool& value)
 
 }  // namespace
 
-// The statechart as its rows; terminationPrepared takes every event (rootTakeEvent).
-struct CSewWithKmt::CChart {
-    using S = CSewWithKmt;
+// The statechart as its rows; terminationPrepared takes every event (TAslReactive).
+struct CSewWithKmt::CChart : OXF::OMChartOf<CSewWithKmt, CChart> {
     using Trigger = OXF::OMTrigger<S>;
 
     static constexpr OXF::OMStateNode states[] = {
@@ -120,19 +119,13 @@ struct CSewWithKmt::CChart {
         {kKMTSewingCancelled,                 atPosition,                        {},                             {},                                              kKmtStoppingSewing},
         {kKMTSewingCancelled,                 stopResult,                        {},                             &S::noteStopResult,                              OXF::OMStay},
     };
-
-    static const OXF::OMStatechartTable<S>& table()
-    {
-        static const OXF::OMStatechartTable<S> chart(states, actions, transitions);
-        return chart;
-    }
 };
 
 CSewWithKmt::CSewWithKmt(CKMTReader* reader, CKMTWriter* writer, OXF::OMThread* thread)
-    : OMReactive(thread), CKmtCommand(reader, writer), m_chart(std::make_unique<OXF::OMStatechart<CSewWithKmt>>(*this, CChart::table()))
+    : TAslReactive(thread), CKmtCommand(reader, writer)
 {
     QEL_ASSERT(thread != nullptr && thread != OXF::getMainThread());
-    setRootState(&m_chart->root());
+    makeChart(CChart::table());
 }
 
 CSewWithKmt::~CSewWithKmt()
@@ -154,16 +147,6 @@ void CSewWithKmt::serialize(SERI::ISerContext& c)
 
 // --- operations -------------------------------------------------------------------------------
 
-void CSewWithKmt::doStart(SYMI::CConfirmationTokenPtr token)
-{
-    if (!startBehavior()) token->fail();
-}
-
-void CSewWithKmt::doPrepareTerminate(SYMI::CConfirmationTokenPtr token)
-{
-    sendOrFail(new evASLDoPrepareTerminate(std::move(token)));
-}
-
 void CSewWithKmt::stopSewing()
 {
     sendOrFail(new evASLStopSewing);
@@ -183,11 +166,6 @@ void CSewWithKmt::setSecuringStitches(bool insert)
     }
     m_remainingSecuringStitches = m_numberOfSecuringStitches;
     sendOrFail(new evASLSetSecuringStitches);
-}
-
-bool CSewWithKmt::isIn(State state) const
-{
-    return state == kRoot || m_chart->isIn(state);
 }
 
 void CSewWithKmt::execute(IKMTFootCB* client, IKmtCommandExecutor* executor)
@@ -582,12 +560,6 @@ void CSewWithKmt::noteStopResult()
     const char* prefix = isIn(kStopping) ? "stopping: " : isIn(kKMTSewingCancelled) ? "KMTSewingCancelled: " : "kmtStoppingSewing: ";
     static constexpr const char* kVerdicts[] = {"CStopMeasurement Done", "CStopMeasurement Failed", "CStopMeasurement Timeout"};
     trace(kInfo, prefix, kVerdicts[m_stopResult - 1]);
-}
-
-int CSewWithKmt::rootTakeEvent()
-{
-    if (isIn(kTerminationPrepared) && !isTerminating()) return eventConsumed;
-    return OMReactive::rootTakeEvent();
 }
 
 }  // namespace ASL

@@ -29,20 +29,15 @@
 #include <cstdint>
 #include <memory>
 
-#include "framework/OXF/OMReactive.h"
 #include "interfaces/UMSI/DriveMoveMessages.h"
 #include "machine/ASL/CASLMsgBusClient.h"
 #include "machine/ASL/CKmtCommand.h"
 #include "machine/ASL/IKMTFootCB.h"
+#include "machine/ASL/TAslReactive.h"
 #include "messaging/MSGI/CMsgTimer.h"
 #include "parameters/PARI/CMsgPARChangeParameter.h"
 #include "serialisation/SERI/IComplexType.h"
 #include "system/SYMI/CConfirmationToken.h"
-
-namespace OXF {
-template <class Owner>
-class OMStatechart;
-}
 
 namespace ASL {
 
@@ -51,7 +46,7 @@ class CGetSensorData;
 class CStartMeasurement;
 class CStopMeasurement;
 
-class CSewWithKmt : public OXF::OMReactive,
+class CSewWithKmt : public TAslReactive<CSewWithKmt>,
                     public CKmtCommand,
                     public IKMTFootCB,
                     public SERI::IComplexType,
@@ -105,8 +100,6 @@ public:
     void setStartMeasurement(CStartMeasurement* command) { m_startMeasurement = command; }
     void setStopMeasurement(CStopMeasurement* command) { m_stopMeasurement = command; }
 
-    void doStart(SYMI::CConfirmationTokenPtr token);
-    void doPrepareTerminate(SYMI::CConfirmationTokenPtr token);
     // The speed-control device was released.
     void stopSewing();
     // The presser foot went up: the run stops with the needle up.
@@ -114,7 +107,6 @@ public:
     void setSecuringStitches(bool insert) override;
     bool isShotModeEnabled() const override { return m_shotModeEnabled; }
     void setShotModeEnabled(bool enabled) override { m_shotModeEnabled = enabled; }
-    bool isIn(State state) const;
     std::uint32_t getRemainingSecuringStitches() const { return m_remainingSecuringStitches; }
     std::uint32_t getSwitchOffTime() const { return m_switchOffTime; }
 
@@ -143,8 +135,6 @@ public:
 
 private:
     struct CChart;
-
-    int rootTakeEvent() override;
 
     void queue(CKmtCommand* command);
     void move(const char* window, bool softStop, std::int32_t direction, std::uint32_t rotations, std::uint32_t speed);
@@ -220,7 +210,6 @@ private:
     CGetSensorData* m_sensorData = nullptr;
     CStartMeasurement* m_startMeasurement = nullptr;
     CStopMeasurement* m_stopMeasurement = nullptr;
-    std::unique_ptr<OXF::OMStatechart<CSewWithKmt>> m_chart;
 };
 
 }  // namespace ASL

@@ -31,9 +31,8 @@ double degrees(double ratio)
 
 }  // namespace
 
-// The statechart as its rows; terminationPrepared takes every event (rootTakeEvent).
-struct CTestKmtSensor::CChart {
-    using S = CTestKmtSensor;
+// The statechart as its rows; terminationPrepared takes every event (TAslReactive).
+struct CTestKmtSensor::CChart : OXF::OMChartOf<CTestKmtSensor, CChart> {
     using Trigger = OXF::OMTrigger<S>;
 
     static constexpr OXF::OMStateNode states[] = {
@@ -114,19 +113,13 @@ struct CTestKmtSensor::CChart {
         {kCheckingLedOff,      led,                              {},               &S::sendCommandDone,      kTestKmtSensorIdle},
         {kCheckingLedOff,      failure,                          {},               {},                       kSendingCommandFailed},
     };
-
-    static const OXF::OMStatechartTable<S>& table()
-    {
-        static const OXF::OMStatechartTable<S> chart(states, actions, transitions);
-        return chart;
-    }
 };
 
 CTestKmtSensor::CTestKmtSensor(CKMTReader* reader, CKMTWriter* writer, OXF::OMThread* thread)
-    : OMReactive(thread), CKmtCommand(reader, writer), m_chart(std::make_unique<OXF::OMStatechart<CTestKmtSensor>>(*this, CChart::table()))
+    : TAslReactive(thread), CKmtCommand(reader, writer)
 {
     QEL_ASSERT(thread != nullptr && thread != OXF::getMainThread());
-    setRootState(&m_chart->root());
+    makeChart(CChart::table());
 }
 
 CTestKmtSensor::~CTestKmtSensor()
@@ -153,11 +146,6 @@ std::size_t CTestKmtSensor::index(std::int32_t sensor)
 
 // --- operations -------------------------------------------------------------------------------
 
-void CTestKmtSensor::doStart(SYMI::CConfirmationTokenPtr token)
-{
-    if (!startBehavior()) token->fail();
-}
-
 void CTestKmtSensor::startTest()
 {
     m_firstMeasurement = true;
@@ -167,16 +155,6 @@ void CTestKmtSensor::startTest()
 void CTestKmtSensor::stopTest(SYMI::CConfirmationTokenPtr token)
 {
     sendOrFail(new evASLDoStopTestKmtSensor(std::move(token)));
-}
-
-void CTestKmtSensor::doPrepareTerminate(SYMI::CConfirmationTokenPtr token)
-{
-    sendOrFail(new evASLDoPrepareTerminate(std::move(token)));
-}
-
-bool CTestKmtSensor::isIn(State state) const
-{
-    return state == kRoot || m_chart->isIn(state);
 }
 
 void CTestKmtSensor::execute(IKMTFootCB* client, IKmtCommandExecutor* executor)
@@ -454,12 +432,6 @@ void CTestKmtSensor::takeXYData()
 bool CTestKmtSensor::isLedOn() const
 {
     return static_cast<const evASLLedIsOn&>(*getCurrentEvent()).on;
-}
-
-int CTestKmtSensor::rootTakeEvent()
-{
-    if (isIn(kTerminationPrepared) && !isTerminating()) return eventConsumed;
-    return OMReactive::rootTakeEvent();
 }
 
 }  // namespace ASL

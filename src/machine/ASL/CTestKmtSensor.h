@@ -23,17 +23,12 @@
 #include <memory>
 #include <optional>
 
-#include "framework/OXF/OMReactive.h"
 #include "machine/ASL/CKmtCommand.h"
 #include "machine/ASL/IKMTFootCB.h"
+#include "machine/ASL/TAslReactive.h"
 #include "parameters/PARI/CMsgPARParameterChanged.h"
 #include "serialisation/SERI/IComplexType.h"
 #include "system/SYMI/CConfirmationToken.h"
-
-namespace OXF {
-template <class Owner>
-class OMStatechart;
-}
 
 namespace ASL {
 
@@ -43,7 +38,7 @@ class CGetXYData;
 class CKmtVersions;
 class CSetLed;
 
-class CTestKmtSensor : public OXF::OMReactive,
+class CTestKmtSensor : public TAslReactive<CTestKmtSensor>,
                        public CKmtCommand,
                        public IKMTFootCB,
                        public SERI::IComplexType,
@@ -91,11 +86,8 @@ public:
     void setSetLed(CSetLed* command) { m_setLed = command; }
     void setResultsEnabled(bool enabled) { m_resultsEnabled = enabled; }
 
-    void doStart(SYMI::CConfirmationTokenPtr token);
     void startTest();
     void stopTest(SYMI::CConfirmationTokenPtr token);
-    void doPrepareTerminate(SYMI::CConfirmationTokenPtr token);
-    bool isIn(State state) const;
 
     // As a command.
     void execute(IKMTFootCB* client, IKmtCommandExecutor* executor) override;
@@ -124,8 +116,6 @@ public:
 
 private:
     struct CChart;
-
-    int rootTakeEvent() override;
 
     static std::size_t index(std::int32_t sensor);
     void queue(CKmtCommand* command);
@@ -193,7 +183,6 @@ private:
     CGetLed* m_getLed = nullptr;
     CGetXYData* m_getXYData = nullptr;
     CSetLed* m_setLed = nullptr;
-    std::unique_ptr<OXF::OMStatechart<CTestKmtSensor>> m_chart;
 };
 
 }  // namespace ASL

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/OXF/OXF.h"
 #include "framework/TCSI/Assertion.h"
 #include "machine/ASL/ASLEvents.h"
@@ -277,28 +277,23 @@ void CStartMeasurement::parseAnswer()
 
 // --- stop measurement -------------------------------------------------------------------------
 
-struct CStopMeasurement::CStates {
-    explicit CStates(CStopMeasurement& owner)
-        : root(owner, kRoot), working(owner, kWorking, &root, &root),
-          terminationPrepared(owner, kTerminationPrepared, &root, &root)
-    {
-    }
-    OXF::OMComponentStateOf<CStopMeasurement> root;
-    OXF::OMLeafStateOf<CStopMeasurement> working;
-    OXF::OMLeafStateOf<CStopMeasurement> terminationPrepared;
+struct CStopMeasurement::CChart : OXF::OMChartOf<CStopMeasurement, CChart> {
+    static constexpr OXF::OMStateNode states[] = {{kRoot}, {kWorking, kRoot}, {kTerminationPrepared, kRoot}};
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source   trigger                           guard  actions          target
+        {kWorking,  evASLCheckResult::eventId,        {},    &S::parseAnswer, OXF::OMStay},
+        {kWorking,  evASLDoPrepareTerminate::eventId, {},    {},              kTerminationPrepared},
+    };
 };
 
 CStopMeasurement::CStopMeasurement(CKMTReader* reader, CKMTWriter* writer, OXF::OMThread* thread)
-    : OMReactive(thread),
-      CKmtRequestCommand(reader, writer, '0', {1, 100, true, false}),
-      m_states(std::make_unique<CStates>(*this))
+    : TAslReactive(thread), CKmtRequestCommand(reader, writer, '0', {1, 100, true, false})
 {
     QEL_ASSERT(thread != nullptr && thread != OXF::getMainThread());
-    setRootState(&m_states->root);
+    makeChart(CChart::table());
 }
 
 CStopMeasurement::~CStopMeasurement() = default;
-
 
 void CStopMeasurement::onAnswerReceived()
 {
@@ -308,48 +303,6 @@ void CStopMeasurement::onAnswerReceived()
 void CStopMeasurement::parseAnswer()
 {
     reportDone();
-}
-
-void CStopMeasurement::doStart(SYMI::CConfirmationTokenPtr token)
-{
-    if (!startBehavior()) token->fail();
-}
-
-void CStopMeasurement::doPrepareTerminate(SYMI::CConfirmationTokenPtr token)
-{
-    sendOrFail(new evASLDoPrepareTerminate(std::move(token)));
-}
-
-bool CStopMeasurement::isIn(State state) const
-{
-    switch (state) {
-    case kRoot: return true;
-    case kWorking: return m_states->working.isIn();
-    case kTerminationPrepared: return m_states->terminationPrepared.isIn();
-    }
-    return false;
-}
-
-int CStopMeasurement::defaultTransition(int)
-{
-    return m_states->working.enterDefault();
-}
-
-int CStopMeasurement::takeEventIn(int state)
-{
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    if (state == kTerminationPrepared) return eventConsumed;
-    if (state != kWorking) return 0;
-    if (event->isTypeOf(evASLCheckResult::eventId)) {
-        parseAnswer();
-        return eventConsumed;
-    }
-    if (event->isTypeOf(evASLDoPrepareTerminate::eventId)) {
-        m_states->working.exitState();
-        m_states->terminationPrepared.enterDefault();
-        return eventConsumed;
-    }
-    return 0;
 }
 
 }  // namespace ASL

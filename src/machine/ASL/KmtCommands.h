@@ -28,8 +28,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "framework/OXF/OMReactive.h"
 #include "machine/ASL/CKmtCommand.h"
+#include "machine/ASL/TAslReactive.h"
 #include "system/SYMI/CConfirmationToken.h"
 
 namespace ASL {
@@ -210,7 +210,7 @@ public:
 };
 
 // Ends measurement mode; any byte is taken (ACK or NAK alike), parsed on its own thread.
-class CStopMeasurement : public OXF::OMReactive, public CKmtRequestCommand {
+class CStopMeasurement : public TAslReactive<CStopMeasurement>, public CKmtRequestCommand {
 public:
     enum State { kRoot, kWorking, kTerminationPrepared };
 
@@ -219,18 +219,9 @@ public:
 
     void onAnswerReceived() override;
     void parseAnswer() override;
-    void doStart(SYMI::CConfirmationTokenPtr token);
-    void doPrepareTerminate(SYMI::CConfirmationTokenPtr token);
-    bool isIn(State state) const;
-
-    void entryAction(int) {}
-    void exitAction(int) {}
-    int defaultTransition(int state);
-    int takeEventIn(int state);
 
 private:
-    struct CStates;
-    std::unique_ptr<CStates> m_states;
+    struct CChart;
 };
 
 }  // namespace ASL

@@ -30,8 +30,7 @@ void error(const Items&... items)
 }  // namespace
 
 // The statechart as its rows; stale hold time-outs never reach them (rootTakeEvent).
-struct CManualSpeedSensor::CChart {
-    using S = CManualSpeedSensor;
+struct CManualSpeedSensor::CChart : OXF::OMChartOf<CManualSpeedSensor, CChart> {
     using Trigger = OXF::OMTrigger<S>;
 
     static constexpr OXF::OMStateNode states[] = {
@@ -140,12 +139,6 @@ struct CManualSpeedSensor::CChart {
         {kRunConnectButtonPressed, toMSSButtonRelease,         {},                           {},                       kRunConnectStop},
         {kRunConnectButtonPressed, evMSSTimeOut::eventId,      {},                           {&S::setPedalToMaximum, &S::sendKeyStart}, kRunConnectMoving},
     };
-
-    static const OXF::OMStatechartTable<S>& table()
-    {
-        static const OXF::OMStatechartTable<S> chart(states, actions, transitions);
-        return chart;
-    }
 };
 
 CManualSpeedSensor::CManualSpeedSensor(OXF::OMThread* thread)

@@ -28,9 +28,7 @@ std::optional<bool> boolOf(const PARI::CParameter* parameter)
 }  // namespace
 
 // The statechart as its rows.
-struct CPresserFootIdDetection::CChart {
-    using S = CPresserFootIdDetection;
-
+struct CPresserFootIdDetection::CChart : OXF::OMChartOf<CPresserFootIdDetection, CChart> {
     static constexpr OXF::OMStateNode states[] = {
         {kRoot},
         {kDetection,       kRoot},
@@ -89,12 +87,6 @@ struct CPresserFootIdDetection::CChart {
         {kKMT,             toLeaveKMT,                         &S::isFootUp,         {},      kDetection},
         {kKMT,             toLeaveKMT,                         {},                   {},      kPresserfootDown},
     };
-
-    static const OXF::OMStatechartTable<S>& table()
-    {
-        static const OXF::OMStatechartTable<S> chart(states, actions, transitions);
-        return chart;
-    }
 };
 
 CPresserFootIdDetection::CPresserFootIdDetection()

@@ -38,9 +38,7 @@ void trace(std::int32_t level, const Parts&... parts)
 }  // namespace
 
 // The statechart as its rows.
-struct CRegulation::CChart {
-    using S = CRegulation;
-
+struct CRegulation::CChart : OXF::OMChartOf<CRegulation, CChart> {
     static constexpr OXF::OMStateNode states[] = {
         {kRoot},
         {kInactive,          kRoot},
@@ -73,12 +71,6 @@ struct CRegulation::CChart {
         {kRunning,          toSrcThreadTensionSubmodeLeft,                        {},    &S::finishFailedOnEvent, kEnded},
         {kEnded,            toSrcThreadTensionSubmodeLeft,                        {},    {},                    kInactive},
     };
-
-    static const OXF::OMStatechartTable<S>& table()
-    {
-        static const OXF::OMStatechartTable<S> chart(states, actions, transitions);
-        return chart;
-    }
 };
 
 std::vector<double>& CRegulation::history(std::int32_t parameterId)

@@ -10,9 +10,7 @@
 namespace USC {
 
 // The statechart as its rows.
-struct CUpperShaftControlEMC::CChart {
-    using S = CUpperShaftControlEMC;
-
+struct CUpperShaftControlEMC::CChart : OXF::OMChartOf<CUpperShaftControlEMC, CChart> {
     static constexpr OXF::OMStateNode states[] = {
         {kRoot},
         {kInit,                 kRoot},
@@ -105,12 +103,6 @@ struct CUpperShaftControlEMC::CChart {
         {kWaitCondSoft,         toResumeSoftStop,                       {},                       {},                                              kWaitCondition},
         {kWaitCondSoft,         toConditionsOk,                         {},                       &S::softStopToNeedleStop,                        kSoft},
     };
-
-    static const OXF::OMStatechartTable<S>& table()
-    {
-        static const OXF::OMStatechartTable<S> chart(states, actions, transitions);
-        return chart;
-    }
 };
 
 CUpperShaftControlEMC::CUpperShaftControlEMC(OXF::OMThread* thread)

@@ -8,9 +8,7 @@
 namespace USC {
 
 // The statechart as its rows.
-struct CUpperShaftControlKMT::CChart {
-    using S = CUpperShaftControlKMT;
-
+struct CUpperShaftControlKMT::CChart : OXF::OMChartOf<CUpperShaftControlKMT, CChart> {
     static constexpr OXF::OMStateNode states[] = {
         {kRoot},
         {kInit,                             kRoot},
@@ -90,12 +88,6 @@ struct CUpperShaftControlKMT::CChart {
         {kWaitConditonRunScript,            {toScriptFailed, toScriptOk},          {},                        {},                                                           kWaitConditonCheckStartConditions},
         {kRunFading,                        {toConditionsFailed, toStop},          {},                        {},                                                           kPosFading},
     };
-
-    static const OXF::OMStatechartTable<S>& table()
-    {
-        static const OXF::OMStatechartTable<S> chart(states, actions, transitions);
-        return chart;
-    }
 };
 
 CUpperShaftControlKMT::CUpperShaftControlKMT(OXF::OMThread* thread)

@@ -8,9 +8,7 @@
 namespace USC {
 
 // The statechart as its rows.
-struct CUpperShaftControlPennaro::CChart {
-    using S = CUpperShaftControlPennaro;
-
+struct CUpperShaftControlPennaro::CChart : OXF::OMChartOf<CUpperShaftControlPennaro, CChart> {
     static constexpr OXF::OMStateNode states[] = {
         {kRoot},
         {kMMSFailed,            kRoot},
@@ -74,12 +72,6 @@ struct CUpperShaftControlPennaro::CChart {
         {kNeedleUp,             toLeaveNeedleUpWindow,   {},    {},                                             kPosNeedleUp},
         {kNeedleUp,             toStop,                  {},    {},                                             kPosStop},
     };
-
-    static const OXF::OMStatechartTable<S>& table()
-    {
-        static const OXF::OMStatechartTable<S> chart(states, actions, transitions);
-        return chart;
-    }
 };
 
 CUpperShaftControlPennaro::CUpperShaftControlPennaro(OXF::OMThread* thread)

@@ -11,9 +11,7 @@
 namespace USC {
 
 // The statechart as its rows.
-struct CUpperShaftControlSWC::CChart {
-    using S = CUpperShaftControlSWC;
-
+struct CUpperShaftControlSWC::CChart : OXF::OMChartOf<CUpperShaftControlSWC, CChart> {
     static constexpr OXF::OMStateNode states[] = {
         {kRoot},
         {kMSSFailed,               kRoot},
@@ -100,12 +98,6 @@ struct CUpperShaftControlSWC::CChart {
         {kWaitEnd,                 &S::m_kickbackEnd,                     {},                        {&S::answerStopped, &S::showReadyLeds},                kStop},
         {kControlLost,             toUMSResultStop,                       {},                        {},                                                    kStop},
     };
-
-    static const OXF::OMStatechartTable<S>& table()
-    {
-        static const OXF::OMStatechartTable<S> chart(states, actions, transitions);
-        return chart;
-    }
 };
 
 CUpperShaftControlSWC::CUpperShaftControlSWC(OXF::OMThread* thread)

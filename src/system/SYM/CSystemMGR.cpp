@@ -61,9 +61,7 @@ constexpr char kModeChangePhase[] = "PreparingModeChange";
 }  // namespace
 
 // The statechart as its rows; rootTakeEvent drops the done reports of others' steps.
-struct CSystemMGR::CChart {
-    using S = CSystemMGR;
-
+struct CSystemMGR::CChart : OXF::OMChartOf<CSystemMGR, CChart> {
     static constexpr OXF::OMStateNode states[] = {
         {ROOT},
         {WaitOnFirstSubSystemRegister, ROOT},
@@ -153,12 +151,6 @@ struct CSystemMGR::CChart {
         {Pause,                      &S::m_pauseTimeout,               {},                            &S::endOfSystem,                                OXF::OMNoTarget},
         {FatalErrorOccured,          evSYMTerminate::eventId,          {},                            {},                                             Terminate},
     };
-
-    static const OXF::OMStatechartTable<S>& table()
-    {
-        static const OXF::OMStatechartTable<S> chart(states, actions, transitions);
-        return chart;
-    }
 };
 
 // The callback a runner reports through: the report names the runner.

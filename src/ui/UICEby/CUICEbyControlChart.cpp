@@ -14,8 +14,7 @@
 
 namespace UICEby {
 
-struct CUICEbyControl::CChart {
-    using S = CUICEbyControl;
+struct CUICEbyControl::CChart : OXF::OMChartOf<CUICEbyControl, CChart> {
     static constexpr auto kHistory = OXF::OMEntry::history;
 
     static constexpr OXF::OMStateNode states[] = {
@@ -323,8 +322,7 @@ struct CUICEbyControl::CChart {
 
 const OXF::OMStatechartTable<CUICEbyControl>& CUICEbyControl::chartTable()
 {
-    static const OXF::OMStatechartTable<CUICEbyControl> table(CChart::states, CChart::actions, CChart::transitions);
-    return table;
+    return CChart::table();
 }
 
 const char* CUICEbyControl::stateName(EState id)

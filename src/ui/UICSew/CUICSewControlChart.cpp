@@ -8,9 +8,7 @@
 
 namespace UICSew {
 
-struct CUICSewControl::CChart {
-    using S = CUICSewControl;
-
+struct CUICSewControl::CChart : OXF::OMChartOf<CUICSewControl, CChart> {
     static constexpr OXF::OMStateNode states[] = {
         {kNoInnerState},
         {kSingleMode, kNoInnerState},
@@ -154,8 +152,7 @@ struct CUICSewControl::CChart {
 
 const OXF::OMStatechartTable<CUICSewControl>& CUICSewControl::innerChartTable()
 {
-    static const OXF::OMStatechartTable<CUICSewControl> table(CChart::states, CChart::actions, CChart::transitions);
-    return table;
+    return CChart::table();
 }
 
 }  // namespace UICSew

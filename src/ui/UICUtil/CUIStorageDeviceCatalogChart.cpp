@@ -10,8 +10,7 @@
 
 namespace UICUtil {
 
-struct CUIStorageDeviceCatalog::CChart {
-    using S = CUIStorageDeviceCatalog;
+struct CUIStorageDeviceCatalog::CChart : OXF::OMChartOf<CUIStorageDeviceCatalog, CChart> {
     using Error = evUICUtilSDError;
     using Finished = evUICUtilFinished;
     using Success = evUICUtilSDSuccess;
@@ -111,8 +110,7 @@ struct CUIStorageDeviceCatalog::CChart {
 
 const OXF::OMStatechartTable<CUIStorageDeviceCatalog>& CUIStorageDeviceCatalog::chartTable()
 {
-    static const OXF::OMStatechartTable<CUIStorageDeviceCatalog> table(CChart::states, CChart::actions, CChart::transitions);
-    return table;
+    return CChart::table();
 }
 
 const char* CUIStorageDeviceCatalog::CChart::failureText(int state)
