@@ -80,6 +80,19 @@ bool patternIsLargeScreen()
     return PegThing::Screen() && PegThing::Screen()->GetXRes() > 500;
 }
 
+// The stitches on the screen, each coordinate held to what a PegPoint takes.
+std::vector<PegPoint> toScreen(const CStitchMapping& mapping, const std::vector<CUICSewStitchSnapshotPattern::CStitchPoint>& points)
+{
+    std::vector<PegPoint> mapped;
+    mapped.reserve(points.size());
+    for (const CUICSewStitchSnapshotPattern::CStitchPoint& p : points) {
+        std::int32_t x = p.x, y = p.y;
+        mapping.toScreen(x, y);
+        mapped.push_back(PegPoint{std::int16_t(std::clamp(x, -32768, 32767)), std::int16_t(std::clamp(y, -32768, 32767))});
+    }
+    return mapped;
+}
+
 }  // namespace
 
 // How one drawing looks: the snapshot's style bits or a view's settings turned into the same
@@ -260,7 +273,7 @@ void CUICSewStitchSnapshotPattern::getExtent(std::int32_t& minX, std::int32_t& m
     if (points.empty()) return;
     minX = maxX = points.front().x;
     minY = maxY = points.front().y;
-    for (const CStitchPoint& p : points) {
+    for (const CUICSewStitchSnapshotPattern::CStitchPoint& p : points) {
         minX = std::min(minX, p.x);
         maxX = std::max(maxX, p.x);
         minY = std::min(minY, p.y);
@@ -275,7 +288,7 @@ void CUICSewStitchSnapshotPattern::getStitchPosition(std::int32_t, std::int32_t 
     collectStitchPoints(0, true, points);
     const std::int32_t repetition = std::min(m_combination->getCurrentRepetition(), getLastRepetition(segmentIndex));
     std::int32_t n = 0;
-    for (const CStitchPoint& p : points) {
+    for (const CUICSewStitchSnapshotPattern::CStitchPoint& p : points) {
         if (p.element != segmentIndex || p.repetition != repetition) continue;
         if (stitchIndex == -1 || n == stitchIndex) {
             x = p.x;
@@ -478,12 +491,7 @@ void CUICSewStitchSnapshotPattern::mapStitches(const CStitchMapping& mapping, co
 {
     collectStitchPoints(look.mode, look.single, frame.points);
     frame.offsets = needleOffsets(mapping);
-    frame.mapped.reserve(frame.points.size());
-    for (const CStitchPoint& p : frame.points) {
-        std::int32_t x = p.x, y = p.y;
-        mapping.toScreen(x, y);
-        frame.mapped.push_back(PegPoint{std::int16_t(std::clamp(x, -32768, 32767)), std::int16_t(std::clamp(y, -32768, 32767))});
-    }
+    frame.mapped = toScreen(mapping, frame.points);
 }
 
 // A line from each stitch to the next one that is not a jump, where either end is inside the clip.
@@ -682,12 +690,7 @@ void CUICSewStitchSnapshotPattern::drawSegment(std::int32_t segmentId, const CSt
     const PegRect clip = widget->mClient;
     std::vector<CStitchPoint> points;
     collectStitchPoints((style & STYLE_BALANCE_PREVIEW) ? 1 : 0, true, points);
-    std::vector<PegPoint> mapped;
-    for (const CStitchPoint& p : points) {
-        std::int32_t x = p.x, y = p.y;
-        mapping.toScreen(x, y);
-        mapped.push_back(PegPoint{std::int16_t(std::clamp(x, -32768, 32767)), std::int16_t(std::clamp(y, -32768, 32767))});
-    }
+    const std::vector<PegPoint> mapped = toScreen(mapping, points);
     std::ptrdiff_t previous = -1;
     for (std::size_t i = 0; i < points.size(); ++i) {
         if (points[i].jump) continue;
