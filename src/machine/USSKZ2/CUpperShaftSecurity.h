@@ -88,6 +88,7 @@ private:
     void startTrigger();
     void stopTrigger();
     void startPolling();
+    // The states' timers and the failure trace.
     void startWaitCtl();
     void cancelWaitCtl();
     void startActiveTime();
