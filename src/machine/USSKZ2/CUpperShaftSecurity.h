@@ -18,6 +18,11 @@
 #include "serialisation/SERI/IComplexType.h"
 #include "system/SYMI/CConfirmationToken.h"
 
+namespace OXF {
+template <class Owner>
+class OMStatechart;
+}
+
 namespace USSKZ2 {
 
 class CInputPollerContext;
@@ -71,20 +76,25 @@ public:
     std::int32_t getVersion() const override { return 0; }
 
     bool onTimeoutDestroyed(OXF::IOxfTimeout* timeout) override;
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
     using OXF::OMReactive::getThread;
 
 private:
-    struct CStates;
+    struct CChart;
 
     void handle(std::int16_t id);
     void report(bool active);
+    void reportActive() { report(true); }
+    void reportInactive() { report(false); }
     void startTrigger();
     void stopTrigger();
     void startPolling();
+    // The states' timers and the failure trace.
+    void startWaitCtl();
+    void cancelWaitCtl();
+    void startActiveTime();
+    void startRetriggerWait();
+    void cancelTriggerTimeout();
+    void traceThreadFailed();
 
     std::uint32_t m_pollingRate = 40;
     std::int32_t m_timeOutUSS = 2000;
@@ -99,7 +109,7 @@ private:
     OXF::IOxfTimeout* m_waitCtlTimeout = nullptr;
     // Shared by activate and waitRetrigger.
     OXF::IOxfTimeout* m_triggerTimeout = nullptr;
-    std::unique_ptr<CStates> m_states;
+    std::unique_ptr<OXF::OMStatechart<CUpperShaftSecurity>> m_chart;
 };
 
 // Stands in for the activation key: a press of the key code counts as a key sense, a release
