@@ -106,10 +106,10 @@ void CMachineObserver::CPowerDownCB::onPowerDown()
 }
 
 CMachineObserver::CMachineObserver(OXF::OMThread* thread)
-    : OMReactive(thread), m_chart(std::make_unique<OXF::OMStatechart<CMachineObserver>>(*this, CChart::table()))
+    : OMTableReactive(thread)
 {
     QEL_ASSERT(thread != nullptr);
-    setRootState(&m_chart->root());
+    makeChart(CChart::table());
     for (std::int32_t id : kChangeRequests) PARI::CMsgPARChangeParameter::CMsgPARChangeParameterReceiver::subscribe(id, true);
     UMSI::CMsgUMSPositionWindowReached::CMsgUMSPositionWindowReachedReceiver::setDirectDelivery(true);
 }
@@ -333,11 +333,6 @@ void CMachineObserver::minuteTick()
 }
 
 // The statechart.
-
-bool CMachineObserver::isIn(State state) const
-{
-    return m_chart->isIn(state);
-}
 
 void CMachineObserver::startMinute()
 {

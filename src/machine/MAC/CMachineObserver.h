@@ -28,6 +28,7 @@
 #include <memory>
 
 #include "framework/OXF/OMReactive.h"
+#include "framework/OXF/OMTableReactive.h"
 #include "interfaces/UMSI/CMsgUMSDriveState.h"
 #include "interfaces/UMSI/CMsgUMSPositionWindowReached.h"
 #include "machine/MAC/CCounterStore.h"
@@ -38,18 +39,13 @@
 #include "system/PDOI/IPowerDownCB.h"
 #include "system/SYMI/CConfirmationToken.h"
 
-namespace OXF {
-template <class Owner>
-class OMStatechart;
-}
-
 namespace PDOI {
 class IPowerDownObserver;
 }
 
 namespace MAC {
 
-class CMachineObserver : public OXF::OMReactive,
+class CMachineObserver : public OXF::OMTableReactive<CMachineObserver>,
                          public UMSI::CMsgUMSPositionWindowReached::CMsgUMSPositionWindowReachedReceiver,
                          public UMSI::CMsgUMSDriveState::CMsgUMSDriveStateReceiver,
                          public PARI::CMsgPARParameterChanged::CMsgPARParameterChangedSender,
@@ -106,7 +102,6 @@ public:
     const CConfiguration& getConfiguration() const { return m_configuration; }
     const CStitchCounters& getCounters() const { return m_counters; }
     std::int32_t getUnsavedMinutes() const { return m_unsavedMinutes; }
-    bool isIn(State state) const;
 
     void receive(const UMSI::CMsgUMSPositionWindowReached& message) override;
     void receive(const UMSI::CMsgUMSDriveState& message) override;
@@ -171,7 +166,6 @@ private:
     // The stores queued from the statechart so far.
     std::uint64_t m_storesQueued = 0;
     OXF::IOxfTimeout* m_timeout = nullptr;
-    std::unique_ptr<OXF::OMStatechart<CMachineObserver>> m_chart;
     // Last: it writes what is queued before the rest goes.
     CCounterStore m_store;
 };

@@ -66,9 +66,9 @@ struct CUpperShaftSecurity::CChart : OXF::OMChartOf<CUpperShaftSecurity, CChart>
 };
 
 CUpperShaftSecurity::CUpperShaftSecurity(OXF::OMThread* thread)
-    : OMReactive(thread), USSI::CMsgUSSSet::CMsgUSSSetReceiver(NotSubscribed{}), m_chart(std::make_unique<OXF::OMStatechart<CUpperShaftSecurity>>(*this, CChart::table()))
+    : OMReactive(thread), USSI::CMsgUSSSet::CMsgUSSSetReceiver(NotSubscribed{})
 {
-    setRootState(&m_chart->root());
+    makeChart(CChart::table());
 }
 
 // The pollers end before the contexts that they call go.
@@ -164,11 +164,6 @@ void CUpperShaftSecurity::onInputChanged(CInputPollerContext* context, std::int3
 bool CUpperShaftSecurity::isMotorControlOn() const
 {
     return m_mainMotor == nullptr || m_mainMotor->getLastLevel() != 0;
-}
-
-bool CUpperShaftSecurity::isIn(State state) const
-{
-    return m_chart->isIn(state);
 }
 
 void CUpperShaftSecurity::receive(const USSI::CMsgUSSSet& message)

@@ -12,22 +12,18 @@
 #include <cstdint>
 #include <memory>
 
+#include "framework/OXF/OMTableReactive.h"
 #include "framework/TCSI/CObservableReactive.h"
 #include "interfaces/KICI/KeyMessages.h"
 #include "interfaces/USSI/ShaftSecurityMessages.h"
 #include "serialisation/SERI/IComplexType.h"
 #include "system/SYMI/CConfirmationToken.h"
 
-namespace OXF {
-template <class Owner>
-class OMStatechart;
-}
-
 namespace USSKZ2 {
 
 class CInputPollerContext;
 
-class CUpperShaftSecurity : public TCSI::CObservableReactive,
+class CUpperShaftSecurity : public OXF::OMTableReactive<CUpperShaftSecurity, TCSI::CObservableReactive>,
                             public USSI::CMsgUSSSet::CMsgUSSSetReceiver,
                             public USSI::CMsgUSSState::CMsgUSSStateSender,
                             public SERI::IComplexType {
@@ -59,7 +55,6 @@ public:
     void onKeyStateChanged(bool pressed);
     void onInputChanged(CInputPollerContext* context, std::int32_t level);
     bool isMotorControlOn() const;
-    bool isIn(State state) const;
 
     CTriggerMonoFlop* getMonoFlop() const { return m_monoFlop.get(); }
     std::int32_t getTimeOutUSS() const { return m_timeOutUSS; }
@@ -109,7 +104,6 @@ private:
     OXF::IOxfTimeout* m_waitCtlTimeout = nullptr;
     // Shared by activate and waitRetrigger.
     OXF::IOxfTimeout* m_triggerTimeout = nullptr;
-    std::unique_ptr<OXF::OMStatechart<CUpperShaftSecurity>> m_chart;
 };
 
 // Stands in for the activation key: a press of the key code counts as a key sense, a release
