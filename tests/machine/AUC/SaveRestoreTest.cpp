@@ -1,6 +1,6 @@
 // The save of the user's data to the memory stick and its restore: every file a save writes,
-// the round trip, and a restore from a damaged backup, which leaves the user's devices as they
-// were; no stick, a stick removed during the work.
+// the round trip, and a restore from a damaged backup (of any device), which leaves the user's
+// devices as they were; no stick, a stick removed during the work.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -205,6 +205,20 @@ TEST_F(SaveRestoreTest, ADamagedBackupIsRefusedBeforeAnythingOfTheUserIsErased)
     fs::remove_all(root / "PC_CARD" / "Backup");
     fs::copy(saved, root / "PC_CARD" / "Backup");
     EXPECT_EQ(runRestore(), "ok") << ::testing::PrintToString(errors());
+}
+
+TEST_F(SaveRestoreTest, ADamagedCatalogueOfALaterDeviceIsRefusedBeforeTheFirstDeviceIsErased)
+{
+    fillDevices();
+    writeSettingFiles();
+    const std::string combinationRoot = rootOf("MyCombination")->getName();
+    ASSERT_EQ(runSave(), "ok");
+    changeDevices();
+    const std::string personal = describe("Personal");
+    const std::string bytes = readFile(backup(combinationRoot + ".bin"));
+    writeFile(backup(combinationRoot + ".bin"), bytes.substr(0, bytes.size() / 2));
+    EXPECT_EQ(runRestore(), "failed 2") << ::testing::PrintToString(errors());
+    EXPECT_EQ(describe("Personal"), personal);
 }
 
 TEST_F(SaveRestoreTest, ASettingFileThatCannotBeCopiedBackLeavesTheMachinesFileAsItWas)
