@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/TCSI/Assertion.h"
 #include "machine/AUC/AUCEvents.h"
 #include "machine/AUC/BackupFolder.h"
@@ -22,7 +22,6 @@ namespace AUC {
 namespace {
 
 using TCSI::Category::Default;
-using AUCRestoreUserSettingsLeaf = OXF::OMLeafStateOf<CAUCRestoreUserSettings>;
 
 bool hasEmbroidery()
 {
@@ -48,27 +47,65 @@ void takeRestoredSettings()
 
 }  // namespace
 
-class CAUCRestoreUserSettings_ROOT final : public OXF::OMComponentStateOf<CAUCRestoreUserSettings> {
-    using OMComponentStateOf::OMComponentStateOf;
+// The statechart as its rows: each step's device task reports success to go on; a failure,
+// or the last step's success, ends the restore. A stick not there yet is checked again.
+struct CAUCRestoreUserSettings::CChart : OXF::OMChartOf<CAUCRestoreUserSettings, CChart> {
+    static constexpr std::int16_t succeeded = evAUCTaskSucceeded::eventId;
+    static constexpr std::int16_t failed = evAUCTaskFailed::eventId;
+
+    static constexpr OXF::OMStateNode states[] = {
+        {ROOT},
+        {initialized,                ROOT},
+        {idle,                       initialized},
+        {restoring,                  initialized},
+        {checkUSBStick,              restoring},
+        {retryCheck,                 restoring},
+        {checkForFilesOnMemoryStick, restoring},
+        {verifyBackup,               restoring},
+        {erasePersonalStitches,      restoring},
+        {erasePersonalDesigns,       restoring},
+        {getFreeUserSpace,           restoring},
+        {restorePersonalStitches,    restoring},
+        {restoreCombinationStitches, restoring},
+        {restorePersonalDesigns,     restoring},
+        {cleaningUp,                 restoring},
+    };
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state                     entry                     exit
+        {restoring,                  &S::beginRestore,         &S::endRestore},
+        {checkUSBStick,              &S::checkStick,           {}},
+        {retryCheck,                 &S::scheduleRetry,        &S::cancelRetry},
+        {checkForFilesOnMemoryStick, &S::checkForFiles,        {}},
+        {verifyBackup,               &S::beginVerify,          {}},
+        {erasePersonalStitches,      &S::erasePersonal,        {}},
+        {erasePersonalDesigns,       &S::eraseDesigns,         {}},
+        {getFreeUserSpace,           &S::measureFreeUserSpace, {}},
+        {restorePersonalStitches,    &S::restorePersonal,      {}},
+        {restoreCombinationStitches, &S::restoreCombinations,  {}},
+        {restorePersonalDesigns,     &S::restoreDesigns,       {}},
+        {cleaningUp,                 &S::cleanUp,              {}},
+    };
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source                    trigger                  guard                actions                target
+        {idle,                       evAUCTaskStart::eventId, {},                  {},                    restoring},
+        {checkUSBStick,              succeeded,               {},                  {},                    checkForFilesOnMemoryStick},
+        {checkUSBStick,              failed,                  &S::mayRetry,        {},                    retryCheck},
+        {retryCheck,                 &S::m_retryTimeout,      {},                  {},                    checkUSBStick},
+        {checkForFilesOnMemoryStick, succeeded,               {},                  {},                    verifyBackup},
+        {verifyBackup,               succeeded,               &S::isVerifyPending, &S::verifyNextDevice,  OXF::OMStay},
+        {verifyBackup,               succeeded,               {},                  {},                    erasePersonalStitches},
+        {erasePersonalStitches,      succeeded,               {},                  {},                    erasePersonalDesigns},
+        {erasePersonalDesigns,       succeeded,               {},                  {},                    getFreeUserSpace},
+        {getFreeUserSpace,           succeeded,               {},                  {},                    restorePersonalStitches},
+        {restorePersonalStitches,    succeeded,               {},                  {},                    restoreCombinationStitches},
+        {restoreCombinationStitches, succeeded,               {},                  {},                    restorePersonalDesigns},
+        {restorePersonalDesigns,     succeeded,               {},                  {},                    cleaningUp},
+        {restoring,                  succeeded,               {},                  &S::reportSuccess,     idle},
+        {restoring,                  failed,                  {},                  &S::reportFailure,     idle},
+        {initialized,                evAUCTaskStart::eventId, {},                  &S::refuseSecondStart, OXF::OMStay},
+        {initialized,                {succeeded, failed},     {},                  &S::dropReport,        OXF::OMStay},
+    };
 };
-class CAUCRestoreUserSettings_initialized final : public OXF::OMOrStateOf<CAUCRestoreUserSettings> {
-    using OMOrStateOf::OMOrStateOf;
-};
-class CAUCRestoreUserSettings_restoring final : public OXF::OMOrStateOf<CAUCRestoreUserSettings> {
-    using OMOrStateOf::OMOrStateOf;
-};
-class CAUCRestoreUserSettings_idle final : public AUCRestoreUserSettingsLeaf { using AUCRestoreUserSettingsLeaf::AUCRestoreUserSettingsLeaf; };
-class CAUCRestoreUserSettings_checkUSBStick final : public AUCRestoreUserSettingsLeaf { using AUCRestoreUserSettingsLeaf::AUCRestoreUserSettingsLeaf; };
-class CAUCRestoreUserSettings_retryCheck final : public AUCRestoreUserSettingsLeaf { using AUCRestoreUserSettingsLeaf::AUCRestoreUserSettingsLeaf; };
-class CAUCRestoreUserSettings_checkForFilesOnMemoryStick final : public AUCRestoreUserSettingsLeaf { using AUCRestoreUserSettingsLeaf::AUCRestoreUserSettingsLeaf; };
-class CAUCRestoreUserSettings_verifyBackup final : public AUCRestoreUserSettingsLeaf { using AUCRestoreUserSettingsLeaf::AUCRestoreUserSettingsLeaf; };
-class CAUCRestoreUserSettings_erasePersonalStitches final : public AUCRestoreUserSettingsLeaf { using AUCRestoreUserSettingsLeaf::AUCRestoreUserSettingsLeaf; };
-class CAUCRestoreUserSettings_erasePersonalDesigns final : public AUCRestoreUserSettingsLeaf { using AUCRestoreUserSettingsLeaf::AUCRestoreUserSettingsLeaf; };
-class CAUCRestoreUserSettings_getFreeUserSpace final : public AUCRestoreUserSettingsLeaf { using AUCRestoreUserSettingsLeaf::AUCRestoreUserSettingsLeaf; };
-class CAUCRestoreUserSettings_restorePersonalStitches final : public AUCRestoreUserSettingsLeaf { using AUCRestoreUserSettingsLeaf::AUCRestoreUserSettingsLeaf; };
-class CAUCRestoreUserSettings_restoreCombinationStitches final : public AUCRestoreUserSettingsLeaf { using AUCRestoreUserSettingsLeaf::AUCRestoreUserSettingsLeaf; };
-class CAUCRestoreUserSettings_restorePersonalDesigns final : public AUCRestoreUserSettingsLeaf { using AUCRestoreUserSettingsLeaf::AUCRestoreUserSettingsLeaf; };
-class CAUCRestoreUserSettings_cleaningUp final : public AUCRestoreUserSettingsLeaf { using AUCRestoreUserSettingsLeaf::AUCRestoreUserSettingsLeaf; };
 
 CAUCRestoreUserSettings::CAUCRestoreUserSettings(std::uint32_t maxEntries, OXF::OMThread* thread)
     : CAUCUserSettingsChart(thread),
@@ -76,44 +113,20 @@ CAUCRestoreUserSettings::CAUCRestoreUserSettings(std::uint32_t maxEntries, OXF::
       m_erase(new CAUCDeviceErase(thread)),
       m_freeUserSpace(new CAUCDeviceGetFreeUserSpace(thread)),
       m_restore(new CAUCDeviceRestore(thread, maxEntries)),
-      m_version(new CAUCVersion)
+      m_version(new CAUCVersion),
+      m_chart(std::make_unique<OXF::OMStatechart<CAUCRestoreUserSettings>>(*this, CChart::table()))
 {
-    auto* root = new CAUCRestoreUserSettings_ROOT(*this, ROOT);
-    m_states[ROOT] = root;
-    auto* init = new CAUCRestoreUserSettings_initialized(*this, initialized, root);
-    m_states[initialized] = init;
-    m_states[idle] = new CAUCRestoreUserSettings_idle(*this, idle, init, root);
-    auto* run = new CAUCRestoreUserSettings_restoring(*this, restoring, init);
-    m_states[restoring] = run;
-    m_states[checkUSBStick] = new CAUCRestoreUserSettings_checkUSBStick(*this, checkUSBStick, run, root);
-    m_states[retryCheck] = new CAUCRestoreUserSettings_retryCheck(*this, retryCheck, run, root);
-    m_states[checkForFilesOnMemoryStick] =
-        new CAUCRestoreUserSettings_checkForFilesOnMemoryStick(*this, checkForFilesOnMemoryStick, run, root);
-    m_states[verifyBackup] = new CAUCRestoreUserSettings_verifyBackup(*this, verifyBackup, run, root);
-    m_states[erasePersonalStitches] =
-        new CAUCRestoreUserSettings_erasePersonalStitches(*this, erasePersonalStitches, run, root);
-    m_states[erasePersonalDesigns] =
-        new CAUCRestoreUserSettings_erasePersonalDesigns(*this, erasePersonalDesigns, run, root);
-    m_states[getFreeUserSpace] = new CAUCRestoreUserSettings_getFreeUserSpace(*this, getFreeUserSpace, run, root);
-    m_states[restorePersonalStitches] =
-        new CAUCRestoreUserSettings_restorePersonalStitches(*this, restorePersonalStitches, run, root);
-    m_states[restoreCombinationStitches] =
-        new CAUCRestoreUserSettings_restoreCombinationStitches(*this, restoreCombinationStitches, run, root);
-    m_states[restorePersonalDesigns] =
-        new CAUCRestoreUserSettings_restorePersonalDesigns(*this, restorePersonalDesigns, run, root);
-    m_states[cleaningUp] = new CAUCRestoreUserSettings_cleaningUp(*this, cleaningUp, run, root);
-    setRootState(root);
+    setRootState(&m_chart->root());
 }
 
 CAUCRestoreUserSettings::~CAUCRestoreUserSettings()
 {
     cancelTimeout(m_retryTimeout);
-    for (int state = stateCount - 1; state >= 0; --state) delete m_states[state];
 }
 
 bool CAUCRestoreUserSettings::isIn(State state) const
 {
-    return m_states[state]->isIn();
+    return m_chart->isIn(state);
 }
 
 bool CAUCRestoreUserSettings::copyBackupFile(const std::string& name)
@@ -179,138 +192,105 @@ void CAUCRestoreUserSettings::cleanUp()
     setBackupAtRoot(false);
 }
 
-// The statechart.
+// The statechart's actions and guards.
 
-void CAUCRestoreUserSettings::entryAction(int state)
+void CAUCRestoreUserSettings::beginRestore()
 {
-    switch (state) {
-    case restoring:
-        beginRun();
-        m_retries = 0;
-        break;
-    case checkUSBStick: checkStick(); break;
-    case retryCheck:
-        ++m_retries;
-        m_retryTimeout = scheduleTimeout(kRetryMs, nullptr);
-        break;
-    case checkForFilesOnMemoryStick: checkForFiles(); break;
-    case verifyBackup:
-        m_verified = 0;
-        if (!m_version->load()) {
-            postFailed(eInvalidFiles);
-        } else {
-            verifyNext();
-        }
-        break;
-    case erasePersonalStitches:
-        m_restore->setVerifyOnly(false);
-        runTask(*m_erase, "Personal");
-        break;
-    case erasePersonalDesigns:
-        if (hasEmbroidery()) {
-            runTask(*m_erase, "MyDesign");
-        } else {
-            postSucceeded();
-        }
-        break;
-    case getFreeUserSpace:
-        if (hasEmbroidery()) {
-            runTask(*m_freeUserSpace, "MyDesign");
-        } else {
-            postSucceeded();
-        }
-        break;
-    case restorePersonalStitches: runTask(*m_restore, "Personal"); break;
-    case restoreCombinationStitches: runTask(*m_restore, "MyCombination"); break;
-    case restorePersonalDesigns:
-        if (hasEmbroidery()) {
-            runTask(*m_restore, "MyDesign");
-        } else {
-            postSucceeded();
-        }
-        break;
-    case cleaningUp: cleanUp(); break;
-    default: break;
+    beginRun();
+    m_retries = 0;
+}
+
+void CAUCRestoreUserSettings::endRestore()
+{
+    endRun();
+    m_restore->setVerifyOnly(false);
+    setBackupAtRoot(false);
+}
+
+void CAUCRestoreUserSettings::scheduleRetry()
+{
+    ++m_retries;
+    m_retryTimeout = scheduleTimeout(kRetryMs, nullptr);
+}
+
+void CAUCRestoreUserSettings::cancelRetry()
+{
+    cancelTimeout(m_retryTimeout);
+}
+
+void CAUCRestoreUserSettings::beginVerify()
+{
+    m_verified = 0;
+    if (!m_version->load()) {
+        postFailed(eInvalidFiles);
+    } else {
+        verifyNext();
     }
 }
 
-void CAUCRestoreUserSettings::exitAction(int state)
+bool CAUCRestoreUserSettings::isVerifyPending() const
 {
-    if (state == retryCheck) cancelTimeout(m_retryTimeout);
-    if (state == restoring) {
-        endRun();
-        m_restore->setVerifyOnly(false);
-        setBackupAtRoot(false);
+    return m_verified < restoredDevices().size();
+}
+
+void CAUCRestoreUserSettings::erasePersonal()
+{
+    m_restore->setVerifyOnly(false);
+    runTask(*m_erase, "Personal");
+}
+
+void CAUCRestoreUserSettings::eraseDesigns()
+{
+    if (hasEmbroidery()) {
+        runTask(*m_erase, "MyDesign");
+    } else {
+        postSucceeded();
     }
 }
 
-int CAUCRestoreUserSettings::defaultTransition(int state)
+void CAUCRestoreUserSettings::measureFreeUserSpace()
 {
-    switch (state) {
-    case ROOT: return m_states[initialized]->enterDefault();
-    case initialized: return m_states[idle]->enterDefault();
-    case restoring: return m_states[checkUSBStick]->enterDefault();
-    default: return 0;
+    if (hasEmbroidery()) {
+        runTask(*m_freeUserSpace, "MyDesign");
+    } else {
+        postSucceeded();
     }
 }
 
-int CAUCRestoreUserSettings::go(State from, State to)
+void CAUCRestoreUserSettings::restorePersonal()
 {
-    m_states[from]->exitState();
-    m_states[to]->enterDefault();
-    return OXF::IOxfReactive::eventConsumed;
+    runTask(*m_restore, "Personal");
 }
 
-int CAUCRestoreUserSettings::finish(bool succeeded, std::int32_t reason)
+void CAUCRestoreUserSettings::restoreCombinations()
 {
-    m_states[restoring]->exitState();
-    reportToOwner(succeeded, reason);
-    m_states[idle]->enterDefault();
-    return OXF::IOxfReactive::eventConsumed;
+    runTask(*m_restore, "MyCombination");
 }
 
-int CAUCRestoreUserSettings::takeEventIn(int state)
+void CAUCRestoreUserSettings::restoreDesigns()
 {
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    const bool succeeded = event->isTypeOf(evAUCTaskSucceeded::eventId);
-    const bool failed = event->isTypeOf(evAUCTaskFailed::eventId);
-    switch (state) {
-    case idle:
-        if (event->isTypeOf(evAUCTaskStart::eventId)) return go(idle, restoring);
-        return 0;
-    case checkUSBStick:
-        if (succeeded) return go(checkUSBStick, checkForFilesOnMemoryStick);
-        if (failed && m_retries < kMaxRetries) return go(checkUSBStick, retryCheck);
-        return 0;
-    case retryCheck:
-        if (event->isTypeOf(OXF::OMTimeoutEventId) && event == m_retryTimeout) return go(retryCheck, checkUSBStick);
-        return 0;
-    case checkForFilesOnMemoryStick: return succeeded ? go(checkForFilesOnMemoryStick, verifyBackup) : 0;
-    case verifyBackup:
-        if (!succeeded) return 0;
-        if (verifyNext()) return OXF::IOxfReactive::eventConsumed;
-        return go(verifyBackup, erasePersonalStitches);
-    case erasePersonalStitches: return succeeded ? go(erasePersonalStitches, erasePersonalDesigns) : 0;
-    case erasePersonalDesigns: return succeeded ? go(erasePersonalDesigns, getFreeUserSpace) : 0;
-    case getFreeUserSpace: return succeeded ? go(getFreeUserSpace, restorePersonalStitches) : 0;
-    case restorePersonalStitches: return succeeded ? go(restorePersonalStitches, restoreCombinationStitches) : 0;
-    case restoreCombinationStitches: return succeeded ? go(restoreCombinationStitches, restorePersonalDesigns) : 0;
-    case restorePersonalDesigns: return succeeded ? go(restorePersonalDesigns, cleaningUp) : 0;
-    case restoring:
-        if (succeeded) return finish(true, 0);
-        if (failed) return finish(false, static_cast<const evAUCTaskFailed*>(event)->reason);
-        return 0;
-    case initialized:
-        // A second start while restoring breaks the owner's contract.
-        QEL_ASSERT(!event->isTypeOf(evAUCTaskStart::eventId));
-        if (succeeded || failed) {
-            // A report that arrives after the run ended (the stick was removed) is dropped.
-            QEL_TRACE(traceChannel(), TCSI::Level::Warning, Default, "a restore report outside a restore is dropped");
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        return 0;
-    default: return 0;
+    if (hasEmbroidery()) {
+        runTask(*m_restore, "MyDesign");
+    } else {
+        postSucceeded();
     }
+}
+
+void CAUCRestoreUserSettings::reportFailure()
+{
+    reportToOwner(false, OXF::takenEvent<evAUCTaskFailed>(*this).reason);
+}
+
+void CAUCRestoreUserSettings::refuseSecondStart()
+{
+    // A second start while restoring breaks the owner's contract.
+    QEL_ASSERT(false);
+}
+
+void CAUCRestoreUserSettings::dropReport()
+{
+    // A report that arrives after the run ended (the stick was removed) is dropped.
+    QEL_TRACE(traceChannel(), TCSI::Level::Warning, Default, "a restore report outside a restore is dropped");
 }
 
 bool CAUCRestoreUserSettings::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)

@@ -27,7 +27,8 @@
 
 namespace OXF {
 class IOxfTimeout;
-class OMState;
+template <class Owner>
+class OMStatechart;
 }  // namespace OXF
 
 namespace AUC {
@@ -73,20 +74,37 @@ public:
     CAUCDeviceRestore& getRestoreTask() { return *m_restore; }
     bool isIn(State state) const;
 
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
     bool onTimeoutDestroyed(OXF::IOxfTimeout* timeout) override;
 
 private:
-    int go(State from, State to);
-    int finish(bool succeeded, std::int32_t reason);
+    struct CChart;
+
     void checkStick();
     void checkForFiles();
     // The next device of verifyBackup; false when all are checked.
     bool verifyNext();
     void cleanUp();
+
+    // The statechart's actions and guards: the steps, the checks of the stick again, and the
+    // report of the restore's end.
+    void beginRestore();
+    void endRestore();
+    void scheduleRetry();
+    void cancelRetry();
+    bool mayRetry() const { return m_retries < kMaxRetries; }
+    void beginVerify();
+    bool isVerifyPending() const;
+    void verifyNextDevice() { verifyNext(); }
+    void erasePersonal();
+    void eraseDesigns();
+    void measureFreeUserSpace();
+    void restorePersonal();
+    void restoreCombinations();
+    void restoreDesigns();
+    void reportSuccess() { reportToOwner(true, 0); }
+    void reportFailure();
+    void refuseSecondStart();
+    void dropReport();
 
     std::unique_ptr<CAUCDeviceCheckForFiles> m_checkForFiles;
     std::unique_ptr<CAUCDeviceErase> m_erase;
@@ -96,7 +114,7 @@ private:
     std::uint32_t m_retries = 0;
     std::size_t m_verified = 0;
     OXF::IOxfTimeout* m_retryTimeout = nullptr;
-    OXF::OMState* m_states[stateCount] = {};
+    std::unique_ptr<OXF::OMStatechart<CAUCRestoreUserSettings>> m_chart;
 };
 
 }  // namespace AUC

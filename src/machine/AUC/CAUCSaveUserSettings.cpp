@@ -1,6 +1,6 @@
 #include "machine/AUC/CAUCSaveUserSettings.h"
 
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/TCSI/Assertion.h"
 #include "machine/AUC/AUCEvents.h"
 #include "machine/AUC/BackupFolder.h"
@@ -18,62 +18,68 @@ namespace AUC {
 namespace {
 
 using TCSI::Category::Default;
-using AUCSaveUserSettingsLeaf = OXF::OMLeafStateOf<CAUCSaveUserSettings>;
 
 }  // namespace
 
-class CAUCSaveUserSettings_ROOT final : public OXF::OMComponentStateOf<CAUCSaveUserSettings> {
-    using OMComponentStateOf::OMComponentStateOf;
+// The statechart as its rows: each step's device task reports success to go on; a failure,
+// or the last step's success, ends the save.
+struct CAUCSaveUserSettings::CChart : OXF::OMChartOf<CAUCSaveUserSettings, CChart> {
+    static constexpr std::int16_t succeeded = evAUCTaskSucceeded::eventId;
+    static constexpr std::int16_t failed = evAUCTaskFailed::eventId;
+
+    static constexpr OXF::OMStateNode states[] = {
+        {ROOT},
+        {initialized,                ROOT},
+        {idle,                       initialized},
+        {saving,                     initialized},
+        {getTotalUserSpace,          saving},
+        {getFreeSpaceOnMemoryStick,  saving},
+        {backupPersonalStitches,     saving},
+        {backupCombinationsStitches, saving},
+        {backupPersonalDesigns,      saving},
+        {cleaningUp,                 saving},
+    };
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state                     entry                   exit
+        {saving,                     &S::beginRun,           &S::endRun},
+        {getTotalUserSpace,          &S::measureUserSpace,   {}},
+        {getFreeSpaceOnMemoryStick,  &S::measureFreeSpace,   {}},
+        {backupPersonalStitches,     &S::backupPersonal,     {}},
+        {backupCombinationsStitches, &S::backupCombinations, {}},
+        {backupPersonalDesigns,      &S::backupDesigns,      {}},
+        {cleaningUp,                 &S::cleanUp,            {}},
+    };
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source                    trigger                  guard  actions                target
+        {idle,                       evAUCTaskStart::eventId, {},    {},                    saving},
+        {getTotalUserSpace,          succeeded,               {},    {},                    getFreeSpaceOnMemoryStick},
+        {getFreeSpaceOnMemoryStick,  succeeded,               {},    {},                    backupPersonalStitches},
+        {backupPersonalStitches,     succeeded,               {},    {},                    backupCombinationsStitches},
+        {backupCombinationsStitches, succeeded,               {},    {},                    backupPersonalDesigns},
+        {backupPersonalDesigns,      succeeded,               {},    {},                    cleaningUp},
+        {saving,                     succeeded,               {},    &S::reportSuccess,     idle},
+        {saving,                     failed,                  {},    &S::reportFailure,     idle},
+        {initialized,                evAUCTaskStart::eventId, {},    &S::refuseSecondStart, OXF::OMStay},
+        {initialized,                {succeeded, failed},     {},    &S::dropReport,        OXF::OMStay},
+    };
 };
-class CAUCSaveUserSettings_initialized final : public OXF::OMOrStateOf<CAUCSaveUserSettings> {
-    using OMOrStateOf::OMOrStateOf;
-};
-class CAUCSaveUserSettings_saving final : public OXF::OMOrStateOf<CAUCSaveUserSettings> {
-    using OMOrStateOf::OMOrStateOf;
-};
-class CAUCSaveUserSettings_idle final : public AUCSaveUserSettingsLeaf { using AUCSaveUserSettingsLeaf::AUCSaveUserSettingsLeaf; };
-class CAUCSaveUserSettings_getTotalUserSpace final : public AUCSaveUserSettingsLeaf { using AUCSaveUserSettingsLeaf::AUCSaveUserSettingsLeaf; };
-class CAUCSaveUserSettings_getFreeSpaceOnMemoryStick final : public AUCSaveUserSettingsLeaf { using AUCSaveUserSettingsLeaf::AUCSaveUserSettingsLeaf; };
-class CAUCSaveUserSettings_backupPersonalStitches final : public AUCSaveUserSettingsLeaf { using AUCSaveUserSettingsLeaf::AUCSaveUserSettingsLeaf; };
-class CAUCSaveUserSettings_backupCombinationsStitches final : public AUCSaveUserSettingsLeaf { using AUCSaveUserSettingsLeaf::AUCSaveUserSettingsLeaf; };
-class CAUCSaveUserSettings_backupPersonalDesigns final : public AUCSaveUserSettingsLeaf { using AUCSaveUserSettingsLeaf::AUCSaveUserSettingsLeaf; };
-class CAUCSaveUserSettings_cleaningUp final : public AUCSaveUserSettingsLeaf { using AUCSaveUserSettingsLeaf::AUCSaveUserSettingsLeaf; };
 
 CAUCSaveUserSettings::CAUCSaveUserSettings(std::uint32_t maxEntries, OXF::OMThread* thread)
     : CAUCUserSettingsChart(thread),
       m_version(new CAUCVersion),
       m_freeSpace(new CAUCDeviceGetFreeSpace(thread)),
       m_totalUserSpaceQuery(new CAUCDeviceGetTotalUserSpace(thread)),
-      m_backup(new CAUCDeviceBackup(thread, maxEntries))
+      m_backup(new CAUCDeviceBackup(thread, maxEntries)),
+      m_chart(std::make_unique<OXF::OMStatechart<CAUCSaveUserSettings>>(*this, CChart::table()))
 {
-    auto* root = new CAUCSaveUserSettings_ROOT(*this, ROOT);
-    m_states[ROOT] = root;
-    auto* init = new CAUCSaveUserSettings_initialized(*this, initialized, root);
-    m_states[initialized] = init;
-    m_states[idle] = new CAUCSaveUserSettings_idle(*this, idle, init, root);
-    auto* run = new CAUCSaveUserSettings_saving(*this, saving, init);
-    m_states[saving] = run;
-    m_states[getTotalUserSpace] = new CAUCSaveUserSettings_getTotalUserSpace(*this, getTotalUserSpace, run, root);
-    m_states[getFreeSpaceOnMemoryStick] =
-        new CAUCSaveUserSettings_getFreeSpaceOnMemoryStick(*this, getFreeSpaceOnMemoryStick, run, root);
-    m_states[backupPersonalStitches] =
-        new CAUCSaveUserSettings_backupPersonalStitches(*this, backupPersonalStitches, run, root);
-    m_states[backupCombinationsStitches] =
-        new CAUCSaveUserSettings_backupCombinationsStitches(*this, backupCombinationsStitches, run, root);
-    m_states[backupPersonalDesigns] =
-        new CAUCSaveUserSettings_backupPersonalDesigns(*this, backupPersonalDesigns, run, root);
-    m_states[cleaningUp] = new CAUCSaveUserSettings_cleaningUp(*this, cleaningUp, run, root);
-    setRootState(root);
+    setRootState(&m_chart->root());
 }
 
-CAUCSaveUserSettings::~CAUCSaveUserSettings()
-{
-    for (int state = stateCount - 1; state >= 0; --state) delete m_states[state];
-}
+CAUCSaveUserSettings::~CAUCSaveUserSettings() = default;
 
 bool CAUCSaveUserSettings::isIn(State state) const
 {
-    return m_states[state]->isIn();
+    return m_chart->isIn(state);
 }
 
 bool CAUCSaveUserSettings::prepareBackupFolder()
@@ -118,106 +124,69 @@ bool CAUCSaveUserSettings::backupSettingFiles()
     return all;
 }
 
-// The statechart.
+// The statechart's actions.
 
-void CAUCSaveUserSettings::entryAction(int state)
+void CAUCSaveUserSettings::measureUserSpace()
 {
-    switch (state) {
-    case saving: beginRun(); break;
-    case getTotalUserSpace: runTask(*m_totalUserSpaceQuery, "MyDesign"); break;
-    case getFreeSpaceOnMemoryStick:
-        m_totalUserSpace = getLastReportedValue();
-        runTask(*m_freeSpace, kMemoryStick);
-        break;
-    case backupPersonalStitches:
-        m_freeSpaceOnStick = getLastReportedValue();
-        if (!prepareBackupFolder()) break;
-        // Decision: without its version file a backup cannot be restored, so the save fails.
-        if (!m_version->save()) {
-            QEL_TRACE(traceChannel(), TCSI::Level::Error, Default, "the version file of the backup was not written");
-            postFailed(eOperationFailed);
-            break;
-        }
-        runTask(*m_backup, "Personal");
-        break;
-    case backupCombinationsStitches: runTask(*m_backup, "MyCombination"); break;
-    case backupPersonalDesigns:
-        if (SYM::CSystemMGR::isRegistered("EBY")) {
-            runTask(*m_backup, "MyDesign");
-        } else {
-            postSucceeded();
-        }
-        break;
-    case cleaningUp:
-        if (backupSettingFiles()) {
-            postSucceeded();
-        } else {
-            postFailed(eOperationFailed);
-        }
-        break;
-    default: break;
+    runTask(*m_totalUserSpaceQuery, "MyDesign");
+}
+
+void CAUCSaveUserSettings::measureFreeSpace()
+{
+    m_totalUserSpace = getLastReportedValue();
+    runTask(*m_freeSpace, kMemoryStick);
+}
+
+void CAUCSaveUserSettings::backupPersonal()
+{
+    m_freeSpaceOnStick = getLastReportedValue();
+    if (!prepareBackupFolder()) return;
+    // Decision: without its version file a backup cannot be restored, so the save fails.
+    if (!m_version->save()) {
+        QEL_TRACE(traceChannel(), TCSI::Level::Error, Default, "the version file of the backup was not written");
+        postFailed(eOperationFailed);
+        return;
+    }
+    runTask(*m_backup, "Personal");
+}
+
+void CAUCSaveUserSettings::backupCombinations()
+{
+    runTask(*m_backup, "MyCombination");
+}
+
+void CAUCSaveUserSettings::backupDesigns()
+{
+    if (SYM::CSystemMGR::isRegistered("EBY")) {
+        runTask(*m_backup, "MyDesign");
+    } else {
+        postSucceeded();
     }
 }
 
-void CAUCSaveUserSettings::exitAction(int state)
+void CAUCSaveUserSettings::cleanUp()
 {
-    if (state == saving) endRun();
-}
-
-int CAUCSaveUserSettings::defaultTransition(int state)
-{
-    switch (state) {
-    case ROOT: return m_states[initialized]->enterDefault();
-    case initialized: return m_states[idle]->enterDefault();
-    case saving: return m_states[getTotalUserSpace]->enterDefault();
-    default: return 0;
+    if (backupSettingFiles()) {
+        postSucceeded();
+    } else {
+        postFailed(eOperationFailed);
     }
 }
 
-int CAUCSaveUserSettings::go(State from, State to)
+void CAUCSaveUserSettings::reportFailure()
 {
-    m_states[from]->exitState();
-    m_states[to]->enterDefault();
-    return OXF::IOxfReactive::eventConsumed;
+    reportToOwner(false, OXF::takenEvent<evAUCTaskFailed>(*this).reason);
 }
 
-int CAUCSaveUserSettings::finish(bool succeeded, std::int32_t reason)
+void CAUCSaveUserSettings::refuseSecondStart()
 {
-    m_states[saving]->exitState();
-    reportToOwner(succeeded, reason);
-    m_states[idle]->enterDefault();
-    return OXF::IOxfReactive::eventConsumed;
+    // A second start while saving breaks the owner's contract.
+    QEL_ASSERT(false);
 }
 
-int CAUCSaveUserSettings::takeEventIn(int state)
+void CAUCSaveUserSettings::dropReport()
 {
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    const bool succeeded = event->isTypeOf(evAUCTaskSucceeded::eventId);
-    switch (state) {
-    case idle:
-        if (event->isTypeOf(evAUCTaskStart::eventId)) return go(idle, saving);
-        return 0;
-    case getTotalUserSpace: return succeeded ? go(getTotalUserSpace, getFreeSpaceOnMemoryStick) : 0;
-    case getFreeSpaceOnMemoryStick: return succeeded ? go(getFreeSpaceOnMemoryStick, backupPersonalStitches) : 0;
-    case backupPersonalStitches: return succeeded ? go(backupPersonalStitches, backupCombinationsStitches) : 0;
-    case backupCombinationsStitches: return succeeded ? go(backupCombinationsStitches, backupPersonalDesigns) : 0;
-    case backupPersonalDesigns: return succeeded ? go(backupPersonalDesigns, cleaningUp) : 0;
-    case saving:
-        if (succeeded) return finish(true, 0);
-        if (event->isTypeOf(evAUCTaskFailed::eventId)) {
-            return finish(false, static_cast<const evAUCTaskFailed*>(event)->reason);
-        }
-        return 0;
-    case initialized:
-        // A second start while saving breaks the owner's contract.
-        QEL_ASSERT(!event->isTypeOf(evAUCTaskStart::eventId));
-        if (succeeded || event->isTypeOf(evAUCTaskFailed::eventId)) {
-            QEL_TRACE(traceChannel(), TCSI::Level::Warning, Default, "a save report outside a save is dropped");
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        return 0;
-    default: return 0;
-    }
+    QEL_TRACE(traceChannel(), TCSI::Level::Warning, Default, "a save report outside a save is dropped");
 }
 
 }  // namespace AUC

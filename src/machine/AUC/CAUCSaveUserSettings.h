@@ -18,7 +18,8 @@
 #include "machine/AUC/CAUCUserSettingsChart.h"
 
 namespace OXF {
-class OMState;
+template <class Owner>
+class OMStatechart;
 }
 
 namespace AUC {
@@ -58,16 +59,23 @@ public:
     float getFreeSpaceOnStick() const { return m_freeSpaceOnStick; }
     bool isIn(State state) const;
 
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
-
 private:
+    struct CChart;
+
     bool prepareBackupFolder();
     bool backupSettingFiles();
-    int go(State from, State to);
-    int finish(bool succeeded, std::int32_t reason);
+
+    // The statechart's actions: the steps, and the report of the save's end.
+    void measureUserSpace();
+    void measureFreeSpace();
+    void backupPersonal();
+    void backupCombinations();
+    void backupDesigns();
+    void cleanUp();
+    void reportSuccess() { reportToOwner(true, 0); }
+    void reportFailure();
+    void refuseSecondStart();
+    void dropReport();
 
     std::unique_ptr<CAUCVersion> m_version;
     std::unique_ptr<CAUCDeviceGetFreeSpace> m_freeSpace;
@@ -75,7 +83,7 @@ private:
     std::unique_ptr<CAUCDeviceBackup> m_backup;
     float m_totalUserSpace = 0.0f;
     float m_freeSpaceOnStick = 0.0f;
-    OXF::OMState* m_states[stateCount] = {};
+    std::unique_ptr<OXF::OMStatechart<CAUCSaveUserSettings>> m_chart;
 };
 
 }  // namespace AUC

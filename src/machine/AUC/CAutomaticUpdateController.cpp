@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/TCSI/Assertion.h"
 #include "framework/TCSI/ITraceController.h"
 #include "interfaces/MACI/IMachineControllerMGR.h"
@@ -28,7 +28,6 @@ namespace AUC {
 namespace {
 
 using TCSI::Category::Default;
-using AutomaticUpdateControllerLeaf = OXF::OMLeafStateOf<CAutomaticUpdateController>;
 
 constexpr const char* kStatusNames[] = {"eUS_UpToDate",
                                         "eUS_UpdateSoftwareRequested",
@@ -57,21 +56,54 @@ void endProcess(int exitCode)
 
 }  // namespace
 
-class CAutomaticUpdateController_ROOT final : public OXF::OMComponentStateOf<CAutomaticUpdateController> {
-    using OMComponentStateOf::OMComponentStateOf;
+// The statechart as its rows. Every report of the work ends it (m_workRunning): the running
+// state takes the reports in the sub-mode, the initialized state drops them elsewhere.
+struct CAutomaticUpdateController::CChart : OXF::OMChartOf<CAutomaticUpdateController, CChart> {
+    static constexpr std::int16_t succeeded = evAUCTaskSucceeded::eventId;
+    static constexpr std::int16_t failed = evAUCTaskFailed::eventId;
+
+    static constexpr OXF::OMStateNode states[] = {
+        {ROOT},
+        {initialized,         ROOT},
+        {idle,                initialized},
+        {modeActivated,       initialized},
+        {modeActivated_idle,  modeActivated},
+        {running,             modeActivated},
+        {savingConfiguration, modeActivated},
+        {reboot,              modeActivated},
+        {stillAlive,          modeActivated},
+    };
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state              entry                                           exit
+        {modeActivated,       &S::acceptTaskMessages,                         &S::refuseTaskMessages},
+        {savingConfiguration, {&S::storeConfigurationOnly, &S::scheduleWait}, &S::cancelWait},
+        {reboot,              {&S::rebootSystem, &S::scheduleWait},           &S::cancelWait},
+        {stillAlive,          &S::showResetFailed,                            {}},
+    };
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source             trigger                            guard                   actions                                       target
+        {idle,                evAUCEnterMode::eventId,           {},                     {},                                           modeActivated},
+        {modeActivated_idle,  evAUCTaskStart::eventId,           &S::isWorkRunning,      &S::refuseStartWhileWorkRuns,                 OXF::OMStay},
+        {modeActivated_idle,  evAUCTaskStart::eventId,           {},                     &S::startTask,                                running},
+        {modeActivated_idle,  evAUCRestartSystem::eventId,       {},                     {},                                           savingConfiguration},
+        {running,             succeeded,                         {},                     {&S::endWork, &S::reportSuccessToTask},       modeActivated_idle},
+        {running,             failed,                            {},                     {&S::endWork, &S::reportFailureToTask},       modeActivated_idle},
+        {running,             evAUCTaskStart::eventId,           {},                     &S::refuseSecondStart,                        OXF::OMStay},
+        {running,             evAUCPrepareModeChange::eventId,   {},                     {&S::warnModeLeftWhileRunning, &S::dropTask}, idle},
+        {savingConfiguration, evAUCConfigurationStored::eventId, &S::isLastStoreAwaited, &S::takeStoredConfiguration,                  reboot},
+        {savingConfiguration, evAUCConfigurationStored::eventId, {},                     &S::takeStoredConfiguration,                  OXF::OMStay},
+        {savingConfiguration, &S::m_timeout,                     {},                     &S::traceStoreTimedOut,                       reboot},
+        {reboot,              &S::m_timeout,                     {},                     {},                                           stillAlive},
+        {modeActivated,       evAUCStartMode::eventId,           {},                     &S::startModeOfTask,                          OXF::OMStay},
+        {modeActivated,       evAUCPrepareModeChange::eventId,   {},                     &S::dropTask,                                 idle},
+        {initialized,         evAUCStartMode::eventId,           {},                     &S::processStart,                             OXF::OMStay},
+        {initialized,         MSBI::evDispatchMsg::eventId,      {},                     &S::dispatchTakenMessage,                     OXF::OMStay},
+        {initialized,         evAUCGetPreferredMode::eventId,    {},                     &S::answerTakenPreferredMode,                 OXF::OMStay},
+        {initialized,         evAUCConfigurationStored::eventId, {},                     &S::takeStoredConfiguration,                  OXF::OMStay},
+        {initialized,         {succeeded, failed},               {},                     {&S::endWork, &S::dropOutsideTask},           OXF::OMStay},
+        {initialized,         evAUCTaskStart::eventId,           {},                     &S::dropOutsideTask,                          OXF::OMStay},
+    };
 };
-class CAutomaticUpdateController_initialized final : public OXF::OMOrStateOf<CAutomaticUpdateController> {
-    using OMOrStateOf::OMOrStateOf;
-};
-class CAutomaticUpdateController_modeActivated final : public OXF::OMOrStateOf<CAutomaticUpdateController> {
-    using OMOrStateOf::OMOrStateOf;
-};
-class CAutomaticUpdateController_idle final : public AutomaticUpdateControllerLeaf { using AutomaticUpdateControllerLeaf::AutomaticUpdateControllerLeaf; };
-class CAutomaticUpdateController_modeActivated_idle final : public AutomaticUpdateControllerLeaf { using AutomaticUpdateControllerLeaf::AutomaticUpdateControllerLeaf; };
-class CAutomaticUpdateController_running final : public AutomaticUpdateControllerLeaf { using AutomaticUpdateControllerLeaf::AutomaticUpdateControllerLeaf; };
-class CAutomaticUpdateController_savingConfiguration final : public AutomaticUpdateControllerLeaf { using AutomaticUpdateControllerLeaf::AutomaticUpdateControllerLeaf; };
-class CAutomaticUpdateController_reboot final : public AutomaticUpdateControllerLeaf { using AutomaticUpdateControllerLeaf::AutomaticUpdateControllerLeaf; };
-class CAutomaticUpdateController_stillAlive final : public AutomaticUpdateControllerLeaf { using AutomaticUpdateControllerLeaf::AutomaticUpdateControllerLeaf; };
 
 void CAutomaticUpdateController::CConfiguration::serialize(SERI::ISerContext& context)
 {
@@ -79,23 +111,11 @@ void CAutomaticUpdateController::CConfiguration::serialize(SERI::ISerContext& co
     SERI::stream(context, "MaxRestoreItems", maxRestoreItems);
 }
 
-CAutomaticUpdateController::CAutomaticUpdateController(OXF::OMThread* thread) : CMsgBusClient(thread)
+CAutomaticUpdateController::CAutomaticUpdateController(OXF::OMThread* thread)
+    : CMsgBusClient(thread), m_chart(std::make_unique<OXF::OMStatechart<CAutomaticUpdateController>>(*this, CChart::table()))
 {
     QEL_ASSERT(thread != nullptr);
-    auto* root = new CAutomaticUpdateController_ROOT(*this, ROOT);
-    m_states[ROOT] = root;
-    auto* init = new CAutomaticUpdateController_initialized(*this, initialized, root);
-    m_states[initialized] = init;
-    m_states[idle] = new CAutomaticUpdateController_idle(*this, idle, init, root);
-    auto* mode = new CAutomaticUpdateController_modeActivated(*this, modeActivated, init);
-    m_states[modeActivated] = mode;
-    m_states[modeActivated_idle] = new CAutomaticUpdateController_modeActivated_idle(*this, modeActivated_idle, mode, root);
-    m_states[running] = new CAutomaticUpdateController_running(*this, running, mode, root);
-    m_states[savingConfiguration] =
-        new CAutomaticUpdateController_savingConfiguration(*this, savingConfiguration, mode, root);
-    m_states[reboot] = new CAutomaticUpdateController_reboot(*this, reboot, mode, root);
-    m_states[stillAlive] = new CAutomaticUpdateController_stillAlive(*this, stillAlive, mode, root);
-    setRootState(root);
+    setRootState(&m_chart->root());
 }
 
 CAutomaticUpdateController::~CAutomaticUpdateController()
@@ -105,7 +125,6 @@ CAutomaticUpdateController::~CAutomaticUpdateController()
     m_task.reset();
     m_save.reset();
     m_restore.reset();
-    for (int state = stateCount - 1; state >= 0; --state) delete m_states[state];
 }
 
 void CAutomaticUpdateController::setRestartHook(CRestart restart)
@@ -339,157 +358,84 @@ void CAutomaticUpdateController::setAcceptingTaskMessages(bool on)
 
 bool CAutomaticUpdateController::isIn(State state) const
 {
-    return m_states[state]->isIn();
+    return m_chart->isIn(state);
 }
 
 void CAutomaticUpdateController::entryAction(int state)
 {
-    switch (state) {
-    case modeActivated: setAcceptingTaskMessages(true); break;
-    case savingConfiguration:
-        storeConfiguration(false);
-        m_timeout = scheduleTimeout(kWaitMs, nullptr);
-        break;
-    case reboot:
-        rebootSystem();
-        m_timeout = scheduleTimeout(kWaitMs, nullptr);
-        break;
-    case stillAlive: CUpdateMessages::showResetFailed(); break;
-    default: break;
-    }
+    m_chart->entryAction(state);
 }
 
-void CAutomaticUpdateController::exitAction(int state)
+void CAutomaticUpdateController::scheduleWait()
 {
-    switch (state) {
-    case modeActivated: setAcceptingTaskMessages(false); break;
-    case savingConfiguration:
-    case reboot: cancelTimeout(m_timeout); break;
-    default: break;
-    }
+    m_timeout = scheduleTimeout(kWaitMs, nullptr);
 }
 
-int CAutomaticUpdateController::defaultTransition(int state)
+void CAutomaticUpdateController::cancelWait()
 {
-    switch (state) {
-    case ROOT: return m_states[initialized]->enterDefault();
-    case initialized: return m_states[idle]->enterDefault();
-    case modeActivated: return m_states[modeActivated_idle]->enterDefault();
-    default: return 0;
-    }
+    cancelTimeout(m_timeout);
 }
 
-int CAutomaticUpdateController::go(State from, State to)
+void CAutomaticUpdateController::refuseStartWhileWorkRuns()
 {
-    m_states[from]->exitState();
-    m_states[to]->enterDefault();
-    return OXF::IOxfReactive::eventConsumed;
+    QEL_TRACE(traceChannel(), TCSI::Level::Warning, Default, "the work of an earlier run still runs; start refused");
 }
 
-int CAutomaticUpdateController::leaveMode(bool whileRunning)
+void CAutomaticUpdateController::refuseSecondStart()
 {
-    if (whileRunning) {
-        // Decision: a mode change while the work runs is let through (it cannot be refused
-        // here); the work's late report is dropped.
-        QEL_TRACE(traceChannel(), TCSI::Level::Warning, Default, "the update sub-mode is left while its work runs");
-    }
-    m_states[modeActivated]->exitState();
+    // Decision: a second start while the work runs is refused, not a reason to stop.
+    QEL_TRACE(traceChannel(), TCSI::Level::Warning, Default, "the update task runs already; start refused");
+}
+
+void CAutomaticUpdateController::reportFailureToTask()
+{
+    m_task->onFailed(OXF::takenEvent<evAUCTaskFailed>(*this).reason);
+}
+
+void CAutomaticUpdateController::warnModeLeftWhileRunning()
+{
+    // Decision: a mode change while the work runs is let through (it cannot be refused here);
+    // the work's late report is dropped.
+    QEL_TRACE(traceChannel(), TCSI::Level::Warning, Default, "the update sub-mode is left while its work runs");
+}
+
+void CAutomaticUpdateController::dropTask()
+{
     QEL_ASSERT(m_task != nullptr);
     m_task.reset();
-    m_states[idle]->enterDefault();
-    return OXF::IOxfReactive::eventConsumed;
 }
 
-int CAutomaticUpdateController::takeEventIn(int state)
+void CAutomaticUpdateController::takeStoredConfiguration()
 {
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    const bool ownTimeout = event->isTypeOf(OXF::OMTimeoutEventId) && event == m_timeout;
-    const bool report = event->isTypeOf(evAUCTaskSucceeded::eventId) || event->isTypeOf(evAUCTaskFailed::eventId);
-    if (report) m_workRunning = false;
-    switch (state) {
-    case idle:
-        if (event->isTypeOf(evAUCEnterMode::eventId)) return go(idle, modeActivated);
-        return 0;
-    case modeActivated_idle:
-        if (event->isTypeOf(evAUCTaskStart::eventId)) {
-            if (m_workRunning) {
-                QEL_TRACE(traceChannel(), TCSI::Level::Warning, Default, "the work of an earlier run still runs; start refused");
-                return OXF::IOxfReactive::eventConsumed;
-            }
-            m_states[modeActivated_idle]->exitState();
-            m_task->start();
-            m_states[running]->enterDefault();
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        if (event->isTypeOf(evAUCRestartSystem::eventId)) return go(modeActivated_idle, savingConfiguration);
-        return 0;
-    case running:
-        if (event->isTypeOf(evAUCTaskSucceeded::eventId)) {
-            m_states[running]->exitState();
-            m_task->onSucceeded();
-            m_states[modeActivated_idle]->enterDefault();
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        if (event->isTypeOf(evAUCTaskFailed::eventId)) {
-            m_states[running]->exitState();
-            m_task->onFailed(static_cast<const evAUCTaskFailed*>(event)->reason);
-            m_states[modeActivated_idle]->enterDefault();
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        if (event->isTypeOf(evAUCTaskStart::eventId)) {
-            // Decision: a second start while the work runs is refused, not a reason to stop.
-            QEL_TRACE(traceChannel(), TCSI::Level::Warning, Default, "the update task runs already; start refused");
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        if (event->isTypeOf(evAUCPrepareModeChange::eventId)) return leaveMode(true);
-        return 0;
-    case savingConfiguration:
-        if (event->isTypeOf(evAUCConfigurationStored::eventId)) {
-            configurationStored(static_cast<const evAUCConfigurationStored*>(event)->status);
-            return m_storesPending == 0 ? go(savingConfiguration, reboot) : OXF::IOxfReactive::eventConsumed;
-        }
-        if (ownTimeout) {
-            QEL_TRACE(traceChannel(), TCSI::Level::Error, Default, "the configuration was not stored within ", kWaitMs,
-                      " ms; the machine restarts without it");
-            return go(savingConfiguration, reboot);
-        }
-        return 0;
-    case reboot:
-        if (ownTimeout) return go(reboot, stillAlive);
-        return 0;
-    case modeActivated:
-        if (event->isTypeOf(evAUCStartMode::eventId)) {
-            QEL_ASSERT(m_task != nullptr);
-            m_task->onStartMode();
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        if (event->isTypeOf(evAUCPrepareModeChange::eventId)) return leaveMode(false);
-        return 0;
-    case initialized:
-        if (event->isTypeOf(evAUCStartMode::eventId)) {
-            processStart();
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        if (event->isTypeOf(MSBI::evDispatchMsg::eventId)) {
-            onDispatchMsg(*static_cast<const MSBI::evDispatchMsg*>(event)->message.get());
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        if (event->isTypeOf(evAUCGetPreferredMode::eventId)) {
-            answerPreferredMode(static_cast<const evAUCGetPreferredMode*>(event)->callback);
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        if (event->isTypeOf(evAUCConfigurationStored::eventId)) {
-            configurationStored(static_cast<const evAUCConfigurationStored*>(event)->status);
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        if (report || event->isTypeOf(evAUCTaskStart::eventId)) {
-            // A report of work whose sub-mode was left, or a start outside a task, is dropped.
-            QEL_TRACE(traceChannel(), TCSI::Level::Warning, Default, "an update event outside an update task is dropped");
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        return 0;
-    default: return 0;
-    }
+    configurationStored(OXF::takenEvent<evAUCConfigurationStored>(*this).status);
+}
+
+void CAutomaticUpdateController::traceStoreTimedOut()
+{
+    QEL_TRACE(traceChannel(), TCSI::Level::Error, Default, "the configuration was not stored within ", kWaitMs,
+              " ms; the machine restarts without it");
+}
+
+void CAutomaticUpdateController::startModeOfTask()
+{
+    QEL_ASSERT(m_task != nullptr);
+    m_task->onStartMode();
+}
+
+void CAutomaticUpdateController::dispatchTakenMessage()
+{
+    onDispatchMsg(*OXF::takenEvent<MSBI::evDispatchMsg>(*this).message.get());
+}
+
+void CAutomaticUpdateController::answerTakenPreferredMode()
+{
+    answerPreferredMode(OXF::takenEvent<evAUCGetPreferredMode>(*this).callback);
+}
+
+void CAutomaticUpdateController::dropOutsideTask()
+{
+    // A report of work whose sub-mode was left, or a start outside a task, is dropped.
+    QEL_TRACE(traceChannel(), TCSI::Level::Warning, Default, "an update event outside an update task is dropped");
 }
 
 bool CAutomaticUpdateController::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)

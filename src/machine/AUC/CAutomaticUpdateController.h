@@ -32,7 +32,8 @@
 
 namespace OXF {
 class IOxfTimeout;
-class OMState;
+template <class Owner>
+class OMStatechart;
 }  // namespace OXF
 
 namespace AUC {
@@ -151,20 +152,43 @@ public:
     CAUCSaveUserSettings* getSave() const { return m_save.get(); }
     CAUCRestoreUserSettings* getRestore() const { return m_restore.get(); }
 
+    // Runs the entry actions of one state alone (a test starts the restart so).
     void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
     bool onTimeoutDestroyed(OXF::IOxfTimeout* timeout) override;
 
 private:
+    struct CChart;
+
     void rebootSystem();
     void processStart();
     void answerPreferredMode(AUCI::IAUCPreferredModeCB* callback);
     void setAcceptingTaskMessages(bool on);
-    int go(State from, State to);
-    int leaveMode(bool whileRunning);
     void configurationStored(std::int32_t status);
+
+    // The statechart's guards and actions.
+    bool isWorkRunning() const { return m_workRunning; }
+    // The answer awaited is the last store's: the restart may follow.
+    bool isLastStoreAwaited() const { return m_storesPending <= 1; }
+    void acceptTaskMessages() { setAcceptingTaskMessages(true); }
+    void refuseTaskMessages() { setAcceptingTaskMessages(false); }
+    void storeConfigurationOnly() { storeConfiguration(false); }
+    void scheduleWait();
+    void cancelWait();
+    void showResetFailed() { CUpdateMessages::showResetFailed(); }
+    void refuseStartWhileWorkRuns();
+    void refuseSecondStart();
+    void startTask() { m_task->start(); }
+    void endWork() { m_workRunning = false; }
+    void reportSuccessToTask() { m_task->onSucceeded(); }
+    void reportFailureToTask();
+    void warnModeLeftWhileRunning();
+    void dropTask();
+    void takeStoredConfiguration();
+    void traceStoreTimedOut();
+    void startModeOfTask();
+    void dispatchTakenMessage();
+    void answerTakenPreferredMode();
+    void dropOutsideTask();
 
     CConfiguration m_configuration;
     bool m_showInvalidFilesWhenStored = false;
@@ -177,7 +201,7 @@ private:
     int m_storesPending = 0;
     // A save or restore runs and has not reported yet.
     bool m_workRunning = false;
-    OXF::OMState* m_states[stateCount] = {};
+    std::unique_ptr<OXF::OMStatechart<CAutomaticUpdateController>> m_chart;
 };
 
 }  // namespace AUC

@@ -1,6 +1,6 @@
 // The save of the user's data to the memory stick and its restore: every file a save writes,
-// the round trip, and a restore from a damaged backup, which leaves the user's devices as they
-// were; no stick, a stick removed during the work.
+// the round trip, and a restore from a damaged backup (of any device), which leaves the user's
+// devices as they were; no stick, a stick removed during the work.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -207,6 +207,20 @@ TEST_F(SaveRestoreTest, ADamagedBackupIsRefusedBeforeAnythingOfTheUserIsErased)
     EXPECT_EQ(runRestore(), "ok") << ::testing::PrintToString(errors());
 }
 
+TEST_F(SaveRestoreTest, ADamagedCatalogueOfALaterDeviceIsRefusedBeforeTheFirstDeviceIsErased)
+{
+    fillDevices();
+    writeSettingFiles();
+    const std::string combinationRoot = rootOf("MyCombination")->getName();
+    ASSERT_EQ(runSave(), "ok");
+    changeDevices();
+    const std::string personal = describe("Personal");
+    const std::string bytes = readFile(backup(combinationRoot + ".bin"));
+    writeFile(backup(combinationRoot + ".bin"), bytes.substr(0, bytes.size() / 2));
+    EXPECT_EQ(runRestore(), "failed 2") << ::testing::PrintToString(errors());
+    EXPECT_EQ(describe("Personal"), personal);
+}
+
 TEST_F(SaveRestoreTest, ASettingFileThatCannotBeCopiedBackLeavesTheMachinesFileAsItWas)
 {
     fillDevices();
@@ -351,6 +365,45 @@ TEST_F(SaveRestoreTest, AStickRemovedDuringTheWorkEndsItOnceAndTheLateDeviceAnsw
     EXPECT_EQ(describe("Personal"), personal);
     // The next run works as ever.
     EXPECT_EQ(runRestore(), "ok") << ::testing::PrintToString(errors());
+}
+
+// A start that comes after a run ended early and before its task's late answer waits for that
+// answer: the next run starts once, on a task that no longer works.
+TEST_F(SaveRestoreTest, AStartBeforeTheLateDeviceAnswerOfARunEndedEarlyWaitsForItAndRunsOnce)
+{
+    fillDevices();
+    writeSettingFiles();
+    ASSERT_EQ(runSave(), "ok");
+    auto& deviceThread = make<thread_manager_testing::OnThread>(SDDI::IDeviceMGR::getInstance()->getManagerThread());
+    for (auto* chart : {static_cast<AUC::CAUCUserSettingsChart*>(restore), static_cast<AUC::CAUCUserSettingsChart*>(save)}) {
+        std::mutex gate;
+        gate.lock();
+        std::atomic<bool> holding{false};
+        std::thread holder([&] {
+            deviceThread.run([&] {
+                holding = true;
+                std::lock_guard wait(gate);
+            });
+        });
+        ASSERT_TRUE(testing_support::eventually([&] { return holding.load(); }));
+        ReportRecorder ended;
+        auc.run([&] { chart->start(&ended); });
+        ASSERT_TRUE(testing_support::eventually([&] {
+            bool running = false;
+            auc.run([&] { running = chart->isTaskRunning(); });
+            return running;
+        }));
+        auc.run([&] { medium->send(false); });
+        EXPECT_EQ(ended.await(), "failed 1");
+        ReportRecorder next;
+        auc.run([&] { chart->start(&next); });
+        gate.unlock();
+        holder.join();
+        EXPECT_EQ(next.await(), "ok") << ::testing::PrintToString(errors());
+        auc.flush();
+        EXPECT_EQ(next.reports().size(), 1u);
+        EXPECT_EQ(ended.reports().size(), 1u);
+    }
 }
 
 TEST_F(SaveRestoreTest, AVersionOneBackupRestoresItsXmlCataloguesAsNotReadOnly)

@@ -1,6 +1,6 @@
 // The update controller in a manual sub-mode on the real bus: starts and answers of the user
 // reach the task only while the sub-mode is active, a box's answer 0 runs the work again, and
-// only the answer to the box shown last counts.
+// only the answer to the box shown last counts; a start waits for the report of the work before.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "AucTesting.h"
+#include "machine/AUC/CAUCRestoreUserSettings.h"
 #include "machine/AUC/CAutomaticUpdateController.h"
 #include "machine/AUC/CUserSettingsTasks.h"
 #include "messaging/BusTesting.h"
@@ -202,6 +203,50 @@ TEST_F(UpdateControllerTest, ARestoreWithoutBackupShowsTheInvalidFilesBoxAndASec
     holder.join();
     EXPECT_EQ(seen(2), (std::vector<std::string>{"response 1", "box 1 QEL_UPD_INVALID_FILES"}));
     EXPECT_TRUE(inMode());
+}
+
+TEST_F(UpdateControllerTest, AfterASaveHasPassedTheNextStartSavesAgain)
+{
+    auc.run([&] { controller->enterRunMode(3, 20, steps.token()); });
+    ASSERT_TRUE(testing_support::eventually([&] { return inMode(); }));
+    bus->send(new MSBI::CMsgSrcCommand(MSBI::CMsgSrcCommand::eStart));
+    EXPECT_EQ(seen(2), (std::vector<std::string>{"response 1", "response 3"}));
+    bus->send(new MSBI::CMsgSrcCommand(MSBI::CMsgSrcCommand::eStart));
+    EXPECT_EQ(seen(4), (std::vector<std::string>{"response 1", "response 3", "response 1", "response 3"}));
+}
+
+// The sub-mode is left while its restore waits for the stick: the mode is idle, and in the
+// sub-mode entered again a start is refused until the late report of that restore comes.
+TEST_F(UpdateControllerTest, AStartWhileTheWorkOfALeftSubModeRunsIsRefusedUntilItsLateReport)
+{
+    fs::remove_all(root / "PC_CARD");
+    auc.run([&] { controller->enterRunMode(3, 21, steps.token()); });
+    ASSERT_TRUE(testing_support::eventually([&] { return inMode(); }));
+    auc.run([&] {
+        controller->postTaskStart();
+        controller->prepareModeChange(steps.token());
+    });
+    EXPECT_EQ(seen(1), std::vector<std::string>{"response 1"});
+    bool waiting = false;
+    auc.run([&] {
+        waiting = controller->isIn(Controller::idle) && controller->getCurrentTask() == nullptr &&
+                  controller->getRestore()->isIn(AUC::CAUCRestoreUserSettings::retryCheck);
+    });
+    ASSERT_TRUE(waiting);
+
+    auc.run([&] { controller->enterRunMode(3, 21, steps.token()); });
+    ASSERT_TRUE(testing_support::eventually([&] { return inMode(); }));
+    bus->send(new MSBI::CMsgSrcCommand(MSBI::CMsgSrcCommand::eStart));
+    EXPECT_EQ(seen(1).size(), 1u) << "a start while the earlier restore runs";
+    EXPECT_TRUE(lines.waitFor("AUC", "the work of an earlier run still runs; start refused"));
+
+    // The stick comes (the next check, on a 10 ms tick): the late report is dropped, and the
+    // next start runs.
+    fs::create_directories(root / "PC_CARD");
+    step(AUC::CAUCRestoreUserSettings::kRetryMs / 10);
+    ASSERT_TRUE(lines.waitFor("AUC", "an update event outside an update task is dropped"));
+    bus->send(new MSBI::CMsgSrcCommand(MSBI::CMsgSrcCommand::eStart));
+    EXPECT_EQ(seen(3), (std::vector<std::string>{"response 1", "response 1", "box 1 QEL_UPD_INVALID_FILES"}));
 }
 
 // Records the answer to the question of the preferred start-up mode.
