@@ -108,25 +108,19 @@ struct CAUCRestoreUserSettings::CChart : OXF::OMChartOf<CAUCRestoreUserSettings,
 };
 
 CAUCRestoreUserSettings::CAUCRestoreUserSettings(std::uint32_t maxEntries, OXF::OMThread* thread)
-    : CAUCUserSettingsChart(thread),
+    : OMTableReactive(thread),
       m_checkForFiles(new CAUCDeviceCheckForFiles(thread)),
       m_erase(new CAUCDeviceErase(thread)),
       m_freeUserSpace(new CAUCDeviceGetFreeUserSpace(thread)),
       m_restore(new CAUCDeviceRestore(thread, maxEntries)),
-      m_version(new CAUCVersion),
-      m_chart(std::make_unique<OXF::OMStatechart<CAUCRestoreUserSettings>>(*this, CChart::table()))
+      m_version(new CAUCVersion)
 {
-    setRootState(&m_chart->root());
+    makeChart(CChart::table());
 }
 
 CAUCRestoreUserSettings::~CAUCRestoreUserSettings()
 {
     cancelTimeout(m_retryTimeout);
-}
-
-bool CAUCRestoreUserSettings::isIn(State state) const
-{
-    return m_chart->isIn(state);
 }
 
 bool CAUCRestoreUserSettings::copyBackupFile(const std::string& name)

@@ -23,12 +23,11 @@
 #include <memory>
 #include <string>
 
+#include "framework/OXF/OMTableReactive.h"
 #include "machine/AUC/CAUCUserSettingsChart.h"
 
 namespace OXF {
 class IOxfTimeout;
-template <class Owner>
-class OMStatechart;
 }  // namespace OXF
 
 namespace AUC {
@@ -39,7 +38,7 @@ class CAUCDeviceGetFreeUserSpace;
 class CAUCDeviceRestore;
 class CAUCVersion;
 
-class CAUCRestoreUserSettings : public CAUCUserSettingsChart {
+class CAUCRestoreUserSettings : public OXF::OMTableReactive<CAUCRestoreUserSettings, CAUCUserSettingsChart> {
 public:
     enum State {
         ROOT,
@@ -72,7 +71,6 @@ public:
 
     std::uint32_t getRetryCount() const { return m_retries; }
     CAUCDeviceRestore& getRestoreTask() { return *m_restore; }
-    bool isIn(State state) const;
 
     bool onTimeoutDestroyed(OXF::IOxfTimeout* timeout) override;
 
@@ -114,7 +112,6 @@ private:
     std::uint32_t m_retries = 0;
     std::size_t m_verified = 0;
     OXF::IOxfTimeout* m_retryTimeout = nullptr;
-    std::unique_ptr<OXF::OMStatechart<CAUCRestoreUserSettings>> m_chart;
 };
 
 }  // namespace AUC

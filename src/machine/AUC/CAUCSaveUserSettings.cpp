@@ -65,22 +65,16 @@ struct CAUCSaveUserSettings::CChart : OXF::OMChartOf<CAUCSaveUserSettings, CChar
 };
 
 CAUCSaveUserSettings::CAUCSaveUserSettings(std::uint32_t maxEntries, OXF::OMThread* thread)
-    : CAUCUserSettingsChart(thread),
+    : OMTableReactive(thread),
       m_version(new CAUCVersion),
       m_freeSpace(new CAUCDeviceGetFreeSpace(thread)),
       m_totalUserSpaceQuery(new CAUCDeviceGetTotalUserSpace(thread)),
-      m_backup(new CAUCDeviceBackup(thread, maxEntries)),
-      m_chart(std::make_unique<OXF::OMStatechart<CAUCSaveUserSettings>>(*this, CChart::table()))
+      m_backup(new CAUCDeviceBackup(thread, maxEntries))
 {
-    setRootState(&m_chart->root());
+    makeChart(CChart::table());
 }
 
 CAUCSaveUserSettings::~CAUCSaveUserSettings() = default;
-
-bool CAUCSaveUserSettings::isIn(State state) const
-{
-    return m_chart->isIn(state);
-}
 
 bool CAUCSaveUserSettings::prepareBackupFolder()
 {

@@ -15,12 +15,8 @@
 #include <memory>
 #include <string>
 
+#include "framework/OXF/OMTableReactive.h"
 #include "machine/AUC/CAUCUserSettingsChart.h"
-
-namespace OXF {
-template <class Owner>
-class OMStatechart;
-}
 
 namespace AUC {
 
@@ -29,7 +25,7 @@ class CAUCDeviceGetFreeSpace;
 class CAUCDeviceGetTotalUserSpace;
 class CAUCVersion;
 
-class CAUCSaveUserSettings : public CAUCUserSettingsChart {
+class CAUCSaveUserSettings : public OXF::OMTableReactive<CAUCSaveUserSettings, CAUCUserSettingsChart> {
 public:
     enum State {
         ROOT,
@@ -57,7 +53,6 @@ public:
 
     float getMeasuredUserSpace() const { return m_totalUserSpace; }
     float getFreeSpaceOnStick() const { return m_freeSpaceOnStick; }
-    bool isIn(State state) const;
 
 private:
     struct CChart;
@@ -83,7 +78,6 @@ private:
     std::unique_ptr<CAUCDeviceBackup> m_backup;
     float m_totalUserSpace = 0.0f;
     float m_freeSpaceOnStick = 0.0f;
-    std::unique_ptr<OXF::OMStatechart<CAUCSaveUserSettings>> m_chart;
 };
 
 }  // namespace AUC

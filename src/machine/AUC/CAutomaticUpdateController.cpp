@@ -112,10 +112,10 @@ void CAutomaticUpdateController::CConfiguration::serialize(SERI::ISerContext& co
 }
 
 CAutomaticUpdateController::CAutomaticUpdateController(OXF::OMThread* thread)
-    : CMsgBusClient(thread), m_chart(std::make_unique<OXF::OMStatechart<CAutomaticUpdateController>>(*this, CChart::table()))
+    : OMTableReactive(thread)
 {
     QEL_ASSERT(thread != nullptr);
-    setRootState(&m_chart->root());
+    makeChart(CChart::table());
 }
 
 CAutomaticUpdateController::~CAutomaticUpdateController()
@@ -356,14 +356,9 @@ void CAutomaticUpdateController::setAcceptingTaskMessages(bool on)
 
 // The statechart.
 
-bool CAutomaticUpdateController::isIn(State state) const
-{
-    return m_chart->isIn(state);
-}
-
 void CAutomaticUpdateController::entryAction(int state)
 {
-    m_chart->entryAction(state);
+    chart().entryAction(state);
 }
 
 void CAutomaticUpdateController::scheduleWait()

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "framework/OXF/OMTableReactive.h"
 #include "interfaces/AUCI/IAutomaticUpdateControllerMGR.h"
 #include "machine/AUC/CUpdateMessages.h"
 #include "machine/AUC/IAUCTaskResult.h"
@@ -32,8 +33,6 @@
 
 namespace OXF {
 class IOxfTimeout;
-template <class Owner>
-class OMStatechart;
 }  // namespace OXF
 
 namespace AUC {
@@ -41,7 +40,7 @@ namespace AUC {
 class CAUCRestoreUserSettings;
 class CAUCSaveUserSettings;
 
-class CAutomaticUpdateController : public MSBI::CMsgBusClient,
+class CAutomaticUpdateController : public OXF::OMTableReactive<CAutomaticUpdateController, MSBI::CMsgBusClient>,
                                    public IAUCTaskResult,
                                    public AUCI::IAutomaticUpdateController,
                                    public PLAI::IReceiveDataCB {
@@ -147,7 +146,6 @@ public:
     using CRestart = void (*)(int exitCode);
     static void setRestartHook(CRestart restart);
 
-    bool isIn(State state) const;
     ITask* getCurrentTask() const { return m_task.get(); }
     CAUCSaveUserSettings* getSave() const { return m_save.get(); }
     CAUCRestoreUserSettings* getRestore() const { return m_restore.get(); }
@@ -201,7 +199,6 @@ private:
     int m_storesPending = 0;
     // A save or restore runs and has not reported yet.
     bool m_workRunning = false;
-    std::unique_ptr<OXF::OMStatechart<CAutomaticUpdateController>> m_chart;
 };
 
 }  // namespace AUC
