@@ -37,7 +37,8 @@ class IDigitalInput;
 }
 
 namespace OXF {
-class OMState;
+template <class Owner>
+class OMStatechart;
 }
 
 namespace PARI {
@@ -142,14 +143,10 @@ public:
     void setObjectId(std::uint16_t id) override { m_objectId = id; }
     std::int32_t getVersion() const override { return 1; }
 
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
     using OXF::OMReactive::getThread;
 
 private:
-    struct CStates;
+    struct CChart;
     enum Evaluation { kNoMove, kMove, kNoWindow };
 
     Evaluation evaluateCommand();
@@ -161,20 +158,35 @@ private:
     std::int32_t rampFor(std::int32_t speed, std::int32_t ramp) const;
     std::int32_t limitByTable(std::int32_t speed) const;
     void releaseTarget();
+    // The guards that take a request: true when it starts (or goes on) a move.
     bool startCommand();
     bool takeNewCommand();
     bool takeNewCommandWhileMoving();
     void answer(const CCommand& command, std::int32_t state, std::int32_t reason);
-    // The endings: stopMove answers the request's end (or the given refusal) unless its window
-    // was unknown (already answered).
+    // The endings: stopMove answers the request's end, stopDenied the denied start, unless its
+    // window was unknown (already answered).
     void stopMove();
-    void stopMove(std::int32_t state, std::int32_t reason);
+    void stopDenied();
+    void stopAndAnswer(std::int32_t state, std::int32_t reason);
     void stopAfterException();
     void refuseStart();
     void abortForNewCommand();
     void driveExceptionSpeed();
-    // Leaves the source, runs the ending, enters waitForCommand.
-    int endMove(OXF::OMState& from, void (CPositionController::*ending)());
+
+    // The statechart's other actions.
+    void replaceCommand();
+    void requestStart();
+    void askMinTimeManager();
+    void cancelMinTimeStart();
+    void answerStarted();
+    void clearStarted();
+    void activateExceptionConsumer();
+    void deactivateExceptionConsumer();
+    // The blocking controller's watch and CMsgUMSDriveState while the shaft drives to a window.
+    void watchShaft();
+    void unwatchShaft();
+    void reportDriving();
+    void reportStopped();
 
     std::int32_t m_directionSign = 1;
     std::int32_t m_commandedSpeed = 0;
@@ -201,7 +213,7 @@ private:
     CDrive* m_drive = nullptr;
     CMinTimeManager* m_minTimeManager = nullptr;
     IOPI::IDigitalInput* m_speedInput = nullptr;
-    std::unique_ptr<CStates> m_states;
+    std::unique_ptr<OXF::OMStatechart<CPositionController>> m_chart;
 };
 
 }  // namespace UMS
