@@ -26,7 +26,8 @@
 #include "system/SYMI/CConfirmationToken.h"
 
 namespace OXF {
-class OMState;
+template <class Owner>
+class OMStatechart;
 }
 
 namespace IOPI {
@@ -124,13 +125,8 @@ public:
     void setObjectId(std::uint16_t id) override { m_objectId = id; }
     std::int32_t getVersion() const override { return 1; }
 
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
-
 private:
-    struct CStates;
+    struct CChart;
     // The drive's power-down callback: priority 5, on the drive's thread.
     class CPowerDownCB : public PDOI::IPowerDownCB {
     public:
@@ -149,16 +145,33 @@ private:
     void applyReferenceSpeed();
     void changeSpeed();
     void resetSpeed();
-    void stopDrive(bool applyBrake);
+    // Speed 0 at once, with the brake on.
+    void stopDrive();
     void writeBrake(std::uint32_t value);
     void writeDirection();
     void writeDacDirectly(std::uint32_t value);
     void switchLowSpeedOutput(bool on);
     void scheduleChangeDirTimeout(std::int32_t ms);
-    // Starts or stops the hammer observation on the entry or exit of running and idle.
-    void observeHammer(int state, bool entry);
-    // Leaves the state, runs the action and enters the target's default.
-    int transition(OXF::OMState& from, OXF::OMState& to, void (CDrive::*action)() = nullptr);
+
+    // The statechart's other actions and guards.
+    void watchHammerWhenFast();
+    void unwatchHammerWhenSlow();
+    void unwatchHammer();
+    void cutSpeed();
+    void startPostHammerWait();
+    void stopTimer();
+    void startBraking();
+    void stopBrakePulses();
+    // The three timed steps of a change of direction.
+    void cutForChange();
+    void switchDirection();
+    void releaseAfterChange();
+    void cancelChangeDirTimeout();
+    void pendChangeDir() { m_pending = kPendingChangeDir; }
+    void pendDrive() { m_pending = kPendingDrive; }
+    void pendStop() { m_pending = kPendingStop; }
+    bool isDrivePending() const { return m_pending == kPendingDrive; }
+    bool isStopPending() const { return m_pending == kPendingStop; }
 
     // Configuration.
     std::uint32_t m_speedRateMs = 5000;
@@ -207,7 +220,7 @@ private:
     std::unique_ptr<CBrakeObserver> m_brakeObserver;
     std::unique_ptr<CBrakePWM> m_brakePWM;
     CPositionController* m_positionController = nullptr;
-    std::unique_ptr<CStates> m_states;
+    std::unique_ptr<OXF::OMStatechart<CDrive>> m_chart;
 };
 
 }  // namespace UMS
