@@ -113,12 +113,11 @@ struct CDrive::CChart : OXF::OMChartOf<CDrive, CChart> {
 };
 
 CDrive::CDrive(OXF::OMThread* thread)
-    : OMReactive(thread), m_dacObservable("Speed DAC", driveChannel(), 0),
+    : OMTableReactive(thread), m_dacObservable("Speed DAC", driveChannel(), 0),
       m_referenceObservable("Speed Ref (rpm)", driveChannel(), 0),
-      m_calibration(std::make_unique<PARI::CPublicParamSetPacker>(kCalibrationSet)),
-      m_chart(std::make_unique<OXF::OMStatechart<CDrive>>(*this, CChart::table()))
+      m_calibration(std::make_unique<PARI::CPublicParamSetPacker>(kCalibrationSet))
 {
-    setRootState(&m_chart->root());
+    makeChart(CChart::table());
 }
 
 CDrive::~CDrive()
@@ -278,7 +277,7 @@ bool CDrive::preparePoints()
 bool CDrive::startBehavior()
 {
     QEL_ASSERT(OMReactive::getThread() != OXF::OMMainThread::instance(false));
-    setRootState(&m_chart->root());
+    setRootState(&chart().root());
     return OMReactive::startBehavior();
 }
 
@@ -482,11 +481,6 @@ bool CDrive::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)
 void CDrive::receive(const MSGI::CMsgTimer&)
 {
     dispatchNow(*this, toTimer);
-}
-
-bool CDrive::isIn(State state) const
-{
-    return m_chart->isIn(state);
 }
 
 // The hammer observer watches while the drive idles at 100 rpm or more.

@@ -18,17 +18,12 @@
 #include <cstdint>
 #include <memory>
 
-#include "framework/OXF/OMReactive.h"
+#include "framework/OXF/OMTableReactive.h"
 #include "framework/TCSI/CObservableValue.h"
 #include "messaging/MSGI/CMsgTimer.h"
 #include "serialisation/SERI/IComplexType.h"
 #include "system/PDOI/IPowerDownCB.h"
 #include "system/SYMI/CConfirmationToken.h"
-
-namespace OXF {
-template <class Owner>
-class OMStatechart;
-}
 
 namespace IOPI {
 class IAnalogOutput;
@@ -48,7 +43,7 @@ class CHammerObserver;
 class CPositionController;
 class CSpeedRamp;
 
-class CDrive : public OXF::OMReactive,
+class CDrive : public OXF::OMTableReactive<CDrive>,
                public SERI::IComplexType,
                public MSGI::CMsgTimer::CMsgTimerReceiver {
 public:
@@ -103,7 +98,6 @@ public:
     // The conversion alone, with the given calibration (no output is touched).
     std::int32_t dacValueOf(std::uint32_t rpm, const CCalibration& calibration) const;
     bool isSpeedReached() const;
-    bool isIn(State state) const;
     std::int32_t getDirection() const { return m_direction; }
     std::uint32_t getReferenceSpeed() const { return m_referenceSpeed; }
     CSpeedRamp* getRamp() const { return m_ramp.get(); }
@@ -220,7 +214,6 @@ private:
     std::unique_ptr<CBrakeObserver> m_brakeObserver;
     std::unique_ptr<CBrakePWM> m_brakePWM;
     CPositionController* m_positionController = nullptr;
-    std::unique_ptr<OXF::OMStatechart<CDrive>> m_chart;
 };
 
 }  // namespace UMS

@@ -84,12 +84,11 @@ struct CPositionController::CChart : OXF::OMChartOf<CPositionController, CChart>
 };
 
 CPositionController::CPositionController(OXF::OMThread* thread)
-    : CStepReactive(thread), UMSI::CMsgUMSMoveToWindow::CMsgUMSMoveToWindowReceiver(NotSubscribed{}),
+    : OMTableReactive(thread), UMSI::CMsgUMSMoveToWindow::CMsgUMSMoveToWindowReceiver(NotSubscribed{}),
       m_blocking(std::make_unique<CBlockingController>(thread)), m_ussControl(std::make_unique<CUSSControl>()),
-      m_parameters(std::make_unique<PARI::CPublicParamSetPacker>(kParameterSet)),
-      m_chart(std::make_unique<OXF::OMStatechart<CPositionController>>(*this, CChart::table()))
+      m_parameters(std::make_unique<PARI::CPublicParamSetPacker>(kParameterSet))
 {
-    setRootState(&m_chart->root());
+    makeChart(CChart::table());
 }
 
 CPositionController::~CPositionController()
@@ -153,11 +152,6 @@ void CPositionController::onFatalError()
 {
     exceptionStop();
     if (m_ussControl) m_ussControl->release();
-}
-
-bool CPositionController::isIn(State state) const
-{
-    return m_chart->isIn(state);
 }
 
 void CPositionController::receive(const UMSI::CMsgUMSMoveToWindow& message)

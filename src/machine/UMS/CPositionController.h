@@ -23,6 +23,7 @@
 #include <string>
 
 #include "commands/CCVI/CMsgCCVLimit.h"
+#include "framework/OXF/OMTableReactive.h"
 #include "interfaces/UMSI/CMsgUMSDriveState.h"
 #include "interfaces/UMSI/DriveMoveMessages.h"
 #include "machine/UMS/CSpeedDistanceManager.h"
@@ -36,11 +37,6 @@ namespace IOPI {
 class IDigitalInput;
 }
 
-namespace OXF {
-template <class Owner>
-class OMStatechart;
-}
-
 namespace PARI {
 class CPublicParamSetPacker;
 }
@@ -52,7 +48,7 @@ class CDrive;
 class CExceptionConsumer;
 class CMinTimeManager;
 
-class CPositionController : public CStepReactive,
+class CPositionController : public OXF::OMTableReactive<CPositionController, CStepReactive>,
                             public CWindowCB,
                             public UMSI::CMsgUMSResult::CMsgUMSResultSender,
                             public UMSI::CMsgUMSMoveToWindow::CMsgUMSMoveToWindowReceiver,
@@ -118,7 +114,6 @@ public:
     // Whether the shaft stands in the target window now (true without a target or position).
     bool isShaftInTarget();
 
-    bool isIn(State state) const;
     const CCommand& getCommand() const { return m_current; }
     std::int32_t getCommandedSpeed() const { return m_commandedSpeed; }
     std::int32_t getWindowControlMaxSpeed() const { return m_windowControlMaxSpeed; }
@@ -213,7 +208,6 @@ private:
     CDrive* m_drive = nullptr;
     CMinTimeManager* m_minTimeManager = nullptr;
     IOPI::IDigitalInput* m_speedInput = nullptr;
-    std::unique_ptr<OXF::OMStatechart<CPositionController>> m_chart;
 };
 
 }  // namespace UMS
