@@ -1,7 +1,7 @@
 #include "machine/UMS/CDrive.h"
 
-#include "framework/OXF/OMStateOf.h"
 #include "framework/OXF/OMMainThread.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/TCSI/Assertion.h"
 #include "io/IOPI/IAnalogIO.h"
 #include "io/IOPI/IDigitalIO.h"
@@ -56,38 +56,68 @@ IOPI::IIOPoint* optionalPoint(IOPI::IIOPointMGR& points, const char* name)
 
 }  // namespace
 
-struct CDrive::CStates {
-    explicit CStates(CDrive& owner)
-        : root(owner, kRoot), stopped(owner, kStopped, &root, &root), running(owner, kRunning, &root),
-          idle(owner, kIdle, &running), noHammer(owner, kNoHammer, &idle, &root), hammer(owner, kHammer, &idle, &root),
-          postHammer(owner, kPostHammer, &idle, &root), braking(owner, kBraking, &running, &root),
-          changeDirection(owner, kChangeDirection, &root), preChangeDir(owner, kPreChangeDir, &changeDirection, &root),
-          changeDir(owner, kChangeDir, &changeDirection, &root), postChangeDir(owner, kPostChangeDir, &changeDirection, &root),
-          endChangeDir(owner, kEndChangeDir, &changeDirection, &root)
-    {
-    }
-    OXF::OMComponentStateOf<CDrive> root;
-    OXF::OMLeafStateOf<CDrive> stopped;
-    OXF::OMOrStateOf<CDrive> running;
-    OXF::OMOrStateOf<CDrive> idle;
-    OXF::OMLeafStateOf<CDrive> noHammer;
-    OXF::OMLeafStateOf<CDrive> hammer;
-    OXF::OMLeafStateOf<CDrive> postHammer;
-    OXF::OMLeafStateOf<CDrive> braking;
-    OXF::OMOrStateOf<CDrive> changeDirection;
-    OXF::OMLeafStateOf<CDrive> preChangeDir;
-    OXF::OMLeafStateOf<CDrive> changeDir;
-    OXF::OMLeafStateOf<CDrive> postChangeDir;
-    OXF::OMLeafStateOf<CDrive> endChangeDir;
+// The statechart as its rows.
+struct CDrive::CChart : OXF::OMChartOf<CDrive, CChart> {
+    static constexpr OXF::OMStateNode states[] = {
+        {kRoot},
+        {kStopped,         kRoot},
+        {kRunning,         kRoot},
+        {kIdle,            kRunning},
+        {kNoHammer,        kIdle},
+        {kHammer,          kIdle},
+        {kPostHammer,      kIdle},
+        {kBraking,         kRunning},
+        {kChangeDirection, kRoot},
+        {kPreChangeDir,    kChangeDirection},
+        {kChangeDir,       kChangeDirection},
+        {kPostChangeDir,   kChangeDirection},
+        {kEndChangeDir,    kChangeDirection},
+    };
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state           entry                         exit
+        {kRunning,         &S::unwatchHammerWhenSlow,    &S::unwatchHammer},
+        {kIdle,            &S::watchHammerWhenFast,      &S::unwatchHammerWhenSlow},
+        {kHammer,          &S::cutSpeed,                 {}},
+        {kPostHammer,      &S::startPostHammerWait,      {&S::stopTimer, &S::changeSpeed}},
+        {kBraking,         &S::startBraking,             {&S::stopTimer, &S::stopBrakePulses, &S::resetSpeed}},
+        {kChangeDirection, &S::pendDrive,                {}},
+        {kPreChangeDir,    &S::cutForChange,             &S::cancelChangeDirTimeout},
+        {kChangeDir,       &S::switchDirection,          &S::cancelChangeDirTimeout},
+        {kPostChangeDir,   &S::releaseAfterChange,       &S::cancelChangeDirTimeout},
+        {kEndChangeDir,    &S::resetSpeed,               {}},
+    };
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source          trigger            guard                actions                                target
+        {kStopped,         toStartDrive,      {},                  {&S::writeDirection, &S::resetSpeed},  kRunning},
+        {kStopped,         toStartChangeDir,  {},                  {},                                    kChangeDirection},
+        {kRunning,         toStartChangeDir,  {},                  {},                                    kChangeDirection},
+        {kRunning,         toStopDrive,       {},                  &S::stopDrive,                         kStopped},
+        {kIdle,            toStartBrake,      {},                  {},                                    kBraking},
+        {kNoHammer,        toStartHammer,     {},                  {},                                    kHammer},
+        {kNoHammer,        toStartAcc,        {},                  &S::changeSpeed,                       OXF::OMStay},
+        {kHammer,          toStopHammer,      {},                  {},                                    kPostHammer},
+        {kPostHammer,      toTimer,           {},                  {},                                    kNoHammer},
+        {kBraking,         toTimer,           &S::isSpeedReached,  {},                                    kIdle},
+        {kBraking,         toStartBrake,      {},                  {},                                    kBraking},
+        // What follows the change is the last command that came during it.
+        {kChangeDirection, toStartChangeDir,  {},                  &S::pendChangeDir,                     OXF::OMStay},
+        {kChangeDirection, toStartDrive,      {},                  &S::pendDrive,                         OXF::OMStay},
+        {kChangeDirection, toStopDrive,       {},                  &S::pendStop,                          OXF::OMStay},
+        {kPreChangeDir,    &S::m_timeout,     {},                  {},                                    kChangeDir},
+        {kChangeDir,       &S::m_timeout,     {},                  {},                                    kPostChangeDir},
+        {kPostChangeDir,   &S::m_timeout,     {},                  {},                                    kEndChangeDir},
+        {kEndChangeDir,    OXF::OMCompletion, &S::isDrivePending,  {},                                    kRunning},
+        {kEndChangeDir,    OXF::OMCompletion, &S::isStopPending,   {},                                    kStopped},
+        {kEndChangeDir,    OXF::OMCompletion, {},                  {},                                    kChangeDirection},
+    };
 };
 
 CDrive::CDrive(OXF::OMThread* thread)
-    : OMReactive(thread), m_dacObservable("Speed DAC", driveChannel(), 0),
+    : OMTableReactive(thread), m_dacObservable("Speed DAC", driveChannel(), 0),
       m_referenceObservable("Speed Ref (rpm)", driveChannel(), 0),
-      m_calibration(std::make_unique<PARI::CPublicParamSetPacker>(kCalibrationSet)),
-      m_states(std::make_unique<CStates>(*this))
+      m_calibration(std::make_unique<PARI::CPublicParamSetPacker>(kCalibrationSet))
 {
-    setRootState(&m_states->root);
+    makeChart(CChart::table());
 }
 
 CDrive::~CDrive()
@@ -247,7 +277,7 @@ bool CDrive::preparePoints()
 bool CDrive::startBehavior()
 {
     QEL_ASSERT(OMReactive::getThread() != OXF::OMMainThread::instance(false));
-    setRootState(&m_states->root);
+    setRootState(&chart().root());
     return OMReactive::startBehavior();
 }
 
@@ -336,12 +366,12 @@ void CDrive::resetSpeed()
     applyReferenceSpeed();
 }
 
-void CDrive::stopDrive(bool applyBrake)
+void CDrive::stopDrive()
 {
     driveTrace(TCSI::Level::Info, TCSI::Category::Out, "Stop Drive Speed ", m_referenceSpeed);
     if (m_ramp) m_ramp->stopRamp();
     setReferenceSpeed(0);
-    if (applyBrake) writeBrake(1);
+    writeBrake(1);
 }
 
 void CDrive::setReferenceSpeed(std::uint32_t rpm)
@@ -453,167 +483,77 @@ void CDrive::receive(const MSGI::CMsgTimer&)
     dispatchNow(*this, toTimer);
 }
 
-bool CDrive::isIn(State state) const
+// The hammer observer watches while the drive idles at 100 rpm or more.
+void CDrive::watchHammerWhenFast()
 {
-    const OXF::OMState* states[] = {&m_states->root,       &m_states->stopped,         &m_states->running,
-                                    &m_states->idle,       &m_states->noHammer,        &m_states->hammer,
-                                    &m_states->postHammer, &m_states->braking,         &m_states->changeDirection,
-                                    &m_states->preChangeDir, &m_states->changeDir,     &m_states->postChangeDir,
-                                    &m_states->endChangeDir};
-    return states[state]->isIn();
+    if (!m_hammerObserver) return;
+    if (m_highSpeed) m_hammerObserver->startObservation();
+    else m_hammerObserver->stopObservation();
 }
 
-void CDrive::entryAction(int state)
+void CDrive::unwatchHammerWhenSlow()
 {
-    observeHammer(state, true);
-    switch (state) {
-    case kHammer: setReferenceSpeed(0); break;
-    case kPostHammer: startPeriodic(kPostHammerMs); break;
-    case kBraking:
-        if (m_ramp) m_ramp->stopRamp();
-        startPeriodic(static_cast<std::uint32_t>(m_brakeRateMs));
-        setReferenceSpeed(m_referenceSpeed);
-        m_brakePWM->startBrake(100);
-        break;
-    case kChangeDirection: m_pending = kPendingDrive; break;
-    case kPreChangeDir:
-        writeBrake(m_useBrakeAtDirChange ? 1 : 0);
-        writeDacDirectly(0);
-        scheduleChangeDirTimeout(kPreChangeDirMs);
-        break;
-    case kChangeDir:
-        writeDirection();
-        writeBrake(1);
-        scheduleChangeDirTimeout(kChangeDirMs);
-        break;
-    case kPostChangeDir:
-        writeBrake(0);
-        writeDacDirectly(0);
-        scheduleChangeDirTimeout(kPostChangeDirMs);
-        break;
-    case kEndChangeDir:
-        incNullConfig();
-        resetSpeed();
-        break;
-    default: break;
-    }
+    if (m_hammerObserver && !m_highSpeed) m_hammerObserver->stopObservation();
 }
 
-void CDrive::exitAction(int state)
+void CDrive::unwatchHammer()
 {
-    observeHammer(state, false);
-    switch (state) {
-    case kPostHammer:
-        stop();
-        changeSpeed();
-        break;
-    case kBraking:
-        stop();
-        m_brakePWM->stopBrake();
-        resetSpeed();
-        break;
-    case kPreChangeDir:
-    case kChangeDir:
-    case kPostChangeDir: cancelTimeout(m_timeout); break;
-    case kEndChangeDir: decNullConfig(); break;
-    default: break;
-    }
+    if (m_hammerObserver) m_hammerObserver->stopObservation();
 }
 
-void CDrive::observeHammer(int state, bool entry)
+void CDrive::cutSpeed()
 {
-    if (!m_hammerObserver || (state != kRunning && state != kIdle)) return;
-    if (state == kIdle && entry && m_highSpeed) m_hammerObserver->startObservation();
-    else if (!m_highSpeed || (state == kRunning && !entry)) m_hammerObserver->stopObservation();
+    setReferenceSpeed(0);
 }
 
-int CDrive::defaultTransition(int state)
+void CDrive::startPostHammerWait()
 {
-    switch (state) {
-    case kRunning: return m_states->idle.enterDefault();
-    case kIdle: return m_states->noHammer.enterDefault();
-    case kChangeDirection: return m_states->preChangeDir.enterDefault();
-    default: return m_states->stopped.enterDefault();
-    }
+    startPeriodic(kPostHammerMs);
 }
 
-int CDrive::transition(OXF::OMState& from, OXF::OMState& to, void (CDrive::*action)())
+void CDrive::stopTimer()
 {
-    from.exitState();
-    if (action != nullptr) (this->*action)();
-    to.enterDefault();
-    return eventConsumed;
+    stop();
 }
 
-int CDrive::takeEventIn(int state)
+// The brake pulses hold the brake on; the speed is checked every BrakeRateMs.
+void CDrive::startBraking()
 {
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    const auto is = [event](std::int16_t id) { return event->isTypeOf(id); };
-    const bool timedOut = is(OXF::OMTimeoutEventId) && event == m_timeout;
-    CStates& s = *m_states;
-    switch (state) {
-    case kStopped:
-        if (is(toStartDrive)) {
-            s.stopped.exitState();
-            writeDirection();
-            resetSpeed();
-            s.running.enterDefault();
-            return eventConsumed;
-        }
-        if (is(toStartChangeDir)) return transition(s.stopped, s.changeDirection);
-        break;
-    case kRunning:
-        if (is(toStartChangeDir)) return transition(s.running, s.changeDirection);
-        if (is(toStopDrive)) {
-            s.running.exitState();
-            stopDrive(true);
-            s.stopped.enterDefault();
-            return eventConsumed;
-        }
-        break;
-    case kIdle:
-        if (is(toStartBrake)) return transition(s.idle, s.braking);
-        break;
-    case kNoHammer:
-        if (is(toStartHammer)) return transition(s.noHammer, s.hammer);
-        if (is(toStartAcc)) {
-            changeSpeed();
-            return eventConsumed;
-        }
-        break;
-    case kHammer:
-        if (is(toStopHammer)) return transition(s.hammer, s.postHammer);
-        break;
-    case kPostHammer:
-        if (is(toTimer)) return transition(s.postHammer, s.noHammer);
-        break;
-    case kBraking:
-        if (is(toTimer) && isSpeedReached()) return transition(s.braking, s.idle);
-        if (is(toStartBrake)) return transition(s.braking, s.braking);
-        break;
-    case kChangeDirection:
-        if (is(toStartChangeDir)) m_pending = kPendingChangeDir;
-        else if (is(toStartDrive)) m_pending = kPendingDrive;
-        else if (is(toStopDrive)) m_pending = kPendingStop;
-        else break;
-        return eventConsumed;
-    case kPreChangeDir:
-        if (timedOut) return transition(s.preChangeDir, s.changeDir);
-        break;
-    case kChangeDir:
-        if (timedOut) return transition(s.changeDir, s.postChangeDir);
-        break;
-    case kPostChangeDir:
-        if (timedOut) return transition(s.postChangeDir, s.endChangeDir);
-        break;
-    case kEndChangeDir:
-        if (!is(OXF::OMNullEventId)) break;
-        if (m_pending == kPendingDrive) return transition(s.changeDirection, s.running);
-        if (m_pending == kPendingStop) return transition(s.changeDirection, s.stopped);
-        return transition(s.changeDirection, s.changeDirection);
-    default: break;
-    }
-    return 0;
+    if (m_ramp) m_ramp->stopRamp();
+    startPeriodic(static_cast<std::uint32_t>(m_brakeRateMs));
+    setReferenceSpeed(m_referenceSpeed);
+    m_brakePWM->startBrake(100);
+}
+
+void CDrive::stopBrakePulses()
+{
+    m_brakePWM->stopBrake();
+}
+
+void CDrive::cutForChange()
+{
+    writeBrake(m_useBrakeAtDirChange ? 1 : 0);
+    writeDacDirectly(0);
+    scheduleChangeDirTimeout(kPreChangeDirMs);
+}
+
+void CDrive::switchDirection()
+{
+    writeDirection();
+    writeBrake(1);
+    scheduleChangeDirTimeout(kChangeDirMs);
+}
+
+void CDrive::releaseAfterChange()
+{
+    writeBrake(0);
+    writeDacDirectly(0);
+    scheduleChangeDirTimeout(kPostChangeDirMs);
+}
+
+void CDrive::cancelChangeDirTimeout()
+{
+    cancelTimeout(m_timeout);
 }
 
 }  // namespace UMS

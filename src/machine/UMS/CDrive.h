@@ -18,16 +18,12 @@
 #include <cstdint>
 #include <memory>
 
-#include "framework/OXF/OMReactive.h"
+#include "framework/OXF/OMTableReactive.h"
 #include "framework/TCSI/CObservableValue.h"
 #include "messaging/MSGI/CMsgTimer.h"
 #include "serialisation/SERI/IComplexType.h"
 #include "system/PDOI/IPowerDownCB.h"
 #include "system/SYMI/CConfirmationToken.h"
-
-namespace OXF {
-class OMState;
-}
 
 namespace IOPI {
 class IAnalogOutput;
@@ -47,7 +43,7 @@ class CHammerObserver;
 class CPositionController;
 class CSpeedRamp;
 
-class CDrive : public OXF::OMReactive,
+class CDrive : public OXF::OMTableReactive<CDrive>,
                public SERI::IComplexType,
                public MSGI::CMsgTimer::CMsgTimerReceiver {
 public:
@@ -102,7 +98,6 @@ public:
     // The conversion alone, with the given calibration (no output is touched).
     std::int32_t dacValueOf(std::uint32_t rpm, const CCalibration& calibration) const;
     bool isSpeedReached() const;
-    bool isIn(State state) const;
     std::int32_t getDirection() const { return m_direction; }
     std::uint32_t getReferenceSpeed() const { return m_referenceSpeed; }
     CSpeedRamp* getRamp() const { return m_ramp.get(); }
@@ -124,13 +119,8 @@ public:
     void setObjectId(std::uint16_t id) override { m_objectId = id; }
     std::int32_t getVersion() const override { return 1; }
 
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
-
 private:
-    struct CStates;
+    struct CChart;
     // The drive's power-down callback: priority 5, on the drive's thread.
     class CPowerDownCB : public PDOI::IPowerDownCB {
     public:
@@ -149,16 +139,33 @@ private:
     void applyReferenceSpeed();
     void changeSpeed();
     void resetSpeed();
-    void stopDrive(bool applyBrake);
+    // Speed 0 at once, with the brake on.
+    void stopDrive();
     void writeBrake(std::uint32_t value);
     void writeDirection();
     void writeDacDirectly(std::uint32_t value);
     void switchLowSpeedOutput(bool on);
     void scheduleChangeDirTimeout(std::int32_t ms);
-    // Starts or stops the hammer observation on the entry or exit of running and idle.
-    void observeHammer(int state, bool entry);
-    // Leaves the state, runs the action and enters the target's default.
-    int transition(OXF::OMState& from, OXF::OMState& to, void (CDrive::*action)() = nullptr);
+
+    // The statechart's other actions and guards.
+    void watchHammerWhenFast();
+    void unwatchHammerWhenSlow();
+    void unwatchHammer();
+    void cutSpeed();
+    void startPostHammerWait();
+    void stopTimer();
+    void startBraking();
+    void stopBrakePulses();
+    // The three timed steps of a change of direction.
+    void cutForChange();
+    void switchDirection();
+    void releaseAfterChange();
+    void cancelChangeDirTimeout();
+    void pendChangeDir() { m_pending = kPendingChangeDir; }
+    void pendDrive() { m_pending = kPendingDrive; }
+    void pendStop() { m_pending = kPendingStop; }
+    bool isDrivePending() const { return m_pending == kPendingDrive; }
+    bool isStopPending() const { return m_pending == kPendingStop; }
 
     // Configuration.
     std::uint32_t m_speedRateMs = 5000;
@@ -207,7 +214,6 @@ private:
     std::unique_ptr<CBrakeObserver> m_brakeObserver;
     std::unique_ptr<CBrakePWM> m_brakePWM;
     CPositionController* m_positionController = nullptr;
-    std::unique_ptr<CStates> m_states;
 };
 
 }  // namespace UMS

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "framework/OXF/OMMainThread.h"
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/TCSI/Assertion.h"
 #include "io/IOPI/IDigitalIO.h"
 #include "io/IOPI/IIOPointMGR.h"
@@ -43,29 +43,52 @@ std::int32_t toSigned(std::uint32_t value)
 
 }  // namespace
 
-struct CPositionController::CStates {
-    explicit CStates(CPositionController& owner)
-        : root(owner, kRoot), waitForCommand(owner, kWaitForCommand, &root, &root),
-          waitForImmediatelyBeforeStart(owner, kWaitForImmediatelyBeforeStart, &root, &root),
-          waitForMinTimeMgr(owner, kWaitForMinTimeMgr, &root, &root), moving(owner, kMoving, &root),
-          waitForWindowReached(owner, kWaitForWindowReached, &moving, &root), exception(owner, kException, &moving, &root)
-    {
-    }
-    OXF::OMComponentStateOf<CPositionController> root;
-    OXF::OMLeafStateOf<CPositionController> waitForCommand;
-    OXF::OMLeafStateOf<CPositionController> waitForImmediatelyBeforeStart;
-    OXF::OMLeafStateOf<CPositionController> waitForMinTimeMgr;
-    OXF::OMOrStateOf<CPositionController> moving;
-    OXF::OMLeafStateOf<CPositionController> waitForWindowReached;
-    OXF::OMLeafStateOf<CPositionController> exception;
+// The statechart as its rows.
+struct CPositionController::CChart : OXF::OMChartOf<CPositionController, CChart> {
+    static constexpr OXF::OMStateNode states[] = {
+        {kRoot},
+        {kWaitForCommand,                kRoot},
+        {kWaitForImmediatelyBeforeStart, kRoot},
+        {kWaitForMinTimeMgr,             kRoot},
+        {kMoving,                        kRoot},
+        {kWaitForWindowReached,          kMoving},
+        {kException,                     kMoving},
+    };
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state                entry                                                  exit
+        {kWaitForCommand,       {&S::clearStarted, &S::deactivateExceptionConsumer},   &S::activateExceptionConsumer},
+        {kWaitForWindowReached, {&S::watchShaft, &S::reportDriving},                   {&S::unwatchShaft, &S::reportStopped}},
+    };
+    static constexpr std::int16_t command = toUMSreceivedNewCommand;
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source                        trigger             guard                           actions                                  target
+        {kWaitForCommand,                command,            &S::startCommand,               &S::requestStart,                        kWaitForImmediatelyBeforeStart},
+        {kWaitForCommand,                command,            {},                             {},                                      OXF::OMStay},
+        {kWaitForImmediatelyBeforeStart, toConfirmStart,     {},                             &S::askMinTimeManager,                   kWaitForMinTimeMgr},
+        {kWaitForImmediatelyBeforeStart, toDenyStart,        {},                             &S::stopDenied,                          kWaitForCommand},
+        {kWaitForImmediatelyBeforeStart, command,            &S::takeNewCommand,             {},                                      OXF::OMStay},
+        {kWaitForImmediatelyBeforeStart, command,            {},                             &S::stopMove,                            kWaitForCommand},
+        {kWaitForMinTimeMgr,             toStartAccept,      {},                             {&S::applySpeed, &S::answerStarted},     kMoving},
+        {kWaitForMinTimeMgr,             toStartRefuse,      {},                             &S::refuseStart,                         kWaitForCommand},
+        {kWaitForMinTimeMgr,             command,            &S::takeNewCommand,             {},                                      OXF::OMStay},
+        {kWaitForMinTimeMgr,             command,            {},                             {&S::stopMove, &S::cancelMinTimeStart},  kWaitForCommand},
+        {kWaitForWindowReached,          toUMSwindowReached, {},                             &S::stopMove,                            kWaitForCommand},
+        {kWaitForWindowReached,          command,            &S::takeNewCommandWhileMoving,  {},                                      OXF::OMStay},
+        {kWaitForWindowReached,          command,            {},                             &S::stopMove,                            kWaitForCommand},
+        {kWaitForWindowReached,          toExceptionStop,    {},                             &S::stopAfterException,                  kWaitForCommand},
+        {kWaitForWindowReached,          toExceptionStart,   {},                             &S::driveExceptionSpeed,                 kException},
+        // The exception stop goes on; a newer request only replaces the old one.
+        {kException,                     command,            {},                             &S::replaceCommand,                      OXF::OMStay},
+        {kException,                     toExceptionStop,    {},                             &S::stopAfterException,                  kWaitForCommand},
+    };
 };
 
 CPositionController::CPositionController(OXF::OMThread* thread)
-    : CStepReactive(thread), UMSI::CMsgUMSMoveToWindow::CMsgUMSMoveToWindowReceiver(NotSubscribed{}),
+    : OMTableReactive(thread), UMSI::CMsgUMSMoveToWindow::CMsgUMSMoveToWindowReceiver(NotSubscribed{}),
       m_blocking(std::make_unique<CBlockingController>(thread)), m_ussControl(std::make_unique<CUSSControl>()),
-      m_parameters(std::make_unique<PARI::CPublicParamSetPacker>(kParameterSet)), m_states(std::make_unique<CStates>(*this))
+      m_parameters(std::make_unique<PARI::CPublicParamSetPacker>(kParameterSet))
 {
-    setRootState(&m_states->root);
+    makeChart(CChart::table());
 }
 
 CPositionController::~CPositionController()
@@ -129,18 +152,6 @@ void CPositionController::onFatalError()
 {
     exceptionStop();
     if (m_ussControl) m_ussControl->release();
-}
-
-bool CPositionController::isIn(State state) const
-{
-    const OXF::OMState* states[] = {&m_states->root,
-                                    &m_states->waitForCommand,
-                                    &m_states->waitForImmediatelyBeforeStart,
-                                    &m_states->waitForMinTimeMgr,
-                                    &m_states->moving,
-                                    &m_states->waitForWindowReached,
-                                    &m_states->exception};
-    return states[state]->isIn();
 }
 
 void CPositionController::receive(const UMSI::CMsgUMSMoveToWindow& message)
@@ -354,10 +365,15 @@ void CPositionController::answer(const CCommand& command, std::int32_t state, st
 
 void CPositionController::stopMove()
 {
-    stopMove(0, m_current.softStop ? kSoftStop : kNoReason);
+    stopAndAnswer(0, m_current.softStop ? kSoftStop : kNoReason);
 }
 
-void CPositionController::stopMove(std::int32_t state, std::int32_t reason)
+void CPositionController::stopDenied()
+{
+    stopAndAnswer(-1, kStartDenied);
+}
+
+void CPositionController::stopAndAnswer(std::int32_t state, std::int32_t reason)
 {
     m_current.speed = 0;
     applySpeed();
@@ -479,127 +495,68 @@ bool CPositionController::takeNewCommandWhileMoving()
     return moving;
 }
 
-int CPositionController::endMove(OXF::OMState& from, void (CPositionController::*ending)())
+void CPositionController::replaceCommand()
 {
-    from.exitState();
-    (this->*ending)();
-    m_states->waitForCommand.enterDefault();
-    return eventConsumed;
+    abortForNewCommand();
+    m_current = m_new;
 }
 
-void CPositionController::entryAction(int state)
+void CPositionController::requestStart()
 {
-    switch (state) {
-    case kWaitForCommand:
-        m_disableStart.clearStarted();
-        if (m_exceptionConsumer) m_exceptionConsumer->deactivate();
-        break;
-    case kWaitForWindowReached:
-        m_blocking->startMeasure();
-        if (m_current.rotations <= 1) m_blocking->notifyLastRotation();
-        UMSI::CMsgUMSDriveState::CMsgUMSDriveStateSender::send(std::int32_t(1));
-        break;
-    default: break;
-    }
+    m_beforeStart.requestStart();
 }
 
-void CPositionController::exitAction(int state)
+// Without a minimum-time manager the start is let through at once.
+void CPositionController::askMinTimeManager()
 {
-    switch (state) {
-    case kWaitForCommand:
-        if (m_exceptionConsumer) m_exceptionConsumer->activate();
-        break;
-    case kWaitForWindowReached:
-        m_blocking->stopMeasure();
-        UMSI::CMsgUMSDriveState::CMsgUMSDriveStateSender::send(std::int32_t(0));
-        break;
-    default: break;
-    }
+    if (m_minTimeManager != nullptr) m_minTimeManager->wantStart();
+    else startAccept();
 }
 
-int CPositionController::defaultTransition(int state)
+void CPositionController::cancelMinTimeStart()
 {
-    if (state == kMoving) return m_states->waitForWindowReached.enterDefault();
-    return m_states->waitForCommand.enterDefault();
+    if (m_minTimeManager != nullptr) m_minTimeManager->cancelStart();
 }
 
-int CPositionController::takeEventIn(int state)
+void CPositionController::answerStarted()
 {
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    const auto is = [event](std::int16_t id) { return event->isTypeOf(id); };
-    CStates& s = *m_states;
-    switch (state) {
-    case kWaitForCommand:
-        if (!is(toUMSreceivedNewCommand)) break;
-        if (startCommand()) {
-            s.waitForCommand.exitState();
-            m_beforeStart.requestStart();
-            s.waitForImmediatelyBeforeStart.enterDefault();
-        }
-        return eventConsumed;
-    case kWaitForImmediatelyBeforeStart:
-        if (is(toConfirmStart)) {
-            s.waitForImmediatelyBeforeStart.exitState();
-            // Without a minimum-time manager the start is let through at once.
-            if (m_minTimeManager != nullptr) m_minTimeManager->wantStart();
-            else startAccept();
-            s.waitForMinTimeMgr.enterDefault();
-            return eventConsumed;
-        }
-        if (is(toDenyStart)) {
-            s.waitForImmediatelyBeforeStart.exitState();
-            stopMove(-1, kStartDenied);
-            s.waitForCommand.enterDefault();
-            return eventConsumed;
-        }
-        if (is(toUMSreceivedNewCommand)) {
-            if (takeNewCommand()) return eventConsumed;
-            return endMove(s.waitForImmediatelyBeforeStart, &CPositionController::stopMove);
-        }
-        break;
-    case kWaitForMinTimeMgr:
-        if (is(toStartAccept)) {
-            s.waitForMinTimeMgr.exitState();
-            applySpeed();
-            answer(m_current, 1, kNoReason);
-            s.moving.enterDefault();
-            return eventConsumed;
-        }
-        if (is(toStartRefuse)) return endMove(s.waitForMinTimeMgr, &CPositionController::refuseStart);
-        if (is(toUMSreceivedNewCommand)) {
-            if (takeNewCommand()) return eventConsumed;
-            s.waitForMinTimeMgr.exitState();
-            stopMove();
-            if (m_minTimeManager != nullptr) m_minTimeManager->cancelStart();
-            s.waitForCommand.enterDefault();
-            return eventConsumed;
-        }
-        break;
-    case kWaitForWindowReached:
-        if (is(toUMSwindowReached)) return endMove(s.moving, &CPositionController::stopMove);
-        if (is(toUMSreceivedNewCommand)) {
-            if (takeNewCommandWhileMoving()) return eventConsumed;
-            return endMove(s.moving, &CPositionController::stopMove);
-        }
-        if (is(toExceptionStop)) return endMove(s.moving, &CPositionController::stopAfterException);
-        if (is(toExceptionStart)) {
-            s.waitForWindowReached.exitState();
-            driveExceptionSpeed();
-            s.exception.enterDefault();
-            return eventConsumed;
-        }
-        break;
-    case kException:
-        if (is(toUMSreceivedNewCommand)) {
-            abortForNewCommand();
-            m_current = m_new;
-            return eventConsumed;
-        }
-        if (is(toExceptionStop)) return endMove(s.moving, &CPositionController::stopAfterException);
-        break;
-    default: break;
-    }
-    return 0;
+    answer(m_current, 1, kNoReason);
+}
+
+void CPositionController::clearStarted()
+{
+    m_disableStart.clearStarted();
+}
+
+void CPositionController::activateExceptionConsumer()
+{
+    if (m_exceptionConsumer) m_exceptionConsumer->activate();
+}
+
+void CPositionController::deactivateExceptionConsumer()
+{
+    if (m_exceptionConsumer) m_exceptionConsumer->deactivate();
+}
+
+void CPositionController::watchShaft()
+{
+    m_blocking->startMeasure();
+    if (m_current.rotations <= 1) m_blocking->notifyLastRotation();
+}
+
+void CPositionController::unwatchShaft()
+{
+    m_blocking->stopMeasure();
+}
+
+void CPositionController::reportDriving()
+{
+    UMSI::CMsgUMSDriveState::CMsgUMSDriveStateSender::send(std::int32_t(1));
+}
+
+void CPositionController::reportStopped()
+{
+    UMSI::CMsgUMSDriveState::CMsgUMSDriveStateSender::send(std::int32_t(0));
 }
 
 }  // namespace UMS

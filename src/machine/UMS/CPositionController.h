@@ -23,6 +23,7 @@
 #include <string>
 
 #include "commands/CCVI/CMsgCCVLimit.h"
+#include "framework/OXF/OMTableReactive.h"
 #include "interfaces/UMSI/CMsgUMSDriveState.h"
 #include "interfaces/UMSI/DriveMoveMessages.h"
 #include "machine/UMS/CSpeedDistanceManager.h"
@@ -36,10 +37,6 @@ namespace IOPI {
 class IDigitalInput;
 }
 
-namespace OXF {
-class OMState;
-}
-
 namespace PARI {
 class CPublicParamSetPacker;
 }
@@ -51,7 +48,7 @@ class CDrive;
 class CExceptionConsumer;
 class CMinTimeManager;
 
-class CPositionController : public CStepReactive,
+class CPositionController : public OXF::OMTableReactive<CPositionController, CStepReactive>,
                             public CWindowCB,
                             public UMSI::CMsgUMSResult::CMsgUMSResultSender,
                             public UMSI::CMsgUMSMoveToWindow::CMsgUMSMoveToWindowReceiver,
@@ -117,7 +114,6 @@ public:
     // Whether the shaft stands in the target window now (true without a target or position).
     bool isShaftInTarget();
 
-    bool isIn(State state) const;
     const CCommand& getCommand() const { return m_current; }
     std::int32_t getCommandedSpeed() const { return m_commandedSpeed; }
     std::int32_t getWindowControlMaxSpeed() const { return m_windowControlMaxSpeed; }
@@ -142,14 +138,10 @@ public:
     void setObjectId(std::uint16_t id) override { m_objectId = id; }
     std::int32_t getVersion() const override { return 1; }
 
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
     using OXF::OMReactive::getThread;
 
 private:
-    struct CStates;
+    struct CChart;
     enum Evaluation { kNoMove, kMove, kNoWindow };
 
     Evaluation evaluateCommand();
@@ -161,20 +153,35 @@ private:
     std::int32_t rampFor(std::int32_t speed, std::int32_t ramp) const;
     std::int32_t limitByTable(std::int32_t speed) const;
     void releaseTarget();
+    // The guards that take a request: true when it starts (or goes on) a move.
     bool startCommand();
     bool takeNewCommand();
     bool takeNewCommandWhileMoving();
     void answer(const CCommand& command, std::int32_t state, std::int32_t reason);
-    // The endings: stopMove answers the request's end (or the given refusal) unless its window
-    // was unknown (already answered).
+    // The endings: stopMove answers the request's end, stopDenied the denied start, unless its
+    // window was unknown (already answered).
     void stopMove();
-    void stopMove(std::int32_t state, std::int32_t reason);
+    void stopDenied();
+    void stopAndAnswer(std::int32_t state, std::int32_t reason);
     void stopAfterException();
     void refuseStart();
     void abortForNewCommand();
     void driveExceptionSpeed();
-    // Leaves the source, runs the ending, enters waitForCommand.
-    int endMove(OXF::OMState& from, void (CPositionController::*ending)());
+
+    // The statechart's other actions.
+    void replaceCommand();
+    void requestStart();
+    void askMinTimeManager();
+    void cancelMinTimeStart();
+    void answerStarted();
+    void clearStarted();
+    void activateExceptionConsumer();
+    void deactivateExceptionConsumer();
+    // The blocking controller's watch and CMsgUMSDriveState while the shaft drives to a window.
+    void watchShaft();
+    void unwatchShaft();
+    void reportDriving();
+    void reportStopped();
 
     std::int32_t m_directionSign = 1;
     std::int32_t m_commandedSpeed = 0;
@@ -201,7 +208,6 @@ private:
     CDrive* m_drive = nullptr;
     CMinTimeManager* m_minTimeManager = nullptr;
     IOPI::IDigitalInput* m_speedInput = nullptr;
-    std::unique_ptr<CStates> m_states;
 };
 
 }  // namespace UMS

@@ -157,6 +157,32 @@ TEST_F(CDriveTest, AStopDuringTheChangeEndsStoppedWithTheBrakeReleased)
     EXPECT_TRUE(drive().isIn(UMS::CDrive::kStopped));
 }
 
+// What follows a change of direction is the last command given during it: a reversal runs
+// the change once more, a stop and then a start of the same sign run on.
+TEST_F(CDriveTest, TheChangeOfDirectionEndsAsTheLastCommandDuringItAsks)
+{
+    start();
+    setSpeed(300, 0);
+    advance(120ms);
+    onUms([&] { drive().onSetSpeed(-300, 0); });
+    advance(600ms);
+    EXPECT_EQ(writes(), (std::vector<std::string>{"0 brake 1", "0 dac 0", "100 dir 1", "100 brake 1", "250 brake 0", "250 dac 0",
+                                                  "300 brake 0", "300 dac 16000", "300 brake 1", "300 dac 0", "400 dir 0",
+                                                  "400 brake 1", "550 brake 0", "550 dac 0", "600 brake 0", "600 dac 16000"}));
+    EXPECT_TRUE(drive().isIn(UMS::CDrive::kNoHammer));
+
+    setSpeed(300, 0);
+    advance(120ms);
+    onUms([&] {
+        drive().onSetSpeed(0, 0);
+        drive().onSetSpeed(200, 0);
+    });
+    advance(300ms);
+    EXPECT_EQ(writes(), (std::vector<std::string>{"0 brake 1", "0 dac 0", "100 dir 1", "100 brake 1", "250 brake 0", "250 dac 0",
+                                                  "300 brake 0", "300 dac 10750"}));
+    EXPECT_TRUE(drive().isIn(UMS::CDrive::kNoHammer));
+}
+
 TEST_F(CDriveTest, AStopBrakesAndTheNextStartOfTheSameSignReleasesTheBrake)
 {
     start();
@@ -186,6 +212,20 @@ TEST_F(CDriveTest, BrakingHoldsTheBrakeUntilTheMeasuredSpeedIsWithinTheTolerance
     // The brake is on from the command until the first check that finds 27 rpm; the speed is
     // written on entry and again on leaving.
     EXPECT_EQ(writes(), (std::vector<std::string>{"0 low 1", "0 dac 3069", "0 brake 1", "70 brake 0", "70 brake 0", "70 dac 3069"}));
+}
+
+// A still slower command while braking writes its speed at once and brakes on toward it.
+TEST_F(CDriveTest, ASlowerCommandWhileBrakingBrakesTowardTheNewSpeed)
+{
+    start();
+    runAt(800);
+    speed.value = 800;
+    setSpeed(400, 0);
+    advance(30ms);
+    log.take();
+    setSpeed(25, 0);
+    EXPECT_TRUE(drive().isIn(UMS::CDrive::kBraking));
+    EXPECT_EQ(writes(), (std::vector<std::string>{"0 brake 0", "0 brake 0", "0 low 1", "0 dac 3069", "0 dac 3069", "0 brake 1"}));
 }
 
 TEST_F(CDriveTest, WithoutABrakeOutputASlowerSpeedIsOnlyWritten)

@@ -210,6 +210,23 @@ TEST_F(CPositionControllerTest, EveryStartGateCanRefuseTheStart)
     EXPECT_EQ(confirmer.asked, 1);
 }
 
+TEST_F(CPositionControllerTest, ADisableAfterTheMoveEndedFindsTheDriveStanding)
+{
+    start();
+    auto& disabler = makeOn<UMSI::CMsgUMSDisableStart::CMsgUMSDisableStartSender>(tst);
+    auto& disableResults = makeOn<Recorder<UMSI::CMsgUMSDisableStartResult>>(
+        tst, [](const UMSI::CMsgUMSDisableStartResult& m) { return std::to_string(m.getState()); });
+    move("", false, 1, 0, 300);
+    advance(50ms);
+    move("STOP", false, 0, 0, 0);
+    advance(400ms);
+    tst.run([&] { disabler.send(true); });
+    settle();
+    tst.flush();
+    EXPECT_EQ(disableResults.take(), std::vector<std::string>{"0"});
+    tst.run([&] { disabler.send(false); });
+}
+
 TEST_F(CPositionControllerTest, SpeedLimitsAndTheSpeedDistanceTableCapTheSpeed)
 {
     start();

@@ -135,6 +135,23 @@ TEST_F(DriveGuardsTest, AStartWhoseWaitExceedsTheLimitIsRefused)
     EXPECT_EQ(resultsNow(), (std::vector<std::string>{first + " -1 2147483647 3", stop + " 0 0 0"}));
 }
 
+// The check of a start that a newer request ended is over: the next start's wait is its own.
+TEST_F(DriveGuardsTest, ARequestThatEndsTheWaitCancelsItsCheck)
+{
+    start();
+    position.moveTo(70);
+    setMinTime("CCV_NeedleBottom", 6000000);
+    const std::string first = move("", false, 1, 0, 600);
+    advance(1000ms);
+    const std::string stop = move("STOP", false, 0, 0, 0);
+    EXPECT_EQ(resultsNow(), (std::vector<std::string>{first + " -1 2147483647 3", stop + " 0 0 0"}));
+    const std::string next = move("", false, 1, 0, 600);
+    advance(4970ms);
+    EXPECT_TRUE(resultsNow().empty());  // 4990 ms
+    advance(20ms);
+    EXPECT_EQ(resultsNow(), std::vector<std::string>{next + " -1 2147483647 4"});
+}
+
 TEST_F(DriveGuardsTest, AShaftThatDoesNotTurnIsReportedBlockedAndStartsOnlyAfterAUserCancel)
 {
     start();
@@ -174,4 +191,16 @@ TEST_F(DriveGuardsTest, AShaftThatDoesNotTurnIsReportedBlockedAndStartsOnlyAfter
     speed.value = 0;
     advance(4000ms);
     EXPECT_EQ(blockedReports(), 2u);
+}
+
+TEST_F(DriveGuardsTest, AShaftThatStandsAfterItsMoveEndedIsNotBlocked)
+{
+    start();
+    exceptions();
+    move("", false, 1, 0, 300);
+    advance(500ms);
+    move("STOP", false, 0, 0, 0);
+    advance(7000ms);
+    EXPECT_EQ(blockedReports(), 0u);
+    EXPECT_TRUE(unblocked());
 }

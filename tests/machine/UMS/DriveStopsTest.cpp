@@ -170,6 +170,33 @@ TEST_F(DriveStopsTest, TheStopTestAllowsTenPercentAboveTheTableSpeed)
     stopAndSettle();
 }
 
+// The confirmation asked for the first request serves the newer one; a request that needs no
+// move ends the wait.
+TEST_F(DriveStopsTest, ANewerRequestTakesOverTheWaitForTheConfirmation)
+{
+    start();
+    auto& party = makeOn<HoldingParty>(tst);
+    const std::string first = move("", false, 1, 0, 600);
+    ASSERT_TRUE(testing_support::eventually([&] { return party.asked > 0; }));
+    const std::string second = move("", false, 1, 0, 300);
+    EXPECT_EQ(resultsNow(), std::vector<std::string>{first + " -1 2147483647 3"});
+    EXPECT_TRUE(inState(UMS::CPositionController::kWaitForImmediatelyBeforeStart));
+    tst.run([&] { party.confirm(); });
+    tst.flush();
+    advance(100ms);
+    EXPECT_EQ(resultsNow(), std::vector<std::string>{second + " 1 2147483647 0"});
+    EXPECT_EQ(driveSpeed(), 300u);
+    EXPECT_EQ(party.asked, 1);
+    stopAndSettle();
+
+    const std::string held = move("", false, 1, 0, 300);
+    ASSERT_TRUE(testing_support::eventually([&] { return party.asked > 1; }));
+    const std::string stop = move("STOP", false, 0, 0, 0);
+    EXPECT_EQ(resultsNow(), (std::vector<std::string>{held + " -1 2147483647 3", stop + " 0 0 0"}));
+    EXPECT_TRUE(inState(UMS::CPositionController::kWaitForCommand));
+    destroyOn(tst, party);
+}
+
 TEST_F(DriveStopsTest, AMoveAskedWithSoftStopEndsWithReasonFive)
 {
     start();

@@ -173,6 +173,16 @@ TEST_F(HammerObserverTest, AReverseOrSlowCommandEndsTheObservation)
     }
 }
 
+// Braking is no idling: the observation ends with the command, not when the braking does.
+TEST_F(HammerObserverTest, ASlowerCommandThatBrakesEndsTheObservationAtOnce)
+{
+    ASSERT_TRUE(isIn(Observer::kObserve));
+    speed.value = 200;
+    onUms([&] { drive().onSetSpeed(50, 0); });
+    ASSERT_TRUE(drive().isIn(UMS::CDrive::kBraking));
+    EXPECT_TRUE(isIn(Observer::kDeactivated));
+}
+
 TEST_F(HammerObserverTest, ExactlyOneHundredRpmCountsAsHighSpeed)
 {
     for (const std::int32_t speed : {99, 100, 101}) {
