@@ -277,7 +277,6 @@ bool CDrive::preparePoints()
 bool CDrive::startBehavior()
 {
     QEL_ASSERT(OMReactive::getThread() != OXF::OMMainThread::instance(false));
-    setRootState(&chart().root());
     return OMReactive::startBehavior();
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "framework/OXF/OMMainThread.h"
 #include "framework/OXF/OMStatechart.h"
 #include "framework/TCSI/Assertion.h"
 #include "io/IOPI/IDigitalIO.h"
@@ -140,12 +139,6 @@ void CPositionController::initialize(SYMI::CConfirmationTokenPtr token)
     }
     m_speedLimit = CCVI::CMsgCCVLimit::getLimitRounded(kSpeedLimitName, true);
     m_accelerationLimit = CCVI::CMsgCCVLimit::getLimitRounded(kAccelerationLimitName, true);
-}
-
-bool CPositionController::startBehavior()
-{
-    QEL_ASSERT(OMReactive::getThread() != OXF::OMMainThread::instance(false));
-    return OMReactive::startBehavior();
 }
 
 void CPositionController::onFatalError()

@@ -97,7 +97,6 @@ public:
     // "UMS_CPositionController" and the parameter set "UMS"; true when both were read.
     bool readConfiguration();
     void initialize(SYMI::CConfirmationTokenPtr token);
-    bool startBehavior() override;
     // Ends the current move as an exception stop and switches the security off.
     void onFatalError();
 
