@@ -21,6 +21,11 @@
 #include "parameters/PARI/CMsgPARChangeParameter.h"
 #include "parameters/PARI/CMsgPARParameterChanged.h"
 
+namespace OXF {
+template <class Owner>
+class OMStatechart;
+}
+
 namespace USCI {
 class IUpperShaftControl;
 }
@@ -57,19 +62,20 @@ public:
     void receive(const USSI::CMsgUSSSet& message) override;
     bool onTimeoutDestroyed(OXF::IOxfTimeout* timeout) override;
 
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
-
 private:
-    struct CStates;
+    struct CChart;
+
+    // The entry and exit actions, guards and actions of the rows.
+    bool isSecurityActive() const { return USSI::CMsgUSSSet::getLastActivate(); }
+    void startStopWatch();
+    void cancelStopWatch();
+    void dropSafetyCircuit();
 
     OXF::OMThread* const m_thread;
     std::int32_t m_currentSubMode = 1;
     USCI::IUpperShaftControl* m_control = nullptr;
     OXF::IOxfTimeout* m_stopWatch = nullptr;
-    std::unique_ptr<CStates> m_states;
+    std::unique_ptr<OXF::OMStatechart<CASLUSC>> m_chart;
 };
 
 }  // namespace ASL
