@@ -1,7 +1,8 @@
 // The sewing and sensor-test requests of CASL: the run control's CMsgASLSew and the sensor
 // test, served while the foot runs its application. Each request is answered with its own
 // serial number: a refused start at once, a start or stop that belongs to a run when the run
-// ends; a stop with no run to stop at once.
+// ends; a stop with no run to stop at once. Their rows are in CASLChart.cpp, their guards and
+// actions here.
 #include "machine/ASL/CASL.h"
 
 #include "framework/OXF/OMStatechart.h"

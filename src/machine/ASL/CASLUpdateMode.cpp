@@ -3,7 +3,8 @@
 // the system mode is locked, the initialisation and the download run, and afterwards the mode
 // is unlocked and the previous one restored. A failed update shows the update-failed box
 // (answer 1 retries, 0 gives up); after a failure the next necessary download shows the
-// remove-foot box instead, until the foot has been seen absent once.
+// remove-foot box instead, until the foot has been seen absent once. The rows are in
+// CASLChart.cpp, their guards and actions here.
 #include "machine/ASL/CASL.h"
 
 #include "framework/OXF/OMStatechart.h"
