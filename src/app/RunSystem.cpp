@@ -191,10 +191,8 @@ void sayMode(std::int32_t runMode, std::int32_t subMode)
               sub != nullptr ? std::string(sub) : std::to_string(subMode));
 }
 
-}  // namespace
-
-// Each step names its place in the whole order; steps of objects not built yet are marked so.
-int runSystem(const CSystemSettings& settings)
+// Before the framework: the port rule and, where asked, the window a failed start shows.
+void prepareStartFailure(const CSystemSettings& settings)
 {
     g_endWhenUnreachable = settings.endWhenUnreachable;
     g_unreachable = false;
@@ -203,14 +201,21 @@ int runSystem(const CSystemSettings& settings)
         CStartFailureWindow::listen();
         SYM::CSystemMGR::setStartFailedHook(&showStartFailure);
     }
-    // 1. The framework: 10 ms tick, at most 100 timers, real time.
-    const auto initFramework = settings.initFramework ? settings.initFramework : &OXF::init;
-    if (!initFramework(10, 100, true)) return 1;
-    // 2. The OS service manager. Until the trace control manager exists, trace lines go to
-    // the console through the entry's controller.
+}
+
+// 2. The OS service manager. Until the trace control manager exists, trace lines go to the
+// console through the entry's controller; true when they do.
+bool createOSServices()
+{
     OSSI::IOSServiceMGR::setInstance(new OSSWin32::COSServiceMGR);
     const bool consoleTrace = TCSI::getTraceController() == nullptr;
     if (consoleTrace) TCSI::setTraceController(&CConsoleTraceController::instance());
+    return consoleTrace;
+}
+
+// The console's lines on the data folder and the registry file (and the registry's unreadable lines).
+void sayFolders(const CSystemSettings& settings)
+{
     QEL_TRACE(MAIN::traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "data folder ",
               settings.dataFolder.string());
     QEL_TRACE(MAIN::traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "registry file ",
@@ -220,6 +225,10 @@ int runSystem(const CSystemSettings& settings)
                   host::currentUserRegistry().file().string(), " has ", static_cast<std::uint32_t>(unreadable),
                   unreadable == 1 ? " line" : " lines", " that cannot be read and are left out");
     }
+}
+
+void createWindowThreadAndClasses()
+{
     // 3. The window-thread holder. 4 (and every later group of registrations): the classes
     // created by name.
     THMI::IWinThread::setInstance(new UUII::CUUIWinThreadHolder);
@@ -228,11 +237,10 @@ int runSystem(const CSystemSettings& settings)
     registerClasses();
     // The screen descriptions and the message names they send, checked once (Error lines).
     UICZorva::screens::checkScreenDescriptions();
-    // 5. The file-access factory, rooted at the data folder.
-    FSAI::IAbstractFactory::setInstance(new FSAWin32::CFileAccessFactory(settings.dataFolder));
-    // 6. The thread manager: names this thread "Main" and reads the thread configuration.
-    CThreadConfigurationFile threadConfiguration;
-    THM::CThreadMgr::create(&threadConfiguration);
+}
+
+void createDevicesAndEmulator()
+{
     // 8. The I/O-point manager. 10: the run-control manager (never deleted).
     IOPMgr::CIOPointMGR::create();
     USCI::IUpperShaftControlMGR::setInstance(new USC::CUpperShaftControlMGR);
@@ -254,6 +262,10 @@ int runSystem(const CSystemSettings& settings)
     PLA::CPersistenceDevice::createDevices();
     UICSew::CSewStitchDevice::createDevices();
     MMU::CContainerPoolCollection::createPools();
+}
+
+void createSystemManagers()
+{
     // 14. The standard I/O-point loader; the TCP channel manager; the system manager, whose
     // first events wait for the framework main thread.
     IOP::CStandardIOPointLoader::create();
@@ -263,10 +275,11 @@ int runSystem(const CSystemSettings& settings)
     createSubSystemManagers();
     SYM::CSystemMGR::setStartedHook(&sayStarted);
     MACI::CMsgMACSystemModeChanged::setModeHook(&sayMode);
-    // 16. The framework main thread: from here on the system manager runs.
-    OXF::start(true, 0);
-    // 17. Until the system manager has ended the system.
-    SYM::CSystemMGR::runUntilTerminated();
+}
+
+// After the system manager's end: the hooks off, the failure window closed, the run control's end.
+void endRun()
+{
     SYM::CSystemMGR::setStartedHook(nullptr);
     SYM::CSystemMGR::setStartFailedHook(nullptr);
     CStartFailureWindow::close();
@@ -274,9 +287,13 @@ int runSystem(const CSystemSettings& settings)
     if (auto* runControl = dynamic_cast<USC::CUpperShaftControlMGR*>(USCI::IUpperShaftControlMGR::getInstance())) {
         runControl->endOfProcess();
     }
+}
 
-    // Tear-down. 1. The TCP channel manager (the serial protocol gave its channel back when it
-    // ended). 2. The I/O-point loader.
+// The tear-down, in its own order; the entry's console controller goes if it is still the one.
+void tearDownSystem(bool consoleTrace)
+{
+    // 1. The TCP channel manager (the serial protocol gave its channel back when it ended).
+    // 2. The I/O-point loader.
     UCSWin32::CUCSWin32MGR::destroy();
     IOP::CStandardIOPointLoader::destroy();
     // 3. The container pools.
@@ -307,8 +324,37 @@ int runSystem(const CSystemSettings& settings)
     if (consoleTrace && TCSI::getTraceController() == &CConsoleTraceController::instance()) {
         TCSI::setTraceController(nullptr);
     }
+}
+
+}  // namespace
+
+// Each step names its place in the whole order; steps of objects not built yet are marked so.
+int runSystem(const CSystemSettings& settings)
+{
+    prepareStartFailure(settings);
+    // 1. The framework: 10 ms tick, at most 100 timers, real time.
+    const auto initFramework = settings.initFramework ? settings.initFramework : &OXF::init;
+    if (!initFramework(10, 100, true)) return 1;
+    const bool consoleTrace = createOSServices();
+    sayFolders(settings);
+    createWindowThreadAndClasses();
+    // 5. The file-access factory, rooted at the data folder.
+    FSAI::IAbstractFactory::setInstance(new FSAWin32::CFileAccessFactory(settings.dataFolder));
+    // 6. The thread manager: names this thread "Main" and reads the thread configuration (which
+    // lives to the end of the run).
+    CThreadConfigurationFile threadConfiguration;
+    THM::CThreadMgr::create(&threadConfiguration);
+    createDevicesAndEmulator();
+    createSystemManagers();
+    // 16. The framework main thread: from here on the system manager runs.
+    OXF::start(true, 0);
+    // 17. Until the system manager has ended the system.
+    SYM::CSystemMGR::runUntilTerminated();
+    endRun();
+    tearDownSystem(consoleTrace);
     if (SYM::CSystemMGR::hasFatalErrorOccurred()) return exitAfterFatalError;
     return g_unreachable ? exitPortUnavailable : 0;
 }
 
 }  // namespace MAIN
+

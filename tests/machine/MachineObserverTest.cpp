@@ -263,6 +263,61 @@ TEST_F(MachineObserverTest, AStandingMachineStoresEverySeventhMinuteARunStoresAt
     EXPECT_EQ(counters().totalWorkingMinutes(), 1);
 }
 
+// Stores queued behind a held one announce once, when the last of them is written, so no
+// figure is announced before the store that holds it.
+TEST_F(MachineObserverTest, OnlyTheLastOfTheQueuedStoresAnnouncesTheFigures)
+{
+    auto& journal = makeOn<AnnouncementJournal>(tst, std::vector<std::int32_t>{475, 476});
+    start();
+    stores(true);
+    eeprom->block();
+    const std::unique_ptr<CountingEeprom, void (*)(CountingEeprom*)> released(eeprom, [](CountingEeprom* e) { e->release(); });
+    change(475, 5);
+    ASSERT_TRUE(eeprom->waitUntilBlocked());
+    change(475, 6);
+    change(476, 7);
+    mac.flush();
+    tst.flush();
+    const std::size_t before = journal.entries().size();
+    eeprom->release();
+    EXPECT_TRUE(eventually([&] {
+        stores(true);
+        tst.flush();
+        return journal.entries().size() > before;
+    }));
+    // Every notice has been taken and what it announced has arrived.
+    for (int i = 0; i < 3; ++i) mac.flush();
+    tst.flush();
+    const std::vector<std::string> entries = journal.entries();
+    EXPECT_EQ(std::vector<std::string>(entries.begin() + static_cast<std::ptrdiff_t>(before), entries.end()),
+              (std::vector<std::string>{"475=6", "476=7"}));
+}
+
+// A run over a minute stores at its stop, and the 50 ms of that store keep a start, or a start
+// and a stop, for the state that follows it.
+TEST_F(MachineObserverTest, AStartOrStopWhileTheCountersAreStoredIsKeptForTheStateThatFollows)
+{
+    using Observer = MAC::CMachineObserver;
+    struct Case {
+        std::vector<bool> drive;
+        Observer::State after;
+    };
+    const Case cases[] = {{{}, Observer::stopped}, {{true}, Observer::running}, {{true, false}, Observer::stopped}};
+    start();
+    for (const Case& c : cases) {
+        motor(true);
+        stepAndSettle(kMinute + kMinute / 2);
+        motor(false);
+        ASSERT_TRUE(observerIn(Observer::state_storeCounters));
+        for (bool on : c.drive) ums.run([&] { shaft->driveState.send(std::int32_t(on ? 1 : 0)); });
+        for (int i = 0; i < 3; ++i) mac.flush();
+        EXPECT_TRUE(observerIn(Observer::state_storeCounters));
+        stepAndSettle(10);
+        EXPECT_TRUE(observerIn(c.after)) << c.drive.size() << " drive states while storing";
+        if (c.after == Observer::running) motor(false);
+    }
+}
+
 // Decision: the end of the system stores the counters, so nothing counted is lost.
 TEST_F(MachineObserverTest, TheEndOfTheSystemStoresTheCounters)
 {
@@ -329,6 +384,30 @@ TEST_P(MachineObserverPowerDownTest, APowerDownStoresAsConfiguredAndEndsTheMinut
 }
 
 INSTANTIATE_TEST_SUITE_P(StoreCountersAtPowerdown, MachineObserverPowerDownTest, testing::Bool());
+
+class MachineObserverRunningPowerDownTest : public MachineObserverTest, public testing::WithParamInterface<bool> {};
+
+// A power-down while the motor runs, or while the store of its stop waits, ends the minute
+// ticks there too.
+TEST_P(MachineObserverRunningPowerDownTest, APowerDownWhileTheMotorRunsOrItsStopStoresEndsTheMinutes)
+{
+    const bool whileStoring = GetParam();
+    withPowerDown = true;
+    start();
+    motor(true);
+    stepAndSettle(kMinute + kMinute / 2);
+    if (whileStoring) {
+        motor(false);
+        ASSERT_TRUE(observerIn(MAC::CMachineObserver::state_storeCounters));
+    }
+    powerDown->powerDown();
+    ASSERT_TRUE(eventually([&] { return observerIn(MAC::CMachineObserver::state_powerdown); }));
+    const std::int32_t minutes = counters().getPowerOnMinutes();
+    stepAndSettle(2 * kMinute);
+    EXPECT_EQ(counters().getPowerOnMinutes(), minutes);
+}
+
+INSTANTIATE_TEST_SUITE_P(WhileStoring, MachineObserverRunningPowerDownTest, testing::Bool());
 
 // 10,000 window notices from the drive's thread while the machine controller changes the run
 // mode between the counted ones: every stitch is counted once.

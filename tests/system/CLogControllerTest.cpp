@@ -201,6 +201,7 @@ TEST_F(CLogControllerTest, ItemsPrintAsTheSnapshotShowsThem)
          "[Smoked CByteArray...]"},
         {"bools", [](BTI::ITypedWriter& w) { w.writeBool(true).writeBool(false); }, "truefalse"},
         {"chars", [](BTI::ITypedWriter& w) { w.writeChar('a').writeUChar('b'); }, "ab"},
+        {"null chars left out", [](BTI::ITypedWriter& w) { w.writeChar('\0').writeChar('a').writeUChar(0).writeUChar('b'); }, "ab"},
         {"long", [](BTI::ITypedWriter& w) { w.writeLong(-123456); }, "-123456"},
         {"unsigned long as signed", [](BTI::ITypedWriter& w) { w.writeULong(0xFFFFFFFFu); }, "-1"},
         {"shorts", [](BTI::ITypedWriter& w) { w.writeShort(-3).writeUShort(65535); }, "-365535"},

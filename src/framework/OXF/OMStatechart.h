@@ -18,9 +18,9 @@
 //           {kOn,      &S::m_offTimeout,      {},    {},              kOff},
 //       };
 //   };
-//   CLamp::CLamp() : m_chart(std::make_unique<OXF::OMStatechart<CLamp>>(*this, CChart::table()))
+//   CLamp::CLamp()  // CLamp : OXF::OMTableReactive<CLamp> (OMTableReactive.h)
 //   {
-//       setRootState(&m_chart->root());
+//       makeChart(CChart::table());
 //       startBehavior();
 //   }
 //

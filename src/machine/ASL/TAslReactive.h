@@ -1,5 +1,5 @@
 // The base of the stitch regulation's reactive objects whose statechart is a table (see
-// OMStatechart.h). The owner builds its chart in its constructor (makeChart); doStart starts
+// OMTableReactive.h). The owner builds its chart in its constructor (makeChart); doStart starts
 // it and fails the token when it cannot; doPrepareTerminate posts evASLDoPrepareTerminate with
 // the token, which the owner's rows take into terminationPrepared. terminationPrepared takes
 // every event but those of the framework's termination.
@@ -11,20 +11,18 @@
 //     };
 #pragma once
 
-#include <memory>
 #include <utility>
 
-#include "framework/OXF/OMReactive.h"
-#include "framework/OXF/OMStatechart.h"
+#include "framework/OXF/OMTableReactive.h"
 #include "machine/ASL/ASLEvents.h"
 #include "system/SYMI/CConfirmationToken.h"
 
 namespace ASL {
 
 template <class Owner, class Base = OXF::OMReactive>
-class TAslReactive : public Base {
+class TAslReactive : public OXF::OMTableReactive<Owner, Base> {
 public:
-    using Base::Base;
+    using OXF::OMTableReactive<Owner, Base>::OMTableReactive;
 
     // Starts the statechart; fails the token when it cannot.
     void doStart(SYMI::CConfirmationTokenPtr token)
@@ -37,24 +35,17 @@ public:
         this->sendOrFail(new evASLDoPrepareTerminate(std::move(token)));
     }
     // The root counts as active from the construction on.
-    bool isIn(int state) const { return state == m_chart->table().root() || m_chart->isIn(state); }
-
-protected:
-    // Once, from the owner's constructor.
-    void makeChart(const OXF::OMStatechartTable<Owner>& table)
+    bool isIn(int state) const
     {
-        m_chart = std::make_unique<OXF::OMStatechart<Owner>>(static_cast<Owner&>(*this), table);
-        this->setRootState(&m_chart->root());
+        return state == this->chart().table().root() || OXF::OMTableReactive<Owner, Base>::isIn(state);
     }
 
+protected:
     int rootTakeEvent() override
     {
         if (isIn(Owner::kTerminationPrepared) && !this->isTerminating()) return OXF::IOxfReactive::eventConsumed;
         return Base::rootTakeEvent();
     }
-
-private:
-    std::unique_ptr<OXF::OMStatechart<Owner>> m_chart;
 };
 
 }  // namespace ASL

@@ -3,7 +3,7 @@
 #include <limits>
 #include <string>
 
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/TCSI/Assertion.h"
 #include "machine/MAC/Kibibytes.h"
 #include "machine/MAC/MACEvents.h"
@@ -52,19 +52,48 @@ std::int32_t difference(std::int32_t a, std::int32_t b)
 
 }  // namespace
 
-using MachineObserverLeaf = OXF::OMLeafStateOf<CMachineObserver>;
-
-class CMachineObserver_ROOT final : public OXF::OMComponentStateOf<CMachineObserver> {
-    using OMComponentStateOf::OMComponentStateOf;
+// The statechart as its rows.
+struct CMachineObserver::CChart : OXF::OMChartOf<CMachineObserver, CChart> {
+    static constexpr OXF::OMStateNode states[] = {
+        {ROOT},
+        {Working,             ROOT},
+        {stopped,             Working},
+        {running,             Working},
+        {state_storeCounters, Working},
+        {state_powerdown,     Working},
+        {Deinitialized,       ROOT},
+    };
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state              entry                                            exit
+        {stopped,             &S::startMinute,                                 &S::cancelOwnTimeout},
+        {running,             &S::startMinute,                                 &S::cancelOwnTimeout},
+        {state_storeCounters, {&S::storeAndClearUnsaved, &S::startStoreWait},  &S::cancelOwnTimeout},
+        {state_powerdown,     &S::storeAtPowerDown,                            {}},
+    };
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source             trigger                       guard                   actions                                                target
+        // Decision: the end of the system stores, unless a power-down has ended the counting.
+        {Working,             evMACDeInit::eventId,         &S::isNotPoweredDown,   {&S::stopObserving, &S::storeAtEnd},                   Deinitialized},
+        {Working,             evMACDeInit::eventId,         {},                     &S::stopObserving,                                     Deinitialized},
+        // Only the latest store publishes; an earlier one's notice is taken and dropped.
+        {Working,             evMACCountersStored::eventId, &S::isLatestStore,      &S::publish,                                           OXF::OMStay},
+        {Working,             evMACCountersStored::eventId, {},                     {},                                                    OXF::OMStay},
+        {stopped,             &S::m_timeout,                &S::isStoreDue,         {&S::minuteTick, &S::countUnsavedMinute, &S::publish}, state_storeCounters},
+        {stopped,             &S::m_timeout,                {},                     {&S::minuteTick, &S::countUnsavedMinute, &S::publish}, stopped},
+        {stopped,             evMACPowerDown::eventId,      {},                     {},                                                    state_powerdown},
+        {stopped,             evMACMotorStart::eventId,     {},                     &S::markRunning,                                       running},
+        {running,             &S::m_timeout,                {},                     {&S::minuteTick, &S::countUnsavedMinute},              running},
+        {running,             evMACMotorStop::eventId,      &S::hasUnsavedMinutes,  {&S::markStopped, &S::publish},                        state_storeCounters},
+        {running,             evMACMotorStop::eventId,      {},                     {&S::markStopped, &S::publish},                        stopped},
+        {running,             evMACPowerDown::eventId,      {},                     {},                                                    state_powerdown},
+        {state_storeCounters, &S::m_timeout,                &S::isRunning,          {},                                                    running},
+        {state_storeCounters, &S::m_timeout,                {},                     {},                                                    stopped},
+        // A start or stop while the counters are stored is kept for the state that follows.
+        {state_storeCounters, evMACMotorStart::eventId,     {},                     &S::markRunning,                                       OXF::OMStay},
+        {state_storeCounters, evMACMotorStop::eventId,      {},                     &S::markStopped,                                       OXF::OMStay},
+        {state_storeCounters, evMACPowerDown::eventId,      {},                     {},                                                    state_powerdown},
+    };
 };
-class CMachineObserver_Working final : public OXF::OMOrStateOf<CMachineObserver> {
-    using OMOrStateOf::OMOrStateOf;
-};
-class CMachineObserver_stopped final : public MachineObserverLeaf { using MachineObserverLeaf::MachineObserverLeaf; };
-class CMachineObserver_running final : public MachineObserverLeaf { using MachineObserverLeaf::MachineObserverLeaf; };
-class CMachineObserver_state_storeCounters final : public MachineObserverLeaf { using MachineObserverLeaf::MachineObserverLeaf; };
-class CMachineObserver_state_powerdown final : public MachineObserverLeaf { using MachineObserverLeaf::MachineObserverLeaf; };
-class CMachineObserver_Deinitialized final : public MachineObserverLeaf { using MachineObserverLeaf::MachineObserverLeaf; };
 
 void CMachineObserver::CConfiguration::serialize(SERI::ISerContext& context)
 {
@@ -76,19 +105,11 @@ void CMachineObserver::CPowerDownCB::onPowerDown()
     m_owner.sendOrFail(new evMACPowerDown);
 }
 
-CMachineObserver::CMachineObserver(OXF::OMThread* thread) : OMReactive(thread)
+CMachineObserver::CMachineObserver(OXF::OMThread* thread)
+    : OMTableReactive(thread)
 {
     QEL_ASSERT(thread != nullptr);
-    auto* root = new CMachineObserver_ROOT(*this, ROOT);
-    m_states[ROOT] = root;
-    auto* working = new CMachineObserver_Working(*this, Working, root);
-    m_states[Working] = working;
-    m_states[stopped] = new CMachineObserver_stopped(*this, stopped, working, root);
-    m_states[running] = new CMachineObserver_running(*this, running, working, root);
-    m_states[state_storeCounters] = new CMachineObserver_state_storeCounters(*this, state_storeCounters, working, root);
-    m_states[state_powerdown] = new CMachineObserver_state_powerdown(*this, state_powerdown, working, root);
-    m_states[Deinitialized] = new CMachineObserver_Deinitialized(*this, Deinitialized, root, root);
-    setRootState(root);
+    makeChart(CChart::table());
     for (std::int32_t id : kChangeRequests) PARI::CMsgPARChangeParameter::CMsgPARChangeParameterReceiver::subscribe(id, true);
     UMSI::CMsgUMSPositionWindowReached::CMsgUMSPositionWindowReachedReceiver::setDirectDelivery(true);
 }
@@ -99,7 +120,6 @@ CMachineObserver::~CMachineObserver()
     m_store.awaitWrites();
     leavePowerDown(false);
     cancelTimeout(m_timeout);
-    for (int state = stateCount - 1; state >= 0; --state) delete m_states[state];
 }
 
 PDOI::IPowerDownObserver* CMachineObserver::powerDownObserver(bool mustExist)
@@ -314,122 +334,46 @@ void CMachineObserver::minuteTick()
 
 // The statechart.
 
-bool CMachineObserver::isIn(State state) const
+void CMachineObserver::startMinute()
 {
-    return m_states[state]->isIn();
+    m_timeout = scheduleTimeout(kMinuteMs, nullptr);
 }
 
-void CMachineObserver::entryAction(int state)
+void CMachineObserver::cancelOwnTimeout()
 {
-    switch (state) {
-    case stopped:
-    case running: m_timeout = scheduleTimeout(kMinuteMs, nullptr); break;
-    case state_storeCounters:
-        queueStore(true);
-        m_unsavedMinutes = 0;
-        m_timeout = scheduleTimeout(kStoreMs, nullptr);
-        break;
-    case state_powerdown:
-        if (m_configuration.storeCountersAtPowerdown) queueStore(false);
-        break;
-    default: break;
-    }
+    cancelTimeout(m_timeout);
 }
 
-void CMachineObserver::exitAction(int state)
+void CMachineObserver::storeAndClearUnsaved()
 {
-    if (state == stopped || state == running || state == state_storeCounters) cancelTimeout(m_timeout);
+    queueStore(true);
+    m_unsavedMinutes = 0;
 }
 
-int CMachineObserver::defaultTransition(int state)
+void CMachineObserver::startStoreWait()
 {
-    switch (state) {
-    case ROOT: return m_states[Working]->enterDefault();
-    case Working: return m_states[stopped]->enterDefault();
-    default: return 0;
-    }
+    m_timeout = scheduleTimeout(kStoreMs, nullptr);
 }
 
-template <class Action>
-int CMachineObserver::transition(State from, Action action, State to)
+void CMachineObserver::storeAtPowerDown()
 {
-    m_states[from]->exitState();
-    action();
-    m_states[to]->enterDefault();
-    return OXF::IOxfReactive::eventConsumed;
+    if (m_configuration.storeCountersAtPowerdown) queueStore(false);
 }
 
-int CMachineObserver::takeEventIn(int state)
+void CMachineObserver::stopObserving()
 {
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    const bool ownTimeout = event->isTypeOf(OXF::OMTimeoutEventId) && event == m_timeout;
-    switch (state) {
-    case Working:
-        if (event->isTypeOf(evMACDeInit::eventId)) {
-            // Decision: the end of the system stores, unless a power-down has ended the counting.
-            const bool store = !isIn(state_powerdown);
-            return transition(
-                Working,
-                [&] {
-                    UMSI::CMsgUMSPositionWindowReached::CMsgUMSPositionWindowReachedReceiver::unregisterWindow(kWindowName);
-                    leavePowerDown(true);
-                    if (store) queueStore(true, static_cast<const evMACDeInit*>(event)->token);
-                },
-                Deinitialized);
-        }
-        if (event->isTypeOf(evMACCountersStored::eventId)) {
-            if (static_cast<const evMACCountersStored*>(event)->store == m_storesQueued) publish();
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        return 0;
-    case stopped:
-        if (ownTimeout) {
-            const bool store = m_unsavedMinutes >= kStoreAfterMinutes;
-            return transition(
-                stopped,
-                [&] {
-                    minuteTick();
-                    ++m_unsavedMinutes;
-                    publish();
-                },
-                store ? state_storeCounters : stopped);
-        }
-        if (event->isTypeOf(evMACPowerDown::eventId)) return transition(stopped, [] {}, state_powerdown);
-        if (event->isTypeOf(evMACMotorStart::eventId)) return transition(stopped, [&] { m_running = true; }, running);
-        return 0;
-    case running:
-        if (ownTimeout) {
-            return transition(
-                running,
-                [&] {
-                    minuteTick();
-                    ++m_unsavedMinutes;
-                },
-                running);
-        }
-        if (event->isTypeOf(evMACMotorStop::eventId)) {
-            const bool store = m_unsavedMinutes > 0;
-            return transition(
-                running,
-                [&] {
-                    m_running = false;
-                    publish();
-                },
-                store ? state_storeCounters : stopped);
-        }
-        if (event->isTypeOf(evMACPowerDown::eventId)) return transition(running, [] {}, state_powerdown);
-        return 0;
-    case state_storeCounters:
-        if (ownTimeout) return transition(state_storeCounters, [] {}, m_running ? running : stopped);
-        // A start or stop while the counters are stored is kept for the state that follows.
-        if (event->isTypeOf(evMACMotorStart::eventId) || event->isTypeOf(evMACMotorStop::eventId)) {
-            m_running = event->isTypeOf(evMACMotorStart::eventId);
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        if (event->isTypeOf(evMACPowerDown::eventId)) return transition(state_storeCounters, [] {}, state_powerdown);
-        return 0;
-    default: return 0;
-    }
+    UMSI::CMsgUMSPositionWindowReached::CMsgUMSPositionWindowReachedReceiver::unregisterWindow(kWindowName);
+    leavePowerDown(true);
+}
+
+void CMachineObserver::storeAtEnd()
+{
+    queueStore(true, OXF::takenEvent<evMACDeInit>(*this).token);
+}
+
+bool CMachineObserver::isLatestStore() const
+{
+    return OXF::takenEvent<evMACCountersStored>(*this).store == m_storesQueued;
 }
 
 bool CMachineObserver::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)

@@ -25,8 +25,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "framework/OXF/OMReactive.h"
+#include "framework/OXF/OMTableReactive.h"
 #include "interfaces/UMSI/CMsgUMSDriveState.h"
 #include "interfaces/UMSI/CMsgUMSPositionWindowReached.h"
 #include "machine/MAC/CCounterStore.h"
@@ -37,17 +39,13 @@
 #include "system/PDOI/IPowerDownCB.h"
 #include "system/SYMI/CConfirmationToken.h"
 
-namespace OXF {
-class OMState;
-}
-
 namespace PDOI {
 class IPowerDownObserver;
 }
 
 namespace MAC {
 
-class CMachineObserver : public OXF::OMReactive,
+class CMachineObserver : public OXF::OMTableReactive<CMachineObserver>,
                          public UMSI::CMsgUMSPositionWindowReached::CMsgUMSPositionWindowReachedReceiver,
                          public UMSI::CMsgUMSDriveState::CMsgUMSDriveStateReceiver,
                          public PARI::CMsgPARParameterChanged::CMsgPARParameterChangedSender,
@@ -104,17 +102,11 @@ public:
     const CConfiguration& getConfiguration() const { return m_configuration; }
     const CStitchCounters& getCounters() const { return m_counters; }
     std::int32_t getUnsavedMinutes() const { return m_unsavedMinutes; }
-    bool isIn(State state) const;
 
     void receive(const UMSI::CMsgUMSPositionWindowReached& message) override;
     void receive(const UMSI::CMsgUMSDriveState& message) override;
     void receive(const PARI::CMsgPARChangeParameter& message) override;
 
-    // The statechart's hooks (OMStateOf).
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
     bool onTimeoutDestroyed(OXF::IOxfTimeout* timeout) override;
 
 private:
@@ -130,8 +122,8 @@ private:
         CMachineObserver& m_owner;
     };
 
-    template <class Action>
-    int transition(State from, Action action, State to);
+    struct CChart;
+
     // Queues a store of the counters as they are now; the token goes once it is written.
     void queueStore(bool withBackup, SYMI::CConfirmationTokenPtr token = {});
     // Queues a store with backup that publishes once it is written.
@@ -147,6 +139,23 @@ private:
     static PDOI::IPowerDownObserver* powerDownObserver(bool mustExist);
     void leavePowerDown(bool mustExist);
 
+    // The statechart's actions and guards.
+    void startMinute();
+    void cancelOwnTimeout();
+    void storeAndClearUnsaved();
+    void startStoreWait();
+    void storeAtPowerDown();
+    void stopObserving();
+    void storeAtEnd();
+    void countUnsavedMinute() { ++m_unsavedMinutes; }
+    void markRunning() { m_running = true; }
+    void markStopped() { m_running = false; }
+    bool isNotPoweredDown() const { return !isIn(state_powerdown); }
+    bool isLatestStore() const;
+    bool isStoreDue() const { return m_unsavedMinutes >= kStoreAfterMinutes; }
+    bool hasUnsavedMinutes() const { return m_unsavedMinutes > 0; }
+    bool isRunning() const { return m_running; }
+
     CConfiguration m_configuration;
     CStitchCounters m_counters;
     CPowerDownCB m_powerDown{*this};
@@ -157,7 +166,6 @@ private:
     // The stores queued from the statechart so far.
     std::uint64_t m_storesQueued = 0;
     OXF::IOxfTimeout* m_timeout = nullptr;
-    OXF::OMState* m_states[stateCount] = {};
     // Last: it writes what is queued before the rest goes.
     CCounterStore m_store;
 };

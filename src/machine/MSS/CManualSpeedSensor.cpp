@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "framework/OXF/OMMainThread.h"
 #include "framework/OXF/OMStatechart.h"
 #include "framework/TCSI/Assertion.h"
 #include "interfaces/MACI/CMsgMACSystemModeChanged.h"
@@ -142,11 +141,10 @@ struct CManualSpeedSensor::CChart : OXF::OMChartOf<CManualSpeedSensor, CChart> {
 };
 
 CManualSpeedSensor::CManualSpeedSensor(OXF::OMThread* thread)
-    : CStepReactive(thread), MSSI::CMsgMSSResult::CMsgMSSResultReceiver(NotSubscribed{}),
-      m_parameterSet(std::make_unique<PARI::CPublicParamSetPacker>(kParameterSet)),
-      m_chart(std::make_unique<OXF::OMStatechart<CManualSpeedSensor>>(*this, CChart::table()))
+    : OMTableReactive(thread), MSSI::CMsgMSSResult::CMsgMSSResultReceiver(NotSubscribed{}),
+      m_parameterSet(std::make_unique<PARI::CPublicParamSetPacker>(kParameterSet))
 {
-    setRootState(&m_chart->root());
+    makeChart(CChart::table());
 }
 
 CManualSpeedSensor::~CManualSpeedSensor()
@@ -237,12 +235,6 @@ void CManualSpeedSensor::deInit(SYMI::CConfirmationTokenPtr token)
     if (m_slider) m_slider->deInit(token);
 }
 
-bool CManualSpeedSensor::startBehavior()
-{
-    QEL_ASSERT(getThread() != OXF::OMMainThread::instance(false));
-    return OMReactive::startBehavior();
-}
-
 // The observers' reports.
 
 void CManualSpeedSensor::onFootControlConnected(bool connected)
@@ -271,7 +263,7 @@ void CManualSpeedSensor::onFootControlSensor(std::uint32_t value, std::int32_t r
 void CManualSpeedSensor::onSliderChanged(std::uint32_t value)
 {
     m_sliderValue = value;
-    if (m_chart->root().isIn()) raise(toMSSSliderChange);
+    if (chart().root().isIn()) raise(toMSSSliderChange);
 }
 
 void CManualSpeedSensor::onVirtualFunction(std::int32_t function)
@@ -426,11 +418,6 @@ bool CManualSpeedSensor::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)
 }
 
 // The statechart.
-
-bool CManualSpeedSensor::isIn(State state) const
-{
-    return m_chart->isIn(state);
-}
 
 void CManualSpeedSensor::startObservers()
 {

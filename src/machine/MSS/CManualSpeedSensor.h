@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/OXF/OMTableReactive.h"
 #include "interfaces/KICI/KeyMessages.h"
 #include "interfaces/MSSI/SpeedSensorMessages.h"
 #include "machine/UMS/CStepReactive.h"
@@ -26,18 +27,13 @@
 #include "ui/UICI/CMsgUICMessageBoxClose.h"
 #include "ui/UICI/CMsgUICMessageBoxShow.h"
 
-namespace OXF {
-template <class Owner>
-class OMStatechart;
-}
-
 namespace PARI {
 class CPublicParamSetPacker;
 }
 
 namespace MSSKZ2 {
 
-class CManualSpeedSensor : public UMS::CStepReactive,
+class CManualSpeedSensor : public OXF::OMTableReactive<CManualSpeedSensor, UMS::CStepReactive>,
                            public MSSI::CMsgMSSSet::CMsgMSSSetSender,
                            public MSSI::CMsgMSSResult::CMsgMSSResultReceiver,
                            public SERI::IComplexType,
@@ -88,7 +84,6 @@ public:
     // Ends the input polling (the step waits for it).
     void deInit(SYMI::CConfirmationTokenPtr token);
     void start() {}
-    bool startBehavior() override;
 
     // From the observers, on the sensor's thread.
     void onFootControlConnected(bool connected);
@@ -99,7 +94,6 @@ public:
     // speed := slider × pedal × 100 / (Fmax × Smax − Fmin × Smin).
     void computeSpeed();
 
-    bool isIn(State state) const;
     std::uint32_t getSpeed() const { return m_speed; }
     std::uint32_t getFootControlValue() const { return m_footControlValue; }
     std::int32_t getLastResultState() const { return m_lastResultState; }
@@ -201,7 +195,6 @@ private:
     std::unique_ptr<CStartStopSensorObserver> m_slider;
     std::unique_ptr<CVFMObserver> m_kickbackKeys;
     std::unique_ptr<CChangeNeedleStopPosition> m_toggle;
-    std::unique_ptr<OXF::OMStatechart<CManualSpeedSensor>> m_chart;
 };
 
 }  // namespace MSSKZ2

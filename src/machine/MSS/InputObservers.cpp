@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "framework/OXF/OMMainThread.h"
 #include "framework/OXF/OMStateOf.h"
 #include "framework/TCSI/Assertion.h"
 #include "io/IOPI/IAnalogIO.h"
@@ -186,12 +185,6 @@ void CManualSpeedSensor::CFootControlSensorObserver::initialize(SYMI::CConfirmat
     initPoller(m_poller, token);
     USSI::CMsgUSSState::CMsgUSSStateReceiver::subscribe();
     startBehavior();
-}
-
-bool CManualSpeedSensor::CFootControlSensorObserver::startBehavior()
-{
-    QEL_ASSERT(OMReactive::getThread() != OXF::OMMainThread::instance(false));
-    return OMReactive::startBehavior();
 }
 
 void CManualSpeedSensor::CFootControlSensorObserver::start()

@@ -106,7 +106,6 @@ public:
 
     void onInputChanged(std::int32_t raw) override;
     void receive(const USSI::CMsgUSSState& state) override;
-    bool startBehavior() override;
 
     const char* getName() const override { return kTypeName; }
     void serialize(SERI::ISerContext& context) override;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "framework/OXF/OMMainThread.h"
 #include "framework/OXF/OMStateOf.h"
 #include "framework/TCSI/Assertion.h"
 #include "machine/VFM/CKeyCodeHandler.h"
@@ -53,12 +52,6 @@ void CManualSpeedSensor::CVFMObserver::deactivate()
     if (!m_activated) return;
     m_handler->removeStateObserver(static_cast<std::uint16_t>(m_pressFunction), static_cast<std::uint16_t>(m_releaseFunction), this);
     m_activated = false;
-}
-
-bool CManualSpeedSensor::CVFMObserver::startBehavior()
-{
-    QEL_ASSERT(OMReactive::getThread() != OXF::OMMainThread::instance(false));
-    return OMReactive::startBehavior();
 }
 
 void CManualSpeedSensor::CVFMObserver::onStateEntered(std::uint16_t)
@@ -143,12 +136,6 @@ CManualSpeedSensor::CChangeNeedleStopPosition::~CChangeNeedleStopPosition()
 {
     MSGI::CMsgTimer::CMsgTimerReceiver::stop();
     cancelEvents();
-}
-
-bool CManualSpeedSensor::CChangeNeedleStopPosition::startBehavior()
-{
-    QEL_ASSERT(OMReactive::getThread() != OXF::OMMainThread::instance(false));
-    return OMReactive::startBehavior();
 }
 
 void CManualSpeedSensor::CChangeNeedleStopPosition::receive(const MSGI::CMsgTimer&)

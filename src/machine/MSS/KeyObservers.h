@@ -42,7 +42,6 @@ public:
     void onStateEntered(std::uint16_t enterCode) override;
     void onStateLeft(std::uint16_t leaveCode) override;
     void receive(const USSI::CMsgUSSState& state) override;
-    bool startBehavior() override;
 
     void entryAction(int) {}
     void exitAction(int) {}
@@ -77,7 +76,6 @@ public:
     bool isIn(State state) const;
 
     void receive(const MSGI::CMsgTimer& tick) override;
-    bool startBehavior() override;
 
     void entryAction(int state);
     void exitAction(int state);

@@ -90,9 +90,8 @@ struct CPresserFootIdDetection::CChart : OXF::OMChartOf<CPresserFootIdDetection,
 };
 
 CPresserFootIdDetection::CPresserFootIdDetection()
-    : m_chart(std::make_unique<OXF::OMStatechart<CPresserFootIdDetection>>(*this, CChart::table()))
 {
-    setRootState(&m_chart->root());
+    makeChart(CChart::table());
 }
 
 CPresserFootIdDetection::~CPresserFootIdDetection()
@@ -267,11 +266,6 @@ bool CPresserFootIdDetection::hasInputChanged()
 }
 
 // ----- the statechart
-
-bool CPresserFootIdDetection::isIn(State state) const
-{
-    return m_chart->isIn(state);
-}
 
 void CPresserFootIdDetection::selectNone()
 {

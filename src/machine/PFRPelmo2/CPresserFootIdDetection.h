@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "commands/CMDI/TCmdReceiver.h"
-#include "framework/OXF/OMReactive.h"
+#include "framework/OXF/OMTableReactive.h"
 #include "interfaces/UMSI/CMsgUMSDriveState.h"
 #include "messaging/MSGI/CMsgTimer.h"
 #include "parameters/PARI/CMsgPARChangeParameter.h"
@@ -35,16 +35,11 @@ namespace OXF {
 class OMState;
 }
 
-namespace OXF {
-template <class Owner>
-class OMStatechart;
-}
-
 namespace PFRPelmo2 {
 
 class CSensor2Id;
 
-class CPresserFootIdDetection : public OXF::OMReactive,
+class CPresserFootIdDetection : public OXF::OMTableReactive<CPresserFootIdDetection>,
                                 public MSGI::CMsgTimer::CMsgTimerReceiver,
                                 public PARI::CMsgPARParameterChanged::CMsgPARParameterChangedReceiver,
                                 public SERI::IComplexType,
@@ -107,7 +102,6 @@ public:
     bool hasInputChanged();
 
 
-    bool isIn(State state) const;
     std::int32_t getLastId() const { return m_lastId; }
     std::int32_t getTimeoutMs() const { return m_timeoutMs; }
     // Takes the row (instead of a stored table).
@@ -145,7 +139,6 @@ private:
     IOPI::IDigitalInput* m_signal = nullptr;
     IOPI::IDigitalOutput* m_cd = nullptr;
     IOPI::IDigitalOutput* m_led2 = nullptr;
-    std::unique_ptr<OXF::OMStatechart<CPresserFootIdDetection>> m_chart;
     CMDI::TCmdReceiver<UMSI::CMsgUMSDriveState, CPresserFootIdDetection> m_driveStates{*this, &CPresserFootIdDetection::onDriveState};
 };
 

@@ -79,9 +79,9 @@ std::vector<double>& CRegulation::history(std::int32_t parameterId)
     return histories[parameterId];
 }
 
-CRegulation::CRegulation(OXF::OMThread* thread) : OMReactive(thread), m_chart(std::make_unique<OXF::OMStatechart<CRegulation>>(*this, CChart::table()))
+CRegulation::CRegulation(OXF::OMThread* thread) : OMTableReactive(thread)
 {
-    setRootState(&m_chart->root());
+    makeChart(CChart::table());
     m_commands.subscribe();
     m_responses.subscribe();
     m_stepperStates.subscribe();
@@ -112,11 +112,6 @@ std::string CRegulation::getConfigurationError() const
     if (m_settings.averageFilterLength <= 0) return "AverageFilterLength must be above 0";
     if (m_settings.stableTimeoutCounter < 0) return "StableTimeoutCounter must not be negative";
     return {};
-}
-
-bool CRegulation::isIn(State state) const
-{
-    return m_chart->isIn(state);
 }
 
 void CRegulation::take(Event event)

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "commands/CMDI/TCmdReceiver.h"
-#include "framework/OXF/OMReactive.h"
+#include "framework/OXF/OMTableReactive.h"
 #include "interfaces/AODI/AudioOutputMessages.h"
 #include "interfaces/SRCI/ServiceTestInterface.h"
 #include "interfaces/TTAI/ThreadTensionMessages.h"
@@ -38,17 +38,12 @@ namespace OXF {
 class OMState;
 }
 
-namespace OXF {
-template <class Owner>
-class OMStatechart;
-}
-
 namespace TTAVX1 {
 
 class CCalibrationPoint;
 class CCalibrationPointCollection;
 
-class CRegulation : public OXF::OMReactive, public MSGI::CMsgTimer::CMsgTimerReceiver, public SERI::IComplexType {
+class CRegulation : public OXF::OMTableReactive<CRegulation>, public MSGI::CMsgTimer::CMsgTimerReceiver, public SERI::IComplexType {
 public:
     static constexpr const char* kClassName = "CRegulation";
     static constexpr std::uint32_t kWatchdogMs = 1000;
@@ -108,7 +103,6 @@ public:
     double gainFor(double magnitude);
 
     // State, for tests.
-    bool isIn(State state) const;
     bool isActive() const { return m_active; }
     bool isRunning() const { return m_running; }
     std::int32_t getPointIndex() const { return m_pointIndex; }
@@ -178,7 +172,6 @@ private:
     std::string m_failure;
     std::unique_ptr<CAverageFilter> m_averageFilter;
     std::unique_ptr<CRingBuffer<std::int32_t>> m_stableBuffer;
-    std::unique_ptr<OXF::OMStatechart<CRegulation>> m_chart;
 
     TTAI::CMsgTTAStepperMoveToPosition::CMsgTTAStepperMoveToPositionSender m_moveSender;
     PARI::CMsgPARChangeParameter::CMsgPARChangeParameterSender m_requestSender;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "framework/OXF/OMMainThread.h"
 #include "framework/OXF/OMStateOf.h"
 #include "framework/TCSI/Assertion.h"
 #include "io/IOPI/IDigitalIO.h"
@@ -55,12 +54,6 @@ void CBlockingController::serialize(SERI::ISerContext& context)
 {
     SERI::stream(context, "WaitTimeMs", m_waitTimeMs);
     SERI::stream(context, "WaitBlockingMs", m_waitBlockingMs);
-}
-
-bool CBlockingController::startBehavior()
-{
-    QEL_ASSERT(getThread() != OXF::OMMainThread::instance(false));
-    return OMReactive::startBehavior();
 }
 
 void CBlockingController::startMeasure()

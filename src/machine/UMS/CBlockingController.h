@@ -37,7 +37,6 @@ public:
     explicit CBlockingController(OXF::OMThread* thread);
     ~CBlockingController() override;
 
-    bool startBehavior() override;
     // Measures when "diSpeed2" exists and can be taken into use.
     void startMeasure();
     void stopMeasure();

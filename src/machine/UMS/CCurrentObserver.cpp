@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <numeric>
 
-#include "framework/OXF/OMMainThread.h"
 #include "framework/OXF/OMStateOf.h"
 #include "framework/TCSI/Assertion.h"
 #include "io/IOPI/IAnalogIO.h"
@@ -122,12 +121,6 @@ void CCurrentObserver::initialize(SYMI::CConfirmationTokenPtr token)
     m_writeIndex = 0;
     if (m_powerEvaluator) m_powerEvaluator->start(0);
     startSampling(kNormalMs);
-}
-
-bool CCurrentObserver::startBehavior()
-{
-    QEL_ASSERT(getThread() != OXF::OMMainThread::instance(false));
-    return OMReactive::startBehavior();
 }
 
 void CCurrentObserver::startSampling(std::uint32_t ms)

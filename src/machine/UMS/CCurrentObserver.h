@@ -65,7 +65,6 @@ public:
     bool createPowerEvaluator();
     bool readConfiguration();
     void initialize(SYMI::CConfirmationTokenPtr token);
-    bool startBehavior() override;
     // One sample: the statechart's event, the published mean, the power's sample.
     virtual void evaluateCurrent(std::int32_t raw);
     // The exception, the condition item and the trace line.

@@ -1,6 +1,5 @@
 #include "machine/UMS/CExceptionConsumer.h"
 
-#include "framework/OXF/OMMainThread.h"
 #include "framework/OXF/OMStateOf.h"
 #include "framework/TCSI/Assertion.h"
 #include "io/IOPI/IDigitalIO.h"
@@ -60,8 +59,7 @@ void CExceptionConsumer::initialize(SYMI::CConfirmationTokenPtr token)
         token->fail();
     }
     CExceptionHandler::startBehavior();
-    QEL_ASSERT(OMReactive::getThread() != OXF::OMMainThread::instance(false));
-    OMReactive::startBehavior();
+    CStepReactive::startBehavior();
 }
 
 void CExceptionConsumer::activate()

@@ -1,6 +1,5 @@
 #include "machine/UMS/CHammerObserver.h"
 
-#include "framework/OXF/OMMainThread.h"
 #include "framework/OXF/OMStateOf.h"
 #include "framework/TCSI/Assertion.h"
 #include "io/IOPI/IIOPointMGR.h"
@@ -119,12 +118,6 @@ void CHammerObserver::initialize()
     }
     if (m_inUse) UMSI::CMsgUMSHammerForbid::CMsgUMSHammerForbidReceiver::subscribe();
     startBehavior();
-}
-
-bool CHammerObserver::startBehavior()
-{
-    QEL_ASSERT(getThread() != OXF::OMMainThread::instance(false));
-    return OMReactive::startBehavior();
 }
 
 void CHammerObserver::startObservation()

@@ -56,7 +56,6 @@ public:
 
     // After the configuration: the shaft's position point and the pulser; starts the chart.
     void initialize();
-    bool startBehavior() override;
     // From the drive's states; nothing unless "InUse".
     void startObservation();
     void stopObservation();

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "framework/OSSI/IOSServiceMGR.h"
-#include "framework/OXF/OMMainThread.h"
 #include "framework/OXF/OMStateOf.h"
 #include "framework/TCSI/Assertion.h"
 #include "io/IOPI/IDigitalIO.h"
@@ -75,12 +74,6 @@ void CMinTimeManager::serialize(SERI::ISerContext& context)
 {
     SERI::stream(context, "MinSpeed", m_minSpeed);
     SERI::stream(context, "TimeoutMs", m_timeoutMs);
-}
-
-bool CMinTimeManager::startBehavior()
-{
-    QEL_ASSERT(getThread() != OXF::OMMainThread::instance(false));
-    return OMReactive::startBehavior();
 }
 
 void CMinTimeManager::wantStart()

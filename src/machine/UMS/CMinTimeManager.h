@@ -45,7 +45,6 @@ public:
     bool readConfiguration();
     void setPositionController(CPositionController* controller) { m_controller = controller; }
     void setTimingOutput(IOPI::IDigitalOutput* output) { m_timingOutput = output; }
-    bool startBehavior() override;
 
     // The position controller's start check and its cancellation.
     void wantStart();

@@ -1,8 +1,16 @@
 #include "machine/UMS/CStepReactive.h"
 
 #include "framework/OXF/OMEvent.h"
+#include "framework/OXF/OMMainThread.h"
+#include "framework/TCSI/Assertion.h"
 
 namespace UMS {
+
+bool CStepReactive::startBehavior()
+{
+    QEL_ASSERT(getThread() != OXF::OMMainThread::instance(false));
+    return OMReactive::startBehavior();
+}
 
 void CStepReactive::raise(std::int16_t id, std::int32_t value)
 {

@@ -17,6 +17,9 @@ class CStepReactive : public OXF::OMReactive {
 public:
     explicit CStepReactive(OXF::OMThread* thread) : OMReactive(thread) {}
 
+    // A step reactive runs on a worker thread: the framework's main thread runs none (asserted).
+    bool startBehavior() override;
+
     // Handles the own event now, or right after the step that runs; value travels with it.
     void raise(std::int16_t id, std::int32_t value = 0);
     // The value of the own event being handled.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "framework/OXF/OMMainThread.h"
 #include "framework/OXF/OMStatechart.h"
 #include "framework/TCSI/Assertion.h"
 #include "machine/USC/TraceChannel.h"
@@ -106,14 +105,13 @@ struct CUpperShaftControlEMC::CChart : OXF::OMChartOf<CUpperShaftControlEMC, CCh
 };
 
 CUpperShaftControlEMC::CUpperShaftControlEMC(OXF::OMThread* thread)
-    : CStepReactive(thread), m_chart(std::make_unique<OXF::OMStatechart<CUpperShaftControlEMC>>(*this, CChart::table()))
+    : OMTableReactive(thread)
 {
-    setRootState(&m_chart->root());
+    makeChart(CChart::table());
     createKickbackCheck();
     createMachineStateObserver();
     loadStartScript();
     loadResumeScript();
-    QEL_ASSERT(getThread() != OXF::OMMainThread::instance(false));
     const bool started = startBehavior();
     QEL_ASSERT(started);
 }
@@ -168,11 +166,6 @@ void CUpperShaftControlEMC::softStopToNeedleStop()
 }
 
 // The statechart.
-
-bool CUpperShaftControlEMC::isIn(State state) const
-{
-    return m_chart->isIn(state);
-}
 
 void CUpperShaftControlEMC::showStopLeds()
 {

@@ -9,17 +9,13 @@
 #include <memory>
 #include <string>
 
+#include "framework/OXF/OMTableReactive.h"
 #include "machine/UMS/CStepReactive.h"
 #include "machine/USC/CUpperShaftControl.h"
 
-namespace OXF {
-template <class Owner>
-class OMStatechart;
-}
-
 namespace USC {
 
-class CUpperShaftControlEMC : public UMS::CStepReactive,
+class CUpperShaftControlEMC : public OXF::OMTableReactive<CUpperShaftControlEMC, UMS::CStepReactive>,
                               public CUpperShaftControl,
                               public UMSI::CMsgUMSDisableStart::CMsgUMSDisableStartReceiver {
 public:
@@ -67,7 +63,6 @@ public:
     void receive(const UMSI::CMsgUMSDisableStart& message) override;
     using CUpperShaftControl::receive;
 
-    bool isIn(State state) const;
     const std::string& getSavedStartSet() const { return m_savedStartSet; }
 
     using OXF::OMReactive::getThread;
@@ -98,7 +93,6 @@ private:
     bool resumeScriptStarted() { return runResumeScript(); }
 
     std::string m_savedStartSet = "USC_Default";
-    std::unique_ptr<OXF::OMStatechart<CUpperShaftControlEMC>> m_chart;
 };
 
 }  // namespace USC

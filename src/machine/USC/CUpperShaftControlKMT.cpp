@@ -1,6 +1,5 @@
 #include "machine/USC/CUpperShaftControlKMT.h"
 
-#include "framework/OXF/OMMainThread.h"
 #include "framework/OXF/OMStatechart.h"
 #include "framework/TCSI/Assertion.h"
 #include "machine/USC/TraceChannel.h"
@@ -91,15 +90,14 @@ struct CUpperShaftControlKMT::CChart : OXF::OMChartOf<CUpperShaftControlKMT, CCh
 };
 
 CUpperShaftControlKMT::CUpperShaftControlKMT(OXF::OMThread* thread)
-    : CStepReactive(thread), m_chart(std::make_unique<OXF::OMStatechart<CUpperShaftControlKMT>>(*this, CChart::table()))
+    : OMTableReactive(thread)
 {
-    setRootState(&m_chart->root());
+    makeChart(CChart::table());
     createKickbackCheck();
     createMachineStateObserver();
     loadStartScript();
     loadStopScript();
     loadKickbackScript();
-    QEL_ASSERT(getThread() != OXF::OMMainThread::instance(false));
     const bool started = startBehavior();
     QEL_ASSERT(started);
 }
@@ -152,11 +150,6 @@ void CUpperShaftControlKMT::receive(const ASLI::CMsgASLSewResult& result)
 }
 
 // The statechart.
-
-bool CUpperShaftControlKMT::isIn(State state) const
-{
-    return m_chart->isIn(state);
-}
 
 bool CUpperShaftControlKMT::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)
 {

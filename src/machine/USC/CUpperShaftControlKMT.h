@@ -9,17 +9,13 @@
 #include <memory>
 
 #include "interfaces/ASLI/StitchRegulatorMessages.h"
+#include "framework/OXF/OMTableReactive.h"
 #include "machine/UMS/CStepReactive.h"
 #include "machine/USC/CUpperShaftControl.h"
 
-namespace OXF {
-template <class Owner>
-class OMStatechart;
-}
-
 namespace USC {
 
-class CUpperShaftControlKMT : public UMS::CStepReactive,
+class CUpperShaftControlKMT : public OXF::OMTableReactive<CUpperShaftControlKMT, UMS::CStepReactive>,
                               public ASLI::CMsgASLSew::CMsgASLSewSender,
                               public ASLI::CMsgASLSewResult::CMsgASLSewResultReceiver,
                               public CUpperShaftControl {
@@ -77,7 +73,6 @@ public:
     void fadeRun() { move("", false, 1, 1, getFadingSpeed()); }
     void fadeStopInBigWindow() { move(kBigWindow, false, 1, 0, getFadingSpeed()); }
 
-    bool isIn(State state) const;
     std::uint32_t getSewCommandNumber() const { return m_sewCommandNumber; }
 
     bool onTimeoutDestroyed(OXF::IOxfTimeout* timeout) override;
@@ -99,7 +94,6 @@ private:
     std::uint32_t m_sewCommandNumber = 0;
     bool m_startStateOne = true;
     OXF::IOxfTimeout* m_endTimeout = nullptr;
-    std::unique_ptr<OXF::OMStatechart<CUpperShaftControlKMT>> m_chart;
 };
 
 }  // namespace USC

@@ -1,6 +1,5 @@
 #include "machine/USC/CUpperShaftControlPennaro.h"
 
-#include "framework/OXF/OMMainThread.h"
 #include "framework/OXF/OMStatechart.h"
 #include "framework/TCSI/Assertion.h"
 #include "machine/USC/TraceChannel.h"
@@ -75,12 +74,11 @@ struct CUpperShaftControlPennaro::CChart : OXF::OMChartOf<CUpperShaftControlPenn
 };
 
 CUpperShaftControlPennaro::CUpperShaftControlPennaro(OXF::OMThread* thread)
-    : CStepReactive(thread), m_chart(std::make_unique<OXF::OMStatechart<CUpperShaftControlPennaro>>(*this, CChart::table()))
+    : OMTableReactive(thread)
 {
-    setRootState(&m_chart->root());
+    makeChart(CChart::table());
     registerWindow(kNeedleDownWindow, 0);
     registerWindow(kNeedleUpWindow, 0);
-    QEL_ASSERT(getThread() != OXF::OMMainThread::instance(false));
     const bool started = startBehavior();
     QEL_ASSERT(started);
 }
@@ -120,11 +118,6 @@ void CUpperShaftControlPennaro::receive(const UMSI::CMsgUMSPositionWindowReached
 }
 
 // The statechart.
-
-bool CUpperShaftControlPennaro::isIn(State state) const
-{
-    return m_chart->isIn(state);
-}
 
 void CUpperShaftControlPennaro::showStopLeds()
 {

@@ -8,17 +8,13 @@
 #include <memory>
 #include <string>
 
+#include "framework/OXF/OMTableReactive.h"
 #include "machine/UMS/CStepReactive.h"
 #include "machine/USC/CUpperShaftControl.h"
 
-namespace OXF {
-template <class Owner>
-class OMStatechart;
-}
-
 namespace USC {
 
-class CUpperShaftControlPennaro : public UMS::CStepReactive,
+class CUpperShaftControlPennaro : public OXF::OMTableReactive<CUpperShaftControlPennaro, UMS::CStepReactive>,
                                   public CUpperShaftControl,
                                   public UMSI::CMsgUMSDisableStart::CMsgUMSDisableStartReceiver,
                                   public UMSI::CMsgUMSPositionWindowReached::CMsgUMSPositionWindowReachedReceiver {
@@ -73,7 +69,6 @@ public:
     void moveToNeedleUp(bool softStop) { move(kNeedleUpWindow, softStop, 1, 0, kSpeed); }
     void returnToNeedleUp(bool softStop) { move(kNeedleUpWindow, softStop, 0, 0, kSpeed); }
 
-    bool isIn(State state) const;
     const std::string& getSavedStartSet() const { return m_savedStartSet; }
 
     using OXF::OMReactive::getThread;
@@ -94,7 +89,6 @@ private:
     void returnToNeedleUpAndStop() { returnToNeedleUp(false); }
 
     std::string m_savedStartSet = "USC_Default";
-    std::unique_ptr<OXF::OMStatechart<CUpperShaftControlPennaro>> m_chart;
 };
 
 }  // namespace USC

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "framework/OXF/OMMainThread.h"
 #include "framework/OXF/OMStatechart.h"
 #include "framework/TCSI/Assertion.h"
 #include "machine/USC/TraceChannel.h"
@@ -101,15 +100,14 @@ struct CUpperShaftControlSWC::CChart : OXF::OMChartOf<CUpperShaftControlSWC, CCh
 };
 
 CUpperShaftControlSWC::CUpperShaftControlSWC(OXF::OMThread* thread)
-    : CStepReactive(thread), m_chart(std::make_unique<OXF::OMStatechart<CUpperShaftControlSWC>>(*this, CChart::table()))
+    : OMTableReactive(thread)
 {
-    setRootState(&m_chart->root());
+    makeChart(CChart::table());
     createKickbackCheck();
     createMachineStateObserver();
     loadStartScript();
     loadStopScript();
     loadKickbackScript();
-    QEL_ASSERT(getThread() != OXF::OMMainThread::instance(false));
     const bool started = startBehavior();
     QEL_ASSERT(started);
 }
@@ -190,11 +188,6 @@ std::uint32_t CUpperShaftControlSWC::getMSSSpeed()
 }
 
 // The statechart.
-
-bool CUpperShaftControlSWC::isIn(State state) const
-{
-    return m_chart->isIn(state);
-}
 
 bool CUpperShaftControlSWC::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)
 {

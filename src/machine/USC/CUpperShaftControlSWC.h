@@ -9,18 +9,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "framework/OXF/OMTableReactive.h"
 #include "machine/UMS/CStepReactive.h"
 #include "machine/USC/CFadingSpeedLimit.h"
 #include "machine/USC/CUpperShaftControl.h"
 
-namespace OXF {
-template <class Owner>
-class OMStatechart;
-}
-
 namespace USC {
 
-class CUpperShaftControlSWC : public UMS::CStepReactive, public CUpperShaftControl {
+class CUpperShaftControlSWC : public OXF::OMTableReactive<CUpperShaftControlSWC, UMS::CStepReactive>, public CUpperShaftControl {
 public:
     enum State {
         kRoot, kMSSFailed, kInit, kActive, kStop, kStopZero, kStopNoZero, kMoving, kCheckCondition, kRunScript,
@@ -81,7 +77,6 @@ public:
     void answerReady() override { answer(MSSI::eActivateUB); }
     void onToggleStopPosition() override;
 
-    bool isIn(State state) const;
     const CFadingSpeedLimit& getFadingLimit() const { return m_fading; }
 
     bool onTimeoutDestroyed(OXF::IOxfTimeout* timeout) override;
@@ -114,7 +109,6 @@ private:
     CFadingSpeedLimit m_fading;
     OXF::IOxfTimeout* m_conditionWait = nullptr;
     OXF::IOxfTimeout* m_kickbackEnd = nullptr;
-    std::unique_ptr<OXF::OMStatechart<CUpperShaftControlSWC>> m_chart;
 };
 
 }  // namespace USC

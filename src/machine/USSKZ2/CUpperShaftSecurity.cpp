@@ -1,7 +1,7 @@
 #include "machine/USSKZ2/CUpperShaftSecurity.h"
 
 #include "framework/OXF/OMEvent.h"
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/TCSI/Assertion.h"
 #include "machine/USSKZ2/CInputPollerContext.h"
 #include "machine/USSKZ2/CTriggerMonoFlop.h"
@@ -26,28 +26,49 @@ std::int32_t delayOf(std::int64_t ms)
 
 }  // namespace
 
-struct CUpperShaftSecurity::CStates {
-    explicit CStates(CUpperShaftSecurity& owner)
-        : root(owner, kRoot), inaktiv(owner, kInaktiv, &root, &root), waitCTL(owner, kWaitCTL, &root, &root),
-          triggerState(owner, kTriggerState, &root), activate(owner, kActivate, &triggerState, &root),
-          hold(owner, kHold, &triggerState, &root), waitRetrigger(owner, kWaitRetrigger, &triggerState, &root),
-          threadFailed(owner, kThreadFailed, &root, &root)
-    {
-    }
-    OXF::OMComponentStateOf<CUpperShaftSecurity> root;
-    OXF::OMLeafStateOf<CUpperShaftSecurity> inaktiv;
-    OXF::OMLeafStateOf<CUpperShaftSecurity> waitCTL;
-    OXF::OMOrStateOf<CUpperShaftSecurity> triggerState;
-    OXF::OMLeafStateOf<CUpperShaftSecurity> activate;
-    OXF::OMLeafStateOf<CUpperShaftSecurity> hold;
-    OXF::OMLeafStateOf<CUpperShaftSecurity> waitRetrigger;
-    OXF::OMLeafStateOf<CUpperShaftSecurity> threadFailed;
+// The statechart as its rows.
+struct CUpperShaftSecurity::CChart : OXF::OMChartOf<CUpperShaftSecurity, CChart> {
+    static constexpr OXF::OMStateNode states[] = {
+        {kRoot},
+        {kInaktiv,       kRoot},
+        {kWaitCTL,       kRoot},
+        {kTriggerState,  kRoot},
+        {kActivate,      kTriggerState},
+        {kHold,          kTriggerState},
+        {kWaitRetrigger, kTriggerState},
+        {kThreadFailed,  kRoot},
+    };
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state         entry                   exit
+        {kWaitCTL,       &S::startWaitCtl,       &S::cancelWaitCtl},
+        {kActivate,      &S::startActiveTime,    &S::cancelTriggerTimeout},
+        {kWaitRetrigger, &S::startRetriggerWait, &S::cancelTriggerTimeout},
+        {kThreadFailed,  &S::traceThreadFailed,  {}},
+    };
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source        trigger                 guard                  actions                                 target
+        {kRoot,          OXF::OMDefault,         {},                    {&S::reportInactive, &S::startPolling}, kInaktiv},
+        {kInaktiv,       toKeySense,             {},                    &S::startTrigger,                       kWaitCTL},
+        {kInaktiv,       toThreadFailed,         {},                    {},                                     kThreadFailed},
+        {kWaitCTL,       &S::m_waitCtlTimeout,   &S::isMotorControlOn,  &S::reportActive,                       kActivate},
+        {kWaitCTL,       &S::m_waitCtlTimeout,   {},                    &S::stopTrigger,                        kInaktiv},
+        {kWaitCTL,       toThreadFailed,         {},                    &S::stopTrigger,                        kThreadFailed},
+        {kTriggerState,  toMotorCtrlOff,         {},                    {&S::reportInactive, &S::stopTrigger},  kInaktiv},
+        {kTriggerState,  toThreadFailed,         {},                    {&S::reportInactive, &S::stopTrigger},  kThreadFailed},
+        {kActivate,      &S::m_triggerTimeout,   {},                    {&S::reportInactive, &S::stopTrigger},  kInaktiv},
+        {kActivate,      toKeySense,             {},                    {},                                     kActivate},
+        {kActivate,      toActivateMsg,          {},                    {},                                     kHold},
+        {kHold,          toDeactivateMsg,        {},                    {},                                     kWaitRetrigger},
+        {kWaitRetrigger, &S::m_triggerTimeout,   {},                    {&S::stopTrigger, &S::reportInactive},  kInaktiv},
+        {kWaitRetrigger, toKeySense,             {},                    {},                                     kActivate},
+        {kWaitRetrigger, toActivateMsg,          {},                    {},                                     kHold},
+    };
 };
 
 CUpperShaftSecurity::CUpperShaftSecurity(OXF::OMThread* thread)
-    : OMReactive(thread), USSI::CMsgUSSSet::CMsgUSSSetReceiver(NotSubscribed{}), m_states(std::make_unique<CStates>(*this))
+    : OMReactive(thread), USSI::CMsgUSSSet::CMsgUSSSetReceiver(NotSubscribed{})
 {
-    setRootState(&m_states->root);
+    makeChart(CChart::table());
 }
 
 // The pollers end before the contexts that they call go.
@@ -145,14 +166,6 @@ bool CUpperShaftSecurity::isMotorControlOn() const
     return m_mainMotor == nullptr || m_mainMotor->getLastLevel() != 0;
 }
 
-bool CUpperShaftSecurity::isIn(State state) const
-{
-    const OXF::OMState* states[] = {&m_states->root,     &m_states->inaktiv, &m_states->waitCTL,
-                                    &m_states->triggerState, &m_states->activate, &m_states->hold,
-                                    &m_states->waitRetrigger, &m_states->threadFailed};
-    return states[state]->isIn();
-}
-
 void CUpperShaftSecurity::receive(const USSI::CMsgUSSSet& message)
 {
     handle(message.getActivate() ? toActivateMsg : toDeactivateMsg);
@@ -198,100 +211,34 @@ bool CUpperShaftSecurity::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)
     return false;
 }
 
-void CUpperShaftSecurity::entryAction(int state)
+void CUpperShaftSecurity::startWaitCtl()
 {
-    switch (state) {
-    case kWaitCTL: m_waitCtlTimeout = scheduleTimeout(delayOf(m_timeWaitCtlMs), nullptr); break;
-    case kActivate: m_triggerTimeout = scheduleTimeout(delayOf(m_timeOutUSS), nullptr); break;
-    case kWaitRetrigger: m_triggerTimeout = scheduleTimeout(delayOf(m_waitRetriggerMs), nullptr); break;
-    case kThreadFailed:
-        QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "SW Failure - No Retrigger possible");
-        break;
-    default: break;
-    }
+    m_waitCtlTimeout = scheduleTimeout(delayOf(m_timeWaitCtlMs), nullptr);
 }
 
-void CUpperShaftSecurity::exitAction(int state)
+void CUpperShaftSecurity::cancelWaitCtl()
 {
-    switch (state) {
-    case kWaitCTL: cancelTimeout(m_waitCtlTimeout); break;
-    case kActivate:
-    case kWaitRetrigger: cancelTimeout(m_triggerTimeout); break;
-    default: break;
-    }
+    cancelTimeout(m_waitCtlTimeout);
 }
 
-int CUpperShaftSecurity::defaultTransition(int state)
+void CUpperShaftSecurity::startActiveTime()
 {
-    if (state == kTriggerState) return m_states->activate.enterDefault();
-    report(false);
-    startPolling();
-    return m_states->inaktiv.enterDefault();
+    m_triggerTimeout = scheduleTimeout(delayOf(m_timeOutUSS), nullptr);
 }
 
-int CUpperShaftSecurity::takeEventIn(int state)
+void CUpperShaftSecurity::startRetriggerWait()
 {
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    const auto is = [event](std::int16_t id) { return event->isTypeOf(id); };
-    const auto timedOut = [&](const OXF::IOxfTimeout* member) { return is(OXF::OMTimeoutEventId) && event == member; };
-    CStates& s = *m_states;
-    // Leaves the state, runs the actions and enters the target.
-    const auto go = [](OXF::OMState& from, OXF::OMState& to, auto actions) {
-        from.exitState();
-        actions();
-        to.enterDefault();
-        return eventConsumed;
-    };
-    const auto none = [] {};
-    switch (state) {
-    case kInaktiv:
-        if (is(toKeySense)) return go(s.inaktiv, s.waitCTL, [&] { startTrigger(); });
-        if (is(toThreadFailed)) return go(s.inaktiv, s.threadFailed, none);
-        break;
-    case kWaitCTL:
-        if (timedOut(m_waitCtlTimeout)) {
-            if (isMotorControlOn()) {
-                return go(s.waitCTL, s.activate, [&] {
-                    report(true);
-                    s.triggerState.enterState();
-                });
-            }
-            return go(s.waitCTL, s.inaktiv, [&] { stopTrigger(); });
-        }
-        if (is(toThreadFailed)) return go(s.waitCTL, s.threadFailed, [&] { stopTrigger(); });
-        break;
-    case kTriggerState:
-        if (is(toMotorCtrlOff)) return go(s.triggerState, s.inaktiv, [&] {
-            report(false);
-            stopTrigger();
-        });
-        if (is(toThreadFailed)) return go(s.triggerState, s.threadFailed, [&] {
-            report(false);
-            stopTrigger();
-        });
-        break;
-    case kActivate:
-        if (timedOut(m_triggerTimeout)) return go(s.triggerState, s.inaktiv, [&] {
-            report(false);
-            stopTrigger();
-        });
-        if (is(toKeySense)) return go(s.activate, s.activate, none);
-        if (is(toActivateMsg)) return go(s.activate, s.hold, none);
-        break;
-    case kHold:
-        if (is(toDeactivateMsg)) return go(s.hold, s.waitRetrigger, none);
-        break;
-    case kWaitRetrigger:
-        if (timedOut(m_triggerTimeout)) return go(s.triggerState, s.inaktiv, [&] {
-            stopTrigger();
-            report(false);
-        });
-        if (is(toKeySense)) return go(s.waitRetrigger, s.activate, none);
-        if (is(toActivateMsg)) return go(s.waitRetrigger, s.hold, none);
-        break;
-    default: break;
-    }
-    return 0;
+    m_triggerTimeout = scheduleTimeout(delayOf(m_waitRetriggerMs), nullptr);
+}
+
+void CUpperShaftSecurity::cancelTriggerTimeout()
+{
+    cancelTimeout(m_triggerTimeout);
+}
+
+void CUpperShaftSecurity::traceThreadFailed()
+{
+    QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "SW Failure - No Retrigger possible");
 }
 
 CUpperShaftSecurity::CFakeButton::CFakeButton(std::int32_t keyCode, CUpperShaftSecurity& security)

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "framework/OXF/OMTableReactive.h"
 #include "framework/TCSI/CObservableReactive.h"
 #include "interfaces/KICI/KeyMessages.h"
 #include "interfaces/USSI/ShaftSecurityMessages.h"
@@ -22,7 +23,7 @@ namespace USSKZ2 {
 
 class CInputPollerContext;
 
-class CUpperShaftSecurity : public TCSI::CObservableReactive,
+class CUpperShaftSecurity : public OXF::OMTableReactive<CUpperShaftSecurity, TCSI::CObservableReactive>,
                             public USSI::CMsgUSSSet::CMsgUSSSetReceiver,
                             public USSI::CMsgUSSState::CMsgUSSStateSender,
                             public SERI::IComplexType {
@@ -54,7 +55,6 @@ public:
     void onKeyStateChanged(bool pressed);
     void onInputChanged(CInputPollerContext* context, std::int32_t level);
     bool isMotorControlOn() const;
-    bool isIn(State state) const;
 
     CTriggerMonoFlop* getMonoFlop() const { return m_monoFlop.get(); }
     std::int32_t getTimeOutUSS() const { return m_timeOutUSS; }
@@ -71,20 +71,25 @@ public:
     std::int32_t getVersion() const override { return 0; }
 
     bool onTimeoutDestroyed(OXF::IOxfTimeout* timeout) override;
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
     using OXF::OMReactive::getThread;
 
 private:
-    struct CStates;
+    struct CChart;
 
     void handle(std::int16_t id);
     void report(bool active);
+    void reportActive() { report(true); }
+    void reportInactive() { report(false); }
     void startTrigger();
     void stopTrigger();
     void startPolling();
+    // The states' timers and the failure trace.
+    void startWaitCtl();
+    void cancelWaitCtl();
+    void startActiveTime();
+    void startRetriggerWait();
+    void cancelTriggerTimeout();
+    void traceThreadFailed();
 
     std::uint32_t m_pollingRate = 40;
     std::int32_t m_timeOutUSS = 2000;
@@ -99,7 +104,6 @@ private:
     OXF::IOxfTimeout* m_waitCtlTimeout = nullptr;
     // Shared by activate and waitRetrigger.
     OXF::IOxfTimeout* m_triggerTimeout = nullptr;
-    std::unique_ptr<CStates> m_states;
 };
 
 // Stands in for the activation key: a press of the key code counts as a key sense, a release

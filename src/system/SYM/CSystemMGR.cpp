@@ -293,12 +293,11 @@ std::string CSystemMGR::getRunModeName(std::int32_t runMode, std::int32_t subMod
 }
 
 CSystemMGR::CSystemMGR()
-    : OMReactive(nullptr),
+    : OMTableReactive(nullptr),
       m_version(std::make_unique<VER::CVersionInfo>(VER::makeSystemVersion())),
-      m_liveRunners(std::make_shared<CLiveRunners>()),
-      m_chart(std::make_unique<OXF::OMStatechart<CSystemMGR>>(*this, CChart::table()))
+      m_liveRunners(std::make_shared<CLiveRunners>())
 {
-    setRootState(&m_chart->root());
+    makeChart(CChart::table());
 }
 
 CSystemMGR::~CSystemMGR()
@@ -469,7 +468,7 @@ void CSystemMGR::registerModeMasterNow(SYMI::IChangeRunModeCB* master)
 
 bool CSystemMGR::isActive(State state) const
 {
-    return m_chart->isIn(state);
+    return isIn(state);
 }
 
 bool CSystemMGR::isWaitingForDone() const

@@ -26,7 +26,7 @@
 
 #include "framework/OSSI/IOSServiceMGR.h"
 #include "framework/OXF/OMProtected.h"
-#include "framework/OXF/OMReactive.h"
+#include "framework/OXF/OMTableReactive.h"
 #include "framework/THM/CTHMThreadPriorityBooster.h"
 #include "system/SYM/CSubSystemList.h"
 #include "system/SYMI/IManagerCB.h"
@@ -45,17 +45,12 @@ namespace VER {
 class CVersionInfo;
 }
 
-namespace OXF {
-template <class Owner>
-class OMStatechart;
-}
-
 namespace SYM {
 
 class CLiveRunners;
 class CSubSystemRunner;
 
-class CSystemMGR : public OXF::OMReactive, public SYMI::IManagerCB {
+class CSystemMGR : public OXF::OMTableReactive<CSystemMGR>, public SYMI::IManagerCB {
 public:
     enum State {
         ROOT,
@@ -232,7 +227,6 @@ private:
     CSubSystemList m_list;
     std::shared_ptr<CLiveRunners> m_liveRunners;
     SYMI::IChangeRunModeCB* m_modeMaster = nullptr;
-    std::unique_ptr<OXF::OMStatechart<CSystemMGR>> m_chart;
     OXF::IOxfTimeout* m_pauseTimeout = nullptr;
 
     std::vector<std::unique_ptr<RunnerCallback>> m_runnerCallbacks;

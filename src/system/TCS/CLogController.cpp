@@ -56,6 +56,120 @@ std::string recordBytes(std::uint32_t threadId, std::int32_t level, std::int32_t
     return bytes;
 }
 
+// The head of one record in the log.
+struct CLogRecordHead {
+    std::uint32_t hashId = 0;
+    unsigned char level = 0;
+    unsigned char category = 0;
+    std::uint32_t threadId = 0;
+};
+
+// False where the reader ends inside the head.
+bool logReadHead(BTI::ITypedReader& reader, CLogRecordHead& head)
+{
+    return reader.readULong(head.hashId).hasMore() && reader.readUChar(head.level).hasMore() &&
+           reader.readUChar(head.category).hasMore() && reader.readULong(head.threadId).hasMore();
+}
+
+// One item's value, read by the reader's function for its type.
+template <class T>
+T logReadValue(BTI::ITypedReader& reader, BTI::ITypedReader& (BTI::ITypedReader::*read)(T&))
+{
+    T value{};
+    (reader.*read)(value);
+    return value;
+}
+
+// Appends a string item; true when a damaged length made it swallow the next sync record: the
+// reader then goes on after that record's end tag, and this record ends.
+bool logAppendString(BTI::ITypedReader& reader, std::string& text)
+{
+    constexpr std::int32_t markerLength = CLogController::syncMarkerLength;
+    std::string value;
+    reader.readString(value);
+    const std::size_t marker = value.size() > std::size_t(markerLength) ? value.find(CLogController::syncMarker)
+                                                                        : std::string::npos;
+    bool ended = false;
+    if (marker != std::string::npos) {
+        const int after = reader.getCurrentPos() - static_cast<int>(value.size()) + static_cast<int>(marker) +
+                          markerLength + 1;
+        value.resize(marker + markerLength);
+        reader.setCurrentPos(after);
+        ended = true;
+    }
+    text += value;
+    return ended;
+}
+
+// Appends the text of the item the tag starts; true when the tag ends the record.
+bool logAppendItem(BTI::ITypedReader& reader, char tag, std::string& text)
+{
+    using Reader = BTI::ITypedReader;
+    switch (tag) {
+    case TCSI::TraceTag::Bool:
+        text += logReadValue<bool>(reader, &Reader::readBool) ? "true" : "false";
+        break;
+    case TCSI::TraceTag::Raw: {
+        BTI::CByteArray value;
+        reader.readByteArray(value);
+        text += "[Smoked CByteArray...]";
+        break;
+    }
+    case TCSI::TraceTag::Char:
+        if (const char value = logReadValue<char>(reader, &Reader::readChar); value != '\0') text += value;
+        break;
+    case TCSI::TraceTag::UChar:
+        if (const unsigned char value = logReadValue<unsigned char>(reader, &Reader::readUChar); value != 0) {
+            text += static_cast<char>(value);
+        }
+        break;
+    case TCSI::TraceTag::String:
+        return logAppendString(reader, text);
+    case TCSI::TraceTag::Double:
+        UTIL::appendFixed(text, logReadValue<double>(reader, &Reader::readDouble), 3);
+        break;
+    case TCSI::TraceTag::Float: {
+        const float value = logReadValue<float>(reader, &Reader::readFloat);
+        if (value > kFloatLimit || value < -kFloatLimit) {
+            text += " --NAN-- ";
+        } else {
+            UTIL::appendFixed(text, value, 3);
+        }
+        break;
+    }
+    case TCSI::TraceTag::Long:
+        UTIL::appendNumber(text, logReadValue<std::int32_t>(reader, &Reader::readLong));
+        break;
+    case TCSI::TraceTag::Short:
+        UTIL::appendNumber(text, logReadValue<std::int16_t>(reader, &Reader::readShort));
+        break;
+    case TCSI::TraceTag::ULong:  // printed as "%d"
+        UTIL::appendNumber(text, static_cast<std::int32_t>(logReadValue<std::uint32_t>(reader, &Reader::readULong)));
+        break;
+    case TCSI::TraceTag::UShort:
+        UTIL::appendNumber(text, logReadValue<std::uint16_t>(reader, &Reader::readUShort));
+        break;
+    case TCSI::TraceTag::End:
+        return true;
+    default:
+        break;  // no item: the next byte is read as a tag
+    }
+    return false;
+}
+
+// The text of one record's items, up to its end tag or the reader's end.
+std::string logReadText(BTI::ITypedReader& reader)
+{
+    std::string text;
+    bool ended = false;
+    while (!ended && reader.hasMore()) {
+        char tag = 0;
+        if (!reader.readChar(tag).hasMore()) break;
+        ended = logAppendItem(reader, tag, text);
+    }
+    return text;
+}
+
 }  // namespace
 
 CLogController::CLogController(CTraceChannelAdmin* admin, OXF::OMThread* thread)
@@ -207,110 +321,11 @@ void CLogController::parseRecords(BTI::ITypedReader& reader, const CTraceChannel
 {
     // A reader that knows its end stops there, without a read behind it.
     while (reader.hasMore() && reader.getBytesLeft() != 0) {
-        std::uint32_t hashId = 0;
-        unsigned char level = 0;
-        unsigned char category = 0;
-        std::uint32_t threadId = 0;
-        if (!reader.readULong(hashId).hasMore()) break;
-        if (!reader.readUChar(level).hasMore()) break;
-        if (!reader.readUChar(category).hasMore()) break;
-        if (!reader.readULong(threadId).hasMore()) break;
-
-        std::string text;
-        bool ended = false;
-        while (!ended && reader.hasMore()) {
-            char tag = 0;
-            if (!reader.readChar(tag).hasMore()) break;
-            switch (tag) {
-            case TCSI::TraceTag::Bool: {
-                bool value = false;
-                reader.readBool(value);
-                text += value ? "true" : "false";
-                break;
-            }
-            case TCSI::TraceTag::Raw: {
-                BTI::CByteArray value;
-                reader.readByteArray(value);
-                text += "[Smoked CByteArray...]";
-                break;
-            }
-            case TCSI::TraceTag::Char: {
-                char value = 0;
-                reader.readChar(value);
-                if (value != '\0') text += value;
-                break;
-            }
-            case TCSI::TraceTag::UChar: {
-                unsigned char value = 0;
-                reader.readUChar(value);
-                if (value != 0) text += static_cast<char>(value);
-                break;
-            }
-            case TCSI::TraceTag::String: {
-                std::string value;
-                reader.readString(value);
-                const std::size_t marker = value.size() > std::size_t(syncMarkerLength) ? value.find(syncMarker)
-                                                                                        : std::string::npos;
-                if (marker != std::string::npos) {
-                    // A damaged length swallowed the next sync record: go on after its end tag.
-                    const int after = reader.getCurrentPos() - static_cast<int>(value.size()) +
-                                      static_cast<int>(marker) + syncMarkerLength + 1;
-                    value.resize(marker + syncMarkerLength);
-                    reader.setCurrentPos(after);
-                    ended = true;
-                }
-                text += value;
-                break;
-            }
-            case TCSI::TraceTag::Double: {
-                double value = 0;
-                reader.readDouble(value);
-                UTIL::appendFixed(text, value, 3);
-                break;
-            }
-            case TCSI::TraceTag::Float: {
-                float value = 0;
-                reader.readFloat(value);
-                if (value > kFloatLimit || value < -kFloatLimit) {
-                    text += " --NAN-- ";
-                } else {
-                    UTIL::appendFixed(text, value, 3);
-                }
-                break;
-            }
-            case TCSI::TraceTag::Long: {
-                std::int32_t value = 0;
-                reader.readLong(value);
-                UTIL::appendNumber(text, value);
-                break;
-            }
-            case TCSI::TraceTag::Short: {
-                std::int16_t value = 0;
-                reader.readShort(value);
-                UTIL::appendNumber(text, value);
-                break;
-            }
-            case TCSI::TraceTag::ULong: {
-                std::uint32_t value = 0;
-                reader.readULong(value);
-                UTIL::appendNumber(text, static_cast<std::int32_t>(value));  // printed as "%d"
-                break;
-            }
-            case TCSI::TraceTag::UShort: {
-                std::uint16_t value = 0;
-                reader.readUShort(value);
-                UTIL::appendNumber(text, value);
-                break;
-            }
-            case TCSI::TraceTag::End:
-                ended = true;
-                break;
-            default:
-                break;  // no item: the next byte is read as a tag
-            }
-        }
-        records.emplace_back(admin.getChannelName(hashId), THM::CThreadMgr::instance().getThreadName(threadId),
-                             level, category, std::move(text));
+        CLogRecordHead head;
+        if (!logReadHead(reader, head)) break;
+        std::string text = logReadText(reader);
+        records.emplace_back(admin.getChannelName(head.hashId), THM::CThreadMgr::instance().getThreadName(head.threadId),
+                             head.level, head.category, std::move(text));
     }
 }
 

@@ -20,13 +20,12 @@ namespace UICEby {
 
 CUICEbyControl::CUICEbyControl(CUICEbyCombinedDesign* design, CUICEbyModelHoop* hoop, CUICEbyEndlessEby* endless,
                                OXF::OMThread* thread)
-    : OMReactive(thread), m_design(design), m_hoop(hoop), m_endless(endless)
+    : OMTableReactive(thread), m_design(design), m_hoop(hoop), m_endless(endless)
 {
     QEL_ASSERT(design != nullptr && hoop != nullptr && endless != nullptr);
     m_design->addRef();
     m_hoop->addRef();
-    m_chart = std::make_unique<OXF::OMStatechart<CUICEbyControl>>(*this, chartTable());
-    setRootState(&m_chart->root());
+    makeChart(chartTable());
     s_instances.fetch_add(1);
 }
 
@@ -37,7 +36,7 @@ CUICEbyControl::~CUICEbyControl()
     cancelTimeout(m_savingTimeout);
     cancelEvents();
     releaseReferences();
-    m_chart.reset();
+    dropChart();
     s_instances.fetch_sub(1);
 }
 
@@ -400,17 +399,12 @@ bool CUICEbyControl::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)
 
 // States -----------------------------------------------------------------------------------
 
-bool CUICEbyControl::isIn(EState id) const
-{
-    return m_chart != nullptr && m_chart->isIn(id);
-}
-
 const char* CUICEbyControl::getActiveLeafName() const
 {
-    const OXF::OMState* leaf = m_chart->root().getActiveLeaf();
+    const OXF::OMState* leaf = chart().root().getActiveLeaf();
     if (leaf == nullptr || !leaf->isIn()) return "";
     for (int id = 0; id < kStateCount; ++id) {
-        if (&m_chart->state(id) == leaf) return stateName(static_cast<EState>(id));
+        if (&chart().state(id) == leaf) return stateName(static_cast<EState>(id));
     }
     return "";
 }

@@ -21,7 +21,7 @@
 #include <memory>
 
 #include "framework/MMU/CRcPtr.h"
-#include "framework/OXF/OMReactive.h"
+#include "framework/OXF/OMTableReactive.h"
 #include "interfaces/EBYI/ModuleMessages.h"
 #include "interfaces/UEPI/StitchIterators.h"
 #include "messaging/MSBI/CMsgHandler.h"
@@ -35,13 +35,6 @@
 namespace UEPI {
 class IDesign;
 class IRecalculation;
-}
-
-namespace OXF {
-template <class Owner>
-class OMStatechart;
-template <class Owner>
-class OMStatechartTable;
 }
 
 namespace UICUtil {
@@ -58,7 +51,7 @@ struct evUICEbyStitchingStatus;
 struct evUICEbyLoadDesign;
 struct evUICEbyWriteDesign;
 
-class CUICEbyControl : public OXF::OMReactive,
+class CUICEbyControl : public OXF::OMTableReactive<CUICEbyControl>,
                        public MSBI::CMsgHandler,
                        public UICUtil::CUIStorageDeviceCatalog::ICatalogCB,
                        public UIF::CUIFValueModel,
@@ -226,8 +219,7 @@ public:
     std::string getName() const override { return "CUICEbyControl"; }
     void onMsgEbyLoadStitchData(const MSBI::CMsgEbyLoadStitchData& message) override;
 
-    // Whether the state is active; the name of the active leaf ("" before the start).
-    bool isIn(EState state) const;
+    // The name of the active leaf ("" before the start); isIn says whether a state is active.
     const char* getActiveLeafName() const;
     static const char* stateName(EState state);
 
@@ -418,7 +410,6 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     // The catalogue whose attachment was traced (on the catalogue's thread).
     UICUtil::CUIStorageDeviceCatalog* m_announcedCatalog = nullptr;
-    std::unique_ptr<OXF::OMStatechart<CUICEbyControl>> m_chart;
     OXF::IOxfTimeout* m_readyToStartTimeout = nullptr;
     OXF::IOxfTimeout* m_savingTimeout = nullptr;
 };

@@ -80,6 +80,19 @@ bool patternIsLargeScreen()
     return PegThing::Screen() && PegThing::Screen()->GetXRes() > 500;
 }
 
+// The stitches on the screen, each coordinate held to what a PegPoint takes.
+std::vector<PegPoint> toScreen(const CStitchMapping& mapping, const std::vector<CUICSewStitchSnapshotPattern::CStitchPoint>& points)
+{
+    std::vector<PegPoint> mapped;
+    mapped.reserve(points.size());
+    for (const CUICSewStitchSnapshotPattern::CStitchPoint& p : points) {
+        std::int32_t x = p.x, y = p.y;
+        mapping.toScreen(x, y);
+        mapped.push_back(PegPoint{std::int16_t(std::clamp(x, -32768, 32767)), std::int16_t(std::clamp(y, -32768, 32767))});
+    }
+    return mapped;
+}
+
 }  // namespace
 
 // How one drawing looks: the snapshot's style bits or a view's settings turned into the same
@@ -260,7 +273,7 @@ void CUICSewStitchSnapshotPattern::getExtent(std::int32_t& minX, std::int32_t& m
     if (points.empty()) return;
     minX = maxX = points.front().x;
     minY = maxY = points.front().y;
-    for (const CStitchPoint& p : points) {
+    for (const CUICSewStitchSnapshotPattern::CStitchPoint& p : points) {
         minX = std::min(minX, p.x);
         maxX = std::max(maxX, p.x);
         minY = std::min(minY, p.y);
@@ -275,7 +288,7 @@ void CUICSewStitchSnapshotPattern::getStitchPosition(std::int32_t, std::int32_t 
     collectStitchPoints(0, true, points);
     const std::int32_t repetition = std::min(m_combination->getCurrentRepetition(), getLastRepetition(segmentIndex));
     std::int32_t n = 0;
-    for (const CStitchPoint& p : points) {
+    for (const CUICSewStitchSnapshotPattern::CStitchPoint& p : points) {
         if (p.element != segmentIndex || p.repetition != repetition) continue;
         if (stitchIndex == -1 || n == stitchIndex) {
             x = p.x;
@@ -426,151 +439,216 @@ void CUICSewStitchSnapshotPattern::drawOnView(UIF::CUIFWidget* widget, CUICSewSt
     drawLook(widget, view->getMapping(), look);
 }
 
+// What one drawing works from: the combination's position, read once before anything is drawn,
+// and the pattern's stitches, as points and on the screen.
+struct CUICSewStitchSnapshotPattern::CFrame {
+    PegRect clip;
+    std::int32_t selected = 0;
+    std::int32_t current = 0;
+    std::int32_t stitch = 0;
+    std::int32_t repetition = 0;
+    bool highlight = false;
+    bool isSelectedPattern = false;
+    bool iconDrawn = false;
+    std::vector<CStitchPoint> points;
+    std::vector<std::int32_t> offsets;
+    std::vector<PegPoint> mapped;
+};
+
 void CUICSewStitchSnapshotPattern::drawLook(UIF::CUIFWidget* widget, const CStitchMapping& mapping, const CLook& look)
 {
-    const PegRect clip = widget->mClient;
-    const bool viewLook = look.highlightMode != 0;
-    const std::uint16_t style = look.style;
-    std::int32_t selected = m_combination->getSelectedPatternIndex();
-    std::int32_t current = m_combination->getCurrentElement();
-    std::int32_t stitch = m_combination->getCurrentStitch();
-    const std::int32_t repetition = std::min(m_combination->getCurrentRepetition(), getLastRepetition(current));
-    bool highlight = isSelected();
-    if (const std::optional<bool> combination = lastBool(kPatternCombinationModePar)) highlight = highlight && *combination;
-    if (style & STYLE_SEWING_VIEW) highlight = false;
-    const bool isSelectedPattern = selected == m_patternIndex;
-
-    bool iconDrawn = false;
-    if (look.icon) iconDrawn = drawIcon(widget, mapping, look.iconOnExtent, look.single);
-    std::vector<CStitchPoint> points;
-    collectStitchPoints(look.mode, look.single, points);
-    const std::vector<std::int32_t> offsets = needleOffsets(mapping);
-    std::vector<PegPoint> mapped;
-    mapped.reserve(points.size());
-    for (const CStitchPoint& p : points) {
-        std::int32_t x = p.x, y = p.y;
-        mapping.toScreen(x, y);
-        mapped.push_back(PegPoint{std::int16_t(std::clamp(x, -32768, 32767)), std::int16_t(std::clamp(y, -32768, 32767))});
-    }
-
-    if (!look.icon && !isIconType(m_patternType)) {
-        std::ptrdiff_t previous = -1;
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            if (points[i].jump) continue;
-            if (previous >= 0) {
-                const PegPoint a = mapped[std::size_t(previous)], b = mapped[i];
-                const bool shown = patternInside(clip, a.x, a.y) || patternInside(clip, b.x, b.y);
-                if (shown && !(a == b)) {
-                    COLORVAL colour = look.lineColour;
-                    std::int32_t width = look.lineWidth;
-                    const CStitchPoint& p = points[i];
-                    if (viewLook) {
-                        const bool lit = look.highlightMode == 1
-                                             ? (isSelectedPattern || m_combination->isAllPatternsSelected() ||
-                                                (look.multiMove && selected < m_patternIndex))
-                                             : look.highlightMode == 3 && p.element == look.segment;
-                        if (lit) colour = look.highlightColour, width = look.highlightWidth;
-                    } else {
-                        const std::int32_t wide = (style & 0x0020) ? 2 : 1;
-                        if (highlight || ((style & STYLE_WIDE_MARGIN) && isSelectedPattern && p.element == current &&
-                                          !(style & STYLE_SEWING_VIEW))) {
-                            colour = kPatternBlue, width = wide;
-                        } else if ((style & 0x0010) && p.element == current) {
-                            colour = kPatternBlue, width = 2;
-                        }
-                        if (look.multiMove && selected < m_patternIndex) colour = kPatternBlue, width = wide;
-                    }
-                    if (look.redInvalid && (!p.valid || !points[std::size_t(previous)].valid)) colour = kPatternDarkRed, width = 2;
-                    for (const std::int32_t offset : offsets) {
-                        widget->Line(a.x - offset, a.y, b.x - offset, b.y, colour, width);
-                        if (look.crosses) {
-                            widget->Line(a.x - offset - 1, a.y, a.x - offset + 1, a.y, kPatternCrossColour, width);
-                            widget->Line(a.x - offset, a.y - 1, a.x - offset, a.y + 1, kPatternCrossColour, width);
-                        }
-                    }
-                }
-            }
-            previous = std::ptrdiff_t(i);
-        }
-    }
-
-    if (look.connector && points.size() > 1) {
-        const std::int32_t index = m_patternIndex;
-        if (selected == index + 1 || selected == index - 1 || index == m_combination->getPatternCount() - 1) {
-            patternDottedLine(widget, mapped.front().x, mapped.front().y, mapped.back().x, mapped.back().y, look.connectorColour);
-        }
-    }
-
-    if (look.circles && !iconDrawn) {
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            if (points[i].jump || !patternInside(clip, mapped[i].x, mapped[i].y)) continue;
-            for (const std::int32_t offset : offsets) {
-                const int x = mapped[i].x + offset, y = mapped[i].y;
-                widget->Ellipse(PegRect(x - 3, y - 3, x + 3, y + 3), PegColor(BLACK, WHITE, CF_FILL), 1);
-            }
-        }
-    }
-
+    CFrame frame;
+    readPosition(widget, look, frame);
+    if (look.icon) frame.iconDrawn = drawIcon(widget, mapping, look.iconOnExtent, look.single);
+    mapStitches(mapping, look, frame);
+    if (!look.icon && !isIconType(m_patternType)) drawLines(widget, look, frame);
+    if (look.connector && frame.points.size() > 1) drawConnector(widget, look, frame);
+    if (look.circles && !frame.iconDrawn) drawPenetrationCircles(widget, frame);
     const bool before = m_combination->isPositionBeforeFirstPattern();
     if (look.bar == 1) {
-        if (isSelectedPattern) {
-            const bool white = look.sewingViewBar;
-            const int b = white ? 4 : 3, g = white ? 2 : 1;
-            int y = before ? clip.wTop + 2 : clip.wBottom - 4;
-            if (white) y = mapped.empty() ? 0 : (before ? mapped.front().y : mapped.back().y);
-            for (int x = clip.wLeft + 3; x < clip.wRight - g - 2; x += b + g) {
-                widget->Line(x, y, x + b - 2, y, white ? WHITE : kPatternDarkRed, b);
-            }
-        }
+        if (frame.isSelectedPattern) drawSnapshotBar(widget, look, frame, before);
     } else if (look.bar == 2) {
-        if (isSelectedPattern) {
-            if (look.barVertical) {
-                const int x = before ? clip.wLeft + look.barOffset : clip.wRight - look.barOffset - 2;
-                for (int y = clip.wTop + 5; y < clip.wBottom - 5; y += 4) widget->Line(x, y, x, y + 1, look.barColour, 2);
+        if (frame.isSelectedPattern) drawViewBar(widget, look, frame, before);
+    } else if (look.marker != 0 && !frame.iconDrawn) {
+        drawPosition(widget, look, frame);
+    }
+}
+
+void CUICSewStitchSnapshotPattern::readPosition(UIF::CUIFWidget* widget, const CLook& look, CFrame& frame)
+{
+    frame.clip = widget->mClient;
+    frame.selected = m_combination->getSelectedPatternIndex();
+    frame.current = m_combination->getCurrentElement();
+    frame.stitch = m_combination->getCurrentStitch();
+    frame.repetition = std::min(m_combination->getCurrentRepetition(), getLastRepetition(frame.current));
+    frame.highlight = isSelected();
+    if (const std::optional<bool> combination = lastBool(kPatternCombinationModePar)) frame.highlight = frame.highlight && *combination;
+    if (look.style & STYLE_SEWING_VIEW) frame.highlight = false;
+    frame.isSelectedPattern = frame.selected == m_patternIndex;
+}
+
+void CUICSewStitchSnapshotPattern::mapStitches(const CStitchMapping& mapping, const CLook& look, CFrame& frame)
+{
+    collectStitchPoints(look.mode, look.single, frame.points);
+    frame.offsets = needleOffsets(mapping);
+    frame.mapped = toScreen(mapping, frame.points);
+}
+
+// A line from each stitch to the next one that is not a jump, where either end is inside the clip.
+void CUICSewStitchSnapshotPattern::drawLines(UIF::CUIFWidget* widget, const CLook& look, const CFrame& frame)
+{
+    std::ptrdiff_t previous = -1;
+    for (std::size_t i = 0; i < frame.points.size(); ++i) {
+        if (frame.points[i].jump) continue;
+        if (previous >= 0) {
+            const PegPoint a = frame.mapped[std::size_t(previous)], b = frame.mapped[i];
+            const bool shown = patternInside(frame.clip, a.x, a.y) || patternInside(frame.clip, b.x, b.y);
+            if (shown && !(a == b)) drawLine(widget, look, frame, frame.points[std::size_t(previous)], frame.points[i], a, b);
+        }
+        previous = std::ptrdiff_t(i);
+    }
+}
+
+// One line at each needle's offset, with the penetration's cross at its start.
+void CUICSewStitchSnapshotPattern::drawLine(UIF::CUIFWidget* widget, const CLook& look, const CFrame& frame,
+                                            const CStitchPoint& from, const CStitchPoint& to, PegPoint a, PegPoint b)
+{
+    COLORVAL colour = look.lineColour;
+    std::int32_t width = look.lineWidth;
+    choosePen(look, frame, to, colour, width);
+    if (look.redInvalid && (!to.valid || !from.valid)) colour = kPatternDarkRed, width = 2;
+    for (const std::int32_t offset : frame.offsets) {
+        widget->Line(a.x - offset, a.y, b.x - offset, b.y, colour, width);
+        if (look.crosses) {
+            widget->Line(a.x - offset - 1, a.y, a.x - offset + 1, a.y, kPatternCrossColour, width);
+            widget->Line(a.x - offset, a.y - 1, a.x - offset, a.y + 1, kPatternCrossColour, width);
+        }
+    }
+}
+
+// The highlight of the line into p: by the view's highlight mode, or by the snapshot's style bits.
+void CUICSewStitchSnapshotPattern::choosePen(const CLook& look, const CFrame& frame, const CStitchPoint& p, COLORVAL& colour,
+                                             std::int32_t& width)
+{
+    if (look.highlightMode != 0) {
+        const bool lit = look.highlightMode == 1
+                             ? (frame.isSelectedPattern || m_combination->isAllPatternsSelected() ||
+                                (look.multiMove && frame.selected < m_patternIndex))
+                             : look.highlightMode == 3 && p.element == look.segment;
+        if (lit) colour = look.highlightColour, width = look.highlightWidth;
+        return;
+    }
+    const std::uint16_t style = look.style;
+    const std::int32_t wide = (style & 0x0020) ? 2 : 1;
+    if (frame.highlight || ((style & STYLE_WIDE_MARGIN) && frame.isSelectedPattern && p.element == frame.current &&
+                            !(style & STYLE_SEWING_VIEW))) {
+        colour = kPatternBlue, width = wide;
+    } else if ((style & 0x0010) && p.element == frame.current) {
+        colour = kPatternBlue, width = 2;
+    }
+    if (look.multiMove && frame.selected < m_patternIndex) colour = kPatternBlue, width = wide;
+}
+
+// The dotted line from the first stitch to the last, beside the selected pattern and on the last one.
+void CUICSewStitchSnapshotPattern::drawConnector(UIF::CUIFWidget* widget, const CLook& look, const CFrame& frame)
+{
+    const std::int32_t index = m_patternIndex;
+    if (frame.selected == index + 1 || frame.selected == index - 1 || index == m_combination->getPatternCount() - 1) {
+        patternDottedLine(widget, frame.mapped.front().x, frame.mapped.front().y, frame.mapped.back().x, frame.mapped.back().y,
+                          look.connectorColour);
+    }
+}
+
+void CUICSewStitchSnapshotPattern::drawPenetrationCircles(UIF::CUIFWidget* widget, const CFrame& frame)
+{
+    for (std::size_t i = 0; i < frame.points.size(); ++i) {
+        if (frame.points[i].jump || !patternInside(frame.clip, frame.mapped[i].x, frame.mapped[i].y)) continue;
+        for (const std::int32_t offset : frame.offsets) {
+            const int x = frame.mapped[i].x + offset, y = frame.mapped[i].y;
+            widget->Ellipse(PegRect(x - 3, y - 3, x + 3, y + 3), PegColor(BLACK, WHITE, CF_FILL), 1);
+        }
+    }
+}
+
+// The dashed bar at the top (before the first pattern) or the bottom; in the sewing view a white
+// one through the first or last stitch.
+void CUICSewStitchSnapshotPattern::drawSnapshotBar(UIF::CUIFWidget* widget, const CLook& look, const CFrame& frame, bool before)
+{
+    const PegRect& clip = frame.clip;
+    const bool white = look.sewingViewBar;
+    const int b = white ? 4 : 3, g = white ? 2 : 1;
+    int y = before ? clip.wTop + 2 : clip.wBottom - 4;
+    if (white) y = frame.mapped.empty() ? 0 : (before ? frame.mapped.front().y : frame.mapped.back().y);
+    for (int x = clip.wLeft + 3; x < clip.wRight - g - 2; x += b + g) {
+        widget->Line(x, y, x + b - 2, y, white ? WHITE : kPatternDarkRed, b);
+    }
+}
+
+// The view's dotted bar at the start (before the first pattern) or the end, across or upright.
+void CUICSewStitchSnapshotPattern::drawViewBar(UIF::CUIFWidget* widget, const CLook& look, const CFrame& frame, bool before)
+{
+    const PegRect& clip = frame.clip;
+    if (look.barVertical) {
+        const int x = before ? clip.wLeft + look.barOffset : clip.wRight - look.barOffset - 2;
+        for (int y = clip.wTop + 5; y < clip.wBottom - 5; y += 4) widget->Line(x, y, x, y + 1, look.barColour, 2);
+    } else {
+        const int y = before ? clip.wTop + look.barOffset : clip.wBottom - look.barOffset - 2;
+        for (int x = clip.wLeft + 5; x < clip.wRight - 5; x += 4) widget->Line(x, y, x + 1, y, look.barColour, 2);
+    }
+}
+
+// The marker on the current stitch and, sideways, the cross on the last one; the pointer
+// parameter's values, where set, stand for the combination's position.
+void CUICSewStitchSnapshotPattern::drawPosition(UIF::CUIFWidget* widget, const CLook& look, const CFrame& frame)
+{
+    std::int32_t selected = frame.selected, current = frame.current, stitch = frame.stitch;
+    if (const std::optional<std::vector<std::int32_t>> pointer = lastLongs(CUICSewStitchView::kPointerParameter);
+        pointer && pointer->size() > 2) {
+        if ((*pointer)[0] >= 0) selected = (*pointer)[0];
+        if ((*pointer)[1] >= 0) current = (*pointer)[1];
+        if ((*pointer)[2] >= 0) stitch = (*pointer)[2];
+    }
+    if (selected != m_patternIndex) return;
+    drawStitchMarker(widget, look, frame, current, stitch);
+    if (m_sideways) drawSidewaysCross(widget, frame);
+}
+
+// The marker on the stitch-th stitch of the current element in the current repetition, if inside the clip.
+void CUICSewStitchSnapshotPattern::drawStitchMarker(UIF::CUIFWidget* widget, const CLook& look, const CFrame& frame,
+                                                    std::int32_t current, std::int32_t stitch)
+{
+    std::int32_t n = 0;
+    for (std::size_t i = 0; i < frame.points.size(); ++i) {
+        if (frame.points[i].element != current || frame.points[i].repetition != frame.repetition) continue;
+        if (n++ != stitch) continue;
+        if (!patternInside(frame.clip, frame.mapped[i].x, frame.mapped[i].y)) return;
+        for (const std::int32_t offset : frame.offsets) {
+            const int x = frame.mapped[i].x + offset, y = frame.mapped[i].y;
+            if (look.marker == 2 || look.sewingView) {
+                patternDrawCentred(widget, patternPenetrationMarker(), x, y);
             } else {
-                const int y = before ? clip.wTop + look.barOffset : clip.wBottom - look.barOffset - 2;
-                for (int x = clip.wLeft + 5; x < clip.wRight - 5; x += 4) widget->Line(x, y, x + 1, y, look.barColour, 2);
+                const bool atStart = current == 0 && stitch == 1;
+                const int half = !atStart ? 4 : patternIsLargeScreen() ? 6 : 5;
+                const int frameWidth = !atStart ? 1 : patternIsLargeScreen() ? 3 : 2;
+                widget->Ellipse(PegRect(x - half, y - half, x + half, y + half), PegColor(kPatternBlue, PegRGB(0, 221, 0), CF_FILL),
+                                frameWidth);
             }
         }
-    } else if (look.marker != 0 && !iconDrawn) {
-        if (const std::optional<std::vector<std::int32_t>> pointer = lastLongs(CUICSewStitchView::kPointerParameter);
-            pointer && pointer->size() > 2) {
-            if ((*pointer)[0] >= 0) selected = (*pointer)[0];
-            if ((*pointer)[1] >= 0) current = (*pointer)[1];
-            if ((*pointer)[2] >= 0) stitch = (*pointer)[2];
+        return;
+    }
+}
+
+// A red cross on the last stitch that is not a jump, if inside the clip.
+void CUICSewStitchSnapshotPattern::drawSidewaysCross(UIF::CUIFWidget* widget, const CFrame& frame)
+{
+    for (std::size_t i = frame.points.size(); i-- > 0;) {
+        if (frame.points[i].jump) continue;
+        const int x = frame.mapped[i].x, y = frame.mapped[i].y;
+        if (patternInside(frame.clip, x, y)) {
+            widget->Line(x - 10, y - 10, x + 10, y + 10, kPatternDarkRed, 2);
+            widget->Line(x - 10, y + 10, x + 10, y - 10, kPatternDarkRed, 2);
         }
-        if (selected == m_patternIndex) {
-            std::int32_t n = 0;
-            for (std::size_t i = 0; i < points.size(); ++i) {
-                if (points[i].element != current || points[i].repetition != repetition) continue;
-                if (n++ != stitch) continue;
-                if (!patternInside(clip, mapped[i].x, mapped[i].y)) break;
-                for (const std::int32_t offset : offsets) {
-                    const int x = mapped[i].x + offset, y = mapped[i].y;
-                    if (look.marker == 2 || look.sewingView) {
-                        patternDrawCentred(widget, patternPenetrationMarker(), x, y);
-                    } else {
-                        const bool atStart = current == 0 && stitch == 1;
-                        const int half = !atStart ? 4 : patternIsLargeScreen() ? 6 : 5;
-                        const int frame = !atStart ? 1 : patternIsLargeScreen() ? 3 : 2;
-                        widget->Ellipse(PegRect(x - half, y - half, x + half, y + half), PegColor(kPatternBlue, PegRGB(0, 221, 0), CF_FILL),
-                                        frame);
-                    }
-                }
-                break;
-            }
-            if (m_sideways) {
-                for (std::size_t i = points.size(); i-- > 0;) {
-                    if (points[i].jump) continue;
-                    const int x = mapped[i].x, y = mapped[i].y;
-                    if (patternInside(clip, x, y)) {
-                        widget->Line(x - 10, y - 10, x + 10, y + 10, kPatternDarkRed, 2);
-                        widget->Line(x - 10, y + 10, x + 10, y - 10, kPatternDarkRed, 2);
-                    }
-                    break;
-                }
-            }
-        }
+        return;
     }
 }
 
@@ -612,12 +690,7 @@ void CUICSewStitchSnapshotPattern::drawSegment(std::int32_t segmentId, const CSt
     const PegRect clip = widget->mClient;
     std::vector<CStitchPoint> points;
     collectStitchPoints((style & STYLE_BALANCE_PREVIEW) ? 1 : 0, true, points);
-    std::vector<PegPoint> mapped;
-    for (const CStitchPoint& p : points) {
-        std::int32_t x = p.x, y = p.y;
-        mapping.toScreen(x, y);
-        mapped.push_back(PegPoint{std::int16_t(std::clamp(x, -32768, 32767)), std::int16_t(std::clamp(y, -32768, 32767))});
-    }
+    const std::vector<PegPoint> mapped = toScreen(mapping, points);
     std::ptrdiff_t previous = -1;
     for (std::size_t i = 0; i < points.size(); ++i) {
         if (points[i].jump) continue;

@@ -113,10 +113,22 @@ public:
 
 private:
     struct CLook;
+    struct CFrame;
     void drawLook(UIF::CUIFWidget* widget, const CStitchMapping& mapping, const CLook& look);
+    void readPosition(UIF::CUIFWidget* widget, const CLook& look, CFrame& frame);
+    void mapStitches(const CStitchMapping& mapping, const CLook& look, CFrame& frame);
+    void drawLines(UIF::CUIFWidget* widget, const CLook& look, const CFrame& frame);
+    void drawLine(UIF::CUIFWidget* widget, const CLook& look, const CFrame& frame, const CStitchPoint& from, const CStitchPoint& to,
+                  PegPoint a, PegPoint b);
+    void choosePen(const CLook& look, const CFrame& frame, const CStitchPoint& p, COLORVAL& colour, std::int32_t& width);
+    void drawConnector(UIF::CUIFWidget* widget, const CLook& look, const CFrame& frame);
+    void drawPenetrationCircles(UIF::CUIFWidget* widget, const CFrame& frame);
+    void drawSnapshotBar(UIF::CUIFWidget* widget, const CLook& look, const CFrame& frame, bool before);
+    void drawViewBar(UIF::CUIFWidget* widget, const CLook& look, const CFrame& frame, bool before);
+    void drawPosition(UIF::CUIFWidget* widget, const CLook& look, const CFrame& frame);
+    void drawStitchMarker(UIF::CUIFWidget* widget, const CLook& look, const CFrame& frame, std::int32_t current, std::int32_t stitch);
+    void drawSidewaysCross(UIF::CUIFWidget* widget, const CFrame& frame);
     bool drawIcon(UIF::CUIFWidget* widget, const CStitchMapping& mapping, bool centredOnExtent, bool single);
-    void drawMarker(UIF::CUIFWidget* widget, const CStitchMapping& mapping, const std::vector<CStitchPoint>& points,
-                    const std::vector<std::int32_t>& offsets, bool asBitmap);
     std::vector<std::int32_t> needleOffsets(const CStitchMapping& mapping) const;
 
     bool m_sideways = false;

@@ -43,10 +43,9 @@ bool isClientRequest(const OXF::IOxfEvent* event)
 
 }  // namespace
 
-CUIStorageDeviceCatalog::CUIStorageDeviceCatalog(OXF::OMThread* thread) : CCatalogReactive(thread)
+CUIStorageDeviceCatalog::CUIStorageDeviceCatalog(OXF::OMThread* thread) : OMTableReactive(thread)
 {
-    m_chart = std::make_unique<OXF::OMStatechart<CUIStorageDeviceCatalog>>(*this, chartTable());
-    setRootState(&m_chart->root());
+    makeChart(chartTable());
 }
 
 CUIStorageDeviceCatalog::~CUIStorageDeviceCatalog()
@@ -140,11 +139,6 @@ void CUIStorageDeviceCatalog::onDestroyRequest()
         return;
     }
     post(new evUICUtilTerminate());
-}
-
-bool CUIStorageDeviceCatalog::isIn(EState state) const
-{
-    return m_chart->isIn(state);
 }
 
 void CUIStorageDeviceCatalog::deviceNotificationReceiveDevice(SDDI::ILogicDevice* device)

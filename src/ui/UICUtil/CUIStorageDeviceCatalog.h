@@ -31,6 +31,7 @@
 
 #include "framework/MMU/CRcPtr.h"
 #include "framework/OXF/OMReactive.h"
+#include "framework/OXF/OMTableReactive.h"
 #include "parameters/PARI/CParameter.h"
 #include "parameters/PARI/CReadParamSet.h"
 #include "persistence/PCC/CCatalogFolder.h"
@@ -40,13 +41,6 @@
 #include "persistence/SDDI/ILogicDevice.h"
 #include "ui/UICI/IUIReactive.h"
 #include "ui/UIF/CUIFValueModel.h"
-
-namespace OXF {
-template <class Owner>
-class OMStatechart;
-template <class Owner>
-class OMStatechartTable;
-}
 
 namespace SDDI {
 class IDeviceMGR;
@@ -73,7 +67,7 @@ protected:
 
 }  // namespace detail
 
-class CUIStorageDeviceCatalog : public detail::CCatalogReactive,
+class CUIStorageDeviceCatalog : public OXF::OMTableReactive<CUIStorageDeviceCatalog, detail::CCatalogReactive>,
                                 public UICI::detail::CUIReactiveThing,
                                 public UIF::CUIFValueModel {
 public:
@@ -210,7 +204,6 @@ public:
     // Detaches the previous client, attaches this one (or none) and tells it the shown folder.
     void setCatalogCB(ICatalogCB* client);
     ICatalogCB* getCatalogCB() const { return m_catalogCB; }
-    bool isIn(EState state) const;
 
     // The list (CUIStorageDeviceCatalogList.cpp).
     void setCurrentFolder(const CFolderPtr& folder);
@@ -350,7 +343,6 @@ private:
     void notifyParentAndEntryModels();
     void rebuildSelectedFolderModel();
 
-    std::unique_ptr<OXF::OMStatechart<CUIStorageDeviceCatalog>> m_chart;
 
     std::uint32_t m_placeholderFlags = 0;
     CNodeList m_nodeList;

@@ -20,6 +20,7 @@
 #include "interfaces/ASLI/StitchRegulatorMessages.h"
 #include "interfaces/UMSI/CMsgUMSPositionWindowReached.h"
 #include "interfaces/UMSI/DriveMoveMessages.h"
+#include "messaging/MSGI/CMsgTimer.h"
 #include "parameters/PARI/CMsgPARChangeParameter.h"
 #include "support/FileAccessTesting.h"
 #include "support/XmlenvTesting.h"
@@ -312,9 +313,22 @@ TEST_F(SensorDataTest, WithLoggingOnEveryReadingIsWrittenWhenTheMeasurementStops
     EXPECT_EQ(testing_support::readFile(root / "PC_CARD" / "KMTLog1.exp"), std::string("\x02\xFF", 2));
 }
 
+// The needle on the drive's thread: on every 10 ms tick it enters or leaves its upper window.
+class TurningNeedle : public MSGI::CMsgTimer::CMsgTimerReceiver {
+public:
+    explicit TurningNeedle(DriveStub* drive) : m_drive(drive) {}
+    void receive(const MSGI::CMsgTimer&) override { m_drive->needle(m_in = !m_in); }
+
+private:
+    DriveStub* m_drive;
+    bool m_in = false;
+};
+
 // The shipped machine: the emulated foot streams a frame every 10 ms while the fabric moves
 // one count every fourth frame, the shipped speed calculation regulates, and the drive's own
-// thread reports the needle window all the while.
+// thread reports the needle window all the while. Time moves one tick at a time, each taken
+// by the foot, the drive and the regulation before the next, so no reading waits longer for
+// its frame than one tick, however loaded the machine.
 class EmulatedSewingTest : public emulator_testing::PointsTest {
 protected:
     void SetUp() override
@@ -328,6 +342,7 @@ protected:
         ums = std::make_unique<messaging_testing::Worker>(worker("UMS", 12));
         kmt = &makeOn<KmtLink>(*asl, asl->thread, &as<IOPI::IUartDevice>("uartKmt"), static_cast<IOPI::IUartDevice*>(nullptr));
         drive = &makeOn<DriveStub>(*ums);
+        needle = &makeOn<TurningNeedle>(*ums, drive);
         // The shipped speed calculation, read as the stitch regulation's configuration nests it.
         const std::string record = shipped("ASL/ASL_CAslConfigurations1.xml");
         const std::string open = "<KMTCalculationConfiguration v=\"ASL_CGetSensorData\">";
@@ -343,6 +358,7 @@ protected:
     }
     void TearDown() override
     {
+        destroyOn(*ums, *needle);
         destroyOn(*ums, *drive);
         destroyOn(*asl, *kmt);
         PointsTest::TearDown();
@@ -357,10 +373,17 @@ protected:
     {
         const std::size_t before = client.reports().size();
         kmt->runner1.addCommand(&command, &client);
+        return awaitReport(before);
+    }
+    // Steps until the client has a report after the first `before`; the last one.
+    std::string awaitReport(std::size_t before)
+    {
         EXPECT_TRUE(testing_support::eventually([&] {
-            asl->flush();
+            for (int i = 0; i < 8; ++i) asl->flush();
             if (client.reports().size() > before) return true;
             step(1);
+            emulator->flush();
+            ums->flush();
             return false;
         }));
         return client.last();
@@ -370,6 +393,7 @@ protected:
     std::unique_ptr<messaging_testing::Worker> ums;
     KmtLink* kmt = nullptr;
     DriveStub* drive = nullptr;
+    TurningNeedle* needle = nullptr;
     FootClient client;
 };
 
@@ -381,14 +405,7 @@ TEST_F(EmulatedSewingTest, TheCommandedSpeedSettlesWithinOneFilterLengthAtAConst
         kmt->sensorData.startMeasurement();
     });
     kmt->runner1.addCommand(&kmt->startMeasurement, &client);
-    std::atomic<bool> sewing{true};
-    std::thread needle([&] {
-        // The drive's thread: the needle enters and leaves its window while the fabric moves.
-        for (bool in = true; sewing.load(); in = !in) {
-            drive->needle(in);
-            std::this_thread::sleep_for(std::chrono::milliseconds(3));
-        }
-    });
+    ums->run([&] { needle->startPeriodic(10); });
     // One count (0.9 mm) every fourth frame: 2125 rpm per count at 2540 um, averaged over four
     // samples 531, which the hysteresis then holds.
     double x = 0.0;
@@ -398,16 +415,9 @@ TEST_F(EmulatedSewingTest, TheCommandedSpeedSettlesWithinOneFilterLengthAtAConst
         set("FabricPositionXInput", x);
         const std::size_t before = client.reports().size();
         if (frame > 0) kmt->runner1.addCommand(&kmt->sensorData, &client);
-        EXPECT_TRUE(testing_support::eventually([&] {
-            asl->flush();
-            if (client.reports().size() > before) return true;
-            step(1);
-            return false;
-        }));
+        awaitReport(before);
     }
-    sewing = false;
-    needle.join();
-    ums->flush();
+    ums->run([&] { needle->stop(); });
     const std::vector<std::string> moves = drive->moves();
     ASSERT_FALSE(moves.empty());
     EXPECT_EQ(moves.back(), "'' 1 1 1 531");

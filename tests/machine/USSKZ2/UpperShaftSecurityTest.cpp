@@ -348,6 +348,53 @@ TEST_F(UpperShaftSecurityTest, AFatalErrorEndsTheTriggerForGood)
     EXPECT_TRUE(isIn(USS::kThreadFailed));
 }
 
+// A sense while the security waits for a new hold activates it again, for its whole time.
+TEST_F(UpperShaftSecurityTest, ASenseWhileWaitingForARetriggerActivatesAgain)
+{
+    start();
+    footControl.value = 1;
+    tick(120ms);
+    set(true);
+    set(false);
+    ASSERT_TRUE(isIn(USS::kWaitRetrigger));
+    statesNow();
+    key.value = 1;
+    tick(40ms);
+    EXPECT_TRUE(isIn(USS::kActivate));
+    tick(1000ms);
+    EXPECT_TRUE(isIn(USS::kActivate));
+    EXPECT_TRUE(statesNow().empty());
+}
+
+class UpperShaftSecurityEarlyFatalErrorTest : public UpperShaftSecurityTest, public testing::WithParamInterface<bool> {};
+
+// A fatal error while inactive, or while a sense waits for the main-motor input, ends the
+// security for good too, with the trigger stopped.
+TEST_P(UpperShaftSecurityEarlyFatalErrorTest, AFatalErrorBeforeTheSecurityIsActiveEndsItForGood)
+{
+    const bool sensed = GetParam();
+    start();
+    if (sensed) {
+        footControl.value = 1;
+        tick(40ms);
+        ASSERT_TRUE(isIn(USS::kWaitCTL));
+    }
+    statesNow();
+    onUss([this] { m_security->onFatalError(); });
+    EXPECT_TRUE(isIn(USS::kThreadFailed));
+    pulses();
+    tick(100ms);
+    footControl.value = 0;
+    tick(20ms);
+    footControl.value = 1;
+    tick(200ms);
+    EXPECT_TRUE(pulses().empty());
+    EXPECT_TRUE(statesNow().empty());
+    EXPECT_TRUE(isIn(USS::kThreadFailed));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sensed, UpperShaftSecurityEarlyFatalErrorTest, testing::Bool());
+
 TEST_F(UpperShaftSecurityTest, PrepareTerminateEndsThePollingAndTheTriggerBeforeTheSecurityGoes)
 {
     start();

@@ -1,6 +1,7 @@
 // The pictures of stitches against golden dumps: the forbidden needle ranges, the fixture
-// pattern in its repetitions and with the style bits that change its look, two needles, a
-// segment reported again; and the thumbnail stored with a pattern.
+// pattern in its repetitions and with the style bits that change its look, two needles, the
+// marker at the first stitch and the sideways cross, the settings of a view, a segment
+// reported again; and the thumbnail stored with a pattern.
 #include "ui/UICSew/SewTesting.h"
 
 #include <array>
@@ -10,6 +11,7 @@
 
 using namespace sew_testing;
 using UICSew::CUICSewControl;
+using UICSew::CUICSewStitchView;
 
 namespace {
 
@@ -143,6 +145,49 @@ TEST_F(StitchPicturesTest, TwoNeedlesDrawEveryLineTwice)
     announceReals(330, {-2.0, -1.0, 1.0, 2.0});
     CUICSewStitchSnapshotPattern* snapshot = load(fixturePattern());
     EXPECT_TRUE(looks("two-needles", snapshot, 0, PegRect(10, 10, 129, 209)));
+}
+
+TEST_F(StitchPicturesTest, AtTheFirstStitchTheMarkerIsBiggerAndSidewaysTheLastStitchIsCrossed)
+{
+    // The record's own position: element 0, stitch 1.
+    CUICSewStitchSnapshotPattern* snapshot = load(fixturePattern(1, 1));
+    EXPECT_TRUE(looks("style-0400-start-sideways", snapshot, 0x0400, PegRect(10, 10, 99, 209)));
+}
+
+TEST_F(StitchPicturesTest, TheSettingsOfAViewChangeTheLookOfThePattern)
+{
+    struct Case {
+        const char* golden;
+        void (*set)(CUICSewStitchView& view);
+        int type;
+        bool before;
+    };
+    const Case cases[] = {
+        // The selected pattern in the highlight's colour and width.
+        {"view-highlight-selected", [](CUICSewStitchView& v) { v.highlightMode = 1, v.highlightWidth = 2; }, -1, false},
+        // Only the selected segment (the zigzag) in it.
+        {"view-highlight-segment",
+         [](CUICSewStitchView& v) { v.highlightMode = 3, v.selectedSegment = 0, v.highlightColor = UIF::CUIFColor(0, 160, 0); }, -1,
+         false},
+        // The view's bar at the end, across; before the first pattern, upright at the start.
+        {"view-bar-across", [](CUICSewStitchView& v) { v.barColor = UIF::CUIFColor(200, 0, 200), v.barOffset = 3; }, -1, false},
+        {"view-bar-upright",
+         [](CUICSewStitchView& v) { v.barColor = UIF::CUIFColor(200, 0, 200), v.barOffset = 3, v.mappingMode = 2; }, -1, true},
+        // Type 44 with multi-move: no lines, the dotted line from the first stitch to the last.
+        {"view-connector", [](CUICSewStitchView& v) { v.multiMove = true; }, 44, false},
+    };
+    int column = 0;
+    for (const Case& c : cases) {
+        combination.positionBeforeFirst = c.before;
+        CUICSewStitchSnapshotPattern* snapshot = load(pattern(0, 1, {zigzag(), straight()}, -1, -1, c.type));
+        const std::string name = "LookView" + std::to_string(column);
+        ui.run([&] { c.set(*CUICSewStitchView::getOrCreate(name.c_str())); });
+        const PegRect rect(5 + column * 95, 10, 5 + column * 95 + 89, 209);
+        show(snapshot, rect, 0, PegRGB(230, 230, 230), name.c_str());
+        redraw();
+        EXPECT_TRUE(matchesGolden(c.golden, rect)) << c.golden;
+        ++column;
+    }
 }
 
 TEST_F(StitchPicturesTest, ASegmentReportedAgainReplacesItsOlderCopyInPlace)
