@@ -36,10 +36,9 @@ const PARI::CVariant* lastValue(const MMU::CRcPtrConst<PARI::CParameter>& parame
 
 }  // namespace
 
-CASLUSC::CASLUSC(OXF::OMThread* thread)
-    : OMReactive(thread), m_thread(thread), m_chart(std::make_unique<OXF::OMStatechart<CASLUSC>>(*this, CChart::table()))
+CASLUSC::CASLUSC(OXF::OMThread* thread) : OMTableReactive(thread), m_thread(thread)
 {
-    setRootState(&m_chart->root());
+    makeChart(CChart::table());
     PARI::CMsgPARParameterChanged::CMsgPARParameterChangedReceiver::subscribe(kSewThreadTension, true);
     PARI::CMsgPARParameterChanged::CMsgPARParameterChangedReceiver::subscribe(kKmtSpi, true);
     startBehavior();
@@ -48,11 +47,6 @@ CASLUSC::CASLUSC(OXF::OMThread* thread)
 CASLUSC::~CASLUSC()
 {
     cancelTimeout(m_stopWatch);
-}
-
-bool CASLUSC::isIn(State state) const
-{
-    return m_chart->isIn(state);
 }
 
 void CASLUSC::switchUpperShaftControl(std::int32_t runMode, std::int32_t subMode)

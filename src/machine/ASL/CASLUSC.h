@@ -12,19 +12,13 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
-#include "framework/OXF/OMReactive.h"
+#include "framework/OXF/OMTableReactive.h"
 #include "interfaces/USSI/ShaftSecurityMessages.h"
 #include "interfaces/VFMI/CMsgVFMVirtualFunction.h"
 #include "machine/ASL/CAutomaticStitchLengthMGR.h"
 #include "parameters/PARI/CMsgPARChangeParameter.h"
 #include "parameters/PARI/CMsgPARParameterChanged.h"
-
-namespace OXF {
-template <class Owner>
-class OMStatechart;
-}
 
 namespace USCI {
 class IUpperShaftControl;
@@ -32,7 +26,7 @@ class IUpperShaftControl;
 
 namespace ASL {
 
-class CAutomaticStitchLengthMGR::CASLUSC : public OXF::OMReactive,
+class CAutomaticStitchLengthMGR::CASLUSC : public OXF::OMTableReactive<CAutomaticStitchLengthMGR::CASLUSC>,
                                            public PARI::CMsgPARParameterChanged::CMsgPARParameterChangedReceiver,
                                            public PARI::CMsgPARChangeParameter::CMsgPARChangeParameterSender,
                                            public VFMI::CMsgVFMVirtualFunction::CMsgVFMVirtualFunctionReceiver,
@@ -55,7 +49,7 @@ public:
     void switchUpperShaftControl(std::int32_t runMode, std::int32_t subMode);
     USCI::IUpperShaftControl* getControl() const { return m_control; }
     std::int32_t getCurrentSubMode() const { return m_currentSubMode; }
-    bool isIn(State state) const;
+    bool isIn(State state) const { return OMTableReactive::isIn(state); }
 
     void receive(const PARI::CMsgPARParameterChanged& message) override;
     void receive(const VFMI::CMsgVFMVirtualFunction& message) override;
@@ -75,7 +69,6 @@ private:
     std::int32_t m_currentSubMode = 1;
     USCI::IUpperShaftControl* m_control = nullptr;
     OXF::IOxfTimeout* m_stopWatch = nullptr;
-    std::unique_ptr<OXF::OMStatechart<CASLUSC>> m_chart;
 };
 
 }  // namespace ASL
