@@ -1,9 +1,9 @@
 #include "machine/ASL/CASL.h"
 
+#include "framework/OXF/OMStatechart.h"
 #include "framework/OXF/OXF.h"
 #include "machine/ASL/ASLEvents.h"
 #include "machine/ASL/CMode.h"
-#include "machine/ASL/CASLStates.h"
 #include "machine/ASL/TraceChannel.h"
 #include "parameters/PARI/CParameter.h"
 #include "parameters/PARI/CVariant.h"
@@ -11,18 +11,9 @@
 
 namespace ASL {
 
-namespace {
-
-bool isHelper(int state)
-{
-    return state >= CASL::kDoStartSensorTest && state <= CASL::kDoCheckAvailability6;
-}
-
-}  // namespace
-
 CASL::CASL(CMode* mode, OXF::OMThread* thread)
     : OMReactive(thread), m_mode(mode), m_foot(thread),
-      m_busClient(thread), m_serviceInfo(&m_foot.reader, &m_foot.writer, thread), m_states(std::make_unique<CStates>(*this))
+      m_busClient(thread), m_serviceInfo(&m_foot.reader, &m_foot.writer, thread)
 {
     QEL_ASSERT(mode != nullptr && thread != nullptr && thread != OXF::getMainThread());
     m_busClient.setMainStatechart(this);
@@ -35,7 +26,7 @@ CASL::CASL(CMode* mode, OXF::OMThread* thread)
     m_serviceInfo.setChassisNumberQuery(&m_foot.getChassisNumber);
     // Until the foot has answered, its failures are not faults of a present foot.
     CKmtCommand::setFootAbsent(true);
-    setRootState(&m_states->root());
+    makeChart(chartTable());
 }
 
 CASL::~CASL()
@@ -115,7 +106,7 @@ void CASL::prepareModeChange(SYMI::CConfirmationTokenPtr token)
 
 void CASL::prepareTerminate(SYMI::CConfirmationTokenPtr token)
 {
-    sendOrFail(new evASLDoPrepareTerminate(std::move(token)));
+    doPrepareTerminate(std::move(token));
 }
 
 void CASL::stopTimer()
@@ -131,11 +122,6 @@ void CASL::startDownload()
 void CASL::startKmtTest()
 {
     sendOrFail(new evASLStartKMTTest);
-}
-
-bool CASL::isIn(State state) const
-{
-    return m_states->isIn(state);
 }
 
 // --- notifications ----------------------------------------------------------------------------
@@ -291,8 +277,21 @@ void CASL::openLink()
     QEL_ASSERT(opened);
 }
 
-void CASL::releaseLink(const SYMI::CConfirmationTokenPtr& token)
+// --- the foot's availability ------------------------------------------------------------------
+
+bool CASL::isApplicationMode() const
 {
+    return OXF::takenEvent<evASLModeIs>(*this).mode == 'a';
+}
+
+void CASL::askMode()
+{
+    m_mode->getMode(this);
+}
+
+void CASL::releaseLink()
+{
+    const SYMI::CConfirmationTokenPtr token = OXF::takenEvent<evASLDoPrepareTerminate>(*this).token;
     if (m_kmtSewingMode) {
         m_foot.positionNotification.stop();
         m_busClient.stopListening(token);
@@ -301,179 +300,6 @@ void CASL::releaseLink(const SYMI::CConfirmationTokenPtr& token)
     m_serviceInfo.prepareTerminate(token);
     m_foot.prepareTerminate(token);
     m_foot.close();
-}
-
-// --- the statechart ---------------------------------------------------------------------------
-
-void CASL::entryAction(int state)
-{
-    if (isHelper(state)) {
-        incNullConfig();
-        return;
-    }
-    switch (state) {
-    case kWorking: trace(TCSI::Level::Info, "CASL is working"); break;
-    case kWaitStart: trace(TCSI::Level::Info, "CASL is waitStart(ing)"); break;
-    case kInitializing: trace(TCSI::Level::Info, "initializing"); break;
-    case kGettingInfo: trace(TCSI::Level::Info, "gettingInfo"); break;
-    case kApplicationIsStarted: trace(TCSI::Level::Info, "applicationIsStarted"); break;
-    case kApplicationIsStartedIdle: startTimer(m_idlePollPeriodMs); break;
-    case kCheckingAvailability: trace(TCSI::Level::Info, "checkingAvailability"); break;
-    case kApplicationIsNotStarted: trace(TCSI::Level::Info, "applicationIsNotStarted"); break;
-    case kKmtSewingRequested: trace(TCSI::Level::Info, "kmtSewingRequested"); break;
-    case kSewingWithKmt: trace(TCSI::Level::Info, "sewingWithKmt"); break;
-    case kRunning: trace(TCSI::Level::Info, "running"); break;
-    case kTestingKMTSensor: trace(TCSI::Level::Info, "testingKMTSensor"); break;
-    case kUpdatMode: trace(TCSI::Level::Info, "UpdatMode"); break;
-    case kState188: incNullConfig(); break;
-    case kInit: trace(TCSI::Level::Info, "CASL UpdatMode init"); break;
-    case kIdle:
-        trace(TCSI::Level::Info, "CASL UpdatMode idle");
-        sendOrFail(new evASLDownloadFailed);
-        break;
-    case kDownloadingUpdateKMTSoftware: trace(TCSI::Level::Info, "CASL UpdatMode downloadingUpdateKMTSoftware"); break;
-    default: break;
-    }
-}
-
-void CASL::exitAction(int state)
-{
-    if (isHelper(state)) {
-        decNullConfig();
-        return;
-    }
-    switch (state) {
-    case kApplicationIsStartedIdle: stopTimer(); break;
-    case kState188:
-        decNullConfig();
-        stopTimer();
-        break;
-    case kUpdatMode:
-        m_awaitingSystemModeChange = false;
-        m_updateRequestRefused = false;
-        break;
-    default: break;
-    }
-}
-
-int CASL::defaultTransition(int state)
-{
-    switch (state) {
-    case kRoot: return m_states->state(kWaitStart).enterDefault();
-    case kWorking:
-        openLink();
-        requestMode();
-        return m_states->state(kCheckAvailability).enterDefault();
-    case kCheckAvailability:
-        startTimer(m_checkPeriodMs);
-        return m_states->state(kApplicationIsNotStarted).enterDefault();
-    case kApplicationIsStarted: return m_states->state(kApplicationIsStartedIdle).enterDefault();
-    case kInitializing: return m_states->state(kGettingInfo).enterDefault();
-    case kSewingWithKmt: return m_states->state(kRunning).enterDefault();
-    case kTestingKMTSensor: return m_states->state(kTestingKMTSensorRunning).enterDefault();
-    case kUpdatMode:
-        startTimer(m_checkPeriodMs);
-        return m_states->state(kState188).enterDefault();
-    default: return 0;
-    }
-}
-
-int CASL::takeEventIn(int state)
-{
-    if (const int taken = takeRequestIn(state)) return taken;
-    if (const int taken = takeUpdateIn(state)) return taken;
-    return takeAvailabilityIn(state);
-}
-
-int CASL::takeAvailabilityIn(int state)
-{
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    const auto is = [event](std::int16_t id) { return event->isTypeOf(id); };
-    if (isHelper(state)) {
-        if (!is(OXF::OMNullEventId)) return 0;
-        if (state == kDoStartSensorTest) return m_states->transit(kCheckAvailability, kTestingKMTSensor);
-        if (state == kDoStartKmtSewing || state == kStartedDoStartKmtSewing) {
-            return m_states->transit(kCheckAvailability, kSewingWithKmt);
-        }
-        return m_states->transit(kCheckAvailability, kInitializing);
-    }
-    switch (state) {
-    case kWaitStart:
-        if (is(evASLDoCalibrate::eventId)) return m_states->transit(kWaitStart, kWorking);
-        return 0;
-    case kWorking:
-        if (is(evASLDoStop::eventId)) return m_states->transit(kWorking, kWaitStart);
-        if (is(evASLDoPrepareTerminate::eventId)) {
-            const SYMI::CConfirmationTokenPtr token = static_cast<const evASLDoPrepareTerminate&>(*event).token;
-            return m_states->transit(kWorking, kTerminationPrepared, [&] { releaseLink(token); });
-        }
-        return 0;
-    case kCheckAvailability:
-        if (is(evASLModeIs::eventId)) {
-            return m_states->transit(kCheckAvailability, kInitializing, [this] {
-                runInitKmtFoot();
-                stopTimer();
-            });
-        }
-        return 0;
-    case kApplicationIsNotStarted:
-        if (is(evASLTimeElapsed::eventId)) {
-            requestMode();
-            return eventConsumed;
-        }
-        if (is(evASLCommandTimeout::eventId)) {
-            // The sensor UARTs here need no recovery.
-            setFootAvailable(false);
-            return eventConsumed;
-        }
-        if (is(evASLCommandFailed::eventId)) {
-            return m_states->transit(kCheckAvailability, kInitializing, [this] {
-                runInitKmtFoot();
-                stopTimer();
-            });
-        }
-        if (is(evASLTestKmtSensor::eventId) || is(evASLDoEnterStitchRegulatorMode::eventId) ||
-            is(evASLStartKMTTest::eventId)) {
-            displayCheckFoot();
-            return eventConsumed;
-        }
-        return 0;
-    case kApplicationIsStartedIdle:
-        if (is(evASLTimeElapsed::eventId)) {
-            return m_states->transit(kApplicationIsStartedIdle, kCheckingAvailability, [this] { requestMode(); });
-        }
-        return 0;
-    case kCheckingAvailability:
-        if (is(evASLModeIs::eventId)) {
-            if (static_cast<const evASLModeIs&>(*event).mode == 'a') {
-                return m_states->transit(kCheckingAvailability, kApplicationIsStartedIdle, [this] { m_mode->getMode(this); });
-            }
-            return m_states->transit(kCheckingAvailability, kDoCheckAvailability, [this] { runInitKmtFoot(); });
-        }
-        if (is(evASLCommandTimeout::eventId)) {
-            return m_states->transit(kCheckingAvailability, kDoCheckAvailability3, [this] { runInitKmtFoot(); });
-        }
-        if (is(evASLCommandFailed::eventId)) {
-            return m_states->transit(kCheckingAvailability, kDoCheckAvailability2, [this] { runInitKmtFoot(); });
-        }
-        return 0;
-    case kInitializing:
-        if (is(evASLApplicationStarted::eventId)) {
-            return m_states->transit(kInitializing, kGettingInfo, [this] {
-                setFootAvailable(true);
-                requestServiceInfo();
-            });
-        }
-        if (is(evASLCommandDone::eventId)) {
-            return m_states->transit(kInitializing, kApplicationIsStarted, [this] { m_updateSystemModeRequested = false; });
-        }
-        if (is(evASLCommandFailed::eventId)) {
-            return m_states->transit(kInitializing, kCheckAvailability, [this] { setFootAvailable(false); });
-        }
-        return 0;
-    case kTerminationPrepared: return eventConsumed;
-    default: return 0;
-    }
 }
 
 }  // namespace ASL

@@ -16,13 +16,13 @@
 // testingKMTSensor {running, stopping}, UpdatMode {state_188, state_187, init, idle,
 // downloadingUpdateKMTSoftware}, startMode, startMode2}; terminationPrepared.
 //
-// The sewing and sensor-test requests (the run control's CMsgASLSew, the sensor test) are
-// served in takeRequestIn (CASLRequests.cpp), the firmware update in takeUpdateIn
-// (CASLUpdateMode.cpp).
+// The statechart is one table (CASLChart.cpp), its rows by region: the foot's availability,
+// the sewing and sensor-test requests (the run control's CMsgASLSew, the sensor test; their
+// guards and actions in CASLRequests.cpp) and the firmware update (CASLUpdateMode.cpp).
+// terminationPrepared takes every event (TAslReactive).
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +34,7 @@
 #include "machine/ASL/CGetServiceInfo.h"
 #include "machine/ASL/CKmtFoot.h"
 #include "machine/ASL/IKMTFootCB.h"
+#include "machine/ASL/TAslReactive.h"
 #include "messaging/MSGI/CMsgTimer.h"
 #include "parameters/PARI/CMsgPARParameterChanged.h"
 #include "system/SYMI/CConfirmationToken.h"
@@ -49,7 +50,7 @@ class CASL : public IKMTFootCB,
              public ASLI::CMsgASLSew::CMsgASLSewReceiver,
              public ASLI::CMsgASLSewResult::CMsgASLSewResultSender,
              public CASLMsgBusClient::IMainStatechart,
-             public TCSI::CObservableReactive,
+             public TAslReactive<CASL, TCSI::CObservableReactive>,
              public PARI::CMsgPARParameterChanged::CMsgPARParameterChangedSender,
              public MSGI::CMsgTimer::CMsgTimerReceiver,
              public ASLI::CMsgASLRange::CMsgASLRangeSender,
@@ -137,7 +138,7 @@ public:
     // The run control let go of the speed: the sewing run stops.
     void speedControlDeviceReleased();
 
-    bool isIn(State state) const;
+    bool isIn(State state) const { return TAslReactive::isIn(state); }
     bool isFootAvailable() const { return m_footAvailable; }
     bool isCalibrated() const { return m_calibrated; }
     bool isSystemModeLocked() const { return m_systemModeLocked; }
@@ -165,13 +166,9 @@ public:
     void receive(const MACI::CMsgMACRequestedSystemModeNotSet& message) override;
     void receive(const UICI::CMsgUICMessageBoxResult& message) override;
 
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
-
 private:
-    struct CStates;
+    struct CChart;
+    static const OXF::OMStatechartTable<CASL>& chartTable();
 
     // Actions shared by the regions.
     void startTimer(std::uint32_t periodMs);
@@ -191,25 +188,60 @@ private:
     void unlockAndChangeToPreviousMode();
     void requestUpdateSystemMode();
     void openLink();
-    void releaseLink(const SYMI::CConfirmationTokenPtr& token);
 
-    int takeAvailabilityIn(int state);
+    // The foot's availability: the entry actions, guards and actions of its rows.
+    template <State state>
+    void traceEntry();
+    void startCheckTimer() { startTimer(m_checkPeriodMs); }
+    void startIdleTimer() { startTimer(m_idlePollPeriodMs); }
+    void footIsPresent() { setFootAvailable(true); }
+    void footIsAbsent() { setFootAvailable(false); }
+    // The foot's mode answer names its application.
+    bool isApplicationMode() const;
+    void askMode();
+    void clearUpdateSystemModeRequest() { m_updateSystemModeRequested = false; }
+    // With the token of the prepare-terminate event.
+    void releaseLink();
+
     // The sewing and sensor-test requests.
-    int takeRequestIn(int state);
     void answerSewRequest(std::uint32_t serial);
     // Answers every request of the run or wait that ends.
     void sendSewResult();
     void startSewingRun();
-    void startSensorTest(const SYMI::CConfirmationTokenPtr& token);
-    void stopSensorTest(const SYMI::CConfirmationTokenPtr& token);
+    void answerStartRequest();
+    void answerStopRequest();
+    void noteStartRequest();
+    void noteStartRequestInIdle();
+    void addStopRequest();
+    void lockMode() { lockSystemMode(true); }
+    void unlockMode() { lockSystemMode(false); }
+    void traceStartInBootloader();
+    // With the token of the event taken.
+    void startSensorTest();
+    void stopSensorTest();
+    void startSensorReadings();
+
     // The firmware-update mode.
-    int takeUpdateIn(int state);
+    bool isUpdateSystemModeRequested() const { return m_updateSystemModeRequested; }
+    bool isStartRequested() const { return m_startRequested; }
+    bool isServiceRun() const { return m_serviceMode && m_runMode == kServiceRunMode; }
+    bool inUpdatableMode() const { return m_serviceMode || m_kmtSewingMode; }
+    bool isUpdateRequestRefused() const { return m_updateRequestRefused; }
+    bool isResolutionReadFailed() const;
+    void postStart();
+    void postCommandDone();
+    void postDownloadFailed();
+    void requestUpdateSystemModeAgain();
+    void leaveUpdateSubMode();
+    void giveUpUpdateSubMode();
+    void forbidUpdate() { m_updateAllowed = false; }
+    void markUnlocked() { m_systemModeLocked = false; }
+    void clearUpdateWaits();
 
     CMode* const m_mode;
     CKmtFoot m_foot;
     CASLMsgBusClient m_busClient;
     CGetServiceInfo m_serviceInfo;
-    std::unique_ptr<CStates> m_states;
 
     bool m_footAvailable = false;
     bool m_footReported = false;

@@ -1,11 +1,12 @@
 // The sewing and sensor-test requests of CASL: the run control's CMsgASLSew and the sensor
 // test, served while the foot runs its application. Each request is answered with its own
 // serial number: a refused start at once, a start or stop that belongs to a run when the run
-// ends; a stop with no run to stop at once.
+// ends; a stop with no run to stop at once. Their rows are in CASLChart.cpp, their guards and
+// actions here.
 #include "machine/ASL/CASL.h"
 
+#include "framework/OXF/OMStatechart.h"
 #include "machine/ASL/ASLEvents.h"
-#include "machine/ASL/CASLStates.h"
 #include "machine/ASL/TraceChannel.h"
 
 namespace ASL {
@@ -54,122 +55,54 @@ void CASL::startSewingRun()
     m_foot.runner1.addCommand(&m_foot.sewWithKmt, this);
 }
 
-void CASL::startSensorTest(const SYMI::CConfirmationTokenPtr& token)
+void CASL::answerStartRequest()
 {
-    m_busClient.startTestListening(token);
+    answerSewRequest(OXF::takenEvent<evASLStartSewing>(*this).request);
+}
+
+void CASL::answerStopRequest()
+{
+    answerSewRequest(OXF::takenEvent<evASLStopSewing>(*this).request);
+}
+
+void CASL::noteStartRequest()
+{
+    const evASLStartSewing& start = OXF::takenEvent<evASLStartSewing>(*this);
+    m_sewRequests.assign(1, start.request);
+    setSensorDataFlag(start.flag);
+}
+
+void CASL::noteStartRequestInIdle()
+{
+    trace(TCSI::Level::Info, "ApplicationStarted::Idle evASLStartSewing");
+    noteStartRequest();
+}
+
+void CASL::addStopRequest()
+{
+    m_sewRequests.push_back(OXF::takenEvent<evASLStopSewing>(*this).request);
+}
+
+void CASL::traceStartInBootloader()
+{
+    trace(TCSI::Level::Info, "sewing was started, but KMT-foot is in Bootloadermode.");
+}
+
+void CASL::startSensorTest()
+{
+    m_busClient.startTestListening(OXF::takenEvent<evASLTestKmtSensor>(*this).token);
     m_foot.runner1.addCommand(&m_foot.testKmtSensor, this);
 }
 
-void CASL::stopSensorTest(const SYMI::CConfirmationTokenPtr& token)
+void CASL::stopSensorTest()
 {
     trace(TCSI::Level::Info, "stopTestKmtSensor");
-    m_foot.testKmtSensor.stopTest(token);
+    m_foot.testKmtSensor.stopTest(OXF::takenEvent<evASLDoPrepareModeChange>(*this).token);
 }
 
-int CASL::takeRequestIn(int state)
+void CASL::startSensorReadings()
 {
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    const auto is = [event](std::int16_t id) { return event->isTypeOf(id); };
-    const bool start = is(evASLStartSewing::eventId);
-    const bool stop = is(evASLStopSewing::eventId);
-    const std::uint32_t startRequest = start ? static_cast<const evASLStartSewing&>(*event).request : 0;
-    const bool flag = start && static_cast<const evASLStartSewing&>(*event).flag;
-    const std::uint32_t stopRequest = stop ? static_cast<const evASLStopSewing&>(*event).request : 0;
-    const bool runEnd = is(evASLCommandDone::eventId) || is(evASLCommandFailed::eventId) || is(evASLCommandTimeout::eventId);
-    switch (state) {
-    case kWorking:
-        // A start no state took is refused; a stop with no run to stop is done.
-        if (start) answerSewRequest(startRequest);
-        else if (stop) answerSewRequest(stopRequest);
-        else return 0;
-        return eventConsumed;
-    case kApplicationIsStartedIdle:
-        if (start) {
-            return m_states->transit(kApplicationIsStartedIdle, kDoStartKmtSewing, [&] {
-                trace(TCSI::Level::Info, "ApplicationStarted::Idle evASLStartSewing");
-                m_sewRequests.assign(1, startRequest);
-                setSensorDataFlag(flag);
-                startSewingRun();
-                lockSystemMode(true);
-            });
-        }
-        if (is(evASLTestKmtSensor::eventId)) {
-            const SYMI::CConfirmationTokenPtr token = static_cast<const evASLTestKmtSensor&>(*event).token;
-            return m_states->transit(kApplicationIsStartedIdle, kDoStartSensorTest, [&] { startSensorTest(token); });
-        }
-        return 0;
-    case kCheckingAvailability:
-        if (!start) return 0;
-        return m_states->transit(kCheckingAvailability, kKmtSewingRequested, [&] {
-            m_sewRequests.assign(1, startRequest);
-            setSensorDataFlag(flag);
-        });
-    case kKmtSewingRequested:
-        if (is(evASLModeIs::eventId)) {
-            if (static_cast<const evASLModeIs&>(*event).mode == 'a') {
-                return m_states->transit(kKmtSewingRequested, kStartedDoStartKmtSewing, [this] {
-                    startSewingRun();
-                    lockSystemMode(true);
-                });
-            }
-            return m_states->transit(kKmtSewingRequested, kDoCheckAvailability4, [this] {
-                trace(TCSI::Level::Info, "sewing was started, but KMT-foot is in Bootloadermode.");
-                sendSewResult();
-                runInitKmtFoot();
-            });
-        }
-        if (stop) {
-            return m_states->transit(kCheckAvailability, kCheckAvailability, [&] {
-                m_sewRequests.push_back(stopRequest);
-                sendSewResult();
-            });
-        }
-        if (is(evASLCommandFailed::eventId) || is(evASLCommandTimeout::eventId)) {
-            return m_states->transit(kKmtSewingRequested, is(evASLCommandFailed::eventId) ? kDoCheckAvailability5 : kDoCheckAvailability6,
-                                     [this] {
-                                         sendSewResult();
-                                         runInitKmtFoot();
-                                     });
-        }
-        return 0;
-    case kApplicationIsNotStarted:
-        if (!start) return 0;
-        answerSewRequest(startRequest);
-        displayCheckFoot();
-        return eventConsumed;
-    case kRunning:
-        if (!stop) return 0;
-        return m_states->transit(kRunning, kStopping, [&] {
-            m_sewRequests.push_back(stopRequest);
-            speedControlDeviceReleased();
-        });
-    case kStopping:
-        // The run ends through the report of the sewing statechart.
-        if (!stop) return 0;
-        m_sewRequests.push_back(stopRequest);
-        return eventConsumed;
-    case kSewingWithKmt:
-        if (!runEnd) return 0;
-        return m_states->transit(kSewingWithKmt, kApplicationIsStarted, [this] {
-            sendSewResult();
-            lockSystemMode(false);
-        });
-    case kTestingKMTSensorRunning:
-        if (is(evASLStartKMTTest::eventId)) {
-            m_foot.testKmtSensor.startTest();
-            return eventConsumed;
-        }
-        if (is(evASLDoPrepareModeChange::eventId)) {
-            const SYMI::CConfirmationTokenPtr token = static_cast<const evASLDoPrepareModeChange&>(*event).token;
-            return m_states->transit(kTestingKMTSensorRunning, kTestingKMTSensorStopping, [&] { stopSensorTest(token); });
-        }
-        return 0;
-    case kTestingKMTSensor:
-        if (is(evASLCommandDone::eventId)) return m_states->transit(kTestingKMTSensor, kApplicationIsStarted);
-        if (is(evASLCommandFailed::eventId)) return m_states->transit(kTestingKMTSensor, kApplicationIsStarted, [this] { displayCheckFoot(); });
-        return 0;
-    default: return 0;
-    }
+    m_foot.testKmtSensor.startTest();
 }
 
 }  // namespace ASL

@@ -1,6 +1,6 @@
 #include "machine/ASL/CASLUSC.h"
 
-#include "framework/OXF/OMStateTree.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/OXF/OXF.h"
 #include "interfaces/USCI/IUpperShaftControl.h"
 #include "machine/ASL/ASLEvents.h"
@@ -12,8 +12,18 @@ namespace ASL {
 
 using CASLUSC = CAutomaticStitchLengthMGR::CASLUSC;
 
-struct CASLUSC::CStates : OXF::TStateTree<CASLUSC> {
-    explicit CStates(CASLUSC& o) : TStateTree(o, {{kRoot, -1, true}, {kIdle, kRoot, false}, {kStopping, kRoot, false}}) {}
+struct CASLUSC::CChart : OXF::OMChartOf<CASLUSC, CChart> {
+    static constexpr OXF::OMStateNode states[] = {{kRoot}, {kIdle, kRoot}, {kStopping, kRoot}};
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state    entry               exit
+        {kStopping, &S::startStopWatch, &S::cancelStopWatch},
+    };
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source   trigger                    guard                 actions                target
+        {kIdle,     evASLDoStop::eventId,      &S::isSecurityActive, {},                    kStopping},
+        {kStopping, evASLCommandDone::eventId, {},                   {},                    kIdle},
+        {kStopping, &S::m_stopWatch,           {},                   &S::dropSafetyCircuit, kIdle},
+    };
 };
 
 namespace {
@@ -26,9 +36,9 @@ const PARI::CVariant* lastValue(const MMU::CRcPtrConst<PARI::CParameter>& parame
 
 }  // namespace
 
-CASLUSC::CASLUSC(OXF::OMThread* thread) : OMReactive(thread), m_thread(thread), m_states(std::make_unique<CStates>(*this))
+CASLUSC::CASLUSC(OXF::OMThread* thread) : OMTableReactive(thread), m_thread(thread)
 {
-    setRootState(&m_states->root());
+    makeChart(CChart::table());
     PARI::CMsgPARParameterChanged::CMsgPARParameterChangedReceiver::subscribe(kSewThreadTension, true);
     PARI::CMsgPARParameterChanged::CMsgPARParameterChangedReceiver::subscribe(kKmtSpi, true);
     startBehavior();
@@ -37,11 +47,6 @@ CASLUSC::CASLUSC(OXF::OMThread* thread) : OMReactive(thread), m_thread(thread), 
 CASLUSC::~CASLUSC()
 {
     cancelTimeout(m_stopWatch);
-}
-
-bool CASLUSC::isIn(State state) const
-{
-    return m_states->isIn(state);
 }
 
 void CASLUSC::switchUpperShaftControl(std::int32_t runMode, std::int32_t subMode)
@@ -93,36 +98,20 @@ bool CASLUSC::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)
     return true;
 }
 
-void CASLUSC::entryAction(int state)
+void CASLUSC::startStopWatch()
 {
-    if (state == kStopping) m_stopWatch = scheduleTimeout(kStopWatchMs, nullptr);
+    m_stopWatch = scheduleTimeout(kStopWatchMs, nullptr);
 }
 
-void CASLUSC::exitAction(int state)
+void CASLUSC::cancelStopWatch()
 {
-    if (state == kStopping) cancelTimeout(m_stopWatch);
+    cancelTimeout(m_stopWatch);
 }
 
-int CASLUSC::defaultTransition(int)
+void CASLUSC::dropSafetyCircuit()
 {
-    return m_states->state(kIdle).enterDefault();
-}
-
-int CASLUSC::takeEventIn(int state)
-{
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    if (state == kIdle && event->isTypeOf(evASLDoStop::eventId) && USSI::CMsgUSSSet::getLastActivate()) {
-        return m_states->transit(kIdle, kStopping);
-    }
-    if (state != kStopping) return 0;
-    if (event->isTypeOf(evASLCommandDone::eventId)) return m_states->transit(kStopping, kIdle);
-    if (event->isTypeOf(OXF::OMTimeoutEventId) && event == m_stopWatch) {
-        return m_states->transit(kStopping, kIdle, [this] {
-            USSI::CMsgUSSSet::CMsgUSSSetSender::send(false);
-            trace(TCSI::Level::Error, "CASLUSC: USS was not deactivated within 2 seconds. Drop off safety circuit!");
-        });
-    }
-    return 0;
+    USSI::CMsgUSSSet::CMsgUSSSetSender::send(false);
+    trace(TCSI::Level::Error, "CASLUSC: USS was not deactivated within 2 seconds. Drop off safety circuit!");
 }
 
 }  // namespace ASL

@@ -12,9 +12,8 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
-#include "framework/OXF/OMReactive.h"
+#include "framework/OXF/OMTableReactive.h"
 #include "interfaces/USSI/ShaftSecurityMessages.h"
 #include "interfaces/VFMI/CMsgVFMVirtualFunction.h"
 #include "machine/ASL/CAutomaticStitchLengthMGR.h"
@@ -27,7 +26,7 @@ class IUpperShaftControl;
 
 namespace ASL {
 
-class CAutomaticStitchLengthMGR::CASLUSC : public OXF::OMReactive,
+class CAutomaticStitchLengthMGR::CASLUSC : public OXF::OMTableReactive<CAutomaticStitchLengthMGR::CASLUSC>,
                                            public PARI::CMsgPARParameterChanged::CMsgPARParameterChangedReceiver,
                                            public PARI::CMsgPARChangeParameter::CMsgPARChangeParameterSender,
                                            public VFMI::CMsgVFMVirtualFunction::CMsgVFMVirtualFunctionReceiver,
@@ -50,26 +49,26 @@ public:
     void switchUpperShaftControl(std::int32_t runMode, std::int32_t subMode);
     USCI::IUpperShaftControl* getControl() const { return m_control; }
     std::int32_t getCurrentSubMode() const { return m_currentSubMode; }
-    bool isIn(State state) const;
+    bool isIn(State state) const { return OMTableReactive::isIn(state); }
 
     void receive(const PARI::CMsgPARParameterChanged& message) override;
     void receive(const VFMI::CMsgVFMVirtualFunction& message) override;
     void receive(const USSI::CMsgUSSSet& message) override;
     bool onTimeoutDestroyed(OXF::IOxfTimeout* timeout) override;
 
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
-
 private:
-    struct CStates;
+    struct CChart;
+
+    // The entry and exit actions, guards and actions of the rows.
+    bool isSecurityActive() const { return USSI::CMsgUSSSet::getLastActivate(); }
+    void startStopWatch();
+    void cancelStopWatch();
+    void dropSafetyCircuit();
 
     OXF::OMThread* const m_thread;
     std::int32_t m_currentSubMode = 1;
     USCI::IUpperShaftControl* m_control = nullptr;
     OXF::IOxfTimeout* m_stopWatch = nullptr;
-    std::unique_ptr<CStates> m_states;
 };
 
 }  // namespace ASL

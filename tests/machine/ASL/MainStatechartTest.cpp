@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -317,5 +318,97 @@ TEST_F(MainStatechartTest, AFailedUpdateShowsItsBoxAndAfterTheAnswer0TheNextNece
     })) << testing::PrintToString(log->seen());
     EXPECT_EQ(count(2, "Display Message MsgRemoveFoot"), 1U);
 }
+
+// The manager's steps: stop waits for the next calibration, which finds the foot again;
+// prepareTerminate releases the link and ends the polling.
+TEST_F(MainStatechartTest, StopWaitsForTheNextCalibrationAndPrepareTerminateEndsThePolling)
+{
+    left.setAnswer(serviceFoot);
+    calibrate();
+    ASSERT_TRUE(tickUntil([&] { return in(CASL::kApplicationIsStartedIdle); }));
+    asl->run([&] { asl_->stop(); });
+    settle();
+    EXPECT_TRUE(in(CASL::kWaitStart));
+    calibrate();
+    ASSERT_TRUE(tickUntil([&] { return in(CASL::kApplicationIsStartedIdle); }));
+    EXPECT_EQ(count(4, "CASL is working"), 2U);
+
+    asl->run([&] { asl_->prepareTerminate(token()); });
+    settle();
+    EXPECT_TRUE(in(CASL::kTerminationPrepared));
+    const std::size_t polls = countOf(left.letters(), 'J');
+    run(100);
+    EXPECT_EQ(countOf(left.letters(), 'J'), polls);
+    EXPECT_EQ(outcome.failed, 0);
+}
+
+// A poll that finds the foot in its bootloader, or gets no answer, initialises the foot again.
+TEST_F(MainStatechartTest, APollThatFindsTheBootloaderOrNoAnswerInitialisesTheFootAgain)
+{
+    // The next mode query gets the bootloader's answer; all of them get none while it is empty.
+    std::mutex mutex;
+    std::optional<Bytes> pollAnswer;
+    left.setAnswer([&](const Bytes& request) {
+        std::lock_guard lock(mutex);
+        if (request.empty() || request[0] != 'J' || !pollAnswer) return serviceFoot(request);
+        const Bytes answer = *pollAnswer;
+        if (!answer.empty()) pollAnswer.reset();
+        return answer;
+    });
+    calibrate();
+    ASSERT_TRUE(tickUntil([&] { return in(CASL::kApplicationIsStartedIdle); }));
+    for (const Bytes& answer : {bytes("p"), Bytes{}}) {
+        const std::size_t before = count(4, "initializing");
+        {
+            std::lock_guard lock(mutex);
+            pollAnswer = answer;
+        }
+        EXPECT_TRUE(tickUntil([&] { return count(4, "initializing") > before; })) << testing::PrintToString(answer);
+        {
+            std::lock_guard lock(mutex);
+            pollAnswer.reset();
+        }
+        ASSERT_TRUE(tickUntil([&] { return in(CASL::kApplicationIsStartedIdle); }));
+    }
+}
+
+// When the update mode asks for the update sub-mode: in the service run at the answer to its
+// first poll, in the regulation sub-mode started before it at once, in the regulation sub-mode
+// not started never.
+struct UpdateStart {
+    const char* name;
+    std::int32_t runMode;
+    bool serviceMode;
+    bool startedBefore;
+    bool asks;
+};
+
+class UpdateSubModeTest : public MainStatechartTest, public testing::WithParamInterface<UpdateStart> {};
+
+TEST_P(UpdateSubModeTest, TheUpdateModeAsksForTheUpdateSubModeOnlyOnceTheRunHasStarted)
+{
+    const UpdateStart& start = GetParam();
+    left.setAnswer(serviceFoot);
+    offerNewerFirmware();
+    asl->run([&] {
+        asl_->setRunMode(start.runMode);
+        asl_->setServiceMode(start.serviceMode);
+        asl_->setKmtSewingMode(!start.serviceMode);
+        if (start.startedBefore) asl_->start();
+    });
+    calibrate();
+    ASSERT_TRUE(tickUntil([&] { return in(CASL::kState188) || in(CASL::kState187); }));
+    // Three polls of the update mode.
+    run(300);
+    EXPECT_TRUE(in(start.asks ? CASL::kState187 : CASL::kState188));
+    const std::vector<std::string> asked{"change " + std::to_string(start.runMode) + ",104"};
+    EXPECT_TRUE(logged(start.asks ? asked : std::vector<std::string>{})) << testing::PrintToString(log->seen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, UpdateSubModeTest,
+                         testing::Values(UpdateStart{"ServiceRunPolled", CASL::kServiceRunMode, true, false, true},
+                                         UpdateStart{"RegulationStartedBefore", 6, false, true, true},
+                                         UpdateStart{"RegulationNotStarted", 6, false, false, false}),
+                         [](const testing::TestParamInfo<UpdateStart>& info) { return std::string(info.param.name); });
 
 }  // namespace

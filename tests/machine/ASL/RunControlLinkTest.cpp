@@ -229,4 +229,19 @@ TEST_F(RunControlLinkTest, AfterTheDisplaysStopTheActiveSecurityIsDroppedWhenItD
     asl->run([&] { EXPECT_TRUE(link_->isIn(CASLUSC::kIdle)); });
 }
 
+// With the security off, the display's stop only stops the run control: no watch, no drop.
+TEST_F(RunControlLinkTest, WithTheSecurityOffTheDisplaysStopStartsNoWatch)
+{
+    enter(0, 0);
+    security(false);
+    heard();
+    stopFromTheDisplay();
+    heard();
+    EXPECT_EQ(controls.take(), Log{"stop"});
+    asl->run([&] { EXPECT_TRUE(link_->isIn(CASLUSC::kIdle)); });
+    step(250);
+    EXPECT_EQ(heard(), Log{});
+    EXPECT_EQ(count(2, "CASLUSC: USS was not deactivated within 2 seconds. Drop off safety circuit!"), 0U);
+}
+
 }  // namespace

@@ -69,6 +69,7 @@ protected:
         control = &makeOn<RunControl>(*usc);
         left.setAnswer([this](const Bytes& request) -> Bytes {
             std::lock_guard lock(m_footMutex);
+            if (holdPoll && !request.empty() && request[0] == 'J') return Bytes{};
             switch (request.empty() ? 0 : request[0]) {
             case '1': return Bytes{'s', 0, 0};
             case 'l':
@@ -151,6 +152,8 @@ protected:
     std::uint8_t led = 0;
     bool ledFollows = true;
     bool footPresent = true;
+    // The mode queries go unanswered until the test supplies the answer.
+    bool holdPoll = false;
 };
 
 TEST_F(SewingRequestsTest, ARunIsSewnUnderTheLockAndEveryRequestIsAnsweredWithItsOwnNumber)
@@ -246,6 +249,49 @@ TEST_F(SewingRequestsTest, TheSensorTestReadsTheSensorsUntilTheModeChangesAndAnL
     sync();
     EXPECT_EQ(control->seen(), std::vector<std::string>{"box 1 Please check the sensor foot."});
     EXPECT_EQ(count(TCSI::Level::Error, "cannot switch KMT-Foot-LED on"), 1U);
+}
+
+// A start that comes while a poll of the foot is out waits for the foot's answer: the
+// application starts the run; a stop before the answer, or no answer, ends the wait with the
+// start answered at once.
+TEST_F(SewingRequestsTest, AStartDuringAPollWaitsForTheFootsAnswer)
+{
+    enum class End { applicationAnswers, stopComes, noAnswer };
+    for (const End end : {End::applicationAnswers, End::stopComes, End::noAnswer}) {
+        ASSERT_TRUE(footReady());
+        {
+            std::lock_guard lock(m_footMutex);
+            holdPoll = true;
+        }
+        ASSERT_TRUE(tickUntil([&] { return in(CASL::kCheckingAvailability); }));
+        const std::size_t seenBefore = control->seen().size();
+        const std::uint32_t start = request(1);
+        EXPECT_TRUE(in(CASL::kKmtSewingRequested));
+        std::vector<std::string> expected{RunControl::result(start)};
+        if (end == End::stopComes) {
+            expected.push_back(RunControl::result(request(0)));
+            EXPECT_TRUE(in(CASL::kCheckAvailability));
+        }
+        if (end == End::noAnswer) {
+            const std::size_t initialisations = count(TCSI::Level::Info, "initializing");
+            EXPECT_TRUE(tickUntil([&] { return count(TCSI::Level::Info, "initializing") > initialisations; }));
+        }
+        {
+            std::lock_guard lock(m_footMutex);
+            holdPoll = false;
+        }
+        if (end != End::noAnswer) left.supply(bytes("a"));
+        sync();
+        if (end == End::applicationAnswers) {
+            EXPECT_TRUE(in(CASL::kRunning));
+            const std::uint32_t stop = request(0);
+            ASSERT_TRUE(tickUntil([&] { return in(CASL::kApplicationIsStartedIdle); }));
+            sync();
+            expected = {"lock", RunControl::result(start), RunControl::result(stop), "unlock"};
+        }
+        const std::vector<std::string> seen = control->seen();
+        EXPECT_EQ(std::vector<std::string>(seen.begin() + static_cast<std::ptrdiff_t>(seenBefore), seen.end()), expected);
+    }
 }
 
 }  // namespace
