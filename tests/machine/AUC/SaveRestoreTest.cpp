@@ -3,7 +3,10 @@
 // devices as they were; no stick, a stick removed during the work.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "AucTesting.h"
 #include "framework/ThreadManagerTesting.h"
@@ -22,6 +25,32 @@ namespace fs = std::filesystem;
 namespace {
 
 class MediumSender : public EMFI::CMsgEMFMediumNotification::CMsgEMFMediumNotificationSender {};
+
+// Keeps the device manager's thread busy until released, so the device tasks' answers wait.
+struct DeviceThreadHold {
+    explicit DeviceThreadHold(thread_manager_testing::OnThread& deviceThread)
+    {
+        gate.lock();
+        holder = std::thread([&] {
+            deviceThread.run([&] {
+                holding = true;
+                std::lock_guard wait(gate);
+            });
+        });
+    }
+    ~DeviceThreadHold()
+    {
+        if (holder.joinable()) release();
+    }
+    void release()
+    {
+        gate.unlock();
+        holder.join();
+    }
+    std::mutex gate;
+    std::atomic<bool> holding{false};
+    std::thread holder;
+};
 
 class SaveRestoreTest : public AucTest {
 protected:
@@ -70,6 +99,25 @@ protected:
         entry("Personal", personal, "9", 2);
         remove("MyCombination", rootOf("MyCombination"), "B");
     }
+
+    // Ends the chart's run early: its first device task waits on the device manager's thread,
+    // which the hold keeps, while the stick is pulled. The task's own answer comes on release.
+    void endEarlyWhileTheDevicesWait(AUC::CAUCUserSettingsChart* chart, DeviceThreadHold& hold, ReportRecorder& reports)
+    {
+        ASSERT_TRUE(testing_support::eventually([&] { return hold.holding.load(); }));
+        auc.run([&] { chart->start(&reports); });
+        ASSERT_TRUE(testing_support::eventually([&] { return isTaskRunning(chart); }));
+        auc.run([&] { medium->send(false); });
+        EXPECT_EQ(reports.await(), "failed 1");
+    }
+    bool isTaskRunning(AUC::CAUCUserSettingsChart* chart)
+    {
+        bool running = false;
+        auc.run([&] { running = chart->isTaskRunning(); });
+        return running;
+    }
+    // Both charts, the restore first.
+    std::vector<AUC::CAUCUserSettingsChart*> charts() { return {restore, save}; }
 
     messaging_testing::Worker auc;
     AUC::CAUCSaveUserSettings* save = nullptr;
@@ -331,34 +379,13 @@ TEST_F(SaveRestoreTest, AStickRemovedDuringTheWorkEndsItOnceAndTheLateDeviceAnsw
     const std::string personal = describe("Personal");
     // The devices answer on their manager's thread, held here until the stick is gone.
     auto& deviceThread = make<thread_manager_testing::OnThread>(SDDI::IDeviceMGR::getInstance()->getManagerThread());
-    for (auto* chart : {static_cast<AUC::CAUCUserSettingsChart*>(restore), static_cast<AUC::CAUCUserSettingsChart*>(save)}) {
-        std::mutex gate;
-        gate.lock();
-        std::atomic<bool> holding{false};
-        std::thread holder([&] {
-            deviceThread.run([&] {
-                holding = true;
-                std::lock_guard wait(gate);
-            });
-        });
-        ASSERT_TRUE(testing_support::eventually([&] { return holding.load(); }));
+    for (auto* chart : charts()) {
+        DeviceThreadHold hold(deviceThread);
         ReportRecorder reports;
-        auc.run([&] { chart->start(&reports); });
-        ASSERT_TRUE(testing_support::eventually([&] {
-            bool running = false;
-            auc.run([&] { running = chart->isTaskRunning(); });
-            return running;
-        }));
-        auc.run([&] { medium->send(false); });
-        EXPECT_EQ(reports.await(), "failed 1");
-        gate.unlock();
-        holder.join();
+        ASSERT_NO_FATAL_FAILURE(endEarlyWhileTheDevicesWait(chart, hold, reports));
+        hold.release();
         // The task's own report comes later and goes nowhere.
-        EXPECT_TRUE(testing_support::eventually([&] {
-            bool running = true;
-            auc.run([&] { running = chart->isTaskRunning(); });
-            return !running;
-        }));
+        EXPECT_TRUE(testing_support::eventually([&] { return !isTaskRunning(chart); }));
         auc.flush();
         EXPECT_EQ(reports.reports().size(), 1u);
     }
@@ -375,30 +402,13 @@ TEST_F(SaveRestoreTest, AStartBeforeTheLateDeviceAnswerOfARunEndedEarlyWaitsForI
     writeSettingFiles();
     ASSERT_EQ(runSave(), "ok");
     auto& deviceThread = make<thread_manager_testing::OnThread>(SDDI::IDeviceMGR::getInstance()->getManagerThread());
-    for (auto* chart : {static_cast<AUC::CAUCUserSettingsChart*>(restore), static_cast<AUC::CAUCUserSettingsChart*>(save)}) {
-        std::mutex gate;
-        gate.lock();
-        std::atomic<bool> holding{false};
-        std::thread holder([&] {
-            deviceThread.run([&] {
-                holding = true;
-                std::lock_guard wait(gate);
-            });
-        });
-        ASSERT_TRUE(testing_support::eventually([&] { return holding.load(); }));
+    for (auto* chart : charts()) {
+        DeviceThreadHold hold(deviceThread);
         ReportRecorder ended;
-        auc.run([&] { chart->start(&ended); });
-        ASSERT_TRUE(testing_support::eventually([&] {
-            bool running = false;
-            auc.run([&] { running = chart->isTaskRunning(); });
-            return running;
-        }));
-        auc.run([&] { medium->send(false); });
-        EXPECT_EQ(ended.await(), "failed 1");
+        ASSERT_NO_FATAL_FAILURE(endEarlyWhileTheDevicesWait(chart, hold, ended));
         ReportRecorder next;
         auc.run([&] { chart->start(&next); });
-        gate.unlock();
-        holder.join();
+        hold.release();
         EXPECT_EQ(next.await(), "ok") << ::testing::PrintToString(errors());
         auc.flush();
         EXPECT_EQ(next.reports().size(), 1u);
