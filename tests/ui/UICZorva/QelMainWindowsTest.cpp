@@ -117,9 +117,22 @@ TEST_F(QelMainWindowsTest, TheDebugWelcomeIsConfirmedByTouchesAndKey600LeadsToTh
     };
     // Left of the scroll keys, which the program's many observables show.
     ASSERT_TRUE(barShown("machine-state-0-bar", 300)) << program.output();
+    // On a slow run the unplugged foot misses its tenth poll, and its help box ("Left KMT-Sensor
+    // does not work") covers the pages: a touch would go to the box, so each one is closed first.
+    std::size_t helpBoxes = 0;
+    const auto closeFootHelp = [&] {
+        const std::string output = program.output();
+        std::size_t shown = 0;
+        for (std::size_t at = output.find("KMT-Sensor does not work"); at != std::string::npos;
+             at = output.find("KMT-Sensor does not work", at + 1)) {
+            ++shown;
+        }
+        for (; helpBoxes < shown; ++helpBoxes) send("CMsgUICMessageBoxClose", "<BoxId>0</BoxId>");
+    };
     // A touch that comes while the sewing screen is still being made is tried again.
     bool nextPage = false;
     for (int attempt = 0; attempt < 6 && !nextPage; ++attempt) {
+        closeFootHelp();
         ASSERT_TRUE(display_snapshot::touch(client, 251, 251));
         // A loaded machine draws the next page late: a touch again too soon would page past it.
         nextPage = barShown("machine-state-1", 480, 100);
@@ -134,6 +147,7 @@ TEST_F(QelMainWindowsTest, TheDebugWelcomeIsConfirmedByTouchesAndKey600LeadsToTh
     }
     EXPECT_GT(black, 20) << "the first parameter's name and count";
 
+    closeFootHelp();
     ASSERT_TRUE(display_snapshot::touch(client, 48 + 19, 230 + 3 + 18));
     EXPECT_TRUE(program.waitForOutput("Switching to mode 'Service", 30s)) << program.output();
 
