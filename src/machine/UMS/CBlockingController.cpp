@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/TCSI/Assertion.h"
 #include "io/IOPI/IDigitalIO.h"
 #include "io/IOPI/IIOPointMGR.h"
@@ -23,23 +23,38 @@ std::int32_t delayOf(std::int64_t ms)
 
 }  // namespace
 
-struct CBlockingController::CStates {
-    explicit CStates(CBlockingController& owner)
-        : root(owner, kRoot), start(owner, kStart, &root, &root), measure(owner, kMeasure, &root, &root),
-          blocking(owner, kBlocking, &root), blockMeasure(owner, kBlockMeasure, &blocking, &root)
-    {
-    }
-    OXF::OMComponentStateOf<CBlockingController> root;
-    OXF::OMLeafStateOf<CBlockingController> start;
-    OXF::OMLeafStateOf<CBlockingController> measure;
-    OXF::OMOrStateOf<CBlockingController> blocking;
-    OXF::OMLeafStateOf<CBlockingController> blockMeasure;
+// The statechart as its rows.
+struct CBlockingController::CChart : OXF::OMChartOf<CBlockingController, CChart> {
+    static constexpr OXF::OMStateNode states[] = {
+        {kRoot},
+        {kStart,        kRoot},
+        {kMeasure,      kRoot},
+        {kBlocking,     kRoot},
+        {kBlockMeasure, kBlocking},
+    };
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state        entry                       exit
+        {kMeasure,      &S::scheduleSample,         &S::cancelStateTimeout},
+        {kBlocking,     &S::scheduleBlockingLimit,  &S::cancelStateTimeout},
+        {kBlockMeasure, &S::scheduleBlockedSample,  &S::cancelSample},
+    };
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source       trigger               guard                 actions           target
+        {kStart,        toStartMeasure,       {},                   {},               kMeasure},
+        {kMeasure,      toStopMeasure,        {},                   {},               kStart},
+        {kMeasure,      &S::m_timeout,        &S::isStandingStill,  {},               kBlocking},
+        {kMeasure,      &S::m_timeout,        {},                   {},               kMeasure},
+        {kBlocking,     toStopMeasure,        {},                   {},               kStart},
+        {kBlocking,     &S::m_timeout,        {},                   &S::raiseBlocked, kStart},
+        // One sample that sees the shaft turn clears the suspicion.
+        {kBlockMeasure, &S::m_sampleTimeout,  &S::isStandingStill,  {},               kBlockMeasure},
+        {kBlockMeasure, &S::m_sampleTimeout,  {},                   {},               kMeasure},
+    };
 };
 
-CBlockingController::CBlockingController(OXF::OMThread* thread)
-    : CStepReactive(thread), m_states(std::make_unique<CStates>(*this))
+CBlockingController::CBlockingController(OXF::OMThread* thread) : OMTableReactive(thread)
 {
-    setRootState(&m_states->root);
+    makeChart(CChart::table());
 }
 
 CBlockingController::~CBlockingController()
@@ -96,13 +111,6 @@ void CBlockingController::reportItem(bool fulfilled)
     CCVI::CMsgCCVConditionItemStateChanged::CMsgCCVConditionItemStateChangedSender::send(kUnblockedItem, fulfilled, false);
 }
 
-bool CBlockingController::isIn(State state) const
-{
-    const OXF::OMState* states[] = {&m_states->root, &m_states->start, &m_states->measure, &m_states->blocking,
-                                    &m_states->blockMeasure};
-    return states[state]->isIn();
-}
-
 bool CBlockingController::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)
 {
     for (OXF::IOxfTimeout** member : {&m_timeout, &m_sampleTimeout}) {
@@ -114,84 +122,29 @@ bool CBlockingController::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)
     return false;
 }
 
-void CBlockingController::entryAction(int state)
+void CBlockingController::scheduleSample()
 {
-    switch (state) {
-    case kMeasure: m_timeout = scheduleTimeout(delayOf(m_waitTimeMs), nullptr); break;
-    case kBlocking: m_timeout = scheduleTimeout(delayOf(m_waitBlockingMs), nullptr); break;
-    case kBlockMeasure: m_sampleTimeout = scheduleTimeout(delayOf(m_waitTimeMs), nullptr); break;
-    default: break;
-    }
+    m_timeout = scheduleTimeout(delayOf(m_waitTimeMs), nullptr);
 }
 
-void CBlockingController::exitAction(int state)
+void CBlockingController::scheduleBlockingLimit()
 {
-    switch (state) {
-    case kMeasure:
-    case kBlocking: cancelTimeout(m_timeout); break;
-    case kBlockMeasure: cancelTimeout(m_sampleTimeout); break;
-    default: break;
-    }
+    m_timeout = scheduleTimeout(delayOf(m_waitBlockingMs), nullptr);
 }
 
-int CBlockingController::defaultTransition(int state)
+void CBlockingController::scheduleBlockedSample()
 {
-    if (state == kBlocking) return m_states->blockMeasure.enterDefault();
-    return m_states->start.enterDefault();
+    m_sampleTimeout = scheduleTimeout(delayOf(m_waitTimeMs), nullptr);
 }
 
-int CBlockingController::takeEventIn(int state)
+void CBlockingController::cancelStateTimeout()
 {
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    const auto is = [event](std::int16_t id) { return event->isTypeOf(id); };
-    const auto timedOut = [&](const OXF::IOxfTimeout* member) { return is(OXF::OMTimeoutEventId) && event == member; };
-    CStates& s = *m_states;
-    switch (state) {
-    case kStart:
-        if (is(toStartMeasure)) {
-            s.start.exitState();
-            s.measure.enterDefault();
-            return eventConsumed;
-        }
-        break;
-    case kMeasure:
-        if (is(toStopMeasure) || timedOut(m_timeout)) {
-            const bool standing = !is(toStopMeasure) && isStandingStill();
-            s.measure.exitState();
-            if (is(toStopMeasure)) s.start.enterDefault();
-            else if (standing) s.blocking.enterDefault();
-            else s.measure.enterDefault();
-            return eventConsumed;
-        }
-        break;
-    case kBlocking:
-        if (is(toStopMeasure)) {
-            s.blocking.exitState();
-            s.start.enterDefault();
-            return eventConsumed;
-        }
-        if (timedOut(m_timeout)) {
-            s.blocking.exitState();
-            raiseBlocked();
-            s.start.enterDefault();
-            return eventConsumed;
-        }
-        break;
-    case kBlockMeasure:
-        if (timedOut(m_sampleTimeout)) {
-            if (isStandingStill()) {
-                s.blockMeasure.exitState();
-                s.blockMeasure.enterDefault();
-            } else {
-                s.blocking.exitState();
-                s.measure.enterDefault();
-            }
-            return eventConsumed;
-        }
-        break;
-    default: break;
-    }
-    return 0;
+    cancelTimeout(m_timeout);
+}
+
+void CBlockingController::cancelSample()
+{
+    cancelTimeout(m_sampleTimeout);
 }
 
 }  // namespace UMS

@@ -8,10 +8,10 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "commands/CCVI/CMsgCCVConditionItemStateChanged.h"
 #include "commands/CCVI/ConditionItemMessages.h"
+#include "framework/OXF/OMTableReactive.h"
 #include "machine/UMS/CStepReactive.h"
 #include "serialisation/SERI/IComplexType.h"
 
@@ -21,7 +21,7 @@ class IDigitalInput;
 
 namespace UMS {
 
-class CBlockingController : public CStepReactive,
+class CBlockingController : public OXF::OMTableReactive<CBlockingController, CStepReactive>,
                             public SERI::IComplexType,
                             public CCVI::CMsgCCVConditionItemStateChanged::CMsgCCVConditionItemStateChangedSender,
                             public CCVI::CMsgCCVConditionItemUserCancelled::CMsgCCVConditionItemUserCancelledReceiver {
@@ -43,7 +43,6 @@ public:
     void notifyLastRotation() {}
     void raiseBlocked();
     bool isStandingStill();
-    bool isIn(State state) const;
     std::int32_t getWaitTimeMs() const { return m_waitTimeMs; }
     std::uint32_t getWaitBlockingMs() const { return m_waitBlockingMs; }
 
@@ -56,17 +55,19 @@ public:
     std::int32_t getVersion() const override { return 1; }
 
     bool onTimeoutDestroyed(OXF::IOxfTimeout* timeout) override;
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
     using OXF::OMReactive::getThread;
 
 private:
-    struct CStates;
+    struct CChart;
 
     // MainDriveUnblocked, never needing the user's confirmation.
     void reportItem(bool fulfilled);
+    // The timeouts of the statechart's states.
+    void scheduleSample();
+    void scheduleBlockingLimit();
+    void scheduleBlockedSample();
+    void cancelStateTimeout();
+    void cancelSample();
 
     std::int32_t m_waitTimeMs = 1000;
     std::uint32_t m_waitBlockingMs = 5000;
@@ -75,7 +76,6 @@ private:
     // Shared by measure (its sample) and blocking (its limit).
     OXF::IOxfTimeout* m_timeout = nullptr;
     OXF::IOxfTimeout* m_sampleTimeout = nullptr;
-    std::unique_ptr<CStates> m_states;
 };
 
 }  // namespace UMS

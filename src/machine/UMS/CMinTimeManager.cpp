@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "framework/OSSI/IOSServiceMGR.h"
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/TCSI/Assertion.h"
 #include "io/IOPI/IDigitalIO.h"
 #include "machine/UMS/CManager2Encoder.h"
@@ -31,26 +31,47 @@ void tempStopInfo(const Items&... items)
 // The message timer's longest wait.
 constexpr std::uint32_t kLongestTimerMs = 655350;
 
+// A wait beyond the 32-bit signed range (a remainder that wrapped) is the longest the
+// framework takes; the check's own timeout still ends it.
+std::int32_t minTimeDelay(std::uint32_t ms)
+{
+    return static_cast<std::int32_t>(std::min<std::uint32_t>(ms, 2147483647u));
+}
+
 }  // namespace
 
-struct CMinTimeManager::CStates {
-    explicit CStates(CMinTimeManager& owner)
-        : root(owner, kRoot), waitForStart(owner, kWaitForStart, &root, &root), checkTimeOut(owner, kCheckTimeOut, &root),
-          checkWait(owner, kCheckWait, &checkTimeOut), count(owner, kCount, &checkWait, &root)
-    {
-    }
-    OXF::OMComponentStateOf<CMinTimeManager> root;
-    OXF::OMLeafStateOf<CMinTimeManager> waitForStart;
-    OXF::OMOrStateOf<CMinTimeManager> checkTimeOut;
-    OXF::OMOrStateOf<CMinTimeManager> checkWait;
-    OXF::OMLeafStateOf<CMinTimeManager> count;
+// The statechart as its rows.
+struct CMinTimeManager::CChart : OXF::OMChartOf<CMinTimeManager, CChart> {
+    static constexpr OXF::OMStateNode states[] = {
+        {kRoot},
+        {kWaitForStart, kRoot},
+        {kCheckTimeOut, kRoot},
+        {kCheckWait,    kCheckTimeOut},
+        {kCount,        kCheckWait},
+    };
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state        entry               exit
+        {kCheckTimeOut, &S::scheduleCheck,  &S::cancelCheck},
+        {kCheckWait,    &S::scheduleWait,   &S::cancelWait},
+        {kCount,        &S::scheduleTick,   &S::cancelTick},
+    };
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source       trigger              guard  actions               target
+        {kWaitForStart, toWantStart,         {},    &S::computeWaitTime,  kCheckTimeOut},
+        {kCheckTimeOut, OXF::OMDefault,      {},    &S::clearElapsed,     kCheckWait},
+        {kCheckTimeOut, &S::m_checkTimeout,  {},    &S::refuseStart,      kWaitForStart},
+        {kCheckTimeOut, toCancelStart,       {},    {},                   kWaitForStart},
+        {kCheckWait,    &S::m_waitTimeout,   {},    &S::acceptStart,      kWaitForStart},
+        {kCheckWait,    toNewWindow,         {},    &S::extendByWindow,   kCheckWait},
+        {kCount,        &S::m_tickTimeout,   {},    &S::countTick,        kCount},
+    };
 };
 
 CMinTimeManager::CMinTimeManager(OXF::OMThread* thread)
-    : CStepReactive(thread), m_calculationTime("Max Speed calc time (us)", minTimeChannel(), 0),
-      m_speedLimit("Speed Max minTime(rpm)", minTimeChannel(), 0), m_states(std::make_unique<CStates>(*this))
+    : OMTableReactive(thread), m_calculationTime("Max Speed calc time (us)", minTimeChannel(), 0),
+      m_speedLimit("Speed Max minTime(rpm)", minTimeChannel(), 0)
 {
-    setRootState(&m_states->root);
+    makeChart(CChart::table());
 }
 
 CMinTimeManager::~CMinTimeManager()
@@ -199,13 +220,6 @@ CMinTimeManager::CTempStopControl* CMinTimeManager::findTempStop(const CManager2
     return nullptr;
 }
 
-bool CMinTimeManager::isIn(State state) const
-{
-    const OXF::OMState* states[] = {&m_states->root, &m_states->waitForStart, &m_states->checkTimeOut, &m_states->checkWait,
-                                    &m_states->count};
-    return states[state]->isIn();
-}
-
 bool CMinTimeManager::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)
 {
     for (OXF::IOxfTimeout** member : {&m_checkTimeout, &m_waitTimeout, &m_tickTimeout}) {
@@ -217,115 +231,67 @@ bool CMinTimeManager::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)
     return false;
 }
 
-// A wait beyond the 32-bit signed range (a remainder that wrapped) is the longest the
-// framework takes; the check's own timeout still ends it.
-void CMinTimeManager::entryAction(int state)
+void CMinTimeManager::scheduleCheck()
 {
-    const auto delay = [](std::uint32_t ms) { return static_cast<std::int32_t>(std::min<std::uint32_t>(ms, 2147483647u)); };
-    switch (state) {
-    case kCheckTimeOut: m_checkTimeout = scheduleTimeout(delay(m_timeoutMs), nullptr); break;
-    case kCheckWait: m_waitTimeout = scheduleTimeout(delay(m_waitTimeMs), nullptr); break;
-    case kCount: m_tickTimeout = scheduleTimeout(kTickMs, nullptr); break;
-    default: break;
-    }
+    m_checkTimeout = scheduleTimeout(minTimeDelay(m_timeoutMs), nullptr);
 }
 
-void CMinTimeManager::exitAction(int state)
+void CMinTimeManager::scheduleWait()
 {
-    switch (state) {
-    case kCheckTimeOut: cancelTimeout(m_checkTimeout); break;
-    case kCheckWait: cancelTimeout(m_waitTimeout); break;
-    case kCount: cancelTimeout(m_tickTimeout); break;
-    default: break;
-    }
+    m_waitTimeout = scheduleTimeout(minTimeDelay(m_waitTimeMs), nullptr);
 }
 
-int CMinTimeManager::defaultTransition(int state)
+void CMinTimeManager::scheduleTick()
 {
-    switch (state) {
-    case kCheckTimeOut:
-        m_elapsed = 0;
-        return m_states->checkWait.enterDefault();
-    case kCheckWait: return m_states->count.enterDefault();
-    default: return m_states->waitForStart.enterDefault();
-    }
+    m_tickTimeout = scheduleTimeout(kTickMs, nullptr);
 }
 
-void CMinTimeManager::leaveCheck()
+void CMinTimeManager::cancelCheck()
 {
-    m_states->checkTimeOut.exitState();
+    cancelTimeout(m_checkTimeout);
 }
 
-int CMinTimeManager::takeEventIn(int state)
+void CMinTimeManager::cancelWait()
 {
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    const auto is = [event](std::int16_t id) { return event->isTypeOf(id); };
-    const auto timedOut = [&](const OXF::IOxfTimeout* member) { return is(OXF::OMTimeoutEventId) && event == member; };
-    CStates& s = *m_states;
-    switch (state) {
-    case kWaitForStart:
-        if (is(toWantStart)) {
-            s.waitForStart.exitState();
-            computeWaitTime();
-            s.checkTimeOut.enterDefault();
-            return eventConsumed;
-        }
-        break;
-    case kCheckTimeOut:
-        if (timedOut(m_checkTimeout)) {
-            leaveCheck();
-            if (m_controller != nullptr) m_controller->startRefuse();
-            s.waitForStart.enterDefault();
-            return eventConsumed;
-        }
-        if (is(toCancelStart)) {
-            leaveCheck();
-            s.waitForStart.enterDefault();
-            return eventConsumed;
-        }
-        break;
-    case kCheckWait:
-        if (timedOut(m_waitTimeout)) {
-            leaveCheck();
-            if (m_controller != nullptr) m_controller->startAccept();
-            s.waitForStart.enterDefault();
-            return eventConsumed;
-        }
-        if (is(toNewWindow)) {
-            s.checkWait.exitState();
-            extendWaitTime(static_cast<std::uint32_t>(getEventValue()));
-            s.checkWait.enterDefault();
-            return eventConsumed;
-        }
-        break;
-    case kCount:
-        if (timedOut(m_tickTimeout)) {
-            s.count.exitState();
-            m_elapsed += kTickMs;
-            s.count.enterDefault();
-            return eventConsumed;
-        }
-        break;
-    default: break;
-    }
-    return 0;
+    cancelTimeout(m_waitTimeout);
 }
 
-struct CMinTimeManager::CTempStopControl::CStates {
-    explicit CStates(CTempStopControl& owner)
-        : root(owner, kRoot), waitMinTime(owner, kWaitMinTime, &root, &root), waitForWindow(owner, kWaitForWindow, &root, &root)
-    {
-    }
-    OXF::OMComponentStateOf<CTempStopControl> root;
-    OXF::OMLeafStateOf<CTempStopControl> waitMinTime;
-    OXF::OMLeafStateOf<CTempStopControl> waitForWindow;
+void CMinTimeManager::cancelTick()
+{
+    cancelTimeout(m_tickTimeout);
+}
+
+void CMinTimeManager::extendByWindow()
+{
+    extendWaitTime(static_cast<std::uint32_t>(getEventValue()));
+}
+
+void CMinTimeManager::refuseStart()
+{
+    if (m_controller != nullptr) m_controller->startRefuse();
+}
+
+void CMinTimeManager::acceptStart()
+{
+    if (m_controller != nullptr) m_controller->startAccept();
+}
+
+// Held at once when the shaft is in the window.
+struct CMinTimeManager::CTempStopControl::CChart : OXF::OMChartOf<CTempStopControl, CChart> {
+    static constexpr OXF::OMStateNode states[] = {{kRoot}, {kWaitMinTime, kRoot}, {kWaitForWindow, kRoot}};
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source        trigger          guard                 actions               target
+        {kRoot,          OXF::OMDefault,  &S::isWindowReached,  &S::setTempStop,      kWaitMinTime},
+        {kRoot,          OXF::OMDefault,  {},                   &S::releaseTempStop,  kWaitForWindow},
+        {kWaitMinTime,   toTimeOut,       {},                   &S::releaseTempStop,  kWaitForWindow},
+        {kWaitForWindow, toWindowReached, {},                   &S::setTempStop,      kWaitMinTime},
+    };
 };
 
 CMinTimeManager::CTempStopControl::CTempStopControl(CMinTimeManager& manager, CManager2Encoder& window, OXF::OMThread* thread)
-    : CStepReactive(thread), m_waitTimeMs(window.getMinTimeUs() / 1000), m_window(window), m_manager(manager),
-      m_states(std::make_unique<CStates>(*this))
+    : OMTableReactive(thread), m_waitTimeMs(window.getMinTimeUs() / 1000), m_window(window), m_manager(manager)
 {
-    setRootState(&m_states->root);
+    makeChart(CChart::table());
     tempStopInfo("Register TempStop Window: ", window.getWindowName());
     registerOnWindow(&window, true, false);
     startBehavior();
@@ -343,12 +309,6 @@ bool CMinTimeManager::CTempStopControl::isTempStopSet() const
 {
     tempStopInfo("Get TempStop ", m_set, " Window: ", m_window.getWindowName());
     return m_set;
-}
-
-bool CMinTimeManager::CTempStopControl::isIn(State state) const
-{
-    const OXF::OMState* states[] = {&m_states->root, &m_states->waitMinTime, &m_states->waitForWindow};
-    return states[state]->isIn();
 }
 
 void CMinTimeManager::CTempStopControl::onWindow(const std::string&, bool inWindow, std::int32_t, std::int32_t,
@@ -377,34 +337,9 @@ void CMinTimeManager::CTempStopControl::releaseTempStop()
     m_manager.resetTempStop();
 }
 
-void CMinTimeManager::CTempStopControl::entryAction(int) {}
-
-int CMinTimeManager::CTempStopControl::defaultTransition(int)
+bool CMinTimeManager::CTempStopControl::isWindowReached() const
 {
-    if (m_window.isInWindow()) {
-        setTempStop();
-        return m_states->waitMinTime.enterDefault();
-    }
-    releaseTempStop();
-    return m_states->waitForWindow.enterDefault();
-}
-
-int CMinTimeManager::CTempStopControl::takeEventIn(int state)
-{
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    if (state == kWaitMinTime && event->isTypeOf(toTimeOut)) {
-        m_states->waitMinTime.exitState();
-        releaseTempStop();
-        m_states->waitForWindow.enterDefault();
-        return eventConsumed;
-    }
-    if (state == kWaitForWindow && event->isTypeOf(toWindowReached)) {
-        m_states->waitForWindow.exitState();
-        setTempStop();
-        m_states->waitMinTime.enterDefault();
-        return eventConsumed;
-    }
-    return 0;
+    return m_window.isInWindow();
 }
 
 }  // namespace UMS

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "framework/OXF/OMTableReactive.h"
 #include "framework/TCSI/CObservableValue.h"
 #include "machine/UMS/CMinTimeCB.h"
 #include "machine/UMS/CStepReactive.h"
@@ -27,7 +28,7 @@ namespace UMS {
 
 class CPositionController;
 
-class CMinTimeManager : public CStepReactive, public CMinTimeCB, public SERI::IComplexType {
+class CMinTimeManager : public OXF::OMTableReactive<CMinTimeManager, CStepReactive>, public CMinTimeCB, public SERI::IComplexType {
 public:
     static constexpr const char* kTypeName = "UMS_CMinTimeManager";
     static constexpr std::int32_t kNoLimit = 2147483647;
@@ -63,7 +64,6 @@ public:
     // The speed limit 0 with the brake (a temporary stop holds the shaft).
     void holdShaft();
 
-    bool isIn(State state) const;
     std::uint32_t getMinSpeed() const { return m_minSpeed; }
     std::uint32_t getTimeoutMs() const { return m_timeoutMs; }
     std::uint32_t getWaitTimeMs() const { return m_waitTimeMs; }
@@ -79,16 +79,25 @@ public:
     std::int32_t getVersion() const override { return 1; }
 
     bool onTimeoutDestroyed(OXF::IOxfTimeout* timeout) override;
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
 
 private:
-    struct CStates;
+    struct CChart;
 
     CTempStopControl* findTempStop(const CManager2Encoder* window) const;
-    void leaveCheck();
+
+    // The statechart's actions.
+    void scheduleCheck();
+    void scheduleWait();
+    void scheduleTick();
+    void cancelCheck();
+    void cancelWait();
+    void cancelTick();
+    void clearElapsed() { m_elapsed = 0; }
+    void countTick() { m_elapsed += kTickMs; }
+    // By the new window's minimum time, which the event carries in ms.
+    void extendByWindow();
+    void refuseStart();
+    void acceptStart();
 
     std::int32_t m_maxCalculationTimeUs = 0;
     std::uint32_t m_minSpeed = 70;
@@ -106,11 +115,12 @@ private:
     OXF::IOxfTimeout* m_checkTimeout = nullptr;
     OXF::IOxfTimeout* m_waitTimeout = nullptr;
     OXF::IOxfTimeout* m_tickTimeout = nullptr;
-    std::unique_ptr<CStates> m_states;
 };
 
 // Holds the shaft in one slow window for the window's minimum time each time it gets there.
-class CMinTimeManager::CTempStopControl : public CStepReactive, public CWindowCB, public MSGI::CMsgTimer::CMsgTimerReceiver {
+class CMinTimeManager::CTempStopControl : public OXF::OMTableReactive<CTempStopControl, CStepReactive>,
+                                           public CWindowCB,
+                                           public MSGI::CMsgTimer::CMsgTimerReceiver {
 public:
     enum State { kRoot, kWaitMinTime, kWaitForWindow };
     enum Event : std::int16_t { toTimeOut = 31000, toWindowReached = 31001 };
@@ -122,29 +132,23 @@ public:
     bool isTempStopSet() const;
     CManager2Encoder* getWindow() const { return &m_window; }
     std::uint32_t getWaitTimeMs() const { return m_waitTimeMs; }
-    bool isIn(State state) const;
 
     void onWindow(const std::string& windowName, bool inWindow, std::int32_t direction, std::int32_t windowTimeUs,
                   UMSI::CWindow2ReceiverList* targets) override;
     void receive(const MSGI::CMsgTimer& tick) override;
     using OXF::OMReactive::getThread;
 
-    void entryAction(int state);
-    void exitAction(int) {}
-    int defaultTransition(int state);
-    int takeEventIn(int state);
-
 private:
-    struct CStates;
+    struct CChart;
 
     void setTempStop();
     void releaseTempStop();
+    bool isWindowReached() const;
 
     std::uint32_t m_waitTimeMs;
     bool m_set = false;
     CManager2Encoder& m_window;
     CMinTimeManager& m_manager;
-    std::unique_ptr<CStates> m_states;
 };
 
 }  // namespace UMS

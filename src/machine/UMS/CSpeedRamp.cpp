@@ -1,25 +1,30 @@
 #include "machine/UMS/CSpeedRamp.h"
 
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "machine/UMS/CDrive.h"
 #include "machine/UMS/UMSEvents.h"
 
 namespace UMS {
 
-struct CSpeedRamp::CStates {
-    explicit CStates(CSpeedRamp& owner)
-        : root(owner, kRoot), init(owner, kInit, &root, &root), accelerate(owner, kAccelerate, &root, &root)
-    {
-    }
-    OXF::OMComponentStateOf<CSpeedRamp> root;
-    OXF::OMLeafStateOf<CSpeedRamp> init;
-    OXF::OMLeafStateOf<CSpeedRamp> accelerate;
+// The statechart as its rows.
+struct CSpeedRamp::CChart : OXF::OMChartOf<CSpeedRamp, CChart> {
+    static constexpr OXF::OMStateNode states[] = {{kRoot}, {kInit, kRoot}, {kAccelerate, kRoot}};
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state  entry           exit
+        {kInit,   &S::markIdle,   &S::markRamping},
+    };
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source      trigger      guard            actions         target
+        // The first step is written at once; a ramp that it ends does not start.
+        {kInit,        toStartRamp, &S::stepsShort,  &S::startTicks, kAccelerate},
+        {kAccelerate,  toStopRamp,  {},              &S::stopTicks,  kInit},
+        {kAccelerate,  toTimer,     &S::stepsHome,   &S::stopTicks,  kInit},
+    };
 };
 
-CSpeedRamp::CSpeedRamp(CDrive* drive, OXF::OMThread* thread)
-    : OMReactive(thread), m_drive(drive), m_states(std::make_unique<CStates>(*this))
+CSpeedRamp::CSpeedRamp(CDrive* drive, OXF::OMThread* thread) : OMTableReactive(thread), m_drive(drive)
 {
-    setRootState(&m_states->root);
+    makeChart(CChart::table());
 }
 
 CSpeedRamp::~CSpeedRamp()
@@ -55,16 +60,6 @@ bool CSpeedRamp::getCurrentSpeed(std::int32_t& speed) const
     return true;
 }
 
-bool CSpeedRamp::isIn(State state) const
-{
-    switch (state) {
-    case kRoot: return true;
-    case kInit: return m_states->init.isIn();
-    case kAccelerate: return m_states->accelerate.isIn();
-    }
-    return false;
-}
-
 void CSpeedRamp::receive(const MSGI::CMsgTimer&)
 {
     dispatchNow(*this, toTimer);
@@ -96,39 +91,6 @@ bool CSpeedRamp::step()
 void CSpeedRamp::write(std::int32_t speed)
 {
     if (m_drive != nullptr) m_drive->setReferenceSpeed(static_cast<std::uint32_t>(speed));
-}
-
-void CSpeedRamp::entryAction(int state)
-{
-    if (state == kInit) m_ramping = false;
-}
-
-void CSpeedRamp::exitAction(int state)
-{
-    if (state == kInit) m_ramping = true;
-}
-
-int CSpeedRamp::defaultTransition(int)
-{
-    return m_states->init.enterDefault();
-}
-
-int CSpeedRamp::takeEventIn(int state)
-{
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    if (state == kInit && event->isTypeOf(toStartRamp) && !step()) {
-        m_states->init.exitState();
-        startPeriodic(kStepMs);
-        m_states->accelerate.enterDefault();
-        return eventConsumed;
-    }
-    if (state == kAccelerate && (event->isTypeOf(toStopRamp) || (event->isTypeOf(toTimer) && step()))) {
-        m_states->accelerate.exitState();
-        stop();
-        m_states->init.enterDefault();
-        return eventConsumed;
-    }
-    return 0;
 }
 
 }  // namespace UMS

@@ -5,16 +5,15 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
-#include "framework/OXF/OMReactive.h"
+#include "framework/OXF/OMTableReactive.h"
 #include "messaging/MSGI/CMsgTimer.h"
 
 namespace UMS {
 
 class CDrive;
 
-class CSpeedRamp : public OXF::OMReactive, public MSGI::CMsgTimer::CMsgTimerReceiver {
+class CSpeedRamp : public OXF::OMTableReactive<CSpeedRamp>, public MSGI::CMsgTimer::CMsgTimerReceiver {
 public:
     enum State { kRoot, kInit, kAccelerate };
     enum Event : std::int16_t { toStartRamp = 31000, toStopRamp = 31001, toTimer = 31002 };
@@ -29,21 +28,23 @@ public:
     void stopRamp();
     // While ramping: the speed last written, true; otherwise false and speed untouched.
     bool getCurrentSpeed(std::int32_t& speed) const;
-    bool isIn(State state) const;
 
     void receive(const MSGI::CMsgTimer& tick) override;
 
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
-
 private:
-    struct CStates;
+    struct CChart;
 
     // One step toward the target, written to the drive; true when the target is reached.
     bool step();
     void write(std::int32_t speed);
+
+    // The statechart's guards and actions.
+    bool stepsShort() { return !step(); }
+    bool stepsHome() { return step(); }
+    void startTicks() { startPeriodic(kStepMs); }
+    void stopTicks() { stop(); }
+    void markIdle() { m_ramping = false; }
+    void markRamping() { m_ramping = true; }
 
     std::int32_t m_step = 0;
     std::int32_t m_target = 0;
@@ -51,7 +52,6 @@ private:
     std::int32_t m_start = 0;
     bool m_ramping = false;
     CDrive* m_drive;
-    std::unique_ptr<CStates> m_states;
 };
 
 }  // namespace UMS
