@@ -1,28 +1,39 @@
 #include "machine/UMS/CBrakePWM.h"
 
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "io/IOPI/IDigitalIO.h"
 #include "machine/UMS/CBrakeObserver.h"
 #include "machine/UMS/UMSEvents.h"
 
 namespace UMS {
 
-struct CBrakePWM::CStates {
-    explicit CStates(CBrakePWM& owner)
-        : root(owner, kRoot), notBraking(owner, kNotBraking, &root, &root), braking(owner, kBraking, &root),
-          brakeOn(owner, kBrakeOn, &braking, &root), brakeOff(owner, kBrakeOff, &braking, &root)
-    {
-    }
-    OXF::OMComponentStateOf<CBrakePWM> root;
-    OXF::OMLeafStateOf<CBrakePWM> notBraking;
-    OXF::OMOrStateOf<CBrakePWM> braking;
-    OXF::OMLeafStateOf<CBrakePWM> brakeOn;
-    OXF::OMLeafStateOf<CBrakePWM> brakeOff;
+// The statechart as its rows.
+struct CBrakePWM::CChart : OXF::OMChartOf<CBrakePWM, CChart> {
+    static constexpr OXF::OMStateNode states[] = {
+        {kRoot},
+        {kNotBraking, kRoot},
+        {kBraking,    kRoot},
+        {kBrakeOn,    kBraking},
+        {kBrakeOff,   kBraking},
+    };
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state      entry              exit
+        {kBraking,    &S::startCycle,    &S::stopCycle},
+        {kBrakeOn,    &S::switchOn,      &S::switchOff},
+        {kBrakeOff,   &S::countOffSteps, {}},
+    };
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source     trigger       guard              actions  target
+        {kNotBraking, toStartBrake, {},                {},      kBraking},
+        {kBraking,    toStopBrake,  {},                {},      kNotBraking},
+        {kBrakeOn,    toTimer,      &S::countOnTick,   {},      kBrakeOff},
+        {kBrakeOff,   toTimer,      &S::countOffTick,  {},      kBrakeOn},
+    };
 };
 
-CBrakePWM::CBrakePWM(OXF::OMThread* thread) : OMReactive(thread), m_states(std::make_unique<CStates>(*this))
+CBrakePWM::CBrakePWM(OXF::OMThread* thread) : OMTableReactive(thread)
 {
-    setRootState(&m_states->root);
+    makeChart(CChart::table());
 }
 
 CBrakePWM::~CBrakePWM()
@@ -40,18 +51,6 @@ void CBrakePWM::startBrake(std::int32_t duty)
 void CBrakePWM::stopBrake()
 {
     dispatchNow(*this, toStopBrake);
-}
-
-bool CBrakePWM::isIn(State state) const
-{
-    switch (state) {
-    case kRoot: return true;
-    case kNotBraking: return m_states->notBraking.isIn();
-    case kBraking: return m_states->braking.isIn();
-    case kBrakeOn: return m_states->brakeOn.isIn();
-    case kBrakeOff: return m_states->brakeOff.isIn();
-    }
-    return false;
 }
 
 void CBrakePWM::receive(const MSGI::CMsgTimer&)
@@ -72,68 +71,31 @@ void CBrakePWM::writeBrake(std::uint32_t value)
     if (m_output != nullptr) m_output->setValue(value);
 }
 
-void CBrakePWM::entryAction(int state)
+// A duty below the full cycle pulses on the step timer.
+void CBrakePWM::startCycle()
 {
-    switch (state) {
-    case kBraking:
-        if (m_onSteps < kCycle) startPeriodic(kStepMs);
-        break;
-    case kBrakeOn:
-        writeBrake(1);
-        m_phaseCounter = m_onSteps;
-        break;
-    case kBrakeOff: m_phaseCounter = kCycle - m_onSteps; break;
-    default: break;
-    }
+    if (m_onSteps < kCycle) startPeriodic(kStepMs);
 }
 
-void CBrakePWM::exitAction(int state)
+void CBrakePWM::stopCycle()
 {
-    if (state == kBraking && m_onSteps < kCycle) stop();
-    if (state == kBrakeOn) writeBrake(0);
+    if (m_onSteps < kCycle) stop();
 }
 
-int CBrakePWM::defaultTransition(int state)
+void CBrakePWM::switchOn()
 {
-    if (state == kBraking) return m_states->brakeOn.enterDefault();
-    return m_states->notBraking.enterDefault();
+    writeBrake(1);
+    m_phaseCounter = m_onSteps;
 }
 
-int CBrakePWM::takeEventIn(int state)
+void CBrakePWM::switchOff()
 {
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    switch (state) {
-    case kNotBraking:
-        if (event->isTypeOf(toStartBrake)) {
-            m_states->notBraking.exitState();
-            m_states->braking.enterDefault();
-            return eventConsumed;
-        }
-        break;
-    case kBraking:
-        if (event->isTypeOf(toStopBrake)) {
-            m_states->braking.exitState();
-            m_states->notBraking.enterDefault();
-            return eventConsumed;
-        }
-        break;
-    case kBrakeOn:
-        if (event->isTypeOf(toTimer) && countTick(true)) {
-            m_states->brakeOn.exitState();
-            m_states->brakeOff.enterDefault();
-            return eventConsumed;
-        }
-        break;
-    case kBrakeOff:
-        if (event->isTypeOf(toTimer) && countTick(false)) {
-            m_states->brakeOff.exitState();
-            m_states->brakeOn.enterDefault();
-            return eventConsumed;
-        }
-        break;
-    default: break;
-    }
-    return 0;
+    writeBrake(0);
+}
+
+void CBrakePWM::countOffSteps()
+{
+    m_phaseCounter = kCycle - m_onSteps;
 }
 
 }  // namespace UMS

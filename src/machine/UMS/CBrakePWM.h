@@ -6,9 +6,8 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
-#include "framework/OXF/OMReactive.h"
+#include "framework/OXF/OMTableReactive.h"
 #include "messaging/MSGI/CMsgTimer.h"
 
 namespace IOPI {
@@ -19,7 +18,7 @@ namespace UMS {
 
 class CBrakeObserver;
 
-class CBrakePWM : public OXF::OMReactive, public MSGI::CMsgTimer::CMsgTimerReceiver {
+class CBrakePWM : public OXF::OMTableReactive<CBrakePWM>, public MSGI::CMsgTimer::CMsgTimerReceiver {
 public:
     enum State { kRoot, kNotBraking, kBraking, kBrakeOn, kBrakeOff };
     enum Event : std::int16_t { toStartBrake = 31000, toStopBrake = 31001, toTimer = 31002 };
@@ -34,27 +33,28 @@ public:
     // Duty in percent; takes effect at the next phase when braking already.
     void startBrake(std::int32_t duty);
     void stopBrake();
-    bool isIn(State state) const;
 
     void receive(const MSGI::CMsgTimer& tick) override;
 
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
-
 private:
-    struct CStates;
+    struct CChart;
 
-    // One step of the phase; true when the phase ends.
+    // One step of the phase; true when the phase ends (the on phase's steps are told).
     bool countTick(bool notify);
+    bool countOnTick() { return countTick(true); }
+    bool countOffTick() { return countTick(false); }
     void writeBrake(std::uint32_t value);
+    // The statechart's actions.
+    void startCycle();
+    void stopCycle();
+    void switchOn();
+    void switchOff();
+    void countOffSteps();
 
     std::int32_t m_onSteps = 0;
     std::int32_t m_phaseCounter = 0;
     IOPI::IDigitalOutput* m_output = nullptr;
     CBrakeObserver* m_observer = nullptr;
-    std::unique_ptr<CStates> m_states;
 };
 
 }  // namespace UMS

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/TCSI/Assertion.h"
 #include "io/IOPI/IAnalogIO.h"
 #include "io/IOPI/IIOPointMGR.h"
@@ -32,28 +32,41 @@ std::int32_t narrow(std::int64_t value)
 
 }  // namespace
 
-struct CCurrentObserver::CStates {
-    explicit CStates(CCurrentObserver& owner)
-        : root(owner, kRoot), idle(owner, kIdle, &root, &root), warmUp(owner, kWarmUp, &root, &root),
-          overCurrentException(owner, kOverCurrentException, &root),
-          overCurrent(owner, kOverCurrent, &overCurrentException, &root), coolDown(owner, kCoolDown, &overCurrentException, &root)
-    {
-    }
-    OXF::OMComponentStateOf<CCurrentObserver> root;
-    OXF::OMLeafStateOf<CCurrentObserver> idle;
-    OXF::OMLeafStateOf<CCurrentObserver> warmUp;
-    OXF::OMOrStateOf<CCurrentObserver> overCurrentException;
-    OXF::OMLeafStateOf<CCurrentObserver> overCurrent;
-    OXF::OMLeafStateOf<CCurrentObserver> coolDown;
+// The statechart as its rows.
+struct CCurrentObserver::CChart : OXF::OMChartOf<CCurrentObserver, CChart> {
+    static constexpr OXF::OMStateNode states[] = {
+        {kRoot},
+        {kIdle,                 kRoot},
+        {kWarmUp,               kRoot},
+        {kOverCurrentException, kRoot},
+        {kOverCurrent,          kOverCurrentException},
+        {kCoolDown,             kOverCurrentException},
+    };
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state    entry               exit
+        {kWarmUp,   &S::startWarmUp,    &S::cancelWarmUp},
+        {kCoolDown, &S::startCoolDown,  &S::cancelCoolDown},
+    };
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source               trigger                guard  actions            target
+        {kIdle,                 toOverCurrent,         {},    {},                kWarmUp},
+        {kWarmUp,               toCurrentOk,           {},    {},                kIdle},
+        {kWarmUp,               &S::m_warmUpTimeout,   {},    &S::reportBlocked, kOverCurrentException},
+        // Every drive start while blocked tells it again.
+        {kOverCurrentException, toStartDrive,          {},    &S::reportBlocked, OXF::OMStay},
+        {kOverCurrent,          toCurrentOk,           {},    {},                kCoolDown},
+        {kCoolDown,             toOverCurrent,         {},    {},                kOverCurrent},
+        {kCoolDown,             &S::m_coolDownTimeout, {},    {},                kIdle},
+    };
 };
 
 CCurrentObserver::CCurrentObserver(CDrive* drive, OXF::OMThread* thread)
-    : CStepReactive(thread), UMSI::CMsgUMSDriveState::CMsgUMSDriveStateReceiver(NotSubscribed{}),
+    : OMTableReactive(thread), UMSI::CMsgUMSDriveState::CMsgUMSDriveStateReceiver(NotSubscribed{}),
       UMSI::CMsgUMSOverCurrentControl::CMsgUMSOverCurrentControlReceiver(NotSubscribed{}),
       m_rawObservable("Current (ADC)", traceChannel(), 0), m_millivoltObservable("Current (ADC mV)", traceChannel(), 0),
-      m_currentObservable("Current (mA)", traceChannel(), 0), m_drive(drive), m_states(std::make_unique<CStates>(*this))
+      m_currentObservable("Current (mA)", traceChannel(), 0), m_drive(drive)
 {
-    setRootState(&m_states->root);
+    makeChart(CChart::table());
 }
 
 CCurrentObserver::~CCurrentObserver()
@@ -187,13 +200,6 @@ void CCurrentObserver::reportBlocked()
     QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "Main Motor Blocked: ", kCause);
 }
 
-bool CCurrentObserver::isIn(State state) const
-{
-    const OXF::OMState* states[] = {&m_states->root,        &m_states->idle,        &m_states->warmUp,
-                                    &m_states->overCurrentException, &m_states->overCurrent, &m_states->coolDown};
-    return states[state]->isIn();
-}
-
 bool CCurrentObserver::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)
 {
     for (OXF::IOxfTimeout** member : {&m_warmUpTimeout, &m_coolDownTimeout}) {
@@ -205,66 +211,24 @@ bool CCurrentObserver::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)
     return false;
 }
 
-void CCurrentObserver::entryAction(int state)
+void CCurrentObserver::startWarmUp()
 {
-    if (state == kWarmUp) m_warmUpTimeout = scheduleTimeout(currentDelayOf(m_warmUpTimeMs), nullptr);
-    if (state == kCoolDown) m_coolDownTimeout = scheduleTimeout(currentDelayOf(m_coolDownTimeMs), nullptr);
+    m_warmUpTimeout = scheduleTimeout(currentDelayOf(m_warmUpTimeMs), nullptr);
 }
 
-void CCurrentObserver::exitAction(int state)
+void CCurrentObserver::cancelWarmUp()
 {
-    if (state == kWarmUp) cancelTimeout(m_warmUpTimeout);
-    if (state == kCoolDown) cancelTimeout(m_coolDownTimeout);
+    cancelTimeout(m_warmUpTimeout);
 }
 
-int CCurrentObserver::defaultTransition(int state)
+void CCurrentObserver::startCoolDown()
 {
-    if (state == kOverCurrentException) return m_states->overCurrent.enterDefault();
-    return m_states->idle.enterDefault();
+    m_coolDownTimeout = scheduleTimeout(currentDelayOf(m_coolDownTimeMs), nullptr);
 }
 
-int CCurrentObserver::takeEventIn(int state)
+void CCurrentObserver::cancelCoolDown()
 {
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    const auto is = [event](std::int16_t id) { return event->isTypeOf(id); };
-    const auto timedOut = [&](const OXF::IOxfTimeout* member) {
-        return member != nullptr && is(OXF::OMTimeoutEventId) && event == member;
-    };
-    CStates& s = *m_states;
-    const auto go = [](OXF::OMState& from, OXF::OMState& to) {
-        from.exitState();
-        to.enterDefault();
-        return eventConsumed;
-    };
-    switch (state) {
-    case kIdle:
-        if (is(toOverCurrent)) return go(s.idle, s.warmUp);
-        break;
-    case kWarmUp:
-        if (is(toCurrentOk)) return go(s.warmUp, s.idle);
-        if (timedOut(m_warmUpTimeout)) {
-            s.warmUp.exitState();
-            reportBlocked();
-            s.overCurrentException.enterDefault();
-            return eventConsumed;
-        }
-        break;
-    case kOverCurrentException:
-        if (is(toStartDrive)) {
-            reportBlocked();
-            return eventConsumed;
-        }
-        break;
-    case kOverCurrent:
-        if (is(toCurrentOk)) return go(s.overCurrent, s.coolDown);
-        break;
-    case kCoolDown:
-        if (is(toOverCurrent)) return go(s.coolDown, s.overCurrent);
-        if (timedOut(m_coolDownTimeout)) return go(s.overCurrentException, s.idle);
-        break;
-    default: break;
-    }
-    return 0;
+    cancelTimeout(m_coolDownTimeout);
 }
 
 CCurrentObserver::CPowerEvaluator::CPowerEvaluator() : m_power("Power", traceChannel(), 0.0f) {}

@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "commands/CCVI/CMsgCCVConditionItemStateChanged.h"
+#include "framework/OXF/OMTableReactive.h"
 #include "framework/TCSI/CObservableValue.h"
 #include "interfaces/UMSI/CMsgUMSDriveState.h"
 #include "interfaces/UMSI/DriveObserverMessages.h"
@@ -35,7 +36,7 @@ namespace UMS {
 
 class CDrive;
 
-class CCurrentObserver : public CStepReactive,
+class CCurrentObserver : public OXF::OMTableReactive<CCurrentObserver, CStepReactive>,
                          public UMSI::CMsgUMSDriveState::CMsgUMSDriveStateReceiver,
                          public SERI::IComplexType,
                          public UMSI::CMsgUMSOverCurrentControl::CMsgUMSOverCurrentControlReceiver,
@@ -70,7 +71,6 @@ public:
     // The exception, the condition item and the trace line.
     void reportBlocked();
 
-    bool isIn(State state) const;
     std::int32_t getCurrent() const { return m_current; }
     std::int32_t getPublishedCurrent() const { return m_publishedCurrent; }
     std::uint32_t getSamplingMs() const { return m_samplingMs; }
@@ -87,18 +87,19 @@ public:
     std::int32_t getVersion() const override { return 1; }
 
     bool onTimeoutDestroyed(OXF::IOxfTimeout* timeout) override;
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
     using OXF::OMReactive::getThread;
 
 private:
-    struct CStates;
+    struct CChart;
 
     // mA of a raw value with the offset chosen.
     std::int32_t toMilliAmps(std::int32_t raw, std::int32_t offset, std::int32_t& millivolts) const;
     void startSampling(std::uint32_t ms);
+    // The statechart's actions.
+    void startWarmUp();
+    void cancelWarmUp();
+    void startCoolDown();
+    void cancelCoolDown();
 
     // Configuration.
     std::int32_t m_overCurrentFastMA = 5200;
@@ -125,7 +126,6 @@ private:
     std::unique_ptr<CPowerEvaluator> m_powerEvaluator;
     OXF::IOxfTimeout* m_warmUpTimeout = nullptr;
     OXF::IOxfTimeout* m_coolDownTimeout = nullptr;
-    std::unique_ptr<CStates> m_states;
 };
 
 // Averages the published current between two evaluations and, every 2 s, publishes the

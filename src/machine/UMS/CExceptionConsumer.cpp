@@ -1,6 +1,6 @@
 #include "machine/UMS/CExceptionConsumer.h"
 
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/TCSI/Assertion.h"
 #include "io/IOPI/IDigitalIO.h"
 #include "io/IOPI/IIOPointMGR.h"
@@ -12,24 +12,34 @@
 
 namespace UMS {
 
-struct CExceptionConsumer::CStates {
-    explicit CStates(CExceptionConsumer& owner)
-        : root(owner, kRoot), inActive(owner, kInActive, &root, &root), active(owner, kActive, &root),
-          init(owner, kInit, &active, &root), waitPosition(owner, kWaitPosition, &active, &root)
-    {
-    }
-    OXF::OMComponentStateOf<CExceptionConsumer> root;
-    OXF::OMLeafStateOf<CExceptionConsumer> inActive;
-    OXF::OMOrStateOf<CExceptionConsumer> active;
-    OXF::OMLeafStateOf<CExceptionConsumer> init;
-    OXF::OMLeafStateOf<CExceptionConsumer> waitPosition;
+// The statechart as its rows.
+struct CExceptionConsumer::CChart : OXF::OMChartOf<CExceptionConsumer, CChart> {
+    static constexpr OXF::OMStateNode states[] = {
+        {kRoot},
+        {kInActive,     kRoot},
+        {kActive,       kRoot},
+        {kInit,         kActive},
+        {kWaitPosition, kActive},
+    };
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state        entry                   exit
+        {kInActive,     &S::checkConditionSet,  {}},
+        {kWaitPosition, &S::startWaiting,       &S::stopWaiting},
+    };
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source       trigger           guard                     actions             target
+        {kInActive,     toActivate,       {},                       {},                 kActive},
+        {kActive,       toDeactivate,     {},                       {},                 kInActive},
+        {kInit,         toStartException, {},                       {},                 kWaitPosition},
+        {kWaitPosition, toStartException, &S::isShaftInStopWindow,  &S::stopController, OXF::OMStay},
+        {kWaitPosition, toResetException, {},                       {},                 kInit},
+    };
 };
 
 CExceptionConsumer::CExceptionConsumer(CPositionController* controller, std::uint32_t exceptionSpeed, OXF::OMThread* thread)
-    : CStepReactive(thread), CExceptionHandler(thread), m_exceptionSpeed(exceptionSpeed), m_controller(controller),
-      m_states(std::make_unique<CStates>(*this))
+    : OMTableReactive(thread), CExceptionHandler(thread), m_exceptionSpeed(exceptionSpeed), m_controller(controller)
 {
-    setRootState(&m_states->root);
+    makeChart(CChart::table());
     CWindowEncoderManager* windows = CWindowEncoderManager::getInstance(thread);
     QEL_ASSERT(windows != nullptr);
     setManager(windows);
@@ -113,80 +123,18 @@ bool CExceptionConsumer::isShaftInStopWindow() const
     return m_window != nullptr && m_window->isInWindow();
 }
 
-bool CExceptionConsumer::isIn(State state) const
+// Stops at once when the shaft is in the stop window already.
+void CExceptionConsumer::startWaiting()
 {
-    const OXF::OMState* states[] = {&m_states->root, &m_states->inActive, &m_states->active, &m_states->init,
-                                    &m_states->waitPosition};
-    return states[state]->isIn();
+    m_stopping = true;
+    registerOnWindow(m_window, true, false);
+    if (isShaftInStopWindow()) stopController();
 }
 
-void CExceptionConsumer::entryAction(int state)
+void CExceptionConsumer::stopWaiting()
 {
-    switch (state) {
-    case kInActive: checkConditionSet(); break;
-    case kWaitPosition:
-        m_stopping = true;
-        registerOnWindow(m_window, true, false);
-        if (isShaftInStopWindow()) stopController();
-        break;
-    default: break;
-    }
-}
-
-void CExceptionConsumer::exitAction(int state)
-{
-    if (state != kWaitPosition) return;
     m_stopping = false;
     registerOnWindow(m_window, false, false);
-}
-
-int CExceptionConsumer::defaultTransition(int state)
-{
-    if (state == kActive) return m_states->init.enterDefault();
-    return m_states->inActive.enterDefault();
-}
-
-int CExceptionConsumer::takeEventIn(int state)
-{
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    const auto is = [event](std::int16_t id) { return event->isTypeOf(id); };
-    CStates& s = *m_states;
-    switch (state) {
-    case kInActive:
-        if (is(toActivate)) {
-            s.inActive.exitState();
-            s.active.enterDefault();
-            return eventConsumed;
-        }
-        break;
-    case kActive:
-        if (is(toDeactivate)) {
-            s.active.exitState();
-            s.inActive.enterDefault();
-            return eventConsumed;
-        }
-        break;
-    case kInit:
-        if (is(toStartException)) {
-            s.init.exitState();
-            s.waitPosition.enterDefault();
-            return eventConsumed;
-        }
-        break;
-    case kWaitPosition:
-        if (is(toStartException) && isShaftInStopWindow()) {
-            stopController();
-            return eventConsumed;
-        }
-        if (is(toResetException)) {
-            s.waitPosition.exitState();
-            s.init.enterDefault();
-            return eventConsumed;
-        }
-        break;
-    default: break;
-    }
-    return 0;
 }
 
 }  // namespace UMS

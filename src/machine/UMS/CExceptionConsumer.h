@@ -7,9 +7,9 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "commands/CCVI/ConditionSetMessages.h"
+#include "framework/OXF/OMTableReactive.h"
 #include "machine/UMS/CStepReactive.h"
 #include "machine/UMS/CWindowCB.h"
 #include "system/EXMI/CExceptionHandler.h"
@@ -23,7 +23,7 @@ namespace UMS {
 
 class CPositionController;
 
-class CExceptionConsumer : public CStepReactive,
+class CExceptionConsumer : public OXF::OMTableReactive<CExceptionConsumer, CStepReactive>,
                            public EXMI::CExceptionHandler,
                            public CWindowCB,
                            public CCVI::CMsgCCVCheckAndAssertConditionSet::CMsgCCVCheckAndAssertConditionSetSender,
@@ -49,7 +49,6 @@ public:
     bool isConditionSetOk() const { return m_conditionSetOk; }
     bool isStopping() const { return m_stopping; }
     void checkConditionSet();
-    bool isIn(State state) const;
 
     void onException(EXMI::IException& exception) override;
     void onQEL_MainDriveBlocked(EXMI::CQEL_MainDriveBlocked& exception) override;
@@ -58,16 +57,14 @@ public:
     void receive(const CCVI::CMsgCCVConditionSetResult& result) override;
     using OXF::OMReactive::getThread;
 
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
-
 private:
-    struct CStates;
+    struct CChart;
 
     bool isShaftInStopWindow() const;
     void stopController();
+    // The statechart's actions.
+    void startWaiting();
+    void stopWaiting();
 
     bool m_conditionSetOk = true;
     std::uint32_t m_exceptionSpeed;
@@ -75,7 +72,6 @@ private:
     CManager2Encoder* m_window = nullptr;
     CPositionController* m_controller;
     IOPI::IDigitalInput* m_speedInput = nullptr;
-    std::unique_ptr<CStates> m_states;
 };
 
 }  // namespace UMS

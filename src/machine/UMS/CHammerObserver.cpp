@@ -1,6 +1,6 @@
 #include "machine/UMS/CHammerObserver.h"
 
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/TCSI/Assertion.h"
 #include "io/IOPI/IIOPointMGR.h"
 #include "io/IOPI/IMachinePosition.h"
@@ -37,31 +37,51 @@ private:
 
 }  // namespace
 
-struct CHammerObserver::CStates {
-    explicit CStates(CHammerObserver& owner)
-        : root(owner, kRoot), deactivated(owner, kDeactivated, &root, &root),
-          forbiddenDeactivated(owner, kForbiddenDeactivated, &root, &root),
-          forbiddenObserve(owner, kForbiddenObserve, &root, &root), observe(owner, kObserve, &root),
-          outWindow(owner, kOutWindow, &observe, &root), idle(owner, kIdle, &observe, &root), hammer(owner, kHammer, &observe, &root),
-          hammerTimeOut(owner, kHammerTimeOut, &observe, &root)
-    {
-    }
-    OXF::OMComponentStateOf<CHammerObserver> root;
-    OXF::OMLeafStateOf<CHammerObserver> deactivated;
-    OXF::OMLeafStateOf<CHammerObserver> forbiddenDeactivated;
-    OXF::OMLeafStateOf<CHammerObserver> forbiddenObserve;
-    OXF::OMOrStateOf<CHammerObserver> observe;
-    OXF::OMLeafStateOf<CHammerObserver> outWindow;
-    OXF::OMLeafStateOf<CHammerObserver> idle;
-    OXF::OMLeafStateOf<CHammerObserver> hammer;
-    OXF::OMLeafStateOf<CHammerObserver> hammerTimeOut;
+// The statechart as its rows.
+struct CHammerObserver::CChart : OXF::OMChartOf<CHammerObserver, CChart> {
+    static constexpr OXF::OMStateNode states[] = {
+        {kRoot},
+        {kDeactivated,          kRoot},
+        {kForbiddenDeactivated, kRoot},
+        {kForbiddenObserve,     kRoot},
+        {kObserve,              kRoot},
+        {kOutWindow,            kObserve},
+        {kIdle,                 kObserve},
+        {kHammer,               kObserve},
+        {kHammerTimeOut,        kObserve},
+    };
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state         entry              exit
+        {kObserve,       &S::startObserve,  &S::stopObserve},
+        {kIdle,          &S::enterIdle,     &S::leaveIdle},
+        {kHammer,        &S::startHammer,   &S::stopHammer},
+        {kHammerTimeOut, &S::reportBlocked, {}},
+    };
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source               trigger         guard             actions  target
+        {kDeactivated,          toStartObserve, {},               {},      kObserve},
+        {kDeactivated,          toForbid,       {},               {},      kForbiddenDeactivated},
+        {kForbiddenDeactivated, toStartObserve, {},               {},      kForbiddenObserve},
+        {kForbiddenDeactivated, toPermid,       {},               {},      kDeactivated},
+        {kForbiddenObserve,     toPermid,       {},               {},      kObserve},
+        {kForbiddenObserve,     toStopObserve,  {},               {},      kForbiddenDeactivated},
+        {kObserve,              toStopObserve,  {},               {},      kDeactivated},
+        {kObserve,              toForbid,       {},               {},      kForbiddenObserve},
+        {kOutWindow,            toWindowEnter,  {},               {},      kIdle},
+        // A check that finds the shaft moving keeps observing.
+        {kIdle,                 toTimer,        &S::checkHammer,  {},      kHammer},
+        {kIdle,                 toTimer,        {},               {},      OXF::OMStay},
+        {kIdle,                 toWindowLeave,  {},               {},      kOutWindow},
+        {kHammer,               toTimer,        {},               {},      kHammerTimeOut},
+        {kHammer,               toWindowLeave,  {},               {},      kOutWindow},
+        {kHammerTimeOut,        toWindowLeave,  {},               {},      kOutWindow},
+    };
 };
 
 CHammerObserver::CHammerObserver(CDrive* drive, OXF::OMThread* thread)
-    : CStepReactive(thread), UMSI::CMsgUMSHammerForbid::CMsgUMSHammerForbidReceiver(NotSubscribed{}), m_drive(drive),
-      m_states(std::make_unique<CStates>(*this))
+    : OMTableReactive(thread), UMSI::CMsgUMSHammerForbid::CMsgUMSHammerForbidReceiver(NotSubscribed{}), m_drive(drive)
 {
-    setRootState(&m_states->root);
+    makeChart(CChart::table());
 }
 
 CHammerObserver::~CHammerObserver()
@@ -170,110 +190,44 @@ void CHammerObserver::receive(const MSGI::CMsgTimer&)
     raise(toTimer);
 }
 
-bool CHammerObserver::isIn(State state) const
+void CHammerObserver::startObserve()
 {
-    const OXF::OMState* states[] = {&m_states->root,     &m_states->deactivated, &m_states->forbiddenDeactivated,
-                                    &m_states->forbiddenObserve, &m_states->observe, &m_states->outWindow,
-                                    &m_states->idle,     &m_states->hammer,      &m_states->hammerTimeOut};
-    return states[state]->isIn();
+    hammerInfo("start Observe!");
+    registerWindow(kWindowName, 0);
+    readPosition(m_lastPosition);
 }
 
-void CHammerObserver::entryAction(int state)
+void CHammerObserver::stopObserve()
 {
-    switch (state) {
-    case kObserve:
-        hammerInfo("start Observe!");
-        registerWindow(kWindowName, 0);
-        readPosition(m_lastPosition);
-        break;
-    case kIdle:
-        readPosition(m_lastPosition);
-        hammerInfo("Enter Idle");
-        startPeriodic(m_timeoutMs);
-        break;
-    case kHammer:
-        hammerInfo("start Hammer!");
-        m_pulser->start();
-        startPeriodic(m_timeoutHammerMs);
-        break;
-    case kHammerTimeOut: reportBlocked(); break;
-    default: break;
-    }
+    hammerInfo("stop Observe");
+    unregisterWindow(kWindowName);
 }
 
-void CHammerObserver::exitAction(int state)
+void CHammerObserver::enterIdle()
 {
-    switch (state) {
-    case kObserve:
-        hammerInfo("stop Observe");
-        unregisterWindow(kWindowName);
-        break;
-    case kIdle:
-        MSGI::CMsgTimer::CMsgTimerReceiver::stop();
-        hammerInfo("Leave Idle");
-        break;
-    case kHammer:
-        hammerInfo("stop Hammer!");
-        m_pulser->stop();
-        MSGI::CMsgTimer::CMsgTimerReceiver::stop();
-        break;
-    default: break;
-    }
+    readPosition(m_lastPosition);
+    hammerInfo("Enter Idle");
+    startPeriodic(m_timeoutMs);
 }
 
-int CHammerObserver::defaultTransition(int state)
+void CHammerObserver::leaveIdle()
 {
-    if (state == kObserve) return m_states->outWindow.enterDefault();
-    return m_states->deactivated.enterDefault();
+    MSGI::CMsgTimer::CMsgTimerReceiver::stop();
+    hammerInfo("Leave Idle");
 }
 
-int CHammerObserver::takeEventIn(int state)
+void CHammerObserver::startHammer()
 {
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    const auto is = [event](std::int16_t id) { return event->isTypeOf(id); };
-    const auto go = [](OXF::OMState& from, OXF::OMState& to) {
-        from.exitState();
-        to.enterDefault();
-        return eventConsumed;
-    };
-    CStates& s = *m_states;
-    switch (state) {
-    case kDeactivated:
-        if (is(toStartObserve)) return go(s.deactivated, s.observe);
-        if (is(toForbid)) return go(s.deactivated, s.forbiddenDeactivated);
-        break;
-    case kForbiddenDeactivated:
-        if (is(toStartObserve)) return go(s.forbiddenDeactivated, s.forbiddenObserve);
-        if (is(toPermid)) return go(s.forbiddenDeactivated, s.deactivated);
-        break;
-    case kForbiddenObserve:
-        if (is(toPermid)) return go(s.forbiddenObserve, s.observe);
-        if (is(toStopObserve)) return go(s.forbiddenObserve, s.forbiddenDeactivated);
-        break;
-    case kObserve:
-        if (is(toStopObserve)) return go(s.observe, s.deactivated);
-        if (is(toForbid)) return go(s.observe, s.forbiddenObserve);
-        break;
-    case kOutWindow:
-        if (is(toWindowEnter)) return go(s.outWindow, s.idle);
-        break;
-    case kIdle:
-        if (is(toTimer)) {
-            if (checkHammer()) return go(s.idle, s.hammer);
-            return eventConsumed;
-        }
-        if (is(toWindowLeave)) return go(s.idle, s.outWindow);
-        break;
-    case kHammer:
-        if (is(toTimer)) return go(s.hammer, s.hammerTimeOut);
-        if (is(toWindowLeave)) return go(s.hammer, s.outWindow);
-        break;
-    case kHammerTimeOut:
-        if (is(toWindowLeave)) return go(s.hammerTimeOut, s.outWindow);
-        break;
-    default: break;
-    }
-    return 0;
+    hammerInfo("start Hammer!");
+    m_pulser->start();
+    startPeriodic(m_timeoutHammerMs);
+}
+
+void CHammerObserver::stopHammer()
+{
+    hammerInfo("stop Hammer!");
+    m_pulser->stop();
+    MSGI::CMsgTimer::CMsgTimerReceiver::stop();
 }
 
 }  // namespace UMS

@@ -12,9 +12,9 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "commands/CCVI/CMsgCCVConditionItemStateChanged.h"
+#include "framework/OXF/OMTableReactive.h"
 #include "interfaces/UMSI/CMsgUMSPositionWindowReached.h"
 #include "interfaces/UMSI/DriveObserverMessages.h"
 #include "machine/UMS/CStepReactive.h"
@@ -31,7 +31,7 @@ namespace UMS {
 class CDrive;
 class IPulser;
 
-class CHammerObserver : public CStepReactive,
+class CHammerObserver : public OXF::OMTableReactive<CHammerObserver, CStepReactive>,
                         public UMSI::CMsgUMSPositionWindowReached::CMsgUMSPositionWindowReachedReceiver,
                         public MSGI::CMsgTimer::CMsgTimerReceiver,
                         public SERI::IComplexType,
@@ -64,7 +64,6 @@ public:
     void reportBlocked();
 
     bool isInUse() const { return m_inUse; }
-    bool isIn(State state) const;
     IPulser* getPulser() const { return m_pulser; }
 
     SERI::IComplexType* create(const std::string& typeName) override;
@@ -78,16 +77,19 @@ public:
     void setObjectId(std::uint16_t id) override { m_objectId = id; }
     std::int32_t getVersion() const override { return 1; }
 
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
     using OXF::OMReactive::getThread;
 
 private:
-    struct CStates;
+    struct CChart;
 
     void readPosition(std::int32_t& into);
+    // The statechart's actions.
+    void startObserve();
+    void stopObserve();
+    void enterIdle();
+    void leaveIdle();
+    void startHammer();
+    void stopHammer();
 
     bool m_inUse = false;
     std::uint32_t m_timeoutMs = 50;
@@ -98,7 +100,6 @@ private:
     std::int32_t m_lastPosition = 0;
     CDrive* m_drive;
     IOPI::IMachinePosition* m_position = nullptr;
-    std::unique_ptr<CStates> m_states;
 };
 
 }  // namespace UMS
