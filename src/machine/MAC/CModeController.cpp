@@ -3,7 +3,7 @@
 #include <atomic>
 #include <string>
 
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/TCSI/Assertion.h"
 #include "machine/MAC/MACEvents.h"
 #include "machine/MAC/TraceChannel.h"
@@ -26,6 +26,16 @@ constexpr std::int32_t kKmtSewing = 6;
 const char* const kPendingLock = " is not allowed - pending CMsgAllowChangeRunMode(false)";
 const char* const kInProgress = " is not possible while a mode-change is in progress";
 
+// The triggers of the statechart.
+constexpr std::int16_t kRequest = evMACEnterRunMode::eventId;
+constexpr std::int16_t kInitialRequest = evMACEnterInitialRunMode::eventId;
+constexpr std::int16_t kBackRunMode = evMACEnterPreviousRunMode::eventId;
+constexpr std::int16_t kBack = evMACEnterPreviousMode::eventId;
+constexpr std::int16_t kSystemDone = evMACSystemManagerDone::eventId;
+constexpr std::int16_t kTerminate = SYM::evSYMTerminate::eventId;
+constexpr std::int16_t kRestricted = evMACRestrictionSet::eventId;
+constexpr std::int16_t kNotRestricted = evMACRestrictionNotSet::eventId;
+
 CSystemMode modeOf(const CModeEventData& data)
 {
     return CSystemMode{data.runMode, data.subMode};
@@ -33,48 +43,69 @@ CSystemMode modeOf(const CModeEventData& data)
 
 }  // namespace
 
-using ModeControllerLeaf = OXF::OMLeafStateOf<CModeController>;
-using ModeControllerOr = OXF::OMOrStateOf<CModeController>;
-
-class CModeController_ROOT final : public OXF::OMComponentStateOf<CModeController> {
-    using OMComponentStateOf::OMComponentStateOf;
+// The statechart as its rows.
+struct CModeController::CChart : OXF::OMChartOf<CModeController, CChart> {
+    static constexpr OXF::OMStateNode states[] = {
+        {ROOT},
+        {working,              ROOT},
+        {setInitialMode,       working},
+        {wait,                 setInitialMode},
+        {chageToUICalibration, setInitialMode},
+        {UICalibrationActive,  setInitialMode},
+        {InMode,               working},
+        {OkForModeChange,      working},
+        {ChangingMode,         working},
+        {OkForTermination,     working},
+        {Terminate,            ROOT},
+    };
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state               entry                                                                       exit
+        {chageToUICalibration, &S::switchMode,                                                             {}},
+        {InMode,               {&S::liftStartRestriction, &S::clearBackRequest, &S::applyPresserFootRule}, &S::restrictStartUnlessEnding},
+        {ChangingMode,         &S::switchMode,                                                             {}},
+        {Terminate,            {&S::liftStartRestriction, &S::endSystemUnlessEnding},                      {}},
+    };
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source                         trigger                                  guard                       actions                                                target
+        {wait,                            kInitialRequest,                         &S::isCalibrationRequest,   &S::takeRequestedMode,                                 chageToUICalibration},
+        {chageToUICalibration,            kSystemDone,                             {},                         {},                                                    UICalibrationActive},
+        {setInitialMode,                  kInitialRequest,                         {},                         &S::takeRequestedMode,                                 ChangingMode},
+        {setInitialMode,                  kRequest,                                {},                         &S::refuseRequestedMode,                               OXF::OMStay},
+        {setInitialMode,                  {kBackRunMode, kBack},                   {},                         &S::refuseNoMode,                                      OXF::OMStay},
+        {InMode,                          kTerminate,                              {},                         {},                                                    OkForTermination},
+        {InMode,                          kInitialRequest,                         {},                         &S::takeRequestedMode,                                 OkForModeChange},
+        {InMode,                          kBackRunMode,                            &S::hasNoPreviousMode,      {},                                                    OXF::OMStay},
+        {InMode,                          kBackRunMode,                            {},                         &S::takePreviousRunMode,                               OkForModeChange},
+        {InMode,                          kBack,                                   &S::hasNoPreviousMode,      {&S::warnNoPreviousMode, &S::refuseNoMode},            OXF::OMStay},
+        {InMode,                          kBack,                                   {},                         &S::takePreviousMode,                                  OkForModeChange},
+        {InMode,                          kRequest,                                &S::isCurrentModeRequested, &S::announceRequestedMode,                             OXF::OMStay},
+        {InMode,                          kRequest,                                &S::isChangeAllowed,        &S::pushAndTakeRequestedMode,                          OkForModeChange},
+        {InMode,                          kRequest,                                {},                         &S::refuseNotAllowed,                                  OXF::OMStay},
+        // A change in progress refuses every further request, in the words of its state.
+        {{OkForModeChange, ChangingMode}, kRequest,                                {},                         {&S::warnRunModeInProgress, &S::refuseRequestedMode},  OXF::OMStay},
+        {{OkForModeChange, ChangingMode}, kBackRunMode,                            {},                         {&S::warnPreviousRunModeInProgress, &S::refuseNoMode}, OXF::OMStay},
+        {{OkForModeChange, ChangingMode}, kBack,                                   {},                         {&S::warnPreviousModeInProgress, &S::refuseNoMode},    OXF::OMStay},
+        {OkForModeChange,                 kRestricted,                             {},                         {},                                                    ChangingMode},
+        {OkForModeChange,                 kNotRestricted,                          {},                         &S::cancelChange,                                      InMode},
+        {ChangingMode,                    kSystemDone,                             {},                         &S::announceCurrentMode,                               InMode},
+        {OkForTermination,                kRestricted,                             {},                         {},                                                    Terminate},
+        {OkForTermination,                kNotRestricted,                          {},                         &S::warnCannotTerminate,                               InMode},
+        // Every request waits for the end.
+        {OkForTermination,                {kRequest, kInitialRequest, kBack},      {},                         {},                                                    OXF::OMStay},
+        {OkForTermination,                {kBackRunMode, kTerminate, kSystemDone}, {},                         {},                                                    OXF::OMStay},
+    };
 };
-class CModeController_working final : public ModeControllerOr { using ModeControllerOr::ModeControllerOr; };
-class CModeController_setInitialMode final : public ModeControllerOr { using ModeControllerOr::ModeControllerOr; };
-class CModeController_wait final : public ModeControllerLeaf { using ModeControllerLeaf::ModeControllerLeaf; };
-class CModeController_chageToUICalibration final : public ModeControllerLeaf { using ModeControllerLeaf::ModeControllerLeaf; };
-class CModeController_UICalibrationActive final : public ModeControllerLeaf { using ModeControllerLeaf::ModeControllerLeaf; };
-class CModeController_InMode final : public ModeControllerLeaf { using ModeControllerLeaf::ModeControllerLeaf; };
-class CModeController_OkForModeChange final : public ModeControllerLeaf { using ModeControllerLeaf::ModeControllerLeaf; };
-class CModeController_ChangingMode final : public ModeControllerLeaf { using ModeControllerLeaf::ModeControllerLeaf; };
-class CModeController_OkForTermination final : public ModeControllerLeaf { using ModeControllerLeaf::ModeControllerLeaf; };
-class CModeController_Terminate final : public ModeControllerLeaf { using ModeControllerLeaf::ModeControllerLeaf; };
 
 CModeController::CModeController(OXF::OMThread* thread) : OMReactive(thread)
 {
     QEL_ASSERT(thread != nullptr);
-    auto* root = new CModeController_ROOT(*this, ROOT);
-    m_states[ROOT] = root;
-    auto* workingState = new CModeController_working(*this, working, root);
-    m_states[working] = workingState;
-    auto* initial = new CModeController_setInitialMode(*this, setInitialMode, workingState);
-    m_states[setInitialMode] = initial;
-    m_states[wait] = new CModeController_wait(*this, wait, initial, root);
-    m_states[chageToUICalibration] = new CModeController_chageToUICalibration(*this, chageToUICalibration, initial, root);
-    m_states[UICalibrationActive] = new CModeController_UICalibrationActive(*this, UICalibrationActive, initial, root);
-    m_states[InMode] = new CModeController_InMode(*this, InMode, workingState, root);
-    m_states[OkForModeChange] = new CModeController_OkForModeChange(*this, OkForModeChange, workingState, root);
-    m_states[ChangingMode] = new CModeController_ChangingMode(*this, ChangingMode, workingState, root);
-    m_states[OkForTermination] = new CModeController_OkForTermination(*this, OkForTermination, workingState, root);
-    m_states[Terminate] = new CModeController_Terminate(*this, Terminate, root, root);
-    setRootState(root);
+    makeChart(CChart::table());
     PARI::CMsgPARParameterChanged::CMsgPARParameterChangedReceiver::subscribe(kPresserFootInstalled, true);
 }
 
 CModeController::~CModeController()
 {
     QEL_ASSERT(!m_started || isIn(Terminate));
-    for (int state = stateCount - 1; state >= 0; --state) delete m_states[state];
 }
 
 std::int32_t CModeController::getLastStitchRegulatorSubMode()
@@ -164,8 +195,8 @@ void CModeController::onSystemEnding()
 {
     if (!m_started || isIn(Terminate)) return;
     m_systemEnding = true;
-    m_states[working]->exitState();
-    m_states[Terminate]->enterDefault();
+    chart().state(working).exitState();
+    chart().state(Terminate).enterDefault();
 }
 
 // Messages.
@@ -288,199 +319,81 @@ void CModeController::takePreviousRunMode()
 
 // The statechart.
 
-bool CModeController::isIn(State state) const
+CSystemMode CModeController::requestedMode() const
 {
-    return m_states[state]->isIn();
+    const OXF::IOxfEvent* event = getCurrentEvent();
+    if (event->isTypeOf(evMACEnterInitialRunMode::eventId)) return modeOf(OXF::takenEvent<evMACEnterInitialRunMode>(*this));
+    return modeOf(OXF::takenEvent<evMACEnterRunMode>(*this));
 }
 
-bool CModeController::isEvent(std::int16_t id) const
+void CModeController::pushAndTakeRequestedMode()
 {
-    return getCurrentEvent()->isTypeOf(id);
+    m_previous.push(m_current);
+    m_current = requestedMode();
 }
 
-template <class Action>
-int CModeController::transition(State from, Action action, State to)
+void CModeController::takePreviousMode()
 {
-    m_states[from]->exitState();
-    action();
-    m_states[to]->enterDefault();
-    return OXF::IOxfReactive::eventConsumed;
+    m_current = m_previous.pop();
+    m_backRequest = true;
 }
 
-int CModeController::stay() const
+void CModeController::refuseNotAllowed()
 {
-    return OXF::IOxfReactive::eventConsumed;
+    const CSystemMode mode = requestedMode();
+    QEL_TRACE(MAC::traceChannel(), TCSI::Level::Error, Default, "Mode change from '", m_current.getName(), "' to '",
+              mode.getName(), "' is not allowed!");
+    refuse(mode);
 }
 
-void CModeController::entryAction(int state)
+void CModeController::warnNoPreviousMode()
 {
-    switch (state) {
-    case InMode:
-        liftStartRestriction();
-        m_backRequest = false;
-        applyPresserFootRule();
-        break;
-    case ChangingMode:
-    case chageToUICalibration: switchMode(); break;
-    case Terminate:
-        liftStartRestriction();
-        if (!m_systemEnding) SYM::CSystemMGR::instance().terminate();
-        break;
-    default: break;
-    }
+    warn("Can't switch to previous mode (we are still in the first mode yet)");
+}
+
+void CModeController::warnRunModeInProgress()
+{
+    warn("Mode Change to " + requestedMode().getName() + kInProgress);
+}
+
+void CModeController::warnPreviousRunModeInProgress()
+{
+    warn(std::string(isIn(OkForModeChange) ? "Mode Change to previous run mode" : "Change Mode to previous RunMode") + kInProgress);
+}
+
+void CModeController::warnPreviousModeInProgress()
+{
+    warn(std::string(isIn(OkForModeChange) ? "Mode Change to previous mode" : "Change Mode to previous Mode") + kInProgress);
+}
+
+void CModeController::warnCannotTerminate()
+{
+    warn("Can't terminate (main motor is running)");
+}
+
+// The change is called off: the mode before it is the current one again.
+void CModeController::cancelChange()
+{
+    warn("Can't switch mode (main motor is running)");
+    refuse(m_current);
+    if (m_backRequest) m_previous.push(m_current);
+    m_current = m_beforeChange;
 }
 
 // Leaving for the end of the system needs no start restriction.
-void CModeController::exitAction(int state)
+void CModeController::restrictStartUnlessEnding()
 {
-    if (state == InMode && !m_systemEnding) restrictStart();
+    if (!m_systemEnding) restrictStart();
 }
 
-int CModeController::defaultTransition(int state)
+void CModeController::endSystemUnlessEnding()
 {
-    switch (state) {
-    case ROOT: return m_states[working]->enterDefault();
-    case working: return m_states[setInitialMode]->enterDefault();
-    case setInitialMode: return m_states[wait]->enterDefault();
-    default: return 0;
-    }
+    if (!m_systemEnding) SYM::CSystemMGR::instance().terminate();
 }
 
-int CModeController::takeEventIn(int state)
+bool CModeController::isChangeAllowed() const
 {
-    switch (state) {
-    case wait:
-        if (isEvent(evMACEnterInitialRunMode::eventId)) {
-            const CSystemMode mode = modeOf(*static_cast<const evMACEnterInitialRunMode*>(getCurrentEvent()));
-            if (mode.runMode == 5) return transition(wait, [&] { m_current = mode; }, chageToUICalibration);
-        }
-        return 0;
-    case chageToUICalibration:
-        if (isEvent(evMACSystemManagerDone::eventId)) return transition(chageToUICalibration, [] {}, UICalibrationActive);
-        return 0;
-    case setInitialMode: return takeInSetInitialMode();
-    case InMode: return takeInInMode();
-    case OkForModeChange:
-    case ChangingMode: return takeInChange(static_cast<State>(state));
-    case OkForTermination: return takeInOkForTermination();
-    default: return 0;
-    }
-}
-
-int CModeController::takeInSetInitialMode()
-{
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    if (isEvent(evMACEnterInitialRunMode::eventId)) {
-        const CSystemMode mode = modeOf(*static_cast<const evMACEnterInitialRunMode*>(event));
-        return transition(setInitialMode, [&] { m_current = mode; }, ChangingMode);
-    }
-    if (isEvent(evMACEnterRunMode::eventId)) {
-        refuse(modeOf(*static_cast<const evMACEnterRunMode*>(event)));
-        return stay();
-    }
-    if (isEvent(evMACEnterPreviousRunMode::eventId) || isEvent(evMACEnterPreviousMode::eventId)) {
-        refuse(kNoSystemMode);
-        return stay();
-    }
-    return 0;
-}
-
-int CModeController::takeInInMode()
-{
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    if (isEvent(SYM::evSYMTerminate::eventId)) return transition(InMode, [] {}, OkForTermination);
-    if (isEvent(evMACEnterInitialRunMode::eventId)) {
-        const CSystemMode mode = modeOf(*static_cast<const evMACEnterInitialRunMode*>(event));
-        return transition(InMode, [&] { m_current = mode; }, OkForModeChange);
-    }
-    if (isEvent(evMACEnterPreviousRunMode::eventId)) {
-        if (m_previous.empty()) return stay();
-        return transition(InMode, [&] { takePreviousRunMode(); }, OkForModeChange);
-    }
-    if (isEvent(evMACEnterPreviousMode::eventId)) {
-        if (m_previous.empty()) {
-            warn("Can't switch to previous mode (we are still in the first mode yet)");
-            refuse(kNoSystemMode);
-            return stay();
-        }
-        return transition(
-            InMode,
-            [&] {
-                m_current = m_previous.pop();
-                m_backRequest = true;
-            },
-            OkForModeChange);
-    }
-    if (isEvent(evMACEnterRunMode::eventId)) {
-        const CSystemMode mode = modeOf(*static_cast<const evMACEnterRunMode*>(event));
-        if (mode == m_current) {
-            announce(mode);
-            return stay();
-        }
-        if (m_pendingDisallows == 0 && m_whiteList.isAllowed(m_current.runMode, mode.runMode)) {
-            return transition(
-                InMode,
-                [&] {
-                    m_previous.push(m_current);
-                    m_current = mode;
-                },
-                OkForModeChange);
-        }
-        QEL_TRACE(MAC::traceChannel(), TCSI::Level::Error, Default, "Mode change from '", m_current.getName(), "' to '",
-                  mode.getName(), "' is not allowed!");
-        refuse(mode);
-        return stay();
-    }
-    return 0;
-}
-
-// The two states of a change in progress refuse every further request with their own words.
-int CModeController::takeInChange(State state)
-{
-    const bool preparing = state == OkForModeChange;
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    if (isEvent(evMACEnterRunMode::eventId)) {
-        const CSystemMode mode = modeOf(*static_cast<const evMACEnterRunMode*>(event));
-        warn("Mode Change to " + mode.getName() + kInProgress);
-        refuse(mode);
-        return stay();
-    }
-    if (isEvent(evMACEnterPreviousRunMode::eventId)) {
-        warn(std::string(preparing ? "Mode Change to previous run mode" : "Change Mode to previous RunMode") + kInProgress);
-        refuse(kNoSystemMode);
-        return stay();
-    }
-    if (isEvent(evMACEnterPreviousMode::eventId)) {
-        warn(std::string(preparing ? "Mode Change to previous mode" : "Change Mode to previous Mode") + kInProgress);
-        refuse(kNoSystemMode);
-        return stay();
-    }
-    if (preparing && isEvent(evMACRestrictionSet::eventId)) return transition(OkForModeChange, [] {}, ChangingMode);
-    if (preparing && isEvent(evMACRestrictionNotSet::eventId)) {
-        return transition(
-            OkForModeChange,
-            [&] {
-                warn("Can't switch mode (main motor is running)");
-                refuse(m_current);
-                if (m_backRequest) m_previous.push(m_current);
-                m_current = m_beforeChange;
-            },
-            InMode);
-    }
-    if (!preparing && isEvent(evMACSystemManagerDone::eventId)) {
-        return transition(ChangingMode, [&] { announce(m_current); }, InMode);
-    }
-    return 0;
-}
-
-int CModeController::takeInOkForTermination()
-{
-    if (isEvent(evMACRestrictionSet::eventId)) return transition(working, [] {}, Terminate);
-    if (isEvent(evMACRestrictionNotSet::eventId)) {
-        return transition(OkForTermination, [&] { warn("Can't terminate (main motor is running)"); }, InMode);
-    }
-    // Every request waits for the end.
-    return stay();
+    return m_pendingDisallows == 0 && m_whiteList.isAllowed(m_current.runMode, requestedMode().runMode);
 }
 
 }  // namespace MAC

@@ -25,6 +25,7 @@
 
 #include <cstdint>
 
+#include "framework/OXF/OMTableReactive.h"
 #include "framework/TCSI/CObservableReactive.h"
 #include "interfaces/MACI/CMsgMACSystemModeChanged.h"
 #include "interfaces/MACI/IMachineController.h"
@@ -36,10 +37,6 @@
 #include "parameters/PARI/CMsgPARParameterChanged.h"
 #include "system/SYMI/CConfirmationToken.h"
 
-namespace OXF {
-class OMState;
-}
-
 namespace SYMI {
 class IChangeRunModeCB;
 }
@@ -47,7 +44,7 @@ class IChangeRunModeCB;
 namespace MAC {
 
 class CModeController : public MACI::IMachineController,
-                        public TCSI::CObservableReactive,
+                        public OXF::OMTableReactive<CModeController, TCSI::CObservableReactive>,
                         public MACI::CMsgMACChangeSystemMode::CMsgMACChangeSystemModeReceiver,
                         public MACI::CMsgMACChangeToPreviousSystemMode::CMsgMACChangeToPreviousSystemModeReceiver,
                         public MACI::CMsgMACLockSystemMode::CMsgMACLockSystemModeReceiver,
@@ -121,7 +118,7 @@ public:
     void receive(const PARI::CMsgPARParameterChanged& message) override;
 
     // On the controller's thread.
-    bool isIn(State state) const;
+    using OMTableReactive::isIn;
     CSystemMode getCurrentMode() const { return m_current; }
     std::int32_t getPendingDisallows() const { return m_pendingDisallows; }
     const CPreviousModeStack& getPreviousModes() const { return m_previous; }
@@ -131,22 +128,8 @@ public:
     static std::int32_t getLastStitchRegulatorSubMode();
     static void resetLastStitchRegulatorSubMode();
 
-    // The statechart's hooks (OMStateOf).
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
-
 private:
-    bool isEvent(std::int16_t id) const;
-    template <class Action>
-    int transition(State from, Action action, State to);
-    int stay() const;
-    // The transitions of each state.
-    int takeInSetInitialMode();
-    int takeInInMode();
-    int takeInChange(State state);
-    int takeInOkForTermination();
+    struct CChart;
 
     // A request to go back, refused while locked ("Mode" or "RunMode" in the Warning).
     template <class Event>
@@ -161,6 +144,30 @@ private:
     void applyPresserFootRule();
     void takePreviousRunMode();
 
+    // The statechart's actions and guards.
+    CSystemMode requestedMode() const;
+    void takeRequestedMode() { m_current = requestedMode(); }
+    void pushAndTakeRequestedMode();
+    void takePreviousMode();
+    void refuseRequestedMode() { refuse(requestedMode()); }
+    void refuseNoMode() { refuse(kNoSystemMode); }
+    void refuseNotAllowed();
+    void announceRequestedMode() { announce(requestedMode()); }
+    void announceCurrentMode() { announce(m_current); }
+    void warnNoPreviousMode();
+    void warnRunModeInProgress();
+    void warnPreviousRunModeInProgress();
+    void warnPreviousModeInProgress();
+    void warnCannotTerminate();
+    void cancelChange();
+    void clearBackRequest() { m_backRequest = false; }
+    void restrictStartUnlessEnding();
+    void endSystemUnlessEnding();
+    bool isCalibrationRequest() const { return requestedMode().runMode == 5; }
+    bool hasNoPreviousMode() const { return m_previous.empty(); }
+    bool isCurrentModeRequested() const { return requestedMode() == m_current; }
+    bool isChangeAllowed() const;
+
     CSystemMode m_current;
     CSystemMode m_beforeChange;
     std::int32_t m_pendingDisallows = 0;
@@ -172,7 +179,6 @@ private:
     SYMI::IChangeRunModeCB* m_modeMaster = nullptr;
     CPreviousModeStack m_previous;
     CModeChangeRestrictor m_whiteList;
-    OXF::OMState* m_states[stateCount] = {};
 };
 
 }  // namespace MAC

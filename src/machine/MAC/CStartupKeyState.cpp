@@ -1,6 +1,6 @@
 #include "machine/MAC/CStartupKeyState.h"
 
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/TCSI/Assertion.h"
 #include "machine/MAC/MACEvents.h"
 #include "machine/MAC/TraceChannel.h"
@@ -9,36 +9,32 @@
 
 namespace MAC {
 
-using StartupKeyStateLeaf = OXF::OMLeafStateOf<CStartupKeyState>;
-
-class CStartupKeyState_ROOT final : public OXF::OMComponentStateOf<CStartupKeyState> {
-    using OMComponentStateOf::OMComponentStateOf;
+// The statechart as its rows.
+struct CStartupKeyState::CChart : OXF::OMChartOf<CStartupKeyState, CChart> {
+    static constexpr OXF::OMStateNode states[] = {
+        {ROOT},
+        {Working,       ROOT},
+        {NotPressed,    Working},
+        {Pressed,       Working},
+        {Deinitialized, ROOT},
+    };
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source     trigger                              guard  actions             target
+        {NotPressed,  evMACVirtualFunctionCalled::eventId, {},    {},                 Pressed},
+        {Working,     evMACDeInit::eventId,                {},    &S::leaveFunction,  Deinitialized},
+    };
 };
-class CStartupKeyState_Working final : public OXF::OMOrStateOf<CStartupKeyState> {
-    using OMOrStateOf::OMOrStateOf;
-};
-class CStartupKeyState_NotPressed final : public StartupKeyStateLeaf { using StartupKeyStateLeaf::StartupKeyStateLeaf; };
-class CStartupKeyState_Pressed final : public StartupKeyStateLeaf { using StartupKeyStateLeaf::StartupKeyStateLeaf; };
-class CStartupKeyState_Deinitialized final : public StartupKeyStateLeaf { using StartupKeyStateLeaf::StartupKeyStateLeaf; };
 
 CStartupKeyState::CStartupKeyState(std::uint16_t functionCode, VFM::CKeyCodeHandler* handler, OXF::OMThread* thread)
     : OMReactive(thread), m_functionCode(functionCode), m_handler(handler)
 {
     QEL_ASSERT(thread != nullptr && handler != nullptr);
-    auto* root = new CStartupKeyState_ROOT(*this, ROOT);
-    m_states[ROOT] = root;
-    auto* working = new CStartupKeyState_Working(*this, Working, root);
-    m_states[Working] = working;
-    m_states[NotPressed] = new CStartupKeyState_NotPressed(*this, NotPressed, working, root);
-    m_states[Pressed] = new CStartupKeyState_Pressed(*this, Pressed, working, root);
-    m_states[Deinitialized] = new CStartupKeyState_Deinitialized(*this, Deinitialized, root, root);
-    setRootState(root);
+    makeChart(CChart::table());
 }
 
 CStartupKeyState::~CStartupKeyState()
 {
     QEL_ASSERT(!m_started || isIn(Deinitialized));
-    for (int state = stateCount - 1; state >= 0; --state) delete m_states[state];
 }
 
 bool CStartupKeyState::resolveRelations()
@@ -75,35 +71,9 @@ bool CStartupKeyState::onVirtualFunction()
     return true;
 }
 
-bool CStartupKeyState::isIn(State state) const
+void CStartupKeyState::leaveFunction()
 {
-    return m_states[state]->isIn();
-}
-
-int CStartupKeyState::defaultTransition(int state)
-{
-    switch (state) {
-    case ROOT: return m_states[Working]->enterDefault();
-    case Working: return m_states[NotPressed]->enterDefault();
-    default: return 0;
-    }
-}
-
-int CStartupKeyState::takeEventIn(int state)
-{
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    if (state == NotPressed && event->isTypeOf(evMACVirtualFunctionCalled::eventId)) {
-        m_states[NotPressed]->exitState();
-        m_states[Pressed]->enterDefault();
-        return OXF::IOxfReactive::eventConsumed;
-    }
-    if (state == Working && event->isTypeOf(evMACDeInit::eventId)) {
-        m_states[Working]->exitState();
-        m_handler->unregisterVirtualFunctionCB(this);
-        m_states[Deinitialized]->enterDefault();
-        return OXF::IOxfReactive::eventConsumed;
-    }
-    return 0;
+    m_handler->unregisterVirtualFunctionCB(this);
 }
 
 }  // namespace MAC

@@ -8,13 +8,10 @@
 
 #include <cstdint>
 
+#include "framework/OXF/OMTableReactive.h"
 #include "framework/TCSI/CObservableReactive.h"
 #include "interfaces/VFMI/VirtualFunctionCallbacks.h"
 #include "system/SYMI/CConfirmationToken.h"
-
-namespace OXF {
-class OMState;
-}
 
 namespace VFM {
 class CKeyCodeHandler;
@@ -22,7 +19,8 @@ class CKeyCodeHandler;
 
 namespace MAC {
 
-class CStartupKeyState : public TCSI::CObservableReactive, public VFMI::CVirtualFunctionCB {
+class CStartupKeyState : public OXF::OMTableReactive<CStartupKeyState, TCSI::CObservableReactive>,
+                         public VFMI::CVirtualFunctionCB {
 public:
     enum State { ROOT, Working, NotPressed, Pressed, Deinitialized, stateCount };
 
@@ -45,19 +43,15 @@ public:
     std::uint16_t getFunctionCode() const { return m_functionCode; }
     bool onVirtualFunction() override;
 
-    bool isIn(State state) const;
-
-    // The statechart's hooks (OMStateOf).
-    void entryAction(int) {}
-    void exitAction(int) {}
-    int defaultTransition(int state);
-    int takeEventIn(int state);
-
 private:
+    struct CChart;
+
+    // The statechart's action.
+    void leaveFunction();
+
     std::uint16_t m_functionCode;
     VFM::CKeyCodeHandler* m_handler;
     bool m_started = false;
-    OXF::OMState* m_states[stateCount] = {};
 };
 
 }  // namespace MAC

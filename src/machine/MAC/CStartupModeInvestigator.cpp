@@ -1,7 +1,7 @@
 #include "machine/MAC/CStartupModeInvestigator.h"
 
 #include "commands/CCVI/CMsgCCVConditionItemStateChanged.h"
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/TCSI/Assertion.h"
 #include "machine/MAC/CMACAutorunner.h"
 #include "machine/MAC/CModeController.h"
@@ -25,21 +25,45 @@ constexpr CSystemMode kUICalibration{5, 0};
 
 }  // namespace
 
-using StartupModeInvestigatorLeaf = OXF::OMLeafStateOf<CStartupModeInvestigator>;
-
-class CStartupModeInvestigator_ROOT final : public OXF::OMComponentStateOf<CStartupModeInvestigator> {
-    using OMComponentStateOf::OMComponentStateOf;
+// The statechart as its rows.
+struct CStartupModeInvestigator::CChart : OXF::OMChartOf<CStartupModeInvestigator, CChart> {
+    static constexpr OXF::OMStateNode states[] = {
+        {ROOT},
+        {Working,           ROOT},
+        {StartingUp,        Working},
+        {AutomaticUpdate,   Working},
+        {ProductionTest,    Working},
+        {WelcomeScreen,     Working},
+        {UICalibration,     Working},
+        {StitchRegulator,   Working},
+        {InvestigationDone, ROOT},
+    };
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state            entry                    exit
+        {AutomaticUpdate,   &S::askUpdateController, {}},
+        {ProductionTest,    &S::askProductionTest,   {}},
+        {WelcomeScreen,     &S::startWelcomeTimeout, &S::cancelWelcomeTimeout},
+        {InvestigationDone, &S::endCalibrationWait,  {}},
+    };
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source         trigger                          guard                        actions                                     target
+        {Working,         evMACDeInit::eventId,            {},                          &S::endKeyStatesWithToken,                  InvestigationDone},
+        {StartingUp,      evMACSystemManagerDone::eventId, {},                          {},                                         AutomaticUpdate},
+        {AutomaticUpdate, evMACAutomaticUpdate::eventId,   &S::isUpdateDeclined,        {},                                         ProductionTest},
+        {AutomaticUpdate, evMACAutomaticUpdate::eventId,   {},                          {&S::requestUpdateMode, &S::endKeyStates},  InvestigationDone},
+        {ProductionTest,  evMACProductionTest::eventId,    &S::isTestPreferred,         {&S::requestTestMode, &S::endKeyStates},    InvestigationDone},
+        {ProductionTest,  evMACProductionTest::eventId,    &S::isServiceKeyPressed,     {&S::requestServiceIdle, &S::endKeyStates}, InvestigationDone},
+        {ProductionTest,  evMACProductionTest::eventId,    &S::isCalibrationKeyPressed, &S::requestCalibration,                     UICalibration},
+        // The autorun file applies itself (and ends the key states) when it names a mode.
+        {ProductionTest,  evMACProductionTest::eventId,    &S::appliesAutorun,          {},                                         InvestigationDone},
+        {ProductionTest,  evMACProductionTest::eventId,    {},                          &S::showWelcome,                            WelcomeScreen},
+        {WelcomeScreen,   &S::m_welcomeTimeout,            {},                          {},                                         StitchRegulator},
+        {WelcomeScreen,   evMACEnterInitialMode::eventId,  {},                          {},                                         StitchRegulator},
+        {UICalibration,   evMACEnterInitialMode::eventId,  {},                          {},                                         StitchRegulator},
+        // The final choice, made in the transient state.
+        {StitchRegulator, OXF::OMCompletion,               {},                          {&S::requestFinalChoice, &S::endKeyStates}, InvestigationDone},
+    };
 };
-class CStartupModeInvestigator_Working final : public OXF::OMOrStateOf<CStartupModeInvestigator> {
-    using OMOrStateOf::OMOrStateOf;
-};
-class CStartupModeInvestigator_StartingUp final : public StartupModeInvestigatorLeaf { using StartupModeInvestigatorLeaf::StartupModeInvestigatorLeaf; };
-class CStartupModeInvestigator_AutomaticUpdate final : public StartupModeInvestigatorLeaf { using StartupModeInvestigatorLeaf::StartupModeInvestigatorLeaf; };
-class CStartupModeInvestigator_ProductionTest final : public StartupModeInvestigatorLeaf { using StartupModeInvestigatorLeaf::StartupModeInvestigatorLeaf; };
-class CStartupModeInvestigator_WelcomeScreen final : public StartupModeInvestigatorLeaf { using StartupModeInvestigatorLeaf::StartupModeInvestigatorLeaf; };
-class CStartupModeInvestigator_UICalibration final : public StartupModeInvestigatorLeaf { using StartupModeInvestigatorLeaf::StartupModeInvestigatorLeaf; };
-class CStartupModeInvestigator_StitchRegulator final : public StartupModeInvestigatorLeaf { using StartupModeInvestigatorLeaf::StartupModeInvestigatorLeaf; };
-class CStartupModeInvestigator_InvestigationDone final : public StartupModeInvestigatorLeaf { using StartupModeInvestigatorLeaf::StartupModeInvestigatorLeaf; };
 
 CStartupModeInvestigator::CStartupModeInvestigator(CModeController* controller, PARI::CPublicParamSetPacker* parameters,
                                                    OXF::OMThread* thread)
@@ -47,18 +71,7 @@ CStartupModeInvestigator::CStartupModeInvestigator(CModeController* controller, 
 {
     QEL_ASSERT(thread != nullptr && controller != nullptr);
     m_handler = std::make_unique<VFM::CKeyCodeHandler>(thread);
-    auto* root = new CStartupModeInvestigator_ROOT(*this, ROOT);
-    m_states[ROOT] = root;
-    auto* working = new CStartupModeInvestigator_Working(*this, Working, root);
-    m_states[Working] = working;
-    m_states[StartingUp] = new CStartupModeInvestigator_StartingUp(*this, StartingUp, working, root);
-    m_states[AutomaticUpdate] = new CStartupModeInvestigator_AutomaticUpdate(*this, AutomaticUpdate, working, root);
-    m_states[ProductionTest] = new CStartupModeInvestigator_ProductionTest(*this, ProductionTest, working, root);
-    m_states[WelcomeScreen] = new CStartupModeInvestigator_WelcomeScreen(*this, WelcomeScreen, working, root);
-    m_states[UICalibration] = new CStartupModeInvestigator_UICalibration(*this, UICalibration, working, root);
-    m_states[StitchRegulator] = new CStartupModeInvestigator_StitchRegulator(*this, StitchRegulator, working, root);
-    m_states[InvestigationDone] = new CStartupModeInvestigator_InvestigationDone(*this, InvestigationDone, root, root);
-    setRootState(root);
+    makeChart(CChart::table());
     m_serviceKey = std::make_unique<CStartupKeyState>(CStartupKeyState::kServiceKey, m_handler.get(), thread);
     m_calibrationKey = std::make_unique<CStartupKeyState>(CStartupKeyState::kCalibrationKey, m_handler.get(), thread);
     PARI::CMsgPARParameterChanged::CMsgPARParameterChangedReceiver::subscribe(CModeController::kPresserFootInstalled, true);
@@ -73,7 +86,6 @@ CStartupModeInvestigator::~CStartupModeInvestigator()
     m_serviceKey.reset();
     m_calibrationKey.reset();
     m_handler.reset();
-    for (int state = stateCount - 1; state >= 0; --state) delete m_states[state];
 }
 
 bool CStartupModeInvestigator::resolveRelations()
@@ -196,128 +208,72 @@ void CStartupModeInvestigator::deinitializeKeyStates(const SYMI::CConfirmationTo
 
 // The statechart.
 
-bool CStartupModeInvestigator::isIn(State state) const
+void CStartupModeInvestigator::startWelcomeTimeout()
 {
-    return m_states[state]->isIn();
+    m_welcomeTimeout = scheduleTimeout(m_welcomeMs, nullptr);
 }
 
-void CStartupModeInvestigator::entryAction(int state)
+void CStartupModeInvestigator::cancelWelcomeTimeout()
 {
-    switch (state) {
-    case AutomaticUpdate: askUpdateController(); break;
-    case ProductionTest: askProductionTest(); break;
-    case WelcomeScreen: m_welcomeTimeout = scheduleTimeout(m_welcomeMs, nullptr); break;
-    case InvestigationDone: m_touchCalibrationPending = false; break;
-    default: break;
-    }
+    cancelTimeout(m_welcomeTimeout);
 }
 
-void CStartupModeInvestigator::exitAction(int state)
+void CStartupModeInvestigator::endKeyStates()
 {
-    if (state == WelcomeScreen) cancelTimeout(m_welcomeTimeout);
+    deinitializeKeyStates({});
 }
 
-int CStartupModeInvestigator::defaultTransition(int state)
+void CStartupModeInvestigator::endKeyStatesWithToken()
 {
-    switch (state) {
-    case ROOT: return m_states[Working]->enterDefault();
-    case Working: return m_states[StartingUp]->enterDefault();
-    default: return 0;
-    }
+    deinitializeKeyStates(OXF::takenEvent<evMACDeInit>(*this).token);
 }
 
-template <class Action>
-int CStartupModeInvestigator::transition(State from, Action action, State to)
+void CStartupModeInvestigator::requestUpdateMode()
 {
-    m_states[from]->exitState();
-    action();
-    m_states[to]->enterDefault();
-    return OXF::IOxfReactive::eventConsumed;
+    const auto& answer = OXF::takenEvent<evMACAutomaticUpdate>(*this);
+    requestMode(CSystemMode{answer.runMode, answer.subMode});
 }
 
-// The final choice runs in the transient state, which is left at once.
-int CStartupModeInvestigator::chooseAndFinish(State from)
+void CStartupModeInvestigator::requestTestMode()
 {
-    m_states[from]->exitState();
-    m_states[StitchRegulator]->enterDefault();
-    return transition(
-        Working,
-        [&] {
-            requestMode(finalChoice());
-            deinitializeKeyStates({});
-        },
-        InvestigationDone);
+    const auto& answer = OXF::takenEvent<evMACProductionTest>(*this);
+    requestMode(CSystemMode{answer.runMode, answer.subMode});
 }
 
-int CStartupModeInvestigator::takeInProductionTest()
+void CStartupModeInvestigator::requestServiceIdle()
 {
-    const auto& answer = *static_cast<const evMACProductionTest*>(getCurrentEvent());
-    const auto done = [this](const CSystemMode& mode) {
-        return transition(
-            Working,
-            [&] {
-                requestMode(mode);
-                deinitializeKeyStates({});
-            },
-            InvestigationDone);
-    };
-    if (answer.preferred) return done(CSystemMode{answer.runMode, answer.subMode});
-    if (m_serviceKey->isPressed()) return done(kServiceIdle);
-    if (m_calibrationKey->isPressed()) {
-        return transition(
-            ProductionTest,
-            [&] {
-                requestMode(kUICalibration);
-                m_touchCalibrationPending = true;
-            },
-            UICalibration);
-    }
-    if (CMACAutorunner::apply(*m_controller, [this] { deinitializeKeyStates({}); })) {
-        return transition(Working, [] {}, InvestigationDone);
-    }
-    return transition(ProductionTest, [&] { showWelcome(); }, WelcomeScreen);
+    requestMode(kServiceIdle);
 }
 
-int CStartupModeInvestigator::takeEventIn(int state)
+void CStartupModeInvestigator::requestCalibration()
 {
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    switch (state) {
-    case Working:
-        if (event->isTypeOf(evMACDeInit::eventId)) {
-            const SYMI::CConfirmationTokenPtr token = static_cast<const evMACDeInit*>(event)->token;
-            return transition(Working, [&] { deinitializeKeyStates(token); }, InvestigationDone);
-        }
-        return 0;
-    case StartingUp:
-        if (event->isTypeOf(evMACSystemManagerDone::eventId)) return transition(StartingUp, [] {}, AutomaticUpdate);
-        return 0;
-    case AutomaticUpdate:
-        if (event->isTypeOf(evMACAutomaticUpdate::eventId)) {
-            const auto& answer = *static_cast<const evMACAutomaticUpdate*>(event);
-            if (!answer.preferred) return transition(AutomaticUpdate, [] {}, ProductionTest);
-            return transition(
-                Working,
-                [&] {
-                    requestMode(CSystemMode{answer.runMode, answer.subMode});
-                    deinitializeKeyStates({});
-                },
-                InvestigationDone);
-        }
-        return 0;
-    case ProductionTest:
-        if (event->isTypeOf(evMACProductionTest::eventId)) return takeInProductionTest();
-        return 0;
-    case WelcomeScreen:
-        if ((event->isTypeOf(OXF::OMTimeoutEventId) && event == m_welcomeTimeout) ||
-            event->isTypeOf(evMACEnterInitialMode::eventId)) {
-            return chooseAndFinish(WelcomeScreen);
-        }
-        return 0;
-    case UICalibration:
-        if (event->isTypeOf(evMACEnterInitialMode::eventId)) return chooseAndFinish(UICalibration);
-        return 0;
-    default: return 0;
-    }
+    requestMode(kUICalibration);
+    m_touchCalibrationPending = true;
+}
+
+bool CStartupModeInvestigator::isUpdateDeclined() const
+{
+    return !OXF::takenEvent<evMACAutomaticUpdate>(*this).preferred;
+}
+
+bool CStartupModeInvestigator::isTestPreferred() const
+{
+    return OXF::takenEvent<evMACProductionTest>(*this).preferred;
+}
+
+bool CStartupModeInvestigator::isServiceKeyPressed() const
+{
+    return m_serviceKey->isPressed();
+}
+
+bool CStartupModeInvestigator::isCalibrationKeyPressed() const
+{
+    return m_calibrationKey->isPressed();
+}
+
+bool CStartupModeInvestigator::appliesAutorun()
+{
+    return CMACAutorunner::apply(*m_controller, [this] { deinitializeKeyStates({}); });
 }
 
 bool CStartupModeInvestigator::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)

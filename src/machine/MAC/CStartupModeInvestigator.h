@@ -27,16 +27,13 @@
 #include <memory>
 #include <string>
 
+#include "framework/OXF/OMTableReactive.h"
 #include "framework/TCSI/CObservableReactive.h"
 #include "interfaces/AUCI/IAutomaticUpdateControllerMGR.h"
 #include "interfaces/SRCI/ServiceTestInterface.h"
 #include "machine/MAC/CSystemMode.h"
 #include "parameters/PARI/CMsgPARParameterChanged.h"
 #include "system/SYMI/CConfirmationToken.h"
-
-namespace OXF {
-class OMState;
-}
 
 namespace PARI {
 class CPublicParamSetPacker;
@@ -51,7 +48,7 @@ namespace MAC {
 class CModeController;
 class CStartupKeyState;
 
-class CStartupModeInvestigator : public TCSI::CObservableReactive,
+class CStartupModeInvestigator : public OXF::OMTableReactive<CStartupModeInvestigator, TCSI::CObservableReactive>,
                                  public SRCI::IPTCPreferredModeCB,
                                  public AUCI::IAUCPreferredModeCB,
                                  public PARI::CMsgPARParameterChanged::CMsgPARParameterChangedReceiver {
@@ -101,28 +98,38 @@ public:
 
     // The mode of the final choice now.
     CSystemMode finalChoice() const;
-    bool isIn(State state) const;
     CStartupKeyState& getServiceKeyState() { return *m_serviceKey; }
     CStartupKeyState& getCalibrationKeyState() { return *m_calibrationKey; }
 
-    // The statechart's hooks (OMStateOf).
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
     bool onTimeoutDestroyed(OXF::IOxfTimeout* timeout) override;
 
 private:
-    template <class Action>
-    int transition(State from, Action action, State to);
-    int takeInProductionTest();
-    int chooseAndFinish(State from);
+    struct CChart;
+
     void requestMode(const CSystemMode& mode);
     void deinitializeKeyStates(const SYMI::CConfirmationTokenPtr& token);
     std::string welcomeText() const;
     void showWelcome();
     void askUpdateController();
     void askProductionTest();
+
+    // The statechart's actions and guards.
+    void startWelcomeTimeout();
+    void cancelWelcomeTimeout();
+    void endCalibrationWait() { m_touchCalibrationPending = false; }
+    void endKeyStates();
+    void endKeyStatesWithToken();
+    void requestUpdateMode();
+    void requestTestMode();
+    void requestServiceIdle();
+    void requestCalibration();
+    void requestFinalChoice() { requestMode(finalChoice()); }
+    bool isUpdateDeclined() const;
+    bool isTestPreferred() const;
+    bool isServiceKeyPressed() const;
+    bool isCalibrationKeyPressed() const;
+    // Applies the autorun file of the memory card; true when it named a start-up mode.
+    bool appliesAutorun();
 
     bool m_touchCalibrationPending = false;
     bool m_sensorFootInstalled = false;
@@ -134,7 +141,6 @@ private:
     std::unique_ptr<CStartupKeyState> m_serviceKey;
     std::unique_ptr<CStartupKeyState> m_calibrationKey;
     OXF::IOxfTimeout* m_welcomeTimeout = nullptr;
-    OXF::OMState* m_states[stateCount] = {};
 };
 
 }  // namespace MAC
