@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/TCSI/Assertion.h"
 #include "io/IOPI/IAnalogIO.h"
 #include "io/IOPI/IDigitalIO.h"
@@ -116,21 +116,23 @@ void CManualSpeedSensor::CFootControlConnectObserver::onInputChanged(std::int32_
 
 // The pedal.
 
-struct CManualSpeedSensor::CFootControlSensorObserver::CStates {
-    explicit CStates(CFootControlSensorObserver& owner)
-        : root(owner, kRoot), idle(owner, kIdle, &root, &root), waitUSS(owner, kWaitUSS, &root, &root)
-    {
-    }
-    OXF::OMComponentStateOf<CFootControlSensorObserver> root;
-    OXF::OMLeafStateOf<CFootControlSensorObserver> idle;
-    OXF::OMLeafStateOf<CFootControlSensorObserver> waitUSS;
+// A press waits for the upper-shaft security unless it is active already.
+struct CManualSpeedSensor::CFootControlSensorObserver::CChart : OXF::OMChartOf<CFootControlSensorObserver, CChart> {
+    static constexpr OXF::OMStateNode states[] = {{kRoot}, {kIdle, kRoot}, {kWaitUSS, kRoot}};
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source  trigger      guard           actions      target
+        {kIdle,    toPressFC,   &S::ussActive,  &S::report,  OXF::OMStay},
+        {kIdle,    toPressFC,   {},             {},          kWaitUSS},
+        {kIdle,    toReleaseFC, {},             &S::report,  kIdle},
+        {kWaitUSS, toUSSActive, &S::ussActive,  &S::report,  kIdle},
+        {kWaitUSS, toReleaseFC, {},             &S::report,  kIdle},
+    };
 };
 
 CManualSpeedSensor::CFootControlSensorObserver::CFootControlSensorObserver(CManualSpeedSensor* sensor, OXF::OMThread* thread)
-    : CStepReactive(thread), USSI::CMsgUSSState::CMsgUSSStateReceiver(NotSubscribed{}), m_sensor(sensor),
-      m_states(std::make_unique<CStates>(*this))
+    : OMTableReactive(thread), USSI::CMsgUSSState::CMsgUSSStateReceiver(NotSubscribed{}), m_sensor(sensor)
 {
-    setRootState(&m_states->root);
+    makeChart(CChart::table());
 }
 
 CManualSpeedSensor::CFootControlSensorObserver::~CFootControlSensorObserver()
@@ -269,50 +271,9 @@ void CManualSpeedSensor::CFootControlSensorObserver::report()
     m_sensor->onFootControlSensor(m_value, m_range);
 }
 
-bool CManualSpeedSensor::CFootControlSensorObserver::isIn(State state) const
+bool CManualSpeedSensor::CFootControlSensorObserver::ussActive() const
 {
-    return (state == kIdle ? static_cast<const OXF::OMState&>(m_states->idle)
-            : state == kWaitUSS ? static_cast<const OXF::OMState&>(m_states->waitUSS)
-                                : static_cast<const OXF::OMState&>(m_states->root))
-        .isIn();
-}
-
-int CManualSpeedSensor::CFootControlSensorObserver::defaultTransition(int)
-{
-    return m_states->idle.enterDefault();
-}
-
-int CManualSpeedSensor::CFootControlSensorObserver::takeEventIn(int state)
-{
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    CStates& s = *m_states;
-    const bool active = USSI::CMsgUSSState::getLastActive();
-    if (state == kIdle) {
-        if (event->isTypeOf(toPressFC)) {
-            if (active) {
-                report();
-            } else {
-                s.idle.exitState();
-                s.waitUSS.enterDefault();
-            }
-            return eventConsumed;
-        }
-        if (event->isTypeOf(toReleaseFC)) {
-            s.idle.exitState();
-            report();
-            s.idle.enterDefault();
-            return eventConsumed;
-        }
-    }
-    if (state == kWaitUSS) {
-        if ((event->isTypeOf(toUSSActive) && active) || event->isTypeOf(toReleaseFC)) {
-            s.waitUSS.exitState();
-            report();
-            s.idle.enterDefault();
-            return eventConsumed;
-        }
-    }
-    return 0;
+    return USSI::CMsgUSSState::getLastActive();
 }
 
 // The slider.

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/OXF/OMTableReactive.h"
 #include "interfaces/USSI/ShaftSecurityMessages.h"
 #include "io/UHDI/IInputPollerCB.h"
 #include "machine/MSS/CManualSpeedSensor.h"
@@ -65,7 +66,7 @@ private:
     IOPI::IDigitalInput* m_input = nullptr;
 };
 
-class CManualSpeedSensor::CFootControlSensorObserver : public UMS::CStepReactive,
+class CManualSpeedSensor::CFootControlSensorObserver : public OXF::OMTableReactive<CFootControlSensorObserver, UMS::CStepReactive>,
                                                        public UHDI::IInputPollerCB,
                                                        public SERI::IComplexType,
                                                        public USSI::CMsgUSSState::CMsgUSSStateReceiver,
@@ -102,7 +103,6 @@ public:
     std::uint32_t scaleForward(std::uint32_t raw) const;
     std::int32_t getRange() const { return m_range; }
     std::uint32_t getValue() const { return m_value; }
-    bool isIn(State state) const;
 
     void onInputChanged(std::int32_t raw) override;
     void receive(const USSI::CMsgUSSState& state) override;
@@ -113,14 +113,10 @@ public:
     void setObjectId(std::uint16_t id) override { m_objectId = id; }
     std::int32_t getVersion() const override { return 1; }
 
-    void entryAction(int) {}
-    void exitAction(int) {}
-    int defaultTransition(int state);
-    int takeEventIn(int state);
-
 private:
-    struct CStates;
+    struct CChart;
 
+    bool ussActive() const;
     void report();
     void publish(std::int32_t position);
 
@@ -139,7 +135,6 @@ private:
     std::unique_ptr<UHD::CAnalogInputPoller> m_poller;
     CManualSpeedSensor* m_sensor;
     IOPI::IAnalogInput* m_input = nullptr;
-    std::unique_ptr<CStates> m_states;
 };
 
 class CManualSpeedSensor::CStartStopSensorObserver : public UHDI::IInputPollerCB,

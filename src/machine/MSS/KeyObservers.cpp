@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/TCSI/Assertion.h"
 #include "machine/VFM/CKeyCodeHandler.h"
 
@@ -10,23 +10,25 @@ namespace MSSKZ2 {
 
 // The key observer.
 
-struct CManualSpeedSensor::CVFMObserver::CStates {
-    explicit CStates(CVFMObserver& owner)
-        : root(owner, kRoot), idle(owner, kIdle, &root, &root), waitUss(owner, kWaitUss, &root, &root)
-    {
-    }
-    OXF::OMComponentStateOf<CVFMObserver> root;
-    OXF::OMLeafStateOf<CVFMObserver> idle;
-    OXF::OMLeafStateOf<CVFMObserver> waitUss;
+// A press waits for the upper-shaft security unless it is active already.
+struct CManualSpeedSensor::CVFMObserver::CChart : OXF::OMChartOf<CVFMObserver, CChart> {
+    static constexpr OXF::OMStateNode states[] = {{kRoot}, {kIdle, kRoot}, {kWaitUss, kRoot}};
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source  trigger           guard           actions             target
+        {kIdle,    toButtonPressed,  &S::ussActive,  &S::reportPress,    OXF::OMStay},
+        {kIdle,    toButtonPressed,  {},             {},                 kWaitUss},
+        {kIdle,    toButtonReleased, {},             &S::reportRelease,  kIdle},
+        {kWaitUss, toUSSActivated,   &S::ussActive,  &S::reportPress,    kIdle},
+        {kWaitUss, toButtonReleased, {},             &S::reportRelease,  kIdle},
+    };
 };
 
 CManualSpeedSensor::CVFMObserver::CVFMObserver(std::int32_t pressFunction, std::int32_t releaseFunction,
                                                CManualSpeedSensor* sensor, OXF::OMThread* thread)
-    : CStepReactive(thread), USSI::CMsgUSSState::CMsgUSSStateReceiver(NotSubscribed{}), m_pressFunction(pressFunction),
-      m_releaseFunction(releaseFunction), m_handler(std::make_unique<VFM::CKeyCodeHandler>(thread)), m_sensor(sensor),
-      m_states(std::make_unique<CStates>(*this))
+    : OMTableReactive(thread), USSI::CMsgUSSState::CMsgUSSStateReceiver(NotSubscribed{}), m_pressFunction(pressFunction),
+      m_releaseFunction(releaseFunction), m_handler(std::make_unique<VFM::CKeyCodeHandler>(thread)), m_sensor(sensor)
 {
-    setRootState(&m_states->root);
+    makeChart(CChart::table());
 }
 
 CManualSpeedSensor::CVFMObserver::~CVFMObserver()
@@ -69,67 +71,42 @@ void CManualSpeedSensor::CVFMObserver::receive(const USSI::CMsgUSSState& state)
     if (state.getActive()) raise(toUSSActivated);
 }
 
-bool CManualSpeedSensor::CVFMObserver::isIn(State state) const
+bool CManualSpeedSensor::CVFMObserver::ussActive() const
 {
-    const OXF::OMState* states[] = {&m_states->root, &m_states->idle, &m_states->waitUss};
-    return states[state]->isIn();
+    return USSI::CMsgUSSState::getLastActive();
 }
 
-int CManualSpeedSensor::CVFMObserver::defaultTransition(int)
+void CManualSpeedSensor::CVFMObserver::reportPress()
 {
-    return m_states->idle.enterDefault();
+    m_sensor->onVirtualFunction(m_pressFunction);
 }
 
-int CManualSpeedSensor::CVFMObserver::takeEventIn(int state)
+void CManualSpeedSensor::CVFMObserver::reportRelease()
 {
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    CStates& s = *m_states;
-    const bool active = USSI::CMsgUSSState::getLastActive();
-    if (state == kIdle) {
-        if (event->isTypeOf(toButtonPressed)) {
-            if (active) {
-                m_sensor->onVirtualFunction(m_pressFunction);
-            } else {
-                s.idle.exitState();
-                s.waitUss.enterDefault();
-            }
-            return eventConsumed;
-        }
-        if (event->isTypeOf(toButtonReleased)) {
-            s.idle.exitState();
-            m_sensor->onVirtualFunction(m_releaseFunction);
-            s.idle.enterDefault();
-            return eventConsumed;
-        }
-    }
-    if (state == kWaitUss) {
-        const bool pressNow = event->isTypeOf(toUSSActivated) && active;
-        if (pressNow || event->isTypeOf(toButtonReleased)) {
-            s.waitUss.exitState();
-            m_sensor->onVirtualFunction(pressNow ? m_pressFunction : m_releaseFunction);
-            s.idle.enterDefault();
-            return eventConsumed;
-        }
-    }
-    return 0;
+    m_sensor->onVirtualFunction(m_releaseFunction);
 }
 
 // The needle-stop toggle.
 
-struct CManualSpeedSensor::CChangeNeedleStopPosition::CStates {
-    explicit CStates(CChangeNeedleStopPosition& owner)
-        : root(owner, kRoot), idle(owner, kIdle, &root, &root), pressed(owner, kPressed, &root, &root)
-    {
-    }
-    OXF::OMComponentStateOf<CChangeNeedleStopPosition> root;
-    OXF::OMLeafStateOf<CChangeNeedleStopPosition> idle;
-    OXF::OMLeafStateOf<CChangeNeedleStopPosition> pressed;
+// The toggle is sent when the key is held until the timer runs out.
+struct CManualSpeedSensor::CChangeNeedleStopPosition::CChart : OXF::OMChartOf<CChangeNeedleStopPosition, CChart> {
+    static constexpr OXF::OMStateNode states[] = {{kRoot}, {kIdle, kRoot}, {kPressed, kRoot}};
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state   entry           exit
+        {kPressed, &S::startHold,  &S::stopHold},
+    };
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source  trigger               guard  actions                  target
+        {kIdle,    toButtonPressed,      {},    {},                      kPressed},
+        {kPressed, toButtonReleased,     {},    {},                      kIdle},
+        {kPressed, toToggleStopPosition, {},    &S::toggleStopPosition,  kIdle},
+    };
 };
 
 CManualSpeedSensor::CChangeNeedleStopPosition::CChangeNeedleStopPosition(OXF::OMThread* thread)
-    : CStepReactive(thread), m_states(std::make_unique<CStates>(*this))
+    : OMTableReactive(thread)
 {
-    setRootState(&m_states->root);
+    makeChart(CChart::table());
 }
 
 CManualSpeedSensor::CChangeNeedleStopPosition::~CChangeNeedleStopPosition()
@@ -143,43 +120,19 @@ void CManualSpeedSensor::CChangeNeedleStopPosition::receive(const MSGI::CMsgTime
     onTimer();
 }
 
-bool CManualSpeedSensor::CChangeNeedleStopPosition::isIn(State state) const
+void CManualSpeedSensor::CChangeNeedleStopPosition::startHold()
 {
-    const OXF::OMState* states[] = {&m_states->root, &m_states->idle, &m_states->pressed};
-    return states[state]->isIn();
+    if (m_holdMs > 0) startOnce(static_cast<std::uint32_t>(std::min(m_holdMs, 655350)));
 }
 
-void CManualSpeedSensor::CChangeNeedleStopPosition::entryAction(int state)
+void CManualSpeedSensor::CChangeNeedleStopPosition::stopHold()
 {
-    if (state == kPressed && m_holdMs > 0) startOnce(static_cast<std::uint32_t>(std::min(m_holdMs, 655350)));
+    MSGI::CMsgTimer::CMsgTimerReceiver::stop();
 }
 
-void CManualSpeedSensor::CChangeNeedleStopPosition::exitAction(int state)
+void CManualSpeedSensor::CChangeNeedleStopPosition::toggleStopPosition()
 {
-    if (state == kPressed) MSGI::CMsgTimer::CMsgTimerReceiver::stop();
-}
-
-int CManualSpeedSensor::CChangeNeedleStopPosition::defaultTransition(int)
-{
-    return m_states->idle.enterDefault();
-}
-
-int CManualSpeedSensor::CChangeNeedleStopPosition::takeEventIn(int state)
-{
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    CStates& s = *m_states;
-    if (state == kIdle && event->isTypeOf(toButtonPressed)) {
-        s.idle.exitState();
-        s.pressed.enterDefault();
-        return eventConsumed;
-    }
-    if (state == kPressed && (event->isTypeOf(toButtonReleased) || event->isTypeOf(toToggleStopPosition))) {
-        s.pressed.exitState();
-        if (event->isTypeOf(toToggleStopPosition)) MSSI::CMsgMSSToggleStopPosition::CMsgMSSToggleStopPositionSender::send();
-        s.idle.enterDefault();
-        return eventConsumed;
-    }
-    return 0;
+    MSSI::CMsgMSSToggleStopPosition::CMsgMSSToggleStopPositionSender::send();
 }
 
 }  // namespace MSSKZ2

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "framework/OXF/OMTableReactive.h"
 #include "interfaces/MSSI/SpeedSensorMessages.h"
 #include "interfaces/USSI/ShaftSecurityMessages.h"
 #include "machine/MSS/CManualSpeedSensor.h"
@@ -22,7 +23,7 @@ class CKeyCodeHandler;
 
 namespace MSSKZ2 {
 
-class CManualSpeedSensor::CVFMObserver : public UMS::CStepReactive,
+class CManualSpeedSensor::CVFMObserver : public OXF::OMTableReactive<CVFMObserver, UMS::CStepReactive>,
                                          public USSI::CMsgUSSState::CMsgUSSStateReceiver,
                                          public VFMI::IStateObserver {
 public:
@@ -36,30 +37,27 @@ public:
     void activate();
     void deactivate();
     bool isActivated() const { return m_activated; }
-    bool isIn(State state) const;
     VFM::CKeyCodeHandler& getKeyCodeHandler() const { return *m_handler; }
 
     void onStateEntered(std::uint16_t enterCode) override;
     void onStateLeft(std::uint16_t leaveCode) override;
     void receive(const USSI::CMsgUSSState& state) override;
 
-    void entryAction(int) {}
-    void exitAction(int) {}
-    int defaultTransition(int state);
-    int takeEventIn(int state);
-
 private:
-    struct CStates;
+    struct CChart;
+
+    bool ussActive() const;
+    void reportPress();
+    void reportRelease();
 
     std::int32_t m_pressFunction;
     std::int32_t m_releaseFunction;
     bool m_activated = false;
     std::unique_ptr<VFM::CKeyCodeHandler> m_handler;
     CManualSpeedSensor* m_sensor;
-    std::unique_ptr<CStates> m_states;
 };
 
-class CManualSpeedSensor::CChangeNeedleStopPosition : public UMS::CStepReactive,
+class CManualSpeedSensor::CChangeNeedleStopPosition : public OXF::OMTableReactive<CChangeNeedleStopPosition, UMS::CStepReactive>,
                                                       public MSSI::CMsgMSSToggleStopPosition::CMsgMSSToggleStopPositionSender,
                                                       public MSGI::CMsgTimer::CMsgTimerReceiver {
 public:
@@ -73,20 +71,17 @@ public:
     void press() { raise(toButtonPressed); }
     void release() { raise(toButtonReleased); }
     void onTimer() { raise(toToggleStopPosition); }
-    bool isIn(State state) const;
 
     void receive(const MSGI::CMsgTimer& tick) override;
 
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
-
 private:
-    struct CStates;
+    struct CChart;
+
+    void startHold();
+    void stopHold();
+    void toggleStopPosition();
 
     std::int32_t m_holdMs = 2000;
-    std::unique_ptr<CStates> m_states;
 };
 
 }  // namespace MSSKZ2

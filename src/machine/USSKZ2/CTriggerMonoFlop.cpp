@@ -1,7 +1,7 @@
 #include "machine/USSKZ2/CTriggerMonoFlop.h"
 
 #include "framework/OXF/OMEvent.h"
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/TCSI/Assertion.h"
 #include "framework/TWD/CThreadWatchDog.h"
 #include "io/IOPI/IDigitalIO.h"
@@ -32,23 +32,32 @@ IOPI::IDigitalOutput* clockOutput(IOPI::IIOPointMGR& points, const char* name)
 
 using CTriggerMonoFlop = CUpperShaftSecurity::CTriggerMonoFlop;
 
-struct CTriggerMonoFlop::CStates {
-    explicit CStates(CTriggerMonoFlop& owner)
-        : root(owner, kRoot), idle(owner, kIdle, &root, &root), waitFFStart1(owner, kWaitFFStart1, &root, &root),
-          waitFFStart2(owner, kWaitFFStart2, &root, &root), triggerMF(owner, kTriggerMF, &root, &root)
-    {
-    }
-    OXF::OMComponentStateOf<CTriggerMonoFlop> root;
-    OXF::OMLeafStateOf<CTriggerMonoFlop> idle;
-    OXF::OMLeafStateOf<CTriggerMonoFlop> waitFFStart1;
-    OXF::OMLeafStateOf<CTriggerMonoFlop> waitFFStart2;
-    OXF::OMLeafStateOf<CTriggerMonoFlop> triggerMF;
+// The clocks start low; the start sequence steps on each state's own timeout.
+struct CTriggerMonoFlop::CChart : OXF::OMChartOf<CTriggerMonoFlop, CChart> {
+    static constexpr OXF::OMStateNode states[] = {
+        {kRoot}, {kIdle, kRoot}, {kWaitFFStart1, kRoot}, {kWaitFFStart2, kRoot}, {kTriggerMF, kRoot},
+    };
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state        entry                                       exit
+        {kIdle,         &S::traceStop,                              &S::traceStart},
+        {kWaitFFStart1, &S::scheduleStep,                           &S::cancelStep},
+        {kWaitFFStart2, &S::scheduleStep,                           &S::cancelStep},
+        {kTriggerMF,    {&S::pulseMonoflopClock, &S::startPeriod},  &S::stopPeriod},
+    };
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source       trigger          guard  actions                                     target
+        {kRoot,         OXF::OMDefault,  {},    &S::clearClocks,                            kIdle},
+        {kIdle,         toStartTrigger,  {},    {&S::markAllAlive, &S::pulseMonoflopClock}, kWaitFFStart1},
+        {kWaitFFStart1, &S::m_timeout,   {},    &S::pulseFlipflopClock,                     kWaitFFStart2},
+        {kWaitFFStart2, &S::m_timeout,   {},    {},                                         kTriggerMF},
+        {kTriggerMF,    toStopTrigger,   {},    {},                                         kIdle},
+    };
 };
 
 CTriggerMonoFlop::CTriggerMonoFlop(OXF::OMThread* thread)
-    : OMReactive(thread), m_watchDog(std::make_unique<TWD::CThreadWatchDog>(thread)), m_states(std::make_unique<CStates>(*this))
+    : OMTableReactive(thread), m_watchDog(std::make_unique<TWD::CThreadWatchDog>(thread))
 {
-    setRootState(&m_states->root);
+    makeChart(CChart::table());
 }
 
 // A watchdog whose supervision was never ended is left to the end of the process: its
@@ -127,7 +136,7 @@ void CTriggerMonoFlop::pulseFlipflopClock()
 
 void CTriggerMonoFlop::receive(const MSGI::CMsgTimer&)
 {
-    if (m_states->triggerMF.isIn()) onTimer();
+    if (isIn(kTriggerMF)) onTimer();
 }
 
 void CTriggerMonoFlop::onTimer()
@@ -141,13 +150,6 @@ void CTriggerMonoFlop::onTimer()
     exception->release();
 }
 
-bool CTriggerMonoFlop::isIn(State state) const
-{
-    const OXF::OMState* states[] = {&m_states->root, &m_states->idle, &m_states->waitFFStart1, &m_states->waitFFStart2,
-                                    &m_states->triggerMF};
-    return states[state]->isIn();
-}
-
 bool CTriggerMonoFlop::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)
 {
     if (timeout != m_timeout) return false;
@@ -155,73 +157,45 @@ bool CTriggerMonoFlop::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)
     return true;
 }
 
-void CTriggerMonoFlop::entryAction(int state)
-{
-    switch (state) {
-    case kIdle: monoFlopInfo("stop Trigger"); break;
-    case kWaitFFStart1:
-    case kWaitFFStart2: m_timeout = scheduleTimeout(kStartStepMs, nullptr); break;
-    case kTriggerMF:
-        pulseMonoflopClock();
-        startPeriodic(m_periodMs);
-        break;
-    default: break;
-    }
-}
-
-void CTriggerMonoFlop::exitAction(int state)
-{
-    switch (state) {
-    case kIdle: monoFlopInfo("start Trigger"); break;
-    case kWaitFFStart1:
-    case kWaitFFStart2: cancelTimeout(m_timeout); break;
-    case kTriggerMF: MSGI::CMsgTimer::CMsgTimerReceiver::stop(); break;
-    default: break;
-    }
-}
-
-int CTriggerMonoFlop::defaultTransition(int)
+void CTriggerMonoFlop::clearClocks()
 {
     m_monoflopClock->setValue(0);
     m_flipflopClock->setValue(0);
-    return m_states->idle.enterDefault();
 }
 
-int CTriggerMonoFlop::transition(OXF::OMState& from, OXF::OMState& to)
+void CTriggerMonoFlop::markAllAlive()
 {
-    from.exitState();
-    to.enterDefault();
-    return eventConsumed;
+    m_watchDog->markAllAlive();
 }
 
-int CTriggerMonoFlop::takeEventIn(int state)
+void CTriggerMonoFlop::scheduleStep()
 {
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    const bool timedOut = event->isTypeOf(OXF::OMTimeoutEventId) && event == m_timeout;
-    CStates& s = *m_states;
-    switch (state) {
-    case kIdle:
-        if (!event->isTypeOf(toStartTrigger)) break;
-        s.idle.exitState();
-        m_watchDog->markAllAlive();
-        pulseMonoflopClock();
-        s.waitFFStart1.enterDefault();
-        return eventConsumed;
-    case kWaitFFStart1:
-        if (!timedOut) break;
-        s.waitFFStart1.exitState();
-        pulseFlipflopClock();
-        s.waitFFStart2.enterDefault();
-        return eventConsumed;
-    case kWaitFFStart2:
-        if (timedOut) return transition(s.waitFFStart2, s.triggerMF);
-        break;
-    case kTriggerMF:
-        if (event->isTypeOf(toStopTrigger)) return transition(s.triggerMF, s.idle);
-        break;
-    default: break;
-    }
-    return 0;
+    m_timeout = scheduleTimeout(kStartStepMs, nullptr);
+}
+
+void CTriggerMonoFlop::cancelStep()
+{
+    cancelTimeout(m_timeout);
+}
+
+void CTriggerMonoFlop::startPeriod()
+{
+    startPeriodic(m_periodMs);
+}
+
+void CTriggerMonoFlop::stopPeriod()
+{
+    MSGI::CMsgTimer::CMsgTimerReceiver::stop();
+}
+
+void CTriggerMonoFlop::traceStop()
+{
+    monoFlopInfo("stop Trigger");
+}
+
+void CTriggerMonoFlop::traceStart()
+{
+    monoFlopInfo("start Trigger");
 }
 
 }  // namespace USSKZ2

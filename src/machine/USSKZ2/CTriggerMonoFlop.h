@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "framework/OXF/OMReactive.h"
+#include "framework/OXF/OMTableReactive.h"
 #include "machine/USSKZ2/CUpperShaftSecurity.h"
 #include "messaging/MSGI/CMsgTimer.h"
 #include "system/SYMI/CConfirmationToken.h"
@@ -18,17 +18,13 @@ namespace IOPI {
 class IDigitalOutput;
 }
 
-namespace OXF {
-class OMState;
-}
-
 namespace TWD {
 class CThreadWatchDog;
 }
 
 namespace USSKZ2 {
 
-class CUpperShaftSecurity::CTriggerMonoFlop : public OXF::OMReactive, public MSGI::CMsgTimer::CMsgTimerReceiver {
+class CUpperShaftSecurity::CTriggerMonoFlop : public OXF::OMTableReactive<CTriggerMonoFlop>, public MSGI::CMsgTimer::CMsgTimerReceiver {
 public:
     static constexpr std::int32_t kPulseLength = 10;
     static constexpr std::int32_t kStartStepMs = 5;
@@ -50,23 +46,25 @@ public:
     void onTimer();
     void pulseMonoflopClock();
     void pulseFlipflopClock();
-    bool isIn(State state) const;
     std::uint32_t getPeriodMs() const { return m_periodMs; }
 
     void receive(const MSGI::CMsgTimer& tick) override;
     bool onTimeoutDestroyed(OXF::IOxfTimeout* timeout) override;
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
     using OXF::OMReactive::getThread;
 
 private:
-    struct CStates;
+    struct CChart;
 
     void handle(std::int16_t id);
     void pulse(IOPI::IDigitalOutput* output);
-    int transition(OXF::OMState& from, OXF::OMState& to);
+    void clearClocks();
+    void markAllAlive();
+    void scheduleStep();
+    void cancelStep();
+    void startPeriod();
+    void stopPeriod();
+    void traceStop();
+    void traceStart();
 
     std::uint32_t m_periodMs = 20;
     std::unique_ptr<TWD::CThreadWatchDog> m_watchDog;
@@ -74,7 +72,6 @@ private:
     IOPI::IDigitalOutput* m_flipflopClock = nullptr;
     IOPI::IDigitalOutput* m_monoflopClock = nullptr;
     OXF::IOxfTimeout* m_timeout = nullptr;
-    std::unique_ptr<CStates> m_states;
 };
 
 }  // namespace USSKZ2
