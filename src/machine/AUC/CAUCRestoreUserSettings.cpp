@@ -270,17 +270,6 @@ void CAUCRestoreUserSettings::restoreDesigns()
     }
 }
 
-void CAUCRestoreUserSettings::reportFailure()
-{
-    reportToOwner(false, OXF::takenEvent<evAUCTaskFailed>(*this).reason);
-}
-
-void CAUCRestoreUserSettings::refuseSecondStart()
-{
-    // A second start while restoring breaks the owner's contract.
-    QEL_ASSERT(false);
-}
-
 void CAUCRestoreUserSettings::dropReport()
 {
     // A report that arrives after the run ended (the stick was removed) is dropped.

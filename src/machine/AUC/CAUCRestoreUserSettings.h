@@ -99,9 +99,6 @@ private:
     void restorePersonal();
     void restoreCombinations();
     void restoreDesigns();
-    void reportSuccess() { reportToOwner(true, 0); }
-    void reportFailure();
-    void refuseSecondStart();
     void dropReport();
 
     std::unique_ptr<CAUCDeviceCheckForFiles> m_checkForFiles;

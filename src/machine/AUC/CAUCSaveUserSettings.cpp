@@ -167,17 +167,6 @@ void CAUCSaveUserSettings::cleanUp()
     }
 }
 
-void CAUCSaveUserSettings::reportFailure()
-{
-    reportToOwner(false, OXF::takenEvent<evAUCTaskFailed>(*this).reason);
-}
-
-void CAUCSaveUserSettings::refuseSecondStart()
-{
-    // A second start while saving breaks the owner's contract.
-    QEL_ASSERT(false);
-}
-
 void CAUCSaveUserSettings::dropReport()
 {
     QEL_TRACE(traceChannel(), TCSI::Level::Warning, Default, "a save report outside a save is dropped");

@@ -67,9 +67,6 @@ private:
     void backupCombinations();
     void backupDesigns();
     void cleanUp();
-    void reportSuccess() { reportToOwner(true, 0); }
-    void reportFailure();
-    void refuseSecondStart();
     void dropReport();
 
     std::unique_ptr<CAUCVersion> m_version;

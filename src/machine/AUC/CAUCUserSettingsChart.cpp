@@ -1,5 +1,6 @@
 #include "machine/AUC/CAUCUserSettingsChart.h"
 
+#include "framework/OXF/OMStatechart.h"
 #include "framework/TCSI/Assertion.h"
 #include "machine/AUC/AUCEvents.h"
 #include "machine/AUC/CAUCDevice.h"
@@ -120,6 +121,17 @@ void CAUCUserSettingsChart::postSucceeded()
 void CAUCUserSettingsChart::postFailed(std::int32_t reason)
 {
     sendOrFail(new evAUCTaskFailed(reason));
+}
+
+void CAUCUserSettingsChart::reportFailure()
+{
+    reportToOwner(false, OXF::takenEvent<evAUCTaskFailed>(*this).reason);
+}
+
+void CAUCUserSettingsChart::refuseSecondStart()
+{
+    // The owner starts one run at a time.
+    QEL_ASSERT(false);
 }
 
 }  // namespace AUC

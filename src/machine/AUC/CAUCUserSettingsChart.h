@@ -50,6 +50,10 @@ protected:
     void endRun();
     void beginRun();
     void reportToOwner(bool succeeded, std::int32_t reason);
+    // The actions of the rows that end a run, and of a start during one (a broken contract).
+    void reportSuccess() { reportToOwner(true, 0); }
+    void reportFailure();
+    void refuseSecondStart();
     void postSucceeded();
     void postFailed(std::int32_t reason);
 
