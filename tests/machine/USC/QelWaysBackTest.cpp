@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "SewingRoad.h"
+#include "ui/UICZorva/QelDisplayTesting.h"
 
 namespace {
 
@@ -162,4 +163,47 @@ TEST_F(QelWaysBackTest, WithTheFootPluggedInEveryWayBackSewsRegulated)
 {
     ASSERT_NO_FATAL_FAILURE(startWithFoot(true));
     takeEveryWayBack();
+}
+
+namespace {
+
+// The pixels of the SEW key's place in the machine-state pages' bar, once settled.
+std::string sewKeyArea(spd_testing::SpdClient& client)
+{
+    return qel_display::settledArea(client, 5, 233, 38, 36);
+}
+
+}  // namespace
+
+// The locked screen takes no touch; the round key (the key input's key 800, as the window's
+// round key reports it) and a tool's function 41 open the machine-state pages over it, whose
+// ESC goes back to the locked screen and whose SEW leaves the lock for sewing.
+TEST_F(QelWaysBackTest, TheLockIsLeftByItsKeyFromTheWindowAndFromATool)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithFoot(false));
+    ASSERT_NO_FATAL_FAILURE(take("f46=3,160"));
+    ASSERT_NO_FATAL_FAILURE(take("390,68=3,158"));
+    const std::string locked = sewKeyArea(client);
+    ASSERT_FALSE(locked.empty());
+    ASSERT_NO_FATAL_FAILURE(take("24,251"));
+    EXPECT_EQ(sewKeyArea(client), locked);
+    const auto roundKey = [&](bool pressed) {
+        const std::string reply = request(std::string("<CMsgKICKeyStateChanged ID=\"0 \" VERSION=\"0 \"><KeyCode>800</KeyCode><KeyPressed>") +
+                                          (pressed ? "1" : "0") + "</KeyPressed></CMsgKICKeyStateChanged>");
+        EXPECT_EQ(reply.rfind("OK", 0), 0u) << reply;
+    };
+    roundKey(true);
+    roundKey(false);
+    std::this_thread::sleep_for(1000ms);
+    const std::string pages = sewKeyArea(client);
+    EXPECT_NE(pages, locked);
+    ASSERT_NO_FATAL_FAILURE(take("445,251"));
+    EXPECT_EQ(sewKeyArea(client), locked);
+    ASSERT_NO_FATAL_FAILURE(take("f41"));
+    EXPECT_EQ(sewKeyArea(client), pages);
+    drop();
+    ASSERT_NO_FATAL_FAILURE(take("24,251=0,0"));
+    std::this_thread::sleep_for(1000ms);
+    EXPECT_TRUE(sewsASeam()) << qel->output();
+    shutDown();
 }
