@@ -55,6 +55,7 @@ protected:
         SCOPED_TRACE(step);
         const std::size_t equals = step.find('=');
         const std::string what = step.substr(0, equals);
+        const std::optional<std::string> before = display_snapshot::snapshot(client);
         if (what[0] == 'f') {
             ASSERT_TRUE(virtualFunction(std::stoi(what.substr(1))));
         } else if (what[0] == 'm') {
@@ -75,15 +76,12 @@ protected:
             return;
         } else {
             const std::size_t comma = what.find(',');
-            std::string click(16, '\0');
-            const std::int32_t fields[4] = {1, 1, std::stoi(what.substr(0, comma)), std::stoi(what.substr(comma + 1))};
-            std::memcpy(click.data(), fields, sizeof fields);
-            ASSERT_TRUE(client.sendMonitorMessage(85, click));
-            ASSERT_EQ(client.readMonitorMessageOf(85), std::string(4, '\0'));
+            ASSERT_NO_FATAL_FAILURE(touch(std::stoi(what.substr(0, comma)), std::stoi(what.substr(comma + 1))));
         }
         if (equals == std::string::npos) {
-            // The screen's own animation (a slide, the 350 ms of the round key) before the next step.
-            std::this_thread::sleep_for(1000ms);
+            // The next screen, once it has come in (after the 350 ms of the round key, a slide).
+            std::this_thread::sleep_for(500ms);
+            if (before) EXPECT_TRUE(qel_display::settlesAwayFrom(client, *before)) << step;
             return;
         }
         std::string modes = step.substr(equals + 1);
@@ -97,6 +95,16 @@ protected:
         }
         // The new screen slides in; a touch meanwhile lands on the old one.
         std::this_thread::sleep_for(1500ms);
+    }
+
+    // A touch of the display through the snapshot service.
+    void touch(int x, int y)
+    {
+        std::string click(16, '\0');
+        const std::int32_t fields[4] = {1, 1, x, y};
+        std::memcpy(click.data(), fields, sizeof fields);
+        ASSERT_TRUE(client.sendMonitorMessage(85, click));
+        ASSERT_EQ(client.readMonitorMessageOf(85), std::string(4, '\0'));
     }
 
     double stitchesTotal()
@@ -185,7 +193,8 @@ TEST_F(QelWaysBackTest, TheLockIsLeftByItsKeyFromTheWindowAndFromATool)
     ASSERT_NO_FATAL_FAILURE(take("390,68=3,158"));
     const std::string locked = sewKeyArea(client);
     ASSERT_FALSE(locked.empty());
-    ASSERT_NO_FATAL_FAILURE(take("24,251"));
+    ASSERT_NO_FATAL_FAILURE(touch(24, 251));
+    std::this_thread::sleep_for(1000ms);
     EXPECT_EQ(sewKeyArea(client), locked);
     const auto roundKey = [&](bool pressed) {
         const std::string reply = request(std::string("<CMsgKICKeyStateChanged ID=\"0 \" VERSION=\"0 \"><KeyCode>800</KeyCode><KeyPressed>") +
