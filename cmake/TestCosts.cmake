@@ -14,7 +14,12 @@ set_tests_properties(
 set_tests_properties(
   "QelAccessoryTest.AMinuteOfRandomBytesLeavesTheLinkServingAndTheProgramRunning"
   "QelSewingTest.ThePedalRunsTheShaftAndLettingGoStopsItWithTheNeedleUp"
+  "QelWaysBackTest.WithTheFootUnpluggedEveryWayBackSewsPlainly"
+  "QelWaysBackTest.WithTheFootPluggedInEveryWayBackSewsRegulated"
   PROPERTIES COST 60)
+set_tests_properties(
+  "QelStitchRegulationTest.UnpluggingTheFoundFootPublishesItAbsentReturnsToSewingAndSaysTheTimeOutOnce"
+  PROPERTIES COST 80)
 set_tests_properties(
   "QelDriveTest.FromTwentyRandomPositionsEveryStopLiesInTheNeedleUpWindow"
   "QelStitchCounterTest.AHundredTurnsCountAHundredStitchesThatOutliveARestart"

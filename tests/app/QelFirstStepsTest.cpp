@@ -169,11 +169,13 @@ TEST_F(QelFirstStepsTest, TheReadmeStepsRunAsWrittenOnAnotherPort)
     EXPECT_EQ(output, "result: successful\n") << errors;
     std::size_t at = 0;
     for (const char* mode : {"Setup::Home", "Setup::Idle", "Service::Default", "Service::Idle", "Setup::Default", "Setup::Home",
-                             "StitchRegulator::Default", "StitchRegulator::StitchRegulatorFreeHand",
                              "StitchRegulator::StitchRegulatorKMTSewing"}) {
         at = errors.find("MAIN/Info/Default> mode " + std::string(mode) + "\n", at);
         ASSERT_NE(at, std::string::npos) << mode << "\n" << errors;
     }
+    // The round key brings the machine back into the stitch regulator's sub-mode, never into its
+    // Default, where the pedal would not sew.
+    EXPECT_EQ(errors.find("mode StitchRegulator::Default"), std::string::npos) << errors;
     // 6. A seam: the stitch counter counted its stitches.
     EXPECT_EQ(tool({(examples / "sew.xml").string()}), 0) << output << errors;
     std::smatch seam;

@@ -244,6 +244,25 @@ TEST_F(ModeControllerTest, TheSensorPresserFootTakesTheMachineIntoAndOutOfStitch
     EXPECT_EQ(currentMode(), (Mode{0, 0}));
 }
 
+// The stitch regulator without a sub-mode chosen yet has no run control: with the sensor foot
+// installed the controller takes it on into stitch-regulated sewing, as it does from Sewing.
+TEST_F(ModeControllerTest, WithTheSensorFootTheStitchRegulatorWithoutSubModeGoesOnIntoKmtSewing)
+{
+    startMachine();
+    std::size_t from = journal->size();
+    announceFoot(true);
+    EXPECT_EQ(journal->waitForMore(from, 2), switched(6, 6));
+    EXPECT_EQ(answers(request(2, 1), 2), switched(2, 1));
+    MAC::CModeController::resetLastStitchRegulatorSubMode();
+    Entries expected = switched(6, 0);
+    for (const std::string& entry : switched(6, 6)) expected.push_back(entry);
+    EXPECT_EQ(answers(request(6, 0), 4), expected);
+    // The foot taken off, the stitch regulator goes on into Sewing.
+    from = journal->size();
+    announceFoot(false);
+    EXPECT_EQ(journal->waitForMore(from, 2), switched(0, 0));
+}
+
 TEST_F(ModeControllerTest, ModeNumbersWithoutModeAreRefusedBeforeAnyLookUp)
 {
     startMachine();

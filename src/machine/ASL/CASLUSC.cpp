@@ -49,21 +49,32 @@ CASLUSC::~CASLUSC()
     cancelTimeout(m_stopWatch);
 }
 
+// The run control of a mode follows from the mode alone, whichever way the machine came: a new
+// sub-mode, or the same sub-mode in a run mode that needs another run control (StitchRegulator
+// and Sewing share "Default"), releases the held one and makes the one of the mode.
 void CASLUSC::switchUpperShaftControl(std::int32_t runMode, std::int32_t subMode)
 {
     USCI::IUpperShaftControlMGR* manager = USCI::IUpperShaftControlMGR::getInstance();
-    if (manager == nullptr || subMode == m_currentSubMode) return;
+    if (manager == nullptr) return;
+    const std::int32_t type = controlTypeOf(runMode, subMode);
+    if (subMode == m_currentSubMode && type == m_controlType) return;
     manager->releaseControl(m_thread);
     m_currentSubMode = subMode;
     m_control = nullptr;
-    std::int32_t type = -1;
-    if (subMode == 6) type = USCI::eStitchRegulator;
-    if (subMode == 5 || subMode == 82 || (runMode == 0 && subMode == 0)) type = USCI::eStitchPattern;
-    if (type < 0) return;
+    m_controlType = kNoControl;
+    if (type == kNoControl) return;
     m_control = manager->getControl(type, m_thread);
     if (m_control == nullptr) return;
+    m_controlType = type;
     m_control->setStartConditionSet(kConditionSet);
     m_control->setRunConditionSet(kConditionSet);
+}
+
+std::int32_t CASLUSC::controlTypeOf(std::int32_t runMode, std::int32_t subMode)
+{
+    if (subMode == 6) return USCI::eStitchRegulator;
+    if (subMode == 5 || subMode == 82 || (runMode == 0 && subMode == 0)) return USCI::eStitchPattern;
+    return kNoControl;
 }
 
 void CASLUSC::receive(const PARI::CMsgPARParameterChanged& message)

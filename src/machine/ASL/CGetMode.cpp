@@ -123,7 +123,9 @@ void CGetMode::setSensorInstalled(std::int32_t index, bool installed)
     }
     m_reader->disableSensor(index);
     list(index);
-    if (isServiceMode()) return;
+    // A sensor of a foot that counts as absent (unplugged) is no fault of the sensor: it is
+    // retried without counting, as in the service mode.
+    if (isServiceMode() || isFootAbsent()) return;
     std::int32_t& misses = s_misses[index == 0 ? 0 : 1];
     if (++misses < kMissesUntilMessage) return;
     UICI::CMsgUICMessageBoxShow::CMsgUICMessageBoxShowSender::send(std::int32_t{1}, std::string(index == 0 ? "htm://m27.htm" : "htm://m28.htm"));

@@ -172,11 +172,13 @@ void CModeController::changeSystemMode(std::int32_t runMode, std::int32_t subMod
 }
 
 // A start-up mode that cannot be entered would leave the machine without any mode: Sewing is
-// taken instead.
+// taken instead. A stitch-regulator sub-mode chosen at the start is the last one as much as a
+// requested one, so that the stitch regulator without sub-mode comes back to it.
 void CModeController::requestInitialMode(std::int32_t runMode, std::int32_t subMode)
 {
     CSystemMode mode{runMode, subMode};
     if (!checkEnterable(mode)) mode = CSystemMode{0, 0};
+    if (mode.subMode == kFreeHand || mode.subMode == kKmtSewing) s_lastStitchRegulatorSubMode.store(mode.subMode);
     if (m_pendingDisallows > 0) {
         warn("Start-up mode " + mode.getName() + " is taken although " + std::to_string(m_pendingDisallows) +
              " lock(s) of mode changes are pending");
@@ -301,7 +303,10 @@ void CModeController::applyPresserFootRule()
     const MMU::CRcPtrConst<PARI::CParameter> foot = PARI::CMsgPARParameterChanged::getLastParameter(kPresserFootInstalled);
     if (!PARI::CParameter::hasValueConst(foot, PARI::CParameter::Temp, true)) return;
     const bool installed = foot->getValue(PARI::CParameter::Temp, true)->getBool();
-    if (installed && (m_current.runMode == 0 || m_current.runMode == 1)) {
+    // The stitch regulator without sub-mode (none chosen yet) has no run control: with the
+    // foot it sews regulated, as from Sewing.
+    const bool withoutSubMode = m_current.runMode == kStitchRegulator && m_current.subMode == 0;
+    if (installed && (m_current.runMode == 0 || m_current.runMode == 1 || withoutSubMode)) {
         changeSystemMode(kStitchRegulator, kKmtSewing);
     } else if (!installed && m_current.runMode == kStitchRegulator) {
         changeToSewing();

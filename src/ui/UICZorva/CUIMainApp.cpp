@@ -27,6 +27,7 @@
 #include "ui/UICUtil/CurrentWindow.h"
 #include "ui/UICUtil/IUIWinMsgBox.h"
 #include "ui/UICZorva/CUIActionContextHelp.h"
+#include "ui/UICZorva/CUIActionLockedKey.h"
 #include "ui/UICZorva/CUISubAppKMT.h"
 #include "ui/UICZorva/CUISubAppService.h"
 #include "ui/UICZorva/CUISubAppSetup.h"
@@ -193,6 +194,10 @@ void CUIMainApp::onInitialize(UICI::CUIConfirmationTokenPtr token)
     }
     getChildren()->initialize(std::move(token));
     bindHelpFunction(false);
+    if (m_actionDelegator != nullptr && m_systemMode != nullptr) {
+        m_actionDelegator->removeActionDelegator(CUIActionLockedKey::kFunction);
+        m_actionDelegator->addActionDelegator(CUIActionLockedKey::kFunction, new CUIActionLockedKey(*m_systemMode));
+    }
     if (programmableFunctions().empty()) installProgrammableFunctions(OXF::OMReactive::getThread());
     if (CUIModelActiveHandleType::getInstance() == nullptr) CUIModelActiveHandleType::create(OXF::OMReactive::getThread());
     if (m_actionDelegator != nullptr) bindHandleKeys(*m_actionDelegator);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "KmtTesting.h"
+#include "machine/ASL/CKmtCommand.h"
 #include "ui/UICI/CMsgUICMessageBoxShow.h"
 
 using namespace kmt_testing;
@@ -118,6 +119,22 @@ TEST_F(ModeQueryTest, InTheServiceModeASilentSensorIsTriedAgainWithoutAMessage)
     EXPECT_TRUE(boxes->boxes().empty());
     EXPECT_GE(count(TCSI::Level::Info, "CGetMode::execute try to reactivate sensor(idx): 0"), 9u);
     ui->run([&] { delete modes; });
+}
+
+// While the whole foot counts as absent (unplugged), its silent sensor is no fault of its own:
+// retried without a count and without a message, as in the service mode.
+TEST_F(ModeQueryTest, ASilentSensorOfAnAbsentFootIsTriedAgainWithoutAMessage)
+{
+    struct AbsentFoot {
+        AbsentFoot() { ASL::CKmtCommand::setFootAbsent(true); }
+        ~AbsentFoot() { ASL::CKmtCommand::setFootAbsent(false); }
+    } absent;
+    right.answerAlways(bytes("a"));
+    for (int query = 1; query <= 24; ++query) EXPECT_EQ(mode(), "mode a") << query;
+    settleAll();
+    EXPECT_TRUE(boxes->boxes().empty());
+    EXPECT_EQ(count(TCSI::Level::Error, "Left KMT-Sensor does not work"), 0u);
+    EXPECT_GE(count(TCSI::Level::Info, "CGetMode::execute try to reactivate sensor(idx): 0"), 9u);
 }
 
 TEST_F(ModeQueryTest, NoSensorAnsweringAtAllIsAFailedQuery)

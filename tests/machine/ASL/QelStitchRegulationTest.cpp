@@ -183,8 +183,9 @@ TEST(QelStitchRegulationTest, AnUnpluggedFootIsSaidOnceAndTheConsoleRepeatsNoErr
 
 // The foot found at the start brings the machine into the stitch regulator; unplugged, it is
 // published as absent, and the machine controller returns to Sewing. The answer time-out is an
-// Error once, for the query that finds the foot gone; the queries after it, up to the tenth miss
-// that ends them, time out at Info.
+// Error once, for the query that finds the foot gone; the queries after it time out at Info, and
+// the silent sensor of the absent foot is not reported as a sensor that does not work (no box,
+// no Error): the queries go on, to find the foot when it is plugged in again.
 TEST(QelStitchRegulationTest, UnpluggingTheFoundFootPublishesItAbsentReturnsToSewingAndSaysTheTimeOutOnce)
 {
     spd_testing::ShippedQel run;
@@ -203,7 +204,8 @@ TEST(QelStitchRegulationTest, UnpluggingTheFoundFootPublishesItAbsentReturnsToSe
     EXPECT_EQ(out.find("ASL::CASL: KMT_PRESSER_FOOT_INSTALLED=1", out.find("ASL::CASL: KMT_PRESSER_FOOT_INSTALLED=1") + 1),
               std::string::npos);
     EXPECT_LT(out.find("ASL::CASL: KMT_PRESSER_FOOT_INSTALLED=0"), out.find("MAC/Info/Default> Switching to mode 'Sewing'"));
-    ASSERT_TRUE(qel.waitForOutput("ASL/Error/Default> Left KMT-Sensor does not work", std::chrono::seconds(60))) << qel.output();
+    // The tenth miss of the sensor came after about a minute.
+    EXPECT_FALSE(qel.waitForOutput("Left KMT-Sensor does not work", std::chrono::seconds(75))) << qel.output();
     EXPECT_EQ(testing_support::occurrences(qel.output(), "ASL/Error/Default> KMT-Command execution:  Uart Timeout"), 1u)
         << qel.output();
     qel.signal(SIGINT);

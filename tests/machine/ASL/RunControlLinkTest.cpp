@@ -172,6 +172,29 @@ TEST_F(RunControlLinkTest, EachNewSubModeReleasesTheRunControlAndMakesTheOneOfTh
     }
 }
 
+// The run control follows the mode, whichever way the machine came: Sewing/Default after
+// StitchRegulator/Default (the same sub-mode number) has the sewing run control, and a mode
+// that needs none drops the one it had.
+TEST_F(RunControlLinkTest, TheSameSubModeInAnotherRunModeGetsTheRunControlOfThatMode)
+{
+    const Log made0 = {"release", "create 0", "start set SWC_KMTMode", "run set SWC_KMTMode"};
+    const struct {
+        std::int32_t runMode, subMode;
+        Log expected;
+    } steps[] = {
+        {3, 160, {"release"}},
+        {6, 0, {"release"}},
+        {0, 0, made0},
+        {2, 0, {"release"}},
+        {2, 0, {}},
+        {0, 0, made0},
+        {6, 5, made0},
+    };
+    for (const auto& step : steps) {
+        EXPECT_EQ(enter(step.runMode, step.subMode), step.expected) << step.runMode << "," << step.subMode;
+    }
+}
+
 TEST_F(RunControlLinkTest, TheThreadTensionIsScaledByTheStitchesPerInch)
 {
     const struct {

@@ -235,8 +235,8 @@ TEST_F(MainApplicationTest, TheWelcomeTextRebindsFunction39AndContrastAndNeedleS
     ASSERT_NO_FATAL_FAILURE(startApp());
     EXPECT_NE(UICI::IUIWinAdapter::getClockAction(), nullptr) << "the clock popup";
     UICUtil::CUIVFMActionDelegator* delegator = app->getVFMActionDelegator();
-    // Function 39 and the handle keys.
-    const std::size_t bound = 1 + UICZorva::handleKeyBindings().size();
+    // Function 39, the key of the locked machine (41) and the handle keys.
+    const std::size_t bound = 2 + UICZorva::handleKeyBindings().size();
     EXPECT_EQ(delegator->getBaseDelegatorCount(), bound);
 
     for (const char* text : {"DEBUG", "x", "DEBUG", "x", "DEBUG"}) announce(259, new CVariant(std::string(text)));
