@@ -404,6 +404,28 @@ TEST(CStartFailureWindowTest, ItShowsTheLastErrorLinesOfTheConsoleAndTheAdvice)
     TCSI::setTraceController(before);
 }
 
+// A missing file is often told as a Warning before the Error it causes: the window keeps the
+// Warnings that name a file, in their place among the Errors, and no other Warning.
+TEST(CStartFailureWindowTest, ItKeepsTheWarningsThatNameAFile)
+{
+    const ScopedOSService os;
+    TCSI::ITraceController* before = TCSI::getTraceController();
+    TCSI::setTraceController(&MAIN::CConsoleTraceController::instance());
+    TCSI::CTraceChannel channel("CSFW", TCSI::Level::Info);
+    MAIN::CStartFailureWindow::listen();
+    const char* warnings[] = {"CEepromDevice: no formatted image found, formatting it", "+++++++ Version_V34.51.41 +++++++",
+                              "its import file UMS1.xml is missing", "no stored parameter set loaded"};
+    for (const char* text : warnings) QEL_TRACE(channel, TCSI::Level::Warning, TCSI::Category::Default, text);
+    QEL_TRACE(channel, TCSI::Level::Error, TCSI::Category::Default, "The parameter set UMS could not be loaded");
+    MAIN::CStartFailureWindow::show("what to do");
+    const std::vector<std::string> lines = MAIN::CStartFailureWindow::shownLines();
+    MAIN::CStartFailureWindow::close();
+    TCSI::setTraceController(before);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "CSFW/Warning/Default> its import file UMS1.xml is missing");
+    EXPECT_EQ(lines[1], "CSFW/Error/Default> The parameter set UMS could not be loaded");
+}
+
 TEST(CDataFolderLockTest, OneHolderAtATimeAndAFolderThatCannotHoldTheLock)
 {
     TemporaryFolder folder{"qel-lock"};
