@@ -178,12 +178,20 @@ Image machine()
     for (const auto& key : {std::pair{238, 292}, std::pair{293, 346}, std::pair{631, 685}, std::pair{688, 737}}) {
         m.rounded(key.first + 2, 800, key.second - 2, 818, 4, kKey);
     }
-    // Key marks: reverse, needle up/down, start/stop, fix.
-    m.line(256, 809, 272, 803, 2, kHandle);
-    m.line(256, 809, 272, 815, 2, kHandle);
-    m.line(319, 803, 319, 815, 2, kHandle);
-    m.disc(658, 809, 5, kAccent);
-    m.rect(706, 804, 718, 814, kHandle);
+    // The front handle keys' marks, as the service's key test names them: I and II on the
+    // left block (keys 2 and 3), II and I on the right one (keys 1 and 4).
+    const auto numeral = [&m](int cx, int strokes) {
+        for (int i = 0; i < strokes; ++i) {
+            const int x = cx + (2 * i - (strokes - 1)) * 4;
+            m.line(x, 803, x, 815, 2, kHandle);
+            m.line(x - 3, 803, x + 4, 803, 1, kHandle);
+            m.line(x - 3, 815, x + 4, 815, 1, kHandle);
+        }
+    };
+    numeral(265, 1);
+    numeral(319, 2);
+    numeral(658, 2);
+    numeral(712, 1);
     // The plate under the sensor menu, dark enough for its light labels.
     m.rounded(787, 12, 935, 153, 8, Rgba{84, 88, 98, 255});
     // Brand strip on the arm.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -44,9 +45,26 @@ CState& state()
     return *s;
 }
 
+// Whether the text names a file: a word with an extension of two to four letters ("UMS1.xml").
+bool namesAFile(const std::string& text)
+{
+    for (std::size_t dot = text.find('.'); dot != std::string::npos; dot = text.find('.', dot + 1)) {
+        if (dot == 0 || !std::isalnum(static_cast<unsigned char>(text[dot - 1]))) continue;
+        std::size_t end = dot + 1;
+        while (end < text.size() && std::isalpha(static_cast<unsigned char>(text[end]))) ++end;
+        const std::size_t letters = end - dot - 1;
+        const bool wordEnds = end == text.size() || !std::isalnum(static_cast<unsigned char>(text[end]));
+        if (letters >= 2 && letters <= 4 && wordEnds) return true;
+    }
+    return false;
+}
+
+// The Errors, and the Warnings that name a file: a missing or unreadable file is often told
+// as a Warning just before the Error that it caused.
 void keep(const std::string& line)
 {
-    if (line.find("/Error/") == std::string::npos && line.find("/FatalError/") == std::string::npos) return;
+    const bool failure = line.find("/Error/") != std::string::npos || line.find("/FatalError/") != std::string::npos;
+    if (!failure && !(line.find("/Warning/") != std::string::npos && namesAFile(line))) return;
     CState& s = state();
     std::lock_guard guard(s.lock);
     s.errors.push_back(line);

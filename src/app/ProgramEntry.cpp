@@ -50,6 +50,7 @@ int programMain(int argc, const char* const* argv, const char* shippedData)
         std::fputs(CProgramOptions::usage(), stdout);
         return 0;
     }
+    std::error_code ec;
     // Some thirty threads, most of them idle: two arenas for all of them.
     host::limitHeapArenas(2);
     // Messages and files of the PC link take up to 16 MiB: they leave nothing resident.
@@ -59,12 +60,21 @@ int programMain(int argc, const char* const* argv, const char* shippedData)
     // Without a window nobody is shown a failed start: the process ends with it.
     SYM::CSystemMGR::setEndAfterStartFailure(options.headless);
 
+    // A registry file in a folder that is not there is a slip of the hand: its settings (the
+    // ports of a second qel, say) would silently be the defaults.
+    if (options.registryFile && !std::filesystem::is_directory(options.registryFile->parent_path(), ec)) {
+        const std::string folder = options.registryFile->parent_path().string();
+        std::fprintf(stderr,
+                     "qel: --registry %s: its folder %s does not exist; make it first (mkdir -p %s) or name a file in a "
+                     "folder that exists\n",
+                     options.registryFile->string().c_str(), folder.c_str(), folder.c_str());
+        return 2;
+    }
     if (options.registryFile) host::setRegistryFile(*options.registryFile);
     if (options.headless) ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (options.holdCtrl) host::setCtrlKeyHeld(true);
 
     CSystemSettings settings;
-    std::error_code ec;
     settings.dataFolder = options.dataFolder ? *options.dataFolder : CDataFolder::defaultCopy();
     settings.endWhenUnreachable = options.headless;
     settings.showStartFailure = !options.headless;

@@ -106,12 +106,14 @@ TEST(CProgramOptionsTest, CommandLines)
     EXPECT_EQ(fromHere.registryFile, fs::current_path() / "here" / "registry");
 }
 
-// What a new user looks for in --help: where PC tools connect and how that is changed, where
-// the registry file is, and what the exit codes mean.
+// What a new user looks for in --help: where PC tools connect and how that is changed, the
+// accessory's port that a second qel must move too, where the registry file is, and what the
+// exit codes mean.
 TEST(CProgramOptionsTest, TheHelpNamesThePortSettingTheRegistryFileAndTheExitCodes)
 {
     const std::string usage = MAIN::CProgramOptions::usage();
     for (const char* part : {"127.0.0.1:58099", "[Software\\Halvorn\\Qel\\UCSWin32]", "\"Port\"=dword:", "$QEL_REGISTRY",
+                             "127.0.0.1:58100", "[Software\\Halvorn\\Qel\\PFE\\Accessory]",
                              "$XDG_CONFIG_HOME/qel/registry", "~/.config/qel/registry", "Exit codes: 0", "2 for a bad command line",
                              "3 after a fatal error", "4 for a data folder in use", "75 when a software update"}) {
         EXPECT_NE(usage.find(part), std::string::npos) << part;
@@ -264,17 +266,21 @@ TEST_F(QelProgramTest, ABadCommandLineOrDataFolderEndsWithTheReason)
 {
     const struct {
         std::vector<std::string> args;
-        const char* reason;
+        std::string reason;
     } cases[] = {
         {{"--window"}, "unknown option '--window'"},
         {{"--data", (data.path() / "missing").string()}, "does not exist"},
         {{"--trace", "SYM=9"}, "--trace takes"},
+        // A registry file in a folder that is not there: the folder is not made either.
+        {{"--registry", (home.path() / "missing" / "registry").string()},
+         "its folder " + (home.path() / "missing").string() + " does not exist"},
     };
     for (const auto& c : cases) {
         QelProcess qel(c.args, environment());
         EXPECT_EQ(qel.waitForExit(10s), 2);
         EXPECT_NE(qel.errors().find(c.reason), std::string::npos) << qel.errors();
     }
+    EXPECT_FALSE(std::filesystem::exists(home.path() / "missing"));
 }
 
 // A folder given as --data that holds no machine data is refused in one line that says what
@@ -396,6 +402,28 @@ TEST(CStartFailureWindowTest, ItShowsTheLastErrorLinesOfTheConsoleAndTheAdvice)
     EXPECT_EQ(MAIN::CStartFailureWindow::shownLines().front(), "") << "nothing of the earlier run is kept";
     MAIN::CStartFailureWindow::close();
     TCSI::setTraceController(before);
+}
+
+// A missing file is often told as a Warning before the Error it causes: the window keeps the
+// Warnings that name a file, in their place among the Errors, and no other Warning.
+TEST(CStartFailureWindowTest, ItKeepsTheWarningsThatNameAFile)
+{
+    const ScopedOSService os;
+    TCSI::ITraceController* before = TCSI::getTraceController();
+    TCSI::setTraceController(&MAIN::CConsoleTraceController::instance());
+    TCSI::CTraceChannel channel("CSFW", TCSI::Level::Info);
+    MAIN::CStartFailureWindow::listen();
+    const char* warnings[] = {"CEepromDevice: no formatted image found, formatting it", "+++++++ Version_V34.51.41 +++++++",
+                              "its import file UMS1.xml is missing", "no stored parameter set loaded"};
+    for (const char* text : warnings) QEL_TRACE(channel, TCSI::Level::Warning, TCSI::Category::Default, text);
+    QEL_TRACE(channel, TCSI::Level::Error, TCSI::Category::Default, "The parameter set UMS could not be loaded");
+    MAIN::CStartFailureWindow::show("what to do");
+    const std::vector<std::string> lines = MAIN::CStartFailureWindow::shownLines();
+    MAIN::CStartFailureWindow::close();
+    TCSI::setTraceController(before);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "CSFW/Warning/Default> its import file UMS1.xml is missing");
+    EXPECT_EQ(lines[1], "CSFW/Error/Default> The parameter set UMS could not be loaded");
 }
 
 TEST(CDataFolderLockTest, OneHolderAtATimeAndAFolderThatCannotHoldTheLock)

@@ -383,8 +383,8 @@ TEST_F(ShippedNamespaceTest, TheHandwheelTurnsTheShaftRoundItsRingWhateverItsVal
 // What keeps the emulator's tick going in the machine at rest: the deceleration rotor, which
 // turns at all times to wind back the shaft's coasting (a clutch that stays at 0 while nothing
 // coasts); the shaft, the safety circuit's pulse, the tension gauge and, once their parameters
-// are announced as they read them, the presser-foot lever's and the upper thread's sensors need
-// no tick.
+// are announced as they read them, the presser-foot lever's, the upper thread's and the front
+// handles' sensors need no tick.
 TEST_F(ShippedNamespaceTest, AtRestOnlyTheDecelerationRotorNeedsTheTick)
 {
     MSGI::IMsgChannel::startMessaging();
@@ -393,6 +393,9 @@ TEST_F(ShippedNamespaceTest, AtRestOnlyTheDecelerationRotorNeedsTheTick)
     emulator->run([&] {
         announcer->send(MMU::CRcPtr<PARI::CParameter>(new PARI::CParameter(54, new PARI::CVariant(false))));
         announcer->send(MMU::CRcPtr<PARI::CParameter>(new PARI::CParameter(142, new PARI::CVariant(true))));
+        for (std::int32_t handles : {650, 677}) {
+            announcer->send(MMU::CRcPtr<PARI::CParameter>(new PARI::CParameter(handles, new PARI::CVariant(false))));
+        }
     });
     emulator->flush();
     ticks(3);

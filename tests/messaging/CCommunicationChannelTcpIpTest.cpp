@@ -321,6 +321,13 @@ TEST_F(CCommunicationChannelTcpIpTest, APortInUseIsRefusedWithOneErrorUntilItIsF
     EXPECT_EQ(errors, 1);
     ::close(holder);
     EXPECT_TRUE(channel.enable());
+    // The link that came after all says so, once, at the level the console shows by default.
+    const std::string back = "listening on 127.0.0.1:" + std::to_string(port) + " after all: the port is free again";
+    int told = 0;
+    for (const auto& line : lines.lines()) {
+        told += line.text.rfind(back, 0) == 0 && line.level == static_cast<std::int32_t>(TCSI::Level::Warning);
+    }
+    EXPECT_EQ(told, 1);
 }
 
 // The registry of each case in a file of its own; the default file comes back afterwards.

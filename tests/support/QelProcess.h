@@ -179,6 +179,10 @@ private:
             ADD_FAILURE() << "a test's qel needs a registry store of its own (--registry, QEL_REGISTRY or HOME)";
             return;
         }
+        // qel refuses a --registry file in a folder that is not there before it listens: the
+        // folder is left missing.
+        const bool given = std::find(arguments.begin(), arguments.end(), "--registry") != arguments.end();
+        if (given && !std::filesystem::is_directory(file.parent_path())) return;
         host::Registry registry(file);
         for (const char* key : {UCSWin32::CUCSWin32MGR::settingsKey, PFE::CAccessoryOutputPoint::settingsKey}) {
             if (registry.readValue32(key, "Port")) continue;

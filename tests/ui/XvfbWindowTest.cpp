@@ -104,7 +104,7 @@ TEST(XvfbWindowTest, TheRealWindowShowsTheDisplayBuffer)
     XTestFakeMotionEvent(x, -1, attributes.x + kDisplayLeft + 100, attributes.y + kDisplayTop + 100, CurrentTime);
     const KeyCode control = XKeysymToKeycode(x, XK_Control_L);
     const KeyCode c = XKeysymToKeycode(x, XK_c);
-    const std::string copiedLine = "UUIWin32/Info/Default> Screen copied to ScreenCopies\\";
+    const std::string copiedLine = "UUIWin32/Info/Default> Screen copied to ScreenCopies/";
     const auto copyDisplay = [&]() -> std::string {
         const std::size_t before = testing_support::occurrences(qel.output(), copiedLine);
         for (int attempt = 0; attempt < 10; ++attempt) {

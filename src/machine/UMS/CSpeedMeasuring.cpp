@@ -136,7 +136,9 @@ bool CSpeedMsgHandler::initialize()
 void CSpeedMsgHandler::onSpeed(std::int32_t rpm)
 {
     m_speed.set(rpm);
-    if (rpm > m_lastPublished + kDeadBand || rpm < m_lastPublished - kDeadBand) {
+    // A shaft that comes to a stand is told, also after a crawl within the dead band of 0.
+    const bool stands = rpm == 0 && m_lastPublished != 0;
+    if (stands || rpm > m_lastPublished + kDeadBand || rpm < m_lastPublished - kDeadBand) {
         publish(rpm);
         m_lastPublished = rpm;
     }

@@ -2,8 +2,9 @@
 // 200 ms timer and a period of 500 ms), counts whole revolutions by the entries into the
 // window "MMP_SpeedMeasuring" and reports the speed in rpm of the distance covered between
 // two samples, over the time the timer counted between them. A speed above 5000 rpm is traced
-// and dropped. CSpeedMsgHandler publishes each speed that moved by more than 2 rpm as
-// parameter 158 (QEL_CURRENT_SPEED) and shows it as the observable "Speed (rpm)".
+// and dropped. CSpeedMsgHandler publishes each speed that moved by more than 2 rpm, and the
+// stand (0) after any other speed, as parameter 158 (QEL_CURRENT_SPEED) and shows it as the
+// observable "Speed (rpm)".
 #pragma once
 
 #include <cstdint>

@@ -179,6 +179,8 @@ bool CCommunicationChannelTcpIp::doEnable()
         }
         return false;
     }
+    // After a refusal the person who saw its Error learns that the link is there after all.
+    const bool refusedBefore = !m_listenError.empty();
     m_listenError.clear();
     if (getPort() == 0) {
         sockaddr_storage bound{};
@@ -187,8 +189,13 @@ bool CCommunicationChannelTcpIp::doEnable()
         m_port = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6&>(bound).sin6_port
                                                     : reinterpret_cast<sockaddr_in&>(bound).sin_port);
     }
-    QEL_TRACE(UCSWin32::traceChannel(), Level::Info, Category::Default, "listening on ", m_address, ":",
-              static_cast<std::int32_t>(getPort()));
+    if (refusedBefore) {
+        QEL_TRACE(UCSWin32::traceChannel(), Level::Warning, Category::Default, "listening on ", m_address, ":",
+                  static_cast<std::int32_t>(getPort()), " after all: the port is free again, PC tools connect there now");
+    } else {
+        QEL_TRACE(UCSWin32::traceChannel(), Level::Info, Category::Default, "listening on ", m_address, ":",
+                  static_cast<std::int32_t>(getPort()));
+    }
     m_listenFd = fd;
     m_accepting = true;
     ++m_generation;

@@ -95,12 +95,14 @@ std::string CPegWinScreen::copyToClipboard(const PegRect& rect)
     std::snprintf(name, sizeof(name), "EmulatorScreen-%04d%02d%02d-%02d%02d%02d-%03d.png", local.tm_year + 1900,
                   local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, millis);
     const std::string path = std::string(copyFolder) + "\\" + name;
+    // The lines name the file as the person finds it in the data folder, with its "/".
+    const std::string shown = std::string(copyFolder) + "/" + name;
     files->createFolder(copyFolder);
     if (!FSAI::replaceFileBytes(path, std::string(png.begin(), png.end()))) {
-        QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "The screen copy ", path, " cannot be written");
+        QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "The screen copy ", shown, " cannot be written");
         return {};
     }
-    QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "Screen copied to ", path);
+    QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "Screen copied to ", shown);
     return path;
 }
 

@@ -115,6 +115,23 @@ TEST_F(ShaftParametersTest, TheSpeedIsMeasuredInRealRpmInBothDirections)
     EXPECT_EQ(lastSpeed(), 0);
 }
 
+// A run-out that ends in a crawl of 1 or 2 rpm lies within the dead band of the stand: the
+// stand is published all the same, so that nothing shows the crawl for good.
+TEST_F(ShaftParametersTest, TheStandIsPublishedAfterACrawlWithinTheDeadBand)
+{
+    start();
+    runAt(300, 2000ms);
+    runAt(2, 1600ms);
+    const std::int32_t crawl = lastSpeed();
+    EXPECT_GT(crawl, 0);
+    EXPECT_LE(crawl, 2);
+    runAt(0, 1600ms);
+    EXPECT_EQ(lastSpeed(), 0);
+    published();
+    runAt(0, 1600ms);
+    EXPECT_EQ(published(), std::vector<std::string>{});
+}
+
 TEST_F(ShaftParametersTest, ASpeedAbove5000RpmIsTracedAndDropped)
 {
     start();

@@ -136,7 +136,7 @@ TEST_F(QelSimulatorWindowTest, EachControlOfThePictureDrivesItsItemInTheItemsRan
     };
     const auto press = [](int x, int y) { return std::vector<Pointer>{{down, x, y}, {up, x, y}}; };
     const std::vector<ItemRequest> sensed = {{"SCKeySenseActive", 1}, {"SCKeySenseActive", 0}};
-    // The shipped start values: handle connected 1, LCD rear sense 0, presser-foot type 2,
+    // The shipped start values: handle connected 0, LCD rear sense 0, presser-foot type 2,
     // foot control connected 1; each sensor row toggles its item.
     const Row rows[] = {
         {"handle key 2", press(292, 810), sensed, {{2, true}, {2, false}}},
@@ -160,7 +160,7 @@ TEST_F(QelSimulatorWindowTest, EachControlOfThePictureDrivesItsItemInTheItemsRan
         {"beside the machine", press(600, 600), {}, {}},
     };
     const Row menuRows[] = {
-        {"Handle Connected", press(850, 60), {{"FrontHandleConnected", 0}}, {}},
+        {"Handle Connected", press(850, 60), {{"FrontHandleConnected", 1}}, {}},
         {"LCD Rear Sense", press(850, 80), {{"LCDRearSense", 1}}, {}},
         {"KMT Sensor", press(850, 100), {{"AttachedPresserFootType", 3}}, {}},
         {"Foot Control", press(850, 120), {{"FootControlSensorConnected", 0}}, {}},

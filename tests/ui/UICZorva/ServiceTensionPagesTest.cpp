@@ -300,3 +300,34 @@ TEST_F(ServiceTensionTest, ChangedReadoutsLeaveNothingOfTheirOldDigits)
 }
 
 }  // namespace
+
+// On "6s" a four-digit step count and the grams measured beside it read as two numbers: a gap
+// of background lies between the count's blue digits and the grams' first ink.
+TEST_F(ServiceTensionTest, AFourDigitStepCountAndTheGramsBesideItReadApart)
+{
+    show(kTensionCalibration);
+    for (const std::int32_t id : {427, 428, 631}) announce(id, 3000);
+    for (const std::int32_t id : {673, 674, 675}) announce(id, new PARI::CVariant(0.0f));
+    const std::pair<const char*, const char*> rows[] = {{"tensionCalibrationSteps427", "tensionMeasured673"},
+                                                        {"tensionCalibrationSteps428", "tensionMeasured674"},
+                                                        {"tensionCalibrationSteps631", "tensionMeasured675"}};
+    for (const auto& [steps, grams] : rows) {
+        SCOPED_TRACE(steps);
+        int digitsEnd = -1, gramsBegin = 480;
+        ui.run([&] {
+            settleHere();
+            const PegRect count = find(steps)->mReal;
+            const PegRect measured = find(grams)->mReal;
+            for (int y = count.wTop; y <= count.wBottom; ++y) {
+                const COLORVAL* pixels = screen.GetDrawingRow(y);
+                for (int x = count.wLeft; x <= measured.wRight; ++x) {
+                    const int r = (pixels[x] >> 16) & 0xFF, g = (pixels[x] >> 8) & 0xFF, b = pixels[x] & 0xFF;
+                    if (x <= count.wRight && b > r + 60 && b > g + 60) digitsEnd = std::max(digitsEnd, x);
+                    if (x >= measured.wLeft && r + g + b < 150) gramsBegin = std::min(gramsBegin, x);
+                }
+            }
+        });
+        ASSERT_GE(digitsEnd, 0) << "no digits";
+        EXPECT_GE(gramsBegin - digitsEnd, 4);
+    }
+}

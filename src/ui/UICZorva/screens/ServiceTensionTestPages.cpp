@@ -34,9 +34,9 @@ using UIF::IUIFActionCB;
 
 constexpr LookDef kServiceTensionLooks[] = {
     {"tensionBackground", "s0: frame 2, fill (171,171,171), line (0,0,0), value f4 (0,0,0) at C0/C0"},
-    // $1 the caption. The count follows it 4 pixels on: any further, and the wider captions
-    // leave no room for four digits before the readout's edge.
-    {"tensionSteps", "s0: frame 1, label '$1' f4 (0,0,0) at L0/C0*, value f4 (0,0,255) at L4/C0*"},
+    // $1 the caption. The count stands at the readout's right edge, clear of the grams that
+    // "6s" shows beside it; the wider captions leave it the room of four digits.
+    {"tensionSteps", "s0: frame 1, label '$1' f4 (0,0,0) at L0/C0*, value f4 (0,0,255) at R2/C0*"},
     {"tensionGrams", "s0: frame 1, label 'Thread tension [gr]:' f4 (0,0,0) at L15/C0*, value f5 (0,0,0) at C0/C0*"},
     // $1 the letter, $2 and $3 the pictures of the idle and the running state.
     {"tensionSymbol",
@@ -53,7 +53,8 @@ constexpr LookDef kServiceTensionLooks[] = {
     {"tensionMessage", "s0: frame 1, label '$1' f4 ($2,$3,$4) at C0/C0*"},
     {"tensionInterrupted", "s0: frame 1, label 'User Interrupt!' f4 (255,0,0) at C0/C0"},
     {"tensionBurnIn", "s0: frame 1, label 'Burn in:' f4 (0,0,0) at L0/C0*, value f5 (0,0,0) at C0/C0*"},
-    {"tensionMeasured", "s0: frame 2, label '[gr]' f0 (0,0,0) at R0/C0*, value f4 (0,0,0) at L0/C0*"},
+    // The grams begin a gap after the step count beside them, so that the two read apart.
+    {"tensionMeasured", "s0: frame 2, label '[gr]' f0 (0,0,0) at R0/C0*, value f4 (0,0,0) at L3/C0*"},
 };
 
 constexpr const char* kServiceDifferenceScript = "servicescriptsstandard.zip|DifferenceWeightMeasurementTest.xml";
