@@ -257,7 +257,7 @@ void CTraceController::nudgeCommands()
 
 // --- monitor commands ---------------------------------------------------------------------
 
-bool CTraceController::nextCommand(SPDI::CReaderPtr& message, std::uint32_t& link, std::int32_t& stale)
+bool CTraceController::nextCommand(SPDI::CReaderPtr& message, std::uint32_t& link)
 {
     SPDI::IProtokollPort* monitor = m_monitorPort.load(std::memory_order_acquire);
     QEL_ASSERT(monitor != nullptr);
@@ -268,34 +268,30 @@ bool CTraceController::nextCommand(SPDI::CReaderPtr& message, std::uint32_t& lin
         if (message.isNull()) message = monitor->getReaderAndLink(link);
         if (message.isNull()) return false;
         if (link == monitor->getLink()) return true;
-        ++stale;  // its tool has gone
+        ++m_droppedCommands;  // its tool has gone
     }
 }
 
-namespace {
-
-void traceDropped(std::int32_t stale)
+void CTraceController::traceDropped()
 {
-    if (stale == 0) return;
-    QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::In, stale,
+    if (m_droppedCommands == 0) return;
+    QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::In, m_droppedCommands,
               " monitor commands of a tool that has gone dropped");
+    m_droppedCommands = 0;
 }
-
-}  // namespace
 
 bool CTraceController::hasCommand()
 {
     m_commandsNudged.store(false);
-    std::int32_t stale = 0;
     SPDI::CReaderPtr message;
     std::uint32_t link = 0;
-    const bool found = nextCommand(message, link, stale);
-    traceDropped(stale);
-    if (found) {
-        m_nextCommand = message;
-        m_nextCommandLink = link;
+    if (!nextCommand(message, link)) {
+        traceDropped();
+        return false;
     }
-    return found;
+    m_nextCommand = message;
+    m_nextCommandLink = link;
+    return true;
 }
 
 void CTraceController::connectWithCommand()
@@ -304,16 +300,20 @@ void CTraceController::connectWithCommand()
     m_nextCommand = nullptr;
     m_link.store(m_nextCommandLink);
     carryOut(*message.get(), m_nextCommandLink);
-    nudgeCommands();
+    m_commandsFollow = true;
 }
 
 void CTraceController::handleCommands()
 {
     m_commandsNudged.store(false);
-    std::int32_t stale = 0;
+    carryOutWaiting();
+}
+
+void CTraceController::carryOutWaiting()
+{
     SPDI::CReaderPtr message;
     std::uint32_t link = 0;
-    while (nextCommand(message, link, stale)) {
+    while (nextCommand(message, link)) {
         if (link != m_link.load()) {
             // The next tool: its commands wait until the old link's loss has been handled.
             m_nextCommand = message;
@@ -322,7 +322,7 @@ void CTraceController::handleCommands()
         }
         carryOut(*message.get(), link);
     }
-    traceDropped(stale);
+    traceDropped();
 }
 
 void CTraceController::carryOut(BTI::ITypedReader& in, std::uint32_t link)
@@ -448,6 +448,10 @@ void CTraceController::enterConnected()
 {
     if (!isFailurePending()) sendLogDump();
     m_connected.store(true, std::memory_order_release);
+    if (m_commandsFollow) {
+        m_commandsFollow = false;
+        carryOutWaiting();
+    }
 }
 
 void CTraceController::recordTakenFailure()

@@ -105,14 +105,17 @@ private:
     // commands of a tool that has gone are dropped on the way.
     bool hasCommand();
     // Carries out the kept command, which connects; the commands that came with it follow
-    // once connected.
+    // on entering Connected.
     void connectWithCommand();
+    void handleCommands();
     // Carries out every command waiting in the monitor port; a command of the next tool is
     // kept until the loss of the old one has been handled.
-    void handleCommands();
+    void carryOutWaiting();
 
     // The next command of the tool that is there, counting the dropped ones.
-    bool nextCommand(SPDI::CReaderPtr& message, std::uint32_t& link, std::int32_t& stale);
+    bool nextCommand(SPDI::CReaderPtr& message, std::uint32_t& link);
+    // Says how many commands of a tool that has gone were dropped since it last said so.
+    void traceDropped();
     // Carries out one command; replies go on the link.
     void carryOut(BTI::ITypedReader& in, std::uint32_t link);
     // Posts evTCSMonitorReceived unless one waits already.
@@ -131,6 +134,9 @@ private:
     // A command of a newer link, kept until the old link's loss has been handled.
     SPDI::CReaderPtr m_nextCommand;
     std::uint32_t m_nextCommandLink = 0;
+    // The connecting command came with others, carried out once connected.
+    bool m_commandsFollow = false;
+    std::int32_t m_droppedCommands = 0;
     std::atomic<bool> m_commandsNudged{false};
     // A failure report waits to be sent: its onSent releases the failing thread.
     std::atomic<bool> m_awaitingSent{false};
