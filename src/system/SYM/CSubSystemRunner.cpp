@@ -155,6 +155,8 @@ CSubSystemRunner::~CSubSystemRunner()
     }
     delete m_manager;
     cancelTimeout(m_terminateTimeout);
+    // Gone before the end of the program may wait for no runner any more.
+    dropChart();
     if (m_live) m_live->remove();
 }
 
