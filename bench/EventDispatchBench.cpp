@@ -151,7 +151,9 @@ void BM_GuardedChartDispatch(benchmark::State& state)
         OXF::OMEvent noise(evNoise, &runner);
         bool fail = false;
         for (auto _ : state) {
-            for (OXF::OMEvent* event : {&prepared, &check, &prepared, &check, &triggered, &noise}) runner.processEvent(event);
+            for (OXF::OMEvent* event : {&prepared, &check, &prepared, &check, &triggered, &noise}) {
+                runner.processEvent(event);
+            }
             runner.processEvent(fail ? &failed : &done);
             fail = !fail;
         }

@@ -107,7 +107,12 @@ private:
     {
         using S = TableRunner;
         static constexpr OXF::OMStateNode states[] = {
-            {kRoot}, {kIdle, kRoot}, {kRunning, kRoot}, {kPrepared, kRunning}, {kPendingPrepares, kRunning}, {kExecuting, kRunning},
+            {kRoot},
+            {kIdle, kRoot},
+            {kRunning, kRoot},
+            {kPrepared, kRunning},
+            {kPendingPrepares, kRunning},
+            {kExecuting, kRunning},
         };
         static constexpr OXF::OMStateActions<S> actions[] = {{kPrepared, &S::countEntry, {}}};
         static constexpr OXF::OMTransition<S> transitions[] = {

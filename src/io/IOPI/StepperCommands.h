@@ -50,7 +50,9 @@ public:
 
     // The companion: both completion callbacks store the overrun, tag the report with the run
     // that is armed and queue its one event (once while it waits).
-    class CMotionCB : public OXF::OMTableReactive<CMotionCB>, public IInterruptCB, public IStepper::IStepperMotionDoneCB {
+    class CMotionCB : public OXF::OMTableReactive<CMotionCB>,
+                      public IInterruptCB,
+                      public IStepper::IStepperMotionDoneCB {
     public:
         enum State { kRoot, kWorking };
 

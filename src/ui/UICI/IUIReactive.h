@@ -17,10 +17,10 @@
 // the confirmation of the request it waits for, so the confirmation of a discarded request
 // never moves the statechart on.
 //
-// The statechart is a transition table (IUIReactiveChart.h); a subclass that adds rows gives its
-// base the table of its own rows and the base's (CUIReactiveRows). A subclass may also still take events state by
-// state in takeEventIn: the active states are offered the event there, from the leaf up, and
-// the base's takeEventIn tries the rows of the state.
+// The statechart is a transition table (IUIReactiveChart.h); a subclass that adds rows gives
+// its base the table of its own rows and the base's (CUIReactiveRows). A subclass may also
+// still take events state by state in takeEventIn: the active states are offered the event
+// there, from the leaf up, and the base's takeEventIn tries the rows of the state.
 //
 // A reactive object whose statechart ends is deleted by the framework once the events queued
 // before have been taken: UI reactive objects are made with new, and nothing else deletes a
