@@ -1,8 +1,8 @@
 // Cross-thread send -> dispatch of reactive objects beside a minimal mutex/condition-variable
 // queue of std::function doing the same work: throughput (1, 2, 4 or 8 sender threads, one
 // receiving thread) and round-trip latency (two objects on two threads answering each other).
-// And the dispatch through the states alone, on one thread: one statechart written as a switch
-// and as a table (LampCharts.h).
+// And the dispatch through the states alone, on one thread: two statecharts each written as a
+// switch and as a table (LampCharts.h, RunnerCharts.h).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -15,6 +15,7 @@
 #include "framework/OXF/OXF.h"
 #include "LampCharts.h"
 #include "OSService.h"
+#include "RunnerCharts.h"
 #include "PlainQueue.h"
 #include "ReactivePeers.h"
 #include "Senders.h"
@@ -132,5 +133,35 @@ void BM_StatechartDispatch(benchmark::State& state)
 }
 BENCHMARK(BM_StatechartDispatch<lamp_charts::SwitchLamp>);
 BENCHMARK(BM_StatechartDispatch<lamp_charts::TableLamp>);
+
+// A runner's round: prepared, a check that merges (re-preparing), prepared, a check that does
+// not, triggered, an event nobody takes, done; every second round fails instead of done.
+template <class Runner>
+void BM_GuardedChartDispatch(benchmark::State& state)
+{
+    using namespace runner_charts;
+    Framework framework;
+    {
+        Runner runner;
+        OXF::OMEvent prepared(evPrepared, &runner);
+        OXF::OMEvent check(evCheck, &runner);
+        OXF::OMEvent triggered(evTriggered, &runner);
+        OXF::OMEvent done(evDone, &runner);
+        OXF::OMEvent failed(evFailed, &runner);
+        OXF::OMEvent noise(evNoise, &runner);
+        bool fail = false;
+        for (auto _ : state) {
+            for (OXF::OMEvent* event : {&prepared, &check, &prepared, &check, &triggered, &noise}) {
+                runner.processEvent(event);
+            }
+            runner.processEvent(fail ? &failed : &done);
+            fail = !fail;
+        }
+        benchmark::DoNotOptimize(runner.work.steps);
+        state.SetItemsProcessed(state.iterations() * 7);
+    }
+}
+BENCHMARK(BM_GuardedChartDispatch<runner_charts::SwitchRunner>);
+BENCHMARK(BM_GuardedChartDispatch<runner_charts::TableRunner>);
 
 }  // namespace

@@ -321,6 +321,33 @@ TEST_F(StepperCmdRunnerTest, ACompositeOfAMoveAndAScriptIsPreparedTriggeredAndDo
     EXPECT_EQ(trigger.finished, 1);
 }
 
+TEST_F(StepperCmdRunnerTest, AWaitingCompositeThatTakesANewerOneIsPreparedAgainAndRunsItsPartsOnce)
+{
+    const std::filesystem::path members = root / "stepper.members";
+    std::filesystem::create_directories(members);
+    testing_support::writeFile(members / "calibrate.xml", script({probe(42)}));
+    ASSERT_TRUE(testing_support::runIn(members, "zip -q -X ../stepper.zip calibrate.xml"));
+    CStepperCmdExecutorScript scripts;
+    ScriptedTrigger trigger;
+    const auto composite = [&](std::int32_t target) {
+        return new CStepperCmdComposite(&trigger, move(target),
+                                        new CStepperCmdScript(nullptr, &scripts, "stepper.zip|calibrate.xml", &position),
+                                        thread);
+    };
+    add(composite(50));
+    add(composite(60));
+    EXPECT_EQ(runner->getCmdCount(), 1);
+    EXPECT_EQ(executor.prepares, 2);
+    EXPECT_TRUE(runner->isIn(CStepperCmdRunner::kPrepared));
+    onScriptThread([&] { EXPECT_TRUE(trigger.fire()); });
+    settle();
+    EXPECT_TRUE(runner->isIn(CStepperCmdRunner::kExecuting));
+    endMotion();
+    EXPECT_EQ(CCmdTSTProbe::values(), std::vector<std::int32_t>{42});
+    EXPECT_EQ(owner.heard(), std::vector<std::string>{"D0"});
+    EXPECT_EQ(executor.executes, 1);
+}
+
 TEST_F(StepperCmdRunnerTest, ACalibrationWithoutStrategyTakesNoTimeAndWritesItsPositionBeforeTheDoneReport)
 {
     CStepperCmdCalibrate* calibrate = nullptr;

@@ -283,6 +283,27 @@ TEST_F(CTraceControllerTest, CommandsBeyondEightAreAllAnsweredInOrder)
     EXPECT_LE(TCS::evTCSMonitorReceived::getPool().getUsedCount(), 1u);
 }
 
+TEST_F(CTraceControllerTest, CommandsComingTogetherBeforeTheConnectionAreCarriedOutInOrderWithOneDump)
+{
+    makeController();
+    settle();
+    {
+        const std::function<void()> release = holdTcsThread();
+        protocol.deliver(kMonitor, command(monitor::cmdAlive));
+        protocol.deliver(kMonitor, command(monitor::cmdObservables));
+        protocol.deliver(kMonitor, command(monitor::cmdAlive));
+        release();
+    }
+    settle();
+    EXPECT_TRUE(controller->isInState(CTraceController::Connected));
+    const std::vector<std::string> replies = protocol.sent(kMonitor);
+    ASSERT_EQ(replies.size(), 3u);
+    EXPECT_EQ(Reader(replies[0]).ul(), monitor::replyAlive);
+    EXPECT_EQ(Reader(replies[1]).ul(), monitor::replyObservables);
+    EXPECT_EQ(Reader(replies[2]).ul(), monitor::replyAlive);
+    EXPECT_EQ(protocol.sent(kTrace).size(), 1u);
+}
+
 TEST_F(CTraceControllerTest, FailureWhileConnectedIsReleasedWhenTheMonitorMessageIsSent)
 {
     connect();

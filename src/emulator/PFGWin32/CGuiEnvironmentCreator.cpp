@@ -6,7 +6,7 @@
 #include "emulator/PFGWin32/PFGWin32Events.h"
 #include "framework/OXF/OMOSEventFlag.h"
 #include "framework/OXF/OMOSFactory.h"
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/OXF/OXF.h"
 #include "framework/OXF/OMThread.h"
 #include "framework/TCSI/Assertion.h"
@@ -15,30 +15,19 @@ namespace PFGWin32 {
 
 QEL_DEFINE_POOL(evPFGWin32Startup, 8);
 
-namespace {
-
-enum : int { kRoot, kRunning };
-
-}  // namespace
-
-class CGuiEnvironmentCreator_ROOT final : public OXF::OMComponentStateOf<CGuiEnvironmentCreator> {
-    using OMComponentStateOf::OMComponentStateOf;
-};
-
-class CGuiEnvironmentCreator_running final : public OXF::OMLeafStateOf<CGuiEnvironmentCreator> {
-    using OMLeafStateOf::OMLeafStateOf;
-};
-
-struct CGuiEnvironmentCreator::CStates {
-    explicit CStates(CGuiEnvironmentCreator& owner) : root(owner, kRoot), running(owner, kRunning, &root, &root) {}
-    CGuiEnvironmentCreator_ROOT root;
-    CGuiEnvironmentCreator_running running;
+// The statechart as its rows: running inside the root.
+struct CGuiEnvironmentCreator::CChart : OXF::OMChartOf<CGuiEnvironmentCreator, CChart> {
+    static constexpr OXF::OMStateNode states[] = {{kRoot}, {kRunning, kRoot}};
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source  trigger                     guard  actions                     target
+        {kRunning, evPFGWin32Startup::eventId, {},    &S::createTakenEnvironment, OXF::OMStay},
+    };
 };
 
 CGuiEnvironmentCreator::CGuiEnvironmentCreator(OXF::OMThread* thread)
-    : OMReactive(thread), m_states(std::make_unique<CStates>(*this)), m_created(OXF::getOSFactory()->createEventFlag())
+    : OMTableReactive(thread), m_created(OXF::getOSFactory()->createEventFlag())
 {
-    setRootState(&m_states->root);
+    makeChart(CChart::table());
 }
 
 CGuiEnvironmentCreator::~CGuiEnvironmentCreator()
@@ -74,18 +63,9 @@ void CGuiEnvironmentCreator::createEnvironment(std::uint32_t itemsThreadId)
     m_created->signal();
 }
 
-int CGuiEnvironmentCreator::defaultTransition(int)
+void CGuiEnvironmentCreator::createTakenEnvironment()
 {
-    return m_states->running.enterDefault();
-}
-
-int CGuiEnvironmentCreator::takeEventIn(int state)
-{
-    if (state != kRunning) return eventNotConsumed;
-    OXF::IOxfEvent* event = getCurrentEvent();
-    if (!event->isTypeOf(evPFGWin32Startup::eventId)) return eventNotConsumed;
-    createEnvironment(static_cast<evPFGWin32Startup*>(event)->threadId);
-    return eventConsumed;
+    createEnvironment(OXF::takenEvent<evPFGWin32Startup>(*this).threadId);
 }
 
 }  // namespace PFGWin32

@@ -7,7 +7,7 @@
 #include <future>
 #include <memory>
 
-#include "framework/OXF/OMReactive.h"
+#include "framework/OXF/OMTableReactive.h"
 
 namespace OXF {
 class OMOSEventFlag;
@@ -17,8 +17,10 @@ namespace PFGWin32 {
 
 class CGuiEnvironment;
 
-class CGuiEnvironmentCreator : public OXF::OMReactive {
+class CGuiEnvironmentCreator : public OXF::OMTableReactive<CGuiEnvironmentCreator> {
 public:
+    enum State { kRoot, kRunning };
+
     explicit CGuiEnvironmentCreator(OXF::OMThread* thread);
     // Also deletes the environment.
     ~CGuiEnvironmentCreator() override;
@@ -33,15 +35,12 @@ public:
     void createEnvironment(std::uint32_t itemsThreadId);
     CGuiEnvironment* getEnvironment() const { return m_environment; }
 
-    // The statechart: running inside the root.
-    void entryAction(int) {}
-    void exitAction(int) {}
-    int defaultTransition(int state);
-    int takeEventIn(int state);
-
 private:
-    struct CStates;
-    std::unique_ptr<CStates> m_states;
+    struct CChart;
+
+    // The statechart's action: the environment for the thread the event names.
+    void createTakenEnvironment();
+
     std::unique_ptr<OXF::OMOSEventFlag> m_created;
     CGuiEnvironment* m_environment = nullptr;
     std::promise<void> m_deleted;  // set by the destructor

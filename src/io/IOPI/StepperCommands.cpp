@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "commands/CMDI/CCmdSession.h"
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/TCSI/Assertion.h"
 #include "framework/TCSI/CTraceChannel.h"
 #include "io/IOPI/CStepperRampStrategyWithChildren.h"
@@ -57,17 +57,20 @@ bool readLong(const std::string& text, std::int32_t& value)
 
 // The companion
 
-struct CStepperMotionCmd::CMotionCB::CStates {
-    explicit CStates(CMotionCB& owner) : root(owner, 0), working(owner, 1, &root, &root) {}
-    OXF::OMComponentStateOf<CMotionCB> root;
-    OXF::OMLeafStateOf<CMotionCB> working;
+// The statechart as its rows: working for the object's life.
+struct CStepperMotionCmd::CMotionCB::CChart : OXF::OMChartOf<CMotionCB, CChart> {
+    static constexpr OXF::OMStateNode states[] = {{kRoot}, {kWorking, kRoot}};
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source  trigger                                 guard  actions              target
+        {kWorking, evIOPIOnStepperMotorInterrupt::eventId, {},    &S::takeCompletion,  OXF::OMStay},
+    };
 };
 
 CStepperMotionCmd::CMotionCB::CMotionCB(CStepperMotionCmd& command, OXF::OMThread* thread)
-    : OMReactive(thread), m_command(&command), m_states(std::make_unique<CStates>(*this))
+    : OMTableReactive(thread), m_command(&command)
 {
     m_event.setDeleteAfterConsume(false);
-    setRootState(&m_states->root);
+    makeChart(CChart::table());
     const bool started = startBehavior();
     QEL_ASSERT(started);
 }
@@ -120,14 +123,8 @@ void CStepperMotionCmd::CMotionCB::onMotionDone(bool, std::int32_t stepsAfterCon
     onInterrupt();
 }
 
-int CStepperMotionCmd::CMotionCB::defaultTransition(int)
+void CStepperMotionCmd::CMotionCB::takeCompletion()
 {
-    return m_states->working.enterDefault();
-}
-
-int CStepperMotionCmd::CMotionCB::takeEventIn(int state)
-{
-    if (state != 1 || !getCurrentEvent()->isTypeOf(evIOPIOnStepperMotorInterrupt::eventId)) return eventNotConsumed;
     CStepperMotionCmd* command = nullptr;
     std::uint32_t run = 0;
     {
@@ -141,7 +138,6 @@ int CStepperMotionCmd::CMotionCB::takeEventIn(int state)
     } else {
         setShouldTerminate();
     }
-    return eventConsumed;
 }
 
 // The motion commands

@@ -32,7 +32,7 @@
 #include <string>
 
 #include "commands/CMDI/CommandClass.h"
-#include "framework/OXF/OMReactive.h"
+#include "framework/OXF/OMTableReactive.h"
 #include "io/IOPI/IInterruptCB.h"
 #include "io/IOPI/IOPIEvents.h"
 #include "io/IOPI/IStepper.h"
@@ -50,8 +50,12 @@ public:
 
     // The companion: both completion callbacks store the overrun, tag the report with the run
     // that is armed and queue its one event (once while it waits).
-    class CMotionCB : public OXF::OMReactive, public IInterruptCB, public IStepper::IStepperMotionDoneCB {
+    class CMotionCB : public OXF::OMTableReactive<CMotionCB>,
+                      public IInterruptCB,
+                      public IStepper::IStepperMotionDoneCB {
     public:
+        enum State { kRoot, kWorking };
+
         CMotionCB(CStepperMotionCmd& command, OXF::OMThread* thread);
         ~CMotionCB() override;
         // The motion of that run is handed to the stepper.
@@ -63,13 +67,12 @@ public:
         void onMotionDone(bool played, std::int32_t stepsAfterCondition) override;
         std::int32_t getStepsAfterCondition() const { return m_stepsAfterCondition; }
 
-        void entryAction(int) {}
-        void exitAction(int) {}
-        int defaultTransition(int state);
-        int takeEventIn(int state);
-
     private:
-        struct CStates;
+        struct CChart;
+
+        // The statechart's action: the completion goes to the command, or ends an orphan.
+        void takeCompletion();
+
         std::mutex m_lock;
         CStepperMotionCmd* m_command;  // null once orphaned
         std::uint32_t m_armedRun = 0;
@@ -78,7 +81,6 @@ public:
         bool m_queued = false;
         evIOPIOnStepperMotorInterrupt m_event;
         std::atomic<std::int32_t> m_stepsAfterCondition{0};
-        std::unique_ptr<CStates> m_states;
     };
 
     ~CStepperMotionCmd() override;

@@ -1,7 +1,7 @@
 #include "io/UHD/CStepperCmdRunner.h"
 
 #include "framework/OXF/OMOSFactory.h"
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/OXF/OXF.h"
 #include "framework/TCSI/Assertion.h"
 #include "framework/THM/CThreadMgr.h"
@@ -24,29 +24,43 @@ std::string positionName()
 
 }  // namespace
 
-struct CStepperCmdRunner::CStates {
-    explicit CStates(CStepperCmdRunner& owner)
-        : root(owner, kRoot), idle(owner, kIdle, &root, &root), running(owner, kRunning, &root),
-          prepared(owner, kPrepared, &running, &root), pendingPrepares(owner, kPendingPrepares, &running, &root),
-          executing(owner, kExecuting, &running, &root), abortPending(owner, kAbortPending, &running, &root)
-    {
-    }
-    OXF::OMComponentStateOf<CStepperCmdRunner> root;
-    OXF::OMLeafStateOf<CStepperCmdRunner> idle;
-    OXF::OMOrStateOf<CStepperCmdRunner> running;
-    OXF::OMLeafStateOf<CStepperCmdRunner> prepared;
-    OXF::OMLeafStateOf<CStepperCmdRunner> pendingPrepares;
-    OXF::OMLeafStateOf<CStepperCmdRunner> executing;
-    OXF::OMLeafStateOf<CStepperCmdRunner> abortPending;
+// The statechart as its rows.
+struct CStepperCmdRunner::CChart : OXF::OMChartOf<CStepperCmdRunner, CChart> {
+    static constexpr OXF::OMStateNode states[] = {
+        {kRoot},
+        {kIdle,            kRoot},
+        {kRunning,         kRoot},
+        {kPrepared,        kRunning},
+        {kPendingPrepares, kRunning},
+        {kExecuting,       kRunning},
+        {kAbortPending,    kRunning},
+    };
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state    entry              exit
+        {kPrepared, &S::checkPending,  {}},
+    };
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source          trigger                               guard              actions                                   target
+        {kIdle,            evStepperCmdPrepared::eventId,        {},                &S::enableTrigger,                        kPrepared},
+        {kIdle,            evStepperCmdFailed::eventId,          {},                &S::failureAction,                        OXF::OMStay},
+        {kPrepared,        evStepperCmdCheckPendingCmd::eventId, &S::mergePending,  {&S::disableTrigger, &S::prepareCurrent}, kPendingPrepares},
+        {kPrepared,        evStepperCmdTriggered::eventId,       {},                &S::startExecution,                       kExecuting},
+        {kPrepared,        evStepperCmdAbort::eventId,           {},                &S::abortAction,                          kIdle},
+        {kPendingPrepares, evStepperCmdPrepared::eventId,        {},                &S::enableTrigger,                        kPrepared},
+        {kPendingPrepares, evStepperCmdAbort::eventId,           {},                {},                                       kAbortPending},
+        {kExecuting,       evStepperCmdDone::eventId,            {},                &S::doneAction,                           kIdle},
+        {kExecuting,       toSupervisionExpired,                 {},                &S::failureAction,                        kIdle},
+        {kAbortPending,    evStepperCmdPrepared::eventId,        {},                &S::abortAction,                          kIdle},
+        {kRunning,         evStepperCmdFailed::eventId,          {},                &S::failureAction,                        kIdle},
+    };
 };
 
 CStepperCmdRunner::CStepperCmdRunner(OXF::OMThread* thread)
-    : OMReactive(thread), m_position(std::make_unique<TCSI::CObservableLong>(positionName(), stepperPosChannel(), 0)),
-      m_states(std::make_unique<CStates>(*this))
+    : OMTableReactive(thread), m_position(std::make_unique<TCSI::CObservableLong>(positionName(), stepperPosChannel(), 0))
 {
     QEL_ASSERT(thread != nullptr);
     MSGI::IMsgReceiverThread::setThread(thread);
-    setRootState(&m_states->root);
+    makeChart(CChart::table());
     const bool started = startBehavior();
     QEL_ASSERT(started);
 }
@@ -96,20 +110,6 @@ std::int32_t CStepperCmdRunner::getCmdCount() const
     return static_cast<std::int32_t>(m_pending.size()) + (m_current != nullptr ? 1 : 0);
 }
 
-bool CStepperCmdRunner::isIn(State state) const
-{
-    switch (state) {
-    case kRoot: return true;
-    case kIdle: return m_states->idle.isIn();
-    case kRunning: return m_states->running.isIn();
-    case kPrepared: return m_states->prepared.isIn();
-    case kPendingPrepares: return m_states->pendingPrepares.isIn();
-    case kExecuting: return m_states->executing.isIn();
-    case kAbortPending: return m_states->abortPending.isIn();
-    }
-    return false;
-}
-
 void CStepperCmdRunner::onCmdDone()
 {
     m_interruptTimeUs = elapsedUs();
@@ -140,88 +140,9 @@ void CStepperCmdRunner::receive(const MSGI::CMsgTimer&)
     traceLine(TCSI::Level::Error, "Stepper is moving since ", elapsedUs(), " us! (Calculated: ", m_calculatedTimeUs,
               " us)");
     traceLine(TCSI::Level::Error, "Try to abort stepper!");
-    // A motion that never reports would hold every later command: it ends as failed.
-    if (m_states->executing.isIn()) leaveRunningTo(&CStepperCmdRunner::failureAction);
-}
-
-void CStepperCmdRunner::entryAction(int state)
-{
-    if (state == kPrepared && !m_pending.empty()) post(m_evCheckPending);
-}
-
-int CStepperCmdRunner::defaultTransition(int state)
-{
-    if (state == kRunning) return m_states->prepared.enterDefault();
-    return m_states->idle.enterDefault();
-}
-
-int CStepperCmdRunner::leaveRunningTo(void (CStepperCmdRunner::*action)())
-{
-    m_states->running.exitState();
-    (this->*action)();
-    m_states->idle.enterDefault();
-    return eventConsumed;
-}
-
-int CStepperCmdRunner::takeEventIn(int state)
-{
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    const auto is = [event](std::int16_t id) { return event->isTypeOf(id); };
-    switch (state) {
-    case kIdle:
-        if (is(evStepperCmdPrepared::eventId)) {
-            m_states->idle.exitState();
-            if (m_current != nullptr) m_current->enableTrigger(true);
-            m_states->running.enterDefault();
-            return eventConsumed;
-        }
-        if (is(evStepperCmdFailed::eventId)) {
-            failureAction();
-            return eventConsumed;
-        }
-        break;
-    case kRunning:
-        if (is(evStepperCmdFailed::eventId)) return leaveRunningTo(&CStepperCmdRunner::failureAction);
-        break;
-    case kPrepared:
-        if (is(evStepperCmdCheckPendingCmd::eventId) && mergePending()) {
-            m_states->prepared.exitState();
-            m_current->enableTrigger(false);
-            m_current->prepare();
-            m_states->pendingPrepares.enterDefault();
-            return eventConsumed;
-        }
-        if (is(evStepperCmdTriggered::eventId)) {
-            m_states->prepared.exitState();
-            startExecution();
-            m_states->executing.enterDefault();
-            return eventConsumed;
-        }
-        if (is(evStepperCmdAbort::eventId)) return leaveRunningTo(&CStepperCmdRunner::abortAction);
-        break;
-    case kPendingPrepares:
-        if (is(evStepperCmdPrepared::eventId)) {
-            m_states->pendingPrepares.exitState();
-            m_current->enableTrigger(true);
-            m_states->prepared.enterDefault();
-            return eventConsumed;
-        }
-        if (is(evStepperCmdAbort::eventId)) {
-            m_states->pendingPrepares.exitState();
-            m_states->abortPending.enterDefault();
-            return eventConsumed;
-        }
-        break;
-    case kExecuting:
-        if (is(evStepperCmdDone::eventId)) return leaveRunningTo(&CStepperCmdRunner::doneAction);
-        break;
-    case kAbortPending:
-        if (is(evStepperCmdPrepared::eventId)) return leaveRunningTo(&CStepperCmdRunner::abortAction);
-        break;
-    default:
-        break;
-    }
-    return eventNotConsumed;
+    OXF::OMEvent expired(toSupervisionExpired, this);
+    expired.setDeleteAfterConsume(false);
+    handleEventSynchronously(&expired);
 }
 
 void CStepperCmdRunner::makeCurrent(IStepperCmd* command)
@@ -237,6 +158,26 @@ void CStepperCmdRunner::startNext()
     IStepperCmd* next = m_pending.front();
     m_pending.pop_front();
     makeCurrent(next);
+}
+
+void CStepperCmdRunner::checkPending()
+{
+    if (!m_pending.empty()) post(m_evCheckPending);
+}
+
+void CStepperCmdRunner::enableTrigger()
+{
+    if (m_current != nullptr) m_current->enableTrigger(true);
+}
+
+void CStepperCmdRunner::disableTrigger()
+{
+    m_current->enableTrigger(false);
+}
+
+void CStepperCmdRunner::prepareCurrent()
+{
+    m_current->prepare();
 }
 
 void CStepperCmdRunner::startExecution()

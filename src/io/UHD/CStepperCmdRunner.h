@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "framework/OSSI/IOSServiceMGR.h"
-#include "framework/OXF/OMReactive.h"
+#include "framework/OXF/OMTableReactive.h"
 #include "framework/TCSI/CObservableValue.h"
 #include "io/UHD/IStepperCmd.h"
 #include "io/UHD/UHDEvents.h"
@@ -24,7 +24,7 @@
 
 namespace UHD {
 
-class CStepperCmdRunner : public OXF::OMReactive,
+class CStepperCmdRunner : public OXF::OMTableReactive<CStepperCmdRunner>,
                           public IStepperCmd::IStepperCmdCB,
                           public MSGI::CMsgTimer::CMsgTimerReceiver {
 public:
@@ -37,6 +37,8 @@ public:
     };
 
     enum State { kRoot, kIdle, kRunning, kPrepared, kPendingPrepares, kExecuting, kAbortPending };
+    // The end of the supervision, taken at once.
+    enum Event : std::int16_t { toSupervisionExpired = 31000 };
 
     // On that thread (null is a failed check); starts in idle.
     explicit CStepperCmdRunner(OXF::OMThread* thread);
@@ -51,37 +53,36 @@ public:
     std::int32_t getCmdCount() const;
     bool isBusy() const { return m_current != nullptr; }
     const TCSI::CObservableLong& getPositionObservable() const { return *m_position; }
-    bool isIn(State state) const;
 
     void onCmdDone() override;
     void onCmdFailed() override;
     void onCmdPrepared() override;
     void onCmdTriggered() override;
 
-    // The supervision time-out.
+    // The supervision time-out: a motion that never reports would hold every later command,
+    // so it ends as failed.
     void receive(const MSGI::CMsgTimer& tick) override;
-
-    // The statechart's actions, by state.
-    void entryAction(int state);
-    void exitAction(int) {}
-    int defaultTransition(int state);
-    int takeEventIn(int state);
 
     using OXF::OMReactive::getThread;
 
 private:
-    struct CStates;
+    struct CChart;
 
     void post(OXF::OMEvent& event);
     void makeCurrent(IStepperCmd* command);
     void startNext();
+
+    // The statechart's guard and actions.
+    bool mergePending();
+    void checkPending();
+    void enableTrigger();
+    void disableTrigger();
+    void prepareCurrent();
     void startExecution();
     void doneAction();
     void failureAction();
     void abortAction();
-    bool mergePending();
     std::int32_t elapsedUs() const;
-    int leaveRunningTo(void (CStepperCmdRunner::*action)());
 
     evStepperCmdAbort m_evAbort;
     evStepperCmdCheckPendingCmd m_evCheckPending;
@@ -98,7 +99,6 @@ private:
     std::unique_ptr<TCSI::CObservableLong> m_position;
     IStepperCmdRunnerCB* m_runnerCB = nullptr;
     std::list<IStepperCmd*> m_pending;
-    std::unique_ptr<CStates> m_states;
 };
 
 }  // namespace UHD

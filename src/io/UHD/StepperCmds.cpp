@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "framework/OXF/OMOSFactory.h"
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/OXF/OXF.h"
 #include "framework/TCSI/Assertion.h"
 #include "io/IOPI/CStepperRampTraversingTimeCalculator.h"
@@ -104,41 +104,39 @@ bool CStepperCmdScript::merge(IStepperCmd* other)
 
 // Composite
 
-struct CStepperCmdComposite::CStates {
-    explicit CStates(CStepperCmdComposite& owner)
-        : root(owner, kRoot), idle(owner, kIdle, &root, &root), preparingCmd1(owner, kPreparingCmd1, &root, &root),
-          cmd1Prepared(owner, kCmd1Prepared, &root, &root), executingCmd1(owner, kExecutingCmd1, &root, &root),
-          preparingCmd2(owner, kPreparingCmd2, &root, &root), executingCmd2(owner, kExecutingCmd2, &root, &root),
-          done(owner, kDone, &root, &root)
-    {
-    }
-    OXF::OMLeafStateOf<CStepperCmdComposite>& leaf(int state)
-    {
-        OXF::OMLeafStateOf<CStepperCmdComposite>* leaves[] = {&idle,          &idle,          &preparingCmd1,
-                                                              &cmd1Prepared,  &executingCmd1, &preparingCmd2,
-                                                              &executingCmd2, &done};
-        return *leaves[state];
-    }
-    OXF::OMComponentStateOf<CStepperCmdComposite> root;
-    OXF::OMLeafStateOf<CStepperCmdComposite> idle;
-    OXF::OMLeafStateOf<CStepperCmdComposite> preparingCmd1;
-    OXF::OMLeafStateOf<CStepperCmdComposite> cmd1Prepared;
-    OXF::OMLeafStateOf<CStepperCmdComposite> executingCmd1;
-    OXF::OMLeafStateOf<CStepperCmdComposite> preparingCmd2;
-    OXF::OMLeafStateOf<CStepperCmdComposite> executingCmd2;
-    OXF::OMLeafStateOf<CStepperCmdComposite> done;
+// The statechart as its rows; in done nothing happens any more.
+struct CStepperCmdComposite::CChart : OXF::OMChartOf<CStepperCmdComposite, CChart> {
+    static constexpr OXF::OMStateNode states[] = {
+        {kRoot},
+        {kIdle,          kRoot},
+        {kPreparingCmd1, kRoot},
+        {kCmd1Prepared,  kRoot},
+        {kExecutingCmd1, kRoot},
+        {kPreparingCmd2, kRoot},
+        {kExecutingCmd2, kRoot},
+        {kDone,          kRoot},
+    };
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source        trigger                          guard  actions                                target
+        {kIdle,          evStepperCmdPrepared::eventId,   {},    {&S::takeOverFirst, &S::prepareFirst}, kPreparingCmd1},
+        {kPreparingCmd1, evStepperCmdPrepared::eventId,   {},    &S::reportPrepared,                    kCmd1Prepared},
+        {kCmd1Prepared,  evStepperCmdTriggered::eventId,  {},    &S::executeFirst,                      kExecutingCmd1},
+        {kCmd1Prepared,  evStepperCmdPrepared::eventId,   {},    &S::prepareFirst,                      kPreparingCmd1},
+        {kExecutingCmd1, evStepperCmdDone::eventId,       {},    &S::handOverToSecond,                  kPreparingCmd2},
+        {kPreparingCmd2, evStepperCmdPrepared::eventId,   {},    &S::executeSecond,                     kExecutingCmd2},
+        {kExecutingCmd2, evStepperCmdDone::eventId,       {},    &S::reportDone,                        kDone},
+    };
 };
 
 CStepperCmdComposite::CStepperCmdComposite(IStepperCmdTrigger* trigger, IStepperCmd* first, IStepperCmd* second,
                                            OXF::OMThread* thread)
-    : OMReactive(thread), IStepperCmd(trigger, nullptr), m_first(first), m_second(second),
-      m_states(std::make_unique<CStates>(*this))
+    : OMTableReactive(thread), IStepperCmd(trigger, nullptr), m_first(first), m_second(second)
 {
     QEL_ASSERT(first != nullptr && second != nullptr);
     QEL_ASSERT(thread != nullptr);
     m_first->setTrigger(trigger);
     m_second->setTrigger(trigger);
-    setRootState(&m_states->root);
+    makeChart(CChart::table());
     const bool started = startBehavior();
     QEL_ASSERT(started);
 }
@@ -173,11 +171,6 @@ std::int32_t CStepperCmdComposite::getCalculatedTimeUs()
     return m_first->getCalculatedTimeUs() + m_second->getCalculatedTimeUs();
 }
 
-bool CStepperCmdComposite::isIn(State state) const
-{
-    return state == kRoot || m_states->leaf(state).isIn();
-}
-
 void CStepperCmdComposite::onCmdDone()
 {
     send(&m_evDone);
@@ -188,60 +181,41 @@ void CStepperCmdComposite::onCmdPrepared()
     send(&m_evPrepared);
 }
 
-int CStepperCmdComposite::defaultTransition(int)
+void CStepperCmdComposite::takeOverFirst()
 {
-    return m_states->idle.enterDefault();
+    m_first->setCB(this);
 }
 
-int CStepperCmdComposite::move(int from, int to)
+void CStepperCmdComposite::prepareFirst()
 {
-    m_states->leaf(from).exitState();
-    switch (to) {
-    case kPreparingCmd1:
-        if (from == kIdle) m_first->setCB(this);
-        m_first->prepare();
-        break;
-    case kCmd1Prepared:
-        IStepperCmd::onPrepared();
-        break;
-    case kExecutingCmd1:
-        m_first->execute();
-        break;
-    case kPreparingCmd2:
-        m_first->setCB(nullptr);
-        m_second->setCB(this);
-        m_second->prepare();
-        break;
-    case kExecutingCmd2:
-        m_second->execute();
-        break;
-    case kDone:
-        IStepperCmd::onExecuted();
-        break;
-    default:
-        break;
-    }
-    m_states->leaf(to).enterDefault();
-    return eventConsumed;
+    m_first->prepare();
 }
 
-int CStepperCmdComposite::takeEventIn(int state)
+void CStepperCmdComposite::executeFirst()
 {
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    const bool prepared = event->isTypeOf(evStepperCmdPrepared::eventId);
-    const bool triggered = event->isTypeOf(evStepperCmdTriggered::eventId);
-    const bool done = event->isTypeOf(evStepperCmdDone::eventId);
-    switch (state) {
-    case kIdle: return prepared ? move(kIdle, kPreparingCmd1) : eventNotConsumed;
-    case kPreparingCmd1: return prepared ? move(kPreparingCmd1, kCmd1Prepared) : eventNotConsumed;
-    case kCmd1Prepared:
-        if (triggered) return move(kCmd1Prepared, kExecutingCmd1);
-        return prepared ? move(kCmd1Prepared, kPreparingCmd1) : eventNotConsumed;
-    case kExecutingCmd1: return done ? move(kExecutingCmd1, kPreparingCmd2) : eventNotConsumed;
-    case kPreparingCmd2: return prepared ? move(kPreparingCmd2, kExecutingCmd2) : eventNotConsumed;
-    case kExecutingCmd2: return done ? move(kExecutingCmd2, kDone) : eventNotConsumed;
-    default: return eventNotConsumed;
-    }
+    m_first->execute();
+}
+
+void CStepperCmdComposite::handOverToSecond()
+{
+    m_first->setCB(nullptr);
+    m_second->setCB(this);
+    m_second->prepare();
+}
+
+void CStepperCmdComposite::executeSecond()
+{
+    m_second->execute();
+}
+
+void CStepperCmdComposite::reportPrepared()
+{
+    IStepperCmd::onPrepared();
+}
+
+void CStepperCmdComposite::reportDone()
+{
+    IStepperCmd::onExecuted();
 }
 
 }  // namespace UHD

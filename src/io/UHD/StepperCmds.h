@@ -22,7 +22,7 @@
 #include <string>
 
 #include "framework/MMU/ClassPool.h"
-#include "framework/OXF/OMReactive.h"
+#include "framework/OXF/OMTableReactive.h"
 #include "io/UHD/IStepperCmd.h"
 #include "io/UHD/UHDEvents.h"
 
@@ -91,7 +91,9 @@ private:
     std::string m_scriptName;
 };
 
-class CStepperCmdComposite : public OXF::OMReactive, public IStepperCmd, public IStepperCmd::IStepperCmdCB {
+class CStepperCmdComposite : public OXF::OMTableReactive<CStepperCmdComposite>,
+                             public IStepperCmd,
+                             public IStepperCmd::IStepperCmdCB {
 public:
     enum State { kRoot, kIdle, kPreparingCmd1, kCmd1Prepared, kExecutingCmd1, kPreparingCmd2, kExecutingCmd2, kDone };
 
@@ -106,29 +108,29 @@ public:
     std::int32_t getCalculatedTimeUs() override;
     std::int32_t getStepsToGo() override { return 0; }
     IOPI::CStepperRampStrategyRef getMotionStrategy() override { return {}; }
-    bool isIn(State state) const;
 
     // From its parts.
     void onCmdDone() override;
     void onCmdPrepared() override;
     void onCmdTriggered() override {}
 
-    void entryAction(int) {}
-    void exitAction(int) {}
-    int defaultTransition(int state);
-    int takeEventIn(int state);
-
 private:
-    struct CStates;
+    struct CChart;
 
-    int move(int from, int to);
+    // The statechart's actions.
+    void prepareFirst();
+    void takeOverFirst();
+    void executeFirst();
+    void handOverToSecond();
+    void executeSecond();
+    void reportPrepared();
+    void reportDone();
 
     evStepperCmdDone m_evDone;
     evStepperCmdPrepared m_evPrepared;
     evStepperCmdTriggered m_evTriggered;
     IStepperCmd* m_first;
     IStepperCmd* m_second;
-    std::unique_ptr<CStates> m_states;
 };
 
 }  // namespace UHD

@@ -1,26 +1,24 @@
 #include "machine/BCP/CBCPController.h"
 
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "machine/BCP/BCPEvents.h"
 
 namespace BCP {
 
-class CBCPController_ROOT final : public OXF::OMComponentStateOf<CBCPController> {
-    using OMComponentStateOf::OMComponentStateOf;
-};
-class CBCPController_initialized final : public OXF::OMLeafStateOf<CBCPController> {
-    using OMLeafStateOf::OMLeafStateOf;
-};
-
-struct CBCPController::CStates {
-    explicit CStates(CBCPController& owner) : root(owner, ROOT), initializedState(owner, initialized, &root, &root) {}
-    CBCPController_ROOT root;
-    CBCPController_initialized initializedState;
+// The statechart as its rows. Without a port there is nothing to read; a sent message needs
+// nothing either.
+struct CBCPController::CChart : OXF::OMChartOf<CBCPController, CChart> {
+    static constexpr OXF::OMStateNode states[] = {{ROOT}, {initialized, ROOT}};
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source     trigger                                                                    guard  actions             target
+        {initialized, evPACSerialProtokollConnectionFailed::eventId,                             {},    &S::unsubscribeAll, OXF::OMStay},
+        {initialized, {evPACSerialProtokollReceived::eventId, evPACSerialProtokollSent::eventId}, {},    {},                 OXF::OMStay},
+    };
 };
 
-CBCPController::CBCPController(OXF::OMThread* thread) : OMReactive(thread), m_states(std::make_unique<CStates>(*this))
+CBCPController::CBCPController(OXF::OMThread* thread) : OMTableReactive(thread)
 {
-    setRootState(&m_states->root);
+    makeChart(CChart::table());
 }
 
 CBCPController::~CBCPController() = default;
@@ -43,31 +41,6 @@ void CBCPController::onReceived()
 void CBCPController::onSent()
 {
     sendOrFail(new evPACSerialProtokollSent);
-}
-
-bool CBCPController::isIn(State state) const
-{
-    return state == ROOT ? m_states->root.isIn() : m_states->initializedState.isIn();
-}
-
-int CBCPController::defaultTransition(int)
-{
-    return m_states->initializedState.enterDefault();
-}
-
-// Without a port there is nothing to read; a sent message needs nothing either.
-int CBCPController::takeEventIn(int state)
-{
-    if (state != initialized) return 0;
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    if (event->isTypeOf(evPACSerialProtokollConnectionFailed::eventId)) {
-        subscribeAll(false);
-        return eventConsumed;
-    }
-    if (event->isTypeOf(evPACSerialProtokollReceived::eventId) || event->isTypeOf(evPACSerialProtokollSent::eventId)) {
-        return eventConsumed;
-    }
-    return 0;
 }
 
 }  // namespace BCP

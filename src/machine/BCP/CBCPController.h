@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "framework/OXF/OMReactive.h"
+#include "framework/OXF/OMTableReactive.h"
 #include "messaging/SPDI/IProtokollCB.h"
 #include "parameters/PARI/CMsgPARParameterChanged.h"
 #include "system/SYMI/CConfirmationToken.h"
@@ -15,7 +15,7 @@
 
 namespace BCP {
 
-class CBCPController : public OXF::OMReactive,
+class CBCPController : public OXF::OMTableReactive<CBCPController>,
                        public PARI::CMsgPARParameterChanged::CMsgPARParameterChangedReceiver,
                        public SPDI::IProtokollCB {
 public:
@@ -43,18 +43,11 @@ public:
     // No announcement is subscribed.
     void receive(const PARI::CMsgPARParameterChanged&) override {}
 
-    bool isIn(State state) const;
-
-    // The statechart's hooks (OMStateOf).
-    void entryAction(int) {}
-    void exitAction(int) {}
-    int defaultTransition(int state);
-    int takeEventIn(int state);
-
 private:
-    struct CStates;
+    struct CChart;
 
-    std::unique_ptr<CStates> m_states;
+    // The statechart's action: a lost connection ends every parameter subscription.
+    void unsubscribeAll() { subscribeAll(false); }
 };
 
 }  // namespace BCP

@@ -1,6 +1,6 @@
 #include "machine/BCP/CBCPInterpreter.h"
 
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/TCSI/Assertion.h"
 #include "framework/UTIL/StringUtil.h"
 #include "machine/BCP/BCPEvents.h"
@@ -107,38 +107,37 @@ CBCPInterpreter::CAppScript* CBCPInterpreter::findScript(const std::string& appl
 
 // The application script
 
-using ScriptLeaf = OXF::OMLeafStateOf<CBCPInterpreter::CAppScript>;
-
-class CAppScript_ROOT final : public OXF::OMComponentStateOf<CBCPInterpreter::CAppScript> {
-    using OMComponentStateOf::OMComponentStateOf;
-};
-class CAppScript_idle final : public ScriptLeaf { using ScriptLeaf::ScriptLeaf; };
-class CAppScript_started final : public ScriptLeaf { using ScriptLeaf::ScriptLeaf; };
-class CAppScript_stopping final : public ScriptLeaf { using ScriptLeaf::ScriptLeaf; };
-class CAppScript_restartPending final : public ScriptLeaf { using ScriptLeaf::ScriptLeaf; };
-
-struct CBCPInterpreter::CAppScript::CStates {
-    explicit CStates(CAppScript& owner)
-        : root(owner, ROOT),
-          idleState(owner, idle, &root, &root),
-          startedState(owner, started, &root, &root),
-          stoppingState(owner, stopping, &root, &root),
-          restartPendingState(owner, restartPending, &root, &root),
-          byId{&root, &idleState, &startedState, &stoppingState, &restartPendingState}
-    {
-    }
-    CAppScript_ROOT root;
-    CAppScript_idle idleState;
-    CAppScript_started startedState;
-    CAppScript_stopping stoppingState;
-    CAppScript_restartPending restartPendingState;
-    OXF::OMState* const byId[stateCount];
+// The statechart as its rows.
+struct CBCPInterpreter::CAppScript::CChart : OXF::OMChartOf<CAppScript, CChart> {
+    static constexpr OXF::OMStateNode states[] = {
+        {ROOT},
+        {idle,           ROOT},
+        {started,        ROOT},
+        {stopping,       ROOT},
+        {restartPending, ROOT},
+    };
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state         entry                     exit
+        {started,        &S::runScript,            {}},
+        {stopping,       &S::abortScript,          {}},
+        {restartPending, &S::tracePendingRestart,  {}},
+    };
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source        trigger                         guard  actions  target
+        {idle,           evBCPStart::eventId,            {},    {},      started},
+        {started,        evBCPStop::eventId,             {},    {},      stopping},
+        {started,        evBCPScriptTerminated::eventId, {},    {},      idle},
+        {stopping,       evBCPStart::eventId,            {},    {},      restartPending},
+        {stopping,       evBCPScriptTerminated::eventId, {},    {},      idle},
+        {restartPending, evBCPStop::eventId,             {},    {},      idle},
+        {restartPending, evBCPScriptTerminated::eventId, {},    {},      started},
+    };
 };
 
 CBCPInterpreter::CAppScript::CAppScript(std::string applicationName, OXF::OMThread* thread)
-    : OMReactive(thread), m_applicationName(std::move(applicationName)), m_states(std::make_unique<CStates>(*this))
+    : OMTableReactive(thread), m_applicationName(std::move(applicationName))
 {
-    setRootState(&m_states->root);
+    makeChart(CChart::table());
     const bool begun = startBehavior();
     QEL_ASSERT(begun);
 }
@@ -160,51 +159,9 @@ std::string CBCPInterpreter::CAppScript::getScriptPath() const
     return m_applicationName + "scripts.zip|enter.xml";
 }
 
-bool CBCPInterpreter::CAppScript::isIn(State state) const
+void CBCPInterpreter::CAppScript::tracePendingRestart()
 {
-    return m_states->byId[state]->isIn();
-}
-
-void CBCPInterpreter::CAppScript::entryAction(int state)
-{
-    if (state == started) runScript();
-    if (state == stopping) abortScript();
-    if (state == restartPending) traceLine(Level::Warning, "Application: ", m_applicationName, " restarting pending");
-}
-
-int CBCPInterpreter::CAppScript::defaultTransition(int)
-{
-    return m_states->byId[idle]->enterDefault();
-}
-
-int CBCPInterpreter::CAppScript::takeEventIn(int state)
-{
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    const bool startEvent = event->isTypeOf(evBCPStart::eventId);
-    const bool stopEvent = event->isTypeOf(evBCPStop::eventId);
-    const bool ended = event->isTypeOf(evBCPScriptTerminated::eventId);
-    switch (state) {
-    case idle: return startEvent ? transition(idle, [] {}, started) : 0;
-    case started:
-        if (stopEvent) return transition(started, [] {}, stopping);
-        return ended ? transition(started, [] {}, idle) : 0;
-    case stopping:
-        if (startEvent) return transition(stopping, [] {}, restartPending);
-        return ended ? transition(stopping, [] {}, idle) : 0;
-    case restartPending:
-        if (stopEvent) return transition(restartPending, [] {}, idle);
-        return ended ? transition(restartPending, [] {}, started) : 0;
-    default: return 0;
-    }
-}
-
-template <class Action>
-int CBCPInterpreter::CAppScript::transition(State from, Action action, State to)
-{
-    m_states->byId[from]->exitState();
-    action();
-    m_states->byId[to]->enterDefault();
-    return eventConsumed;
+    traceLine(Level::Warning, "Application: ", m_applicationName, " restarting pending");
 }
 
 void CBCPInterpreter::CAppScript::runScript()

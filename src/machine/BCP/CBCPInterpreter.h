@@ -21,7 +21,7 @@
 
 #include "commands/CCVI/CMsgCCVConditionItemStateChanged.h"
 #include "commands/CMDI/CCmdExecuter.h"
-#include "framework/OXF/OMReactive.h"
+#include "framework/OXF/OMTableReactive.h"
 #include "interfaces/BCPI/AccessoryLinkMessages.h"
 #include "interfaces/MACI/CMsgMACSystemModeChanged.h"
 #include "ui/UICI/CMsgUICMessageBoxShow.h"
@@ -34,7 +34,7 @@ class CBCPInterpreter : public BCPI::CMsgBCPPackage::CMsgBCPPackageReceiver,
                         public MACI::CMsgMACSystemModeChanged::CMsgMACSystemModeChangedReceiver,
                         public CCVI::CMsgCCVConditionItemStateChanged::CMsgCCVConditionItemStateChangedSender {
 public:
-    class CAppScript : public OXF::OMReactive,
+    class CAppScript : public OXF::OMTableReactive<CAppScript>,
                        public UICI::CMsgUICMessageBoxShow::CMsgUICMessageBoxShowSender,
                        public CMDI::CCmdExecuter::ICmdExecuterCB {
     public:
@@ -55,28 +55,20 @@ public:
         const std::string& getApplicationName() const { return m_applicationName; }
         // "<name>scripts.zip|enter.xml".
         std::string getScriptPath() const;
-        bool isIn(State state) const;
         bool isRunning() const { return m_executer != nullptr; }
 
-        // The statechart's hooks (OMStateOf).
-        void entryAction(int state);
-        void exitAction(int) {}
-        int defaultTransition(int state);
-        int takeEventIn(int state);
-
     private:
-        struct CStates;
+        struct CChart;
 
-        template <class Action>
-        int transition(State from, Action action, State to);
+        // The statechart's entry actions.
         void runScript();
         void abortScript();
+        void tracePendingRestart();
         void scriptEnded(bool successful);
         void postTerminated();
 
         std::string m_applicationName;
         CMDI::CCmdExecuter* m_executer = nullptr;
-        std::unique_ptr<CStates> m_states;
     };
 
     static constexpr std::int32_t threadRegulatorSubMode = 145;

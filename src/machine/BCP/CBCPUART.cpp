@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/TCSI/Assertion.h"
 #include "io/IOPI/IIOPointMGR.h"
 #include "io/IOPI/IStreams.h"
@@ -33,61 +33,60 @@ bool holdsStartByte(const std::uint8_t* first, std::size_t count)
 
 }  // namespace
 
-using BCPUARTLeaf = OXF::OMLeafStateOf<CBCPUART>;
-using BCPUARTComposite = OXF::OMOrStateOf<CBCPUART>;
-
-class CBCPUART_ROOT final : public OXF::OMComponentStateOf<CBCPUART> {
-    using OMComponentStateOf::OMComponentStateOf;
-};
-class CBCPUART_stopped final : public BCPUARTLeaf { using BCPUARTLeaf::BCPUARTLeaf; };
-class CBCPUART_running final : public BCPUARTComposite { using BCPUARTComposite::BCPUARTComposite; };
-class CBCPUART_disconnected final : public BCPUARTComposite { using BCPUARTComposite::BCPUARTComposite; };
-class CBCPUART_wait final : public BCPUARTLeaf { using BCPUARTLeaf::BCPUARTLeaf; };
-class CBCPUART_waitanswer final : public BCPUARTLeaf { using BCPUARTLeaf::BCPUARTLeaf; };
-class CBCPUART_connected final : public BCPUARTComposite { using BCPUARTComposite::BCPUARTComposite; };
-class CBCPUART_waitPackage final : public BCPUARTLeaf { using BCPUARTLeaf::BCPUARTLeaf; };
-class CBCPUART_idle final : public BCPUARTComposite { using BCPUARTComposite::BCPUARTComposite; };
-class CBCPUART_ping final : public BCPUARTLeaf { using BCPUARTLeaf::BCPUARTLeaf; };
-
-struct CBCPUART::CStates {
-    explicit CStates(CBCPUART& owner)
-        : root(owner, ROOT),
-          stoppedState(owner, stopped, &root, &root),
-          runningState(owner, running, &root),
-          disconnectedState(owner, disconnected, &runningState),
-          waitState(owner, wait, &disconnectedState, &root),
-          waitanswerState(owner, waitanswer, &disconnectedState, &root),
-          connectedState(owner, connected, &runningState),
-          waitPackageState(owner, waitPackage, &connectedState, &root),
-          idleState(owner, idle, &connectedState),
-          pingState(owner, ping, &idleState, &root),
-          byId{&root,        &stoppedState,     &runningState,     &disconnectedState, &waitState,
-               &waitanswerState, &connectedState, &waitPackageState, &idleState,        &pingState}
-    {
-    }
-    CBCPUART_ROOT root;
-    CBCPUART_stopped stoppedState;
-    CBCPUART_running runningState;
-    CBCPUART_disconnected disconnectedState;
-    CBCPUART_wait waitState;
-    CBCPUART_waitanswer waitanswerState;
-    CBCPUART_connected connectedState;
-    CBCPUART_waitPackage waitPackageState;
-    CBCPUART_idle idleState;
-    CBCPUART_ping pingState;
-    OXF::OMState* const byId[stateCount];
+// The statechart as its rows.
+struct CBCPUART::CChart : OXF::OMChartOf<CBCPUART, CChart> {
+    static constexpr OXF::OMStateNode states[] = {
+        {ROOT},
+        {stopped,      ROOT},
+        {running,      ROOT},
+        {disconnected, running},
+        {wait,         disconnected},
+        {waitanswer,   disconnected},
+        {connected,    running},
+        {idle,         connected},
+        {ping,         idle},
+        {waitPackage,  connected},
+    };
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state       entry                   exit
+        {stopped,      &S::enterStopped,       {}},
+        {running,      &S::enterRunning,       {}},
+        {disconnected, &S::enterDisconnected,  {}},
+        {wait,         &S::enterWait,          &S::cancelLinkTimer},
+        {waitanswer,   &S::scheduleAnswer,     &S::cancelLinkTimer},
+        {connected,    &S::enterConnected,     {}},
+        {waitPackage,  &S::schedulePackage,    &S::cancelPackageTimer},
+        {idle,         &S::scheduleSilence,    &S::cancelPackageTimer},
+        {ping,         &S::schedulePing,       &S::cancelPingTimer},
+    };
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source     trigger                               guard               actions                     target
+        {stopped,     evBCPStart::eventId,                  {},                 &S::readFirstPhase,         running},
+        {running,     evBCPStop::eventId,                   {},                 {},                         stopped},
+        {running,     evBCPStreamError::eventId,            {},                 &S::takeStreamError,        OXF::OMStay},
+        {running,     evBCPDataSent::eventId,               {},                 &S::takeDataSent,           OXF::OMStay},
+        {running,     evBCPDataReceived::eventId,           {},                 &S::takeDataReceived,       OXF::OMStay},
+        {wait,        &S::m_linkTimer,                      &S::pingWithReset,  {},                         waitanswer},
+        {wait,        &S::m_linkTimer,                      {},                 {},                         wait},
+        {waitanswer,  &S::m_linkTimer,                      {},                 {},                         wait},
+        {waitanswer,  evBCPStartOfPackageReceived::eventId, {},                 {},                         waitPackage},
+        {waitPackage, &S::m_packageTimer,                   {},                 &S::dropIncompletePackage,  idle},
+        {waitPackage, evBCPPackeReceived::eventId,          {},                 {},                         idle},
+        {idle,        &S::m_packageTimer,                   {},                 {},                         disconnected},
+        {idle,        evBCPStartOfPackageReceived::eventId, {},                 {},                         waitPackage},
+        {ping,        &S::m_pingTimer,                      {},                 &S::pingWithoutReset,       ping},
+    };
 };
 
 CBCPUART::CBCPUART(std::string pointName, OXF::OMThread* thread)
-    : OMReactive(thread),
+    : OMTableReactive(thread),
       BCPI::CMsgBCPPackage::CMsgBCPPackageReceiver(NotSubscribed{}),
       m_pointName(std::move(pointName)),
       m_payload(bufferSize),
-      m_sendBuffer(bufferSize),
-      m_states(std::make_unique<CStates>(*this))
+      m_sendBuffer(bufferSize)
 {
     std::fill(std::begin(m_header), std::end(m_header), 0xFF);
-    setRootState(&m_states->root);
+    makeChart(CChart::table());
     // Its own packages are for the machine's side.
     setPairedSender(static_cast<BCPI::CMsgBCPPackage::CMsgBCPPackageSender*>(this));
     subscribe();
@@ -154,124 +153,93 @@ void CBCPUART::post(OXF::IOxfEvent* event, const char* what)
     traceLine(Level::Warning, "UART: a ", what, " is dropped, the link takes no more events");
 }
 
-bool CBCPUART::isIn(State state) const
-{
-    return m_states->byId[state]->isIn();
-}
-
 // The statechart
 
-void CBCPUART::entryAction(int state)
+void CBCPUART::enterStopped()
 {
-    switch (state) {
-    case stopped:
-        closeDevice();
-        traceLine(Level::Info, "CBCPUart is stopped!");
-        break;
-    case running:
-        openDevice();
-        traceLine(Level::Info, "CBCPUart is running");
-        break;
-    case disconnected:
-        traceLine(Level::Info, "State Disconnected");
-        BCPI::CMsgBCPAppConnected::CMsgBCPAppConnectedSender::send(std::string(applicationName), false);
-        break;
-    case wait:
-        if (m_device != nullptr) m_device->unlock();
-        m_linkTimer = scheduleTimeout(waitMs, nullptr);
-        break;
-    case waitanswer: m_linkTimer = scheduleTimeout(answerMs, nullptr); break;
-    case connected:
-        traceLine(Level::Info, "State Connected");
-        BCPI::CMsgBCPAppConnected::CMsgBCPAppConnectedSender::send(std::string(applicationName), true);
-        break;
-    case waitPackage: m_packageTimer = scheduleTimeout(packageMs, nullptr); break;
-    case idle: m_packageTimer = scheduleTimeout(silenceMs, nullptr); break;
-    case ping: m_pingTimer = scheduleTimeout(pingMs, nullptr); break;
-    default: break;
-    }
+    closeDevice();
+    traceLine(Level::Info, "CBCPUart is stopped!");
 }
 
-void CBCPUART::exitAction(int state)
+void CBCPUART::enterRunning()
 {
-    switch (state) {
-    case wait:
-    case waitanswer: cancelTimeout(m_linkTimer); break;
-    case waitPackage:
-    case idle: cancelTimeout(m_packageTimer); break;
-    case ping: cancelTimeout(m_pingTimer); break;
-    default: break;
-    }
+    openDevice();
+    traceLine(Level::Info, "CBCPUart is running");
 }
 
-int CBCPUART::defaultTransition(int state)
+void CBCPUART::enterDisconnected()
 {
-    switch (state) {
-    case ROOT: return m_states->byId[stopped]->enterDefault();
-    case running: return m_states->byId[disconnected]->enterDefault();
-    case disconnected: return m_states->byId[wait]->enterDefault();
-    case connected: return m_states->byId[idle]->enterDefault();
-    case idle: return m_states->byId[ping]->enterDefault();
-    default: return 0;
-    }
+    traceLine(Level::Info, "State Disconnected");
+    BCPI::CMsgBCPAppConnected::CMsgBCPAppConnectedSender::send(std::string(applicationName), false);
 }
 
-int CBCPUART::takeEventIn(int state)
+void CBCPUART::enterWait()
 {
-    const auto none = [] {};
-    switch (state) {
-    case stopped:
-        if (isEvent(evBCPStart::eventId)) return transition(stopped, [this] { readNext(1); }, running);
-        return 0;
-    case running:
-        if (isEvent(evBCPStop::eventId)) return transition(running, none, stopped);
-        if (isEvent(evBCPStreamError::eventId)) {
-            traceLine(Level::Error, "Error on UART: ", static_cast<const evBCPStreamError*>(getCurrentEvent())->code);
-            resetLink();
-            return eventConsumed;
-        }
-        if (isEvent(evBCPDataSent::eventId)) {
-            dataSent(static_cast<const evBCPDataSent*>(getCurrentEvent())->serial);
-            return eventConsumed;
-        }
-        if (isEvent(evBCPDataReceived::eventId)) {
-            evaluateReceivedData(static_cast<const evBCPDataReceived*>(getCurrentEvent())->serial);
-            return eventConsumed;
-        }
-        return 0;
-    case wait:
-        if (isTimeout(m_linkTimer)) {
-            m_states->byId[wait]->exitState();
-            const bool pinged = sendPing(true);
-            m_states->byId[pinged ? waitanswer : wait]->enterDefault();
-            return eventConsumed;
-        }
-        return 0;
-    case waitanswer:
-        if (isTimeout(m_linkTimer)) return transition(waitanswer, none, wait);
-        if (isEvent(evBCPStartOfPackageReceived::eventId)) return toConnected();
-        return 0;
-    case waitPackage:
-        if (isTimeout(m_packageTimer)) {
-            return transition(
-                waitPackage,
-                [this] {
-                    resetLink();
-                    traceLine(Level::Error, "UART: Entire Package not received within 1 seconds");
-                },
-                idle);
-        }
-        if (isEvent(evBCPPackeReceived::eventId)) return transition(waitPackage, none, idle);
-        return 0;
-    case idle:
-        if (isTimeout(m_packageTimer)) return transition(connected, none, disconnected);
-        if (isEvent(evBCPStartOfPackageReceived::eventId)) return transition(idle, none, waitPackage);
-        return 0;
-    case ping:
-        if (isTimeout(m_pingTimer)) return transition(ping, [this] { sendPing(false); }, ping);
-        return 0;
-    default: return 0;
-    }
+    if (m_device != nullptr) m_device->unlock();
+    m_linkTimer = scheduleTimeout(waitMs, nullptr);
+}
+
+void CBCPUART::scheduleAnswer()
+{
+    m_linkTimer = scheduleTimeout(answerMs, nullptr);
+}
+
+void CBCPUART::cancelLinkTimer()
+{
+    cancelTimeout(m_linkTimer);
+}
+
+void CBCPUART::enterConnected()
+{
+    traceLine(Level::Info, "State Connected");
+    BCPI::CMsgBCPAppConnected::CMsgBCPAppConnectedSender::send(std::string(applicationName), true);
+}
+
+void CBCPUART::schedulePackage()
+{
+    m_packageTimer = scheduleTimeout(packageMs, nullptr);
+}
+
+void CBCPUART::scheduleSilence()
+{
+    m_packageTimer = scheduleTimeout(silenceMs, nullptr);
+}
+
+void CBCPUART::cancelPackageTimer()
+{
+    cancelTimeout(m_packageTimer);
+}
+
+void CBCPUART::schedulePing()
+{
+    m_pingTimer = scheduleTimeout(pingMs, nullptr);
+}
+
+void CBCPUART::cancelPingTimer()
+{
+    cancelTimeout(m_pingTimer);
+}
+
+void CBCPUART::takeStreamError()
+{
+    traceLine(Level::Error, "Error on UART: ", OXF::takenEvent<evBCPStreamError>(*this).code);
+    resetLink();
+}
+
+void CBCPUART::takeDataSent()
+{
+    dataSent(OXF::takenEvent<evBCPDataSent>(*this).serial);
+}
+
+void CBCPUART::takeDataReceived()
+{
+    evaluateReceivedData(OXF::takenEvent<evBCPDataReceived>(*this).serial);
+}
+
+void CBCPUART::dropIncompletePackage()
+{
+    resetLink();
+    traceLine(Level::Error, "UART: Entire Package not received within 1 seconds");
 }
 
 bool CBCPUART::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)
@@ -283,35 +251,6 @@ bool CBCPUART::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)
         }
     }
     return false;
-}
-
-bool CBCPUART::isEvent(std::int16_t id) const
-{
-    return getCurrentEvent()->isTypeOf(id);
-}
-
-bool CBCPUART::isTimeout(const OXF::IOxfTimeout* timeout) const
-{
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    return timeout != nullptr && event->isTypeOf(OXF::OMTimeoutEventId) && event == timeout;
-}
-
-template <class Action>
-int CBCPUART::transition(State from, Action action, State to)
-{
-    m_states->byId[from]->exitState();
-    action();
-    m_states->byId[to]->enterDefault();
-    return eventConsumed;
-}
-
-// Leaves disconnected and enters connected by its entry only, straight into waitPackage.
-int CBCPUART::toConnected()
-{
-    m_states->byId[disconnected]->exitState();
-    m_states->byId[connected]->enterState();
-    m_states->byId[waitPackage]->enterDefault();
-    return eventConsumed;
 }
 
 // The device

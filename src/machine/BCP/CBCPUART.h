@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "framework/MMU/CRcPtr.h"
-#include "framework/OXF/OMReactive.h"
+#include "framework/OXF/OMTableReactive.h"
 #include "interfaces/BCPI/AccessoryLinkMessages.h"
 #include "io/IOPI/IUartDevice.h"
 
@@ -41,7 +41,7 @@ class IStreamWriter;
 
 namespace BCP {
 
-class CBCPUART : public OXF::OMReactive,
+class CBCPUART : public OXF::OMTableReactive<CBCPUART>,
                  public IOPI::IUartDeviceCB,
                  public BCPI::CMsgBCPPackage::CMsgBCPPackageReceiver,
                  public BCPI::CMsgBCPPackage::CMsgBCPPackageSender,
@@ -80,28 +80,37 @@ public:
     void onDataReceived() override;
     void onDataSent() override;
 
-    // On the link's thread.
-    bool isIn(State state) const;
     bool isStarted() const { return m_started; }
     // Packages waiting, the one being written included.
     std::size_t getQueuedCount() const { return m_pending.size() + (m_sending.isNull() ? 0 : 1); }
 
-    // The statechart's hooks (OMStateOf).
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
     bool onTimeoutDestroyed(OXF::IOxfTimeout* timeout) override;
 
 private:
-    struct CStates;
+    struct CChart;
     using PackagePtr = MMU::CRcPtr<BCPI::CBCPPackage>;
 
-    bool isEvent(std::int16_t id) const;
-    bool isTimeout(const OXF::IOxfTimeout* timeout) const;
-    template <class Action>
-    int transition(State from, Action action, State to);
-    int toConnected();
+    // The statechart's entry and exit actions.
+    void enterStopped();
+    void enterRunning();
+    void enterDisconnected();
+    void enterWait();
+    void scheduleAnswer();
+    void cancelLinkTimer();
+    void enterConnected();
+    void schedulePackage();
+    void scheduleSilence();
+    void cancelPackageTimer();
+    void schedulePing();
+    void cancelPingTimer();
+    // Its guard and actions.
+    bool pingWithReset() { return sendPing(true); }
+    void pingWithoutReset() { sendPing(false); }
+    void readFirstPhase() { readNext(1); }
+    void takeStreamError();
+    void takeDataSent();
+    void takeDataReceived();
+    void dropIncompletePackage();
 
     void lookUpDevice();
     void restartDevice();
@@ -134,7 +143,6 @@ private:
     OXF::IOxfTimeout* m_linkTimer = nullptr;
     OXF::IOxfTimeout* m_packageTimer = nullptr;
     OXF::IOxfTimeout* m_pingTimer = nullptr;
-    std::unique_ptr<CStates> m_states;
 };
 
 }  // namespace BCP

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/TCSI/Assertion.h"
 #include "machine/LTOZorva/LTOEvents.h"
 #include "machine/LTOZorva/TraceChannel.h"
@@ -47,25 +47,35 @@ std::optional<bool> lastFlag(std::int32_t id)
 
 }  // namespace
 
-struct CLowerThreadObserver::CStates {
-    explicit CStates(CLowerThreadObserver& owner)
-        : root(owner, kRoot), working(owner, kWorking, &root), locked(owner, kLocked, &working, &root),
-          operational(owner, kOperational, &working), activated(owner, kActivated, &operational),
-          motorStopped(owner, kMotorStopped, &activated, &root), motorRunning(owner, kMotorRunning, &activated, &root),
-          deinitialized(owner, kDeinitialized, &root, &root)
-    {
-    }
-    OXF::OMComponentStateOf<CLowerThreadObserver> root;
-    OXF::OMOrStateOf<CLowerThreadObserver> working;
-    OXF::OMLeafStateOf<CLowerThreadObserver> locked;
-    OXF::OMOrStateOf<CLowerThreadObserver> operational;
-    OXF::OMOrStateOf<CLowerThreadObserver> activated;
-    OXF::OMLeafStateOf<CLowerThreadObserver> motorStopped;
-    OXF::OMLeafStateOf<CLowerThreadObserver> motorRunning;
-    OXF::OMLeafStateOf<CLowerThreadObserver> deinitialized;
+// The statechart as its rows.
+struct CLowerThreadObserver::CChart : OXF::OMChartOf<CLowerThreadObserver, CChart> {
+    static constexpr OXF::OMStateNode states[] = {
+        {kRoot},
+        {kWorking,       kRoot},
+        {kLocked,        kWorking},
+        {kOperational,   kWorking},
+        {kActivated,     kOperational},
+        {kMotorStopped,  kActivated},
+        {kMotorRunning,  kActivated},
+        {kDeinitialized, kRoot},
+    };
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state        entry                        exit
+        {kOperational,  &S::reportInserted,          {}},
+        {kActivated,    &S::startObserving,          &S::stopObserving},
+        {kMotorStopped, &S::consumeCountedAndSave,   {}},
+    };
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source       trigger                          guard  actions  target
+        {kWorking,      evLTODeInit::eventId,            {},    {},      kDeinitialized},
+        {kLocked,       evLTOEnterOperational::eventId,  {},    {},      kOperational},
+        {kOperational,  evLTOEnterLocked::eventId,       {},    {},      kLocked},
+        {kMotorStopped, evLTOMainDriveStarted::eventId,  {},    {},      kMotorRunning},
+        {kMotorRunning, evLTOMainDriveStopped::eventId,  {},    {},      kMotorStopped},
+    };
 };
 
-CLowerThreadObserver::CLowerThreadObserver(OXF::OMThread* thread) : OMReactive(thread), m_states(std::make_unique<CStates>(*this))
+CLowerThreadObserver::CLowerThreadObserver(OXF::OMThread* thread) : OMReactive(thread)
 {
     QEL_ASSERT(thread != nullptr);
     PARI::CMsgPARChangeParameter::CMsgPARChangeParameterReceiver::subscribe(kFillLevelId, true);
@@ -73,7 +83,7 @@ CLowerThreadObserver::CLowerThreadObserver(OXF::OMThread* thread) : OMReactive(t
     for (std::int32_t id : {kRemainingId, kFullBobbinId, kMonitorId}) {
         PARI::CMsgPARParameterChanged::CMsgPARParameterChangedReceiver::subscribe(id, true);
     }
-    setRootState(&m_states->root);
+    makeChart(CChart::table());
 }
 
 CLowerThreadObserver::~CLowerThreadObserver()
@@ -209,77 +219,19 @@ void CLowerThreadObserver::receive(const CCVI::CMsgCCVConditionItemUserCancelled
     if (message.getConditionItem() == kNotInsertedItem) reportItem(kNotInsertedItem, true);
 }
 
-bool CLowerThreadObserver::isIn(State state) const
+void CLowerThreadObserver::reportInserted()
 {
-    const OXF::OMState* states[] = {&m_states->root,      &m_states->working,      &m_states->locked,
-                                    &m_states->operational, &m_states->activated,  &m_states->motorStopped,
-                                    &m_states->motorRunning, &m_states->deinitialized};
-    return states[state]->isIn();
+    reportItem(kInsertedItem, true);
+    reportItem(kNotInsertedItem, true);
 }
 
-void CLowerThreadObserver::entryAction(int state)
+void CLowerThreadObserver::consumeCountedAndSave()
 {
-    switch (state) {
-    case kOperational:
-        reportItem(kInsertedItem, true);
-        reportItem(kNotInsertedItem, true);
-        break;
-    case kActivated: observeTrigger(true); break;
-    case kMotorStopped:
-        if (m_stitchCounter > 0) {
-            consumeStitches(m_stitchCounter);
-            m_stitchCounter = 0;
-        }
-        PARI::CMsgPARSaveParameterSettings::CMsgPARSaveParameterSettingsSender::send();
-        break;
-    default: break;
+    if (m_stitchCounter > 0) {
+        consumeStitches(m_stitchCounter);
+        m_stitchCounter = 0;
     }
-}
-
-void CLowerThreadObserver::exitAction(int state)
-{
-    if (state == kActivated) observeTrigger(false);
-}
-
-int CLowerThreadObserver::defaultTransition(int state)
-{
-    switch (state) {
-    case kWorking: return m_states->locked.enterDefault();
-    case kOperational: return m_states->activated.enterDefault();
-    case kActivated: return m_states->motorStopped.enterDefault();
-    default: return m_states->working.enterDefault();
-    }
-}
-
-int CLowerThreadObserver::takeEventIn(int state)
-{
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    const auto is = [event](std::int16_t id) { return event->isTypeOf(id); };
-    const auto go = [](OXF::OMState& from, OXF::OMState& to) {
-        from.exitState();
-        to.enterDefault();
-        return eventConsumed;
-    };
-    CStates& s = *m_states;
-    switch (state) {
-    case kWorking:
-        if (is(evLTODeInit::eventId)) return go(s.working, s.deinitialized);
-        break;
-    case kLocked:
-        if (is(evLTOEnterOperational::eventId)) return go(s.locked, s.operational);
-        break;
-    case kOperational:
-        if (is(evLTOEnterLocked::eventId)) return go(s.operational, s.locked);
-        break;
-    case kMotorStopped:
-        if (is(evLTOMainDriveStarted::eventId)) return go(s.motorStopped, s.motorRunning);
-        break;
-    case kMotorRunning:
-        if (is(evLTOMainDriveStopped::eventId)) return go(s.motorRunning, s.motorStopped);
-        break;
-    default: break;
-    }
-    return 0;
+    PARI::CMsgPARSaveParameterSettings::CMsgPARSaveParameterSettingsSender::send();
 }
 
 }  // namespace LTOZorva

@@ -17,6 +17,7 @@
 
 #include "commands/CCVI/CMsgCCVConditionItemStateChanged.h"
 #include "commands/CCVI/ConditionItemMessages.h"
+#include "framework/OXF/OMTableReactive.h"
 #include "framework/TCSI/CObservableReactive.h"
 #include "interfaces/LTOI/ILowerThreadObserverMGR.h"
 #include "interfaces/UMSI/CMsgUMSPositionWindowReached.h"
@@ -33,7 +34,7 @@ class CLowerThreadObserver : public SERI::IComplexType,
                              public LTOI::ILowerThreadObserver,
                              public PARI::CMsgPARParameterChanged::CMsgPARParameterChangedReceiver,
                              public PARI::CMsgPARParameterChanged::CMsgPARParameterChangedSender,
-                             public TCSI::CObservableReactive,
+                             public OXF::OMTableReactive<CLowerThreadObserver, TCSI::CObservableReactive>,
                              public PARI::CMsgPARChangeParameter::CMsgPARChangeParameterSender,
                              public CCVI::CMsgCCVConditionItemStateChanged::CMsgCCVConditionItemStateChangedSender,
                              public CCVI::CMsgCCVConditionItemUserCancelled::CMsgCCVConditionItemUserCancelledReceiver,
@@ -66,7 +67,6 @@ public:
     void consumeStitches(std::int32_t count);
     void observeTrigger(bool on);
     std::int32_t getStitchCounter() const { return m_stitchCounter; }
-    bool isIn(State state) const;
 
     void observe() override {}
 
@@ -82,22 +82,24 @@ public:
     void setObjectId(std::uint16_t id) override { m_objectId = id; }
     std::int32_t getVersion() const override { return 1; }
 
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
     using OXF::OMReactive::getThread;
 
 private:
-    struct CStates;
+    struct CChart;
 
     void queue(OXF::IOxfEvent* event);
     void reportItem(std::int32_t item, bool fulfilled);
     void onFillLevelChanged();
 
+    // The statechart's entry and exit actions.
+    void reportInserted();
+    void startObserving() { observeTrigger(true); }
+    void stopObserving() { observeTrigger(false); }
+    // The stitches counted since the last update, then a save request.
+    void consumeCountedAndSave();
+
     std::int32_t m_stitchCounter = 0;
     std::uint16_t m_objectId = 1;
-    std::unique_ptr<CStates> m_states;
 };
 
 }  // namespace LTOZorva

@@ -1,6 +1,6 @@
 #include "machine/PFPVX1/CPresserFootPressure.h"
 
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/TCSI/Assertion.h"
 #include "machine/PFPVX1/CPFPConditionController.h"
 #include "machine/PFPVX1/CPFPStepperHandler.h"
@@ -13,28 +13,37 @@
 
 namespace PFPVX1 {
 
-struct CPresserFootPressure::CStates {
-    explicit CStates(CPresserFootPressure& owner)
-        : root(owner, kRoot), positionPresserFoot(owner, kPositionPresserFoot, &root, &root),
-          controlPressureFrame(owner, kControlPressureFrame, &root), wait(owner, kWait, &controlPressureFrame, &root),
-          controlPressure(owner, kControlPressure, &controlPressureFrame, &root)
-    {
-    }
-    OXF::OMComponentStateOf<CPresserFootPressure> root;
-    OXF::OMLeafStateOf<CPresserFootPressure> positionPresserFoot;
-    OXF::OMOrStateOf<CPresserFootPressure> controlPressureFrame;
-    OXF::OMLeafStateOf<CPresserFootPressure> wait;
-    OXF::OMLeafStateOf<CPresserFootPressure> controlPressure;
+// The statechart as its rows; its events are its own, taken at once.
+struct CPresserFootPressure::CChart : OXF::OMChartOf<CPresserFootPressure, CChart> {
+    static constexpr OXF::OMStateNode states[] = {
+        {kRoot},
+        {kPositionPresserFoot,  kRoot},
+        {kControlPressureFrame, kRoot},
+        {kWait,                 kControlPressureFrame},
+        {kControlPressure,      kControlPressureFrame},
+    };
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state               entry                     exit
+        {kPositionPresserFoot, &S::positionPresserFoot,  {}},
+    };
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source               trigger             guard  actions               target
+        {kPositionPresserFoot,  toTimer,            {},    {},                   kPositionPresserFoot},
+        {kPositionPresserFoot,  toInPressureRange,  {},    {},                   kControlPressureFrame},
+        {kControlPressureFrame, toOffPressureRange, {},    {},                   kPositionPresserFoot},
+        {kWait,                 toTimer,            {},    {},                   kControlPressure},
+        {kControlPressure,      toTimer,            {},    &S::controlPressure,  kControlPressure},
+    };
 };
 
 CPresserFootPressure::CPresserFootPressure(OXF::OMThread* thread)
-    : OMReactive(thread), m_parameterSet(std::make_unique<PARI::CPublicParamSetPacker>(kParameterSet)),
-      m_states(std::make_unique<CStates>(*this)), m_controlUnit(std::make_unique<CPresserFootControlUnit>()),
+    : OMTableReactive(thread), m_parameterSet(std::make_unique<PARI::CPublicParamSetPacker>(kParameterSet)),
+      m_controlUnit(std::make_unique<CPresserFootControlUnit>()),
       m_condition(std::make_unique<CPFPConditionController>()),
       m_measure(std::make_unique<CPresserFootMeasure>(m_condition.get(), thread)),
       m_stepper(std::make_unique<CPFPStepperHandler>(this, thread))
 {
-    setRootState(&m_states->root);
+    makeChart(CChart::table());
     m_condition->setStepper(m_stepper.get());
 }
 
@@ -96,18 +105,6 @@ void CPresserFootPressure::prepareTerminate(SYMI::CConfirmationTokenPtr)
 bool CPresserFootPressure::isInPressureRange(std::int32_t steps) const
 {
     return m_pressureRangeEnd <= steps && steps <= m_pressureRangeBegin;
-}
-
-bool CPresserFootPressure::isIn(State state) const
-{
-    switch (state) {
-    case kRoot: return m_states->root.isIn();
-    case kPositionPresserFoot: return m_states->positionPresserFoot.isIn();
-    case kControlPressureFrame: return m_states->controlPressureFrame.isIn();
-    case kWait: return m_states->wait.isIn();
-    case kControlPressure: return m_states->controlPressure.isIn();
-    }
-    return false;
 }
 
 void CPresserFootPressure::take(Event event)
@@ -188,44 +185,6 @@ void CPresserFootPressure::controlPressure()
     if (static_cast<float>(mm) == target) return;
     if (!isInPressureRange(m_stepper->mmToSteps(target))) return;
     m_stepper->moveToMm(target);
-}
-
-void CPresserFootPressure::entryAction(int state)
-{
-    if (state == kPositionPresserFoot) positionPresserFoot();
-}
-
-int CPresserFootPressure::defaultTransition(int state)
-{
-    if (state == kControlPressureFrame) return m_states->wait.enterDefault();
-    return m_states->positionPresserFoot.enterDefault();
-}
-
-int CPresserFootPressure::takeEventIn(int state)
-{
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    switch (state) {
-    case kPositionPresserFoot:
-        if (event->isTypeOf(toTimer)) return OXF::transit(m_states->positionPresserFoot, m_states->positionPresserFoot);
-        if (event->isTypeOf(toInPressureRange)) return OXF::transit(m_states->positionPresserFoot, m_states->controlPressureFrame);
-        break;
-    case kControlPressureFrame:
-        if (event->isTypeOf(toOffPressureRange)) return OXF::transit(m_states->controlPressureFrame, m_states->positionPresserFoot);
-        break;
-    case kWait:
-        if (event->isTypeOf(toTimer)) return OXF::transit(m_states->wait, m_states->controlPressure);
-        break;
-    case kControlPressure:
-        if (event->isTypeOf(toTimer)) {
-            m_states->controlPressure.exitState();
-            controlPressure();
-            m_states->controlPressure.enterDefault();
-            return eventConsumed;
-        }
-        break;
-    default: break;
-    }
-    return 0;
 }
 
 }  // namespace PFPVX1

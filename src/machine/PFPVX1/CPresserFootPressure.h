@@ -11,17 +11,13 @@
 #include <cstdint>
 #include <memory>
 
-#include "framework/OXF/OMReactive.h"
+#include "framework/OXF/OMTableReactive.h"
 #include "interfaces/PCSI/PressureControlRecords.h"
 #include "interfaces/PFPI/PresserFootMessages.h"
 #include "machine/PFPVX1/IPresserFootStepper.h"
 #include "messaging/MSGI/CMsgTimer.h"
 #include "serialisation/SERI/IComplexType.h"
 #include "system/SYMI/CConfirmationToken.h"
-
-namespace OXF {
-class OMState;
-}
 
 namespace PARI {
 class CPublicParamSetPacker;
@@ -34,7 +30,7 @@ class CPFPStepperHandler;
 class CPresserFootControlUnit;
 class CPresserFootMeasure;
 
-class CPresserFootPressure : public OXF::OMReactive,
+class CPresserFootPressure : public OXF::OMTableReactive<CPresserFootPressure>,
                              public PFPI::CMsgPFPStepperStateChanged::CMsgPFPStepperStateChangedSender,
                              public PFPI::CMsgPFPStepperMoveToPosition::CMsgPFPStepperMoveToPositionReceiver,
                              public PFPI::CMsgPFPStepperCalibrate::CMsgPFPStepperCalibrateReceiver,
@@ -67,7 +63,6 @@ public:
     void calibrate(SYMI::CConfirmationTokenPtr token);
 
     bool isInPressureRange(std::int32_t steps) const;
-    bool isIn(State state) const;
 
     const char* getName() const override { return kTypeName; }
     void serialize(SERI::ISerContext& context) override;
@@ -80,11 +75,6 @@ public:
     void receive(const PFPI::CMsgPFPStepperMoveToPosition& move) override;
     void receive(const PFPI::CMsgPFPStepperMoveToPositionMm& move) override;
 
-    void entryAction(int state);
-    void exitAction(int) {}
-    int defaultTransition(int state);
-    int takeEventIn(int state);
-
     IPresserFootStepper& getStepper() const;
     CPFPStepperHandler& getStepperHandler() const { return *m_stepper; }
     CPresserFootMeasure& getMeasure() const { return *m_measure; }
@@ -94,9 +84,10 @@ public:
     std::int32_t getTimeMs() const { return m_timeMs; }
 
 private:
-    struct CStates;
+    struct CChart;
 
     void take(Event event);
+    // The statechart's entry action and action.
     void positionPresserFoot();
     void controlPressure();
     // A move request: answered by the control, or a move (leaving the control first).
@@ -108,7 +99,6 @@ private:
     std::int32_t m_pressureRangeEnd = -896;
     PCSI::CFabricThicknessInput m_input;
     std::unique_ptr<PARI::CPublicParamSetPacker> m_parameterSet;
-    std::unique_ptr<CStates> m_states;
     std::unique_ptr<CPresserFootControlUnit> m_controlUnit;
     std::unique_ptr<CPFPConditionController> m_condition;
     std::unique_ptr<CPresserFootMeasure> m_measure;

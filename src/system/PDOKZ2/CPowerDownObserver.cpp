@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/OXF/OMThread.h"
 #include "framework/TCSI/Assertion.h"
 #include "framework/THM/CConfigurationItem.h"
@@ -40,31 +40,35 @@ std::int32_t osPriorityOf(std::uint32_t priority)
 
 }  // namespace
 
-using PowerDownObserverLeaf = OXF::OMLeafStateOf<CPowerDownObserver>;
-
-class CPowerDownObserver_ROOT final : public OXF::OMComponentStateOf<CPowerDownObserver> {
-    using OMComponentStateOf::OMComponentStateOf;
+// The statechart as its rows.
+struct CPowerDownObserver::CChart : OXF::OMChartOf<CPowerDownObserver, CChart> {
+    static constexpr OXF::OMStateNode states[] = {
+        {ROOT},
+        {Idle,          ROOT},
+        {Start,         Idle},
+        {Working,       Idle},
+        {Powerdown,     ROOT},
+        {Deinitialized, ROOT},
+    };
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state    entry           exit
+        {Powerdown, &S::powerDown,  {}},
+    };
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source   trigger                   guard  actions                 target
+        {Idle,      evPDORegister::eventId,   {},    &S::addCallback,        OXF::OMStay},
+        {Idle,      evPDOUnregister::eventId, {},    &S::removeCallback,     OXF::OMStay},
+        {Idle,      evPDODeInit::eventId,     {},    &S::deinitializeInput,  Deinitialized},
+        {Start,     evPDOStart::eventId,      {},    {},                     Working},
+        {Working,   evPDOPowerDown::eventId,  {},    {},                     Powerdown},
+        {Powerdown, evPDODeInit::eventId,     {},    &S::deinitializeInput,  Deinitialized},
+    };
 };
-class CPowerDownObserver_Idle final : public OXF::OMOrStateOf<CPowerDownObserver> {
-    using OMOrStateOf::OMOrStateOf;
-};
-class CPowerDownObserver_Start final : public PowerDownObserverLeaf { using PowerDownObserverLeaf::PowerDownObserverLeaf; };
-class CPowerDownObserver_Working final : public PowerDownObserverLeaf { using PowerDownObserverLeaf::PowerDownObserverLeaf; };
-class CPowerDownObserver_Powerdown final : public PowerDownObserverLeaf { using PowerDownObserverLeaf::PowerDownObserverLeaf; };
-class CPowerDownObserver_Deinitialized final : public PowerDownObserverLeaf { using PowerDownObserverLeaf::PowerDownObserverLeaf; };
 
-CPowerDownObserver::CPowerDownObserver(OXF::OMThread* thread) : OMReactive(thread)
+CPowerDownObserver::CPowerDownObserver(OXF::OMThread* thread) : OMTableReactive(thread)
 {
     QEL_ASSERT(thread != nullptr);
-    auto* root = new CPowerDownObserver_ROOT(*this, ROOT);
-    m_states[ROOT] = root;
-    auto* idle = new CPowerDownObserver_Idle(*this, Idle, root);
-    m_states[Idle] = idle;
-    m_states[Start] = new CPowerDownObserver_Start(*this, Start, idle, root);
-    m_states[Working] = new CPowerDownObserver_Working(*this, Working, idle, root);
-    m_states[Powerdown] = new CPowerDownObserver_Powerdown(*this, Powerdown, root, root);
-    m_states[Deinitialized] = new CPowerDownObserver_Deinitialized(*this, Deinitialized, root, root);
-    setRootState(root);
+    makeChart(CChart::table());
     m_input = lookUpInput();
 }
 
@@ -72,10 +76,9 @@ CPowerDownObserver::CPowerDownObserver(OXF::OMThread* thread) : OMReactive(threa
 // edge's event still queued leaves the queue while it is whole (it is a member).
 CPowerDownObserver::~CPowerDownObserver()
 {
-    QEL_ASSERT(!m_started || m_states[Deinitialized]->isIn());
+    QEL_ASSERT(!m_started || isIn(Deinitialized));
     if (m_callbackInstalled) m_input->removeInterruptCB(this);
     cancelEvents();
-    for (int state = stateCount - 1; state >= 0; --state) delete m_states[state];
 }
 
 void CPowerDownObserver::initialize(SYMI::CConfirmationTokenPtr token)
@@ -119,60 +122,6 @@ void CPowerDownObserver::onInterrupt()
     QEL_ASSERT(sent);
 }
 
-bool CPowerDownObserver::isIn(State state) const
-{
-    return m_states[state]->isIn();
-}
-
-void CPowerDownObserver::entryAction(int state)
-{
-    if (state == Powerdown) powerDown();
-}
-
-int CPowerDownObserver::defaultTransition(int state)
-{
-    switch (state) {
-    case ROOT: return m_states[Idle]->enterDefault();
-    case Idle: return m_states[Start]->enterDefault();
-    default: return 0;
-    }
-}
-
-int CPowerDownObserver::takeEventIn(int state)
-{
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    const auto none = [] {};
-    switch (state) {
-    case Idle:
-        if (isEvent(evPDORegister::eventId)) {
-            addCallback(static_cast<const evPDORegister*>(event)->callback);
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        if (isEvent(evPDOUnregister::eventId)) {
-            removeCallback(static_cast<const evPDOUnregister*>(event)->callback);
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        if (isEvent(evPDODeInit::eventId)) {
-            const SYMI::CConfirmationTokenPtr token = static_cast<const evPDODeInit*>(event)->token;
-            return transition(Idle, [&] { deinitializeInput(token); }, Deinitialized);
-        }
-        return 0;
-    case Start:
-        if (isEvent(evPDOStart::eventId)) return transition(Start, none, Working);
-        return 0;
-    case Working:
-        if (isEvent(evPDOPowerDown::eventId)) return transition(Idle, none, Powerdown);
-        return 0;
-    case Powerdown:
-        if (isEvent(evPDODeInit::eventId)) {
-            const SYMI::CConfirmationTokenPtr token = static_cast<const evPDODeInit*>(event)->token;
-            return transition(Powerdown, [&] { deinitializeInput(token); }, Deinitialized);
-        }
-        return 0;
-    default: return 0;
-    }
-}
-
 // Every edge taken frees the embedded event for the next one.
 int CPowerDownObserver::rootTakeEvent()
 {
@@ -180,29 +129,15 @@ int CPowerDownObserver::rootTakeEvent()
     return OMReactive::rootTakeEvent();
 }
 
-bool CPowerDownObserver::isEvent(std::int16_t id) const
+void CPowerDownObserver::addCallback()
 {
-    return getCurrentEvent()->isTypeOf(id);
-}
-
-template <class Action>
-int CPowerDownObserver::transition(State from, Action action, State to)
-{
-    m_states[from]->exitState();
-    action();
-    m_states[to]->enterDefault();
-    return OXF::IOxfReactive::eventConsumed;
-}
-
-void CPowerDownObserver::addCallback(PDOI::IPowerDownCB* callback)
-{
-    m_callbacks.push_back(callback);
+    m_callbacks.push_back(OXF::takenEvent<evPDORegister>(*this).callback);
     sortCallbacks();
 }
 
-void CPowerDownObserver::removeCallback(PDOI::IPowerDownCB* callback)
+void CPowerDownObserver::removeCallback()
 {
-    auto it = std::find(m_callbacks.begin(), m_callbacks.end(), callback);
+    auto it = std::find(m_callbacks.begin(), m_callbacks.end(), OXF::takenEvent<evPDOUnregister>(*this).callback);
     if (it != m_callbacks.end()) m_callbacks.erase(it);
     sortCallbacks();
 }
@@ -235,8 +170,9 @@ void CPowerDownObserver::powerDown()
     }
 }
 
-void CPowerDownObserver::deinitializeInput(SYMI::CConfirmationTokenPtr token)
+void CPowerDownObserver::deinitializeInput()
 {
+    const SYMI::CConfirmationTokenPtr token = OXF::takenEvent<evPDODeInit>(*this).token;
     if (!m_input->disable()) token->fail();
 }
 

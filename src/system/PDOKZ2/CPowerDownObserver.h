@@ -19,15 +19,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "framework/OXF/OMReactive.h"
+#include "framework/OXF/OMTableReactive.h"
 #include "io/IOPI/IInterruptCB.h"
 #include "system/PDOI/IPowerDownObserver.h"
 #include "system/PDOKZ2/PDOEvents.h"
 #include "system/SYMI/CConfirmationToken.h"
-
-namespace OXF {
-class OMState;
-}
 
 namespace IOPI {
 class IDigitalInput;
@@ -35,7 +31,9 @@ class IDigitalInput;
 
 namespace PDOKZ2 {
 
-class CPowerDownObserver : public OXF::OMReactive, public PDOI::IPowerDownObserver, public IOPI::IInterruptCB {
+class CPowerDownObserver : public OXF::OMTableReactive<CPowerDownObserver>,
+                           public PDOI::IPowerDownObserver,
+                           public IOPI::IInterruptCB {
 public:
     enum State { ROOT, Idle, Start, Working, Powerdown, Deinitialized, stateCount };
 
@@ -62,25 +60,17 @@ public:
     // The input's edge: queues the power-down event unless it is still queued.
     void onInterrupt() override;
 
-    // Whether the state is active; on the observer's own thread only.
-    bool isIn(State state) const;
-
-    // The statechart's hooks (OMStateOf).
-    void entryAction(int state);
-    void exitAction(int) {}
-    int defaultTransition(int state);
-    int takeEventIn(int state);
-
 private:
+    struct CChart;
+
     int rootTakeEvent() override;
-    bool isEvent(std::int16_t id) const;
-    template <class Action>
-    int transition(State from, Action action, State to);
-    void addCallback(PDOI::IPowerDownCB* callback);
-    void removeCallback(PDOI::IPowerDownCB* callback);
+    // The statechart's actions: registration, deregistration, the power-down procedure and
+    // the de-initialisation, with what the event carries.
+    void addCallback();
+    void removeCallback();
     void sortCallbacks();
     void powerDown();
-    void deinitializeInput(SYMI::CConfirmationTokenPtr token);
+    void deinitializeInput();
 
     evPDOPowerDown m_powerDownEvent;
     std::atomic<bool> m_edgeQueued{false};
@@ -88,7 +78,6 @@ private:
     IOPI::IDigitalInput* m_input = nullptr;
     bool m_callbackInstalled = false;
     bool m_started = false;
-    OXF::OMState* m_states[stateCount] = {};
 };
 
 }  // namespace PDOKZ2

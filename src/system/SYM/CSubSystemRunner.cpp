@@ -4,7 +4,7 @@
 
 #include "framework/OXF/OMEvent.h"
 #include "framework/OXF/OMFrameworkEvents.h"
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/TCSI/Assertion.h"
 #include "framework/THMI/IThreadOwner.h"
 #include "system/SYM/CSystemMGR.h"
@@ -14,28 +14,62 @@
 
 namespace SYM {
 
-using SubSystemRunnerLeaf = OXF::OMLeafStateOf<CSubSystemRunner>;
-using SubSystemRunnerComposite = OXF::OMOrStateOf<CSubSystemRunner>;
-
-// The states of the runner's statechart.
-class CSubSystemRunner_ROOT final : public OXF::OMComponentStateOf<CSubSystemRunner> {
-    using OMComponentStateOf::OMComponentStateOf;
+// The statechart as its rows. A runner asked to terminate before it runs goes to its
+// termination at once, so that the system's shut-down does not wait for it.
+struct CSubSystemRunner::CChart : OXF::OMChartOf<CSubSystemRunner, CChart> {
+    static constexpr OXF::OMStateNode states[] = {
+        {ROOT},
+        {Registered,          ROOT},
+        {Booting,             ROOT},
+        {SubSystemCreated,    Booting},
+        {RelationsResolved,   Booting},
+        {ConfigurationRead,   Booting},
+        {NEXTHelperState,     Booting},
+        {Running,             ROOT},
+        {Initializing,        Running},
+        {Calibrating,         Running},
+        {ModeChangePrepared,  Running},
+        {EnteringRunMode,     Running},
+        {RunModeEntered,      Running},
+        {TerminationPrepared, ROOT},
+        {Terminating,         ROOT},
+        {FatalErrorOccured,   ROOT},
+    };
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state              entry                       exit
+        {EnteringRunMode,     &S::markEnteringRunMode,    &S::clearEnteringRunMode},
+        {TerminationPrepared, &S::doPrepareTerminate,     {}},
+        {Terminating,         &S::scheduleTerminateDone,  &S::endTerminating},
+        {FatalErrorOccured,   &S::onFatalErrorEntered,    {}},
+    };
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source             trigger                          guard                     actions                      target
+        {Registered,          evSYMNextStep::eventId,          {},                       {},                          Booting},
+        {Registered,          evSYMTerminate::eventId,         {},                       {},                          TerminationPrepared},
+        {Booting,             OXF::OMDefault,                  {},                       &S::doCreateSubSystem,       SubSystemCreated},
+        {SubSystemCreated,    evSYMNextStep::eventId,          &S::doResolveRelations,   &S::reportDone,              RelationsResolved},
+        {SubSystemCreated,    evSYMNextStep::eventId,          {},                       &S::reportFatalError,        SubSystemCreated},
+        {RelationsResolved,   evSYMNextStep::eventId,          &S::doReadConfiguration,  &S::reportDone,              ConfigurationRead},
+        {RelationsResolved,   evSYMNextStep::eventId,          {},                       &S::reportFatalError,        RelationsResolved},
+        {ConfigurationRead,   evSYMNextStep::eventId,          {},                       {},                          NEXTHelperState},
+        {NEXTHelperState,     OXF::OMCompletion,               {},                       {},                          Running},
+        {Booting,             evSYMFatalError::eventId,        {},                       {},                          FatalErrorOccured},
+        {Booting,             evSYMTerminate::eventId,         {},                       {},                          TerminationPrepared},
+        {Running,             OXF::OMDefault,                  {},                       &S::doInitialize,            Initializing},
+        {Initializing,        evSYMNextStep::eventId,          {},                       &S::doCalibrate,             Calibrating},
+        {Calibrating,         evSYMNextStep::eventId,          {},                       &S::doPostCalibrate,         ModeChangePrepared},
+        {ModeChangePrepared,  evSYMEnterRunMode::eventId,      {},                       &S::enterTakenRunMode,       EnteringRunMode},
+        {EnteringRunMode,     evSYMNextStep::eventId,          {},                       &S::doStart,                 RunModeEntered},
+        {RunModeEntered,      evSYMPrepareModeChange::eventId, {},                       &S::prepareTakenModeChange,  ModeChangePrepared},
+        {Running,             evSYMTerminate::eventId,         {},                       &S::leaveRunning,            TerminationPrepared},
+        {Running,             evSYMFatalError::eventId,        {},                       &S::leaveRunning,            FatalErrorOccured},
+        {Running,             evSYMSystemCalibrated::eventId,  {},                       &S::onSystemCalibrated,      OXF::OMStay},
+        {Running,             evSYMSystemInitialized::eventId, {},                       &S::onSystemInitialized,     OXF::OMStay},
+        {TerminationPrepared, evSYMTerminate::eventId,         {},                       &S::doTerminate,             Terminating},
+        {Terminating,         &S::m_terminateTimeout,          {},                       &S::setShouldTerminate,      OXF::OMNoTarget},
+        {FatalErrorOccured,   evSYMTerminate::eventId,         {},                       {},                          TerminationPrepared},
+    };
 };
-class CSubSystemRunner_Registered final : public SubSystemRunnerLeaf { using SubSystemRunnerLeaf::SubSystemRunnerLeaf; };
-class CSubSystemRunner_Booting final : public SubSystemRunnerComposite { using SubSystemRunnerComposite::SubSystemRunnerComposite; };
-class CSubSystemRunner_SubSystemCreated final : public SubSystemRunnerLeaf { using SubSystemRunnerLeaf::SubSystemRunnerLeaf; };
-class CSubSystemRunner_RelationsResolved final : public SubSystemRunnerLeaf { using SubSystemRunnerLeaf::SubSystemRunnerLeaf; };
-class CSubSystemRunner_ConfigurationRead final : public SubSystemRunnerLeaf { using SubSystemRunnerLeaf::SubSystemRunnerLeaf; };
-class CSubSystemRunner_NEXTHelperState final : public SubSystemRunnerLeaf { using SubSystemRunnerLeaf::SubSystemRunnerLeaf; };
-class CSubSystemRunner_Running final : public SubSystemRunnerComposite { using SubSystemRunnerComposite::SubSystemRunnerComposite; };
-class CSubSystemRunner_Initializing final : public SubSystemRunnerLeaf { using SubSystemRunnerLeaf::SubSystemRunnerLeaf; };
-class CSubSystemRunner_Calibrating final : public SubSystemRunnerLeaf { using SubSystemRunnerLeaf::SubSystemRunnerLeaf; };
-class CSubSystemRunner_ModeChangePrepared final : public SubSystemRunnerLeaf { using SubSystemRunnerLeaf::SubSystemRunnerLeaf; };
-class CSubSystemRunner_EnteringRunMode final : public SubSystemRunnerLeaf { using SubSystemRunnerLeaf::SubSystemRunnerLeaf; };
-class CSubSystemRunner_RunModeEntered final : public SubSystemRunnerLeaf { using SubSystemRunnerLeaf::SubSystemRunnerLeaf; };
-class CSubSystemRunner_TerminationPrepared final : public SubSystemRunnerLeaf { using SubSystemRunnerLeaf::SubSystemRunnerLeaf; };
-class CSubSystemRunner_Terminating final : public SubSystemRunnerLeaf { using SubSystemRunnerLeaf::SubSystemRunnerLeaf; };
-class CSubSystemRunner_FatalErrorOccured final : public SubSystemRunnerLeaf { using SubSystemRunnerLeaf::SubSystemRunnerLeaf; };
 
 // What a step's confirmation finds of its runner: the runner (null once it is gone) and the
 // number of the token step still open (0 for none).
@@ -98,7 +132,7 @@ bool CLiveRunners::waitUntilNone(std::chrono::milliseconds limit)
 
 CSubSystemRunner::CSubSystemRunner(SYMI::ISubSystemMGR* manager, SYMI::IManagerCB* systemCallback,
                                    std::shared_ptr<CLiveRunners> live)
-    : OMReactive(manager->getThread()),
+    : OMTableReactive(manager->getThread()),
       m_manager(manager),
       m_systemCallback(systemCallback),
       m_name(manager->getName()),
@@ -108,26 +142,7 @@ CSubSystemRunner::CSubSystemRunner(SYMI::ISubSystemMGR* manager, SYMI::IManagerC
     QEL_ASSERT(systemCallback != nullptr);
     if (m_live) m_live->add();
     m_link->runner = this;
-    auto* root = new CSubSystemRunner_ROOT(*this, ROOT);
-    m_states[ROOT] = root;
-    m_states[Registered] = new CSubSystemRunner_Registered(*this, Registered, root, root);
-    auto* booting = new CSubSystemRunner_Booting(*this, Booting, root);
-    m_states[Booting] = booting;
-    m_states[SubSystemCreated] = new CSubSystemRunner_SubSystemCreated(*this, SubSystemCreated, booting, root);
-    m_states[RelationsResolved] = new CSubSystemRunner_RelationsResolved(*this, RelationsResolved, booting, root);
-    m_states[ConfigurationRead] = new CSubSystemRunner_ConfigurationRead(*this, ConfigurationRead, booting, root);
-    m_states[NEXTHelperState] = new CSubSystemRunner_NEXTHelperState(*this, NEXTHelperState, booting, root);
-    auto* running = new CSubSystemRunner_Running(*this, Running, root);
-    m_states[Running] = running;
-    m_states[Initializing] = new CSubSystemRunner_Initializing(*this, Initializing, running, root);
-    m_states[Calibrating] = new CSubSystemRunner_Calibrating(*this, Calibrating, running, root);
-    m_states[ModeChangePrepared] = new CSubSystemRunner_ModeChangePrepared(*this, ModeChangePrepared, running, root);
-    m_states[EnteringRunMode] = new CSubSystemRunner_EnteringRunMode(*this, EnteringRunMode, running, root);
-    m_states[RunModeEntered] = new CSubSystemRunner_RunModeEntered(*this, RunModeEntered, running, root);
-    m_states[TerminationPrepared] = new CSubSystemRunner_TerminationPrepared(*this, TerminationPrepared, root, root);
-    m_states[Terminating] = new CSubSystemRunner_Terminating(*this, Terminating, root, root);
-    m_states[FatalErrorOccured] = new CSubSystemRunner_FatalErrorOccured(*this, FatalErrorOccured, root, root);
-    setRootState(root);
+    makeChart(CChart::table());
     m_booster.setThread(getThread());
     startBehavior();
 }
@@ -140,13 +155,9 @@ CSubSystemRunner::~CSubSystemRunner()
     }
     delete m_manager;
     cancelTimeout(m_terminateTimeout);
-    for (int state = stateCount - 1; state >= 0; --state) delete m_states[state];
+    // Gone before the end of the program may wait for no runner any more.
+    dropChart();
     if (m_live) m_live->remove();
-}
-
-bool CSubSystemRunner::isIn(State state) const
-{
-    return m_states[state]->isIn();
 }
 
 bool CSubSystemRunner::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)
@@ -377,169 +388,45 @@ void CSubSystemRunner::leaveRunning()
     if (abandonStep()) reportDone();
 }
 
-// The statechart.
+// The statechart's further actions.
 
-bool CSubSystemRunner::isEvent(std::int16_t id) const
+void CSubSystemRunner::enterTakenRunMode()
 {
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    return event != nullptr && event->isTypeOf(id);
+    const auto& enter = OXF::takenEvent<evSYMEnterRunMode>(*this);
+    doEnterRunMode(enter.runMode, enter.subMode);
 }
 
-template <class Action>
-int CSubSystemRunner::transition(State from, Action action, State to)
+void CSubSystemRunner::prepareTakenModeChange()
 {
-    m_states[from]->exitState();
-    action();
-    m_states[to]->enterDefault();
-    return OXF::IOxfReactive::eventConsumed;
+    const auto& prepare = OXF::takenEvent<evSYMPrepareModeChange>(*this);
+    doPrepareModeChange(prepare.runMode, prepare.subMode);
 }
 
-void CSubSystemRunner::entryAction(int state)
+void CSubSystemRunner::onSystemCalibrated()
 {
-    switch (state) {
-    case NEXTHelperState: incNullConfig(); break;
-    case EnteringRunMode: m_enteringRunMode.store(true); break;
-    case TerminationPrepared: doPrepareTerminate(); break;
-    case Terminating: m_terminateTimeout = scheduleTimeout(terminateDelayMs, nullptr); break;
-    case FatalErrorOccured:
-        if (m_created) m_manager->onFatalError();
-        break;
-    default: break;
-    }
+    m_manager->onSystemCalibrated();
 }
 
-void CSubSystemRunner::exitAction(int state)
+void CSubSystemRunner::onFatalErrorEntered()
 {
-    switch (state) {
-    case NEXTHelperState: decNullConfig(); break;
-    case EnteringRunMode: m_enteringRunMode.store(false); break;
-    case Terminating:
-        cancelTimeout(m_terminateTimeout);
-        reportDone();
-        break;
-    default: break;
-    }
+    if (m_created) m_manager->onFatalError();
 }
 
-int CSubSystemRunner::defaultTransition(int state)
+void CSubSystemRunner::scheduleTerminateDone()
 {
-    switch (state) {
-    case ROOT: return m_states[Registered]->enterDefault();
-    case Booting:
-        doCreateSubSystem();
-        return m_states[SubSystemCreated]->enterDefault();
-    case Running:
-        doInitialize();
-        return m_states[Initializing]->enterDefault();
-    default: return 0;
-    }
+    m_terminateTimeout = scheduleTimeout(terminateDelayMs, nullptr);
 }
 
-int CSubSystemRunner::takeEventIn(int state)
+void CSubSystemRunner::endTerminating()
 {
-    const auto none = [] {};
-    switch (state) {
-    case Registered:
-        if (isEvent(evSYMNextStep::eventId)) return transition(Registered, none, Booting);
-        if (isEvent(evSYMTerminate::eventId)) return transition(Registered, none, TerminationPrepared);
-        return 0;
-    case Booting:
-        if (isEvent(evSYMFatalError::eventId)) return transition(Booting, none, FatalErrorOccured);
-        if (isEvent(evSYMTerminate::eventId)) return transition(Booting, none, TerminationPrepared);
-        return 0;
-    case SubSystemCreated:
-    case RelationsResolved:
-    case ConfigurationRead:
-    case NEXTHelperState: return takeInBooting(state);
-    case Running:
-        if (isEvent(evSYMTerminate::eventId)) return transition(Running, [this] { leaveRunning(); }, TerminationPrepared);
-        if (isEvent(evSYMFatalError::eventId)) return transition(Running, [this] { leaveRunning(); }, FatalErrorOccured);
-        if (isEvent(evSYMSystemCalibrated::eventId)) {
-            m_manager->onSystemCalibrated();
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        if (isEvent(evSYMSystemInitialized::eventId)) {
-            onSystemInitialized();
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        return 0;
-    case Initializing:
-    case Calibrating:
-    case ModeChangePrepared:
-    case EnteringRunMode:
-    case RunModeEntered: return takeInRunning(state);
-    case TerminationPrepared:
-        if (isEvent(evSYMTerminate::eventId)) return transition(TerminationPrepared, [this] { doTerminate(); }, Terminating);
-        return 0;
-    case Terminating: {
-        const OXF::IOxfEvent* event = getCurrentEvent();
-        if (event->isTypeOf(OXF::OMTimeoutEventId) && m_terminateTimeout != nullptr && event == m_terminateTimeout) {
-            m_states[Terminating]->exitState();
-            setShouldTerminate();
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        return 0;
-    }
-    case FatalErrorOccured:
-        if (isEvent(evSYMTerminate::eventId)) return transition(FatalErrorOccured, none, TerminationPrepared);
-        return 0;
-    default: return 0;
-    }
+    cancelTimeout(m_terminateTimeout);
+    reportDone();
 }
 
-int CSubSystemRunner::takeInBooting(int state)
+void CSubSystemRunner::reportFatalError()
 {
-    if (!isEvent(evSYMNextStep::eventId) && !(state == NEXTHelperState && isEvent(OXF::OMNullEventId))) return 0;
-    switch (state) {
-    case SubSystemCreated:
-        if (doResolveRelations()) return transition(SubSystemCreated, [this] { reportDone(); }, RelationsResolved);
-        m_systemCallback->fatalError();
-        m_booster.restore();
-        return OXF::IOxfReactive::eventConsumed;
-    case RelationsResolved:
-        if (doReadConfiguration()) return transition(RelationsResolved, [this] { reportDone(); }, ConfigurationRead);
-        m_systemCallback->fatalError();
-        m_booster.restore();
-        return OXF::IOxfReactive::eventConsumed;
-    case ConfigurationRead: return transition(ConfigurationRead, [] {}, NEXTHelperState);
-    case NEXTHelperState:
-        if (!isEvent(OXF::OMNullEventId)) return 0;
-        return transition(Booting, [] {}, Running);
-    default: return 0;
-    }
-}
-
-int CSubSystemRunner::takeInRunning(int state)
-{
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    switch (state) {
-    case Initializing:
-        if (isEvent(evSYMNextStep::eventId)) return transition(Initializing, [this] { doCalibrate(); }, Calibrating);
-        return 0;
-    case Calibrating:
-        if (isEvent(evSYMNextStep::eventId)) return transition(Calibrating, [this] { doPostCalibrate(); }, ModeChangePrepared);
-        return 0;
-    case ModeChangePrepared:
-        if (isEvent(evSYMEnterRunMode::eventId)) {
-            const auto* enter = static_cast<const evSYMEnterRunMode*>(event);
-            const SYMI::ERunModes runMode = enter->runMode;
-            const SYMI::ESYMISubModes subMode = enter->subMode;
-            return transition(ModeChangePrepared, [&] { doEnterRunMode(runMode, subMode); }, EnteringRunMode);
-        }
-        return 0;
-    case EnteringRunMode:
-        if (isEvent(evSYMNextStep::eventId)) return transition(EnteringRunMode, [this] { doStart(); }, RunModeEntered);
-        return 0;
-    case RunModeEntered:
-        if (isEvent(evSYMPrepareModeChange::eventId)) {
-            const auto* prepare = static_cast<const evSYMPrepareModeChange*>(event);
-            const SYMI::ERunModes runMode = prepare->runMode;
-            const SYMI::ESYMISubModes subMode = prepare->subMode;
-            return transition(RunModeEntered, [&] { doPrepareModeChange(runMode, subMode); }, ModeChangePrepared);
-        }
-        return 0;
-    default: return 0;
-    }
+    m_systemCallback->fatalError();
+    m_booster.restore();
 }
 
 }  // namespace SYM

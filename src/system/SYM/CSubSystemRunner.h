@@ -28,15 +28,11 @@
 #include <string>
 
 #include "framework/OSSI/IOSServiceMGR.h"
-#include "framework/OXF/OMReactive.h"
+#include "framework/OXF/OMTableReactive.h"
 #include "framework/THM/CTHMThreadPriorityBooster.h"
 #include "system/SYMI/CConfirmationToken.h"
 #include "system/SYMI/IManagerCB.h"
 #include "system/SYMI/RunModes.h"
-
-namespace OXF {
-class OMState;
-}
 
 namespace SYMI {
 class ISubSystemMGR;
@@ -59,7 +55,7 @@ private:
     std::size_t m_count = 0;
 };
 
-class CSubSystemRunner : public OXF::OMReactive, public SYMI::IManagerCB {
+class CSubSystemRunner : public OXF::OMTableReactive<CSubSystemRunner>, public SYMI::IManagerCB {
 public:
     enum State {
         ROOT,
@@ -115,25 +111,11 @@ public:
     void setResolved(bool resolved) { m_resolved = resolved; }
     std::uint32_t getListIndex() const { return m_listIndex; }
     void setListIndex(std::uint32_t index) { m_listIndex = index; }
-    // Whether the state is active; on the runner's own thread only.
-    bool isIn(State state) const;
-
-    // The statechart's hooks (OMStateOf).
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
 
 private:
+    struct CChart;
     struct StepLink;
     class StepConfirmation;
-
-    // Transition: leaves the state, runs the action, enters the target.
-    template <class Action>
-    int transition(State from, Action action, State to);
-    int takeInRunning(int state);
-    int takeInBooting(int state);
-    bool isEvent(std::int16_t id) const;
 
     // Step operations on the manager's thread.
     void doCreateSubSystem();
@@ -149,6 +131,18 @@ private:
     void doTerminate();
     void onSystemInitialized();
     void leaveRunning();
+
+    // The statechart's further actions.
+    void enterTakenRunMode();
+    void prepareTakenModeChange();
+    void onSystemCalibrated();
+    void onFatalErrorEntered();
+    void markEnteringRunMode() { m_enteringRunMode.store(true); }
+    void clearEnteringRunMode() { m_enteringRunMode.store(false); }
+    void scheduleTerminateDone();
+    void endTerminating();
+    // A step that the manager refused.
+    void reportFatalError();
 
     void traceStep(const char* text, const std::string& detail = std::string());
     void recordStepStart() { OSSI::IOSServiceMGR::getTimeStamp(m_stepStart); }
@@ -175,7 +169,6 @@ private:
     std::uint32_t m_listIndex = 0;
     SYMI::ISubSystemMGR* m_manager;
     SYMI::IManagerCB* m_systemCallback;
-    OXF::OMState* m_states[stateCount] = {};
     OXF::IOxfTimeout* m_terminateTimeout = nullptr;
 
     const std::string m_name;

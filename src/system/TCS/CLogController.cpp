@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "framework/OXF/OMOSFactory.h"
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/OXF/OXF.h"
 #include "framework/TCSI/Assertion.h"
 #include "framework/TCSI/CStdOutWriter.h"
@@ -24,19 +24,6 @@
 namespace TCS {
 
 namespace {
-
-class CLogController_ROOT final : public OXF::OMComponentStateOf<CLogController> {
-    using OMComponentStateOf::OMComponentStateOf;
-};
-class CLogController_Working final : public OXF::OMOrStateOf<CLogController> {
-    using OMOrStateOf::OMOrStateOf;
-};
-class CLogController_Idle final : public OXF::OMLeafStateOf<CLogController> {
-    using OMLeafStateOf::OMLeafStateOf;
-};
-class CLogController_Logging final : public OXF::OMLeafStateOf<CLogController> {
-    using OMLeafStateOf::OMLeafStateOf;
-};
 
 constexpr float kFloatLimit = 3.4028235e38f;
 
@@ -172,17 +159,34 @@ std::string logReadText(BTI::ITypedReader& reader)
 
 }  // namespace
 
+// The statechart as its rows.
+struct CLogController::CChart : OXF::OMChartOf<CLogController, CChart> {
+    static constexpr OXF::OMStateNode states[] = {
+        {ROOT},
+        {Working, ROOT},
+        {Idle,    Working},
+        {Logging, Working},
+    };
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state  entry              exit
+        {Logging, &S::scheduleTick,  &S::cancelTick},
+    };
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source trigger                guard  actions                target
+        {Working, OXF::OMDefault,        {},    &S::openAndMarkStart,  Idle},
+        {Idle,    evTCSLogData::eventId, {},    &S::appendTakenData,   Logging},
+        {Logging, evTCSLogData::eventId, {},    &S::appendTakenData,   OXF::OMStay},
+        {Logging, &S::m_tickTimeout,     {},    &S::appendTick,        Logging},
+    };
+};
+
 CLogController::CLogController(CTraceChannelAdmin* admin, OXF::OMThread* thread)
-    : OMReactive(thread), m_admin(admin), m_files(FSAI::IAbstractFactory::getInstance())
+    : OMTableReactive(thread), m_admin(admin), m_files(FSAI::IAbstractFactory::getInstance())
 {
     QEL_ASSERT(thread != nullptr);
     QEL_ASSERT(admin != nullptr);
     QEL_ASSERT(m_files != nullptr);
-    m_root = new CLogController_ROOT(*this, ROOT);
-    m_working = new CLogController_Working(*this, Working, m_root);
-    m_idle = new CLogController_Idle(*this, Idle, m_working, m_root);
-    m_logging = new CLogController_Logging(*this, Logging, m_working, m_root);
-    setRootState(m_root);
+    makeChart(CChart::table());
     startBehavior();
 }
 
@@ -191,10 +195,6 @@ CLogController::~CLogController()
     cancelTimeout(m_tickTimeout);
     writeOutBuffer();
     closeLog();
-    delete m_logging;
-    delete m_idle;
-    delete m_working;
-    delete m_root;
 }
 
 void CLogController::postLogData(const MMU::CGenericRCPtr<std::string>& text)
@@ -329,61 +329,33 @@ void CLogController::parseRecords(BTI::ITypedReader& reader, const CTraceChannel
     }
 }
 
-bool CLogController::isLogging() const
+void CLogController::openAndMarkStart()
 {
-    return m_logging->isIn();
-}
-
-void CLogController::entryAction(int state)
-{
-    if (state == Logging) m_tickTimeout = scheduleTimeout(tickPeriodMs, nullptr);
-}
-
-void CLogController::exitAction(int state)
-{
-    if (state == Logging) cancelTimeout(m_tickTimeout);
-}
-
-int CLogController::defaultTransition(int state)
-{
-    if (state == ROOT) return m_working->enterDefault();
-    // Working: open the log at its end (rolled over first when too big), mark the start.
     open();
     checkSize();
     m_buffer += makeRecord(OXF::getOSFactory()->getCurrentThreadId(), TCSI::Level::Info,
                            TCSI::Category::Processing, syncMarker);
-    return m_idle->enterDefault();
 }
 
-int CLogController::takeEventIn(int state)
+void CLogController::appendTakenData()
 {
-    OXF::IOxfEvent* event = getCurrentEvent();
-    switch (state) {
-    case Idle:
-        if (event->isTypeOf(evTCSLogData::eventId)) {
-            m_idle->exitState();
-            if (std::string* text = static_cast<evTCSLogData*>(event)->text.get()) append(*text);
-            m_logging->enterDefault();
-            return 1;
-        }
-        return 0;
-    case Logging:
-        if (event->isTypeOf(evTCSLogData::eventId)) {
-            if (std::string* text = static_cast<evTCSLogData*>(event)->text.get()) append(*text);
-            return 1;
-        }
-        if (event->isTypeOf(OXF::OMTimeoutEventId) && event == m_tickTimeout) {
-            m_logging->exitState();
-            // Each tick record carries the time of its own writing.
-            append(makeRecord(OXF::getOSFactory()->getCurrentThreadId(), TCSI::Level::Info,
-                              TCSI::Category::Processing, tickText));
-            m_logging->enterDefault();
-            return 1;
-        }
-        return 0;
-    default:
-        return 0;
-    }
+    if (const std::string* text = OXF::takenEvent<evTCSLogData>(*this).text.get()) append(*text);
+}
+
+void CLogController::appendTick()
+{
+    append(makeRecord(OXF::getOSFactory()->getCurrentThreadId(), TCSI::Level::Info, TCSI::Category::Processing,
+                      tickText));
+}
+
+void CLogController::scheduleTick()
+{
+    m_tickTimeout = scheduleTimeout(tickPeriodMs, nullptr);
+}
+
+void CLogController::cancelTick()
+{
+    cancelTimeout(m_tickTimeout);
 }
 
 bool CLogController::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)

@@ -17,7 +17,7 @@
 
 #include "framework/MMU/CGenericRCPtr.h"
 #include "framework/MMU/CRcPtr.h"
-#include "framework/OXF/OMReactive.h"
+#include "framework/OXF/OMTableReactive.h"
 
 namespace BTI {
 class ITypedReader;
@@ -29,17 +29,12 @@ class IAbstractFactory;
 class IWriter;
 }  // namespace FSAI
 
-namespace OXF {
-class OMComponentState;
-class OMState;
-}  // namespace OXF
-
 namespace TCS {
 
 class CTraceChannelAdmin;
 class CTraceRecord;
 
-class CLogController : public OXF::OMReactive {
+class CLogController : public OXF::OMTableReactive<CLogController> {
 public:
     static constexpr const char* logFileName = "logData.log";
     static constexpr const char* backupFileName = "logData.bak";
@@ -81,7 +76,7 @@ public:
     // Whether "logData.log" is open.
     bool hasLogFile() const { return !m_logFile.isNull(); }
     std::size_t getBufferedSize() const { return m_buffer.size(); }
-    bool isLogging() const;
+    bool isLogging() const { return isIn(Logging); }
 
     // Parses concatenated records into the list, naming channels through the admin; a string
     // item that swallowed a sync marker resynchronises after that sync record.
@@ -92,15 +87,21 @@ public:
     static std::string makeRecord(std::uint32_t threadId, std::int32_t level, std::int32_t category,
                                   const char* text);
 
-    // Statechart of the state classes (OMStateOf.h).
     enum State { ROOT, Working, Idle, Logging };
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
     bool onTimeoutDestroyed(OXF::IOxfTimeout* timeout) override;
 
 private:
+    struct CChart;
+
+    // The statechart's actions.
+    // Opens the log at its end (rolled over first when too big) and marks the start.
+    void openAndMarkStart();
+    void appendTakenData();
+    // Each tick record carries the time of its own writing.
+    void appendTick();
+    void scheduleTick();
+    void cancelTick();
+
     // Writes the buffer to the log file (when there is one) and empties it.
     void writeOutBuffer();
     void closeLog();
@@ -113,10 +114,6 @@ private:
     FSAI::IAbstractFactory* m_files;
     MMU::CRcPtr<FSAI::IWriter> m_logFile;
     bool m_warned = false;
-    OXF::OMComponentState* m_root = nullptr;
-    OXF::OMState* m_working = nullptr;
-    OXF::OMState* m_idle = nullptr;
-    OXF::OMState* m_logging = nullptr;
     OXF::IOxfTimeout* m_tickTimeout = nullptr;
 };
 

@@ -3,7 +3,7 @@
 #include <set>
 
 #include "framework/MMU/CRcPtr.h"
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "persistence/FSAI/IAbstractFactory.h"
 #include "persistence/FSAI/IWriter.h"
 #include "system/TCS/TCSEvents.h"
@@ -11,16 +11,14 @@
 
 namespace TCS {
 
-namespace {
-
-class CLogToFileController_ROOT final : public OXF::OMComponentStateOf<CLogToFileController> {
-    using OMComponentStateOf::OMComponentStateOf;
+// The statechart as its rows.
+struct CLogToFileController::CChart : OXF::OMChartOf<CLogToFileController, CChart> {
+    static constexpr OXF::OMStateNode states[] = {{ROOT}, {Running, ROOT}};
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source trigger                  guard  actions                 target
+        {Running, evTCSLogToFile::eventId, {},    &S::collectTakenLine,   OXF::OMStay},
+    };
 };
-class CLogToFileController_running final : public OXF::OMLeafStateOf<CLogToFileController> {
-    using OMLeafStateOf::OMLeafStateOf;
-};
-
-}  // namespace
 
 void CLogToFileController::CLogFileEnabler::receive(const CMsgTCSEnableLogToFile& message)
 {
@@ -28,18 +26,14 @@ void CLogToFileController::CLogFileEnabler::receive(const CMsgTCSEnableLogToFile
 }
 
 CLogToFileController::CLogToFileController(OXF::OMThread* thread)
-    : OMReactive(thread), m_enabler(new CLogFileEnabler(*this))
+    : OMTableReactive(thread), m_enabler(new CLogFileEnabler(*this))
 {
-    m_root = new CLogToFileController_ROOT(*this, ROOT);
-    m_running = new CLogToFileController_running(*this, Running, m_root, m_root);
-    setRootState(m_root);
+    makeChart(CChart::table());
 }
 
 CLogToFileController::~CLogToFileController()
 {
     delete m_enabler;
-    delete m_running;
-    delete m_root;
 }
 
 void CLogToFileController::receive(const CMsgTCSWriteLogToFile& message)
@@ -91,18 +85,10 @@ void CLogToFileController::writeLogFile(const std::string& prefix, const std::st
     m_entries.remove_if([&](const Entry& entry) { return entry.fileName == fileName; });
 }
 
-int CLogToFileController::defaultTransition(int)
+void CLogToFileController::collectTakenLine()
 {
-    return m_running->enterDefault();
-}
-
-int CLogToFileController::takeEventIn(int)
-{
-    OXF::IOxfEvent* event = getCurrentEvent();
-    if (!event->isTypeOf(evTCSLogToFile::eventId)) return 0;
-    auto* line = static_cast<evTCSLogToFile*>(event);
+    auto* line = static_cast<evTCSLogToFile*>(getCurrentEvent());
     collect(std::move(line->fileName), std::move(line->text));
-    return 1;
 }
 
 }  // namespace TCS

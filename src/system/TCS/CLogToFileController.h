@@ -13,18 +13,14 @@
 #include <list>
 #include <string>
 
-#include "framework/OXF/OMReactive.h"
+#include "framework/OXF/OMTableReactive.h"
 #include "system/TCS/CMsgTCSEnableLogToFile.h"
 #include "system/TCS/CMsgTCSWriteLogToFile.h"
 
-namespace OXF {
-class OMComponentState;
-class OMState;
-}  // namespace OXF
-
 namespace TCS {
 
-class CLogToFileController : public OXF::OMReactive, public CMsgTCSWriteLogToFile::CMsgTCSWriteLogToFileReceiver {
+class CLogToFileController : public OXF::OMTableReactive<CLogToFileController>,
+                            public CMsgTCSWriteLogToFile::CMsgTCSWriteLogToFileReceiver {
 public:
     static constexpr std::size_t maximumEntries = 6000;
 
@@ -51,26 +47,23 @@ public:
 
     void receive(const CMsgTCSWriteLogToFile& message) override;
 
-    // Statechart of the state classes (OMStateOf.h): one state, running.
+    // One state, running.
     enum State { ROOT, Running };
-    void entryAction(int) {}
-    void exitAction(int) {}
-    int defaultTransition(int state);
-    int takeEventIn(int state);
 
 private:
+    struct CChart;
     struct Entry {
         std::string fileName;
         std::string text;
     };
 
     void collect(std::string fileName, std::string text);
+    // The statechart's action: the line the event carries.
+    void collectTakenLine();
 
     std::atomic<bool> m_enabled{false};
     std::list<Entry> m_entries;
     CLogFileEnabler* m_enabler;
-    OXF::OMComponentState* m_root;
-    OXF::OMState* m_running;
 };
 
 }  // namespace TCS

@@ -5,7 +5,7 @@
 
 #include "framework/OXF/OMOSEventFlag.h"
 #include "framework/OXF/OMOSFactory.h"
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/OXF/OMThread.h"
 #include "framework/OXF/OXF.h"
 #include "framework/TCSI/Assertion.h"
@@ -24,25 +24,6 @@
 namespace TCS {
 
 namespace {
-
-class CTraceController_ROOT final : public OXF::OMComponentStateOf<CTraceController> {
-    using OMComponentStateOf::OMComponentStateOf;
-};
-class CTraceController_Working final : public OXF::OMOrStateOf<CTraceController> {
-    using OMOrStateOf::OMOrStateOf;
-};
-class CTraceController_newStarting final : public OXF::OMLeafStateOf<CTraceController> {
-    using OMLeafStateOf::OMLeafStateOf;
-};
-class CTraceController_Disconnected final : public OXF::OMLeafStateOf<CTraceController> {
-    using OMLeafStateOf::OMLeafStateOf;
-};
-class CTraceController_Connected final : public OXF::OMLeafStateOf<CTraceController> {
-    using OMLeafStateOf::OMLeafStateOf;
-};
-class CTraceController_AssertionFailed final : public OXF::OMLeafStateOf<CTraceController> {
-    using OMLeafStateOf::OMLeafStateOf;
-};
 
 // Set while a failed check is being reported, on any thread.
 std::atomic<bool> s_reportInProgress{false};
@@ -68,23 +49,48 @@ Event* newFromFreeBlock(OSSI::CMutex& lock, Args&&... args)
 
 }  // namespace
 
+// The statechart as its rows: the reactions of Working hold in every leaf for the events the
+// leaf does not take.
+struct CTraceController::CChart : OXF::OMChartOf<CTraceController, CChart> {
+    static constexpr OXF::OMStateNode states[] = {
+        {ROOT},
+        {Working,         ROOT},
+        {newStarting,     Working},
+        {Disconnected,    Working},
+        {Connected,       Working},
+        {AssertionFailed, Working},
+    };
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state       entry                   exit
+        {newStarting,  &S::openStartWindow,    &S::closeStartWindow},
+        {Disconnected, &S::enterDisconnected,  {}},
+        {Connected,    &S::enterConnected,     {}},
+    };
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source                      trigger                                guard            actions                                        target
+        {newStarting,                  &S::m_startTimeout,                    {},              {},                                            Disconnected},
+        {{newStarting, Disconnected},  evTCSMonitorReceived::eventId,         &S::hasCommand,  &S::connectWithCommand,                        Connected},
+        {{newStarting, Disconnected},  evTCSMonitorReceived::eventId,         {},              {},                                            OXF::OMStay},
+        {Connected,                    evTCSAssertionFailed::eventId,         {},              {&S::recordTakenFailure, &S::sendTakenFailure}, AssertionFailed},
+        {Connected,                    evTCSConnectionFailed::eventId,        {},              {},                                            Disconnected},
+        {{Connected, AssertionFailed}, evTCSMonitorReceived::eventId,         {},              &S::handleCommands,                            OXF::OMStay},
+        {AssertionFailed,              evTCSMonitorSent::eventId,             {},              &S::releaseSentFailure,                        Connected},
+        {Working,                      evTCSAssertionFailed::eventId,         {},              &S::recordTakenFailureAndSignal,               OXF::OMStay},
+        {Working,                      evTCSInitLogToFileController::eventId, {},              &S::createLogToFile,                           OXF::OMStay},
+        {Working,                      evTCSDrain::eventId,                   {},              &S::drainLog,                                  OXF::OMStay},
+        {Working,                      evTCSLogSnapshot::eventId,             {},              &S::readTakenSnapshot,                         OXF::OMStay},
+    };
+};
+
 CTraceController::CTraceController(OXF::OMThread* thread)
-    : OMReactive(thread),
+    : OMTableReactive(thread),
       m_assertionRecorded(OXF::getOSFactory()->createEventFlag()),
       m_drainDone(OXF::getOSFactory()->createEventFlag()),
       m_threadReport(OXF::getOSFactory()->createEventFlag()),
       m_snapshotDone(OXF::getOSFactory()->createEventFlag()),
       m_version(VER::makeSystemVersion())
 {
-    auto* root = new CTraceController_ROOT(*this, ROOT);
-    auto* working = new CTraceController_Working(*this, Working, root);
-    m_states[ROOT] = root;
-    m_states[Working] = working;
-    m_states[newStarting] = new CTraceController_newStarting(*this, newStarting, working, root);
-    m_states[Disconnected] = new CTraceController_Disconnected(*this, Disconnected, working, root);
-    m_states[Connected] = new CTraceController_Connected(*this, Connected, working, root);
-    m_states[AssertionFailed] = new CTraceController_AssertionFailed(*this, AssertionFailed, working, root);
-    setRootState(root);
+    makeChart(CChart::table());
     OSSI::IOSServiceMGR::getInstance().setAbortHandler(&CTraceController::abortHandler);
     OSSI::IOSServiceMGR::getCurrentTime(m_startTime);
     m_logController = new CLogController(&m_admin, thread);
@@ -99,7 +105,6 @@ CTraceController::~CTraceController()
     }
     delete m_logController;
     delete m_logToFile.exchange(nullptr);
-    for (int state = AssertionFailed; state >= ROOT; --state) delete m_states[state];
     delete m_snapshotDone;
     delete m_threadReport;
     delete m_drainDone;
@@ -252,40 +257,72 @@ void CTraceController::nudgeCommands()
 
 // --- monitor commands ---------------------------------------------------------------------
 
-void CTraceController::handleMonitorCommands(State state)
+bool CTraceController::nextCommand(SPDI::CReaderPtr& message, std::uint32_t& link)
 {
-    m_commandsNudged.store(false);
     SPDI::IProtokollPort* monitor = m_monitorPort.load(std::memory_order_acquire);
     QEL_ASSERT(monitor != nullptr);
-    std::int32_t stale = 0;
     for (;;) {
-        SPDI::CReaderPtr message = m_nextCommand;
-        std::uint32_t link = m_nextCommandLink;
+        message = m_nextCommand;
+        link = m_nextCommandLink;
         m_nextCommand = nullptr;
         if (message.isNull()) message = monitor->getReaderAndLink(link);
-        if (message.isNull()) break;
-        if (link != monitor->getLink()) {
-            ++stale;  // its tool has gone
-            continue;
-        }
-        const bool connected = state == Connected || state == AssertionFailed;
-        if (connected && link != m_link.load()) {
+        if (message.isNull()) return false;
+        if (link == monitor->getLink()) return true;
+        ++m_droppedCommands;  // its tool has gone
+    }
+}
+
+void CTraceController::traceDropped()
+{
+    if (m_droppedCommands == 0) return;
+    QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::In, m_droppedCommands,
+              " monitor commands of a tool that has gone dropped");
+    m_droppedCommands = 0;
+}
+
+bool CTraceController::hasCommand()
+{
+    m_commandsNudged.store(false);
+    SPDI::CReaderPtr message;
+    std::uint32_t link = 0;
+    if (!nextCommand(message, link)) {
+        traceDropped();
+        return false;
+    }
+    m_nextCommand = message;
+    m_nextCommandLink = link;
+    return true;
+}
+
+void CTraceController::connectWithCommand()
+{
+    const SPDI::CReaderPtr message = m_nextCommand;
+    m_nextCommand = nullptr;
+    m_link.store(m_nextCommandLink);
+    carryOut(*message.get(), m_nextCommandLink);
+    m_commandsFollow = true;
+}
+
+void CTraceController::handleCommands()
+{
+    m_commandsNudged.store(false);
+    carryOutWaiting();
+}
+
+void CTraceController::carryOutWaiting()
+{
+    SPDI::CReaderPtr message;
+    std::uint32_t link = 0;
+    while (nextCommand(message, link)) {
+        if (link != m_link.load()) {
             // The next tool: its commands wait until the old link's loss has been handled.
             m_nextCommand = message;
             m_nextCommandLink = link;
             break;
         }
-        if (!connected) m_link.store(link);
         carryOut(*message.get(), link);
-        if (!connected) {
-            changeState(state, Connected);
-            state = Connected;
-        }
     }
-    if (stale != 0) {
-        QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::In, stale,
-                  " monitor commands of a tool that has gone dropped");
-    }
+    traceDropped();
 }
 
 void CTraceController::carryOut(BTI::ITypedReader& in, std::uint32_t link)
@@ -386,128 +423,83 @@ void CTraceController::sendDumpWithBanners()
 
 // --- statechart ---------------------------------------------------------------------------
 
-bool CTraceController::isInState(State state) const
+void CTraceController::openStartWindow()
 {
-    return m_states[state]->isIn();
+    const bool queued = send(new evTCSInitLogToFileController);
+    QEL_ASSERT(queued);
+    m_startTimeout = scheduleTimeout(startWindowMs, nullptr);
 }
 
-void CTraceController::recordAssertion(OXF::IOxfEvent* event)
+void CTraceController::closeStartWindow()
 {
-    const auto* failure = static_cast<evTCSAssertionFailed*>(event);
-    m_logController->recordAssertion(failure->threadId, failure->file.c_str(), failure->line);
+    cancelTimeout(m_startTimeout);
 }
 
-void CTraceController::sendAssertion(OXF::IOxfEvent* event)
+void CTraceController::enterDisconnected()
+{
+    m_admin.resetLevels();
+    m_threadReport->signal();
+    m_connected.store(false, std::memory_order_release);
+    // A command of the next tool was kept for now.
+    if (!m_nextCommand.isNull()) nudgeCommands();
+}
+
+void CTraceController::enterConnected()
+{
+    if (!isFailurePending()) sendLogDump();
+    m_connected.store(true, std::memory_order_release);
+    if (m_commandsFollow) {
+        m_commandsFollow = false;
+        carryOutWaiting();
+    }
+}
+
+void CTraceController::recordTakenFailure()
+{
+    const auto& failure = OXF::takenEvent<evTCSAssertionFailed>(*this);
+    m_logController->recordAssertion(failure.threadId, failure.file.c_str(), failure.line);
+}
+
+void CTraceController::recordTakenFailureAndSignal()
+{
+    recordTakenFailure();
+    m_assertionRecorded->signal();
+}
+
+void CTraceController::sendTakenFailure()
 {
     SPDI::IProtokollPort* monitor = m_monitorPort.load(std::memory_order_acquire);
     if (monitor == nullptr) return;
-    const auto* failure = static_cast<evTCSAssertionFailed*>(event);
+    const auto& failure = OXF::takenEvent<evTCSAssertionFailed>(*this);
     m_awaitingSent.store(true);
     SPDI::CWriterPtr out = monitor->getLinkWriter(m_link.load());
-    writeAssertionFailed(*out.get(), failure->threadId, failure->file.c_str(), failure->line);
+    writeAssertionFailed(*out.get(), failure.threadId, failure.file.c_str(), failure.line);
 }
 
-void CTraceController::entryAction(int state)
+void CTraceController::releaseSentFailure()
 {
-    switch (state) {
-    case newStarting: {
-        const bool queued = send(new evTCSInitLogToFileController);
-        QEL_ASSERT(queued);
-        m_startTimeout = scheduleTimeout(startWindowMs, nullptr);
-        break;
-    }
-    case Disconnected:
-        m_admin.resetLevels();
-        m_threadReport->signal();
-        m_connected.store(false, std::memory_order_release);
-        // A command of the next tool was kept for now.
-        if (!m_nextCommand.isNull()) nudgeCommands();
-        break;
-    case Connected:
-        if (!isFailurePending()) sendLogDump();
-        m_connected.store(true, std::memory_order_release);
-        break;
-    default:
-        break;
-    }
+    m_awaitingSent.store(false);
+    m_assertionRecorded->signal();
 }
 
-void CTraceController::exitAction(int state)
+void CTraceController::createLogToFile()
 {
-    if (state == newStarting) cancelTimeout(m_startTimeout);
+    if (getLogToFileController() != nullptr) return;
+    auto* logToFile = new CLogToFileController(getThread());
+    m_logToFile.store(logToFile, std::memory_order_release);
+    logToFile->startBehavior();
 }
 
-int CTraceController::defaultTransition(int state)
+void CTraceController::drainLog()
 {
-    if (state == ROOT) return m_states[Working]->enterDefault();
-    return m_states[newStarting]->enterDefault();
+    m_logController->writeBuffer();
+    m_drainDone->signal();
 }
 
-int CTraceController::changeState(State from, State to)
+void CTraceController::readTakenSnapshot()
 {
-    m_states[from]->exitState();
-    m_states[to]->enterDefault();
-    return 1;
-}
-
-bool CTraceController::takeInWorking()
-{
-    OXF::IOxfEvent* event = getCurrentEvent();
-    if (event->isTypeOf(evTCSAssertionFailed::eventId)) {
-        recordAssertion(event);
-        m_assertionRecorded->signal();
-    } else if (event->isTypeOf(evTCSInitLogToFileController::eventId)) {
-        if (getLogToFileController() == nullptr) {
-            auto* logToFile = new CLogToFileController(getThread());
-            m_logToFile.store(logToFile, std::memory_order_release);
-            logToFile->startBehavior();
-        }
-    } else if (event->isTypeOf(evTCSDrain::eventId)) {
-        m_logController->writeBuffer();
-        m_drainDone->signal();
-    } else if (event->isTypeOf(evTCSLogSnapshot::eventId)) {
-        m_logController->readSnapshot(static_cast<evTCSLogSnapshot*>(event)->records);
-        m_snapshotDone->signal();
-    } else {
-        return false;
-    }
-    return true;
-}
-
-int CTraceController::takeEventIn(int state)
-{
-    OXF::IOxfEvent* event = getCurrentEvent();
-    const bool command = event->isTypeOf(evTCSMonitorReceived::eventId);
-    switch (state) {
-    case Working:
-        return takeInWorking() ? 1 : 0;
-    case newStarting:
-        if (event->isTypeOf(OXF::OMTimeoutEventId) && event == m_startTimeout) return changeState(newStarting, Disconnected);
-        if (command) handleMonitorCommands(newStarting);
-        return command ? 1 : 0;
-    case Disconnected:
-        if (command) handleMonitorCommands(Disconnected);
-        return command ? 1 : 0;
-    case Connected:
-        if (event->isTypeOf(evTCSAssertionFailed::eventId)) {
-            recordAssertion(event);
-            sendAssertion(event);
-            return changeState(Connected, AssertionFailed);
-        }
-        if (event->isTypeOf(evTCSConnectionFailed::eventId)) return changeState(Connected, Disconnected);
-        if (command) handleMonitorCommands(Connected);
-        return command ? 1 : 0;
-    case AssertionFailed:
-        if (event->isTypeOf(evTCSMonitorSent::eventId)) {
-            m_awaitingSent.store(false);
-            m_assertionRecorded->signal();
-            return changeState(AssertionFailed, Connected);
-        }
-        if (command) handleMonitorCommands(AssertionFailed);
-        return command ? 1 : 0;
-    default:
-        return 0;
-    }
+    m_logController->readSnapshot(OXF::takenEvent<evTCSLogSnapshot>(*this).records);
+    m_snapshotDone->signal();
 }
 
 bool CTraceController::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)

@@ -21,16 +21,14 @@
 
 #include "framework/OSSI/CMutex.h"
 #include "framework/OSSI/IOSServiceMGR.h"
-#include "framework/OXF/OMReactive.h"
+#include "framework/OXF/OMTableReactive.h"
 #include "messaging/SPDI/IProtokollPort.h"
 #include "framework/TCSI/ITraceController.h"
 #include "system/TCS/CTraceChannelAdmin.h"
 #include "system/VER/CVersionInfo.h"
 
 namespace OXF {
-class OMComponentState;
 class OMOSEventFlag;
-class OMState;
 }  // namespace OXF
 
 namespace TCS {
@@ -38,7 +36,7 @@ namespace TCS {
 class CLogController;
 class CLogToFileController;
 
-class CTraceController : public OXF::OMReactive, public TCSI::ITraceController {
+class CTraceController : public OXF::OMTableReactive<CTraceController>, public TCSI::ITraceController {
 public:
     // How long the blocking operations wait, and the start window for a first command.
     static constexpr std::uint32_t waitMs = 2000;
@@ -84,24 +82,40 @@ public:
     // Whole seconds and milliseconds of an elapsed time.
     static void splitTime(const OSSI::CTimeValue& elapsed, std::int32_t& seconds, std::int32_t& milliseconds);
 
-    // Statechart of the state classes (OMStateOf.h).
     enum State { ROOT, Working, newStarting, Disconnected, Connected, AssertionFailed };
-    bool isInState(State state) const;
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
+    bool isInState(State state) const { return isIn(state); }
     bool onTimeoutDestroyed(OXF::IOxfTimeout* timeout) override;
 
 private:
-    // The reactions of Working, true when the event was one of them.
-    bool takeInWorking();
-    int changeState(State from, State to);
-    void recordAssertion(OXF::IOxfEvent* event);
-    void sendAssertion(OXF::IOxfEvent* event);
-    // Carries out every command waiting in the monitor port in the state, changing to
-    // Connected with the first one unless connected.
-    void handleMonitorCommands(State state);
+    struct CChart;
+
+    // The statechart's guards and actions.
+    void openStartWindow();
+    void closeStartWindow();
+    void enterDisconnected();
+    void enterConnected();
+    void recordTakenFailure();
+    void recordTakenFailureAndSignal();
+    void sendTakenFailure();
+    void releaseSentFailure();
+    void createLogToFile();
+    void drainLog();
+    void readTakenSnapshot();
+    // Whether a command of the tool that is there waits (it is kept as the next one); the
+    // commands of a tool that has gone are dropped on the way.
+    bool hasCommand();
+    // Carries out the kept command, which connects; the commands that came with it follow
+    // on entering Connected.
+    void connectWithCommand();
+    void handleCommands();
+    // Carries out every command waiting in the monitor port; a command of the next tool is
+    // kept until the loss of the old one has been handled.
+    void carryOutWaiting();
+
+    // The next command of the tool that is there, counting the dropped ones.
+    bool nextCommand(SPDI::CReaderPtr& message, std::uint32_t& link);
+    // Says how many commands of a tool that has gone were dropped since it last said so.
+    void traceDropped();
     // Carries out one command; replies go on the link.
     void carryOut(BTI::ITypedReader& in, std::uint32_t link);
     // Posts evTCSMonitorReceived unless one waits already.
@@ -120,6 +134,9 @@ private:
     // A command of a newer link, kept until the old link's loss has been handled.
     SPDI::CReaderPtr m_nextCommand;
     std::uint32_t m_nextCommandLink = 0;
+    // The connecting command came with others, carried out once connected.
+    bool m_commandsFollow = false;
+    std::int32_t m_droppedCommands = 0;
     std::atomic<bool> m_commandsNudged{false};
     // A failure report waits to be sent: its onSent releases the failing thread.
     std::atomic<bool> m_awaitingSent{false};
@@ -132,7 +149,6 @@ private:
     std::atomic<CLogToFileController*> m_logToFile{nullptr};
     std::atomic<SPDI::IProtokollPort*> m_monitorPort{nullptr};
     std::atomic<SPDI::IProtokollPort*> m_tracePort{nullptr};
-    OXF::OMState* m_states[AssertionFailed + 1] = {};
     OXF::IOxfTimeout* m_startTimeout = nullptr;
     // Serialises the check of a pool and the allocation from it for the posted events.
     OSSI::CMutex m_postLock;

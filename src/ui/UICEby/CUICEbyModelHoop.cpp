@@ -8,6 +8,7 @@
 #include "parameters/PARI/CVariant.h"
 #include "ui/UICEby/CPresserFootClasses.h"
 #include "ui/UICEby/TraceChannel.h"
+#include "ui/UICI/IUIReactiveChart.h"
 
 namespace UICEby {
 
@@ -84,7 +85,18 @@ bool CUICEbyModelHoop::CModelAttachedHoopDoesMatch::isSelected()
     return attached >= 0 && attached <= 5 && m_matches[attached];
 }
 
-CUICEbyModelHoop::CUICEbyModelHoop(OXF::OMThread* thread) : IUIReactiveAndMsgHandler(thread)
+// The bus handler's life cycle with one entry action of its own.
+const UICI::CUIReactiveRows& CUICEbyModelHoop::chartRows()
+{
+    static const UICI::CUIReactiveRows rows({}, IUIReactiveAndMsgHandler::chartRows().rows(),
+                                            {
+                                                // state         entry                                                 exit
+                                                {kUninitialized, UICI::rowAction(&CUICEbyModelHoop::endWhenPending),   {}},
+                                            });
+    return rows;
+}
+
+CUICEbyModelHoop::CUICEbyModelHoop(OXF::OMThread* thread) : IUIReactiveAndMsgHandler(thread, chartRows().table())
 {
     CUICEbyModelHoop* expected = nullptr;
     QEL_ASSERT(s_instance.compare_exchange_strong(expected, this));
@@ -131,14 +143,11 @@ void CUICEbyModelHoop::deleteSelf()
     }
 }
 
-int CUICEbyModelHoop::takeEventIn(int state)
+void CUICEbyModelHoop::endWhenPending()
 {
-    const int result = IUIReactiveAndMsgHandler::takeEventIn(state);
-    if (m_endPending && isIn(kUninitialized)) {
-        m_endPending = false;
-        IUIReactive::terminateThing();
-    }
-    return result;
+    if (!m_endPending) return;
+    m_endPending = false;
+    IUIReactive::terminateThing();
 }
 
 CUICEbyModelHoop::CModelAttachedHoopDoesMatch* CUICEbyModelHoop::createModelAttachedHoopDoesMatch(std::int32_t a, std::int32_t b,

@@ -118,7 +118,6 @@ public:
     void onDeinitialize(UICI::CUIConfirmationTokenPtr token) override;
     void onStart() override {}
     void onTerminate() override {}
-    int takeEventIn(int state) override;
 
     UIF::CUIFPresentationModel* getModelFreeArmAttached() const { return m_freeArmModel.get(); }
     UIF::CUIFPresentationModel* getModelXSensorDetected() const { return m_xSensorModel.get(); }
@@ -181,6 +180,10 @@ protected:
     void terminateThing() override;
 
 private:
+    static const UICI::CUIReactiveRows& chartRows();
+
+    // Entering uninitialized: the end that came too early follows now.
+    void endWhenPending();
     void receive(const EBYI::CMsgEBYHoopStatus& status) override { receiveHoopStatus(status); }
     void receive(const PARI::CMsgPARParameterChanged& message) override;
     void notifyHoopCBs(IUIEbyHoopCB::EOperation operation);

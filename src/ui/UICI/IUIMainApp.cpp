@@ -4,11 +4,28 @@
 
 #include "framework/TCSI/Assertion.h"
 #include "parameters/PARI/CMsgPARParameterChanged.h"
+#include "ui/UICI/IUIReactiveChart.h"
 #include "ui/UICI/IUISubApp.h"
 
 namespace UICI {
 
-IUIMainApp::IUIMainApp(OXF::OMThread* thread) : IUIReactiveAndMsgHandler(thread)
+// The rows of the main application, before those of the bus handler: a start while started
+// starts again; the run modes are taken in ready.
+const CUIReactiveRows& IUIMainApp::chartRows()
+{
+    static const CUIReactiveRows rows(
+        {
+            // source  trigger                           guard  actions                                         target
+            {kStarted, evUICIStart::eventId,             {},    &IUIReactive::onStart,                          OXF::OMStay},
+            {kReady,   evUICIStartRunMode::eventId,      {},    rowAction(&IUIMainApp::startRunMode),           OXF::OMStay},
+            {kReady,   evUICIPrepareModeChange::eventId, {},    rowAction(&IUIMainApp::prepareTakenModeChange), OXF::OMStay},
+            {kReady,   evUICIEnterRunMode::eventId,      {},    rowAction(&IUIMainApp::enterTakenRunMode),      OXF::OMStay},
+        },
+        IUIReactiveAndMsgHandler::chartRows().rows());
+    return rows;
+}
+
+IUIMainApp::IUIMainApp(OXF::OMThread* thread) : IUIReactiveAndMsgHandler(thread, chartRows().table())
 {
     IUIMainApp* expected = nullptr;
     const bool first = s_instance.compare_exchange_strong(expected, this);
@@ -118,34 +135,15 @@ void IUIMainApp::checkLanguage()
     if (text == "UNDEFINED" || text == "Undefined" || text == "undefined") onLanguageUndefined();
 }
 
-int IUIMainApp::takeEventIn(int state)
+void IUIMainApp::prepareTakenModeChange()
 {
-    OXF::IOxfEvent* event = getCurrentEvent();
-    switch (state) {
-    case kStarted:
-        if (event->isTypeOf(evUICIStart::eventId)) {
-            onStart();
-            return eventConsumed;
-        }
-        break;
-    case kReady:
-        if (event->isTypeOf(evUICIStartRunMode::eventId)) {
-            startRunMode();
-            return eventConsumed;
-        }
-        if (event->isTypeOf(evUICIPrepareModeChange::eventId)) {
-            prepareModeChange(static_cast<evUICIPrepareModeChange*>(event)->token);
-            return eventConsumed;
-        }
-        if (event->isTypeOf(evUICIEnterRunMode::eventId)) {
-            auto* enter = static_cast<evUICIEnterRunMode*>(event);
-            enterRunMode(enter->runMode, enter->subMode, enter->token);
-            return eventConsumed;
-        }
-        break;
-    default: break;
-    }
-    return IUIReactiveAndMsgHandler::takeEventIn(state);
+    prepareModeChange(OXF::takenEvent<evUICIPrepareModeChange>(*this).token);
+}
+
+void IUIMainApp::enterTakenRunMode()
+{
+    const auto& enter = OXF::takenEvent<evUICIEnterRunMode>(*this);
+    enterRunMode(enter.runMode, enter.subMode, enter.token);
 }
 
 }  // namespace UICI

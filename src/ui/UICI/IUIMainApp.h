@@ -60,13 +60,17 @@ public:
     virtual void prepareModeChange(CUIConfirmationTokenPtr token);
 
     std::string getName() const override { return "UIMainApp"; }
-    int takeEventIn(int state) override;
 
     // For tests: the language check runs again.
     static void resetLanguageCheck() { s_languageChecked = false; }
 
 private:
+    static const CUIReactiveRows& chartRows();
+
+    // The statechart's actions, with what the event carries.
     void startRunMode();
+    void prepareTakenModeChange();
+    void enterTakenRunMode();
     void checkLanguage();
 
     IUISubApp* m_activeSubApp = nullptr;

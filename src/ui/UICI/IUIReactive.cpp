@@ -1,39 +1,17 @@
 #include "ui/UICI/IUIReactive.h"
 
-#include "framework/OXF/OMStateOf.h"
 #include "framework/TCSI/Assertion.h"
 #include "messaging/MSBI/IMsgBusMGR.h"
+#include "ui/UICI/IUIReactiveChart.h"
 #include "ui/UICI/TraceChannel.h"
 
 namespace UICI {
 
-struct IUIReactive::CStates {
-    explicit CStates(IUIReactive& owner)
-        : root(owner, kRoot), top(owner, kTop, &root), uninitialized(owner, kUninitialized, &top, &root),
-          initializing(owner, kInitializing, &top, &root), ready(owner, kReady, &top),
-          initialized(owner, kInitialized, &ready, &root), started(owner, kStarted, &ready, &root),
-          uninitializing(owner, kUninitializing, &top, &root)
-    {
-    }
-    OXF::OMState* get(int state)
-    {
-        OXF::OMState* states[kStateCount] = {&root,  &top,         &uninitialized, &initializing,
-                                             &ready, &initialized, &started,       &uninitializing};
-        return states[state];
-    }
-    OXF::OMComponentStateOf<IUIReactive> root;
-    OXF::OMOrStateOf<IUIReactive> top;
-    OXF::OMLeafStateOf<IUIReactive> uninitialized;
-    OXF::OMLeafStateOf<IUIReactive> initializing;
-    OXF::OMOrStateOf<IUIReactive> ready;
-    OXF::OMLeafStateOf<IUIReactive> initialized;
-    OXF::OMLeafStateOf<IUIReactive> started;
-    OXF::OMLeafStateOf<IUIReactive> uninitializing;
-};
+IUIReactive::IUIReactive(OXF::OMThread* thread) : IUIReactive(thread, CChart::table()) {}
 
-IUIReactive::IUIReactive(OXF::OMThread* thread) : CUIReactiveObject(thread), m_states(std::make_unique<CStates>(*this))
+IUIReactive::IUIReactive(OXF::OMThread* thread, const CTable& table) : OMTableReactive(thread)
 {
-    setRootState(&m_states->root);
+    makeChart(table);
 }
 
 IUIReactive::~IUIReactive()
@@ -125,97 +103,87 @@ void IUIReactive::queue(OXF::IOxfEvent* event)
     QEL_ASSERT(queued);
 }
 
-bool IUIReactive::isIn(EState state) const
-{
-    return m_states->get(state)->isIn();
-}
-
 int IUIReactive::transition(EState from, EState to)
 {
-    m_states->get(from)->exitState();
-    m_states->get(to)->enterDefault();
+    chart().state(from).exitState();
+    chart().state(to).enterDefault();
     return eventConsumed;
 }
 
-int IUIReactive::defaultTransition(int state)
+int IUIReactive::rootTakeEvent()
 {
-    switch (state) {
-    case kRoot: return m_states->top.enterDefault();
-    case kTop: return m_states->uninitialized.enterDefault();
-    case kReady: return m_states->initialized.enterDefault();
-    default: return eventConsumed;
+    const OXF::OMComponentState* root = getRootState();
+    if (isTerminating() || root == nullptr || root->getActiveLeaf() == nullptr) return eventNotConsumed;
+    // The active states lie on one path, each listed after its parent: the last is the leaf.
+    const CTable& table = chart().table();
+    int leaf = table.root();
+    for (int state : table.listed()) {
+        if (isIn(state)) leaf = state;
     }
+    for (int state = leaf; state != OXF::OMNoParent; state = table.parentOf(state)) {
+        if (const int taken = takeEventIn(state)) return taken;
+    }
+    return eventNotConsumed;
+}
+
+int IUIReactive::takeEventIn(int state)
+{
+    return chart().takeEventIn(state);
 }
 
 namespace {
 
 // The request a confirmation event answers, or none for another event.
-EUIRequest confirmation(const OXF::IOxfEvent& event, bool& done)
+EUIRequest confirmation(const OXF::IOxfEvent& event)
 {
-    if (event.isTypeOf(evUICIConfirmDone::eventId)) {
-        done = true;
-        return static_cast<const evUICIConfirmDone&>(event).request;
-    }
-    if (event.isTypeOf(evUICIConfirmFailed::eventId)) {
-        done = false;
-        return static_cast<const evUICIConfirmFailed&>(event).request;
-    }
+    if (event.isTypeOf(evUICIConfirmDone::eventId)) return static_cast<const evUICIConfirmDone&>(event).request;
+    if (event.isTypeOf(evUICIConfirmFailed::eventId)) return static_cast<const evUICIConfirmFailed&>(event).request;
     return kNoRequest;
 }
 
 }  // namespace
 
-int IUIReactive::takeEventIn(int state)
+bool IUIReactive::confirmsInitialize() const
 {
-    OXF::IOxfEvent* event = getCurrentEvent();
-    bool done = false;
-    const EUIRequest confirmed = confirmation(*event, done);
-    switch (state) {
-    case kUninitialized:
-        if (event->isTypeOf(evUICIInitialize::eventId)) {
-            CUIConfirmationTokenPtr token = static_cast<evUICIInitialize*>(event)->token;
-            m_states->uninitialized.exitState();
-            onInitialize(std::move(token));
-            m_states->initializing.enterDefault();
-            return eventConsumed;
-        }
-        if (event->isTypeOf(evUICITerminate::eventId)) {
-            m_states->uninitialized.exitState();
-            onTerminate();
-            setShouldTerminate();
-            return eventConsumed;
-        }
-        break;
-    case kInitializing:
-        if (confirmed == kInitializeRequest) return transition(kInitializing, done ? kReady : kUninitialized);
-        break;
-    case kReady:
-        if (event->isTypeOf(evUICIDeInitialize::eventId)) {
-            CUIConfirmationTokenPtr token = static_cast<evUICIDeInitialize*>(event)->token;
-            m_states->ready.exitState();
-            onDeinitialize(std::move(token));
-            m_states->uninitializing.enterDefault();
-            return eventConsumed;
-        }
-        break;
-    case kInitialized:
-        if (event->isTypeOf(evUICIStart::eventId)) {
-            m_states->initialized.exitState();
-            onStart();
-            m_states->started.enterDefault();
-            return eventConsumed;
-        }
-        break;
-    case kUninitializing:
-        // A failed deinitialisation ends there too: nothing is left to undo.
-        if (confirmed == kDeinitializeRequest) return transition(kUninitializing, kUninitialized);
-        break;
-    default: break;
-    }
-    return 0;
+    return confirmation(*getCurrentEvent()) == kInitializeRequest;
 }
 
-IUIReactiveAndMsgHandler::IUIReactiveAndMsgHandler(OXF::OMThread* thread) : IUIReactive(thread) {}
+bool IUIReactive::confirmsDeinitialize() const
+{
+    return confirmation(*getCurrentEvent()) == kDeinitializeRequest;
+}
+
+void IUIReactive::initializeTaken()
+{
+    onInitialize(OXF::takenEvent<evUICIInitialize>(*this).token);
+}
+
+void IUIReactive::deinitializeTaken()
+{
+    onDeinitialize(OXF::takenEvent<evUICIDeInitialize>(*this).token);
+}
+
+// The bus handler's messages are handled in ready, and dropped elsewhere with their event.
+const CUIReactiveRows& IUIReactiveAndMsgHandler::chartRows()
+{
+    static const CUIReactiveRows rows(
+        {
+            // source trigger                     guard  actions                                                 target
+            {kReady,  evUICIDispatchMsg::eventId, {},    rowAction(&IUIReactiveAndMsgHandler::dispatchTakenMsg), OXF::OMStay},
+        },
+        IUIReactive::CChart::transitions);
+    return rows;
+}
+
+IUIReactiveAndMsgHandler::IUIReactiveAndMsgHandler(OXF::OMThread* thread)
+    : IUIReactiveAndMsgHandler(thread, chartRows().table())
+{
+}
+
+IUIReactiveAndMsgHandler::IUIReactiveAndMsgHandler(OXF::OMThread* thread, const CTable& table)
+    : IUIReactive(thread, table)
+{
+}
 
 IUIReactiveAndMsgHandler::~IUIReactiveAndMsgHandler()
 {
@@ -244,14 +212,10 @@ void IUIReactiveAndMsgHandler::onRequestConfirmed(EUIRequest request, bool done)
     }
 }
 
-int IUIReactiveAndMsgHandler::takeEventIn(int state)
+// The event's reference goes with the event, also when the message arrives elsewhere.
+void IUIReactiveAndMsgHandler::dispatchTakenMsg()
 {
-    if (state == kReady && getCurrentEvent()->isTypeOf(evUICIDispatchMsg::eventId)) {
-        // The event's reference goes with the event, also when the message arrives elsewhere.
-        static_cast<evUICIDispatchMsg*>(getCurrentEvent())->message->accept(*this);
-        return eventConsumed;
-    }
-    return IUIReactive::takeEventIn(state);
+    OXF::takenEvent<evUICIDispatchMsg>(*this).message->accept(*this);
 }
 
 }  // namespace UICI

@@ -17,6 +17,11 @@
 // the confirmation of the request it waits for, so the confirmation of a discarded request
 // never moves the statechart on.
 //
+// The statechart is a transition table (IUIReactiveChart.h); a subclass that adds rows gives
+// its base the table of its own rows and the base's (CUIReactiveRows). A subclass may also
+// still take events state by state in takeEventIn: the active states are offered the event
+// there, from the leaf up, and the base's takeEventIn tries the rows of the state.
+//
 // A reactive object whose statechart ends is deleted by the framework once the events queued
 // before have been taken: UI reactive objects are made with new, and nothing else deletes a
 // terminated one. loadParameters and connect go to the children at once, startOnThread once the
@@ -32,15 +37,16 @@
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
 
-#include "framework/OXF/OMReactive.h"
+#include "framework/OXF/OMTableReactive.h"
 #include "messaging/MSBI/CMsgHandler.h"
 #include "ui/UICI/IUIConfirmationCB.h"
 #include "ui/UICI/IUIThing.h"
 #include "ui/UICI/UICIEvents.h"
 
 namespace UICI {
+
+class CUIReactiveRows;
 
 namespace detail {
 
@@ -61,9 +67,12 @@ protected:
 
 }  // namespace detail
 
-class IUIReactive : public detail::CUIReactiveObject, public detail::CUIReactiveThing, public IUIConfirmationCB {
+class IUIReactive : public OXF::OMTableReactive<IUIReactive, detail::CUIReactiveObject>,
+                    public detail::CUIReactiveThing,
+                    public IUIConfirmationCB {
 public:
     enum EState { kRoot, kTop, kUninitialized, kInitializing, kReady, kInitialized, kStarted, kUninitializing, kStateCount };
+    using CTable = OXF::OMStatechartTable<IUIReactive>;
 
     // On the thread (null: the framework main thread); the statechart is not started.
     explicit IUIReactive(OXF::OMThread* thread);
@@ -90,17 +99,19 @@ public:
 
     // The request under way: 1 initialise, 2 deinitialise, 0 none.
     std::int32_t getPendingRequest() const { return m_pendingRequest.load(); }
-    // Whether the state is active (statechart thread, or a test that waited for it).
-    bool isIn(EState state) const;
 
-    // The statechart (see OMStateOf.h); subclasses add reactions in takeEventIn and pass the
-    // rest on.
-    void entryAction(int) {}
-    void exitAction(int) {}
-    int defaultTransition(int state);
+    // The event in the state: the rows of the state take it or not (0).
     virtual int takeEventIn(int state);
 
 protected:
+    // The states and the rows of the life cycle.
+    struct CChart;
+    friend class CUIReactiveRows;
+
+    // With the table of a subclass that adds rows, over the states of CChart.
+    IUIReactive(OXF::OMThread* thread, const CTable& table);
+    // Offers the event to the active states through takeEventIn, from the leaf up.
+    int rootTakeEvent() override;
     // Queues the event to itself; a refused one is a failed check.
     void queue(OXF::IOxfEvent* event);
     // Leaves the state and enters the target's default configuration.
@@ -111,7 +122,12 @@ protected:
     void terminateThing() override;
 
 private:
-    struct CStates;
+    // The statechart's guards and actions.
+    void initializeTaken();
+    void deinitializeTaken();
+    bool confirmsInitialize() const;
+    bool confirmsDeinitialize() const;
+
     // The callback of one request's token.
     class CRequestCB : public IUIConfirmationCB {
     public:
@@ -130,7 +146,6 @@ private:
     std::atomic<std::int32_t> m_pendingRequest{kNoRequest};
     CRequestCB m_initializeCB{*this, kInitializeRequest};
     CRequestCB m_deinitializeCB{*this, kDeinitializeRequest};
-    std::unique_ptr<CStates> m_states;
 };
 
 class IUIReactiveAndMsgHandler : public IUIReactive, public MSBI::CMsgHandler {
@@ -142,11 +157,19 @@ public:
     bool connect() override;
     // Holds the message and queues it to itself; the message counts as taken.
     void dispatchMsg(const MSBI::IMsg& message) override;
-    int takeEventIn(int state) override;
 
 protected:
+    // Its rows and those of the life cycle.
+    static const CUIReactiveRows& chartRows();
+
+    // With the table of a subclass that adds rows to chartRows.
+    IUIReactiveAndMsgHandler(OXF::OMThread* thread, const CTable& table);
     // Subscribes once an initialisation is confirmed, unsubscribes once a deinitialisation is.
     void onRequestConfirmed(EUIRequest request, bool done) override;
+
+private:
+    // The statechart's action: the message visits the handler.
+    void dispatchTakenMsg();
 };
 
 }  // namespace UICI

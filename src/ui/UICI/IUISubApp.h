@@ -41,9 +41,9 @@ public:
     virtual void prepareModeChange(CUIConfirmationTokenPtr token);
     virtual void onSystemModeChanged(std::int32_t runMode, std::int32_t subMode);
 
-    int takeEventIn(int state) override;
-
 private:
+    static const CUIReactiveRows& chartRows();
+
     PARI::CReadParamSet m_parameterSet;
     std::int32_t m_runMode = 0;
     std::int32_t m_subMode = 0;

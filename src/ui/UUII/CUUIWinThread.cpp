@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/OXF/OMTimerManager.h"
 #include "framework/OXF/OXF.h"
 #include "framework/TCSI/Assertion.h"
@@ -16,25 +16,23 @@ namespace UUII {
 
 namespace {
 
-enum : int { kRoot, kRunning };
-
 std::mutex s_instanceLock;
 std::atomic<CUUIWinThread*> s_instance{nullptr};
 
 }  // namespace
 
-class CUUIWinThread_ROOT final : public OXF::OMComponentStateOf<CUUIWinThread> {
-    using OMComponentStateOf::OMComponentStateOf;
-};
-
-class CUUIWinThread_running final : public OXF::OMLeafStateOf<CUUIWinThread> {
-    using OMLeafStateOf::OMLeafStateOf;
-};
-
-struct CUUIWinThread::CStates {
-    explicit CStates(CUUIWinThread& owner) : root(owner, kRoot), running(owner, kRunning, &root, &root) {}
-    CUUIWinThread_ROOT root;
-    CUUIWinThread_running running;
+// The statechart as its rows: one state, running; the end of the thread leaves it.
+struct CUUIWinThread::CChart : OXF::OMChartOf<CUUIWinThread, CChart> {
+    static constexpr OXF::OMStateNode states[] = {{kRoot}, {kRunning, kRoot}};
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source  trigger                                 guard  actions                           target
+        {kRunning, evUUIStartWinLoop::eventId,             {},    &S::takeStartWinLoop,             OXF::OMStay},
+        {kRunning, evUUIPrepareTerminateWinLoop::eventId,  {},    &S::takePrepareTerminateWinLoop,  OXF::OMStay},
+        {kRunning, evUUITerminateWinLoop::eventId,         {},    &S::terminateWinLoopNow,          OXF::OMStay},
+        {kRunning, evUUITerminateWinThread::eventId,       {},    &S::endThread,                    OXF::OMNoTarget},
+        {kRunning, evUUIPegMessage::eventId,               {},    {},                               OXF::OMStay},
+        {kRunning, evUUIRun::eventId,                      {},    &S::runTakenWork,                 OXF::OMStay},
+    };
 };
 
 CUUIWinThread* CUUIWinThread::getInstance()
@@ -54,9 +52,9 @@ CUUIWinThread* CUUIWinThread::findInstance()
 }
 
 CUUIWinThread::CUUIWinThread()
-    : OMThread("WinThread", 0, kStackSize, kQueueSize, true), OMReactive(this), m_states(std::make_unique<CStates>(*this))
+    : OMThread("WinThread", 0, kStackSize, kQueueSize, true), OMTableReactive(this)
 {
-    setRootState(&m_states->root);
+    makeChart(CChart::table());
 }
 
 CUUIWinThread::~CUUIWinThread()
@@ -272,44 +270,29 @@ void CUUIWinThread::runEventLoop(PegMessage* out)
     if (out) *out = exitMessage();
 }
 
-int CUUIWinThread::defaultTransition(int)
+void CUUIWinThread::takeStartWinLoop()
 {
-    return m_states->running.enterDefault();
+    auto* start = static_cast<evUUIStartWinLoop*>(getCurrentEvent());
+    QEL_ASSERT(m_adapter == nullptr);
+    setAdapter(start->adapter);
+    start->adapter = nullptr;
+    m_startToken = start->token;
+    start->token = nullptr;
 }
 
-int CUUIWinThread::takeEventIn(int state)
+void CUUIWinThread::takePrepareTerminateWinLoop()
 {
-    if (state != kRunning) return eventNotConsumed;
-    OXF::IOxfEvent* event = getCurrentEvent();
-    if (event->isTypeOf(evUUIStartWinLoop::eventId)) {
-        auto* start = static_cast<evUUIStartWinLoop*>(event);
-        QEL_ASSERT(m_adapter == nullptr);
-        setAdapter(start->adapter);
-        start->adapter = nullptr;
-        m_startToken = start->token;
-        start->token = nullptr;
-        return eventConsumed;
-    }
-    if (event->isTypeOf(evUUIPrepareTerminateWinLoop::eventId)) {
-        auto* prepare = static_cast<evUUIPrepareTerminateWinLoop*>(event);
-        if (m_adapter) m_adapter->prepareTerminate(prepare->token);
-        return eventConsumed;
-    }
-    if (event->isTypeOf(evUUITerminateWinLoop::eventId)) {
-        if (m_adapter) pushPegMessage(exitMessage());
-        return eventConsumed;
-    }
-    if (event->isTypeOf(evUUITerminateWinThread::eventId)) {
-        m_states->running.exitState();
-        endThread();
-        return eventConsumed;
-    }
-    if (event->isTypeOf(evUUIPegMessage::eventId)) return eventConsumed;
-    if (event->isTypeOf(evUUIRun::eventId)) {
-        static_cast<evUUIRun*>(event)->work();
-        return eventConsumed;
-    }
-    return eventNotConsumed;
+    if (m_adapter) m_adapter->prepareTerminate(OXF::takenEvent<evUUIPrepareTerminateWinLoop>(*this).token);
+}
+
+void CUUIWinThread::terminateWinLoopNow()
+{
+    if (m_adapter) pushPegMessage(exitMessage());
+}
+
+void CUUIWinThread::runTakenWork()
+{
+    OXF::takenEvent<evUUIRun>(*this).work();
 }
 
 }  // namespace UUII

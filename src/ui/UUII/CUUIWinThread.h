@@ -15,7 +15,7 @@
 #include <memory>
 #include <mutex>
 
-#include "framework/OXF/OMReactive.h"
+#include "framework/OXF/OMTableReactive.h"
 #include "framework/OXF/OMThread.h"
 #include "platform/peg/PegMessage.h"
 #include "system/SYMI/CConfirmationToken.h"
@@ -27,8 +27,10 @@ namespace UUII {
 class IUUIWinMsgAdapter;
 struct CPegMessage;
 
-class CUUIWinThread : public OXF::OMThread, public OXF::OMReactive {
+class CUUIWinThread : public OXF::OMThread, public OXF::OMTableReactive<CUUIWinThread> {
 public:
+    enum State { kRoot, kRunning };
+
     static constexpr std::uint32_t kStackSize = 32768;
     static constexpr std::int32_t kQueueSize = 500;
 
@@ -71,13 +73,15 @@ public:
     // The node of a served or dropped evUUIPegMessage: out of the pending list, freed.
     static void releaseNode(CPegMessage* node);
 
-    // The statechart (one state, running).
-    void entryAction(int) {}
-    void exitAction(int) {}
-    int defaultTransition(int state);
-    int takeEventIn(int state);
-
 private:
+    struct CChart;
+
+    // The statechart's actions, with what the event carries.
+    void takeStartWinLoop();
+    void takePrepareTerminateWinLoop();
+    void terminateWinLoopNow();
+    void runTakenWork();
+
     CUUIWinThread();
     ~CUUIWinThread() override;
     void append(CPegMessage* node);
@@ -87,8 +91,6 @@ private:
     // Under the lock: the requests that come from other threads ask it.
     bool hasAdapter();
 
-    struct CStates;
-    std::unique_ptr<CStates> m_states;
     // Read by the threads that queue events (to wake the host's pump); changed under the lock.
     std::mutex m_adapterLock;
     IUUIWinMsgAdapter* m_adapter = nullptr;

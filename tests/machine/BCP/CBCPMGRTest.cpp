@@ -92,3 +92,20 @@ TEST_F(CBCPMGRTest, ALaterRunModeIsOnlyNotedUntilTheNextStart)
     EXPECT_TRUE(linkIs(CBCPUART::wait));
     EXPECT_EQ(outcome.failed.load(), 0);
 }
+
+TEST_F(CBCPMGRTest, ALostConnectionEndsTheControllersParameterSubscriptions)
+{
+    start();
+    BCP::CBCPController* controller = manager->getController();
+    const auto receivers = [] {
+        return PARI::CMsgPARParameterChanged::getReceiverTable().count(PARI::CMsgPARParameterChanged::getClassChannel(), 138);
+    };
+    const std::int32_t others = receivers();
+    onBcp([&] { controller->subscribe(138, true); });
+    ASSERT_EQ(receivers(), others + 1);
+    onBcp([&] { controller->onConnectionFailed(); });
+    bool initialized = false;
+    onBcp([&] { initialized = controller->isIn(BCP::CBCPController::initialized); });
+    EXPECT_EQ(receivers(), others);
+    EXPECT_TRUE(initialized);
+}
