@@ -235,10 +235,13 @@ public:
     }
     // Waits until count messages have been sent on the id since the last take; a service that
     // does not come to it within a minute hangs: that is a finding.
-    void waitForSent(std::uint8_t id, std::size_t count)
+    void waitForSent(std::uint8_t id, std::size_t count) { check(sentWithin(id, count, std::chrono::seconds(60))); }
+    // Whether count messages have been sent on the id since the last take, or are within the
+    // time.
+    bool sentWithin(std::uint8_t id, std::size_t count, std::chrono::milliseconds limit)
     {
         std::unique_lock lock(m_mutex);
-        check(m_changed.wait_for(lock, std::chrono::seconds(60), [&] { return m_sentCount[id] >= count; }));
+        return m_changed.wait_for(lock, limit, [&] { return m_sentCount[id] >= count; });
     }
     // The messages kept since the last call, and how many were sent in all.
     std::vector<std::string> takeSent(std::uint8_t id, std::size_t* count = nullptr)
