@@ -15,6 +15,7 @@
 #include "ui/UICEby/CUICEbyCombinedDesign.h"
 #include "ui/UICEby/CUICEbyModelHoop.h"
 #include "ui/UICEby/DesignWalks.h"
+#include "ui/UICEby/Wrapping.h"
 #include "ui/UICEby/TraceChannel.h"
 
 namespace UICEby {
@@ -187,12 +188,9 @@ std::int32_t CUICEbyCombinedDesign::readResumeSnapshot()
         truncatedPosition(c, x0, y0);
         return false;
     });
-    // The move in 32 bits, wrapping as the machine's arithmetic does for a stitch far off.
-    const auto difference = [](std::int32_t a, std::int32_t b) {
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
-    };
+    // The move wraps for a stitch far off.
     CUICEbyAffineTransform move;
-    move.translate(difference(values.x, x0), difference(values.y, y0));
+    move.translate(wrapSub(values.x, x0), wrapSub(values.y, y0));
     m_root->applyTransform(move);
     for (const auto& entry : m_entries) {
         if (!entry->isRootEntry()) entry->updatePosition();
