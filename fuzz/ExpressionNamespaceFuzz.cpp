@@ -15,7 +15,6 @@
 #include "emulator/PFE/CInputExpression.h"
 #include "emulator/PFE/CMsgPFETick.h"
 #include "io/IOPMgr/CIOPointMGR.h"
-#include "platform/Registry.h"
 #include "support/StepOutcome.h"
 
 namespace {
@@ -25,7 +24,6 @@ std::atomic<std::int64_t> g_now{0};
 struct Fixture {
     Fixture()
     {
-        host::setRegistryFile(fuzzing::dataRoot() / "registry");
         IOPMgr::CIOPointMGR::create();
         PFE::CEmulatorClock::setSource([] { return g_now.load(); });
         pfe.run([&] { ticker = new PFE::CMsgPFETick::CMsgPFETickSender; });

@@ -1,6 +1,7 @@
 // What the fuzz targets of the program's outside inputs share: a check that ends the run, the
-// parts of one input, a temporary data root with the file access installed on it, and files
-// written into it.
+// parts of one input, a temporary data root with the file access installed on it (the file
+// access makes it the working folder: give libFuzzer absolute paths), files written into it,
+// and the registry store in a temporary folder.
 #pragma once
 
 #include <stdlib.h>
@@ -18,6 +19,7 @@
 #include "framework/OSSWin32/COSServiceMGR.h"
 #include "persistence/FSAI/IAbstractFactory.h"
 #include "persistence/FSAWin32/CFileAccessFactory.h"
+#include "platform/Registry.h"
 
 namespace fuzzing {
 
@@ -45,11 +47,32 @@ inline std::vector<std::string> splitParts(const std::uint8_t* data, std::size_t
     return parts;
 }
 
-// The OS service the pools of events and the traces need; once per process.
+// A folder of its own under the temporary folder, removed when the process ends.
+inline std::filesystem::path temporaryFolder(const char* prefix)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+    const char* made = ::mkdtemp(pattern.data());
+    check(made != nullptr);
+    // Kept for the clean-up at exit, which runs after the static objects are gone.
+    static std::vector<std::filesystem::path>* folders = [] {
+        auto* kept = new std::vector<std::filesystem::path>;
+        std::atexit([] {
+            std::error_code ignored;
+            for (const std::filesystem::path& folder : *folders) std::filesystem::remove_all(folder, ignored);
+        });
+        return kept;
+    }();
+    folders->push_back(made);
+    return made;
+}
+
+// The OS service the pools of events and the traces need, and the registry store in a
+// temporary folder (nothing a target runs writes the user's store); once per process.
 inline void installOSServiceOnce()
 {
     static const bool installed = [] {
         OSSI::IOSServiceMGR::setInstance(new OSSWin32::COSServiceMGR);
+        host::setRegistryFile(temporaryFolder("qel-fuzz-registry") / "registry");
         return true;
     }();
     (void)installed;
@@ -59,18 +82,10 @@ inline void installOSServiceOnce()
 // removed when the process ends.
 inline const std::filesystem::path& dataRoot()
 {
-    // Never destroyed: the clean-up at exit still needs it.
     static const std::filesystem::path* root = [] {
         installOSServiceOnce();
-        std::string pattern = (std::filesystem::temp_directory_path() / "qel-fuzz-XXXXXX").string();
-        const char* made = ::mkdtemp(pattern.data());
-        check(made != nullptr);
-        auto* folder = new std::filesystem::path(made);
+        auto* folder = new std::filesystem::path(temporaryFolder("qel-fuzz"));
         FSAI::IAbstractFactory::setInstance(new FSAWin32::CFileAccessFactory(*folder));
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(dataRoot(), ignored);
-        });
         return folder;
     }();
     return *root;
