@@ -121,8 +121,11 @@ struct Fixture {
         settle();
     }
     SYMI::CConfirmationTokenPtr token() { return SYMI::CConfirmationTokenPtr(new SYMI::CConfirmationToken(&outcome)); }
+    // Lets the link take what its events lead to: it reads the accessory's bytes in steps, an
+    // event each, so until every byte supplied has been read, and two rounds more.
     void settle()
     {
+        for (int round = 0; round < 100000 && accessory.reader().available() > 0; ++round) bcp->settle();
         for (int round = 0; round < 2; ++round) {
             bcp->settle();
             parameters.settle();
