@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SpdTesting.h"
+#include "framework/OSSI/CMemoryAccount.h"
 #include "messaging/SPDS/CSpdPacketReader.h"
 #include "messaging/SPDS/SpdFraming.h"
 #include "support/FileAccessTesting.h"
@@ -170,6 +171,35 @@ TEST(CSpdPacketReaderTest, AMessageAfterABiggerOneOfItsIdKeepsNoRoomOfIt)
     EXPECT_TRUE(collector.messages[1].second == small);
     EXPECT_LT(collector.messages[1].second.capacity(), 2 * small.size());
     EXPECT_TRUE(collector.messages[2].second == big);
+}
+
+// Room is taken ahead for a message of an id whose last one was big, but not for many ids at
+// once: a peer that sends big messages on many ids and then starts one on each holds no more.
+TEST(CSpdPacketReaderTest, TheRoomTakenAheadForManyIdsStaysWithinTheHint)
+{
+    CSpdPacketReader reader;
+    Collector collector;
+    constexpr int kIds = 12;
+    const std::string big(CSpdPacketReader::hintLimit, 'b');
+    for (int id = 1; id <= kIds; ++id) {
+        const std::string stream = packetsOf(static_cast<std::uint8_t>(id), big);
+        ASSERT_EQ(reader.feed(stream.data(), stream.size(), collector), CSpdPacketReader::Ok);
+        collector.messages.clear();
+    }
+    const std::uint32_t before = OSSI::CMemoryAccount::global().getTotal();
+    for (int id = 1; id <= kIds; ++id) {
+        const std::string start = rawPacket(0xA5, static_cast<std::uint8_t>(id), 0, 1, "s");
+        ASSERT_EQ(reader.feed(start.data(), start.size(), collector), CSpdPacketReader::Ok);
+    }
+    EXPECT_EQ(reader.getPartialBytes(), std::size_t(kIds));
+    EXPECT_LT(OSSI::CMemoryAccount::global().getTotal() - before, 2 * CSpdPacketReader::hintLimit);
+    // Each message still arrives whole.
+    for (int id = 1; id <= kIds; ++id) {
+        const std::string end = rawPacket(0xA5, static_cast<std::uint8_t>(id), 1, 1, "e");
+        ASSERT_EQ(reader.feed(end.data(), end.size(), collector), CSpdPacketReader::Ok);
+    }
+    ASSERT_EQ(collector.messages.size(), std::size_t(kIds));
+    EXPECT_EQ(collector.messages.back().second, "se");
 }
 
 TEST(CSpdPacketReaderTest, AStrictReaderSkipsForeignPacketsAndDropsUnfinishedMessages)

@@ -180,4 +180,16 @@ TEST_F(AudioOutputDriverTest, TheTableKeepsGoodLinesAndTracesBadOnes)
     EXPECT_TRUE(lines.texts("UUIWin32").empty());
 }
 
+TEST_F(AudioOutputDriverTest, ASoundLongerThanTenSecondsIsABadLine)
+{
+    // A table line of 64 KB would otherwise make hours of samples.
+    std::string tenSeconds = "1";
+    for (int i = 0; i < 5; ++i) tenSeconds += " 440:2000";
+    lines.clear();
+    const auto sounds = CAudioOutputDriver::parseSounds(tenSeconds + "\n2" + tenSeconds.substr(1) + " 0:1\n");
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_EQ(sounds.at(1).samples.size(), std::size_t(10 * host::kSampleRate));
+    EXPECT_EQ(lines.texts("UUIWin32").size(), 1u);
+}
+
 }  // namespace

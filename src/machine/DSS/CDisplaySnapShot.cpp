@@ -247,8 +247,9 @@ void CDisplaySnapShot::injectClick(BTI::ITypedReader& request, std::uint32_t lin
     if (const auto origin = CDisplayCapture::displayOrigin(m_display)) {
         QEL_TRACE(DSS::traceChannel(), Level::Info, Category::In, "Display SendKey: ", button, " (", x, " / ", y, ")",
                   " (", origin->first, " / ", origin->second, ")");
-        x = static_cast<std::int16_t>(x + origin->first);
-        y = static_cast<std::int16_t>(y + origin->second);
+        // A position from the tool far off wraps in 32 bits before it is cut to 16.
+        x = static_cast<std::int16_t>(static_cast<std::uint32_t>(x) + static_cast<std::uint32_t>(origin->first));
+        y = static_cast<std::int16_t>(static_cast<std::uint32_t>(y) + static_cast<std::uint32_t>(origin->second));
     } else {
         QEL_TRACE(DSS::traceChannel(), Level::Info, Category::In, "Display SendKey: ", button, " (", x, " / ", y, ")");
     }

@@ -52,7 +52,15 @@ CSpdPacketReader::EResult CSpdPacketReader::takeHeader(const unsigned char* head
     } else if (m_partialBytes + length > m_limit) {
         return OverLimit;
     } else if (std::string& partial = m_partial[m_id]; !m_end && partial.empty()) {
-        const std::size_t room = std::min(std::max(m_lastSize[m_id], 2 * Framing::maxPayload), hintLimit);
+        // The room taken ahead stays within the hint over all ids together (beside the least
+        // room of each): a peer that starts messages on many ids after big ones of each does not
+        // make the reader hold the room of every one.
+        std::size_t ahead = 0;
+        for (const std::string& other : m_partial) {
+            if (!other.empty()) ahead += other.capacity();
+        }
+        const std::size_t left = ahead < hintLimit ? hintLimit - ahead : 0;
+        const std::size_t room = std::max(std::min({m_lastSize[m_id], hintLimit, left}), 2 * Framing::maxPayload);
         if (partial.capacity() < room) partial = SPDI::SpdBuffers::take(room);
     }
     return Ok;

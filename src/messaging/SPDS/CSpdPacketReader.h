@@ -8,7 +8,8 @@
 // (its payload is read over) and every unfinished message is dropped; the stream stays usable.
 //
 // A message of several packets starts with room for as many bytes as the id's last message
-// had (up to hintLimit), so it is not copied again and again as it grows.
+// had (up to hintLimit), so it is not copied again and again as it grows; the room taken so
+// ahead of the bytes stays within hintLimit over all ids together.
 #pragma once
 
 #include <array>

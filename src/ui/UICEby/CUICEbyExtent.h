@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "interfaces/HGD/HoopGeometry.h"
+#include "ui/UICEby/Wrapping.h"
 
 namespace UICEby {
 
@@ -30,19 +31,19 @@ struct CUICEbyExtent {
 
     // All four edges 0, as a rectangle with no content reads.
     bool isEmpty() const { return left == 0 && right == 0 && minY == 0 && maxY == 0; }
-    // Both edges counted.
-    std::int32_t width() const { return right - left + 1; }
-    std::int32_t height() const { return maxY - minY + 1; }
+    // Both edges counted (wrapping for an extent over the whole long range).
+    std::int32_t width() const { return wrapAdd(wrapSub(right, left), 1); }
+    std::int32_t height() const { return wrapAdd(wrapSub(maxY, minY), 1); }
     // The middle, rounded down as HGD::CRect rounds it.
     std::int32_t centreX() const { return toRect().getCenterX(); }
     std::int32_t centreY() const { return toRect().getCenterY(); }
 
     void offset(std::int32_t dx, std::int32_t dy)
     {
-        left += dx;
-        right += dx;
-        minY += dy;
-        maxY += dy;
+        left = wrapAdd(left, dx);
+        right = wrapAdd(right, dx);
+        minY = wrapAdd(minY, dy);
+        maxY = wrapAdd(maxY, dy);
     }
     CUICEbyExtent moved(std::int32_t dx, std::int32_t dy) const
     {

@@ -15,6 +15,7 @@
 #include "ui/UICEby/CUICEbyCombinedDesign.h"
 #include "ui/UICEby/CUICEbyModelHoop.h"
 #include "ui/UICEby/DesignWalks.h"
+#include "ui/UICEby/Wrapping.h"
 #include "ui/UICEby/TraceChannel.h"
 
 namespace UICEby {
@@ -187,8 +188,9 @@ std::int32_t CUICEbyCombinedDesign::readResumeSnapshot()
         truncatedPosition(c, x0, y0);
         return false;
     });
+    // The move wraps for a stitch far off.
     CUICEbyAffineTransform move;
-    move.translate(values.x - x0, values.y - y0);
+    move.translate(wrapSub(values.x, x0), wrapSub(values.y, y0));
     m_root->applyTransform(move);
     for (const auto& entry : m_entries) {
         if (!entry->isRootEntry()) entry->updatePosition();

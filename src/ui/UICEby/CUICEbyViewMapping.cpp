@@ -3,24 +3,12 @@
 #include <cmath>
 
 #include "ui/UICEby/CUICEbyExtent.h"
+#include "ui/UICEby/Wrapping.h"
 
 namespace UICEby {
 
 namespace {
 
-// 32-bit arithmetic that wraps instead of overflowing.
-std::int32_t wrapMul(std::int32_t a, std::int32_t b)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
-}
-std::int32_t wrapSub(std::int32_t a, std::int32_t b)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
-}
-std::int32_t wrapAdd(std::int32_t a, std::int32_t b)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
 // Truncating toward zero; the one quotient that overflows wraps.
 std::int32_t truncDiv(std::int32_t a, std::int32_t b)
 {

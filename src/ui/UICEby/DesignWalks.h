@@ -40,13 +40,21 @@ inline void forEachLayerCoordinate(UEPI::IStopLayer* layer, Visit visit)
     }
 }
 
+// A coordinate towards zero as a long; one beyond the long range (or not a number, from damaged
+// design data) gives the least long, as the machine's conversion does.
+inline std::int32_t truncatedCoordinate(float value)
+{
+    if (!(value >= -2147483648.0F && value < 2147483648.0F)) return INT32_MIN;
+    return static_cast<std::int32_t>(value);
+}
+
 inline void truncatedPosition(const UEPI::IStitchCoord& c, std::int32_t& x, std::int32_t& y)
 {
     float fx = 0.0F;
     float fy = 0.0F;
     c.getPosition(fx, fy);
-    x = static_cast<std::int32_t>(fx);
-    y = static_cast<std::int32_t>(fy);
+    x = truncatedCoordinate(fx);
+    y = truncatedCoordinate(fy);
 }
 
 }  // namespace UICEby::design_walks

@@ -127,8 +127,10 @@ bool CSewStitchDevice::loadIndex(const std::string& text)
             if (value == "true" || value == "false") {
                 variant = new PARI::CVariant(value == "true");
             } else if (!value.empty() && value[0] == '@') {
+                // A picture of the device's own folder: a path could reach any file of the host.
                 std::string picture;
-                if (!readFile(m_dataRoot / m_folder / value.substr(1), picture, kMaxPictureBytes)) {
+                if (nameRefusal(value.substr(1)) != nullptr ||
+                    !readFile(m_dataRoot / m_folder / value.substr(1), picture, kMaxPictureBytes)) {
                     entryGood = false;
                     break;
                 }

@@ -8,7 +8,8 @@
 //     entry FILE ID=VALUE ...         an entry: the file FILE of the folder, with properties
 //
 // A property value is "true" or "false" (a flag), a whole number, a real number (with a "."),
-// "@FILE" (the picture file FILE as a thumbnail: "bmp" and the file's bytes) or a text.
+// "@FILE" (the picture file FILE of the folder, a single name, as a thumbnail: "bmp" and the
+// file's bytes) or a text.
 // Every entry gets its object id as property 45 and, unless given, its place in its folder
 // (from 1) as property 195. A missing folder or index gives an empty device; a line that does
 // not read is traced and skipped. An entry's content is its file, read as it is.

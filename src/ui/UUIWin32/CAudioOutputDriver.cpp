@@ -15,18 +15,18 @@ namespace UUIWin32 {
 
 namespace {
 
-constexpr std::size_t kMaxTableBytes = 64 * 1024;
-
 bool readNumber(std::string_view text, int& value)
 {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size();
 }
 
-// One line's tones, each "frequency:ms"; false for anything else or values out of range.
+// One line's tones, each "frequency:ms"; false for anything else, values out of range or a
+// sound that lasts too long.
 bool readTones(std::istringstream& words, std::vector<std::pair<int, int>>& tones)
 {
     std::string word;
+    int total = 0;
     while (words >> word) {
         const std::size_t colon = word.find(':');
         int frequency = 0;
@@ -38,6 +38,8 @@ bool readTones(std::istringstream& words, std::vector<std::pair<int, int>>& tone
         if (frequency < 0 || frequency > CAudioOutputDriver::kMaxFrequency || ms <= 0 || ms > CAudioOutputDriver::kMaxToneMs) {
             return false;
         }
+        total += ms;
+        if (total > CAudioOutputDriver::kMaxSoundMs) return false;
         tones.emplace_back(frequency, ms);
     }
     return !tones.empty();

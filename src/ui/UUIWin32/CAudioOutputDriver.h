@@ -7,11 +7,12 @@
 //     1 1760:30
 //     12 880:120 0:60 880:120
 //
-// A bad line is traced as an Error and left out. The output opens at the first request: SDL's
+// A sound lasts at most kMaxSoundMs. A bad line is traced as an Error and left out. The output opens at the first request: SDL's
 // audio when SDL_AUDIODRIVER names a driver or the display has a real window, the null output
 // (sounds only counted) when the display runs offscreen. Files by name are not played here.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -29,6 +30,8 @@ public:
     static constexpr int kMaxSound = 255;
     static constexpr int kMaxFrequency = 20000;
     static constexpr int kMaxToneMs = 2000;
+    static constexpr int kMaxSoundMs = 10000;
+    static constexpr std::size_t kMaxTableBytes = 64 * 1024;
 
     // Reads the sound table; built on the thread that takes the requests.
     CAudioOutputDriver();

@@ -267,6 +267,11 @@ TEST_F(DisplaySnapShotTest, AClickIsPressAndReleaseThroughTheDisplayThing)
     ask(Bytes().ul(1).l(1).l(10).l(20));
     ASSERT_TRUE(ui_testing::eventually([&] { return pointer->all().size() == 4; }));
     EXPECT_EQ(pointer->all()[2], (std::array<std::int32_t, 4>{1, 1, 10, 20}));
+    // A position at the end of the long range wraps to the 16 bits of the pointing message.
+    windows.display = &thing;
+    ask(Bytes().ul(1).l(1).l(INT32_MAX).l(INT32_MIN));
+    ASSERT_TRUE(ui_testing::eventually([&] { return pointer->all().size() == 6; }));
+    EXPECT_EQ(pointer->all()[4], (std::array<std::int32_t, 4>{1, 1, 99, 50}));
 }
 
 TEST_F(DisplaySnapShotTest, AWindowThreadThatDoesNotAnswerCountsAsNoDisplay)

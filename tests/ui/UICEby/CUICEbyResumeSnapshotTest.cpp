@@ -203,3 +203,41 @@ TEST_F(CUICEbyResumeSnapshotTest, DamagedDataBytesNeverBreakTheReader)
         }
     }
 }
+
+// A first stitch beyond the long range (damaged design data) is recorded as the least long, as
+// the machine's conversion gives it, and one within it towards zero.
+TEST_F(CUICEbyResumeSnapshotTest, AFirstStitchBeyondTheLongRangeIsRecordedAsTheLeastLong)
+{
+    struct Row {
+        float x;
+        float y;
+        std::int32_t recordedX;
+        std::int32_t recordedY;
+    };
+    for (const Row& row : {Row{3.0e9F, -2.5F, INT32_MIN, -2}, Row{-1.0e12F, 2147483520.0F, INT32_MIN, 2147483520},
+                           Row{std::nanf(""), 7.9F, INT32_MIN, 7}}) {
+        on([&] { combined->clear(); });
+        addDesign(row.x, row.y, 100, 100);
+        on([&] { combined->writeResumeSnapshotXml(); });
+        EXPECT_EQ(bytesOf("ebysnapshot.xml"), "<root>\r\n" + element(3) + element(-1) + element(row.recordedX) +
+                                                  element(row.recordedY) + element(0) + "</root>\r\n")
+            << row.x << " " << row.y;
+    }
+}
+
+// A first stitch beyond the long range, read back with another recorded position: the move is
+// the difference in 32 bits, wrapping as the machine's arithmetic does.
+TEST_F(CUICEbyResumeSnapshotTest, AMoveFromAStitchBeyondTheLongRangeWrapsIn32Bits)
+{
+    attachHoop(5);
+    addDesign(-3.0e9F, 0, 100, 100);
+    on([&] { combined->writeResumeSnapshot(); });
+    writeBytes("ebysnapshot.xml", "<root>\r\n" + element(3) + element(1) + element(200) + element(0) + element(0) + "</root>\r\n");
+    std::int32_t result = 0;
+    on([&] { result = combined->readResumeSnapshot(); });
+    EXPECT_EQ(result, 1);
+    float first = 0;
+    on([&] { first = engine->designs.coordinates().at(0)->x; });
+    // 200 - INT32_MIN wraps to -2147483448.
+    EXPECT_FLOAT_EQ(first, -3.0e9F + static_cast<float>(-2147483448));
+}

@@ -165,6 +165,17 @@ TEST(CUICEbyExtentTest, TheYEdgesAreNamedByValueWhateverTheRectangleCallsThem)
     EXPECT_EQ(all, (CUICEbyExtent{-5, 5, 1, 2}));
 }
 
+// Damaged design data can give an extent at the ends of the long range: its sizes and moves wrap
+// in 32 bits as the machine's arithmetic does.
+TEST(CUICEbyExtentTest, SizesAndMovesAtTheEndsOfTheLongRangeWrap)
+{
+    CUICEbyExtent whole{INT32_MIN, INT32_MAX, INT32_MIN, 0};
+    EXPECT_EQ(whole.width(), 0);
+    EXPECT_EQ(whole.height(), INT32_MIN + 1);
+    whole.offset(1, -1);
+    EXPECT_EQ(whole, (CUICEbyExtent{INT32_MIN + 1, INT32_MIN, INT32_MAX, -1}));
+}
+
 TEST_F(BitmapCacheTest, ASecondAcquireGetsAFreshBitmapThatReleaseDeletes)
 {
     const std::size_t before = PegBitmapPool::Instance().BytesInUse();
