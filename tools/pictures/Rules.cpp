@@ -238,8 +238,9 @@ bool panel(const TableEntry& e, const Glyphs& glyphs, Canvas& canvas, std::strin
         canvas.shade(l, t, r, b, radius, top, bottom);
     }
     if (!e.arg("weave").empty()) {
-        // A woven texture: threads of 4 pixels, crossing in a checker.
-        canvas.paint([&](double x, double y) { return x >= l && x <= r && y >= t && y <= b; },
+        // A woven texture: threads of 4 pixels, crossing in a checker, inside the edge.
+        const double inset = e.arg("edge").empty() ? 0 : 1.5;
+        canvas.paint([&](double x, double y) { return Canvas::inRoundRect(x, y, l + inset, t + inset, r - inset, b - inset, std::max(0.0, radius - inset)); },
                      [&](double x, double y) {
                          const int v = (int(x) / 4 + int(y) / 4) % 2 * 14 + (int(x) * 7 + int(y) * 13) % 9 - 10;
                          return v > 0 ? lighter(top, v / 120.0) : darker(top, -v / 120.0);

@@ -147,6 +147,8 @@ std::vector<std::pair<std::string, std::string>> dataNames()
     // The wallpaper and its thumbnail ("_"), which the wallpaper list finds in its archive.
     names.emplace_back("ui_wallpapers.zip", "linen");
     names.emplace_back("ui_wallpapers.zip", "linen_");
+    // The default theme, skin 1: its preview, its texture's small preview and the texture.
+    for (const char* member : {"skin_preview", "wallpapertexturesmall01", "wallpapertexture01"}) names.emplace_back("ui_skin_1.zip", member);
     return names;
 }
 
