@@ -192,8 +192,9 @@ Image machine()
     numeral(319, 2);
     numeral(658, 2);
     numeral(712, 1);
-    // The plate under the sensor menu, dark enough for its light labels.
-    m.rounded(787, 12, 935, 153, 8, Rgba{84, 88, 98, 255});
+    // The plate under the sensor menu: the dark grey on which its labels (white through which
+    // 153 of 255 of the plate shows) stand out most, at a contrast of 3.8.
+    m.rounded(787, 12, 935, 153, 8, Rgba{24, 26, 32, 255});
     // Brand strip on the arm.
     m.rect(200, 452, 410, 456, kAccent);
     return m;

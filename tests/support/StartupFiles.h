@@ -100,9 +100,9 @@ inline const std::vector<StartupFile>& startupFiles()
         {"ui_font_bold.bin", true, 0, true},
         // A byte of a member's data (the middle lies in a data descriptor, which no check covers).
         {"ui_graphics.zip", true, 1000, true},
-        // A byte of the first member's data, the language picture the start reads (the middle
-        // lies in a help page, read only when it is asked for).
-        {"ui_language_english.zip", true, 100, true},
+        // A byte of the data of the language picture the start reads, behind the pages whose
+        // names sort before it (the middle lies in a help page, read only when it is asked for).
+        {"ui_language_english.zip", true, 1700, true},
     };
     return files;
 }

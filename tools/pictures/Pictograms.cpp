@@ -155,6 +155,72 @@ void machine(const Box& b)
     b.c.roundRect(b.x0 + 0.5 * b.s, b.y0 + 0.4 * b.s, b.x0 + 0.66 * b.s, b.y0 + 0.56 * b.s, 0.02 * b.s, Colour{250, 250, 250});
 }
 
+// A needle that reads at key size: a wide shank and a blade with its eye left open.
+void boldNeedle(const Box& b, double x, double top, double bottom)
+{
+    b.rect(x - 0.09, top, x + 0.09, top + 0.22);
+    b.poly({{x - 0.055, top + 0.22}, {x + 0.055, top + 0.22}, {x + 0.055, bottom - 0.1}, {x, bottom}, {x - 0.055, bottom - 0.1}});
+    b.c.roundRect(b.x0 + (x - 0.02) * b.s, b.y0 + (bottom - 0.22) * b.s, b.x0 + (x + 0.02) * b.s, b.y0 + (bottom - 0.13) * b.s,
+                  0.02 * b.s, Colour{250, 250, 250});
+}
+
+// Sewing: the needle over a seam of stitches.
+void sewing(const Box& b)
+{
+    boldNeedle(b, 0.5, 0.04, 0.72);
+    for (double x = 0.06; x < 0.9; x += 0.24) b.line(x, 0.86, x + 0.15, 0.86, 0.08);
+}
+
+// A half stitch: the needle and one step of half its length, between the two ends of a stitch.
+void halfStitch(const Box& b)
+{
+    boldNeedle(b, 0.3, 0.04, 0.66);
+    b.line(0.06, 0.84, 0.3, 0.84, 0.08);
+    b.line(0.3, 0.84, 0.94, 0.84, 0.03);
+    b.arrow(0.72, 0.12, 0.48, 0.09);
+    b.rect(0.6, 0.56, 0.84, 0.6);
+}
+
+// The threader: its hook at the needle's eye and the arrow of its way back up.
+void threader(const Box& b)
+{
+    boldNeedle(b, 0.34, 0.04, 0.94);
+    b.rect(0.5, 0.62, 0.74, 0.68);
+    b.line(0.5, 0.65, 0.4, 0.75, 0.05);
+    b.rect(0.68, 0.2, 0.74, 0.66);
+    b.arrow(0.88, 0.7, 0.1, 0.09);
+}
+
+// The bobbin winder: a bobbin seen from the side on its spindle, the arrow of its turn above it.
+void winder(const Box& b)
+{
+    b.rect(0.06, 0.62, 0.94, 0.68);
+    b.round(0.24, 0.38, 0.32, 0.92, 0.02);
+    b.round(0.64, 0.38, 0.72, 0.92, 0.02);
+    for (double y = 0.46; y < 0.86; y += 0.1) b.rect(0.32, y, 0.64, y + 0.06);
+    constexpr int kSteps = 12;
+    const double from = M_PI * 1.12, to = M_PI * 1.8;
+    for (int i = 0; i < kSteps; ++i) {
+        const double a0 = from + (to - from) * i / kSteps, a1 = from + (to - from) * (i + 1) / kSteps;
+        b.line(0.48 + 0.36 * std::cos(a0), 0.5 + 0.36 * std::sin(a0), 0.48 + 0.36 * std::cos(a1), 0.5 + 0.36 * std::sin(a1), 0.07);
+    }
+    const double ex = 0.48 + 0.36 * std::cos(to), ey = 0.5 + 0.36 * std::sin(to);
+    b.poly({{ex - 0.04, ey - 0.12}, {ex + 0.14, ey + 0.0}, {ex - 0.04, ey + 0.1}});
+}
+
+// A display on its stand, its screen dark (black) or lit, with its light above it (white).
+void screen(const Box& b, bool lit)
+{
+    b.round(0.1, 0.16, 0.9, 0.72, 0.05);
+    b.c.roundRect(b.x0 + 0.16 * b.s, b.y0 + 0.22 * b.s, b.x0 + 0.84 * b.s, b.y0 + 0.66 * b.s, 0.02 * b.s,
+                  lit ? Colour{254, 254, 254} : Colour{0, 0, 0});
+    b.rect(0.44, 0.72, 0.56, 0.84);
+    b.round(0.3, 0.84, 0.7, 0.9, 0.02);
+    if (!lit) return;
+    // The light of the lit screen, above it.
+    for (double x : {0.22, 0.5, 0.78}) b.line(x, 0.02, x + (x - 0.5) * 0.15, 0.1, 0.05);
+}
+
 void warningSign(const Box& b)
 {
     b.poly({{0.5, 0.06}, {0.96, 0.9}, {0.04, 0.9}});
@@ -186,6 +252,12 @@ const std::map<std::string, Drawer>& ownSigns()
         {"hoop", hoop},
         {"machine", machine},
         {"warning", warningSign},
+        {"sewing", sewing},
+        {"half-stitch", halfStitch},
+        {"threader", threader},
+        {"winder", winder},
+        {"screen-black", [](const Box& b) { screen(b, false); }},
+        {"screen-white", [](const Box& b) { screen(b, true); }},
     };
     return signs;
 }

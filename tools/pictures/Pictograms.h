@@ -1,7 +1,8 @@
 // The pictograms of the picture maker, drawn into a square box: icons of the icon font by name
 // ("i:home"), a text in the bold face ("t:ESC"), and the machine's own signs as vector shapes
 // (presser foot up and down, needle up and down, bobbin, thread spool, tension dial, stitch
-// length and width, feed dog, the stitch-regulator foot, hoop, sewing machine, warning sign).
+// length and width, feed dog, the stitch-regulator foot, hoop, sewing machine, warning sign,
+// sewing, half stitch, threader, bobbin winder, black and white test screen).
 #pragma once
 
 #include <string>

@@ -51,6 +51,12 @@ Colour inkOn(Colour face)
     return contrast(face, Colour{32, 32, 32}) >= contrast(face, Colour{250, 250, 250}) ? Colour{32, 32, 32} : Colour{250, 250, 250};
 }
 
+// A dark ink pressed in with its plate: darker still; a light one stays, over the darker face.
+Colour pressedInk(Colour ink)
+{
+    return luminance(ink) < 0.35 ? darker(ink, 0.4) : ink;
+}
+
 Colour greyOf(Colour c)
 {
     const int level = 150 + (c.r + c.g + c.b) / 3 * 90 / 255;
@@ -120,6 +126,7 @@ bool plate(const TableEntry& e, const Glyphs& glyphs, Canvas& canvas, std::strin
     if (!sign.empty()) {
         Colour ink = a.colour("ink", inkOn(body));
         if (state == "disabled") ink = darker(body, 0.35);
+        if (state == "pressed") ink = pressedInk(ink);
         double cx, cy, size;
         signPlace(e, l + 3, t + 3, r - 3, b - 3, a.number("signsize", 0.7), cx, cy, size);
         drawSign(canvas, glyphs, sign, cx + (state == "pressed" ? 1 : 0), cy + (state == "pressed" ? 1 : 0), size, ink);
@@ -131,9 +138,11 @@ bool plate(const TableEntry& e, const Glyphs& glyphs, Canvas& canvas, std::strin
         for (char& c : words) c = c == '_' ? ' ' : c;
         const double from = sign.empty() ? l : l + (b - t);
         const GlyphMask mask = glyphs.text(words, int(std::lround((b - t) * 0.36)));
-        Glyphs::put(canvas, mask, (from + r) / 2, (t + b) / 2, a.colour("ink", inkOn(body)));
+        const Colour ink = a.colour("ink", inkOn(body));
+        Glyphs::put(canvas, mask, (from + r) / 2, (t + b) / 2, state == "pressed" ? pressedInk(ink) : ink);
     }
-    drawMark(e, glyphs, canvas, a.colour("markc", Colour{40, 110, 200}));
+    const Colour mark = a.colour("markc", Colour{40, 110, 200});
+    drawMark(e, glyphs, canvas, state == "pressed" ? darker(mark, 0.3) : mark);
     return error.empty();
 }
 
@@ -157,8 +166,9 @@ bool icon(const TableEntry& e, const Glyphs& glyphs, Canvas& canvas, std::string
         }
         canvas.setEdgeColour(backColour);
         if (e.arg("ink").empty()) ink = inkOn(backColour);
-    } else if (state == "pressed" && e.arg("ink").empty()) {
-        ink = darker(ink, 0.3);
+        else if (state == "pressed") ink = pressedInk(ink);
+    } else if (state == "pressed") {
+        ink = e.arg("ink").empty() ? darker(ink, 0.3) : pressedInk(ink);
     }
     const std::string sign = e.arg("sign");
     if (sign.empty()) {
@@ -167,6 +177,13 @@ bool icon(const TableEntry& e, const Glyphs& glyphs, Canvas& canvas, std::string
     }
     double cx, cy, size;
     signPlace(e, 0, 0, w, h, a.number("size", back == "none" ? 0.9 : 0.7), cx, cy, size);
+    if (!e.arg("outline").empty()) {
+        // The rim: the sign drawn a pixel off all round in its colour, the sign over it.
+        const Colour rim = a.colour("outline", Colour{40, 40, 40});
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (dx || dy) drawSign(canvas, glyphs, sign, cx + dx, cy + dy, size, rim);
+    }
     drawSign(canvas, glyphs, sign, cx, cy, size, ink);
     drawMark(e, glyphs, canvas, a.colour("markc", Colour{40, 110, 200}));
     if (state == "disabled") canvas.grey(150);
@@ -221,8 +238,9 @@ bool panel(const TableEntry& e, const Glyphs& glyphs, Canvas& canvas, std::strin
         canvas.shade(l, t, r, b, radius, top, bottom);
     }
     if (!e.arg("weave").empty()) {
-        // A woven texture: threads of 4 pixels, crossing in a checker.
-        canvas.paint([&](double x, double y) { return x >= l && x <= r && y >= t && y <= b; },
+        // A woven texture: threads of 4 pixels, crossing in a checker, inside the edge.
+        const double inset = e.arg("edge").empty() ? 0 : 1.5;
+        canvas.paint([&](double x, double y) { return Canvas::inRoundRect(x, y, l + inset, t + inset, r - inset, b - inset, std::max(0.0, radius - inset)); },
                      [&](double x, double y) {
                          const int v = (int(x) / 4 + int(y) / 4) % 2 * 14 + (int(x) * 7 + int(y) * 13) % 9 - 10;
                          return v > 0 ? lighter(top, v / 120.0) : darker(top, -v / 120.0);

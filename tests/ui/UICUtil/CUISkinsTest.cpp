@@ -1,7 +1,8 @@
 // Skins and textures from parameter 335: the two lists, what picking an entry asks for, and
-// the wallpaper of the current texture.
+// the wallpaper of the current texture; the shipped default theme.
 #include "ui/UICUtil/ResourcesTesting.h"
 
+#include "support/BuildPaths.h"
 #include "support/ImageStreams.h"
 #include "ui/UICUtil/CUIBitmapStreamFactory.h"
 #include "ui/UICUtil/CUISkins.h"
@@ -117,4 +118,33 @@ TEST_F(SkinsTest, TexturesOfTheCurrentSkinAndItsWallpaper)
         CUISkins::CBackgroundImagePresentationModel::destroyInstance();
     });
     EXPECT_EQ(requested(1), (std::vector<std::int32_t>{307}));
+}
+
+TEST_F(SkinsTest, TheShippedDefaultThemeHasItsPreviewItsTextureAndItsWallpaper)
+{
+    std::filesystem::copy_file(std::filesystem::path(QEL_SHIPPED_DATA_DIR) / "ui_skin_1.zip", root / "ui_skin_1.zip");
+    UIF::CUIFValueModel* themes = nullptr;
+    UIF::CUIFValueModel* textures = nullptr;
+    ui.run([&] {
+        themes = new CUISkins::CModelThemes;
+        themes->addRef();
+        textures = new CUISkins::CModelTextures;
+        textures->addRef();
+    });
+    EXPECT_EQ(entries(themes), (std::vector<std::pair<std::string, bool>>{{"1", true}}));
+    // Choosing it (335 has no value on the shipped data) gives its texture and the wallpaper.
+    ui.run([&] { themes->setValue(0.0f); });
+    EXPECT_EQ(requested(1), (std::vector<std::int32_t>{1}));
+    skin(1);
+    EXPECT_EQ(entries(textures), (std::vector<std::pair<std::string, bool>>{{"1", true}}));
+    ui.run([&] {
+        UIF::IUIFBitmapProvider* wallpaper = CUISkins::CBackgroundImagePresentationModel::getInstance()->getBitmapProvider();
+        ASSERT_NE(wallpaper, nullptr);
+        ASSERT_NE(wallpaper->getBitmap(), nullptr);
+        EXPECT_EQ(wallpaper->getBitmap()->wWidth, 480);
+        EXPECT_EQ(wallpaper->getBitmap()->wHeight, 272);
+        themes->release();
+        textures->release();
+        CUISkins::CBackgroundImagePresentationModel::destroyInstance();
+    });
 }

@@ -310,7 +310,7 @@ TEST_F(MainWindowsTest, TheCardsOfTheFlaggedSubModesMatchTheirGoldensAndAnUnflag
         std::int32_t subMode;
         const char* golden;
     };
-    for (const Card& c : {Card{151, "system-mode-151"}, Card{146, "system-mode-151"}, Card{158, "system-mode-158"},
+    for (const Card& c : {Card{151, "system-mode-151"}, Card{146, "system-mode-146"}, Card{158, "system-mode-158"},
                           Card{145, "system-mode-no-card"}, Card{159, "system-mode-no-card"}, Card{104, "system-mode-104"}}) {
         mode(0, c.subMode);
         EXPECT_TRUE(systemModeShown()) << c.subMode;

@@ -1,14 +1,15 @@
-// How legible the texts that widgets draw over pictures are, measured from a snapshot of the
-// display. The screen description says where each widget lies and which pictures and texts its
-// looks draw; the picture archive gives each picture's own pixels. Each widget's pictures are
-// found in the snapshot near the place their alignment gives (drawn as they are, or greyed as
-// the kit draws a derived disabled state), which also tells the widget's state and which card
-// of a deck shows; the found pictures make the picture layer of the screen. A text's pixels are
-// the snapshot's pixels over that layer that differ from it and fit a blend of the picture's
-// pixel and the text's colour (the look's colour at its opacity) within the rows its alignment
-// gives, leaving out what later widgets draw there. The contrast ratio of relative luminances
-// is taken between the text's colour and the picture's pixel under each of its pixels; a text
-// reads when at most one in fifty of its pixels lies over a pixel with a ratio below 4.5.
+// How legible the texts that widgets draw over pictures and over plain fills are, measured from a
+// snapshot of the display. The screen description says where each widget lies and which pictures
+// and texts its looks draw; the picture archive gives each picture's own pixels. Each widget's
+// pictures are found in the snapshot near the place their alignment gives (drawn as they are, or
+// greyed as the kit draws a derived disabled state), which also tells the widget's state and
+// which card of a deck shows; the found pictures and the solid fills of the widgets make the
+// picture layer of the screen. A text's pixels are the snapshot's pixels over that layer that
+// differ from it and fit a blend of the picture's pixel and the text's colour (the look's colour
+// at its opacity) within the rows its alignment gives, leaving out what later widgets draw there.
+// The contrast ratio of relative luminances is taken between the text's colour and the picture's
+// pixel under each of its pixels; a text reads when at most one in fifty of its pixels lies over
+// a pixel with a ratio below 4.5.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -178,6 +179,7 @@ struct Text {
     int poor = 0;         // of them, over a picture pixel with a contrast below 4.5
     double worst = 21.0;  // the lowest contrast under one of its pixels
     COLORVAL ink = 0;     // the text's colour where it covers the picture fully
+    COLORVAL ground = 0;  // the colour under most of its pixels
     bool legible() const { return poor * 50 <= pixels; }
 };
 
@@ -503,26 +505,30 @@ private:
         return pixels;
     }
 
-    // The picture layer: each pixel's colour and the widget and picture that drew it last. A
-    // widget's fill comes before its pictures: a see-through one tints the layer, a solid one
-    // covers it (what lies on it is on no picture). A widget without a found picture counts in
-    // its normal state.
+    // The picture layer: each pixel's colour and the widget and picture or fill that drew it
+    // last. A widget's fill comes before its pictures: a see-through one tints the layer, a
+    // solid one covers it with its colour (a plain fill that texts lie on, as pictures are). A
+    // widget without a found picture counts in its normal state.
     void paintLayer()
     {
         m_layer.assign(m_shot.size(), 0);
         m_owner.assign(m_shot.size(), -1);
         m_source.assign(m_shot.size(), nullptr);
+        m_fillNames.assign(m_screen.nodes.size(), std::string());
         for (std::size_t i = 0; i < m_screen.nodes.size(); ++i) {
             if (m_hidden[i] || !m_screen.nodes[i].look) continue;
             const std::optional<Drawn> drawn = drawnIn(*m_screen.nodes[i].look, std::max(m_found[i].state, 0));
             if (drawn && drawn->fill) {
                 const Rect area = m_rects[i] & m_clips[i];
                 const UICZorva::screens::CLookColour& fill = *drawn->fill;
+                m_fillNames[i] = "the fill of " + m_screen.nodes[i].name();
                 for (int py = area.y; py < area.y + area.h; ++py) {
                     for (int px = area.x; px < area.x + area.w; ++px) {
                         const std::size_t at = std::size_t(py) * kWidth + px;
                         if (fill.alpha == 0) {
-                            m_owner[at] = -1;
+                            m_layer[at] = rgb(fill.red, fill.green, fill.blue);
+                            m_owner[at] = int(i);
+                            m_source[at] = &m_fillNames[i];
                         } else if (m_owner[at] >= 0) {
                             m_layer[at] = over(m_layer[at], rgb(fill.red, fill.green, fill.blue), 255 - fill.alpha);
                         }
@@ -675,6 +681,7 @@ private:
         text.state = m_found[i].state >= 0 ? m_found[i].state : m_found[std::size_t(m_owner[fitting.front()])].state;
         int left = kWidth, top = kHeight, right = 0, bottom = 0;
         std::map<std::string, int> under;
+        std::map<COLORVAL, int> grounds;
         for (std::size_t k = 0; k < fitting.size(); ++k) {
             const std::size_t at = fitting[k];
             const int px = int(at % kWidth), py = int(at / kWidth);
@@ -685,10 +692,12 @@ private:
             if (ratio < kLegible) ++text.poor;
             ++text.pixels;
             ++under[*m_source[at]];
+            ++grounds[m_layer[at]];
             if (k == 0 || used[k].opacity == 255) text.ink = full;
         }
         text.area = Rect{left, top, right - left + 1, bottom - top + 1};
         text.picture = std::max_element(under.begin(), under.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+        text.ground = std::max_element(grounds.begin(), grounds.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
         result.texts.push_back(text);
         return true;
     }
@@ -703,6 +712,7 @@ private:
     std::vector<COLORVAL> m_layer;
     std::vector<int> m_owner;
     std::vector<const std::string*> m_source;
+    std::vector<std::string> m_fillNames;
     mutable std::map<std::string, std::pair<int, int>> m_scores;
     std::vector<std::uint8_t> m_top = std::vector<std::uint8_t>(std::size_t(kWidth) * kHeight, 0);
     std::vector<std::size_t> m_touched;

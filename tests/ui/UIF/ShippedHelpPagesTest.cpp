@@ -1,6 +1,9 @@
 // Every help page that the program's sources and the shipped data name ("htm://m27.htm" of a
-// box, a widget's help topic, a page of the context help, a link inside a page) is shipped in
-// the data, found where the resource service looks for pages, and opens in the HTML panel.
+// box, a widget's help topic, a screen row's "help=w5209", the text id of a bus message box,
+// whose page is the id with ".htm", a page of the context help, a link inside a page) is
+// shipped in the data, found where the resource service looks for pages, and opens in the HTML
+// panel; a page of another language's archive is one of the English archive, where the
+// resource service falls back to.
 #include "support/BuildPaths.h"
 #include <gtest/gtest.h>
 
@@ -41,6 +44,8 @@ void collectNamedHelpPages(const fs::path& folder, std::map<std::string, std::st
     static const std::regex boxText(R"(htm://([A-Za-z0-9_]+(\.htm)?))");
     static const std::regex quoted(R"re("([A-Za-z0-9_]+\.htm)")re");
     static const std::regex topic(R"re(setHelpTopic\("([A-Za-z0-9_]+)"\))re");
+    static const std::regex rowTopic(R"re(help=(w[0-9]+))re");
+    static const std::regex boxTextId(R"re("(QEL_(UPD|ERROR)_[A-Z0-9_]+)")re");
     static const std::regex link(R"re(href=["']?([A-Za-z0-9_/.]+))re");
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         if (!entry.is_regular_file()) continue;
@@ -57,6 +62,8 @@ void collectNamedHelpPages(const fs::path& folder, std::map<std::string, std::st
         add(boxText);
         add(quoted);
         add(topic);
+        add(rowTopic);
+        add(boxTextId);
         if (extension == ".htm") add(link);
     }
 }
@@ -110,7 +117,8 @@ TEST_F(ShippedHelpPagesTest, EveryPageTheSourcesAndTheDataNameIsShippedAndOpensI
     collectNamedHelpPages(fs::path(QEL_SOURCE_DIR) / "src", names);
     collectNamedHelpPages(shippedDataSource(), names);
     // The pages of the message boxes, the exceptions and the context help at least.
-    for (const char* page : {"m27.htm", "m28.htm", "w4724.htm", "w4742.htm"}) EXPECT_EQ(names.count(page), 1u) << page;
+    for (const char* page : {"m27.htm", "m28.htm", "w4724.htm", "w4742.htm", "w5209.htm", "QEL_UPD_INVALID_FILES.htm"})
+        EXPECT_EQ(names.count(page), 1u) << page;
 
     auto* viewport = show(new UIF::CUIFPanel(0, 0, 455, 212, 1, 0));
     auto* panel = new UIF::CUIFHTMLPanel(0, 0, 455, 212, 2, 0);
@@ -128,6 +136,22 @@ TEST_F(ShippedHelpPagesTest, EveryPageTheSourcesAndTheDataNameIsShippedAndOpensI
         EXPECT_FALSE(text.empty()) << "the page shows no text";
         EXPECT_GT(panel->getPage()->getHeight(), 0);
     }
+}
+
+TEST(ShippedHelpPages, EveryPageOfAnotherLanguageIsAnEnglishPageToo)
+{
+    int pages = 0;
+    for (const auto& archive : fs::directory_iterator(shippedDataSource())) {
+        const std::string name = archive.path().filename().string();
+        if (name.rfind("ui_language_", 0) != 0 || name == "ui_language_english.zip") continue;
+        for (const auto& page : fs::directory_iterator(archive.path())) {
+            if (page.path().extension() != ".htm") continue;
+            ++pages;
+            EXPECT_TRUE(fs::is_regular_file(shippedDataSource() / "ui_language_english.zip" / page.path().filename()))
+                << name << "/" << page.path().filename().string();
+        }
+    }
+    EXPECT_GE(pages, 3) << "the tutorial, lubrication and cleaning pages in French at least";
 }
 
 }  // namespace

@@ -145,10 +145,13 @@ constexpr LookDef kBobbinLooks[] = {
     {"handle", "s0: frame 1, back SMALLSLIDERHANDLENORMAL at C0/C0"},
     {"touchBar", "s0: frame 1; s2: frame 1"},
     {"ok", "s0: frame 1, back BUTTONPANELCONFIRMATIONSMALLNORMAL at C0/C0; s2: frame 1, back BUTTONPANELCONFIRMATIONSMALLPRESSED at C0/C0"},
+    // The window's title over its panel.
+    {"title", "s0: frame 1, label 'Bobbin winder speed' f4 (255,255,255) at L0/C0"},
 };
 
 constexpr Node kBobbinNodes[] = {
     {0, "root", "panel", 0, 0, 480, 272, "model=wallpaper status look=root"},
+    {1, "title", "panel", 72, 22, 320, 30, "look=title"},
     {1, "close", "button", 403, -1, 49, 44, "look=close click=close release"},
     {1, "minus", "valueButton", 72, 115, 62, 54, "model=param(258) look=step(MINUS) step=-5 repeat=1 nowrap"},
     {1, "plus", "valueButton", 128, 115, 62, 54, "model=param(258) look=step(PLUS) step=5 repeat=1 nowrap"},

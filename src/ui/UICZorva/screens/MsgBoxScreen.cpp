@@ -70,6 +70,9 @@ constexpr LookDef kMsgBoxLooks[] = {
     {"displayBackdrop", "s0: frame 7, fill (0,0,0) alpha 178"},
     {"numberDisplay", "s0: frame 1, value f2 (255,255,255) at C0/C0*; s2: frame 1, value f5 (255,255,255) at C0/C0*"},
     {"numberCaption", "s0: frame 1, value f2 (255,255,255,76) at R0/C0*"},
+    // The number entry's page lies on the dark panel of the text entry, on which its light
+    // caption and number read whatever screen lies under the box.
+    {"numberPage", "s0: frame 1, content PANELPOPUPNORMALALTERNATE2 at C0/C0"},
     // The language page; an entry draws its item's picture.
     {"settingsPanel", "s0: frame 1, back PANELSETTINGSNORMAL at C0/C0"},
     {"languageEntry", "s0: frame 1; s2: frame 1; s6: frame 1"},
@@ -130,7 +133,7 @@ constexpr Node kCancelOnlyPage[] = {
 
 // The keys are 58 x 52 at a pitch of 50 across and 43 down.
 constexpr Node kNumberPage[] = {
-    {0, "numberPage", "panel", 0, 0, 480, 272, "look=plain status card=6"},
+    {0, "numberPage", "panel", 0, 0, 480, 272, "look=numberPage status card=6"},
     {1, "keypad", "panel", 159, 19, 173, 244, "look=plain status"},
     {2, "backspaceKey", "button", 100, 2, 58, 52, "look=backspaceKey click=backSpace repeat=1"},
     {2, "key1", "button", 0, 46, 58, 52, "look=digitKey(1) click=addText('1')"},

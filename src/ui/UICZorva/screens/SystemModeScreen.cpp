@@ -9,6 +9,9 @@ constexpr LookDef kSystemModeLooks[] = {
     {"root", "s0: frame 1, value f4 (0,0,0) at C0/C0"},
     {"animation", "s0: frame 1, back ANIMATION_100 at C0/C0"},
     {"screensaver", "s0: frame 1, fill (0,0,0), back SCREENSAVER at C0/C0"},
+    // What the machine is doing, over the top of its picture ($1) and under the locked one.
+    {"doing", "s0: frame 1, fill (40,44,54), label '$1' f4 (255,255,255) at C0/C0"},
+    {"lockedText", "s0: frame 1, label '$1' f4 (255,255,255) at C0/C0"},
     // The entries of the observables ($1 the font of the normal and selected states) and of the tracks.
     {"modelEntry",
      "s0: frame 4, fill (192,192,192), content (model) at L4/C0*, value f$1 (0,0,0) at L7/C0*; "
@@ -77,9 +80,13 @@ constexpr Node kTop[] = {
     {0, "root", "panel", 0, 0, 480, 272, "model=wallpaper look=root"},
     {1, "modes", "deck", 0, 0, 480, 272, "model=subMode style=default mode=1 look=plain"},
     {2, "threading", "panel", 0, 0, 480, 272, "look=animation card=146"},
+    {3, "threadingText", "panel", 0, 0, 480, 40, "look=doing('Threading the needle')"},
     {2, "cutThread", "panel", 0, 0, 480, 272, "look=animation card=151"},
+    {3, "cutThreadText", "panel", 0, 0, 480, 40, "look=doing('Cutting the thread')"},
     {2, "cutThreadAndRaise", "panel", 0, 0, 480, 272, "look=animation card=152"},
+    {3, "cutThreadAndRaiseText", "panel", 0, 0, 480, 40, "look=doing('Cutting the thread and raising the presser foot')"},
     {2, "locked", "panel", 0, 0, 480, 272, "style=_noPlayPauseDecoration look=screensaver card=158"},
+    {3, "lockedText", "panel", 0, 212, 480, 40, "look=lockedText('The machine is locked')"},
     {2, "machineState", "panel", 0, 0, 480, 272, "look=plain card=170"},
     {3, "pages", "deck", 0, 0, 480, 272, "look=plain"},
     {4, "page0", "panel", 0, 0, 480, 272, "look=plain"},

@@ -119,7 +119,7 @@ std::vector<Use> lookUses()
 }
 
 // The NAMEs the shipped data and the code name: the advisor's fabric pictures, the presser
-// feet of parameter 218's default, the stitch snapshots' pictures, the kit's marks.
+// feet of parameter 218's default, the stitch snapshots' pictures, the movie marks.
 std::vector<std::pair<std::string, std::string>> dataNames()
 {
     std::vector<std::pair<std::string, std::string>> names;
@@ -134,7 +134,7 @@ std::vector<std::pair<std::string, std::string>> dataNames()
     std::stringstream list(ui.substr(feet + 5, ui.find("</Def>", feet) - feet - 5));
     for (std::string foot; std::getline(list, foot, ',');) names.emplace_back("ui_graphics.zip", "presser_foot_" + foot);
     for (const char* name : {"forbiddenfootrange", "sew_penetration_marker", "patterntype_31", "patterntype_32", "patterntype_35",
-                             "patterntype_44", "play_movie", "pause_movie", "pressed_feedback"}) {
+                             "patterntype_44", "play_movie", "pause_movie"}) {
         names.emplace_back("ui_graphics.zip", name);
     }
     for (const auto& entry : fs::directory_iterator(data)) {
@@ -147,6 +147,8 @@ std::vector<std::pair<std::string, std::string>> dataNames()
     // The wallpaper and its thumbnail ("_"), which the wallpaper list finds in its archive.
     names.emplace_back("ui_wallpapers.zip", "linen");
     names.emplace_back("ui_wallpapers.zip", "linen_");
+    // The default theme, skin 1: its preview, its texture's small preview and the texture.
+    for (const char* member : {"skin_preview", "wallpapertexturesmall01", "wallpapertexture01"}) names.emplace_back("ui_skin_1.zip", member);
     return names;
 }
 
