@@ -265,8 +265,9 @@ TEST_P(OMStatechartTest, NoTargetDeepInsideLeavesEveryActiveStateFromTheInsideOu
     EXPECT_EQ(j.takeLog(), Log{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, OMStatechartTest, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "ThroughStateObjects" : "AtOnce"; });
+INSTANTIATE_TEST_SUITE_P(Ways, OMStatechartTest, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+    return info.param ? "ThroughStateObjects" : "AtOnce";
+});
 
 namespace {
 

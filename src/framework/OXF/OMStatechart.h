@@ -121,7 +121,6 @@ public:
         const IOxfTimeout* held = owner.*m_timeout;
         return held != nullptr && static_cast<const IOxfEvent*>(held) == event;
     }
-    bool matches(const Owner& owner, std::int16_t id, const IOxfEvent* event) const { return names(id) && holds(owner, event); }
     constexpr bool isDefault() const { return m_ids[0] == OMDefault; }
     constexpr bool isCompletion() const { return m_ids[0] == OMCompletion; }
 
@@ -556,7 +555,8 @@ void OMStatechartTable<Owner>::indexCandidates()
 }
 
 template <class Owner>
-inline const typename OMStatechartTable<Owner>::Candidates* OMStatechartTable<Owner>::find(int state, std::int16_t id) const
+inline const typename OMStatechartTable<Owner>::Candidates*
+OMStatechartTable<Owner>::find(int state, std::int16_t id) const
 {
     const std::uint32_t wanted = key(state, id);
     const std::uint32_t mask = static_cast<std::uint32_t>(m_candidates.size()) - 1;
@@ -746,7 +746,9 @@ template <class Owner>
 void OMStatechart<Owner>::exit(int state)
 {
     int innermost = state;
-    while (m_slots[innermost].composite != nullptr && m_active[innermost] != OMNoParent) innermost = m_active[innermost];
+    while (m_slots[innermost].composite != nullptr && m_active[innermost] != OMNoParent) {
+        innermost = m_active[innermost];
+    }
     for (int leaving = innermost; leaving != state; leaving = m_info[leaving].parent) exitOne(leaving);
     exitOne(state);
 }
