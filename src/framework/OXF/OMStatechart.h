@@ -229,7 +229,7 @@ public:
         const OMActions<Owner>* exit = nullptr;
     };
     // The rows that an event of one id may take in one state, in the order they are tried: the
-    // state's own (the first own of them), then its parent's, up to the root.
+    // state's own first (own of them), then its parent's, and so on up to the root.
     struct Candidates {
         std::uint32_t key;
         std::uint32_t begin;
