@@ -1,6 +1,7 @@
 // One statechart written twice, for the dispatch benchmark of its states: once as a switch
 // over the state numbers with the framework's transit (the way the hand-written charts read),
-// once as the rows of an OMStatechartTable. A lamp:
+// once as the rows of an OMStatechartTable, taken by an OMTableReactive as the system's charts
+// are. A lamp:
 //
 //   ROOT ── off ──flip──▶ on (dim ──level──▶ bright ──level──▶ dim) ──flip──▶ off
 //
@@ -12,6 +13,7 @@
 #include "framework/OXF/OMReactive.h"
 #include "framework/OXF/OMStateOf.h"
 #include "framework/OXF/OMStatechart.h"
+#include "framework/OXF/OMTableReactive.h"
 
 namespace lamp_charts {
 
@@ -58,11 +60,11 @@ private:
     OXF::OMLeafStateOf<SwitchLamp> m_bright;
 };
 
-class TableLamp : public OXF::OMReactive {
+class TableLamp : public OXF::OMTableReactive<TableLamp> {
 public:
-    TableLamp() : m_chart(std::make_unique<OXF::OMStatechart<TableLamp>>(*this, table()))
+    TableLamp()
     {
-        setRootState(&m_chart->root());
+        makeChart(table());
         startBehavior();
     }
     int entries = 0;
@@ -83,7 +85,6 @@ private:
         static const OXF::OMStatechartTable<S> table(states, actions, transitions);
         return table;
     }
-    std::unique_ptr<OXF::OMStatechart<TableLamp>> m_chart;
 };
 
 }  // namespace lamp_charts

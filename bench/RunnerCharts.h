@@ -1,7 +1,7 @@
 // A second chart written twice for the dispatch benchmark: the shape of a stepper command runner,
 // with a guard, entry actions, actions on the rows and a parent that takes what its children do
 // not. Once as a switch over the state numbers with the framework's transit (as the hand-written
-// charts read), once as the rows of an OMStatechartTable:
+// charts read), once as the rows of an OMStatechartTable, taken by an OMTableReactive:
 //
 //   ROOT ── idle ──prepared / enable──▶ running.prepared
 //           running ─┬─ prepared (entry: count) ──check [merges] / prepare──▶ pendingPrepares
@@ -16,6 +16,7 @@
 #include "framework/OXF/OMReactive.h"
 #include "framework/OXF/OMStateOf.h"
 #include "framework/OXF/OMStatechart.h"
+#include "framework/OXF/OMTableReactive.h"
 
 namespace runner_charts {
 
@@ -87,11 +88,11 @@ private:
     OXF::OMLeafStateOf<SwitchRunner> m_executing;
 };
 
-class TableRunner : public OXF::OMReactive {
+class TableRunner : public OXF::OMTableReactive<TableRunner> {
 public:
-    TableRunner() : m_chart(std::make_unique<OXF::OMStatechart<TableRunner>>(*this, table()))
+    TableRunner()
     {
-        setRootState(&m_chart->root());
+        makeChart(table());
         startBehavior();
     }
     Work work;
@@ -126,7 +127,6 @@ private:
         static const OXF::OMStatechartTable<S> table(states, actions, transitions);
         return table;
     }
-    std::unique_ptr<OXF::OMStatechart<TableRunner>> m_chart;
 };
 
 }  // namespace runner_charts

@@ -8,6 +8,7 @@
 
 #include "FrameworkTesting.h"
 #include "framework/OXF/OMReactive.h"
+#include "framework/OXF/OMTableReactive.h"
 
 namespace {
 
@@ -17,15 +18,22 @@ namespace {
 //        ├─ busy (history) ── preparing, working ── slow, fast; choosing (completions)
 //        ├─ paused
 //        └─ done
-class CJob : public OXF::OMReactive {
+//
+// An event reaches the rows either at once (the table reactive's own way) or through the
+// active leaf's state object (as a subclass that hands it to OMReactive::rootTakeEvent has it).
+class CJob : public OXF::OMTableReactive<CJob> {
 public:
     enum State { kRoot, kIdle, kBusy, kPreparing, kWorking, kSlow, kFast, kChoosing, kPaused, kDone, kCount };
     enum Event : std::int16_t { evGo = 2801, evJump, evToggle, evPoke, evNudge, evPause, evResume, evStop, evTick };
 
-    CJob() : m_chart(std::make_unique<OXF::OMStatechart<CJob>>(*this, table()))
+    explicit CJob(bool throughStateObjects) : m_throughStateObjects(throughStateObjects)
     {
-        setRootState(&m_chart->root());
+        makeChart(table());
         startBehavior();
+    }
+    int rootTakeEvent() override
+    {
+        return m_throughStateObjects ? OMReactive::rootTakeEvent() : OMTableReactive::rootTakeEvent();
     }
 
     int take(std::int16_t id)
@@ -34,7 +42,15 @@ public:
         return processEvent(&event);
     }
     int takeTimeout(const OXF::IOxfEvent& event) { return processEvent(const_cast<OXF::IOxfEvent*>(&event)); }
-    bool isIn(State state) const { return m_chart->isIn(state); }
+    bool isIn(State state) const { return OMTableReactive::isIn(state); }
+    // Whether any state below the root is.
+    bool isInAny() const
+    {
+        for (int state = kIdle; state < kCount; ++state) {
+            if (isIn(static_cast<State>(state))) return true;
+        }
+        return false;
+    }
     std::vector<std::string> takeLog() { return std::exchange(m_log, {}); }
 
     bool allowed = true;
@@ -56,8 +72,8 @@ private:
     bool isFast() const { return fast; }
     void poke() { ++pokes; }
 
+    const bool m_throughStateObjects;
     std::vector<std::string> m_log;
-    std::unique_ptr<OXF::OMStatechart<CJob>> m_chart;
 };
 
 const OXF::OMStatechartTable<CJob>& CJob::table()
@@ -95,6 +111,7 @@ const OXF::OMStatechartTable<CJob>& CJob::table()
         {kBusy,        &J::deadline,                 {},             {},                       kDone},
         {kPaused,      evResume,                     {},             {},                       kBusy, OXF::OMEntry::history},
         {kDone,        evGo,                         {},             &J::act<9>,               OXF::OMNoTarget},
+        {kSlow,        evTick,                       {},             &J::act<10>,              OXF::OMNoTarget},
     };
     static const OXF::OMStatechartTable<J> table(states, actions, transitions);
     return table;
@@ -102,11 +119,11 @@ const OXF::OMStatechartTable<CJob>& CJob::table()
 
 using Log = std::vector<std::string>;
 
-class OMStatechartTest : public framework_testing::FrameworkTest {
+class OMStatechartTest : public framework_testing::FrameworkTest, public testing::WithParamInterface<bool> {
 protected:
     CJob& job()
     {
-        if (!m_job) m_job = std::make_unique<CJob>();
+        if (!m_job) m_job = std::make_unique<CJob>(GetParam());
         return *m_job;
     }
     // From idle into working's leaf, the log emptied.
@@ -125,7 +142,7 @@ private:
 
 }  // namespace
 
-TEST_F(OMStatechartTest, StartingEntersTheFirstStateListedAndARowsGuardDecidesWhetherItIsTaken)
+TEST_P(OMStatechartTest, StartingEntersTheFirstStateListedAndARowsGuardDecidesWhetherItIsTaken)
 {
     CJob& j = job();
     EXPECT_EQ(j.takeLog(), (Log{"entry 1"}));
@@ -143,7 +160,7 @@ TEST_F(OMStatechartTest, StartingEntersTheFirstStateListedAndARowsGuardDecidesWh
     EXPECT_EQ(j.takeLog(), Log{});
 }
 
-TEST_F(OMStatechartTest, ATransitionLeavesFromTheInsideOutActsAndEntersFromTheOutsideIn)
+TEST_P(OMStatechartTest, ATransitionLeavesFromTheInsideOutActsAndEntersFromTheOutsideIn)
 {
     CJob& j = working(true);
     EXPECT_TRUE(j.isIn(CJob::kFast));
@@ -159,7 +176,7 @@ TEST_F(OMStatechartTest, ATransitionLeavesFromTheInsideOutActsAndEntersFromTheOu
     EXPECT_FALSE(j.isIn(CJob::kIdle));
 }
 
-TEST_F(OMStatechartTest, CompletionRowsAndDefaultRowsChooseByTheirGuards)
+TEST_P(OMStatechartTest, CompletionRowsAndDefaultRowsChooseByTheirGuards)
 {
     for (bool fast : {false, true}) {
         SCOPED_TRACE(fast);
@@ -182,7 +199,7 @@ TEST_F(OMStatechartTest, CompletionRowsAndDefaultRowsChooseByTheirGuards)
     }
 }
 
-TEST_F(OMStatechartTest, ARowOfSeveralSourcesAndTriggersAppliesToEachAndStays)
+TEST_P(OMStatechartTest, ARowOfSeveralSourcesAndTriggersAppliesToEachAndStays)
 {
     CJob& j = working(false);
     EXPECT_EQ(j.take(CJob::evPoke), 1);
@@ -194,7 +211,7 @@ TEST_F(OMStatechartTest, ARowOfSeveralSourcesAndTriggersAppliesToEachAndStays)
     EXPECT_TRUE(j.isIn(CJob::kFast));
 }
 
-TEST_F(OMStatechartTest, AnEntryByHistoryResumesTheSubStateLastLeftAndItsDefault)
+TEST_P(OMStatechartTest, AnEntryByHistoryResumesTheSubStateLastLeftAndItsDefault)
 {
     CJob& j = working(false);
     j.take(CJob::evPause);
@@ -206,7 +223,7 @@ TEST_F(OMStatechartTest, AnEntryByHistoryResumesTheSubStateLastLeftAndItsDefault
     EXPECT_TRUE(j.isIn(CJob::kFast));
 }
 
-TEST_F(OMStatechartTest, OnlyTheTimeoutTheMemberHoldsIsTaken)
+TEST_P(OMStatechartTest, OnlyTheTimeoutTheMemberHoldsIsTaken)
 {
     CJob& j = working(false);
     OXF::OMEvent held(OXF::OMTimeoutEventId, &j);
@@ -220,7 +237,7 @@ TEST_F(OMStatechartTest, OnlyTheTimeoutTheMemberHoldsIsTaken)
     EXPECT_TRUE(j.isIn(CJob::kDone));
 }
 
-TEST_F(OMStatechartTest, NoTargetLeavesTheSourceAndEntersNothing)
+TEST_P(OMStatechartTest, NoTargetLeavesTheSourceAndEntersNothing)
 {
     CJob& j = working(false);
     OXF::OMEvent held(OXF::OMTimeoutEventId, &j);
@@ -230,7 +247,27 @@ TEST_F(OMStatechartTest, NoTargetLeavesTheSourceAndEntersNothing)
 
     EXPECT_EQ(j.take(CJob::evGo), 1);
     EXPECT_EQ(j.takeLog(), (Log{"exit 9", "act 9"}));
+    // The statechart has ended: no state is active, and no row takes an event any more.
+    EXPECT_FALSE(j.isInAny());
+    EXPECT_EQ(j.getRootState()->getActiveLeaf(), nullptr);
+    EXPECT_EQ(j.take(CJob::evGo), 0);
+    EXPECT_EQ(j.take(CJob::evStop), 0);
+    EXPECT_EQ(j.takeLog(), Log{});
 }
+
+TEST_P(OMStatechartTest, NoTargetDeepInsideLeavesEveryActiveStateFromTheInsideOut)
+{
+    CJob& j = working(false);
+    EXPECT_EQ(j.take(CJob::evTick), 1);
+    EXPECT_EQ(j.takeLog(), (Log{"exit 5", "exit 4", "exit 2", "act 10"}));
+    EXPECT_FALSE(j.isInAny());
+    EXPECT_EQ(j.take(CJob::evPause), 0);
+    EXPECT_EQ(j.takeLog(), Log{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, OMStatechartTest, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+    return info.param ? "ThroughStateObjects" : "AtOnce";
+});
 
 namespace {
 

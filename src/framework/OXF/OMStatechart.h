@@ -1,9 +1,9 @@
 // Statecharts written as tables, the way a statechart is told: the state tree as (state,
 // parent) rows, the entry and exit actions by state, and one row a transition (source state,
-// trigger, guard, actions, target). OMStatechartTable indexes the rows once per class;
-// OMStatechart builds a reactive object's state objects from it (OMStateOf.h) and takes every
-// event offered to them from the rows, over the framework's own events, timeouts and
-// completion steps:
+// trigger, guard, actions, target). OMStatechartTable indexes the rows once per class, by state
+// and event id, so that an event finds the rows it may take at one look; OMStatechart builds a
+// reactive object's state objects from it and takes every event offered to them from the rows,
+// over the framework's own events, timeouts and completion steps:
 //
 //   struct CLamp::CChart : OXF::OMChartOf<CLamp, CChart> {
 //       static constexpr OXF::OMStateNode states[] = {{kRoot}, {kOff, kRoot}, {kOn, kRoot}};
@@ -38,7 +38,8 @@
 //   target (exit actions from the inside out), runs its actions, enters the states between
 //   that ancestor and the target (entry actions only) and the target with its default, or its
 //   history. A target equal to the source leaves and enters it again; OMStay runs the actions
-//   only; OMNoTarget leaves the source and enters nothing.
+//   only; OMNoTarget ends the statechart: the active states are left from the inside out, the
+//   actions run, and no state is active afterwards, so no later event is taken.
 // - Guards may be const or not; actions are owner functions without arguments, up to three a
 //   row, run in the order given. Both read the event through the owner's getCurrentEvent, or
 //   with its payload through takenEvent.
@@ -53,7 +54,7 @@
 
 #include "framework/OXF/IOxfReactive.h"
 #include "framework/OXF/OMEvent.h"
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMState.h"
 #include "framework/TCSI/Assertion.h"
 
 // A row may name a function of a base class that is not the owner's first: the call through
@@ -65,7 +66,7 @@ namespace OXF {
 
 // Targets that are no state.
 inline constexpr int OMStay = -1;      // an internal transition: the actions, no exit, no entry
-inline constexpr int OMNoTarget = -2;  // the source is left and no state entered
+inline constexpr int OMNoTarget = -2;  // the statechart ends: its states are left, none entered
 // The parent of the root.
 inline constexpr int OMNoParent = -1;
 // Triggers that are no event of their own: a composite's default transition (no event carries
@@ -109,10 +110,13 @@ public:
     {
     }
 
-    bool matches(const Owner& owner, std::int16_t id, const IOxfEvent* event) const
+    // The unused ids repeat the first.
+    constexpr bool names(std::int16_t id) const { return id == m_ids[0] || id == m_ids[1] || id == m_ids[2]; }
+    constexpr std::span<const std::int16_t> ids() const { return m_ids; }
+    // Whether the event is the one the trigger waits for, among those of its ids: for a timeout
+    // the one the member holds.
+    bool holds(const Owner& owner, const IOxfEvent* event) const
     {
-        // The unused ids repeat the first.
-        if (id != m_ids[0] && id != m_ids[1] && id != m_ids[2]) return false;
         if (m_timeout == nullptr) return true;
         const IOxfTimeout* held = owner.*m_timeout;
         return held != nullptr && static_cast<const IOxfEvent*>(held) == event;
@@ -193,8 +197,8 @@ const Event& takenEvent(const Owner& owner)
     return static_cast<const Event&>(*owner.getCurrentEvent());
 }
 
-// The rows of one statechart with their index by state; built once per class and shared by
-// its objects. A table that breaks the rules above is a failed check.
+// The rows of one statechart with their index by state and event id; built once per class and
+// shared by its objects. A table that breaks the rules above is a failed check.
 template <class Owner>
 class OMStatechartTable {
 public:
@@ -203,8 +207,6 @@ public:
     // A row as the state takes it: the state whose active sub-state the transition leaves, and
     // the states it enters on the way down to the target (in path()).
     struct Route {
-        // The row's trigger, beside the rest of the route so that a row of another event costs
-        // no look at the row.
         OMTrigger<Owner> trigger;
         const Transition* row;
         int ancestor;
@@ -226,6 +228,14 @@ public:
         const OMActions<Owner>* entry = nullptr;
         const OMActions<Owner>* exit = nullptr;
     };
+    // The rows that an event of one id may take in one state, in the order they are tried: the
+    // state's own first (own of them), then its parent's, and so on up to the root.
+    struct Candidates {
+        std::uint32_t key;
+        std::uint32_t begin;
+        std::uint16_t own;
+        std::uint16_t count;
+    };
 
     OMStatechartTable(std::span<const OMStateNode> states, std::span<const OMStateActions<Owner>> actions,
                       std::span<const Transition> transitions);
@@ -234,7 +244,6 @@ public:
     int root() const { return m_root; }
     const StateInfo& info(int state) const { return m_states[state]; }
     const StateInfo* states() const { return m_states.data(); }
-    const Route* routes() const { return m_routes.data(); }
     int parentOf(int state) const { return m_states[state].parent; }
     bool isComposite(int state) const { return m_states[state].firstChild != OMNoParent; }
     // The states in the order listed: parents before their children.
@@ -248,14 +257,25 @@ public:
     {
         return {m_path.data() + route.pathBegin, m_path.data() + route.pathEnd};
     }
+    // The rows an event of the id may take in the state, null when there are none.
+    const Candidates* find(int state, std::int16_t id) const;
+    const Route* candidateRoutes() const { return m_candidateRoutes.data(); }
     // The lowest state that is a proper ancestor of both (the root for a source that is it).
     int commonAncestor(int source, int target) const;
     // Whether ancestor lies above state (or is it).
     bool contains(int ancestor, int state) const;
 
 private:
+    static constexpr std::uint32_t kNoKey = UINT32_MAX;
+    static constexpr std::uint32_t key(int state, std::int16_t id)
+    {
+        return static_cast<std::uint32_t>(state) << 16 | static_cast<std::uint16_t>(id);
+    }
+    std::uint32_t slot(std::uint32_t key) const { return (key * 0x9E3779B1u) >> m_shift; }
+
     bool isState(int state) const { return state >= 0 && state < stateCount() && m_states[state].listed; }
     Route routeOf(const Transition& row, int source);
+    void indexCandidates();
 
     int m_root = OMNoParent;
     std::vector<int> m_order;
@@ -263,6 +283,11 @@ private:
     std::vector<Route> m_routes;
     // The states between ancestor and target of each route, from the top down.
     std::vector<int> m_path;
+    // The candidates of each state and id, by a hash of both (open addressing, at most half
+    // full), and their rows one after the other.
+    std::vector<Candidates> m_candidates;
+    std::vector<Route> m_candidateRoutes;
+    unsigned m_shift = 31;
 };
 
 // The base of a chart class that lists its rows as the static members states, actions (where
@@ -291,6 +316,12 @@ private:
 // The state objects of one reactive object and the steps of its statechart. The owner keeps
 // it from its constructor on (before setRootState and startBehavior) and provides
 // getCurrentEvent, incNullConfig and decNullConfig (an OMReactive does).
+//
+// The state objects are the framework's (OMState.h): they say which states are active, and an
+// event offered to the active leaf (OMReactive::rootTakeEvent) or a state entered or left
+// through them goes to the chart. The chart itself takes an event (dispatch) and steps from
+// state to state without asking them: it knows their kinds and keeps the active sub-state of
+// each composite beside theirs.
 template <class Owner>
 class OMStatechart {
 public:
@@ -299,35 +330,110 @@ public:
     OMStatechart& operator=(const OMStatechart&) = delete;
 
     OMComponentState& root() { return *m_root; }
-    OMState& state(int id) { return *m_states[id]; }
-    bool isIn(int id) const { return m_states[id]->isIn(); }
+    OMState& state(int id) { return *m_slots[id].object; }
+    bool isIn(int id) const { return m_slots[id].object->isIn(); }
     const OMStatechartTable<Owner>& table() const { return m_table; }
 
-    // The hooks of the state objects (OMStateOf.h).
+    // The event in the active states, from the leaf up: the first row whose trigger and guard
+    // hold is taken (consumed), or none is (0).
+    int dispatch(const IOxfEvent* event)
+    {
+        return m_leaf == OMNoParent ? IOxfReactive::eventNotConsumed : takeFrom(m_leaf, event);
+    }
+    // The current event in the rows of the state alone, 0 when none takes it.
+    int takeEventIn(int state);
+    // The entry or exit actions of a state alone.
     void entryAction(int state);
     void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
 
 private:
     using Route = typename OMStatechartTable<Owner>::Route;
     using StateInfo = typename OMStatechartTable<Owner>::StateInfo;
+    class Leaf;
+    template <class Base>
+    class Composite;
+    using Root = Composite<OMComponentState>;
 
-    // Out of line: the search for the row stays small.
-    [[gnu::noinline]] int fire(const Route& route, int source);
+    struct Slot {
+        OMState* object;
+        // The object as a composite, null for a leaf.
+        OMOrState* composite;
+        // The parent's object, null for the root.
+        OMOrState* parent;
+    };
+
+    // The event in the state and, when none of its rows takes it, in its ancestors.
+    int takeFrom(int state, const IOxfEvent* event);
+    int take(const Route* route, const Route* end, const IOxfEvent* event);
+    int fire(const Route& route);
+    // A state entered alone: it becomes its parent's active sub-state (and the active leaf),
+    // then its entry actions run.
+    void enter(int state);
+    // Entered, and then a composite's default sub-states.
+    void enterByDefault(int state);
     // Enters the states of the route's path and its target as the row says.
     void enterDown(const Route& route);
     void enterHistory(int state);
+    // Leaves the state, its active sub-states first.
+    void exit(int state);
+    void exitOne(int state);
+    // Leaves every active state; none is active afterwards.
+    void end();
 
     Owner& m_owner;
     const OMStatechartTable<Owner>& m_table;
     // The table's, at hand for every step.
     const StateInfo* m_info;
-    const Route* m_routes;
+    const Route* m_candidateRoutes;
     std::vector<std::unique_ptr<OMState>> m_states;
+    std::vector<Slot> m_slots;
+    // The active sub-state of each composite (as its object holds it), and the active leaf.
+    std::vector<int> m_active;
+    int m_leaf = OMNoParent;
     // The sub-state each composite with history was last left in.
     std::vector<int> m_lastSubState;
-    OMComponentStateOf<OMStatechart>* m_root = nullptr;
+    Root* m_root = nullptr;
+};
+
+// The state objects: each hands what the framework asks of it to the chart.
+template <class Owner>
+class OMStatechart<Owner>::Leaf final : public OMLeafState {
+public:
+    Leaf(OMStatechart& chart, int id, OMState* parent, OMComponentState* root)
+        : OMLeafState(parent, root), m_chart(chart), m_id(id)
+    {
+    }
+    int enterDefault() override
+    {
+        m_chart.enter(m_id);
+        return 0;
+    }
+    void enterState() override { m_chart.enter(m_id); }
+    void exitState() override { m_chart.exit(m_id); }
+    int takeEvent() override { return m_chart.takeFrom(m_id, m_chart.m_owner.getCurrentEvent()); }
+
+private:
+    OMStatechart& m_chart;
+    const int m_id;
+};
+
+template <class Owner>
+template <class Base>
+class OMStatechart<Owner>::Composite final : public Base {
+public:
+    Composite(OMStatechart& chart, int id, OMState* parent) : Base(parent), m_chart(chart), m_id(id) {}
+    int enterDefault() override
+    {
+        m_chart.enterByDefault(m_id);
+        return 0;
+    }
+    void enterState() override { m_chart.enter(m_id); }
+    void exitState() override { m_chart.exit(m_id); }
+    int takeEvent() override { return m_chart.takeFrom(m_id, m_chart.m_owner.getCurrentEvent()); }
+
+private:
+    OMStatechart& m_chart;
+    const int m_id;
 };
 
 // ----- the table
@@ -340,7 +446,7 @@ OMStatechartTable<Owner>::OMStatechartTable(std::span<const OMStateNode> states,
     QEL_ASSERT(!states.empty() && states.front().parent == OMNoParent);
     int count = 0;
     for (const OMStateNode& node : states) {
-        QEL_ASSERT(node.state >= 0);
+        QEL_ASSERT(node.state >= 0 && node.state < UINT16_MAX);
         if (node.state >= count) count = node.state + 1;
     }
     m_states.resize(static_cast<std::size_t>(count));
@@ -383,6 +489,7 @@ OMStatechartTable<Owner>::OMStatechartTable(std::span<const OMStateNode> states,
         m_routes.insert(m_routes.end(), bySource[state].begin(), bySource[state].end());
         m_states[state].endRoute = static_cast<std::uint32_t>(m_routes.size());
     }
+    indexCandidates();
 }
 
 template <class Owner>
@@ -400,6 +507,64 @@ typename OMStatechartTable<Owner>::Route OMStatechartTable<Owner>::routeOf(const
     route.pathBegin = static_cast<std::uint16_t>(begin);
     route.pathEnd = static_cast<std::uint16_t>(m_path.size());
     return route;
+}
+
+template <class Owner>
+void OMStatechartTable<Owner>::indexCandidates()
+{
+    // Every id that triggers a row; a default transition is taken by no event.
+    std::vector<std::int16_t> ids;
+    for (const Route& route : m_routes) {
+        if (route.trigger.isDefault()) continue;
+        for (std::int16_t id : route.trigger.ids()) {
+            if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+        }
+    }
+    std::vector<Candidates> found;
+    for (int state : m_order) {
+        for (std::int16_t id : ids) {
+            Candidates candidates{key(state, id), static_cast<std::uint32_t>(m_candidateRoutes.size()), 0, 0};
+            std::size_t own = 0;
+            for (int up = state; up != OMNoParent; up = m_states[up].parent) {
+                for (const Route& route : routesOf(m_states[up])) {
+                    if (route.trigger.isDefault() || !route.trigger.names(id)) continue;
+                    m_candidateRoutes.push_back(route);
+                    if (up == state) ++own;
+                }
+            }
+            const std::size_t count = m_candidateRoutes.size() - candidates.begin;
+            if (count == 0) continue;
+            QEL_ASSERT(count <= UINT16_MAX);
+            candidates.own = static_cast<std::uint16_t>(own);
+            candidates.count = static_cast<std::uint16_t>(count);
+            found.push_back(candidates);
+        }
+    }
+    std::size_t capacity = 2;
+    m_shift = 31;
+    while (capacity < 2 * found.size()) {
+        capacity *= 2;
+        --m_shift;
+    }
+    m_candidates.assign(capacity, Candidates{kNoKey, 0, 0, 0});
+    for (const Candidates& candidates : found) {
+        std::uint32_t at = slot(candidates.key);
+        while (m_candidates[at].key != kNoKey) at = (at + 1) & static_cast<std::uint32_t>(capacity - 1);
+        m_candidates[at] = candidates;
+    }
+}
+
+template <class Owner>
+inline const typename OMStatechartTable<Owner>::Candidates*
+OMStatechartTable<Owner>::find(int state, std::int16_t id) const
+{
+    const std::uint32_t wanted = key(state, id);
+    const std::uint32_t mask = static_cast<std::uint32_t>(m_candidates.size()) - 1;
+    const Candidates* const all = m_candidates.data();
+    for (std::uint32_t at = slot(wanted);; at = (at + 1) & mask) {
+        if (all[at].key == wanted) return &all[at];
+        if (all[at].key == kNoKey) return nullptr;
+    }
 }
 
 template <class Owner>
@@ -429,19 +594,30 @@ bool OMStatechartTable<Owner>::contains(int ancestor, int state) const
 
 template <class Owner>
 OMStatechart<Owner>::OMStatechart(Owner& owner, const OMStatechartTable<Owner>& table)
-    : m_owner(owner), m_table(table), m_info(table.states()), m_routes(table.routes()), m_lastSubState(static_cast<std::size_t>(table.stateCount()), OMNoParent)
+    : m_owner(owner),
+      m_table(table),
+      m_info(table.states()),
+      m_candidateRoutes(table.candidateRoutes()),
+      m_slots(static_cast<std::size_t>(table.stateCount()), Slot{nullptr, nullptr, nullptr}),
+      m_active(static_cast<std::size_t>(table.stateCount()), OMNoParent),
+      m_lastSubState(static_cast<std::size_t>(table.stateCount()), OMNoParent)
 {
     m_states.resize(static_cast<std::size_t>(table.stateCount()));
-    auto root = std::make_unique<OMComponentStateOf<OMStatechart>>(*this, table.root());
+    auto root = std::make_unique<Root>(*this, table.root(), nullptr);
     m_root = root.get();
+    m_slots[table.root()] = {m_root, m_root, nullptr};
     m_states[table.root()] = std::move(root);
     for (int state : table.listed()) {
         if (state == table.root()) continue;
-        OMState* parent = m_states[table.parentOf(state)].get();
+        Slot& slot = m_slots[state];
+        slot.parent = m_slots[table.parentOf(state)].composite;
         if (table.isComposite(state)) {
-            m_states[state] = std::make_unique<OMOrStateOf<OMStatechart>>(*this, state, parent);
+            auto composite = std::make_unique<Composite<OMOrState>>(*this, state, slot.parent);
+            slot.object = slot.composite = composite.get();
+            m_states[state] = std::move(composite);
         } else {
-            m_states[state] = std::make_unique<OMLeafStateOf<OMStatechart>>(*this, state, parent, m_root);
+            m_states[state] = std::make_unique<Leaf>(*this, state, slot.parent, m_root);
+            slot.object = m_states[state].get();
         }
     }
 }
@@ -464,46 +640,44 @@ void OMStatechart<Owner>::exitAction(int state)
 }
 
 template <class Owner>
-int OMStatechart<Owner>::defaultTransition(int state)
-{
-    const StateInfo& info = m_info[state];
-    if (info.defaultRows) {
-        for (const Route& route : m_table.routesOf(info)) {
-            if (!route.row->trigger.isDefault() || !route.row->guard(m_owner)) continue;
-            route.row->actions(m_owner);
-            enterDown(route);
-            return 0;
-        }
-    }
-    if (info.firstChild != OMNoParent) m_states[info.firstChild]->enterDefault();
-    return 0;
-}
-
-template <class Owner>
 int OMStatechart<Owner>::takeEventIn(int state)
 {
-    const StateInfo& info = m_info[state];
-    if (info.firstRoute == info.endRoute) return 0;
     const IOxfEvent* event = m_owner.getCurrentEvent();
-    const std::int16_t id = event->getId();
-    const Route* const end = m_routes + info.endRoute;
-    for (const Route* route = m_routes + info.firstRoute; route != end; ++route) {
-        if (route->trigger.matches(m_owner, id, event) && route->row->guard(m_owner)) return fire(*route, state);
-    }
-    return 0;
+    const auto* candidates = m_table.find(state, event->getId());
+    if (candidates == nullptr) return IOxfReactive::eventNotConsumed;
+    const Route* const first = m_candidateRoutes + candidates->begin;
+    return take(first, first + candidates->own, event);
 }
 
 template <class Owner>
-int OMStatechart<Owner>::fire(const Route& route, int source)
+inline int OMStatechart<Owner>::takeFrom(int state, const IOxfEvent* event)
+{
+    const auto* candidates = m_table.find(state, event->getId());
+    if (candidates == nullptr) return IOxfReactive::eventNotConsumed;
+    const Route* const first = m_candidateRoutes + candidates->begin;
+    return take(first, first + candidates->count, event);
+}
+
+template <class Owner>
+inline int OMStatechart<Owner>::take(const Route* route, const Route* end, const IOxfEvent* event)
+{
+    for (; route != end; ++route) {
+        if (route->trigger.holds(m_owner, event) && route->row->guard(m_owner)) return fire(*route);
+    }
+    return IOxfReactive::eventNotConsumed;
+}
+
+template <class Owner>
+int OMStatechart<Owner>::fire(const Route& route)
 {
     const OMTransition<Owner>& row = *route.row;
     if (row.target == OMStay) {
         row.actions(m_owner);
     } else if (row.target == OMNoTarget) {
-        m_states[source]->exitState();
+        end();
         row.actions(m_owner);
     } else {
-        if (OMState* active = m_states[route.ancestor]->getSubState()) active->exitState();
+        if (const int active = m_active[route.ancestor]; active != OMNoParent) exit(active);
         row.actions(m_owner);
         enterDown(route);
     }
@@ -511,13 +685,47 @@ int OMStatechart<Owner>::fire(const Route& route, int source)
 }
 
 template <class Owner>
+inline void OMStatechart<Owner>::enter(int state)
+{
+    const Slot& slot = m_slots[state];
+    if (slot.parent != nullptr) {
+        slot.parent->OMOrState::setSubState(slot.object);
+        m_active[m_info[state].parent] = state;
+    }
+    if (slot.composite == nullptr) {
+        m_root->setActiveLeaf(slot.object);
+        m_leaf = state;
+    }
+    entryAction(state);
+}
+
+template <class Owner>
+void OMStatechart<Owner>::enterByDefault(int state)
+{
+    for (;;) {
+        enter(state);
+        const StateInfo& info = m_info[state];
+        if (info.firstChild == OMNoParent) return;
+        if (info.defaultRows) {
+            for (const Route& route : m_table.routesOf(info)) {
+                if (!route.trigger.isDefault() || !route.row->guard(m_owner)) continue;
+                route.row->actions(m_owner);
+                enterDown(route);
+                return;
+            }
+        }
+        state = info.firstChild;
+    }
+}
+
+template <class Owner>
 void OMStatechart<Owner>::enterDown(const Route& route)
 {
-    for (int state : m_table.path(route)) m_states[state]->enterState();
+    for (int state : m_table.path(route)) enter(state);
     if (route.row->entry == OMEntry::history) {
         enterHistory(route.row->target);
     } else {
-        m_states[route.row->target]->enterDefault();
+        enterByDefault(route.row->target);
     }
 }
 
@@ -527,11 +735,43 @@ void OMStatechart<Owner>::enterHistory(int state)
     const int last = m_info[state].history ? m_lastSubState[state] : OMNoParent;
     // Never left: its default.
     if (last == OMNoParent) {
-        m_states[state]->enterDefault();
+        enterByDefault(state);
         return;
     }
-    m_states[state]->enterState();
+    enter(state);
     enterHistory(last);
+}
+
+template <class Owner>
+void OMStatechart<Owner>::exit(int state)
+{
+    int innermost = state;
+    while (m_slots[innermost].composite != nullptr && m_active[innermost] != OMNoParent) {
+        innermost = m_active[innermost];
+    }
+    for (int leaving = innermost; leaving != state; leaving = m_info[leaving].parent) exitOne(leaving);
+    exitOne(state);
+}
+
+template <class Owner>
+inline void OMStatechart<Owner>::exitOne(int state)
+{
+    if (OMOrState* composite = m_slots[state].composite) {
+        composite->OMOrState::setSubState(nullptr);
+        m_active[state] = OMNoParent;
+    }
+    exitAction(state);
+}
+
+template <class Owner>
+void OMStatechart<Owner>::end()
+{
+    const int root = m_table.root();
+    if (const int active = m_active[root]; active != OMNoParent) exit(active);
+    m_root->OMOrState::setSubState(nullptr);
+    m_active[root] = OMNoParent;
+    m_root->setActiveLeaf(nullptr);
+    m_leaf = OMNoParent;
 }
 
 }  // namespace OXF

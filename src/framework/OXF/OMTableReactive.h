@@ -22,6 +22,14 @@ public:
     // Whether the state is active; nothing is before the chart is made or after it is dropped.
     bool isIn(int state) const { return m_chart != nullptr && m_chart->isIn(state); }
 
+    // The current event goes to the chart's rows at once (not through the state objects).
+    int rootTakeEvent() override
+    {
+        if (m_chart == nullptr || this->getRootState() != &m_chart->root()) return Base::rootTakeEvent();
+        if (this->isTerminating()) return IOxfReactive::eventNotConsumed;
+        return m_chart->dispatch(Base::getCurrentEvent());
+    }
+
 protected:
     void makeChart(const OMStatechartTable<Owner>& table)
     {

@@ -1,28 +1,36 @@
 #include "ui/UICSrc/CTestModeHandler.h"
 
 #include "framework/OXF/OMEvent.h"
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/TCSI/Assertion.h"
 
 namespace UICSrc {
 
 using CTestModeHandler = CUICSrcApp::CTestModeHandler;
 
-struct CTestModeHandler::CStates {
-    explicit CStates(CTestModeHandler& owner)
-        : root(owner, kRoot), waiting(owner, kWaitingForUserConfirmation, &root, &root),
-          confirmed(owner, kUserConfirmed, &root, &root), notReset(owner, kSystemModeNotReset, &root, &root)
-    {
-    }
-    OXF::OMComponentStateOf<CTestModeHandler> root;
-    OXF::OMLeafStateOf<CTestModeHandler> waiting;
-    OXF::OMLeafStateOf<CTestModeHandler> confirmed;
-    OXF::OMLeafStateOf<CTestModeHandler> notReset;
+struct CTestModeHandler::CChart : OXF::OMChartOf<CTestModeHandler, CChart> {
+    static constexpr OXF::OMStateNode states[] = {
+        {kRoot},
+        {kWaitingForUserConfirmation, kRoot},
+        {kUserConfirmed,              kRoot},
+        {kSystemModeNotReset,         kRoot},
+    };
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state         entry             exit
+        {kUserConfirmed, &S::scheduleWait, &S::cancelWait},
+    };
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source                     trigger                                    guard  actions                 target
+        {kWaitingForUserConfirmation, toUserConfirmed_CTestModeHandler_Event,    {},    {},                     kUserConfirmed},
+        {kUserConfirmed,              &S::m_timeout,                             {},    {},                     kSystemModeNotReset},
+        {kUserConfirmed,              toChangeSystemMode_CTestModeHandler_Event, {},    {},                     kWaitingForUserConfirmation},
+        {kSystemModeNotReset,         OXF::OMCompletion,                         {},    &S::requestServiceIdle, kWaitingForUserConfirmation},
+    };
 };
 
-CTestModeHandler::CTestModeHandler(OXF::OMThread* thread) : OMReactive(thread), m_states(std::make_unique<CStates>(*this))
+CTestModeHandler::CTestModeHandler(OXF::OMThread* thread) : OMTableReactive(thread)
 {
-    setRootState(&m_states->root);
+    makeChart(CChart::table());
     const bool started = startBehavior();
     QEL_ASSERT(started);
 }
@@ -49,12 +57,6 @@ void CTestModeHandler::receive(const SRCI::CMsgSRCTestUserConfirmed&)
     post(toUserConfirmed_CTestModeHandler_Event);
 }
 
-bool CTestModeHandler::isIn(EState state) const
-{
-    const OXF::OMState* states[] = {&m_states->root, &m_states->waiting, &m_states->confirmed, &m_states->notReset};
-    return states[state]->isIn();
-}
-
 bool CTestModeHandler::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)
 {
     if (timeout != m_timeout) return false;
@@ -62,52 +64,19 @@ bool CTestModeHandler::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)
     return true;
 }
 
-void CTestModeHandler::entryAction(int state)
+void CTestModeHandler::scheduleWait()
 {
-    if (state == kUserConfirmed) m_timeout = scheduleTimeout(kConfirmationTimeoutMs, nullptr);
-    if (state == kSystemModeNotReset) incNullConfig();
+    m_timeout = scheduleTimeout(kConfirmationTimeoutMs, nullptr);
 }
 
-void CTestModeHandler::exitAction(int state)
+void CTestModeHandler::cancelWait()
 {
-    if (state == kUserConfirmed) cancelTimeout(m_timeout);
-    if (state == kSystemModeNotReset) decNullConfig();
+    cancelTimeout(m_timeout);
 }
 
-int CTestModeHandler::defaultTransition(int)
+void CTestModeHandler::requestServiceIdle()
 {
-    return m_states->waiting.enterDefault();
-}
-
-int CTestModeHandler::takeEventIn(int state)
-{
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    CStates& s = *m_states;
-    switch (state) {
-    case kWaitingForUserConfirmation:
-        if (!event->isTypeOf(toUserConfirmed_CTestModeHandler_Event)) break;
-        s.waiting.exitState();
-        s.confirmed.enterDefault();
-        return eventConsumed;
-    case kUserConfirmed:
-        if (event->isTypeOf(OXF::OMTimeoutEventId) && event == m_timeout) {
-            s.confirmed.exitState();
-            s.notReset.enterDefault();
-            return eventConsumed;
-        }
-        if (!event->isTypeOf(toChangeSystemMode_CTestModeHandler_Event)) break;
-        s.confirmed.exitState();
-        s.waiting.enterDefault();
-        return eventConsumed;
-    case kSystemModeNotReset:
-        if (!event->isTypeOf(OXF::OMNullEventId)) break;
-        s.notReset.exitState();
-        MACI::CMsgMACChangeSystemMode::CMsgMACChangeSystemModeSender::send(kServiceRunMode, kIdleSubMode);
-        s.waiting.enterDefault();
-        return eventConsumed;
-    default: break;
-    }
-    return 0;
+    MACI::CMsgMACChangeSystemMode::CMsgMACChangeSystemModeSender::send(kServiceRunMode, kIdleSubMode);
 }
 
 }  // namespace UICSrc

@@ -15,16 +15,15 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
-#include "framework/OXF/OMReactive.h"
+#include "framework/OXF/OMTableReactive.h"
 #include "interfaces/MACI/ModeRequestMessages.h"
 #include "interfaces/SRCI/ServiceTestInterface.h"
 #include "ui/UICSrc/CUICSrcApp.h"
 
 namespace UICSrc {
 
-class CUICSrcApp::CTestModeHandler : public OXF::OMReactive,
+class CUICSrcApp::CTestModeHandler : public OXF::OMTableReactive<CUICSrcApp::CTestModeHandler>,
                                      public MACI::CMsgMACChangeSystemMode::CMsgMACChangeSystemModeReceiver,
                                      public SRCI::CMsgSRCTestUserConfirmed::CMsgSRCTestUserConfirmedReceiver,
                                      public MACI::CMsgMACChangeSystemMode::CMsgMACChangeSystemModeSender {
@@ -46,22 +45,21 @@ public:
     void receive(const SRCI::CMsgSRCTestUserConfirmed& message) override;
 
     // Whether the state is active (own thread, or a test that waited for it).
-    bool isIn(EState state) const;
+    using OMTableReactive::isIn;
 
     bool onTimeoutDestroyed(OXF::IOxfTimeout* timeout) override;
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
     using OXF::OMReactive::getThread;
 
 private:
-    struct CStates;
+    struct CChart;
 
     void post(EEvent id);
+    // The statechart's actions.
+    void scheduleWait();
+    void cancelWait();
+    void requestServiceIdle();
 
     OXF::IOxfTimeout* m_timeout = nullptr;
-    std::unique_ptr<CStates> m_states;
 };
 
 }  // namespace UICSrc

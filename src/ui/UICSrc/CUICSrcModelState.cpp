@@ -1,12 +1,30 @@
 #include "ui/UICSrc/CUICSrcModelState.h"
 
 #include "messaging/MSBI/ServiceTestMessages.h"
+#include "ui/UICI/IUIReactiveChart.h"
 #include "ui/UICI/UICIEvents.h"
 #include "ui/UICUtil/CUIActionMsg.h"
 
 namespace UICSrc {
 
-CUICSrcModelState::CUICSrcModelState(OXF::OMThread* thread) : IUIReactiveAndMsgHandler(thread) {}
+// The end comes from the last release, which may happen in any state: the statechart ends there
+// as it does from uninitialized, and the model leaves the bus.
+const UICI::CUIReactiveRows& CUICSrcModelState::chartRows()
+{
+    using UICI::IUIReactive;
+    static const UICI::CUIReactiveRows rows(
+        {
+            // source                                  trigger                          guard, actions, target
+            {{kInitializing, kReady, kUninitializing}, UICI::evUICITerminate::eventId, {},
+             {UICI::rowAction<CUICSrcModelState>(&CUICSrcModelState::unsubscribe), &IUIReactive::onTerminate,
+              &IUIReactive::setShouldTerminate},
+             OXF::OMNoTarget},
+        },
+        IUIReactiveAndMsgHandler::chartRows().rows());
+    return rows;
+}
+
+CUICSrcModelState::CUICSrcModelState(OXF::OMThread* thread) : IUIReactiveAndMsgHandler(thread, chartRows().table()) {}
 
 void CUICSrcModelState::reset()
 {
@@ -46,19 +64,6 @@ void CUICSrcModelState::terminateThing()
 void CUICSrcModelState::deleteSelf()
 {
     IUIReactive::terminateThing();
-}
-
-int CUICSrcModelState::takeEventIn(int state)
-{
-    // The end comes from the last release, which may happen in any state: leave that state
-    // (and the bus) first, then end as from uninitialized.
-    if (getCurrentEvent()->isTypeOf(UICI::evUICITerminate::eventId) &&
-        (state == kInitializing || state == kReady || state == kUninitializing)) {
-        unsubscribe();
-        transition(static_cast<EState>(state), kUninitialized);
-        return IUIReactiveAndMsgHandler::takeEventIn(kUninitialized);
-    }
-    return IUIReactiveAndMsgHandler::takeEventIn(state);
 }
 
 void CUICSrcModelStartStep::setValue(float)

@@ -52,7 +52,6 @@ public:
     void onMsgSrcResponse(const MSBI::CMsgSrcResponse& message) override;
     // Asks the reactive part to end, in whatever state it is.
     void deleteSelf() override;
-    int takeEventIn(int state) override;
 
 protected:
     bool isTestRunning() const { return m_testState == 1 || m_testState == 2; }
@@ -62,6 +61,9 @@ protected:
     void terminateThing() override;
 
 private:
+    // The life cycle's rows and the end from any state.
+    static const UICI::CUIReactiveRows& chartRows();
+
     std::int32_t m_testState = 0;
 };
 

@@ -3,6 +3,8 @@
 // follows in time brings none.
 #include "messaging/MessagingTesting.h"
 
+#include <atomic>
+
 #include "ServiceTesting.h"
 #include "ui/UICSrc/CTestModeHandler.h"
 
@@ -10,6 +12,21 @@ using namespace messaging_testing;
 using Handler = UICSrc::CUICSrcApp::CTestModeHandler;
 
 namespace {
+
+// Notes, once it has handled its first timeout, whether it was waiting again by then.
+class WatchedHandler : public Handler {
+public:
+    using Handler::Handler;
+    int processEvent(OXF::IOxfEvent* event) override
+    {
+        const bool timeout = event->isTypeOf(OXF::OMTimeoutEventId);
+        const int result = Handler::processEvent(event);
+        int unset = -1;
+        if (timeout) waitingAfterTimeout.compare_exchange_strong(unset, isIn(kWaitingForUserConfirmation) ? 1 : 0);
+        return result;
+    }
+    std::atomic<int> waitingAfterTimeout{-1};
+};
 
 class TestModeHandlerTest : public MessagingTest {
 protected:
@@ -20,7 +37,7 @@ protected:
         ui = worker("UIT");
         tool = worker("TST");
         probe = &makeOn<service_testing::TestMessageProbe>(tool);
-        handler = &makeOn<Handler>(ui, ui.thread);
+        handler = &makeOn<WatchedHandler>(ui, ui.thread);
     }
     void TearDown() override
     {
@@ -65,7 +82,7 @@ protected:
     Worker ui{};
     Worker tool{};
     service_testing::TestMessageProbe* probe = nullptr;
-    Handler* handler = nullptr;
+    WatchedHandler* handler = nullptr;
 };
 
 // The handler's requests among those the probe heard, as "run,sub@ms".
@@ -88,8 +105,10 @@ TEST_F(TestModeHandlerTest, AConfirmationAloneGetsOneServiceIdleRequest150To170M
     const std::int32_t when = std::stoi(requests[0].substr(4));
     EXPECT_GE(when, 150);
     EXPECT_LE(when, 170);
-    // Its own request came back to it while it waited again.
+    // Its own request came back to it while it waited again: it was back there within the
+    // timeout's step.
     EXPECT_TRUE(handler->isIn(Handler::kWaitingForUserConfirmation));
+    EXPECT_EQ(handler->waitingAfterTimeout.load(), 1);
 }
 
 TEST_F(TestModeHandlerTest, AModeRequestInTimeOrWithoutConfirmationGetsNone)

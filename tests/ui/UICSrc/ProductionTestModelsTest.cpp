@@ -16,8 +16,13 @@ template <class Model>
 class Counted : public Model {
 public:
     using Model::Model;
-    ~Counted() override { ++deleted; }
+    ~Counted() override
+    {
+        ++deleted;
+        if (this->isSubscribed()) ++deletedOnTheBus;
+    }
     static inline std::atomic<int> deleted{0};
+    static inline std::atomic<int> deletedOnTheBus{0};
 };
 
 class ProductionTestModelsTest : public BusTest {
@@ -128,6 +133,7 @@ TEST_F(ProductionTestModelsTest, AModelEndsAtItsLastReleaseInEveryStateOfItsLife
 {
     using Model = Counted<CUICSrcModelStartStop>;
     Model::deleted = 0;
+    Model::deletedOnTheBus = 0;
     // Uninitialised, initialised, started, deinitialised.
     end(make<Model>(false));
     Model* ready = make<Model>();
@@ -144,5 +150,32 @@ TEST_F(ProductionTestModelsTest, AModelEndsAtItsLastReleaseInEveryStateOfItsLife
     end(down);
     EXPECT_TRUE(eventually([] { return Model::deleted.load() == 4; }));
     // The ones that ended on the bus have left it: a response reaches nobody.
+    EXPECT_EQ(Model::deletedOnTheBus.load(), 0);
     respond(3);
+}
+
+// The last release may also come while an initialisation or a deinitialisation waits for its
+// confirmation: the model ends there too, off the bus, and the callers' steps complete.
+TEST_F(ProductionTestModelsTest, AModelEndsAtItsLastReleaseWhileARequestAwaitsItsConfirmation)
+{
+    using Model = Counted<CUICSrcModelStep>;
+    Model::deleted = 0;
+    Model::deletedOnTheBus = 0;
+    Model* initializing = make<Model>(false);
+    Model* uninitializing = make<Model>();
+    ui_testing::StepDone initialized;
+    ui_testing::StepDone deinitialized;
+    // The request's confirmation is queued while its event is taken, after the end queued here.
+    ui.run([&] {
+        initializing->initialize(uici_testing::stepToken(initialized));
+        initializing->terminate();
+        uninitializing->deinitialize(uici_testing::stepToken(deinitialized));
+        uninitializing->terminate();
+    });
+    ui.flush();
+    EXPECT_TRUE(eventually([] { return Model::deleted.load() == 2; }));
+    EXPECT_TRUE(initialized.done);
+    EXPECT_TRUE(deinitialized.done);
+    EXPECT_EQ(Model::deletedOnTheBus.load(), 0);
+    respond(1);
 }
