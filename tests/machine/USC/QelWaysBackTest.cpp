@@ -81,7 +81,9 @@ protected:
         if (equals == std::string::npos) {
             // The next screen, once it has come in (after the 350 ms of the round key, a slide).
             std::this_thread::sleep_for(500ms);
-            if (before) EXPECT_TRUE(qel_display::settlesAwayFrom(client, *before)) << step;
+            if (before) {
+                EXPECT_TRUE(qel_display::settlesAwayFrom(client, *before)) << step;
+            }
             return;
         }
         std::string modes = step.substr(equals + 1);
