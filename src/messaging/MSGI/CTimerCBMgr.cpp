@@ -88,26 +88,43 @@ void CTimerCBMgr::advance()
     }
     // Ticks that passed uncalled (or were counted by a reader already) expired no timer.
     countTo(served);
-    // Timers that expire together post in slot order.
+    // The expired timers in slot order; each periodic one counts its period again.
+    std::array<Receiver*, slotCount> expired;
+    std::size_t count = 0;
     for (Slot& slot : m_slots) {
         if (slot.receiver == nullptr || slot.due > m_count) continue;
         Receiver& receiver = *slot.receiver;
-        if (!receiver.m_pending.exchange(true, std::memory_order_acq_rel)) {
-            // Its thread is woken now: a later post that waits for its queue's lock (held by a
-            // thread that may get no processor for a while) must not hold this wake-up too.
-            const OXF::OMDeferredWakeUps wakeUpAtOnce;
-            CMsgTimer* tick = new CMsgTimer(receiver.m_generation.load(std::memory_order_acquire));
-            tick->addRef();
-            if (!receiver.postMessage(receiver, *tick)) receiver.m_pending.store(false, std::memory_order_release);
-            tick->release();
-        }
+        if (!receiver.m_pending.exchange(true, std::memory_order_acq_rel)) expired[count++] = &receiver;
         if (slot.periodic) {
             slot.due = m_count + slot.period;
         } else {
             freeSlot(receiver);
         }
     }
+    postTicks(expired.data(), count);
     askForEarliest();
+}
+
+void CTimerCBMgr::postTicks(Receiver** receivers, std::size_t count)
+{
+    // One thread after the other, each in slot order, so that a thread with several timers
+    // that expired together is woken once. Its wake-up comes as soon as its ticks are posted: a
+    // later post that waits for another queue's lock (held by a thread that may get no
+    // processor for a while) must not hold it.
+    for (std::size_t first = 0; first < count; ++first) {
+        if (receivers[first] == nullptr) continue;
+        OXF::OMThread* const thread = receivers[first]->getThread();
+        const OXF::OMDeferredWakeUps oneWakeUp;
+        for (std::size_t i = first; i < count; ++i) {
+            Receiver* const receiver = receivers[i];
+            if (receiver == nullptr || (i != first && receiver->getThread() != thread)) continue;
+            receivers[i] = nullptr;
+            CMsgTimer* tick = new CMsgTimer(receiver->m_generation.load(std::memory_order_acquire));
+            tick->addRef();
+            if (!receiver->postMessage(*receiver, *tick)) receiver->m_pending.store(false, std::memory_order_release);
+            tick->release();
+        }
+    }
 }
 
 std::int32_t CTimerCBMgr::getFreeCount()

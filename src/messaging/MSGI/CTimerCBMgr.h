@@ -10,6 +10,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -85,6 +86,8 @@ private:
     void askForEarliest();
     // Moves the count up to the clock's tick.
     void countTo(std::uint64_t clockTick);
+    // Posts a tick to each of the receivers (slot order), waking each thread once.
+    void postTicks(Receiver** receivers, std::size_t count);
 
     std::mutex m_mutex;
     std::uint64_t m_count = 0;
