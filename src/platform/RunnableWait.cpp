@@ -42,12 +42,19 @@ RunnableWait::~RunnableWait()
 
 RunnableWait::Reading RunnableWait::read() const
 {
-    Reading reading;
     // "<id> (<name>) <state> ...": the name may hold spaces and parentheses.
     char stat[512];
     const std::string_view status = readInto(m_state, stat);
     const std::size_t nameEnd = status.rfind(')');
-    reading.runnable = nameEnd != std::string_view::npos && nameEnd + 2 < status.size() && status[nameEnd + 2] == 'R';
+    const bool runnable = nameEnd != std::string_view::npos && nameEnd + 2 < status.size() && status[nameEnd + 2] == 'R';
+    Reading reading = readTimes();
+    reading.runnable = runnable;
+    return reading;
+}
+
+RunnableWait::Reading RunnableWait::readTimes() const
+{
+    Reading reading;
     // "<ns run> <ns waited> <time slices>"
     char times[96];
     unsigned long long ran = 0;

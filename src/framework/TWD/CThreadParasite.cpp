@@ -41,7 +41,7 @@ CThreadParasite::CThreadParasite(THMI::IWorkingThread* workingThread, std::uint3
       m_lateAtSign(countsNow().lateTicks),
       m_runnableWait(std::make_unique<host::RunnableWait>(m_watchedId))
 {
-    const host::RunnableWait::Reading reading = m_runnableWait->read();
+    const host::RunnableWait::Reading reading = m_runnableWait->readTimes();
     m_waitedAtSign.store(reading.waitedNs, std::memory_order_release);
     m_ranAtSign.store(reading.ranNs, std::memory_order_release);
     m_root = new CThreadParasite_ROOT(*this);
@@ -63,10 +63,10 @@ CThreadParasite::~CThreadParasite()
     delete m_root;
 }
 
-CThreadParasite::CMoment CThreadParasite::moment() const
+CThreadParasite::CMoment CThreadParasite::moment(bool judged) const
 {
     // The thread first: what the thread waits after the clock was read is not counted yet.
-    const host::RunnableWait::Reading thread = m_runnableWait->read();
+    const host::RunnableWait::Reading thread = judged ? m_runnableWait->read() : m_runnableWait->readTimes();
     const MSGI::CTimerCBMgr::Counts counts = countsNow();
     return CMoment{counts.ticks, counts.lateTicks, thread.waitedNs, thread.ranNs, thread.runnable};
 }
@@ -95,7 +95,7 @@ bool CThreadParasite::isAlive() const
     if (isStopped()) return true;
     if (!m_alive.load(std::memory_order_acquire)) return false;
     const CMoment since = lastSign();
-    const CMoment current = moment();
+    const CMoment current = moment(true);
     return !isOverdue(since, current) || mayBeWaitingToRun(since, current);
 }
 
@@ -109,14 +109,14 @@ void CThreadParasite::keepSign(const CMoment& moment)
 
 void CThreadParasite::markAlive()
 {
-    keepSign(moment());
+    keepSign(moment(false));
     m_alive.store(true, std::memory_order_release);
 }
 
 void CThreadParasite::receive(const MSGI::CMsgTimer&)
 {
     // The thread runs: every wait it had for a processor is counted.
-    const CMoment served = moment();
+    const CMoment served = moment(false);
     if (isOverdue(lastSign(), served)) m_alive.store(false, std::memory_order_release);
     keepSign(served);
 }

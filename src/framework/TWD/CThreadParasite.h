@@ -85,7 +85,9 @@ private:
         std::uint64_t ranNs;
         bool runnable;
     };
-    CMoment moment() const;
+    // Whether the thread is ready to run is asked only for a judgement: a sign of life keeps
+    // the times alone.
+    CMoment moment(bool judged) const;
     CMoment lastSign() const;
     void keepSign(const CMoment& moment);
     // Whether more than the deadline has passed since the sign of life, not counting late ticks
