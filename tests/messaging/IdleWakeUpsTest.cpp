@@ -1,9 +1,11 @@
 // What an idle second costs in wake-ups: the message timers of a machine that stands (pollers
 // that expire together, a watched thread's sign of life, a thread with nothing running) on the
 // stepped 10 ms tick. Each thread is woken at most once per tick at which one of its timers
-// expires, and the tick itself calls back only at those ticks.
+// expires, and the tick itself calls back only at those ticks. On the steady clock the threads
+// wake by themselves for their timers, and the tick's thread sleeps.
 #include <sched.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -72,6 +74,22 @@ struct Thread {
 
 class IdleWakeUpsTest : public MessagingTest {};
 
+// The same on the tick of the steady clock.
+class OwnWakeUpsTest : public MessagingTest {
+protected:
+    bool steppedTime() const override { return false; }
+};
+
+// The thread of the tick that follows the steady clock.
+std::uint32_t tickThread()
+{
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        const auto id = static_cast<std::uint32_t>(std::stoul(task.path().filename().string()));
+        if (testing_support::threadNameOf(id) == "tick") return id;
+    }
+    return 0;
+}
+
 }  // namespace
 
 TEST_F(IdleWakeUpsTest, EachThreadWakesOncePerTickThatHasSomethingDueForIt)
@@ -132,4 +150,87 @@ TEST_F(IdleWakeUpsTest, EachThreadWakesOncePerTickThatHasSomethingDueForIt)
             thread.pinned.reset();
         });
     }
+}
+
+TEST_F(OwnWakeUpsTest, EachThreadWakesByItselfForItsTimersWhileTheTickSleeps)
+{
+    Worker pollers = worker("Pollers");
+    Worker watched = worker("Watched");
+    std::vector<CountingTimer*> polls;
+    for (int i = 0; i < 3; ++i) polls.push_back(&makeOn<CountingTimer>(pollers));
+    auto& sign = makeOn<CountingTimer>(watched);
+    const std::uint32_t tick = tickThread();
+    ASSERT_NE(tick, 0u);
+    MSGI::IMsgChannel::startMessaging();
+    // The first tick of messaging starts the count.
+    ASSERT_TRUE(testing_support::eventually([] { return MSGI::CTimerCBMgr::instance().getTickCount() > 0; }));
+    pollers.run([&] {
+        for (CountingTimer* poll : polls) poll->startPeriodic(20);
+    });
+    watched.run([&] { sign.startPeriodic(50); });
+    ASSERT_TRUE(testing_support::eventually([&] { return polls[0]->ticks() >= 2 && sign.ticks() >= 1; }));
+    const long tickBefore = wakeUpsOf(tick);
+    const long pollersBefore = wakeUpsOf(pollers.id());
+    const long watchedBefore = wakeUpsOf(watched.id());
+    const int pollsBefore = polls[0]->ticks();
+    const int signsBefore = sign.ticks();
+
+    // Half a second or so.
+    ASSERT_TRUE(testing_support::eventually([&] { return polls[0]->ticks() >= pollsBefore + 25; }));
+    const long tickWakeUps = wakeUpsOf(tick) - tickBefore;
+    const long pollersWakeUps = wakeUpsOf(pollers.id()) - pollersBefore;
+    const long watchedWakeUps = wakeUpsOf(watched.id()) - watchedBefore;
+    const int pollsSeen = polls[0]->ticks() - pollsBefore;
+    const int signsSeen = sign.ticks() - signsBefore;
+    pollers.run([&] {
+        for (CountingTimer* poll : polls) poll->stop();
+    });
+    watched.run([&] { sign.stop(); });
+
+    // Every poll came, each time to all three; a thread may also sleep for a lock now and then.
+    for (CountingTimer* poll : polls) EXPECT_GE(poll->ticks(), pollsBefore + pollsSeen);
+    EXPECT_LE(pollersWakeUps, pollsSeen + pollsSeen / 5 + 2);
+    EXPECT_GE(signsSeen, 1);
+    EXPECT_LE(watchedWakeUps, signsSeen + signsSeen / 5 + 2);
+    // Without these timers the tick has nothing to do.
+    EXPECT_LE(tickWakeUps, 3) << "against " << pollsSeen << " polls";
+}
+
+// A thread that woke for its timers hands the ticks to its objects at once: an object whose
+// handler destroys another whose timer expired with it, before that one's turn, leaves it out.
+TEST_F(OwnWakeUpsTest, AnObjectDestroyedByAnEarlierHandlerOfTheSameWakeUpGetsNoTick)
+{
+    Worker worker = this->worker("Worker");
+    // Whichever of the two gets its tick first destroys the other and is the one left.
+    struct Rival : CountingTimer {
+        Rival(std::atomic<int>& ticks, Rival*& left) : ticks(ticks), left(left) {}
+        void receive(const MSGI::CMsgTimer& tick) override
+        {
+            CountingTimer::receive(tick);
+            ++ticks;
+            if (other == nullptr) return;
+            delete other;
+            other = nullptr;
+            left = this;
+        }
+        std::atomic<int>& ticks;
+        Rival*& left;
+        Rival* other = nullptr;
+    };
+    std::atomic<int> ticks{0};
+    Rival* left = nullptr;
+    MSGI::IMsgChannel::startMessaging();
+    ASSERT_TRUE(testing_support::eventually([] { return MSGI::CTimerCBMgr::instance().getTickCount() > 0; }));
+    worker.run([&] {
+        auto* a = new Rival(ticks, left);
+        auto* b = new Rival(ticks, left);
+        a->other = b;
+        b->other = a;
+        a->startOnce(30);
+        b->startOnce(30);
+    });
+    ASSERT_TRUE(testing_support::eventually([&] { return ticks.load() >= 1; }));
+    worker.flush();
+    EXPECT_EQ(ticks.load(), 1);
+    worker.run([&] { delete left; });
 }
