@@ -169,22 +169,26 @@ void CTimerCBMgr::serveThread(OXF::OMThread& thread, bool idle)
         std::lock_guard lock(m_mutex);
         // No wake-up is set again: the next start of the count sets them all.
         if (!m_counting || m_clock == nullptr || !IMsgChannel::isMessagingStarted()) return;
-        catchUp();
-        // The count at the clock, whatever a timer of the tick holds it at.
         const std::uint64_t elapsed = m_clock->getElapsedTicks();
+        catchUpTo(elapsed);
+        // The count at the clock, whatever a timer of the tick holds it at.
         const std::uint64_t now = m_count + (elapsed > m_clockTick ? elapsed - m_clockTick : 0);
+        std::uint64_t next = OXF::OMOSTimer::neverTick;
         for (Slot& slot : m_slots) {
-            if (slot.thread != &thread || slot.receiver == nullptr || slot.due > now) continue;
-            Receiver& receiver = *slot.receiver;
-            if (!receiver.m_pending.exchange(true, std::memory_order_acq_rel)) expired[count++] = expiryOf(receiver);
-            if (slot.periodic) {
+            if (slot.thread != &thread || slot.receiver == nullptr) continue;
+            if (slot.due <= now) {
+                Receiver& receiver = *slot.receiver;
+                if (!receiver.m_pending.exchange(true, std::memory_order_acq_rel)) expired[count++] = expiryOf(receiver);
+                if (!slot.periodic) {
+                    freeSlot(receiver);
+                    continue;
+                }
                 // Expiries the thread was too late for are left out; the timer keeps its beat.
                 slot.due += slot.period * ((now - slot.due) / slot.period + 1);
-            } else {
-                freeSlot(receiver);
             }
+            next = std::min(next, slot.due);
         }
-        wakeUpFor(&thread);
+        thread.wakeUpAt(next == OXF::OMOSTimer::neverTick ? 0 : timeOfCount(next));
     }
     // The receivers live on this thread, so none goes before its tick comes; their ticks go
     // into the thread's own queue, waking nothing, or straight to them when nothing is queued.
@@ -201,13 +205,14 @@ void CTimerCBMgr::deliverTicks(Expiry* expired, std::size_t count)
     for (std::size_t i = 0; i < count; ++i) {
         if (expired[i].receiver == nullptr) continue;
         Receiver& receiver = *expired[i].receiver;
-        CMsgTimer* tick = new CMsgTimer(expired[i].generation);
-        tick->addRef();
+        // Handled before this returns: no handler keeps it.
+        const CMsgTimer tick(expired[i].generation);
+        if (receiver.deliverNow(receiver, tick)) continue;
         // A receiver that cannot take it now gets it through the queue.
-        if (!receiver.deliverNow(receiver, *tick) && !receiver.postMessage(receiver, *tick)) {
-            receiver.m_pending.store(false, std::memory_order_release);
-        }
-        tick->release();
+        CMsgTimer* queued = new CMsgTimer(expired[i].generation);
+        queued->addRef();
+        if (!receiver.postMessage(receiver, *queued)) receiver.m_pending.store(false, std::memory_order_release);
+        queued->release();
     }
     t_delivering = {};
 }
@@ -243,11 +248,16 @@ void CTimerCBMgr::wakeUpFor(OXF::OMThread* thread)
     if (thread == nullptr || m_clock == nullptr) return;
     std::uint64_t earliest = OXF::OMOSTimer::neverTick;
     for (const Slot& slot : m_slots) {
-        if (slot.thread != thread || slot.receiver == nullptr) continue;
-        // An expiry the count has passed already is served at once.
-        earliest = std::min(earliest, slot.due > m_count ? m_clockTick + (slot.due - m_count) : m_clockTick);
+        if (slot.thread == thread && slot.receiver != nullptr) earliest = std::min(earliest, slot.due);
     }
-    thread->wakeUpAt(earliest == OXF::OMOSTimer::neverTick ? 0 : std::max<std::int64_t>(m_clock->getTickTimeNs(earliest), 1));
+    thread->wakeUpAt(earliest == OXF::OMOSTimer::neverTick ? 0 : timeOfCount(earliest));
+}
+
+std::int64_t CTimerCBMgr::timeOfCount(std::uint64_t count) const
+{
+    // A count passed already is due at once.
+    const std::uint64_t clockTick = count > m_count ? m_clockTick + (count - m_count) : m_clockTick;
+    return std::max<std::int64_t>(m_clock->getTickTimeNs(clockTick), 1);
 }
 
 void CTimerCBMgr::wakeUpAll()
@@ -311,9 +321,13 @@ void CTimerCBMgr::follow(OXF::OMOSTimer* timer)
 void CTimerCBMgr::catchUp()
 {
     if (!m_counting || m_clock == nullptr || !IMsgChannel::isMessagingStarted()) return;
-    std::uint64_t target = m_clock->getElapsedTicks();
-    if (const Slot* earliest = earliestSlot()) target = std::min(target, clockTickOf(*earliest) - 1);
-    countTo(target);
+    catchUpTo(m_clock->getElapsedTicks());
+}
+
+void CTimerCBMgr::catchUpTo(std::uint64_t elapsed)
+{
+    if (const Slot* earliest = earliestSlot()) elapsed = std::min(elapsed, clockTickOf(*earliest) - 1);
+    countTo(elapsed);
 }
 
 void CTimerCBMgr::countTo(std::uint64_t clockTick)

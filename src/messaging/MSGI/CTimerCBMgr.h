@@ -103,6 +103,8 @@ private:
     // All under the lock.
     // The count up to the followed clock, short of the tick of the earliest timer.
     void catchUp();
+    // The same with the clock's elapsed ticks read already.
+    void catchUpTo(std::uint64_t elapsed);
     // The running slot served by the tick that expires first; null when none runs.
     const Slot* earliestSlot() const;
     // The clock's tick at which the slot expires.
@@ -124,6 +126,8 @@ private:
     // without).
     void wakeUpFor(OXF::OMThread* thread);
     void wakeUpAll();
+    // When the count falls due on the steady clock (ns).
+    std::int64_t timeOfCount(std::uint64_t count) const;
 
     host::ShortMutex m_mutex;
     std::uint64_t m_count = 0;
