@@ -70,6 +70,9 @@ public:
         std::uint32_t lateTicks;
     };
     Counts peekCounts();
+    // The ticks as the table last counted them, without its lock and without reading the clock
+    // (behind the clock by as much as nothing has read the count meanwhile).
+    std::uint32_t getSeenTickCount() const { return m_seenTicks.load(std::memory_order_acquire); }
 
     // A tick to hand out: the receiver, and the start of its timer that the tick belongs to.
     struct Expiry {
