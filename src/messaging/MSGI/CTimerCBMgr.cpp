@@ -6,6 +6,7 @@
 #include "framework/OXF/OMDeferredWakeUps.h"
 #include "framework/OXF/OMOSTimer.h"
 #include "framework/OXF/OMThread.h"
+#include "framework/OXF/OMThreadManager.h"
 #include "framework/TCSI/Assertion.h"
 #include "messaging/MSGI/IMsgChannel.h"
 
@@ -250,7 +251,9 @@ void CTimerCBMgr::wakeUpFor(OXF::OMThread* thread)
     for (const Slot& slot : m_slots) {
         if (slot.thread == thread && slot.receiver != nullptr) earliest = std::min(earliest, slot.due);
     }
-    thread->wakeUpAt(earliest == OXF::OMOSTimer::neverTick ? 0 : timeOfCount(earliest));
+    const std::int64_t at = earliest == OXF::OMOSTimer::neverTick ? 0 : timeOfCount(earliest);
+    // A receiver may outlive its thread (and stop its timer then): an ended thread is left alone.
+    OXF::OMThreadManager::instance().withThread(thread, [at](OXF::OMThread* alive) { alive->wakeUpAt(at); });
 }
 
 std::int64_t CTimerCBMgr::timeOfCount(std::uint64_t count) const
