@@ -3,7 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <charconv>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -42,20 +43,30 @@ RunnableWait::~RunnableWait()
 
 RunnableWait::Reading RunnableWait::read() const
 {
-    Reading reading;
     // "<id> (<name>) <state> ...": the name may hold spaces and parentheses.
     char stat[512];
     const std::string_view status = readInto(m_state, stat);
     const std::size_t nameEnd = status.rfind(')');
-    reading.runnable = nameEnd != std::string_view::npos && nameEnd + 2 < status.size() && status[nameEnd + 2] == 'R';
+    const bool runnable = nameEnd != std::string_view::npos && nameEnd + 2 < status.size() && status[nameEnd + 2] == 'R';
+    Reading reading = readTimes();
+    reading.runnable = runnable;
+    return reading;
+}
+
+RunnableWait::Reading RunnableWait::readTimes() const
+{
+    Reading reading;
     // "<ns run> <ns waited> <time slices>"
     char times[96];
-    unsigned long long ran = 0;
-    unsigned long long waited = 0;
-    if (!readInto(m_times, times).empty() && std::sscanf(times, "%llu %llu", &ran, &waited) == 2) {
-        reading.ranNs = ran;
-        reading.waitedNs = waited;
-    }
+    const std::string_view text = readInto(m_times, times);
+    std::uint64_t ran = 0;
+    std::uint64_t waited = 0;
+    const char* const end = text.data() + text.size();
+    const auto first = std::from_chars(text.data(), end, ran);
+    if (first.ec != std::errc() || first.ptr == end || *first.ptr != ' ') return reading;
+    if (std::from_chars(first.ptr + 1, end, waited).ec != std::errc()) return reading;
+    reading.ranNs = ran;
+    reading.waitedNs = waited;
     return reading;
 }
 

@@ -32,6 +32,9 @@ public:
     // Any thread may ask; zeros when the kernel does not say. The state is read first, so a
     // wait that began after it was read is not in the times.
     Reading read() const;
+    // The times alone (runnable false), at a third of the cost: for a reading whose thread is
+    // known to run, the thread itself.
+    Reading readTimes() const;
 
 private:
     int m_times = -1;

@@ -114,15 +114,29 @@ bool EventFlag::wait(Milliseconds limit)
 {
     if (signalled_.exchange(0) != 0) return true;
     if (limit != forever && limit.count() <= 0) return false;
+    if (limit == forever) return sleep(nullptr);
     timespec deadline{};
-    if (limit != forever) {
-        clock_gettime(CLOCK_MONOTONIC, &deadline);
-        const std::int64_t ns = deadline.tv_nsec + std::int64_t{limit.count() % 1000} * 1'000'000;
-        deadline.tv_sec += static_cast<time_t>(limit.count() / 1000 + ns / 1'000'000'000);
-        deadline.tv_nsec = static_cast<long>(ns % 1'000'000'000);
-    }
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    const std::int64_t ns = deadline.tv_nsec + std::int64_t{limit.count() % 1000} * 1'000'000;
+    deadline.tv_sec += static_cast<time_t>(limit.count() / 1000 + ns / 1'000'000'000);
+    deadline.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+    return sleep(&deadline);
+}
+
+bool EventFlag::waitUntil(std::chrono::steady_clock::time_point deadline)
+{
+    if (signalled_.exchange(0) != 0) return true;
+    // The steady clock is CLOCK_MONOTONIC.
+    const std::int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline.time_since_epoch()).count();
+    if (ns <= 0) return false;
+    const timespec until{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+    return sleep(&until);
+}
+
+bool EventFlag::sleep(const timespec* deadline)
+{
     for (;;) {
-        const int woken = limit == forever ? sem_wait(&wakeUps_) : sem_clockwait(&wakeUps_, CLOCK_MONOTONIC, &deadline);
+        const int woken = deadline == nullptr ? sem_wait(&wakeUps_) : sem_clockwait(&wakeUps_, CLOCK_MONOTONIC, deadline);
         if (signalled_.exchange(0) != 0) return true;
         if (woken != 0 && errno == ETIMEDOUT) return false;
     }

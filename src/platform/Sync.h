@@ -93,8 +93,13 @@ public:
     void reset();
     // True when the flag was (or became) signalled within the limit; the wait consumes it.
     bool wait(Milliseconds limit);
+    // As wait, up to a time of the steady clock (a time passed already only looks at the flag).
+    bool waitUntil(std::chrono::steady_clock::time_point deadline);
 
 private:
+    // Sleeps on the semaphore up to the deadline (CLOCK_MONOTONIC), or without one.
+    bool sleep(const timespec* deadline);
+
     std::atomic<std::uint32_t> signalled_{0};
     // One count per signal that set the flag; a count left by a reset only makes a waiter look
     // at the flag once more.

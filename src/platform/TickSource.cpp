@@ -68,6 +68,11 @@ public:
 
     std::uint64_t served() const override { return shared_->served.load(std::memory_order_acquire); }
 
+    std::optional<std::chrono::steady_clock::time_point> dueTime(std::uint64_t tick) const override
+    {
+        return shared_->start + shared_->period * static_cast<std::int64_t>(tick);
+    }
+
     void rest() override
     {
         std::lock_guard lock(shared_->mutex);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 
 namespace host {
 
@@ -34,6 +35,9 @@ public:
     // Asks for a callback at the tick (one already served means the next); callable from any
     // thread and from the callback.
     virtual void callAt(std::uint64_t tick) = 0;
+    // When the tick falls due on the steady clock, for a timer whose ticks follow it; none for
+    // one whose time moves otherwise (a stepped source).
+    virtual std::optional<std::chrono::steady_clock::time_point> dueTime(std::uint64_t) const { return std::nullopt; }
 };
 
 class TickSource {

@@ -124,6 +124,31 @@ TEST_F(MainShaftTest, AStandingRotorStartsNoPropagationAndNeedsNoTicks)
     EXPECT_EQ(reader->computed, 3);
 }
 
+// The rotor reads its speed only at its ticks, so its speed may depend on its own angle: a
+// shaft that turns until it reaches half a turn, then stands and needs no ticks. Any other loop
+// of inputs is still refused.
+TEST_F(MainShaftTest, ASpeedThatDependsOnTheRotorsOwnAngleIsNoCycle)
+{
+    const std::string untilHalfATurn = expression(
+        "Input", "Condition", "",
+        expression("Condition", "ALessThanBComparsion", "", reference("AValue", "rotor") + constant("BValue", "0.5")) +
+            constant("TrueValue", "10") + constant("FalseValue", "0"));
+    ASSERT_TRUE(load(document(expression("rotor", "Rotor", attribute("InitialValue", "Float", "0"), untilHalfATurn))))
+        << testing::PrintToString(traced());
+    const auto& beat = dynamic_cast<const PFE::CMsgPFETick::CMsgPFETickReceiver&>(top("rotor"));
+    std::vector<double> angles;
+    for (int i = 0; i < 8; ++i) {
+        ticks(1);
+        angles.push_back(top("rotor").peekValue());
+    }
+    const std::vector<double> expected = {0.0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.5, 0.5};
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(angles[i], expected[i], 1e-12) << i;
+    EXPECT_FALSE(beat.needsTicks());
+
+    const std::string loop = expression("sum", "Addition", "", reference("SummandA", "sum") + constant("SummandB", "1"));
+    EXPECT_FALSE(load(document(loop)));
+}
+
 TEST_F(MainShaftTest, MarkedPositionsArePassedTheShorterWayRoundTheRing)
 {
     ASSERT_TRUE(loadShaft());

@@ -4,6 +4,7 @@
 #include "support/BuildPaths.h"
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -380,12 +381,11 @@ TEST_F(ShippedNamespaceTest, TheHandwheelTurnsTheShaftRoundItsRingWhateverItsVal
     EXPECT_TRUE(traced().empty()) << testing::PrintToString(traced());
 }
 
-// What keeps the emulator's tick going in the machine at rest: the deceleration rotor, which
-// turns at all times to wind back the shaft's coasting (a clutch that stays at 0 while nothing
-// coasts); the shaft, the safety circuit's pulse, the tension gauge and, once their parameters
-// are announced as they read them, the presser-foot lever's, the upper thread's and the front
-// handles' sensors need no tick.
-TEST_F(ShippedNamespaceTest, AtRestOnlyTheDecelerationRotorNeedsTheTick)
+// The machine at rest needs no emulator tick: the shaft, the deceleration rotor (which turns
+// only while the shaft coasts), the safety circuit's pulse, the tension gauge and, once their
+// parameters are announced as they read them, the presser-foot lever's, the upper thread's and
+// the front handles' sensors. A coasting shaft needs the ticks until it stands.
+TEST_F(ShippedNamespaceTest, AtRestNothingNeedsTheTickAndACoastingShaftNeedsItUntilItStands)
 {
     MSGI::IMsgChannel::startMessaging();
     auto* announcer = &makeOn<PARI::CMsgPARParameterChanged::CMsgPARParameterChangedSender>(*emulator);
@@ -399,14 +399,40 @@ TEST_F(ShippedNamespaceTest, AtRestOnlyTheDecelerationRotorNeedsTheTick)
     });
     emulator->flush();
     ticks(3);
-    std::vector<std::string> needing;
-    for (const auto& [key, expression] : space().getExpressions()) {
-        const auto* beat = dynamic_cast<const PFE::CMsgPFETick::CMsgPFETickReceiver*>(expression);
-        if (beat != nullptr && beat->needsTicks()) needing.push_back(key);
-    }
-    EXPECT_EQ(needing, std::vector<std::string>{"MainShaftDeceleration"});
+    const auto needing = [&] {
+        std::vector<std::string> keys;
+        for (const auto& [key, expression] : space().getExpressions()) {
+            const auto* beat = dynamic_cast<const PFE::CMsgPFETick::CMsgPFETickReceiver*>(expression);
+            if (beat != nullptr && beat->needsTicks()) keys.push_back(key);
+        }
+        return keys;
+    };
+    EXPECT_EQ(needing(), std::vector<std::string>{});
     const double angle = top("MainShaftDeceleration").peekValue();
     ticks(1);
-    EXPECT_NE(top("MainShaftDeceleration").peekValue(), angle);
+    EXPECT_EQ(top("MainShaftDeceleration").peekValue(), angle);
     EXPECT_EQ(top("MainShaftCoasting").peekValue(), 0.0);
+
+    // 750 rpm, then the brake: the shaft coasts down by 150 rpm a tick.
+    write("aoMainMotor", 5500 + 650 * 105 / 2);
+    armSafetyCircuit();
+    ticks(2);
+    write("doMainMotorBrake", 1);
+    EXPECT_GT(top("MainShaftCoasting").peekValue(), 0.0);
+    std::vector<std::int32_t> braking;
+    std::vector<bool> decelerating;
+    for (int i = 0; i < 6; ++i) {
+        const std::vector<std::string> keys = needing();
+        decelerating.push_back(std::find(keys.begin(), keys.end(), "MainShaftDeceleration") != keys.end());
+        braking.push_back(read("diSpeed2"));
+        ticks(1);
+    }
+    EXPECT_EQ(braking, (std::vector<std::int32_t>{750, 600, 450, 300, 150, 0}));
+    EXPECT_EQ(decelerating, (std::vector<bool>{true, true, true, true, true, false}));
+    // What is left is less than the network sees.
+    EXPECT_LT(top("MainShaftCoasting").peekValue(), 1e-13);
+    // The safety circuit's pulse ends; then nothing needs the tick again.
+    s_now += 1'100'000;
+    ticks(2);
+    EXPECT_EQ(needing(), std::vector<std::string>{});
 }

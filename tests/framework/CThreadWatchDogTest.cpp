@@ -493,6 +493,48 @@ TEST_F(CThreadWatchDogTest, AThreadHeldUpByAStarvedHolderOfALockIsNotLateAndABlo
     EXPECT_EQ(lines.texts("TWD"), std::vector<std::string>{"The thread 'Held' has missed his deadline"});
 }
 
+// Signs of life are kept only while the watchdog judges (ten deadlines after its start, a
+// judgement or markAllAlive): later ones cost nothing and keep nothing. The first judgement after
+// such a sign counts the thread's deadline from then; a thread that hung before it is late.
+TEST_F(CThreadWatchDogTest, UnjudgedSignsOfLifeAreNotKeptAndTheNextJudgementCountsTheDeadlineFromThen)
+{
+    Watched& served = watched("Served");
+    Watched& hung = watched("Hung");
+    MSGI::IMsgChannel::startMessaging();
+    createWatchDog(100);
+    const auto parasiteOf = [&](Watched& w) {
+        for (const CThreadParasite* parasite : watchDog->getParasites()) {
+            if (parasite->getWatchedThread() == w.worker.thread) return parasite;
+        }
+        return static_cast<const CThreadParasite*>(nullptr);
+    };
+    const CThreadParasite* const servedParasite = parasiteOf(served);
+    ASSERT_NE(servedParasite, nullptr);
+    const std::uint32_t start = now();
+    stepServed(1, {&served, &hung});
+    hung.block();
+    // A thousand milliseconds without a judgement, and more.
+    stepServed(120, {&served});
+    EXPECT_LE(servedParasite->getLastSignOfLife(), start + 100);
+    EXPECT_TRUE(lines.texts("TWD").empty());
+
+    // The thread that served is alive, and late a deadline after it stopped serving.
+    served.block();
+    bool servedAlive = false;
+    owner.run([&] { servedAlive = parasiteOf(served)->isAlive(); });
+    EXPECT_TRUE(servedAlive);
+    const std::uint32_t judged = now();
+    bool hungAlive = true;
+    owner.run([&] { hungAlive = parasiteOf(hung)->isAlive(); });
+    EXPECT_FALSE(hungAlive) << "it hung before the judging stopped";
+    while (servedAlive && now() - judged <= 12) {
+        step();
+        owner.run([&] { servedAlive = parasiteOf(served)->isAlive(); });
+    }
+    EXPECT_FALSE(servedAlive);
+    EXPECT_EQ(now() - judged, 11u);
+}
+
 TEST_F(CThreadWatchDogTest, NothingIsLateBeforeMessagingHasStarted)
 {
     Watched& held = watched("Held");

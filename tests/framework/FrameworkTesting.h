@@ -102,14 +102,15 @@ private:
     int terminateOn_ = 0;
 };
 
-// Initialises the framework with a 10 ms tick on a stepped tick source and cleans it up again.
+// Initialises the framework with a 10 ms tick on a stepped tick source (or, for a test that
+// says so, on the steady clock) and cleans it up again.
 class FrameworkTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         evCounted::destroyed = 0;
         Recorder::destroyed = 0;
-        host::setTickSource(&ticks);
+        host::setTickSource(steppedTime() ? &ticks : nullptr);
         ASSERT_TRUE(OXF::init(tickMs(), maximumTimers(), true));
     }
     void TearDown() override
@@ -121,6 +122,8 @@ protected:
     }
     virtual std::uint32_t tickMs() const { return 10; }
     virtual std::int32_t maximumTimers() const { return 100; }
+    // False: the tick follows the steady clock, and tick() does nothing.
+    virtual bool steppedTime() const { return true; }
 
     // A started worker thread; the framework ends and deletes it at clean-up.
     static OXF::OMThread* startedThread(const char* name)

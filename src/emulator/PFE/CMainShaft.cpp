@@ -18,21 +18,60 @@ constexpr double kTickSeconds = 10000.0 / 1000000.0;
 
 }  // namespace
 
+// Follows the rotor's speed in the network: each change of it recomputes the watch, which
+// tells the rotor that it needs the ticks again.
+class CRotor::CSpeedWatch : public CExpression {
+public:
+    QEL_EXPRESSION_TYPE("Rotor.SpeedWatch");
+    using ComputeReadsOnlyInputs = CSpeedWatch;
+
+    explicit CSpeedWatch(CRotor& rotor) : m_rotor(rotor) {}
+    void resolve() override {}
+    double compute() override
+    {
+        m_rotor.needTicks(true);
+        return getInputs()[0]->getValue();
+    }
+
+private:
+    CRotor& m_rotor;
+};
+
 CRotor::CRotor()
 {
     CMsgPFETick::CMsgPFETickReceiver::setDirectDelivery(true);
+}
+
+CRotor::~CRotor()
+{
+    delete m_watch;
 }
 
 void CRotor::resolve()
 {
     m_angle = readFloat("InitialValue");
     loadValue(m_angle);
-    m_input = takeInput("Input");
+    m_input = getExpression("Input");
+    if (m_input == nullptr) return;
+    m_watch = CExpression::make<CSpeedWatch>(*this);
+    m_watch->setFullName(getFullName() + ".Input");
+    m_watch->appendInput(m_input);
+}
+
+void CRotor::connect(CExpressionNamespace& space)
+{
+    CExpression::connect(space);
+    if (m_watch != nullptr) m_input->addDependant(m_watch);
+}
+
+void CRotor::initializeValue()
+{
+    CExpression::initializeValue();
+    if (m_watch != nullptr) m_watch->initializeValue();
 }
 
 double CRotor::compute()
 {
-    needTicks(true);
     return m_angle;
 }
 

@@ -8,7 +8,13 @@
 // angle as the network sees it starts no propagation. The angle starts from the stored value
 // when there is one and is stored on CMsgPFESaveItemValues. Its ticks come inside the send, on
 // the emulator's thread. It needs the ticks until its first, then while the next one would move
-// it; a computation (its speed may have changed) needs them until the next tick tells.
+// it; a change of its speed needs them until the next tick tells.
+//
+// The rotor reads its speed only at its ticks: its value never follows the speed within a
+// propagation. So the speed is no input of the rotor in the network (a watch of the speed
+// hears of its changes), and the speed may depend on the rotor's own angle, through other
+// blocks, without making a cycle: a shaft whose speed is 0 while its motion would change
+// nothing stands, and needs no ticks.
 //
 // MachinePositionInputPoint ("IO_MachinePosition"; attributes "Description", "RangeMin", which
 // must be 0, and "RangeMax"; input "Value" in counts): the counts run round a ring of
@@ -43,16 +49,26 @@ class CRotor : public CExpression, public CMsgPFETick::CMsgPFETickReceiver,
     using ComputeReadsOnlyInputs = CRotor;
     CRotor();
 
+    ~CRotor() override;
+
     void resolve() override;
+    // The speed's own connections, and the watch as a dependant of the speed.
+    void connect(CExpressionNamespace& space) override;
+    // The angle, and the speed's first value through the watch.
+    void initializeValue() override;
     double compute() override;
     void receive(const CMsgPFETick& tick) override;
     void receive(const PFEI::CMsgPFESaveItemValues& message) override;
 
 private:
+    class CSpeedWatch;
+
     // Whether the next tick would change the angle that the network sees, at the speed of now.
     bool nextTickMoves();
 
+    // The nested "Input", read at the ticks.
     CExpression* m_input = nullptr;
+    CSpeedWatch* m_watch = nullptr;
     // Changed under the expression lock.
     double m_angle = 0.0;
     bool m_firstTick = true;

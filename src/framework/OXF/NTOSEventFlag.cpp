@@ -8,4 +8,9 @@ std::int32_t NTOSEventFlag::wait(std::uint32_t milliseconds)
     return flag_.wait(limit) ? waitSignalled : waitTimedOut;
 }
 
+bool NTOSEventFlag::waitUntil(std::int64_t steadyNs)
+{
+    return flag_.waitUntil(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(steadyNs)));
+}
+
 }  // namespace OXF

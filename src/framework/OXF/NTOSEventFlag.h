@@ -14,6 +14,8 @@ public:
     void reset() override { flag_.reset(); }
     void signal() override { flag_.signal(); }
     std::int32_t wait(std::uint32_t milliseconds) override;
+    // True when signalled before the steady clock reached the time (nanoseconds).
+    bool waitUntil(std::int64_t steadyNs);
 
 private:
     host::EventFlag flag_;

@@ -150,6 +150,12 @@ void NTOSMessageQueue::pend()
     if ((state_.load() & emptyMark) != 0) flag_.wait(OMOSEventFlag::waitForever);
 }
 
+bool NTOSMessageQueue::pendUntil(std::int64_t steadyNs)
+{
+    if ((state_.load() & emptyMark) == 0) return true;
+    return flag_.waitUntil(steadyNs) && (state_.load() & emptyMark) == 0;
+}
+
 template <class Visit>
 void NTOSMessageQueue::holdBatch(Visit visit)
 {

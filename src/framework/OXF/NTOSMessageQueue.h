@@ -35,6 +35,9 @@ public:
     bool isEmpty() const override;
     bool isFull() const override;
     void pend() override;
+    bool pendsUntil() const override { return true; }
+    bool pendUntil(std::int64_t steadyNs) override;
+    void wakeReader() override { flag_.signal(); }
     bool put(void* item, bool fromInterrupt) override;
     void replaceItems(void* (*replace)(void* item, void* context), void* context) override;
     // The reader's thread.

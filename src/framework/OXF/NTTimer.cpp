@@ -91,4 +91,11 @@ void NTTimer::callBackAt(std::uint64_t tick)
     if (periodic_) periodic_->callAt(tick);
 }
 
+std::int64_t NTTimer::getTickTimeNs(std::uint64_t tick) const
+{
+    if (!periodic_) return 0;
+    const auto due = periodic_->dueTime(tick);
+    return due ? std::chrono::duration_cast<std::chrono::nanoseconds>(due->time_since_epoch()).count() : 0;
+}
+
 }  // namespace OXF

@@ -40,6 +40,7 @@ public:
     std::uint64_t getServedTick() const override;
     bool rest() override;
     void callBackAt(std::uint64_t tick) override;
+    std::int64_t getTickTimeNs(std::uint64_t tick) const override;
 
     std::uint32_t getTick() const { return tickMs_; }
 

@@ -42,6 +42,21 @@ void OMEventQueue::pend()
     if (queue_) queue_->pend();
 }
 
+bool OMEventQueue::pendsUntil() const
+{
+    return queue_ != nullptr && queue_->pendsUntil();
+}
+
+bool OMEventQueue::pendUntil(std::int64_t steadyNs)
+{
+    return queue_ ? queue_->pendUntil(steadyNs) : true;
+}
+
+void OMEventQueue::wakeReader()
+{
+    if (queue_) queue_->wakeReader();
+}
+
 bool OMEventQueue::put(IOxfEvent* event, const IOxfEventGenerationParams& params)
 {
     return queue_ ? queue_->putWithParams(event, params) : false;

@@ -31,6 +31,12 @@ public:
     bool isFull() const;
     // Blocks until the queue is not empty.
     void pend();
+    // Whether pendUntil keeps to its time.
+    bool pendsUntil() const;
+    // Blocks until the queue is not empty (true), the steady clock reaches the time in
+    // nanoseconds or wakeReader is called (false).
+    bool pendUntil(std::int64_t steadyNs);
+    void wakeReader();
     bool put(IOxfEvent* event, const IOxfEventGenerationParams& params);
     // Under the queue's lock, replaces every queued event by what replace returns for it.
     void replaceEvents(IOxfEvent* (*replace)(IOxfEvent* event, void* context), void* context);

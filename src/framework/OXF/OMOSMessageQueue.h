@@ -24,6 +24,19 @@ public:
     virtual bool isFull() const = 0;
     // Returns once the queue is not empty.
     virtual void pend() = 0;
+    // Whether pendUntil keeps to its time (the platform's queue does); the default pends
+    // without a limit.
+    virtual bool pendsUntil() const { return false; }
+    // Returns once the queue is not empty (true), or when the steady clock reaches the time
+    // (nanoseconds) or the reader is woken (false).
+    virtual bool pendUntil(std::int64_t)
+    {
+        pend();
+        return true;
+    }
+    // Ends a pend of the reader as if an item had come; nothing when it does not pend (its
+    // next pend then returns at once, and once only).
+    virtual void wakeReader() {}
     // Appends the item; false when a queue that may not grow is full.
     virtual bool put(void* item, bool fromInterrupt) = 0;
     // put with the flag the parameters carry.

@@ -33,6 +33,9 @@ public:
     virtual bool rest() { return false; }
     // Asks for a callback at the tick (a tick already served means the next one).
     virtual void callBackAt(std::uint64_t) {}
+    // When the tick falls due, in nanoseconds of the steady clock, for a clock that follows it;
+    // 0 for one whose time moves otherwise (a stepped source in tests) or for no clock.
+    virtual std::int64_t getTickTimeNs(std::uint64_t) const { return 0; }
 };
 
 }  // namespace OXF

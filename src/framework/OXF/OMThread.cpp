@@ -1,5 +1,7 @@
 #include "framework/OXF/OMThread.h"
 
+#include <chrono>
+
 #include "framework/OXF/IOxfReactive.h"
 #include "framework/OXF/OMOSEventGenerationParams.h"
 #include "framework/OXF/OMOSFactory.h"
@@ -44,6 +46,13 @@ private:
     OMThread* thread_;
 };
 
+constinit std::atomic<OMThread::WakeUpServer> wakeUpServer{nullptr};
+
+std::int64_t steadyNowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 }  // namespace
 
 OMThread::OMThread(const char* name, std::int32_t osPriority, std::uint32_t stackSize, std::int32_t queueCapacity,
@@ -85,10 +94,12 @@ void OMThread::threadEntry(void* raw)
 
 int OMThread::execute()
 {
+    servesWakeUps_.store(queue_.pendsUntil(), std::memory_order_release);
     while (running_) {
         if (OMTimerManager* timers = OMTimerManager::busyCounter()) timers->enterBusy();
         bool applicationWork = false;
         for (;;) {
+            serveWakeUp(false);
             DispatchGuard guard(*this);
             IOxfEvent* event = queue_.get();
             if (!event) break;
@@ -112,9 +123,44 @@ int OMThread::execute()
         if (applicationWork) {
             if (OMIdleHook hook = getIdleHook()) hook();
         }
-        queue_.pend();
+        pendForWork();
     }
+    servesWakeUps_.store(false, std::memory_order_release);
     return 0;
+}
+
+void OMThread::setWakeUpServer(WakeUpServer server)
+{
+    wakeUpServer.store(server);
+}
+
+void OMThread::wakeUpAt(std::int64_t steadyNs)
+{
+    const std::int64_t before = wakeUpNs_.exchange(steadyNs, std::memory_order_acq_rel);
+    // The thread itself looks at the time before it sleeps again.
+    if (steadyNs == 0 || (before != 0 && before <= steadyNs) || isCallingThread()) return;
+    queue_.wakeReader();
+}
+
+void OMThread::serveWakeUp(bool idle)
+{
+    std::int64_t at = wakeUpNs_.load(std::memory_order_acquire);
+    if (at == 0 || steadyNowNs() < at) return;
+    const WakeUpServer server = wakeUpServer.load();
+    // A time set meanwhile by another thread stays: the next look finds it.
+    if (server == nullptr || !wakeUpNs_.compare_exchange_strong(at, 0)) return;
+    server(*this, idle);
+}
+
+void OMThread::pendForWork()
+{
+    const std::int64_t at = wakeUpNs_.load(std::memory_order_acquire);
+    if (at == 0) {
+        queue_.pend();
+    } else if (!queue_.pendUntil(at)) {
+        // Woken by the time, with nothing queued.
+        serveWakeUp(true);
+    }
 }
 
 int OMThread::dispatch(IOxfEvent* event)
@@ -225,7 +271,9 @@ OMOSThreadId OMThread::getOSThreadId() const
 
 bool OMThread::isCallingThread() const
 {
-    return getOSThreadId() == getOSFactory()->getCurrentThreadId();
+    // Asked of the system once per thread.
+    static thread_local const OMOSThreadId self = getOSFactory()->getCurrentThreadId();
+    return getOSThreadId() == self;
 }
 
 void OMThread::getOSHandle(OMOSThreadHandle& handle) const

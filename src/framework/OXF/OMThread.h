@@ -89,6 +89,21 @@ public:
     bool isStarted() const { return started_.load(); }
     bool hasEnded() const { return ended_.load(); }
 
+    // Work of the thread's objects that falls due at a time rather than with an event (their
+    // message timers): once the time set with wakeUpAt has come, the thread's loop calls the
+    // server on the thread, before it takes its next event, and wakes for it by itself when it
+    // has nothing else to do, so that no other thread has to wake it. The server learns whether
+    // the thread woke for it with nothing queued (idle), and sets the next time (the time is
+    // cleared before each call). Installed once, by the message timers.
+    using WakeUpServer = void (*)(OMThread& thread, bool idle);
+    static void setWakeUpServer(WakeUpServer server);
+    // The time (steady clock, nanoseconds; 0 for none) at which the server is called next. A
+    // time before the one the thread sleeps towards wakes it to sleep towards the new one.
+    void wakeUpAt(std::int64_t steadyNs);
+    // Whether the thread runs the framework's loop on a queue that keeps to a time, so that its
+    // wake-ups are served (a thread with a loop of its own, the window thread, does not).
+    bool servesWakeUps() const { return servesWakeUps_.load(std::memory_order_acquire); }
+
 protected:
     struct WrapCurrentThread {};
     // Wraps the calling OS thread instead of creating one (capacity 100, may grow).
@@ -107,6 +122,10 @@ protected:
 
 private:
     void cancelQueued(IOxfReactive* reactive, bool forget);
+    // Calls the server when the wake-up time has come.
+    void serveWakeUp(bool idle);
+    // Waits for an event, or until the wake-up time.
+    void pendForWork();
 
     bool deleteOnExit_ = true;
     bool dispatchGuarded_ = false;
@@ -120,6 +139,8 @@ private:
     std::atomic<bool> started_{false};
     std::atomic<bool> ended_{false};
     std::atomic<bool> cleanedUp_{false};
+    std::atomic<std::int64_t> wakeUpNs_{0};
+    std::atomic<bool> servesWakeUps_{false};
 };
 
 }  // namespace OXF

@@ -41,9 +41,10 @@ CThreadParasite::CThreadParasite(THMI::IWorkingThread* workingThread, std::uint3
       m_lateAtSign(countsNow().lateTicks),
       m_runnableWait(std::make_unique<host::RunnableWait>(m_watchedId))
 {
-    const host::RunnableWait::Reading reading = m_runnableWait->read();
+    const host::RunnableWait::Reading reading = m_runnableWait->readTimes();
     m_waitedAtSign.store(reading.waitedNs, std::memory_order_release);
     m_ranAtSign.store(reading.ranNs, std::memory_order_release);
+    supervise(m_lastSign.load(std::memory_order_relaxed));
     m_root = new CThreadParasite_ROOT(*this);
     m_working = new CThreadParasite_Working(*this, m_root);
     m_stoppedState = new CThreadParasite_Stopped(m_root);
@@ -63,10 +64,10 @@ CThreadParasite::~CThreadParasite()
     delete m_root;
 }
 
-CThreadParasite::CMoment CThreadParasite::moment() const
+CThreadParasite::CMoment CThreadParasite::moment(bool judged) const
 {
     // The thread first: what the thread waits after the clock was read is not counted yet.
-    const host::RunnableWait::Reading thread = m_runnableWait->read();
+    const host::RunnableWait::Reading thread = judged ? m_runnableWait->read() : m_runnableWait->readTimes();
     const MSGI::CTimerCBMgr::Counts counts = countsNow();
     return CMoment{counts.ticks, counts.lateTicks, thread.waitedNs, thread.ranNs, thread.runnable};
 }
@@ -93,13 +94,25 @@ bool CThreadParasite::mayBeWaitingToRun(const CMoment& since, const CMoment& cur
 bool CThreadParasite::isAlive() const
 {
     if (isStopped()) return true;
+    const CMoment current = moment(true);
+    supervise(current.ticks);
+    // The thread served unsupervised after its last kept sign: the deadline counts from now.
+    if (m_signedUnsupervised.exchange(false, std::memory_order_acq_rel)) {
+        keepSign(current);
+        return m_alive.load(std::memory_order_acquire);
+    }
     if (!m_alive.load(std::memory_order_acquire)) return false;
     const CMoment since = lastSign();
-    const CMoment current = moment();
     return !isOverdue(since, current) || mayBeWaitingToRun(since, current);
 }
 
-void CThreadParasite::keepSign(const CMoment& moment)
+void CThreadParasite::supervise(std::uint32_t tick) const
+{
+    const std::uint32_t ticks = supervisedDeadlines * m_deadlineMs / MSGI::CTimerCBMgr::tickMs;
+    m_supervisedUntil.store(tick + ticks, std::memory_order_release);
+}
+
+void CThreadParasite::keepSign(const CMoment& moment) const
 {
     m_lateAtSign.store(moment.lateTicks, std::memory_order_release);
     m_waitedAtSign.store(moment.waitedNs, std::memory_order_release);
@@ -109,14 +122,23 @@ void CThreadParasite::keepSign(const CMoment& moment)
 
 void CThreadParasite::markAlive()
 {
-    keepSign(moment());
+    const CMoment now = moment(false);
+    supervise(now.ticks);
+    m_signedUnsupervised.store(false, std::memory_order_release);
+    keepSign(now);
     m_alive.store(true, std::memory_order_release);
 }
 
 void CThreadParasite::receive(const MSGI::CMsgTimer&)
 {
+    // Nothing judges the thread now: the sign reads nothing but the count the table keeps.
+    const std::uint32_t tick = MSGI::CTimerCBMgr::instance().getSeenTickCount();
+    if (static_cast<std::int32_t>(tick - m_supervisedUntil.load(std::memory_order_acquire)) > 0) {
+        m_signedUnsupervised.store(true, std::memory_order_release);
+        return;
+    }
     // The thread runs: every wait it had for a processor is counted.
-    const CMoment served = moment();
+    const CMoment served = moment(false);
     if (isOverdue(lastSign(), served)) m_alive.store(false, std::memory_order_release);
     keepSign(served);
 }

@@ -11,6 +11,11 @@
 // late only once it has also run for the deadline since its last sign of life. A thread that
 // blocks, loops or deadlocks is not kept waiting that way, and is late at its deadline.
 //
+// The thread is supervised from the parasite's start, from markAlive and from each judgement
+// until ten deadlines after the last of them. Only then does a sign of life read the clocks and
+// the kernel's figures; otherwise it costs nothing and keeps nothing but the note that the
+// thread served, and the first judgement after such a sign counts the deadline from then.
+//
 // Statechart: root CThreadParasite_ROOT with the leaves CThreadParasite_Working (entered when
 // the behaviour starts) and CThreadParasite_Stopped, which evTWDStop enters after stopping the
 // timer. The token the event carries is released when the event is deleted after dispatch.
@@ -54,6 +59,8 @@ public:
 
     // The liveness test: true once stopped; otherwise true while the thread is not late.
     bool isAlive() const;
+    // Deadlines after the last judgement (or markAlive) for which signs of life are kept.
+    static constexpr std::uint32_t supervisedDeadlines = 10;
     // Clears the late mark and counts the deadline from now.
     void markAlive();
     bool isStopped() const { return m_stopped.load(std::memory_order_acquire); }
@@ -61,8 +68,8 @@ public:
     std::uint32_t getDeadline() const { return m_deadlineMs; }
     OXF::OMThread* getWatchedThread() const { return m_watched; }
     std::uint32_t getWatchedThreadId() const { return m_watchedId; }
-    // The message-timer tick at which the thread last served a timer message (or the parasite
-    // was built or marked alive).
+    // The message-timer tick at which the thread last served a timer message while supervised
+    // (or the parasite was built, marked alive or re-based by a judgement).
     std::uint32_t getLastSignOfLife() const { return m_lastSign.load(std::memory_order_acquire); }
 
     // A timer message, on the watched thread.
@@ -85,9 +92,13 @@ private:
         std::uint64_t ranNs;
         bool runnable;
     };
-    CMoment moment() const;
+    // Whether the thread is ready to run is asked only for a judgement: a sign of life keeps
+    // the times alone.
+    CMoment moment(bool judged) const;
     CMoment lastSign() const;
-    void keepSign(const CMoment& moment);
+    void keepSign(const CMoment& moment) const;
+    // Signs of life are kept for the supervision time from the tick on.
+    void supervise(std::uint32_t tick) const;
     // Whether more than the deadline has passed since the sign of life, not counting late ticks
     // nor the time the thread waited to run as far as the kernel has counted it.
     bool isOverdue(const CMoment& since, const CMoment& current) const;
@@ -103,13 +114,17 @@ private:
     std::atomic<bool> m_stopped{false};
     // Set by destroy() while it asks for the termination; tells it of a refusal.
     bool* m_terminationRefused = nullptr;
-    std::atomic<std::uint32_t> m_lastSign;
+    // The last sign of life kept; a judgement that finds a later one not kept keeps itself.
+    mutable std::atomic<std::uint32_t> m_lastSign;
     // The late ticks of the clock, and how long the thread had waited to run and had run, at
     // the last sign of life.
-    std::atomic<std::uint32_t> m_lateAtSign;
+    mutable std::atomic<std::uint32_t> m_lateAtSign;
     const std::unique_ptr<host::RunnableWait> m_runnableWait;
-    std::atomic<std::uint64_t> m_waitedAtSign{0};
-    std::atomic<std::uint64_t> m_ranAtSign{0};
+    mutable std::atomic<std::uint64_t> m_waitedAtSign{0};
+    mutable std::atomic<std::uint64_t> m_ranAtSign{0};
+    // The tick up to which signs of life are kept, and whether one came later, not kept.
+    mutable std::atomic<std::uint32_t> m_supervisedUntil{0};
+    mutable std::atomic<bool> m_signedUnsupervised{false};
     CThreadParasite_ROOT* m_root;
     CThreadParasite_Working* m_working;
     CThreadParasite_Stopped* m_stoppedState;

@@ -32,6 +32,7 @@ public:
     std::uint64_t getServedTick() const override { return m_timer->getServedTick(); }
     bool rest() override { return m_timer->rest(); }
     void callBackAt(std::uint64_t tick) override { m_timer->callBackAt(tick); }
+    std::int64_t getTickTimeNs(std::uint64_t tick) const override { return m_timer->getTickTimeNs(tick); }
 
 private:
     std::unique_ptr<OXF::OMOSTimer> m_timer;

@@ -9,6 +9,7 @@
 #include "framework/TCSI/Assertion.h"
 #include "framework/TCSI/TypeName.h"
 #include "messaging/MSGI/IMessage.h"
+#include "messaging/MSGI/CTimerCBMgr.h"
 #include "messaging/MSGI/IMsgReceiver.h"
 #include "messaging/MSGI/evMSGIReceive.h"
 #include "messaging/MSGI/ThreadLookup.h"
@@ -52,6 +53,7 @@ void IMsgReceiverThread::setThread(OXF::OMThread* thread)
     m_priority.store(priority, std::memory_order_relaxed);
     for (IMsgReceiver* receiver : m_receivers) receiver->m_listPriority.store(priority, std::memory_order_relaxed);
     m_automaton->setThread(thread, false);
+    CTimerCBMgr::instance().receiverMoved();
 }
 
 OXF::OMThread* IMsgReceiverThread::getThread() const
@@ -67,6 +69,14 @@ bool IMsgReceiverThread::postMessage(IMsgReceiver& receiver, const IMessage& mes
     if (m_automaton->send(event)) return true;
     event->disposeIfDynamic();
     return false;
+}
+
+bool IMsgReceiverThread::deliverNow(IMsgReceiver& receiver, const IMessage& message)
+{
+    OXF::OMThread* const thread = m_automaton->getThread();
+    if (thread == nullptr || !thread->isCallingThread() || m_automaton->isTerminating()) return false;
+    receiver.receiveQueued(message);
+    return true;
 }
 
 void IMsgReceiverThread::leaveAll()

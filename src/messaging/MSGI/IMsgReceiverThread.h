@@ -43,6 +43,10 @@ public:
     // Queues the message for the receiver (one of this object's) on the bound thread, holding a
     // reference while it waits; false when the thread refused it.
     bool postMessage(IMsgReceiver& receiver, const IMessage& message);
+    // Hands the message to the receiver (one of this object's) at once, as the thread's queue
+    // would with nothing queued before it: only on the bound thread, at a moment between its
+    // events; false (nothing done) elsewhere or while the object is being taken down.
+    bool deliverNow(IMsgReceiver& receiver, const IMessage& message);
     // The class name of the receiving object.
     std::string getReceiverName() const;
     // Takes every receiver of this object off its channel and its class's lists: no message is
