@@ -8,6 +8,8 @@
 #include "messaging/MSBI/RunModeMessages.h"
 #include "messaging/MSBI/SimulatorMessages.h"
 #include "platform/peg/PegThing.h"
+#include "system/SYM/EndReason.h"
+#include "ui/UUII/CQelPegMessageQueue.h"
 #include "ui/UICSim/TraceChannel.h"
 
 namespace UICSim {
@@ -89,7 +91,14 @@ void CUISimActionSavePFEItemValues::execute(PegThing*)
 
 void CUISimActionTerminate::execute(PegThing*)
 {
+    // The close mark is the person's: a tool's touch there does not end the program.
+    if (UUII::CQelPegMessageQueue::isHandlingToolInput()) {
+        QEL_TRACE(traceChannel(), TCSI::Level::Warning, TCSI::Category::Default,
+                  "The simulator's close mark was touched by a tool: only a person's touch ends qel there");
+        return;
+    }
     QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "Terminate requested by the simulator");
+    SYM::noteEndReason("the simulator's close mark was touched");
     postOnSimulatorBus(new MSBI::CMsgTerminateSystem);
 }
 

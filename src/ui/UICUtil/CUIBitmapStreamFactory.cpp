@@ -224,8 +224,9 @@ bool CUIBitmapStreamFactory::exists(const char* name)
 
 const std::uint8_t* CUIBitmapStreamFactory::bitmapNotFound(const char* name, std::int32_t& length)
 {
-    QEL_TRACE(traceChannel(), TCSI::Level::Warning, TCSI::Category::Default, "CUIBitmapStreamFactory bitmap not found: ",
-              name ? name : "");
+    // Without the graphics archive, whose one line said so, a missing picture is no news.
+    QEL_TRACE(traceChannel(), m_graphics.isNull() ? TCSI::Level::Info : TCSI::Level::Warning, TCSI::Category::Default,
+              "CUIBitmapStreamFactory bitmap not found: ", name ? name : "");
     return missingImage(length);
 }
 
