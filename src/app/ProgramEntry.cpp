@@ -121,11 +121,17 @@ int programMain(int argc, const char* const* argv, const char* shippedData)
     } else if (result == exitAfterFatalError) {
         std::fprintf(stderr, "qel: %s\n", settings.fatalAdvice.c_str());
     }
-    const std::string reason = SYM::getEndReason();
-    std::fprintf(stderr, "qel: ends with exit code %d: %s\n", result,
-                 !reason.empty() ? reason.c_str()
-                 : result == exitAfterFatalError ? "after its fatal error"
-                 : "the system ended by itself");
+    // Why it ends: the console's last line, in the form of its trace lines, whoever received the
+    // trace (a connected tool) and after the trace has gone. (An unreachable port said it already.)
+    const std::string noted = SYM::getEndReason();
+    const std::string reason = !noted.empty()                    ? noted
+                               : result == exitAfterFatalError ? std::string("after its fatal error")
+                                                               : std::string("the system ended by itself");
+    if (result != exitPortUnavailable) {
+        std::fprintf(stdout, "MAIN/%s/Default> qel ends with exit code %d: %s\n", result == 0 ? "Info" : "Error", result,
+                     reason.c_str());
+        std::fflush(stdout);
+    }
     return result;
 }
 

@@ -1,7 +1,8 @@
 // The running program under what a tool sends that would end a machine: a fatal exception
-// message through the message gateway and through a script, a touch of the simulator's close
-// mark through the snapshot service and the gateway. None ends qel; whatever ends it is named
-// on the console, and a fault of its own (a fatal signal) is named there with what to do.
+// message through the message gateway and through a script ends nothing. A tool's touch of the
+// simulator's close mark, through the snapshot service or the gateway, is a person's touch and
+// ends qel in order; whatever ends it is named on the console, and a fault of its own (a fatal
+// signal) is named there with what to do.
 #include "support/BuildPaths.h"
 #include <gtest/gtest.h>
 
@@ -71,7 +72,7 @@ protected:
     {
         qel().signal(SIGTERM);
         EXPECT_EQ(qel().waitForExit(std::chrono::seconds(20)), 0) << qel().output() << qel().errors();
-        EXPECT_NE(qel().errors().find("qel: ends with exit code 0: SIGTERM"), std::string::npos) << qel().errors();
+        EXPECT_NE(qel().output().find("MAIN/Info/Default> qel ends with exit code 0: SIGTERM"), std::string::npos) << qel().output();
         EXPECT_EQ(qel().errors().find("fatal error"), std::string::npos) << qel().errors();
     }
 
@@ -91,22 +92,26 @@ TEST_F(QelToolMessagesTest, AFatalExceptionMessageByGatewayOrByScriptIsRaisedAsA
     endsWithZeroNamingSigterm();
 }
 
-// The close mark (the simulator's, right of the display's top) is the person's: a tool's click
-// there, by the snapshot service or by pointing messages through the gateway, is refused.
-TEST_F(QelToolMessagesTest, AToolsTouchOfTheCloseMarkDoesNotEndQel)
+// The close mark (the simulator's, right of the display's top) ends qel in order whoever
+// touches it, and the console names a tool's touch: by the snapshot service's click, and by a
+// press and release through the gateway, headless.
+TEST_F(QelToolMessagesTest, AToolsTouchOfTheCloseMarkEndsQelInOrderAndTheConsoleSaysSo)
 {
+    const std::string named =
+        "MAIN/Info/Default> qel ends with exit code 0: the simulator's close mark was touched by a tool (a click or pointing "
+        "messages of the PC link)";
     ASSERT_TRUE(tool().sendMonitorMessage(85, le32(1) + le32(1) + le32(714) + le32(-75)));
     EXPECT_EQ(tool().readMonitorMessageOf(85, 10s), le32(0));
+    EXPECT_EQ(qel().waitForExit(std::chrono::seconds(30)), 0) << qel().output() << qel().errors();
+    EXPECT_NE(qel().output().find(named), std::string::npos) << qel().output();
+
+    ASSERT_NO_FATAL_FAILURE(shipped.restart());
+    ASSERT_TRUE(tool().awaitAnnounced({kGateway})) << qel().output();
+    ASSERT_TRUE(qel().waitForOutput("MAIN/Info/Default> mode ", 60s)) << qel().output();
     EXPECT_EQ(gateway(pointing(1, 714 + 247, -75 + 91)).rfind("OK ", 0), 0u);
     EXPECT_EQ(gateway(pointing(0, 714 + 247, -75 + 91)).rfind("OK ", 0), 0u);
-    ASSERT_TRUE(qel().waitForOutput("The simulator's close mark was touched by a tool", 20s)) << qel().output();
-    EXPECT_TRUE(testing_support::eventually(
-        [&] { return testing_support::occurrences(qel().output(), "close mark was touched by a tool") == 2; }))
-        << qel().output();
-    EXPECT_TRUE(answers());
-    EXPECT_FALSE(qel().waitForExit(std::chrono::milliseconds(2000)).has_value()) << qel().errors();
-    EXPECT_TRUE(answers());
-    endsWithZeroNamingSigterm();
+    EXPECT_EQ(qel().waitForExit(std::chrono::seconds(30)), 0) << qel().output() << qel().errors();
+    EXPECT_NE(qel().output().find(named), std::string::npos) << qel().output();
 }
 
 // A fault of qel's own that ends it by a signal is named on the console with what to do.

@@ -91,14 +91,11 @@ void CUISimActionSavePFEItemValues::execute(PegThing*)
 
 void CUISimActionTerminate::execute(PegThing*)
 {
-    // The close mark is the person's: a tool's touch there does not end the program.
-    if (UUII::CQelPegMessageQueue::isHandlingToolInput()) {
-        QEL_TRACE(traceChannel(), TCSI::Level::Warning, TCSI::Category::Default,
-                  "The simulator's close mark was touched by a tool: only a person's touch ends qel there");
-        return;
-    }
+    // A tool's touch is a person's touch here too; the end names which it was.
     QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "Terminate requested by the simulator");
-    SYM::noteEndReason("the simulator's close mark was touched");
+    SYM::noteEndReason(UUII::CQelPegMessageQueue::isHandlingToolInput()
+                           ? "the simulator's close mark was touched by a tool (a click or pointing messages of the PC link)"
+                           : "the simulator's close mark was touched");
     postOnSimulatorBus(new MSBI::CMsgTerminateSystem);
 }
 

@@ -2,6 +2,7 @@
 
 #include "persistence/FSAI/FileBytes.h"
 #include "persistence/FSAI/IAbstractFactory.h"
+#include "platform/HeapUse.h"
 #include "platform/peg/PegPngConvert.h"
 #include "ui/UUIWin32/TraceChannel.h"
 
@@ -79,11 +80,14 @@ void CScreenCopyWriter::run()
     for (;;) {
         m_changed.wait(lock, [this] { return m_stop || m_waiting; });
         if (!m_waiting) return;
-        const Copy copy = std::move(*m_waiting);
+        std::optional<Copy> copy = std::move(m_waiting);
         m_waiting.reset();
         m_writing = true;
         lock.unlock();
-        write(copy);
+        write(*copy);
+        // The pixels and the picture leave no pages behind in the writer's arena.
+        copy.reset();
+        host::releaseFreeHeap();
         lock.lock();
         m_writing = false;
         m_changed.notify_all();

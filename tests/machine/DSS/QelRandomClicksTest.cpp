@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "emulator/PFEI/CMsgPFEItemValueChanged.h"
 #include "messaging/HeapAccountTesting.h"
 #include "messaging/ShippedQel.h"
 #include "messaging/SpdTesting.h"
@@ -81,7 +82,12 @@ TEST(QelRandomClicksTest, TwoHundredThousandRandomClicksInsideTheDisplayLeaveQel
     ASSERT_TRUE(snapshot.has_value()) << qel.output();
     EXPECT_EQ(snapshot->substr(0, 2), std::string("\x02\x20", 2));
 #if !defined(QEL_SANITIZED)
-    EXPECT_LT(residentKB(qel.pid()), residentSettled + 5 * 1024) << residentSettled << " kB after " << kSettled << " clicks";
+    // Beyond 5 MB, only what the emulator's item message pool takes the first time each of its
+    // blocks is used: its ring hands every block out once before it hands one out again, so its
+    // whole storage becomes resident over the walk, and then stays as it is.
+    const std::uint64_t itemPoolKB = PFEI::CMsgPFEItemValueChanged::getPool().getStatistics().count *
+                                     sizeof(PFEI::CMsgPFEItemValueChanged) / 1024;
+    EXPECT_LT(residentKB(qel.pid()), residentSettled + 5 * 1024 + itemPoolKB) << residentSettled << " kB after " << kSettled << " clicks";
 #else
     (void)residentSettled;
 #endif
