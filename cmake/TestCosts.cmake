@@ -21,4 +21,4 @@ set_tests_properties(
   PROPERTIES COST 20)
 set_tests_properties(
   "QelRandomClicksTest.TwoHundredThousandRandomClicksInsideTheDisplayLeaveQelAnsweringWithinFiveMegabytes"
-  PROPERTIES COST 200 TIMEOUT 600)
+  PROPERTIES COST 110 TIMEOUT 600)
