@@ -130,6 +130,11 @@ CExmMGR::CExmMGR() : m_heapObserver(EXM::traceChannel().getHashId())
     s_lowMemoryReported.store(false);
     s_outOfMemoryReported.store(false);
     {
+        FatalCause& cause = fatalCause();
+        std::lock_guard lock(cause.mutex);
+        cause.text.clear();
+    }
+    {
         MessageLines& lines = messageLines();
         std::lock_guard lock(lines.mutex);
         lines.lines.reserve(kReservedMessageLines);
