@@ -24,3 +24,6 @@ set_tests_properties(
   "QelDriveTest.FromTwentyRandomPositionsEveryStopLiesInTheNeedleUpWindow"
   "QelStitchCounterTest.AHundredTurnsCountAHundredStitchesThatOutliveARestart"
   PROPERTIES COST 20)
+set_tests_properties(
+  "QelRandomClicksTest.TwoHundredThousandRandomClicksInsideTheDisplayLeaveQelAnsweringWithinFiveMegabytes"
+  PROPERTIES COST 110 TIMEOUT 600)

@@ -1,6 +1,7 @@
 #include "app/ProgramEntry.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,9 +14,11 @@
 #include "platform/HeapUse.h"
 #include "platform/Keyboard.h"
 #include "platform/Registry.h"
+#include "platform/FatalSignals.h"
 #include "platform/TerminationSignals.h"
 #include "system/EXM/CExmMGR.h"
 #include "system/SYM/CSystemMGR.h"
+#include "system/SYM/EndReason.h"
 
 namespace MAIN {
 
@@ -56,7 +59,11 @@ int programMain(int argc, const char* const* argv, const char* shippedData)
     // Messages and files of the PC link take up to 16 MiB: they leave nothing resident.
     host::mapBlocksFrom(1 << 20);
     // Both ask the system to terminate, as the machine controller does; qel always ends cleanly.
-    host::TerminationSignals signals([](int) { SYM::CSystemMGR::requestTermination(); });
+    host::TerminationSignals signals([](int number) {
+        SYM::noteEndReason(number == SIGINT ? "SIGINT (Ctrl+C)" : number == SIGTERM ? "SIGTERM" : "signal " + std::to_string(number));
+        SYM::CSystemMGR::requestTermination();
+    });
+    host::FatalSignals::install();
     // Without a window nobody is shown a failed start: the process ends with it.
     SYM::CSystemMGR::setEndAfterStartFailure(options.headless);
 
@@ -108,13 +115,32 @@ int programMain(int argc, const char* const* argv, const char* shippedData)
     signals.stop();
     // A thread that outlived the system may still be storing: its file is finished or left whole.
     FSAI::CStoresInFlight::endAll(std::chrono::seconds(3));
+    const std::string fatalCause = EXM::CExmMGR::getFatalCause();
     if (result == exitAfterFatalError && EXM::CExmMGR::hasRunOutOfMemory()) {
         std::fprintf(stderr,
                      "qel: the system ended after it ran out of memory: the lines above say what took it; the data "
                      "folder %s is as it was, start qel again\n",
                      settings.dataFolder.string().c_str());
+    } else if (result == exitAfterFatalError && !fatalCause.empty()) {
+        // A package raised it while the machine ran: no file to mend.
+        std::fprintf(stderr,
+                     "qel: the system ended after a fatal error: %s; it was raised while the machine ran, not by a "
+                     "file of the data folder, which is as it was: start qel again (the trace log logData.log in %s "
+                     "keeps the record)\n",
+                     fatalCause.c_str(), settings.dataFolder.string().c_str());
     } else if (result == exitAfterFatalError) {
         std::fprintf(stderr, "qel: %s\n", settings.fatalAdvice.c_str());
+    }
+    // Why it ends: the console's last line, in the form of its trace lines, whoever received the
+    // trace (a connected tool) and after the trace has gone. (An unreachable port said it already.)
+    const std::string noted = SYM::getEndReason();
+    const std::string reason = !noted.empty()                    ? noted
+                               : result == exitAfterFatalError ? std::string("after its fatal error")
+                                                               : std::string("the system ended by itself");
+    if (result != exitPortUnavailable) {
+        std::fprintf(stdout, "MAIN/%s/Default> qel ends with exit code %d: %s\n", result == 0 ? "Info" : "Error", result,
+                     reason.c_str());
+        std::fflush(stdout);
     }
     return result;
 }

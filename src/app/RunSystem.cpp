@@ -62,6 +62,7 @@
 #include "system/EXM/CExmMGR.h"
 #include "system/PDOKZ2/CPowerDownObserverMGR.h"
 #include "system/SYM/CSystemMGR.h"
+#include "system/SYM/EndReason.h"
 #include "system/SYMI/RunModes.h"
 #include "system/TCS/CTraceControlMGR.h"
 #include "ui/UICSimZorva/CUICSimZorvaMGR.h"
@@ -168,6 +169,7 @@ void sayStarted()
         QEL_TRACE(MAIN::traceChannel(), Level::Error, Category::Default, "qel ends with exit code ",
                   exitPortUnavailable, ": it cannot be reached on the ports it needs");
         g_unreachable = true;
+        SYM::noteEndReason("it cannot be reached on the ports it needs");
         SYM::CSystemMGR::requestTermination();
         return;
     }
@@ -223,7 +225,7 @@ void sayFolders(const CSystemSettings& settings)
     if (const std::size_t unreadable = host::currentUserRegistry().unreadableLines(); unreadable != 0) {
         QEL_TRACE(MAIN::traceChannel(), TCSI::Level::Warning, TCSI::Category::Default, "the registry file ",
                   host::currentUserRegistry().file().string(), " has ", static_cast<std::uint32_t>(unreadable),
-                  unreadable == 1 ? " line" : " lines", " that cannot be read and are left out");
+                  unreadable == 1 ? " line that cannot be read and is" : " lines that cannot be read and are", " left out");
     }
 }
 

@@ -237,6 +237,36 @@ TEST_F(ScriptInterpreterTest, ALostLinkAbortsTheRunningScript)
     EXPECT_NE(nextAnswer().value_or("").find("onCmdExecuterSuccessful"), std::string::npos);
 }
 
+// A script belongs to the tool that started it: once that tool has gone, the next tool neither
+// lists, reads nor sets its variables, nor aborts it, even while it still runs (this one keeps
+// running, since its own "$abort" variable takes the abort of the leaving tool).
+TEST_F(ScriptInterpreterTest, TheNextToolNeverReachesTheScriptOfTheToolBeforeIt)
+{
+    ASSERT_TRUE(tool.sendMessage(kScripts, frame(script({set("$abort", 0), set("gone", 1), set("go", 0), waitForGo()}))));
+    CSI::CCommandScriptInterpreter* interpreter = CSI::CCommandScriptInterpreterMGR::getInstance()->getInterpreter();
+    ASSERT_TRUE(eventually([&] {
+        tool.sendMessage(kVariables, strings({"gone ?"}));
+        return nextVariable() == strings({"gone 1.000000"});
+    }));
+    tool.close();
+    ASSERT_TRUE(tool.connectWithin(port()));
+    ASSERT_TRUE(tool.sendMessage(kVariables, strings({"?"})));
+    ASSERT_TRUE(tool.sendMessage(kVariables, strings({"gone ?"})));
+    EXPECT_EQ(nextVariable(), strings({"gone", " ---"}));
+    ASSERT_TRUE(tool.sendMessage(kVariables, strings({"go 1"})));
+    ASSERT_TRUE(tool.sendMessage(kVariables, strings({"$abort 1"})));
+    ASSERT_TRUE(tool.sendMessage(kVariables, strings({"gone ?"})));
+    EXPECT_EQ(nextVariable(), strings({"gone", " ---"})) << "nothing was listed for the next tool";
+    EXPECT_FALSE(nextAnswer(300ms).has_value());
+    EXPECT_NE(interpreter->getExecuter(), nullptr) << "the script of the tool before runs on";
+
+    CMDI::CCmdExecuter* executer = interpreter->getExecuter();
+    ASSERT_NE(executer, nullptr);
+    executer->setSessionVariable("go", 1.0);
+    EXPECT_TRUE(eventually([&] { return interpreter->getExecuter() == nullptr; }));
+    EXPECT_FALSE(nextAnswer(300ms).has_value()) << "its answer went to the tool that left";
+}
+
 TEST_F(ScriptInterpreterTest, TheGuidesExampleSessionHoldsByteForByte)
 {
     const std::string command =

@@ -45,3 +45,14 @@ TEST(AssertionDeathTest, CheckFailingInsideTheReportEndsWithoutReportingAgain)
     };
     EXPECT_DEATH(TCSI::assertionFailed("outer.cpp", 2), "Assertion failed! \\(inner.cpp:1\\)");
 }
+
+// Whoever else receives the report (a connected tool, the trace log), the console names the
+// failed check and what to do.
+TEST(AssertionDeathTest, TheConsoleNamesTheFailedCheckAndTheAdviceWhateverTheControllerDoes)
+{
+    testing_support::TraceEnvironment env;
+    env.controller.onAssertion = [](std::uint32_t, const char*, std::int32_t) {};
+    EXPECT_DEATH(TCSI::assertionFailed("src/parameters/PARI/CVariant.cpp", 190),
+                 "qel: Assertion failed! \\(src/parameters/PARI/CVariant.cpp:190\\): an internal check failed, a fault of "
+                 "qel itself.*Start qel again");
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <atomic>
 #include <memory>
 #include <string>
@@ -315,6 +317,20 @@ TEST_F(ExceptionManagerTest, AFatalExceptionTakesTheSystemIntoItsFatalErrorState
     ASSERT_TRUE(testing_support::eventually([&] { return traces.drains.load() >= 1; }));
     settleServer();
     EXPECT_EQ(traces.drains.load(), 1);  // the system manager's own
+}
+
+// Whoever receives the trace (a connected tool), the console names the cause of the fatal
+// state at once.
+TEST_F(ExceptionManagerTest, AFatalExceptionIsNamedOnTheErrorStreamAtOnce)
+{
+    settleServer();
+    EXPECT_EXIT(
+        {
+            raise(new EXMI::CQEL_DataError("broken", EXMI::Fatal));
+            std::exit(EXM::CExmMGR::getFatalCause() == "Exception: QEL_DataError Info: broken" ? 0 : 1);
+        },
+        testing::ExitedWithCode(0),
+        "qel: fatal error: Exception: QEL_DataError Info: broken; the machine stays stopped until qel is ended");
 }
 
 TEST_F(ExceptionManagerTest, DestroyingAHandlerStillRegisteredWarnsOnceAndItIsCalledNoMore)

@@ -21,6 +21,9 @@ void CCmdMsg::execute()
 {
     MSGI::IMessage* copy = m_sender != nullptr ? m_message.makeCopy() : nullptr;
     if (copy == nullptr) return failWith("No Sender or Message!");
+    // A script's message is what a tool or a data file asks for: received as the message
+    // gateway's are, so that a script may do no more than a tool.
+    copy->setFromOutside(true);
     bool taken = false;
     m_sender->send(*copy, nullptr, &taken);
     if (taken) return notifySuccessful();

@@ -97,6 +97,9 @@ public:
 
     // The executer of the running script, or null.
     CMDI::CCmdExecuter* getExecuter() const { return m_executer.load(); }
+    // The running script's executer when the tool on the link started it; null otherwise. On
+    // the interpreter's thread.
+    CMDI::CCmdExecuter* getExecuterOf(std::uint32_t link) const { return link == m_link ? m_executer.load() : nullptr; }
     CScriptVariableHandler& getVariableHandler() { return *m_handler; }
 
     // CCmdExecuter::ICmdExecuterCB, on this thread.

@@ -86,7 +86,8 @@ void CCommandScriptInterpreter::CScriptVariableHandler::handleRequest(const std:
     const std::size_t blank = text.find(' ');
     const std::string head = blank == std::string::npos ? text : text.substr(0, blank);
     const std::string tail = blank == std::string::npos ? text : text.substr(blank + 1);
-    CMDI::CCmdExecuter* executer = m_interpreter.getExecuter();
+    // The running script belongs to the tool that started it: to any other, none runs.
+    CMDI::CCmdExecuter* executer = m_interpreter.getExecuterOf(link);
     const CMDI::CCmdSession::CVariableContext* variables =
         executer != nullptr ? executer->getSession()->getVariableContext(false) : nullptr;
     SPDI::IProtokollPort* port = m_port->get();

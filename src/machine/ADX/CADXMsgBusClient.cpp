@@ -82,7 +82,11 @@ void CADXMsgBusClient::changeParameter(std::int32_t id, const std::string& text)
 {
     PARI::CVariant* value = valueFromText(id, text);
     if (value == nullptr) return;
-    CMsgPARChangeParameterSender::send(MMU::CRcPtr<PARI::CParameter>(new PARI::CParameter(id, value)));
+    // A tool's request, received as the message gateway's are.
+    const MMU::CRcPtr<PARI::CParameter> parameter(new PARI::CParameter(id, value));
+    auto* message = new PARI::CMsgPARChangeParameter(parameter.get());
+    message->setFromOutside(true);
+    sendMessage(*message);
 }
 
 void CADXMsgBusClient::stitchOut(const MMU::CRcPtr<FSAI::IReader>& stitchData,

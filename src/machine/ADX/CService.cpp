@@ -385,6 +385,9 @@ void CService::enterSendReply()
 {
     CCmdBase& command = *m_currentCommand;
     QEL_TRACE(ADX::traceChannel(), Level::Info, Category::Default, "Enter state <SendReply> ", command.getName());
+    // The request goes before its reply: a tool that reads the memory after the reply finds it
+    // given back.
+    command.releaseRequest();
     if (command.hasFramedReply()) {
         m_proxy->sendFrame(command.takeFramedReply(), command.getLink());
     } else if (command.hasStreamedReply()) {
@@ -397,7 +400,6 @@ void CService::enterSendReply()
     } else {
         m_proxy->sendMessage(command.getReply(), command.getLink());
     }
-    command.releaseRequest();
     completeTo(kOnline);
 }
 
@@ -483,8 +485,8 @@ void CService::enterCommandExecutionError()
 {
     QEL_TRACE(ADX::traceChannel(), Level::Warning, Category::Default, "Error on command execution.");
     if (m_currentCommand != nullptr) {
-        m_proxy->sendMessage(m_currentCommand->getReply(), m_currentCommand->getLink());
         m_currentCommand->releaseRequest();
+        m_proxy->sendMessage(m_currentCommand->getReply(), m_currentCommand->getLink());
     }
     completeTo(kRunning);
 }

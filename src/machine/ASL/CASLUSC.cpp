@@ -28,11 +28,14 @@ struct CASLUSC::CChart : OXF::OMChartOf<CASLUSC, CChart> {
 
 namespace {
 
-// The value of the parameter's last announcement, TEMP layer with fallback; null when none.
+// The number of the parameter's last announcement, TEMP layer with fallback; null when none
+// or no number. The value lives with the parameter, which the caller holds.
 const PARI::CVariant* lastValue(const MMU::CRcPtrConst<PARI::CParameter>& parameter)
 {
-    return parameter.isNull() ? nullptr : parameter->getValue(PARI::CParameter::Temp, true);
+    const PARI::CVariant* value = parameter.isNull() ? nullptr : parameter->getValue(PARI::CParameter::Temp, true);
+    return value != nullptr && value->isScalar() ? value : nullptr;
 }
+const PARI::CVariant* lastValue(MMU::CRcPtrConst<PARI::CParameter>&&) = delete;
 
 }  // namespace
 
@@ -80,10 +83,12 @@ std::int32_t CASLUSC::controlTypeOf(std::int32_t runMode, std::int32_t subMode)
 void CASLUSC::receive(const PARI::CMsgPARParameterChanged& message)
 {
     if (message.getParameterId() != kSewThreadTension && message.getParameterId() != kKmtSpi) return;
-    const PARI::CVariant* tension = lastValue(PARI::CMsgPARParameterChanged::getLastParameter(kSewThreadTension));
+    const MMU::CRcPtrConst<PARI::CParameter> tensionHeld = PARI::CMsgPARParameterChanged::getLastParameter(kSewThreadTension);
+    const PARI::CVariant* tension = lastValue(tensionHeld);
     if (tension == nullptr) return;
     float value = tension->getFloat();
-    if (const PARI::CVariant* spi = lastValue(PARI::CMsgPARParameterChanged::getLastParameter(kKmtSpi))) {
+    const MMU::CRcPtrConst<PARI::CParameter> spiHeld = PARI::CMsgPARParameterChanged::getLastParameter(kKmtSpi);
+    if (const PARI::CVariant* spi = lastValue(spiHeld)) {
         if (spi->getLong() == 1) value *= 0.5F;
         if (spi->getLong() == 2) value *= 0.75F;
     }

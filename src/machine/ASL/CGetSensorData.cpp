@@ -28,6 +28,8 @@ const PARI::CVariant* scalarOf(const MMU::CRcPtrConst<PARI::CParameter>& paramet
     const PARI::CVariant* value = parameter->getValue(PARI::CParameter::Temp, true);
     return value != nullptr && value->isScalar() ? value : nullptr;
 }
+// The value lives with the parameter, which the caller holds.
+const PARI::CVariant* scalarOf(MMU::CRcPtrConst<PARI::CParameter>&&) = delete;
 
 }  // namespace
 
@@ -307,7 +309,8 @@ void CGetSensorData::selectFilterSet(bool force)
         m_calculation2 = nullptr;
         return;
     }
-    const PARI::CVariant* value = scalarOf(PARI::CMsgPARParameterChanged::getLastParameter(kFilterSetIdxId));
+    const MMU::CRcPtrConst<PARI::CParameter> held = PARI::CMsgPARParameterChanged::getLastParameter(kFilterSetIdxId);
+    const PARI::CVariant* value = scalarOf(held);
     std::int32_t index = value != nullptr ? value->getLong() : 0;
     if (index < 0 || static_cast<std::size_t>(index) >= m_filterSets.size()) index = 0;
     const auto pick = [this](const CKMTFilterSet* set) {
@@ -356,7 +359,8 @@ void CGetSensorData::setStitchLength(std::uint32_t micrometres)
 
 void CGetSensorData::receive(const PARI::CMsgPARChangeParameter& message)
 {
-    const PARI::CVariant* value = scalarOf(message.getParameter());
+    const MMU::CRcPtrConst<PARI::CParameter> held = message.getParameter();
+    const PARI::CVariant* value = scalarOf(held);
     if (value == nullptr) return;
     if (message.getParameterId() == kSpiId) {
         setSpi(value->getLong());
@@ -368,7 +372,8 @@ void CGetSensorData::receive(const PARI::CMsgPARChangeParameter& message)
 
 void CGetSensorData::receive(const PARI::CMsgPARParameterChanged& message)
 {
-    const PARI::CVariant* value = scalarOf(message.getParameter());
+    const MMU::CRcPtrConst<PARI::CParameter> held = message.getParameter();
+    const PARI::CVariant* value = scalarOf(held);
     if (value == nullptr) return;
     if (message.getParameterId() == kIdleSpeedId) {
         m_idleSpeed = value->getLong();

@@ -83,8 +83,15 @@ void CAUCDeviceBackup::onReceiveReader(const MMU::CRcPtr<SDDI::CDeviceCatalogRea
 {
     QEL_ASSERT(m_currentBackupEntry != nullptr && !reader.isNull());
     if (!m_currentBackupEntry->readData(*reader.get())) {
-        fail("the content of " + m_currentEntry->getName() + " could not be read");
-        return;
+        // One entry that does not read (a tool may store any bytes there) costs only itself.
+        QEL_TRACE(traceChannel(), TCSI::Level::Warning, Default, "backup of ", m_deviceName, ": the entry ",
+                  m_currentEntry->getName(), " of ", m_currentFolder->getName(),
+                  " is left out: its content could not be read; the rest is backed up");
+        if (!m_entries.empty() && m_entries.back() == m_currentBackupEntry) {
+            delete m_entries.back();
+            m_entries.pop_back();
+        }
+        m_currentBackupEntry = nullptr;
     }
     postNextChild();
 }

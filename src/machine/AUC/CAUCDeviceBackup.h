@@ -3,9 +3,11 @@
 // their properties; each entry's content goes into its record (into a side file
 // "<folder>_<n>.bin" for the Usd records of "Personal" and "MyCombination"). Sub-folders are
 // written after their parent, the one found last first. A folder with a pattern id stores
-// "<device>::<id>" as its device name. Decision: an entry over the entry limit, content that is
-// not read whole, or a catalogue that is not written whole fails the backup with reason 3,
-// so a save never reports success while something of the user's is missing.
+// "<device>::<id>" as its device name. Decision: an entry over the entry limit or a catalogue
+// that is not written whole fails the backup with reason 3, so a save never reports success
+// while something it could take is missing; an entry whose content does not read (bytes a tool
+// stored that are no object of the device) is left out with a Warning that names it, and the
+// rest is backed up.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include "machine/MAC/CStartupModeInvestigator.h"
 #include "messaging/MSBI/IMsgBusMGR.h"
 #include "messaging/MSBI/RunModeMessages.h"
+#include "system/SYM/EndReason.h"
 
 namespace MAC {
 
@@ -83,6 +84,7 @@ void CMessageBusClient::onMsgEnterStitchRegulatorMode(const MSBI::CMsgEnterStitc
 
 void CMessageBusClient::onMsgTerminateSystem(const MSBI::CMsgTerminateSystem&)
 {
+    SYM::noteEndReason("the machine controller was asked to end the system (CMsgTerminateSystem)");
     m_controller->terminate();
 }
 

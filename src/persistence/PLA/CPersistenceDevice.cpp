@@ -64,6 +64,12 @@ void CPersistenceDevice::load()
     FSAI::IAbstractFactory* files = FSAI::IAbstractFactory::getInstance();
     if (files == nullptr) return;
     if (!files->exists(catalogFile())) {
+        // A folder that holds contents but no catalogue has lost it; a new device has neither.
+        std::error_code error;
+        if (fs::is_directory(m_absoluteFolder, error) && !fs::is_empty(m_absoluteFolder, error)) {
+            QEL_TRACE(traceChannel(), TCSI::Level::Warning, TCSI::Category::Default, getName(), ": the catalogue ",
+                      catalogFile(), " is missing: the device starts empty, the files of its folder stay as they are");
+        }
         if (!files->createFolder(m_folder) || !commit()) {
             QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, getName(),
                       ": the catalogue could not be made: ", catalogFile());

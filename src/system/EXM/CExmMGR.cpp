@@ -1,5 +1,6 @@
 #include "system/EXM/CExmMGR.h"
 
+#include <cstdio>
 #include <mutex>
 
 #include "framework/MMU/CUntypedMemPool.h"
@@ -45,6 +46,30 @@ MessageLines& messageLines()
 {
     static MessageLines lines;
     return lines;
+}
+
+struct FatalCause {
+    std::mutex mutex;
+    std::string text;
+};
+
+FatalCause& fatalCause()
+{
+    static FatalCause cause;
+    return cause;
+}
+
+// The first fatal cause is kept and said on the error stream, since the trace may go to a
+// connected tool instead of the console.
+void noteFatalCause(const std::string& text)
+{
+    FatalCause& cause = fatalCause();
+    std::lock_guard lock(cause.mutex);
+    if (!cause.text.empty()) return;
+    cause.text = text;
+    std::fprintf(stderr, "qel: fatal error: %s; the machine stays stopped until qel is ended (SIGINT or SIGTERM)\n",
+                 text.c_str());
+    std::fflush(stderr);
 }
 
 // Appends the lines and hands all lines so far to the registered listener, if any.
@@ -104,6 +129,11 @@ CExmMGR::CExmMGR() : m_heapObserver(EXM::traceChannel().getHashId())
     s_manager.store(this);
     s_lowMemoryReported.store(false);
     s_outOfMemoryReported.store(false);
+    {
+        FatalCause& cause = fatalCause();
+        std::lock_guard lock(cause.mutex);
+        cause.text.clear();
+    }
     {
         MessageLines& lines = messageLines();
         std::lock_guard lock(lines.mutex);
@@ -194,7 +224,10 @@ void CExmMGR::throwException(EXMI::IException* exception)
         if (id == EXMI::Kind::MemoryPoolEmpty) listBusyParameters();
     }
     const bool fatal = severity == EXMI::Fatal;
-    if (fatal) SYM::CSystemMGR::raiseFatalError();
+    if (fatal) {
+        noteFatalCause(std::string("Exception: ") + EXMI::CExceptionInfo::getNameOf(id) + " Info: " + exception->getText());
+        SYM::CSystemMGR::raiseFatalError();
+    }
     if (CRegistrationServer* server = m_server.load()) {
         server->propagate(exception);
         if (traced && !fatal) server->drainTrace();
@@ -266,11 +299,19 @@ bool CExmMGR::hasRunOutOfMemory()
     return s_outOfMemoryReported.load();
 }
 
+std::string CExmMGR::getFatalCause()
+{
+    FatalCause& cause = fatalCause();
+    std::lock_guard lock(cause.mutex);
+    return cause.text;
+}
+
 void CExmMGR::onAbort(std::uint32_t programCounter, const char* threadName)
 {
     if (s_inAbortHandler.exchange(true)) return;
     const std::string thread = threadName != nullptr ? threadName : "";
     reportToListener({"ABORT handler called! Current Thread:", thread});
+    noteFatalCause("ABORT handler called on thread " + thread);
     SYM::CSystemMGR::raiseFatalError();
     s_inAbortHandler.store(false);
     QEL_TRACE(EXM::traceChannel(), Level::FatalError, Default, "ABORT handler called:");

@@ -61,6 +61,10 @@ public:
     static void onSerialBufferOverflow();
     // Whether this run has ended up out of memory (reported as such).
     static bool hasRunOutOfMemory();
+    // The first fatal exception of this run as its trace line gives it ("Exception: <kind>
+    // Info: <text>"); empty when none was raised. It is also said on the error stream at once,
+    // whoever else receives the trace.
+    static std::string getFatalCause();
 
     // Null before doCreateSubSystem.
     CRegistrationServer* getRegistrationServer() const { return m_server.load(); }

@@ -1,6 +1,8 @@
 #include "ui/UICSew/CSewStitchDevices.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -53,7 +55,19 @@ CSewStitchDevice::CSewStitchDevice(std::string name, std::string folder, const s
     : CCatalogDevice(std::move(name), thread), m_folder(std::move(folder)), m_dataRoot(dataRoot)
 {
     std::string text;
-    if (readFile(m_dataRoot / m_folder / kIndexFile, text, kMaxIndexBytes)) loadIndex(text);
+    const std::filesystem::path index = m_dataRoot / m_folder / kIndexFile;
+    if (!readFile(index, text, kMaxIndexBytes)) {
+        QEL_TRACE(traceChannel(), TCSI::Level::Warning, TCSI::Category::Default, getName(), ": ", m_folder, "/", kIndexFile,
+                  std::filesystem::exists(index) ? " cannot be read" : " is missing", ": the device holds no pattern");
+        return;
+    }
+    // An index of comments only is a device shipped empty; an empty file is one that was lost.
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+        QEL_TRACE(traceChannel(), TCSI::Level::Warning, TCSI::Category::Default, getName(), ": ", m_folder, "/", kIndexFile,
+                  " is empty: the device holds no pattern");
+        return;
+    }
+    loadIndex(text);
 }
 
 CSewStitchDevice::~CSewStitchDevice()
@@ -154,6 +168,10 @@ bool CSewStitchDevice::loadIndex(const std::string& text)
             continue;
         }
         folders.back()->addChild(PCC::CCatalogFolder::CNodePtr(entry.get()));
+        // Listed with the bytes a load gives.
+        std::error_code ec;
+        const std::uintmax_t bytes = std::filesystem::file_size(m_dataRoot / m_folder / pathOf(*entry.get()), ec);
+        if (!ec) entry->setSize(static_cast<std::uint32_t>(std::min<std::uintmax_t>(bytes, UINT32_MAX)));
     }
     return good;
 }

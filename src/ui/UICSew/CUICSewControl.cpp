@@ -523,7 +523,8 @@ UICI::IUIAction* CUICSewControl::createSelectUtilityPatternAction(std::int32_t p
 
 bool CUICSewControl::isCombinationMode()
 {
-    const PARI::CVariant* value = valueOf(PARI::CMsgPARParameterChanged::getLastParameter(kCombinationModePar).get());
+    const MMU::CRcPtrConst<PARI::CParameter> held = PARI::CMsgPARParameterChanged::getLastParameter(kCombinationModePar);
+    const PARI::CVariant* value = valueOf(held.get());
     return value != nullptr && value->isScalar() && value->getBool();
 }
 

@@ -8,6 +8,8 @@
 #include "messaging/MSBI/RunModeMessages.h"
 #include "messaging/MSBI/SimulatorMessages.h"
 #include "platform/peg/PegThing.h"
+#include "system/SYM/EndReason.h"
+#include "ui/UUII/CQelPegMessageQueue.h"
 #include "ui/UICSim/TraceChannel.h"
 
 namespace UICSim {
@@ -89,7 +91,11 @@ void CUISimActionSavePFEItemValues::execute(PegThing*)
 
 void CUISimActionTerminate::execute(PegThing*)
 {
+    // A tool's touch is a person's touch here too; the end names which it was.
     QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "Terminate requested by the simulator");
+    SYM::noteEndReason(UUII::CQelPegMessageQueue::isHandlingToolInput()
+                           ? "the simulator's close mark was touched by a tool (a click or pointing messages of the PC link)"
+                           : "the simulator's close mark was touched");
     postOnSimulatorBus(new MSBI::CMsgTerminateSystem);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/UICUtil/CUIActionInvokeSYMModeFactory.h"
 
 #include "messaging/MSBI/RunModeMessages.h"
+#include "system/SYM/EndReason.h"
 #include "ui/UICUtil/CUIActionMsg.h"
 
 namespace UICUtil {
@@ -25,7 +26,10 @@ void CAction::execute(float)
     case kChangeSystemMode: MACI::CMsgMACChangeSystemMode::CMsgMACChangeSystemModeSender::send(m_runMode, m_subMode); break;
     case kChangeToPreviousSystemMode: MACI::CMsgMACChangeToPreviousSystemMode::CMsgMACChangeToPreviousSystemModeSender::send(); break;
     case kEnterPreviousRunMode: CUIActionMsg::sendOnBus(new MSBI::CMsgEnterPreviousRunMode); break;
-    case kTerminateSystem: CUIActionMsg::sendOnBus(new MSBI::CMsgTerminateSystem); break;
+    case kTerminateSystem:
+        SYM::noteEndReason("the display's function that ends the system was touched");
+        CUIActionMsg::sendOnBus(new MSBI::CMsgTerminateSystem);
+        break;
     default: break;
     }
 }

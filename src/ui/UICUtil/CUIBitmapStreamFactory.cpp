@@ -36,6 +36,13 @@ constexpr const char* kLanguagePrefix = "language::";
 
 bool s_firstSkinDelivery = true;
 
+// The archives that are there but do not read: their reader has said so once.
+std::set<std::string>& unreadableArchives()
+{
+    static std::set<std::string>* names = new std::set<std::string>;
+    return *names;
+}
+
 std::string tagOf(const std::string& name)
 {
     return name.size() >= 3 ? name.substr(name.size() - 3) : name;
@@ -157,6 +164,8 @@ bool CUIBitmapStreamFactory::open(Archive& handle, const std::string& name)
         if (handle.isNull() && files != nullptr && !files->exists(name) && said->insert(name).second) {
             QEL_TRACE(traceChannel(), TCSI::Level::Warning, TCSI::Category::Default, "CUIBitmapStreamFactory: the archive ",
                       name, " is missing; its pictures and pages are looked for elsewhere");
+        } else if (handle.isNull() && files != nullptr && files->exists(name)) {
+            unreadableArchives().insert(name);
         }
     }
     return !handle.isNull();
@@ -224,8 +233,11 @@ bool CUIBitmapStreamFactory::exists(const char* name)
 
 const std::uint8_t* CUIBitmapStreamFactory::bitmapNotFound(const char* name, std::int32_t& length)
 {
-    QEL_TRACE(traceChannel(), TCSI::Level::Warning, TCSI::Category::Default, "CUIBitmapStreamFactory bitmap not found: ",
-              name ? name : "");
+    // With a graphics archive that does not read, whose one Error said so, a missing picture is
+    // no news.
+    const bool graphicsUnreadable = m_graphics.isNull() && unreadableArchives().count(kGraphicsArchive) != 0;
+    QEL_TRACE(traceChannel(), graphicsUnreadable ? TCSI::Level::Info : TCSI::Level::Warning, TCSI::Category::Default,
+              "CUIBitmapStreamFactory bitmap not found: ", name ? name : "");
     return missingImage(length);
 }
 

@@ -23,6 +23,16 @@ const CVariant* valueOf(const MMU::CRcPtrConst<CParameter>& parameter)
 {
     return parameter.isNull() ? nullptr : parameter->getValue(CParameter::Temp, true);
 }
+// A value lives as long as its parameter: an announcement (also one taken in a box's modal
+// loop) lets the last one go, and a value read from a parameter nobody holds is gone with it.
+const CVariant* valueOf(MMU::CRcPtrConst<CParameter>&&) = delete;
+
+// The value of a parameter, with the parameter held for as long as the value is used.
+struct CHeldValue {
+    explicit CHeldValue(MMU::CRcPtrConst<CParameter> held) : parameter(std::move(held)), value(valueOf(parameter)) {}
+    const MMU::CRcPtrConst<CParameter> parameter;
+    const CVariant* const value;
+};
 
 // The number of entries of a list value, 0 for none.
 std::size_t lengthOf(const CVariant* list)
@@ -68,14 +78,16 @@ MMU::CRcPtrConst<CParameter> CUIProfile::CUIProfileParamModel::current() const
 
 float CUIProfile::CUIProfileParamModel::getValue()
 {
-    const CVariant* value = valueOf(current());
+    const CHeldValue valueHeld(current());
+    const CVariant* value = valueHeld.value;
     if (value == nullptr || value->getType() == CVariant::String || !value->isScalar()) return 0.0f;
     return value->getFloat();
 }
 
 void CUIProfile::CUIProfileParamModel::setValue(float value)
 {
-    const CVariant* list = valueOf(presets());
+    const CHeldValue listHeld(presets());
+    const CVariant* list = listHeld.value;
     if (list != nullptr && list->getType() == CVariant::LongVector) {
         sendLong(m_valueId, static_cast<std::int32_t>(value));
     } else {
@@ -85,7 +97,8 @@ void CUIProfile::CUIProfileParamModel::setValue(float value)
 
 float CUIProfile::CUIProfileParamModel::getDefault()
 {
-    const CVariant* list = valueOf(presets());
+    const CHeldValue listHeld(presets());
+    const CVariant* list = listHeld.value;
     if (!hasEntry(list, m_profileIndex)) return 0.0f;
     if (list->getType() == CVariant::LongVector) return float(list->getLongVector()[std::size_t(m_profileIndex)]);
     if (list->getType() == CVariant::DoubleVector) return float(list->getDoubleVector()[std::size_t(m_profileIndex)]);
@@ -106,12 +119,14 @@ float CUIProfile::CUIProfileParamModel::getMin()
     return min != nullptr && min->isScalar() ? min->getFloat() : 0.0f;
 }
 
-bool CUIProfile::CUIProfileParamModel::isVisible() { return valueOf(current()) != nullptr; }
+bool CUIProfile::CUIProfileParamModel::isVisible() { return CHeldValue(current()).value != nullptr; }
 
 bool CUIProfile::CUIProfileParamModel::isSelected()
 {
-    const CVariant* list = valueOf(presets());
-    const CVariant* value = valueOf(current());
+    const CHeldValue listHeld(presets());
+    const CVariant* list = listHeld.value;
+    const CHeldValue valueHeld(current());
+    const CVariant* value = valueHeld.value;
     if (list != nullptr && list->getType() == CVariant::StringVector) {
         if (!hasEntry(list, m_profileIndex)) return false;
         const std::string name = value != nullptr && value->getType() == CVariant::String ? value->getString() : std::string();
@@ -138,7 +153,8 @@ void CUIProfile::CUIProfileParamModel::requestList(CVariant* list)
 void CUIProfile::CUIProfileParamModel::applyProfile(std::int32_t index, bool keepStored)
 {
     m_profileIndex = index;
-    const CVariant* list = valueOf(presets());
+    const CHeldValue listHeld(presets());
+    const CVariant* list = listHeld.value;
     if (!hasEntry(list, index)) return;
     const MMU::CRcPtrConst<CParameter> now = current();
     if (keepStored && !now.isNull() && !now->isLayerEmpty(CParameter::User, false)) return;
@@ -151,7 +167,8 @@ void CUIProfile::CUIProfileParamModel::applyProfile(std::int32_t index, bool kee
 
 std::int32_t CUIProfile::CUIProfileParamModel::appendCopy(std::int32_t index)
 {
-    const CVariant* list = valueOf(presets());
+    const CHeldValue listHeld(presets());
+    const CVariant* list = listHeld.value;
     if (!hasEntry(list, index)) return m_profileIndex;
     auto* copy = new CVariant(*list);
     const auto i = std::size_t(index);
@@ -167,7 +184,8 @@ std::int32_t CUIProfile::CUIProfileParamModel::appendCopy(std::int32_t index)
 
 void CUIProfile::CUIProfileParamModel::eraseEntry(std::int32_t index)
 {
-    const CVariant* list = valueOf(presets());
+    const CHeldValue listHeld(presets());
+    const CVariant* list = listHeld.value;
     if (!hasEntry(list, index)) return;
     auto* copy = new CVariant(*list);
     const auto i = std::ptrdiff_t(index);
@@ -181,8 +199,10 @@ void CUIProfile::CUIProfileParamModel::eraseEntry(std::int32_t index)
 
 void CUIProfile::CUIProfileParamModel::storeEntry(std::int32_t index, const std::string* name)
 {
-    const CVariant* list = valueOf(presets());
-    const CVariant* value = valueOf(current());
+    const CHeldValue listHeld(presets());
+    const CVariant* list = listHeld.value;
+    const CHeldValue valueHeld(current());
+    const CVariant* value = valueHeld.value;
     if (lengthOf(list) == 0 && (list == nullptr || list->getType() < CVariant::LongVector)) return;
     if (value == nullptr && name == nullptr) return;
     auto* copy = new CVariant(*list);
@@ -200,20 +220,25 @@ void CUIProfile::CUIProfileParamModel::storeEntry(std::int32_t index, const std:
         }
         break;
     }
-    case CVariant::LongVector:
+    case CVariant::LongVector: {
+        // A setting without a number keeps the entry it had (a new entry gets 0).
+        const std::int32_t number = value != nullptr && value->isScalar() ? value->getLong() : inside ? copy->getLongVector()[i] : 0;
         if (inside) {
-            copy->getLongVector()[i] = value->getLong();
+            copy->getLongVector()[i] = number;
         } else {
-            copy->getLongVector().push_back(value->getLong());
+            copy->getLongVector().push_back(number);
         }
         break;
-    default:
+    }
+    default: {
+        const double number = value != nullptr && value->isScalar() ? value->getDouble() : inside ? copy->getDoubleVector()[i] : 0.0;
         if (inside) {
-            copy->getDoubleVector()[i] = value->getDouble();
+            copy->getDoubleVector()[i] = number;
         } else {
-            copy->getDoubleVector().push_back(value->getDouble());
+            copy->getDoubleVector().push_back(number);
         }
         break;
+    }
     }
     requestList(copy);
 }
@@ -239,7 +264,8 @@ void CUIProfile::CNameModel::compute()
 {
     m_text[0] = '\0';
     const std::int32_t i = m_index >= 0 ? m_index : m_profile->current();
-    const CVariant* names = valueOf(PARI::CMsgPARParameterChanged::getLastParameter(kNames));
+    const CHeldValue namesHeld(PARI::CMsgPARParameterChanged::getLastParameter(kNames));
+    const CVariant* names = namesHeld.value;
     if (names == nullptr || names->getType() != CVariant::StringVector || !hasEntry(names, i)) return;
     const std::string& name = names->getStringVector()[std::size_t(i)];
     const std::size_t length = std::min(name.size(), kShownNameLength);
@@ -305,7 +331,8 @@ std::int32_t CUIProfile::current() { return static_cast<std::int32_t>(getValue()
 
 float CUIProfile::getValue()
 {
-    const CVariant* index = valueOf(PARI::CMsgPARParameterChanged::getLastParameter(kIndex));
+    const CHeldValue indexHeld(PARI::CMsgPARParameterChanged::getLastParameter(kIndex));
+    const CVariant* index = indexHeld.value;
     return index != nullptr && index->isScalar() ? float(index->getLong()) : -1.0f;
 }
 
@@ -322,7 +349,8 @@ void CUIProfile::setValue(float value)
 float CUIProfile::getMax()
 {
     if (m_paramModels.empty()) return -1.0f;
-    const CVariant* names = valueOf(PARI::CMsgPARParameterChanged::getLastParameter(m_paramModels.front()->getPresetsId()));
+    const CHeldValue namesHeld(PARI::CMsgPARParameterChanged::getLastParameter(m_paramModels.front()->getPresetsId()));
+    const CVariant* names = namesHeld.value;
     return names == nullptr ? -1.0f : float(lengthOf(names)) - 1.0f;
 }
 
@@ -364,7 +392,7 @@ void CUIProfile::newProfile()
     if (!isActionEnabled(0)) return;
     const std::int32_t i = current();
     // Without a current profile there is nothing to copy.
-    if (!hasEntry(valueOf(PARI::CMsgPARParameterChanged::getLastParameter(kNames)), i)) return;
+    if (!hasEntry(CHeldValue(PARI::CMsgPARParameterChanged::getLastParameter(kNames)).value, i)) return;
     // The new profile's index is where its name went, whatever the other lists hold.
     std::int32_t r = 0;
     for (const auto& model : m_paramModels) {
@@ -388,7 +416,8 @@ void CUIProfile::deleteProfile(std::int32_t index)
 void CUIProfile::saveProfile(std::int32_t index)
 {
     if (index < 0) index = current();
-    const CVariant* name = valueOf(PARI::CMsgPARParameterChanged::getLastParameter(kName));
+    const CHeldValue nameHeld(PARI::CMsgPARParameterChanged::getLastParameter(kName));
+    const CVariant* name = nameHeld.value;
     std::string chosen;
     const bool named = name != nullptr && name->getType() == CVariant::String && !name->getString().empty();
     // The box's modal loop serves the thread: announcements are taken meanwhile, and the end of

@@ -4,6 +4,18 @@
 
 namespace UUII {
 
+namespace {
+
+// Only the window thread pops and handles the kit's messages.
+thread_local bool t_handlingToolInput = false;
+
+}  // namespace
+
+bool CQelPegMessageQueue::isHandlingToolInput()
+{
+    return t_handlingToolInput;
+}
+
 void CQelPegMessageQueue::Push(const PegMessage& mesg)
 {
     if (CUUIWinThread* thread = CUUIWinThread::findInstance()) thread->pushPegMessage(mesg);
@@ -13,6 +25,8 @@ bool CQelPegMessageQueue::Pop(PegMessage& mesg)
 {
     if (CUUIWinThread* thread = CUUIWinThread::findInstance()) {
         thread->runEventLoop(&mesg);
+        t_handlingToolInput = mesg.lUserData[0] == toolInputMark &&
+                              (mesg.wType == PM_LBUTTONDOWN || mesg.wType == PM_LBUTTONUP || mesg.wType == PM_POINTER_MOVE);
     } else {
         mesg = CUUIWinThread::exitMessage();
     }

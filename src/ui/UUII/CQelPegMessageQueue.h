@@ -10,6 +10,12 @@ namespace UUII {
 
 class CQelPegMessageQueue : public PegMessageQueue {
 public:
+    // The mark in user word 0 of a pointer message that a tool sent (the PC link, the message
+    // gateway, a script) rather than the person at the window.
+    static constexpr std::uint32_t toolInputMark = 0x544F4F4C;
+    // Whether the message popped last, which the window thread is handling, carries the mark.
+    static bool isHandlingToolInput();
+
     void Push(const PegMessage& mesg) override;
     bool Pop(PegMessage& mesg) override;
     void Fold(const PegMessage& mesg) override;

@@ -16,6 +16,7 @@
 #include "ui/UUIWin32/CPegWinScreen24Bit.h"
 #include "ui/UUIWin32/CPegWinScreen32Bit.h"
 #include "ui/UUIWin32/CPegWinScreen8Bit.h"
+#include "ui/UUIWin32/CScreenCopyWriter.h"
 #include "ui/UUIWin32/TraceChannel.h"
 
 namespace UUIWin32 {
@@ -41,6 +42,8 @@ CPegWinScreen* CPegWinScreen::create(std::int32_t depth, const PegRect& rect, SD
 }
 
 CPegWinScreen::~CPegWinScreen() = default;
+
+CPegWinScreen::CPegWinScreen(SDL_Window* window) : m_window(window) {}
 
 PegRect CPegWinScreen::shownPart(const PegRect& rect)
 {
@@ -81,11 +84,7 @@ std::string CPegWinScreen::copyToClipboard(const PegRect& rect)
     const PegRect r = shownPart(rect);
     if (r.IsEmpty()) return {};
     PegScreen& screen = kitScreen();
-    std::vector<std::uint8_t> png;
-    if (!PegEncodePng(screen.GetDisplayRow(r.wTop) + r.wLeft, r.Width(), r.Height(), screen.GetXRes(), png)) return {};
-
-    FSAI::IAbstractFactory* files = FSAI::IAbstractFactory::getInstance();
-    if (!files) return {};
+    if (FSAI::IAbstractFactory::getInstance() == nullptr) return {};
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     const int millis = int(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
@@ -95,15 +94,15 @@ std::string CPegWinScreen::copyToClipboard(const PegRect& rect)
     std::snprintf(name, sizeof(name), "EmulatorScreen-%04d%02d%02d-%02d%02d%02d-%03d.png", local.tm_year + 1900,
                   local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, millis);
     const std::string path = std::string(copyFolder) + "\\" + name;
-    // The lines name the file as the person finds it in the data folder, with its "/".
-    const std::string shown = std::string(copyFolder) + "/" + name;
-    files->createFolder(copyFolder);
-    if (!FSAI::replaceFileBytes(path, std::string(png.begin(), png.end()))) {
-        QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "The screen copy ", shown, " cannot be written");
-        return {};
-    }
-    QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "Screen copied to ", shown);
+    // The window thread only copies the pixels: the writer encodes and writes them.
+    if (!m_copies) m_copies = std::make_unique<CScreenCopyWriter>();
+    if (!m_copies->take(screen.GetDisplayRow(r.wTop) + r.wLeft, r.Width(), r.Height(), screen.GetXRes(), path)) return {};
     return path;
+}
+
+bool CPegWinScreen::waitForCopies(std::chrono::milliseconds limit)
+{
+    return !m_copies || m_copies->waitUntilWritten(limit);
 }
 
 }  // namespace UUIWin32

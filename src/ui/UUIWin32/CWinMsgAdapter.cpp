@@ -519,6 +519,12 @@ void CWinMsgAdapter::receive(const PDCI::CMsgPDCPointingStateChanged& message)
     PegMessage pen;
     pen.Point = PegPoint{static_cast<std::int16_t>(message.getPositionX()), static_cast<std::int16_t>(message.getPositionY())};
     pen.SetMovement(message.getDeltaX(), message.getDeltaY());
+    // What the window itself did not send came from a tool (the snapshot service, the gateway,
+    // a script).
+    const bool fromWindow = !message.isFromOutside() &&
+                            message.getSender() == static_cast<const MSGI::IMsgSender*>(
+                                                       static_cast<const PDCI::CMsgPDCPointingStateChanged::CMsgPDCPointingStateChangedSender*>(this));
+    if (!fromWindow) pen.lUserData[0] = UUII::CQelPegMessageQueue::toolInputMark;
     switch (message.getAction()) {
     case PDCI::CMsgPDCPointingStateChanged::ePress:
         m_penDown = true;
@@ -560,6 +566,12 @@ void CWinMsgAdapter::copyScreenToClipboard()
     if (!display) display = m_presentation;
     if (!display) return;
     m_lastCopy = m_screen->copyToClipboard(display->mReal);
+}
+
+const std::string& CWinMsgAdapter::getLastScreenCopy() const
+{
+    if (m_screen) m_screen->waitForCopies(std::chrono::seconds(10));
+    return m_lastCopy;
 }
 
 void CWinMsgAdapter::updateCursor()

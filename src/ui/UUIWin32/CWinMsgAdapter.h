@@ -61,8 +61,8 @@ public:
     SDL_Window* getWindow() const { return m_window; }
     CPegWinScreen* getScreen() const { return m_screen; }
     PegPresentationManager* getPresentation() const { return m_presentation; }
-    // The data-root path of the last screen copy, or empty.
-    const std::string& getLastScreenCopy() const { return m_lastCopy; }
+    // The data-root path of the last screen copy, or empty; once it is written (up to 10 s).
+    const std::string& getLastScreenCopy() const;
     bool isPenDown() const { return m_penDown; }
     // Whether the kit's tick runs (window thread).
     bool isTicking() const { return m_timer != 0; }

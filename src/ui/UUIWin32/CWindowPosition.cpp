@@ -35,8 +35,14 @@ void CWindowPosition::load(std::int32_t& x, std::int32_t& y)
 void CWindowPosition::save(std::int32_t x, std::int32_t y)
 {
     host::Registry& registry = host::currentUserRegistry();
-    if (!registry.writeValue32(key, xName, static_cast<std::uint32_t>(x)) ||
-        !registry.writeValue32(key, yName, static_cast<std::uint32_t>(y))) {
+    // Both in one rewrite of the store: a kill never leaves x of one move with y of another.
+    bool written = true;
+    {
+        host::Registry::Batch both(registry);
+        written = registry.writeValue32(key, xName, static_cast<std::uint32_t>(x)) &&
+                  registry.writeValue32(key, yName, static_cast<std::uint32_t>(y));
+    }
+    if (!written) {
         QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default, "The window position cannot be written to ",
                   registry.file().string());
     }

@@ -2,6 +2,7 @@
 // 32-bit values "xTopLeft" and "yTopLeft" (the screen position of the window's top-left
 // corner). No defaults are written; a missing value leaves the position computed before. A
 // value of the wrong type is reported and ignored, a store that cannot be written is reported.
+// Both values are written in one rewrite of the store.
 #pragma once
 
 #include <cstdint>

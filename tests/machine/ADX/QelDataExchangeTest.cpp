@@ -177,6 +177,34 @@ TEST_F(QelDataExchangeTest, ADesignFileIsListedAndLoadedByteForByte)
     }
 }
 
+// A stitch pattern is listed with the bytes its load gives, on every pattern device.
+TEST_F(QelDataExchangeTest, EveryListedStitchPatternHasTheSizeOfItsLoad)
+{
+    std::size_t checked = 0;
+    for (const std::string device : {"Practical", "Decorative", "KMT"}) {
+        SCOPED_TRACE(device);
+        const fs::path folder = fs::path(QEL_SHIPPED_DATA_DIR) / "SEW" / device;
+        std::istringstream index(testing_support::readFile(folder / "catalog.txt"));
+        for (std::string line; std::getline(index, line);) {
+            std::istringstream words(line);
+            std::string kind;
+            std::string name;
+            if (!(words >> kind >> name) || kind != "entry") continue;
+            const fs::path file = folder / name;
+            const std::string size = std::to_string(fs::file_size(file));
+            const std::string listing = ask(request("DirectoryRequest", ADX::CBody().text("Path", device)));
+            const std::string listed = u32(4) + "Name" + u32(static_cast<std::uint32_t>(name.size())) + name + u32(4) + "Size" +
+                                       u32(static_cast<std::uint32_t>(size.size())) + size;
+            EXPECT_NE(listing.find(listed), std::string::npos) << name << " of " << size << " bytes";
+            const std::string loaded = ask(request("LoadFile", ADX::CBody().text("Path", device + "/" + name)));
+            ASSERT_EQ(contentName(loaded), "LoadResult") << name;
+            EXPECT_EQ(loaded.substr(loaded.size() - fs::file_size(file)), testing_support::readFile(file)) << name;
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 5u);
+}
+
 TEST_F(QelDataExchangeTest, AWatchedParameterIsNotifiedAndAnUnansweredNotificationTakesTheLinkOffline)
 {
     ASSERT_EQ(ask(request("ParameterRequest", ADX::CBody().integer("ParameterId", 307).text("Action", "notify"))),

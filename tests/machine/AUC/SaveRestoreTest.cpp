@@ -461,4 +461,30 @@ TEST_F(SaveRestoreTest, ThePersonalEntriesNewObjectIdsArePairedWithTheirOldOnes)
     EXPECT_EQ(pairs, 4u) << "each restored entry got a new id";
 }
 
+// A tool may store any bytes as a "Personal" entry: the save leaves that one out, names it, and
+// backs up the rest, which a restore brings back.
+TEST_F(SaveRestoreTest, AnEntryWhoseContentIsNoProgramIsLeftOutByNameAndTheRestIsBackedUp)
+{
+    fillDevices();
+    writeSettingFiles();
+    // What the restore must bring back: everything but the foreign entry.
+    std::string kept = describe("Personal");
+    const std::size_t line = kept.find("\n  2 [");
+    ASSERT_NE(line, std::string::npos) << kept;
+    kept.erase(line, kept.find('\n', line + 1) - line);
+    const PCC::CCatalogFolder::CNodePtr foreign = rootOf("Personal")->findChild("2");
+    ASSERT_FALSE(foreign.isNull());
+    writeFile(root / "PLA" / "Personal" / (std::to_string(foreign->getObjectId()) + ".dat"), "raw bytes of a tool");
+    ASSERT_EQ(runSave(), "ok") << ::testing::PrintToString(errors());
+    const std::vector<std::string> said = warnings();
+    EXPECT_EQ(std::count_if(said.begin(), said.end(),
+                            [](const std::string& w) { return w.find("the entry 2 of") != std::string::npos && w.find("left out") != std::string::npos; }),
+              1)
+        << ::testing::PrintToString(said);
+
+    changeDevices();
+    ASSERT_EQ(runRestore(), "ok") << ::testing::PrintToString(errors());
+    EXPECT_EQ(describe("Personal"), kept);
+}
+
 }  // namespace
