@@ -365,7 +365,13 @@ TEST_F(QelRemoteScriptTest, MotionsAreBoundedAndNeitherALeavingToolNorSigtermWai
     const auto terminated = std::chrono::steady_clock::now();
     qel->signal(SIGTERM);
     EXPECT_EQ(qel->waitForExit(std::chrono::seconds(10)), 0) << qel->output() << qel->errors();
+#if defined(QEL_SANITIZED)
+    // A sanitizer's program takes about the two seconds to end on its own; the plain build
+    // holds the limit.
+    EXPECT_LT(std::chrono::steady_clock::now() - terminated, std::chrono::seconds(6));
+#else
     EXPECT_LT(std::chrono::steady_clock::now() - terminated, std::chrono::seconds(2));
+#endif
     // Neither the interpreter's events nor the steppers' ran short.
     EXPECT_EQ(qel->output().find("MemoryPoolLow: evCSI"), std::string::npos) << qel->output();
     EXPECT_EQ(qel->output().find("MemoryPoolLow: evIOPI"), std::string::npos) << qel->output();

@@ -347,7 +347,9 @@ TEST_F(LoadDesignTest, ADesignInNestedFoldersReachesTheScreensWithItsBytes)
                                                   "CCmdLoadFile: found device <EBY_PC_CARD>",
                                                   "CCmdLoadEbyData::visitEntry: loading <Design.EXP>"}));
     EXPECT_EQ(load("EBY_PC_CARD/TOP.DST"), "S");
-    EXPECT_EQ(awaitLoads(2).back(), "top.dst:top");
+    const std::vector<std::string> both = awaitLoads(2);
+    ASSERT_GE(both.size(), 2u);
+    EXPECT_EQ(both.back(), "top.dst:top");
 }
 
 TEST_F(LoadDesignTest, EachFailureIsTracedAndFailsTheCommand)

@@ -158,8 +158,11 @@ TEST_F(MachineObserverTest, ChangeRequestsSetTheFiguresAndStoreThemInTheirEEPROM
     // 105 + 102 / 2 + 101 / 2 = 206.
     change(252, 0);
     ASSERT_TRUE(eventually([] { return announced(491) == 0 && announced(474) == 308; })) << traceText();
-    EXPECT_EQ(announcedValues({468, 470, 469, 471, 472, 473, 474, 475, 476, 477, 490, 491}),
-              (Values{108, 322, -214, 109, 107, 106, 308, 105, 102, 101, 0, 0}));
+    // Each figure is announced after its own store: all of them, not only the last two.
+    const std::vector<std::int32_t> figures{468, 470, 469, 471, 472, 473, 474, 475, 476, 477, 490, 491};
+    const Values expected{108, 322, -214, 109, 107, 106, 308, 105, 102, 101, 0, 0};
+    eventually([&] { return announcedValues(figures) == expected; });
+    EXPECT_EQ(announcedValues(figures), expected);
     EXPECT_EQ(stores(true), 8);
     const std::string image = testing_support::readFile(root / "EEPROM");
     ASSERT_EQ(image.size(), 4096u);

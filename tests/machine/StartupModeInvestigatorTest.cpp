@@ -185,3 +185,27 @@ TEST_F(StartupModeInvestigatorTest, TheEndOfTheSystemDuringTheWelcomeScreenChoos
     EXPECT_EQ(countLines("MAC", "Switching to mode"), 0);
     EXPECT_EQ(currentMode(), kNoMode);
 }
+
+// An autorun file naming the touch-screen calibration: the machine switches to run mode 5
+// without announcing a mode, and refuses requests there while it waits for the start-up mode.
+TEST_F(StartupModeInvestigatorTest, AStartUpInTheTouchCalibrationAnnouncesNoModeAndRefusesRequests)
+{
+    std::filesystem::create_directories(root / "PC_CARD" / "AppData");
+    testing_support::writeFile(root / "PC_CARD" / "AppData" / "autorun.xml",
+                               "<OBJECT><autorunner ID=\"1\" VERSION=\"0\"><MainMode>\"UICalibration\"</MainMode>"
+                               "<SubMode>\"Default\"</SubMode><Script>\"\"</Script></autorunner></OBJECT>");
+    auto& journal = makeOn<ModeJournal>(tst);
+    auto& requests = makeOn<ModeRequests>(tst);
+    start(true, false);
+    ASSERT_TRUE(lines.waitFor("MAC", "Switching to mode 'UICalibration'")) << traceText();
+    ASSERT_TRUE(eventually([&] {
+        bool in = false;
+        mac.run([&] { in = machine->getModeController()->isIn(MAC::CModeController::UICalibrationActive); });
+        return in;
+    })) << traceText();
+    tst.run([&] { requests.change.send(2, 1); });
+    EXPECT_EQ(journal.waitForMore(0, 1), std::vector<std::string>{"notset 2,1"});
+    mac.flush();
+    EXPECT_EQ(currentMode(), kNoMode) << "no mode announced";
+    EXPECT_EQ(countLines("MAC", "Switching to mode"), 1);
+}

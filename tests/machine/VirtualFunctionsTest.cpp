@@ -11,9 +11,11 @@
 #include "commands/CommandTesting.h"
 #include "interfaces/KICI/KeyMessages.h"
 #include "interfaces/VFMI/CMsgVFMVirtualFunction.h"
+#include "machine/MAC/CStartupKeyState.h"
 #include "machine/VFM/CKeyCodeHandler.h"
 #include "machine/VFM/CKeyCodeMap.h"
 #include "machine/VFM/VFMEvents.h"
+#include "support/StepOutcome.h"
 
 using namespace machine_testing;
 
@@ -465,4 +467,39 @@ TEST_F(VirtualFunctionTest, AHandlerOnTheFrameworkMainThreadIsAFailedCheck)
         },
         "Assertion failed!.*CKeyCodeHandler.cpp");
     GTEST_FLAG_SET(death_test_style, "fast");
+}
+
+// A start-up key state takes its key's function while the machine starts and gives it back
+// when it is de-initialised: the callback registered before it is called again.
+TEST_F(VirtualFunctionTest, AStartUpKeyStateLeavesItsFunctionWhenDeinitialised)
+{
+    startWith({{29, {9}}});
+    NamedCB& earlier = callback("earlier");
+    onOwner([&](VFM::CKeyCodeHandler& h) { h.registerVirtualFunctionCB(29, &earlier); });
+    auto& keyState = makeOn<MAC::CStartupKeyState>(own, MAC::CStartupKeyState::kServiceKey, handler, own.thread);
+    testing_support::StepOutcome started;
+    own.run([&] { keyState.initialize(SYMI::CConfirmationTokenPtr(new SYMI::CConfirmationToken(&started))); });
+    EXPECT_EQ(started.failed, 0);
+    function(29);
+    EXPECT_EQ(journal.take(), Entries{}) << "the key state has the function";
+    own.run([&] { EXPECT_TRUE(keyState.isIn(MAC::CStartupKeyState::Pressed)); });
+    testing_support::StepOutcome ended;
+    own.run([&] { keyState.deinitialize(SYMI::CConfirmationTokenPtr(new SYMI::CConfirmationToken(&ended))); });
+    own.flush();
+    ASSERT_TRUE(eventually([&] { return ended.done == 1; }));
+    function(29);
+    EXPECT_EQ(journal.take(), Entries{"earlier"});
+}
+
+// The key under the display (800, the simulator's round key) runs function 46, and only it.
+TEST_F(VirtualFunctionTest, TheShippedMapGivesTheKeyUnderTheDisplayFunction46)
+{
+    std::filesystem::copy_file(std::filesystem::path(QEL_SOURCE_DIR) / "data" / "CKeyCodeMap1.xml", root / "CKeyCodeMap1.xml");
+    start(false);
+    std::vector<std::uint16_t> functions;
+    for (const VFM::CKeyCodeMapEntry* entry : VFM::CKeyCodeMap::getInstance().getEntries()) {
+        const std::vector<std::uint16_t>& keys = entry->getKeyCodes();
+        if (std::find(keys.begin(), keys.end(), 800) != keys.end()) functions.push_back(entry->getVirtualFunctionCode());
+    }
+    EXPECT_EQ(functions, std::vector<std::uint16_t>{46});
 }

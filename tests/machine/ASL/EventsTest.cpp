@@ -86,6 +86,10 @@ TEST_F(ASLEventsTest, TheIdsAreTheBlockInTableOrderAndEachTypeTestKnowsOnlyItsOw
 
 TEST_F(ASLEventsTest, APoolRunsEmptyAfterItsBlocksWithOneReportAndServesFromTheHeap)
 {
+    // A pool reports running empty once in the life of the process: a run repeated in the same
+    // process sees no report at all.
+    static int runs = 0;
+    const bool first = runs++ == 0;
     RecordedPoolHooks hooks;
     const auto fill = [](const Make& make, std::size_t count) {
         std::vector<std::unique_ptr<OXF::OMEvent>> alive;
@@ -95,15 +99,15 @@ TEST_F(ASLEventsTest, APoolRunsEmptyAfterItsBlocksWithOneReportAndServesFromTheH
     const auto eight = fill([] { return new evASLStartSewing(false); }, 8);
     EXPECT_TRUE(RecordedPoolHooks::empties().empty());
     const auto more = fill([] { return new evASLStartSewing(false); }, 2);
-    ASSERT_EQ(RecordedPoolHooks::empties().size(), 1u);
-    EXPECT_NE(RecordedPoolHooks::empties()[0].text.find("evASLStartSewing"), std::string::npos);
+    ASSERT_EQ(RecordedPoolHooks::empties().size(), first ? 1u : 0u);
+    if (first) EXPECT_NE(RecordedPoolHooks::empties()[0].text.find("evASLStartSewing"), std::string::npos);
     EXPECT_EQ(evASLStartSewing::getPool().getUsedCount(), 8u);
 
     const auto sixteen = fill([] { return new evASLStreamErrorOccurred(1); }, 16);
-    EXPECT_EQ(RecordedPoolHooks::empties().size(), 1u);
+    EXPECT_EQ(RecordedPoolHooks::empties().size(), first ? 1u : 0u);
     const auto seventeenth = fill([] { return new evASLStreamErrorOccurred(1); }, 1);
-    ASSERT_EQ(RecordedPoolHooks::empties().size(), 2u);
-    EXPECT_NE(RecordedPoolHooks::empties()[1].text.find("evASLStreamErrorOccurred"), std::string::npos);
+    ASSERT_EQ(RecordedPoolHooks::empties().size(), first ? 2u : 0u);
+    if (first) EXPECT_NE(RecordedPoolHooks::empties()[1].text.find("evASLStreamErrorOccurred"), std::string::npos);
 }
 
 TEST_F(ASLEventsTest, ATokenEventDiscardedUnconsumedStillConfirmsItsStep)

@@ -259,3 +259,24 @@ TEST_F(SensorLinkTest, AfterPrepareTerminateReadsAndWritesAreLeftAlone)
 }
 
 }  // namespace
+
+TEST_F(SensorLinkTest, EachStreamErrorIsReportedWithTheTextOfItsCode)
+{
+    KmtLink& kmt = link();
+    std::uint8_t answer[1] = {};
+    const std::pair<std::int32_t, const char*> cases[] = {
+        {0, "None"},     {1, "Parity"}, {2, "Frame"},          {3, "Overrun"},
+        {4, "Break"},    {5, "BufferOverflow"}, {6, "None"},   {-1, "None"},
+    };
+    for (const auto& [code, text] : cases) {
+        const std::string report =
+            std::string("Exception occurred: Error: KMT Serial Interface: IOPI::IUartDeviceCB::eError_") + text + "!";
+        const std::size_t before = count(TCSI::Level::Warning, report);
+        const std::size_t seen = reader.size();
+        asl->run([&] { kmt.reader.read(answer, 1, &reader); });
+        left.error(static_cast<IUartDeviceCB::EErrorCode>(code));
+        ASSERT_TRUE(eventually([&] { return reader.size() > seen; })) << code;
+        settle();
+        EXPECT_EQ(count(TCSI::Level::Warning, report), before + 1) << code;
+    }
+}

@@ -148,6 +148,7 @@ protected:
     testing_support::StepOutcome outcome;
     ASL::CMode* mode = nullptr;
     CASL* asl_ = nullptr;
+    // The foot's answers run on the link's threads: what they read is set under the mutex.
     std::mutex m_footMutex;
     std::uint8_t led = 0;
     bool ledFollows = true;
@@ -189,7 +190,10 @@ TEST_F(SewingRequestsTest, ARunIsSewnUnderTheLockAndEveryRequestIsAnsweredWithIt
 
 TEST_F(SewingRequestsTest, AStartWithoutTheFootShowsTheCheckFootBoxAndAStopWithNothingToStopIsDoneAtOnce)
 {
-    footPresent = false;
+    {
+        std::lock_guard lock(m_footMutex);
+        footPresent = false;
+    }
     ASSERT_TRUE(tickUntil([&] { return in(CASL::kApplicationIsNotStarted) && count(TCSI::Level::Info, " KmtFootIsNotAvailable ") > 0; }));
     const std::uint32_t start = request(1);
     const std::uint32_t stop = request(0);
@@ -241,7 +245,10 @@ TEST_F(SewingRequestsTest, TheSensorTestReadsTheSensorsUntilTheModeChangesAndAnL
     EXPECT_EQ(control->seen(), std::vector<std::string>{});
 
     // Again, with an LED that does not come on.
-    ledFollows = false;
+    {
+        std::lock_guard lock(m_footMutex);
+        ledFollows = false;
+    }
     asl->run([&] { asl_->testKmtSensor(token()); });
     settle();
     asl->run([&] { asl_->startKmtTest(); });

@@ -202,7 +202,10 @@ TEST_F(TestKmtSensorTest, ATestSwitchesTheLedOnAnnouncesTheReadingsAndSwitchesIt
 
 TEST_F(TestKmtSensorTest, AnLedThatStaysOffFailsTheTestAfterFiveAttemptsAndALaterStopReportsNothing)
 {
-    ledFollows = false;
+    {
+        std::lock_guard lock(m_footMutex);
+        ledFollows = false;
+    }
     execute();
     asl->run([&] { test().startTest(); });
     EXPECT_TRUE(tickUntil([&] { return !client.reports().empty(); }));

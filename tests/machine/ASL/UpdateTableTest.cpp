@@ -110,3 +110,14 @@ TEST(UpdateTableRevisionTest, ARevisionCountsAsItsTwoPairsOfDigits)
 }
 
 }  // namespace
+
+TEST_F(UpdateTableTest, OfTwoEqualRevisionsTheNewestFileKeepsTheLaterRow)
+{
+    foot("0105");
+    CUpdateTable table(versions);
+    rows(table, {{"00.30", "00.27", "01.06"}, {"00.31", "00.28", "01.06"}});
+    EXPECT_TRUE(table.selectNewestUpdate());
+    ASSERT_EQ(table.getVersions().size(), 1u);
+    EXPECT_EQ(table.getVersions().front()->getHardwareRevision(), "00.31");
+    EXPECT_EQ(table.getFileName(), "KMTApplication0106.hex");
+}

@@ -308,3 +308,20 @@ TEST_F(MissingPointTest, AConfiguredPointThatDoesNotExistFailsTheConfigurationWi
 }
 
 }  // namespace
+
+TEST_F(UnpluggedTest, AfterResult9TheKeyStartsNothingUntilResult10)
+{
+    ASSERT_TRUE(start());
+    activate();
+    sent();
+    result(9);
+    press(32);
+    tick(2100ms);
+    press(33);
+    EXPECT_TRUE(sent().empty());
+    EXPECT_TRUE(isIn(Sensor::kStop));
+    result(10);
+    press(32);
+    tick(2020ms);
+    EXPECT_EQ(sent(), Strings{"2 50"});
+}

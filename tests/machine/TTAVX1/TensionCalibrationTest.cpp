@@ -290,3 +290,13 @@ TEST(CalibrationPointTest, AnUnknownParameterNameIsRefusedBeforeUseAndFatalInUse
     EXPECT_FALSE(unknown.namesAreKnown());
     EXPECT_DEATH(unknown.getParamStepsId(), "");
 }
+
+TEST_F(TensionCalibrationTest, APointTakesTheDefaultOfItsStepsAnnouncementNotItsTemp)
+{
+    TTAVX1::CCalibrationPoint point(50.0, "SRC_TTA_LOWER_TENSION_STEPS", "SRC_TTA_LOWER_TENSION_MEASURED", 0.5);
+    MMU::CRcPtr<PARI::CParameter> steps(new PARI::CParameter(427, new PARI::CVariant(std::int32_t(333))));
+    steps->setTemp(new PARI::CVariant(std::int32_t(500)));
+    tst.run([&] { requests->CMsgPARParameterChangedSender::send(steps); });
+    settle();
+    EXPECT_EQ(point.getStepsValue(), 333);
+}

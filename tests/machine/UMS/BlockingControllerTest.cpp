@@ -109,3 +109,19 @@ TEST_F(BlockingControllerTest, StoppingTheMeasureReportsNothingAndACancelFulfils
     tst.run([&] { cancel.send(kBlockingItem); });
     EXPECT_TRUE(testing_support::eventually([] { return CCVI::CMsgCCVConditionItemStateChanged::isFulfilled(kBlockingItem); }));
 }
+
+TEST_F(BlockingControllerTest, ATurningShaftIsSampledOnUntilItStands)
+{
+    speed.value = 120;
+    startMeasure();
+    advance(3010ms);
+    EXPECT_TRUE(isIn(UMS::CBlockingController::kMeasure)) << "three samples saw it turn";
+    // The fourth sample (at 4 s) sees it stand: blocked 5 s later.
+    speed.value = 0;
+    advance(1000ms);
+    EXPECT_TRUE(isIn(UMS::CBlockingController::kBlockMeasure));
+    advance(4980ms);
+    EXPECT_EQ(reports(), 0u);
+    advance(20ms);
+    EXPECT_EQ(reports(), 1u);
+}

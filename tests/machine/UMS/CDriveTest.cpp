@@ -335,3 +335,22 @@ TEST_F(CDriveTest, AMissingSpeedOutputFailsTheInitialiseStep)
     EXPECT_TRUE(steps.configured);
     EXPECT_EQ(steps.initialized, -1);
 }
+
+// A speed written at once stops the ramp where it stands; the next ramp starts afresh.
+TEST_F(CDriveTest, ARampStoppedWhileItAcceleratesLetsTheNextRampRun)
+{
+    start();
+    runAt(100);
+    setSpeed(500, 20);
+    advance(40ms);
+    EXPECT_EQ(references(), (std::vector<std::string>{"120", "140", "160"}));
+    setSpeed(300, 1);
+    EXPECT_TRUE(drive().getRamp()->isIn(UMS::CSpeedRamp::kInit));
+    advance(100ms);
+    EXPECT_EQ(references(), std::vector<std::string>{"300"}) << "the stopped ramp writes nothing more";
+    setSpeed(450, 50);
+    EXPECT_TRUE(drive().getRamp()->isIn(UMS::CSpeedRamp::kAccelerate));
+    advance(60ms);
+    EXPECT_EQ(references(), (std::vector<std::string>{"350", "400", "450"}));
+    EXPECT_TRUE(drive().getRamp()->isIn(UMS::CSpeedRamp::kInit));
+}

@@ -347,3 +347,46 @@ TEST_F(CPositionControllerTest, AFatalErrorStopsTheMoveAndLetsTheSecurityGo)
     tst.flush();
     EXPECT_EQ(requests.take(), (std::vector<std::string>{"1", "0"}));
 }
+
+// Direction 0 goes the shorter way to the window, forward when both ways are equal:
+// "PFP_Clearance" (120 to 20) lies 50 forward and 50 back from 70.
+TEST_F(CPositionControllerTest, DirectionZeroTakesTheShorterWayAndForwardOnATie)
+{
+    start();
+    const std::pair<std::int32_t, std::int32_t> cases[] = {{69, -1}, {70, 1}, {71, 1}};
+    for (const auto& [at, direction] : cases) {
+        position.moveTo(at);
+        const std::string id = move("PFP_Clearance", false, 0, 0, 100);
+        onUms([&] { EXPECT_EQ(controller().getCommand().direction, direction) << "from " << at; });
+        move("STOP", false, 0, 0, 0);
+        speed.value = 0;
+        advance(400ms);
+        tst.flush();
+        results->take();
+    }
+}
+
+// At the last entry the shaft stops when it runs at most 10 % above the table's speed.
+TEST_F(CPositionControllerTest, TheLastEntryStopsAShaftUpToTenPercentAboveTheTableSpeed)
+{
+    start();
+    onUms([&] { controller().getSpeedDistanceManager().setTable(std::vector<std::uint32_t>(144, 200)); });
+    const std::pair<std::int32_t, int> cases[] = {{200, 1}, {220, 1}, {221, 2}};
+    for (const auto& [rpm, stopEntry] : cases) {
+        position.moveTo(100);
+        const std::string id = move("USC_NeedleStopTop", false, 1, 1, 300);
+        ASSERT_EQ(resultsNow(), std::vector<std::string>{id + " 1 0 0"});
+        int entry = 0;
+        std::vector<std::string> seen;
+        while (seen.empty() && entry < 4) {
+            ++entry;
+            turn(144, rpm);
+            seen = resultsNow();
+        }
+        EXPECT_EQ(entry, stopEntry) << rpm << " rpm";
+        speed.value = 0;
+        advance(400ms);
+        tst.flush();
+        results->take();
+    }
+}

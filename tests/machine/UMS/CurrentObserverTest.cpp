@@ -57,11 +57,12 @@ protected:
         onUms([&] { in = observer().isIn(state); });
         return in;
     }
-    // Holds the current at the raw value until the observer is in the state.
+    // Holds the current at the raw value until the observer is in the state (at most 1 s).
     std::int64_t holdUntil(std::int32_t raw, Observer::State state)
     {
         current.value = raw;
         for (int i = 0; i < 100 && !isIn(state); ++i) advance(10ms);
+        EXPECT_TRUE(isIn(state)) << "state " << state << " not reached in 1 s at the raw value " << raw;
         return nowMs();
     }
 

@@ -236,3 +236,43 @@ TEST_F(DriveStopsTest, ALowerWindowLimitBrakesOnlyWhenTheWindowAsksForTheBrake)
         stopAndSettle();
     }
 }
+
+TEST_F(DriveStopsTest, ASecondExceptionStopsTheShaftOnlyWhenItIsInTheStopWindow)
+{
+    start();
+    position.moveTo(50);
+    const std::string run = move("", false, 1, 0, 600);
+    advance(500ms);
+    ASSERT_EQ(resultsNow(), std::vector<std::string>{run + " 1 2147483647 0"});
+    handOver(EXMI::Error);
+    ASSERT_TRUE(inState(UMS::CPositionController::kException));
+    // At 100, outside "UMS_ExceptionStop" (0 to 11): the slow run goes on.
+    turn(50, 100);
+    handOver(EXMI::Error);
+    EXPECT_TRUE(resultsNow().empty());
+    EXPECT_TRUE(inState(UMS::CPositionController::kException));
+    // Into the window too fast to stop at its entry (200 rpm, above 100 + 50) ...
+    turn(144 - 100 + 2, 200);
+    EXPECT_TRUE(resultsNow().empty());
+    // ... where the next exception stops it.
+    handOver(EXMI::Fatal);
+    EXPECT_EQ(resultsNow(), std::vector<std::string>{run + " -1 2147483647 6"});
+    EXPECT_TRUE(inState(UMS::CPositionController::kWaitForCommand));
+}
+
+TEST_F(DriveStopsTest, TheConditionSetIsCheckedAtTheStartAndEachTimeAMoveHasEnded)
+{
+    auto& checks = makeOn<Recorder<CCVI::CMsgCCVCheckAndAssertConditionSet>>(
+        tst, [](const CCVI::CMsgCCVCheckAndAssertConditionSet& m) { return m.getConditionName(); });
+    start();
+    tst.flush();
+    EXPECT_EQ(checks.take(), std::vector<std::string>{"UMS"});
+    for (int i = 0; i < 2; ++i) {
+        move("", false, 1, 0, 300);
+        advance(100ms);
+        tst.flush();
+        EXPECT_TRUE(checks.take().empty()) << "not while the move runs";
+        stopAndSettle();
+        EXPECT_EQ(checks.take(), std::vector<std::string>{"UMS"}) << "after move " << i;
+    }
+}

@@ -183,3 +183,61 @@ TEST_F(MinTimeManagerTest, ACheckEndsByItsWaitOrItsCancelAndASecondStartChangesN
     onUms([&] { manager().cancelStart(); });
     EXPECT_TRUE(isIn(Manager::kWaitForStart));
 }
+
+TEST_F(MinTimeManagerTest, EachCheckCountsItsWaitFromItsOwnStart)
+{
+    moveShaftTo(70);
+    setMinTimes({300000, 0, 0});
+    onUms([&] { manager().wantStart(); });
+    advance(310ms);
+    ASSERT_TRUE(isIn(Manager::kWaitForStart)) << "the first check is over";
+    setMinTimes({100000, 0, 0});
+    onUms([&] { manager().wantStart(); });
+    advance(10ms);
+    // A shorter new time keeps what is left of this check's wait.
+    onUms([&] { window(1).setMinWindowTime(30000, true, true); });
+    EXPECT_LE(waitMs(), 100u);
+    advance(100ms);
+    EXPECT_TRUE(isIn(Manager::kWaitForStart)) << "the start is taken after its wait, not refused at the check's timeout";
+}
+
+TEST_F(MinTimeManagerTest, ATemporaryStopHoldsTheShaftInItsWindowForTheWindowsMinimumTime)
+{
+    // 200 ms in a window of 21 of 144 positions: 40 rpm, below MinSpeed 70.
+    const auto limit = [&] {
+        std::int32_t speed = -1;
+        onUms([&] { speed = ums->getPositionController()->getWindowControlMaxSpeed(); });
+        return speed;
+    };
+    const auto stops = [&] {
+        std::size_t count = 0;
+        onUms([&] { count = manager().getTempStops().size(); });
+        return count;
+    };
+    for (const std::int32_t createdAt : {0, 70}) {
+        SCOPED_TRACE(createdAt == 0 ? "created outside the window" : "created in the window");
+        setMinTimes({0, 0, 0});
+        const std::int32_t normal = limit();
+        ASSERT_GT(normal, 70);
+        moveShaftTo(createdAt);
+        setMinTimes({200000, 0, 0});
+        ASSERT_EQ(stops(), 1u);
+        if (createdAt == 0) {
+            EXPECT_EQ(limit(), 70) << "not held before the shaft reaches the window";
+            moveShaftTo(70);
+        }
+        EXPECT_EQ(limit(), 0) << "held in the window";
+        advance(190ms);
+        EXPECT_EQ(limit(), 0);
+        advance(20ms);
+        EXPECT_EQ(limit(), 70) << "released after the window's minimum time";
+        moveShaftTo(0);
+        moveShaftTo(70);
+        EXPECT_EQ(limit(), 0) << "held again on the next pass";
+        setMinTimes({0, 0, 0});
+        EXPECT_EQ(stops(), 0u);
+        EXPECT_EQ(limit(), normal) << "a removed stop leaves the normal limit";
+        advance(210ms);
+        EXPECT_EQ(limit(), normal) << "its timer was stopped";
+    }
+}

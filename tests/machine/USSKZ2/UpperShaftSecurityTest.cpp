@@ -494,3 +494,24 @@ TEST_F(TriggerMonoFlopTest, AStopDuringTheStartSequenceIsDroppedAndAStopWhileRet
 }
 
 }  // namespace
+
+namespace {
+
+// A thread that was late while nobody watched does not stop the next start: the start marks
+// every watched thread alive.
+TEST_F(TriggerMonoFlopTest, AThreadLateWhileTheTriggerWasIdleDoesNotStopTheNextStart)
+{
+    start();
+    holdWatchedThread();
+    tick(300ms);
+    releaseWatchedThread();
+    tick(100ms);
+    pulses();
+    onUss([this] { monoFlop().startTrigger(); });
+    tick(1000ms);
+    EXPECT_TRUE(monoFlopIn(USS::CTriggerMonoFlop::kTriggerMF));
+    EXPECT_GE(pulses().size(), std::size_t(1000 / 30 - 2)) << "the pulses go on";
+    onUss([this] { monoFlop().stopTrigger(); });
+}
+
+}  // namespace

@@ -277,3 +277,18 @@ TEST_F(CatalogRequestTest, TheLastReferenceGoingWhileRequestsArePendingLeavesNoC
     plug();
     EXPECT_TRUE(lines.waitFor("UICUtil", "CUISDClientCB: logicDeviceError"));
 }
+
+// Another device coming and going leaves the catalogue with its own device.
+TEST_F(CatalogRequestTest, AnotherDevicesPassivationAndActivationAreIgnored)
+{
+    auto* stick = new MemoryDevice("Stick", startedThread("Stick"));
+    stick->addRef();
+    manager->registerDevice(stick);
+    manager->unregisterDevice(stick);
+    flushUi();
+    EXPECT_TRUE(onUiValue([&] { return catalog->isIn(Catalog::kIdleCatalog); }));
+    EXPECT_EQ(onUiValue([&] { return catalog->getStorageDevice(); }), device);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"A", "B", "Sub"}));
+    stick->end();
+    stick->release();
+}

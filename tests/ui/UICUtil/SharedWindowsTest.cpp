@@ -77,6 +77,13 @@ protected:
         onWindowThread([&] {
             delete systemMode;
             if (popup != nullptr && popup->getRefCount() > 0) popup->hide();
+            // The fake host serves none of the closes the windows asked for: the dialogs they
+            // closed are still on the screen, and go here.
+            PegPresentationManager* screen = PegThing::Presentation();
+            while (PegThing* left = screen != nullptr ? screen->First() : nullptr) {
+                screen->Remove(left, false);
+                delete left;
+            }
         });
         ASSERT_TRUE(tool->run([&] { delete machine; }));
         MACI::CMsgMACSystemModeChanged::resetCurrentSystemMode();

@@ -234,4 +234,50 @@ TEST_F(KmtScreenRulesTest, EachKeyPageShowsTheIconOfEachCodeAndChoosesItForItsOw
     }
 }
 
+// Every function button of the back-kick and key pages, the debug-only one included, shows the
+// icons of the code it sets: the one selected for a code shows that code's pressed icon.
+TEST_F(KmtScreenRulesTest, EveryFunctionButtonShowsTheIconsOfItsOwnCode)
+{
+    showSewing();
+    announce(new PARI::CParameter(259, new PARI::CVariant(std::string("DEBUG")), nullptr, nullptr));
+    struct Page {
+        const char* grid;
+        int parameter;
+        int barX;
+        bool handles;
+        std::vector<int> codes;
+    };
+    const Page pages[] = {{"backKickPage.grid", 663, 190 + 1 + 60, false, {0, 2, 3, 6, 7}},
+                          {"key0Page.grid", 651, kKeyX[0], true, {0, 1, 2, 3, 4, 5, 6, 7}},
+                          {"key3Page.grid", 654, kKeyX[3], true, {0, 1, 2, 3, 4, 5, 6, 7}}};
+    for (const Page& page : pages) {
+        set(650, page.handles ? 1 : 0);
+        for (const int code : page.codes) {
+            set(page.parameter, code);
+            if (card("dialogDeck") == 0) tap(page.barX, kBarY);
+            ASSERT_NE(card("dialogDeck"), 0) << page.grid;
+            std::vector<std::pair<std::string, std::string>> selected;
+            ui.run([&] {
+                settleHere();
+                const PegThing* grid = find(page.grid);
+                for (UIF::CUIFWidget* widget : window->getScreen().widgets) {
+                    if (!dynamic_cast<UIF::CUIFValueButton*>(widget) || !widget->isVisible()) continue;
+                    const PegThing* up = widget->Parent();
+                    while (up != nullptr && up != grid) up = up->Parent();
+                    if (up == nullptr || widget->getStateIndex() != 2) continue;
+                    selected.emplace_back(pictureName(widget->getAspect(0)->getContentBitmap()),
+                                          pictureName(widget->getAspect(2)->getContentBitmap()));
+                }
+            });
+            std::string pressed = kPageIcons[code];
+            pressed.replace(pressed.find("NORMAL"), 6, "PRESSED");
+            EXPECT_EQ(selected, (std::vector<std::pair<std::string, std::string>>{{kPageIcons[code], pressed}}))
+                << page.grid << " code " << code;
+        }
+        tap(403 + 26, 21);
+        ASSERT_EQ(card("dialogDeck"), 0);
+        ticks(10);
+    }
+}
+
 }  // namespace kmt_screen_rules_test

@@ -139,6 +139,24 @@ TEST_F(MsgBoxTextPageTest, CharactersTypedOnThePcKeyboardGoIntoTheEntryAfterATou
     EXPECT_EQ(written(), "x&#8364;");
 }
 
+// The PC's characters 150 to 159 are those of Windows-1252 (157 has none): each goes into the
+// entry as its character reference.
+TEST_F(MsgBoxTextPageTest, ThePcCharacters150To159GoIntoTheEntryAsTheirReferences)
+{
+    RunningBox& box = newBox();
+    ASSERT_NO_FATAL_FAILURE(open(box, 5, "Name", parameter.get()));
+    setText(box, "");
+    const std::pair<int, const char*> keys[] = {{150, "&#8211;"}, {151, "&#8212;"}, {152, "&#732;"},  {153, "&#8482;"},
+                                                {154, "&#353;"},  {155, "&#8250;"}, {156, "&#339;"},  {157, ""},
+                                                {158, "&#382;"},  {159, "&#376;"}};
+    for (const auto& [key, reference] : keys) {
+        push(PM_KEY, 0, 0, key);
+        onWindowThread([] {});
+        EXPECT_EQ(text(box), reference) << key;
+        setText(box, "");
+    }
+}
+
 TEST_F(MsgBoxTextPageTest, ThePagingKeysOfBothLetterCardsAreRightOnEachOfTheirCards)
 {
     RunningBox& box = newBox();

@@ -191,6 +191,61 @@ TEST_F(QelModelWindowsTest, WhatAClosedBoxUncoversIsDrawnAgain)
     EXPECT_EQ(program.waitForExit(20s), 0) << program.output() << program.errors();
 }
 
+// The bobbin window's close button and its OK close it; it stays closed while the winder stays
+// on, and switching the winder on again opens a fresh one.
+TEST_F(QelModelWindowsTest, TheBobbinWindowsCloseAndOkCloseItUntilTheWinderIsSwitchedOnAgain)
+{
+    ASSERT_TRUE(testing_support::withoutSensorFoot(registryFile));
+    ASSERT_NO_FATAL_FAILURE(start());
+    testing_support::QelProcess& program = *qel;
+    ASSERT_TRUE(client.awaitAnnounced({2}, false, 60s)) << program.output();
+    ASSERT_TRUE(client.awaitAnnounced({85}, true, 60s)) << program.output();
+    ASSERT_TRUE(program.waitForOutput("mode Sewing::Default", 60s)) << program.output();
+    // An empty bobbin: the simulated winder fills none and so never throws its switch off.
+    ASSERT_TRUE(client.sendMessage(3, "<CMsgPFEChangeItemValue ID=\"0 \" VERSION=\"0 \"><itemId>\"BobbinWinderFillLevel\"</itemId>"
+                                      "<value>0</value></CMsgPFEChangeItemValue>"));
+    ASSERT_EQ(client.readMessageOf(3, 20s).value_or("").rfind("OK", 0), 0u);
+    // The sewing screen as it stands once two snapshots in a row agree.
+    std::optional<std::string> sewing;
+    for (int i = 0; i < 100; ++i) {
+        std::optional<std::string> now = display_snapshot::snapshot(client);
+        if (now && sewing && *now == *sewing) break;
+        sewing = now;
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_TRUE(sewing.has_value());
+    // Where the window's plus button lies, the sewing screen shows again once it is closed.
+    const auto showsSewing = [&](std::chrono::milliseconds within) {
+        const auto sewingThere = [&](const std::string& now) {
+            for (int y = 125; y < 133; ++y) {
+                for (int x = 140; x < 148; ++x) {
+                    if (display_snapshot::pixel(now, x, y) != display_snapshot::pixel(*sewing, x, y)) return false;
+                }
+            }
+            return true;
+        };
+        const auto until = std::chrono::steady_clock::now() + within;
+        do {
+            const std::optional<std::string> now = display_snapshot::snapshot(client);
+            if (now && sewingThere(*now)) return true;
+            std::this_thread::sleep_for(50ms);
+        } while (std::chrono::steady_clock::now() < until);
+        return false;
+    };
+    const std::pair<int, int> buttons[] = {{403 + 24, -1 + 22}, {337 + 41, 213 + 26}};
+    for (const auto& [x, y] : buttons) {
+        ASSERT_TRUE(change("QEL_BOBBIN_WINDER_IS_ACTIVATED", 1, "1")) << program.output();
+        ASSERT_TRUE(shows("bobbin-winder-speed", 140, 125, 8, 8)) << x << program.output();
+        ASSERT_TRUE(display_snapshot::touch(client, x, y));
+        EXPECT_TRUE(showsSewing(10s)) << "closed by the button at " << x << ", " << y << program.output();
+        std::this_thread::sleep_for(1s);
+        EXPECT_TRUE(showsSewing(0ms)) << "it stays closed";
+        ASSERT_TRUE(change("QEL_BOBBIN_WINDER_IS_ACTIVATED", 1, "0")) << program.output();
+    }
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(20s), 0) << program.output() << program.errors();
+}
+
 namespace qel_model_windows {
 
 // The shipped profiles replaced by two in the copy of the data: "Standard" and "Fine" with a
