@@ -100,14 +100,18 @@ TEST_F(ASLEventsTest, APoolRunsEmptyAfterItsBlocksWithOneReportAndServesFromTheH
     EXPECT_TRUE(RecordedPoolHooks::empties().empty());
     const auto more = fill([] { return new evASLStartSewing(false); }, 2);
     ASSERT_EQ(RecordedPoolHooks::empties().size(), first ? 1u : 0u);
-    if (first) EXPECT_NE(RecordedPoolHooks::empties()[0].text.find("evASLStartSewing"), std::string::npos);
+    if (first) {
+        EXPECT_NE(RecordedPoolHooks::empties()[0].text.find("evASLStartSewing"), std::string::npos);
+    }
     EXPECT_EQ(evASLStartSewing::getPool().getUsedCount(), 8u);
 
     const auto sixteen = fill([] { return new evASLStreamErrorOccurred(1); }, 16);
     EXPECT_EQ(RecordedPoolHooks::empties().size(), first ? 1u : 0u);
     const auto seventeenth = fill([] { return new evASLStreamErrorOccurred(1); }, 1);
     ASSERT_EQ(RecordedPoolHooks::empties().size(), first ? 2u : 0u);
-    if (first) EXPECT_NE(RecordedPoolHooks::empties()[1].text.find("evASLStreamErrorOccurred"), std::string::npos);
+    if (first) {
+        EXPECT_NE(RecordedPoolHooks::empties()[1].text.find("evASLStreamErrorOccurred"), std::string::npos);
+    }
 }
 
 TEST_F(ASLEventsTest, ATokenEventDiscardedUnconsumedStillConfirmsItsStep)

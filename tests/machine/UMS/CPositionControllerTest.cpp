@@ -354,7 +354,9 @@ TEST_F(CPositionControllerTest, DirectionZeroTakesTheShorterWayAndForwardOnATie)
 {
     start();
     const std::pair<std::int32_t, std::int32_t> cases[] = {{69, -1}, {70, 1}, {71, 1}};
-    for (const auto& [at, direction] : cases) {
+    for (const auto& entry : cases) {
+        const std::int32_t at = entry.first;
+        const std::int32_t direction = entry.second;
         position.moveTo(at);
         const std::string id = move("PFP_Clearance", false, 0, 0, 100);
         onUms([&] { EXPECT_EQ(controller().getCommand().direction, direction) << "from " << at; });
