@@ -27,7 +27,7 @@ constexpr std::uint16_t kThumbnailBytes = 13 + 80 * 60 * 3;
 
 class System : public BenchFramework {
 public:
-    System() : control(nullptr), history(new UICSew::CUICSewModelHistory(&control))
+    System() : control(nullptr), history(new UICSew::CUICSewModelHistory(control.historySelection()))
     {
         history->setCapacity(kEntries);
         for (int i = 0; i < kEntries; ++i) {

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return new UICSew::CUICSewControl(nullptr);
     }();
     if (size > UICSew::CUICSewModelHistory::kMaxFileBytes) return 0;
-    MMU::CRcPtr<UICSew::CUICSewModelHistory> history(new UICSew::CUICSewModelHistory(control));
+    MMU::CRcPtr<UICSew::CUICSewModelHistory> history(new UICSew::CUICSewModelHistory(control->historySelection()));
     history->setCapacity(20);
     history->fromBytes(std::string(reinterpret_cast<const char*>(data), size));
     if (history->getEntryCount() > 20) __builtin_trap();

@@ -10,6 +10,7 @@
 #include "messaging/MSBI/CMsgUIMessageBox.h"
 #include "messaging/MSBI/SewMessages.h"
 #include "persistence/SDDI/CSynchronousStorageDeviceCatalog.h"
+#include "ui/UICI/IUIReactiveChart.h"
 #include "ui/UICSew/CSewEntryContent.h"
 #include "ui/UICSew/CUICSewControlModels.h"
 #include "ui/UICSew/CUICSewStitchSnapshotCombination.h"
@@ -92,11 +93,10 @@ constexpr std::int32_t kWatchedRequests[] = {203, 34, 37, 33, 382, 383};
 
 }  // namespace
 
-CUICSewControl::CUICSewControl(OXF::OMThread* thread) : IUIReactiveAndMsgHandler(thread)
+CUICSewControl::CUICSewControl(OXF::OMThread* thread) : IUIReactiveAndMsgHandler(thread, chartRows().table())
 {
     m_patternSizeHelper = new CPatternSizeHelper;
     m_selectPatternByNumberCB = new CSelectPatternByNumberCB(this);
-    m_inner = std::make_unique<OXF::OMStatechart<CUICSewControl>>(*this, innerChartTable());
 }
 
 CUICSewControl::~CUICSewControl()
@@ -152,7 +152,7 @@ bool CUICSewControl::create()
     m_modelIsPersonalStitchSelected = new CModelIsPersonalStitchSelected(this);
     m_modelFileAction = new CModelFileAction(this);
     m_modelPatternNumber = new UICUtil::CUIModelText(UICUtil::CUIModelText::kTextMode);
-    m_modelHistory = new CUICSewModelHistory(this);
+    m_modelHistory = new CUICSewModelHistory(historySelection());
     m_modelSelectedStitch = new CModelSelectedStitch(this);
     m_modelTutorialIsActive = new CModelTutorialIsActive(this);
     m_modelSaveProgress = new UIF::CUIFDefaultValueModel(0.0f);
@@ -188,7 +188,6 @@ void CUICSewControl::onInitialize(UICI::CUIConfirmationTokenPtr token)
 
 void CUICSewControl::onDeinitialize(UICI::CUIConfirmationTokenPtr token)
 {
-    exitAllInner();
     if (m_driveState != nullptr) m_driveState->unsubscribe();
     if (m_selectPattern != nullptr) m_selectPattern->unsubscribe();
     if (m_parameterChanged != nullptr) m_parameterChanged->subscribeAll(false);
@@ -218,7 +217,6 @@ void CUICSewControl::onStart()
     m_catalogMyCombination->acquireDevice("MyCombination", {}, true);
     m_catalogPatternFamilies->acquireDevice("PatternFamilies", {}, true);
     m_catalogUtility->acquireDevice("Utility", {}, true);
-    enterInnerDefault();
 }
 
 void CUICSewControl::onTerminate()
@@ -251,35 +249,6 @@ bool CUICSewControl::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)
         return true;
     }
     return IUIReactiveAndMsgHandler::onTimeoutDestroyed(timeout);
-}
-
-int CUICSewControl::rootTakeEvent()
-{
-    OXF::IOxfEvent* event = getCurrentEvent();
-    if (event != nullptr && event->isTypeOf(OXF::OMTimeoutEventId) && event == m_driveStartTimeout && m_driveStartTimeout != nullptr) {
-        m_driveStartTimeout = nullptr;
-        m_driveStartDelayerStarted = false;
-        onDriveStartDelayed();
-        return eventConsumed;
-    }
-    if (event != nullptr && event->isTypeOf(OXF::OMTimeoutEventId) && event == m_writeTimeout && m_writeTimeout != nullptr) {
-        m_writeTimeout = nullptr;
-        if (m_writeWatch && m_writeWatch->abandon()) writeEnded(false, "took longer than 10 s");
-        return eventConsumed;
-    }
-    if (const auto* e = dynamic_cast<const evUICSewWriteEnded*>(event)) {
-        writeEnded(e->written, "failed");
-        return eventConsumed;
-    }
-    return IUIReactiveAndMsgHandler::rootTakeEvent();
-}
-
-int CUICSewControl::takeEventIn(int state)
-{
-    if (state == kStarted) {
-        if (const int taken = takeInner()) return taken;
-    }
-    return IUIReactiveAndMsgHandler::takeEventIn(state);
 }
 
 void CUICSewControl::onMsgSewStitchSnapShot(const MSBI::CMsgSewStitchSnapShot&)
@@ -449,6 +418,12 @@ void CUICSewControl::setPatternFilter(const CParameterPtr& key)
 UIF::CUIFValueModel* CUICSewControl::getModelHistory() const { return m_modelHistory.get(); }
 
 CUICSewModelHistory* CUICSewControl::getHistory() const { return m_modelHistory.get(); }
+
+CSewHistorySelection CUICSewControl::historySelection()
+{
+    return {[this] { return isSelectionEnabled(); },
+            [this](const CParameterPtr& key) { return selectCategoryOfPattern(key, true); }};
+}
 
 void CUICSewControl::setHistoryCapacity(std::int32_t capacity)
 {
@@ -727,6 +702,13 @@ void CUICSewControl::triggerDriveStartDelayer()
     if (m_driveStartDelayerStarted) return;
     m_driveStartDelayerStarted = true;
     m_driveStartTimeout = scheduleTimeout(kDriveStartDelayMs, nullptr);
+}
+
+void CUICSewControl::driveStartTimedOut()
+{
+    m_driveStartTimeout = nullptr;
+    m_driveStartDelayerStarted = false;
+    onDriveStartDelayed();
 }
 
 void CUICSewControl::onDriveStartDelayed()

@@ -7,7 +7,8 @@
 // (kinds 25, 26, 28) and saves, overwrites and deletes stored patterns and combinations
 // (kind 29 with the writer).
 //
-// Statechart (inside the UI life cycle's started state; CUICSewControlStates.cpp):
+// Statechart (inside the UI life cycle's started state; its rows in CUICSewControlChart.cpp, their
+// actions in CUICSewControlStates.cpp):
 //   singleMode { selectPattern (default), selectFamilyPattern, saveSingle, savePattern, deleteSingle }
 //   combiMode { selectOrRemovePattern (default), waitCombinationChanged (800 ms), selectUtilityPattern,
 //               combiMode_selectFamilyPattern, insertFamilyPattern, saveCombi, deleteCombi,
@@ -45,6 +46,7 @@
 #include "persistence/SDDI/CEntryProperties.h"
 #include "ui/UICI/IUIAction.h"
 #include "ui/UICI/IUIReactive.h"
+#include "ui/UICSew/CSewHistorySelection.h"
 #include "ui/UICSew/UICSewEvents.h"
 #include "ui/UICUtil/CUIModelText.h"
 #include "ui/UICUtil/CUIStorageDeviceCatalog.h"
@@ -52,13 +54,6 @@
 #include "ui/UICUtil/CatalogEntryQuestions.h"
 #include "ui/UIF/CUIFDefaultPresentationModel.h"
 #include "ui/UIF/CUIFValueModel.h"
-
-namespace OXF {
-template <class Owner>
-class OMStatechart;
-template <class Owner>
-class OMStatechartTable;
-}  // namespace OXF
 
 namespace UIF {
 class CUIFStreamedBitmapProvider;
@@ -126,10 +121,10 @@ public:
     static constexpr const char* kFamilyNotFound =
         "CUICSewControl: Pattern for SEW_PATTERN_FAMILY and SEW_PATTERN_FAMILY_INDEX not found";
 
-    // The states inside started (kNoInnerState: started itself).
+    // The states inside started, below the life cycle's (kNoInnerState: none of them).
     enum EInnerState {
         kNoInnerState,
-        kSingleMode,
+        kSingleMode = kStateCount,
         kSelectPattern,
         kSelectFamilyPattern,
         kSaveSingle,
@@ -181,8 +176,6 @@ public:
     void onDeinitialize(UICI::CUIConfirmationTokenPtr token) override;
     void onStart() override;
     void onTerminate() override;
-    int takeEventIn(int state) override;
-    int rootTakeEvent() override;
     bool onTimeoutDestroyed(OXF::IOxfTimeout* timeout) override;
     void onMsgSewStitchSnapShot(const MSBI::CMsgSewStitchSnapShot& message) override;
 
@@ -252,6 +245,8 @@ public:
     // The sewing history (its capacity is 0, off, until set).
     UIF::CUIFValueModel* getModelHistory() const;
     CUICSewModelHistory* getHistory() const;
+    // What a history of this control asks of it.
+    CSewHistorySelection historySelection();
     void setHistoryCapacity(std::int32_t capacity);
 
     // The process-wide control of the sewing sub-application (the first one made), or null.
@@ -299,14 +294,9 @@ private:
     class CSelectPatternByNumberCB;
     class CPatternSizeHelper;
 
-    // The statechart inside started: its rows (CUICSewControlChart.cpp), and the actions and
-    // guards they name (CUICSewControlStates.cpp).
-    struct CChart;
-    static const OXF::OMStatechartTable<CUICSewControl>& innerChartTable();
-    void enterInnerDefault();
-    void exitAllInner();
-    // The inner chart's answer to the event, 0 when no state inside started takes it.
-    int takeInner();
+    // The statechart's rows (CUICSewControlChart.cpp), and the actions and guards they name
+    // (CUICSewControlStates.cpp).
+    static const UICI::CUIReactiveRows& chartRows();
     bool inCombinationMode() const;
     Catalog* dialogCatalog() const;
     void enterSingleMode();
@@ -354,6 +344,9 @@ private:
     void overwriteChosenCombination();
     void overwriteSelectedOrAskName();
     void emptyChosenCombination();
+    void driveStartTimedOut();
+    void writeTimedOut();
+    void writeEndTaken();
     CNodePtr saveToSelected(Catalog* catalog, const std::function<CPropertiesPtr(const CNodePtr&)>& overwriting);
 
     // Steps of the states.
@@ -431,8 +424,7 @@ private:
     Catalog* m_catalogUSBStick = nullptr;
     Catalog* m_catalogUtility = nullptr;
 
-    // The statechart inside started.
-    std::unique_ptr<OXF::OMStatechart<CUICSewControl>> m_inner;
+    // The wait of the combination's change.
     OXF::IOxfTimeout* m_waitTimeout = nullptr;
     std::string m_singleFamilyFolder;
     std::string m_combiFamilyFolder;

@@ -62,35 +62,17 @@ MSBI::CReaderPtr memoryReader(const std::string& bytes)
 
 bool CUICSewControl::isInInner(EInnerState state) const
 {
-    return m_inner != nullptr && state != kNoInnerState && m_inner->isIn(state);
+    return state != kNoInnerState && isIn(state);
 }
 
 CUICSewControl::EInnerState CUICSewControl::getInnerState() const
 {
-    if (m_inner == nullptr) return kNoInnerState;
-    const OXF::OMState* leaf = m_inner->root().getActiveLeaf();
-    if (leaf == nullptr || !leaf->isIn()) return kNoInnerState;
-    for (int state = kNoInnerState + 1; state < kInnerStateCount; ++state) {
-        if (&m_inner->state(state) == leaf) return static_cast<EInnerState>(state);
+    // The active states inside started lie on one path, each numbered after its parent.
+    EInnerState leaf = kNoInnerState;
+    for (int state = kSingleMode; state < kInnerStateCount; ++state) {
+        if (isIn(state)) leaf = static_cast<EInnerState>(state);
     }
-    return kNoInnerState;
-}
-
-void CUICSewControl::enterInnerDefault()
-{
-    m_inner->root().enterDefault();
-}
-
-void CUICSewControl::exitAllInner()
-{
-    m_inner->root().exitState();
-    m_queuedSelection = nullptr;
-}
-
-int CUICSewControl::takeInner()
-{
-    OXF::OMState* leaf = m_inner->root().getActiveLeaf();
-    return leaf != nullptr && leaf->isIn() ? leaf->takeEvent() : 0;
+    return leaf;
 }
 
 bool CUICSewControl::inCombinationMode() const
@@ -359,6 +341,17 @@ void CUICSewControl::writeEnded(bool written, const char* why)
     QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Out, "CUICSewControl: the save of ", name, " ", why,
               catalog != nullptr ? "; the entry is removed" : "");
     if (catalog != nullptr) catalog->deleteCatalogEntry(name);
+}
+
+void CUICSewControl::writeTimedOut()
+{
+    m_writeTimeout = nullptr;
+    if (m_writeWatch && m_writeWatch->abandon()) writeEnded(false, "took longer than 10 s");
+}
+
+void CUICSewControl::writeEndTaken()
+{
+    writeEnded(OXF::takenEvent<evUICSewWriteEnded>(*this).written, "failed");
 }
 
 void CUICSewControl::replayQueuedSelection()

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "framework/TCSI/Assertion.h"
 #include "parameters/PARI/CMsgPARParameterChanged.h"
@@ -16,7 +17,6 @@
 #include "serialisation/SERI/IInputStreamer.h"
 #include "serialisation/SERI/IOutputStreamer.h"
 #include "serialisation/SERI/Serialize.h"
-#include "ui/UICSew/CUICSewControl.h"
 #include "ui/UICSew/TraceChannel.h"
 #include "ui/UIF/CUIFSimpleTextProvider.h"
 #include "ui/UIF/CUIFStreamedBitmapProvider.h"
@@ -101,9 +101,9 @@ void historyCopyClones(const PARI::IParameterSet& from, PARI::CRwParamSet& to)
 
 // --- entries --------------------------------------------------------------------------------
 
-CUICSewModelHistory::CHistoryItem::CHistoryItem(CUICSewControl* control, const PARI::IParameterSet& source,
+CUICSewModelHistory::CHistoryItem::CHistoryItem(const CSewHistorySelection& control, const PARI::IParameterSet& source,
                                                 const PARI::IParameterSet* settings)
-    : m_control(control)
+    : m_selectionAllowed(control.selectionAllowed)
 {
     for (const std::int32_t id : kHistoryEntryIds) {
         const MMU::CRcPtrConst<CParameter> member = source.getById(id);
@@ -149,7 +149,7 @@ UIF::IUIFBitmapProvider* CUICSewModelHistory::CHistoryItem::getBitmapProvider()
 
 bool CUICSewModelHistory::CHistoryItem::isEnabled()
 {
-    return m_control->isSelectionEnabled();
+    return m_selectionAllowed();
 }
 
 void CUICSewModelHistory::CHistoryItem::setEnabled(bool enabled)
@@ -187,9 +187,9 @@ bool CUICSewModelHistory::isHistoryParameter(std::int32_t id)
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
-CUICSewModelHistory::CUICSewModelHistory(CUICSewControl* control) : m_control(control)
+CUICSewModelHistory::CUICSewModelHistory(CSewHistorySelection control) : m_control(std::move(control))
 {
-    QEL_ASSERT(control != nullptr);
+    QEL_ASSERT(m_control.selectionAllowed && m_control.selectByKey);
 }
 
 CUICSewModelHistory::~CUICSewModelHistory()
@@ -229,7 +229,7 @@ void CUICSewModelHistory::setValue(float value)
     m_selected = std::int32_t(value);
     if (CHistoryItem* entry = getEntry(m_selected)) {
         m_restoreDone = false;
-        m_control->selectCategoryOfPattern(entry->getEntryValues().getParameter(kHistoryObjectIdPar), true);
+        m_control.selectByKey(entry->getEntryValues().getParameter(kHistoryObjectIdPar));
     }
     notifyAll();
 }

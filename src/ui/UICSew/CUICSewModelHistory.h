@@ -1,8 +1,9 @@
 // The sewing history: the recently sewn stitch patterns, most recent first, each with the
 // settings the user had made to it (scale, balance, mirroring, tapering and the like). As a
 // value model the entries are the items and the value is the selected entry; choosing one
-// selects its pattern through the sewing control, which restores the entry's settings once
-// after the pattern is loaded. Capacity 0 (the start) disables it and leaves the file alone.
+// selects its pattern through the sewing control (CSewHistorySelection), which restores the
+// entry's settings once after the pattern is loaded. Capacity 0 (the start) disables it and
+// leaves the file alone.
 //
 // The file "sewhistory.bin" in the data root, binary stream format 3 (little-endian, no names):
 //   int32 Version (1), int32 count, then per entry
@@ -16,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #include "parameters/PARI/CMsgPARChangeParameter.h"
 #include "parameters/PARI/CReadParamSet.h"
 #include "parameters/PARI/CRwParamSet.h"
+#include "ui/UICSew/CSewHistorySelection.h"
 #include "ui/UICSew/UICSewEvents.h"
 #include "ui/UIF/CUIFDefaultPresentationModel.h"
 #include "ui/UIF/CUIFValueModel.h"
@@ -33,8 +36,6 @@ class CUIFStreamedBitmapProvider;
 }  // namespace UIF
 
 namespace UICSew {
-
-class CUICSewControl;
 
 class CUICSewModelHistory : public UIF::CUIFValueModel, public PARI::CMsgPARChangeParameter::CMsgPARChangeParameterSender {
 public:
@@ -47,7 +48,7 @@ public:
     public:
         // The entry values from the source's 43, 44, 45, 116 and 120 that have a value; the
         // settings copied when given.
-        CHistoryItem(CUICSewControl* control, const PARI::IParameterSet& source, const PARI::IParameterSet* settings);
+        CHistoryItem(const CSewHistorySelection& control, const PARI::IParameterSet& source, const PARI::IParameterSet* settings);
         ~CHistoryItem() override;
 
         // Entry value 43 as text ("%.2f", "%d" or the first 99 characters).
@@ -67,7 +68,7 @@ public:
         void captureSettings();
 
     private:
-        CUICSewControl* m_control;
+        std::function<bool()> m_selectionAllowed;
         PARI::CRwParamSet m_entryValues;
         PARI::CRwParamSet m_historyValues;
         std::int32_t m_objectId = 0;
@@ -77,8 +78,8 @@ public:
         bool m_bitmapMade = false;
     };
 
-    // A failed check without a control (which is not owned).
-    explicit CUICSewModelHistory(CUICSewControl* control);
+    // A failed check without the control's callbacks (the control is not owned).
+    explicit CUICSewModelHistory(CSewHistorySelection control);
     // Releases the entries and notifies; the file is not written.
     ~CUICSewModelHistory() override;
 
@@ -123,7 +124,7 @@ private:
     bool m_restoreDone = true;
     PARI::CRwParamSet m_filter;
     std::string m_fileName = kFileName;
-    CUICSewControl* m_control;
+    CSewHistorySelection m_control;
 };
 
 }  // namespace UICSew

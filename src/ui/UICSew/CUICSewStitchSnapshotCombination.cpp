@@ -10,6 +10,7 @@
 #include "messaging/MSBI/IMsgBus.h"
 #include "messaging/MSBI/IMsgBusMGR.h"
 #include "platform/peg/PegTypes.h"
+#include "ui/UICI/IUIReactiveChart.h"
 #include "ui/UICSew/CStitchMapping.h"
 #include "ui/UICSew/CUICSewStitchSnapshotPattern.h"
 #include "ui/UICSew/CUICSewStitchView.h"
@@ -260,7 +261,21 @@ void CUICSewStitchSnapshotCombination::CActionKeepRecentBalancedSegments::execut
 
 // Life
 
-CUICSewStitchSnapshotCombination::CUICSewStitchSnapshotCombination(OXF::OMThread* thread) : IUIReactiveAndMsgHandler(thread)
+// The last reference may go in any state, and the end is taken only in uninitialized: an end
+// that comes in another state waits for it.
+const UICI::CUIReactiveRows& CUICSewStitchSnapshotCombination::chartRows()
+{
+    static const UICI::CUIReactiveRows rows(
+        {}, IUIReactiveAndMsgHandler::chartRows().rows(),
+        {
+            // state         entry                                                                   exit
+            {kUninitialized, UICI::rowAction(&CUICSewStitchSnapshotCombination::endIfRemembered), {}},
+        });
+    return rows;
+}
+
+CUICSewStitchSnapshotCombination::CUICSewStitchSnapshotCombination(OXF::OMThread* thread)
+    : IUIReactiveAndMsgHandler(thread, chartRows().table())
 {
     updateStitchWidth();
 }
@@ -297,14 +312,11 @@ void CUICSewStitchSnapshotCombination::deleteSelf()
     }
 }
 
-int CUICSewStitchSnapshotCombination::takeEventIn(int state)
+void CUICSewStitchSnapshotCombination::endIfRemembered()
 {
-    const int result = IUIReactiveAndMsgHandler::takeEventIn(state);
-    if (m_endPending && isIn(kUninitialized)) {
-        m_endPending = false;
-        IUIReactive::terminateThing();
-    }
-    return result;
+    if (!m_endPending) return;
+    m_endPending = false;
+    IUIReactive::terminateThing();
 }
 
 void CUICSewStitchSnapshotCombination::onInitialize(UICI::CUIConfirmationTokenPtr token)

@@ -183,7 +183,6 @@ public:
     void onTerminate() override {}
     // The last reference went: it ends once it is uninitialised.
     void deleteSelf() override;
-    int takeEventIn(int state) override;
 
     // The bus message of the stitches; one without stitches is traced and ignored.
     void onMsgSewStitchSnapShot(const MSBI::CMsgSewStitchSnapShot& message) override;
@@ -275,6 +274,10 @@ protected:
     virtual void postBusMessage(MSBI::IMsg* message);
 
 private:
+    // The life cycle's rows and the end that waits for uninitialized.
+    static const UICI::CUIReactiveRows& chartRows();
+    void endIfRemembered();
+
     void notifyPositionModels();
     void notifyValueAndSelected();
     void chainOrigins();

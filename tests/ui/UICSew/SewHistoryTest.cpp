@@ -253,7 +253,7 @@ TEST_F(SewHistoryTest, DamagedFilesLoadWhatIsSoundAndNoMore)
         testing_support::writeFile(folder.path() / "sewhistory.bin", c.bytes);
         std::vector<std::int32_t> read;
         ui.run([&] {
-            MMU::CRcPtr<CUICSewModelHistory> fresh(new CUICSewModelHistory(control));
+            MMU::CRcPtr<CUICSewModelHistory> fresh(new CUICSewModelHistory(control->historySelection()));
             fresh->setCapacity(4);
             fresh->getMax();
             for (std::int32_t i = 0; i < fresh->getEntryCount(); ++i) read.push_back(fresh->getEntry(i)->getObjectId());
