@@ -1,7 +1,7 @@
 // The combination snapshot: its patterns from the stitch messages, selection and removal with
 // what they send and post, the position models, the stitch width from the machine and foot
 // ranges, touch hits, the counter texts, the pictures of the sewing view, the repeat preview and
-// the selection bar, and widgets that outlive it.
+// the selection bar, widgets that outlive it, and an end that waits for the deinitialisation.
 #include "SewTesting.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,13 @@ using UICSew::CUICSewStitchSnapshotCombination;
 // Records what it posts instead of posting it.
 class RecordingCombination : public CUICSewStitchSnapshotCombination {
 public:
+    ~RecordingCombination() override
+    {
+        if (ended != nullptr) *ended = true;
+    }
+
     std::vector<std::int32_t> removals;
+    bool* ended = nullptr;
 
 protected:
     void postBusMessage(MSBI::IMsg* message) override
@@ -173,6 +179,25 @@ TEST_F(CombinationSnapshotTest, RemovingPatternsKeepsTheCurrentOneInTheListAndTe
     select(0.0f);
     ui.run([&] { snapshot->removePatternAt(0); });
     EXPECT_EQ(onUi([&] { return int(snapshot->patternAtPosition(0)->getPatternIndex()); }), 1);
+}
+
+// The last reference goes while the snapshot is initialised: it ends once it is uninitialised,
+// not before.
+TEST_F(CombinationSnapshotTest, ItsEndWaitsForItsDeinitialisation)
+{
+    bool ended = false;
+    snapshot->ended = &ended;
+    ui.run([&] { snapshot->terminate(); });
+    ui.flush();
+    ui.flush();
+    EXPECT_FALSE(ended);
+    ui_testing::StepDone down;
+    snapshot->deinitialize(uici_testing::stepToken(down));
+    ui.flush();
+    ui.flush();
+    EXPECT_TRUE(down.done);
+    EXPECT_TRUE(ended);
+    snapshot = nullptr;
 }
 
 TEST_F(CombinationSnapshotTest, SelectionClampsToTheLastPatternAndNeverSendsAnIndexBelowMinusOne)
