@@ -1,6 +1,7 @@
-// The sewing control in combination mode: where inserts go, the 70-pattern limit, choices
-// made while the machine changes the combination, removing all patterns, and stored
-// combinations that are read only; and the stitch-settings actions on the bus.
+// The sewing control in combination mode: its entry and exit with the mode parameter, where
+// inserts go, the 70-pattern limit, choices made while the machine changes the combination,
+// removing all patterns, and stored combinations that are read only; and the stitch-settings
+// actions on the bus.
 #include "ui/UICSew/SewControlTesting.h"
 
 #include "ui/UICSew/CUIActionSewClearStitchSettings.h"
@@ -33,6 +34,17 @@ protected:
         });
     }
 };
+
+// Each mode is entered when the mode parameter turns to it, and left when it turns away.
+TEST_F(SewControlCombinationTest, TheModesFollowTheModeParameter)
+{
+    ASSERT_NO_FATAL_FAILURE(startControl());
+    ASSERT_TRUE(inState(CUICSewControl::kSelectPattern));
+    for (const bool combining : {true, false, true, false}) {
+        announce(81, new PARI::CVariant(combining));
+        EXPECT_TRUE(inState(combining ? CUICSewControl::kSelectOrRemovePattern : CUICSewControl::kSelectPattern)) << combining;
+    }
+}
 
 TEST_F(SewControlCombinationTest, AnInsertGoesAfterTheCurrentPatternOrInFrontOfTheFirst)
 {
