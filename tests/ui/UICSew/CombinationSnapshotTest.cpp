@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ThreadTesting.h"
 #include "support/TraceLineCollector.h"
 #include "ui/UICSew/CUICSewStitchSnapshotCombination.h"
 #include "ui/UICSew/CUICSewWin.h"
@@ -186,17 +187,16 @@ TEST_F(CombinationSnapshotTest, RemovingPatternsKeepsTheCurrentOneInTheListAndTe
 TEST_F(CombinationSnapshotTest, ItsEndWaitsForItsDeinitialisation)
 {
     bool ended = false;
-    snapshot->ended = &ended;
-    ui.run([&] { snapshot->terminate(); });
+    ui.run([&] {
+        snapshot->ended = &ended;
+        snapshot->terminate();
+    });
     ui.flush();
     ui.flush();
-    EXPECT_FALSE(ended);
+    EXPECT_FALSE(onUi([&] { return ended; }));
     ui_testing::StepDone down;
     snapshot->deinitialize(uici_testing::stepToken(down));
-    ui.flush();
-    ui.flush();
-    EXPECT_TRUE(down.done);
-    EXPECT_TRUE(ended);
+    EXPECT_TRUE(testing_support::eventually([&] { return onUi([&] { return down.done && ended; }); }));
     snapshot = nullptr;
 }
 
