@@ -491,7 +491,7 @@ TEST_F(VirtualFunctionTest, AStartUpKeyStateLeavesItsFunctionWhenDeinitialised)
     EXPECT_EQ(journal.take(), Entries{"earlier"});
 }
 
-// The key under the display (800, the simulator's round key) runs function 46, and only it.
+// The key under the display (800, the simulator's round key) runs function 46, and 41 beside it.
 TEST_F(VirtualFunctionTest, TheShippedMapGivesTheKeyUnderTheDisplayFunction46)
 {
     std::filesystem::copy_file(std::filesystem::path(QEL_SOURCE_DIR) / "data" / "CKeyCodeMap1.xml", root / "CKeyCodeMap1.xml");
@@ -501,5 +501,7 @@ TEST_F(VirtualFunctionTest, TheShippedMapGivesTheKeyUnderTheDisplayFunction46)
         const std::vector<std::uint16_t>& keys = entry->getKeyCodes();
         if (std::find(keys.begin(), keys.end(), 800) != keys.end()) functions.push_back(entry->getVirtualFunctionCode());
     }
-    EXPECT_EQ(functions, std::vector<std::uint16_t>{46});
+    // 46 goes between sewing and setup; 41, the one function a locked machine still takes, leaves
+    // the lock.
+    EXPECT_EQ(functions, (std::vector<std::uint16_t>{41, 46}));
 }
