@@ -5,8 +5,9 @@
 //           checkTimeout ──evCMDICancelTimeout──▶ running (timer stopped)
 //
 // An execute event in running executes the command (after its bindings) unless that run was
-// terminated. A time-out longer than the message timer can count runs in several laps. The runner reuses one
-// execute event of its own; a start while that one is still queued takes a pooled one.
+// terminated. A time-out longer than the message timer can count runs in several laps. The
+// runner reuses one execute event of its own; a start while that one is still queued takes a
+// pooled one.
 #pragma once
 
 #include <atomic>
