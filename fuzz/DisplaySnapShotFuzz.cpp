@@ -13,6 +13,7 @@
 #include "machine/DSS/CDisplaySnapShot.h"
 #include "platform/peg/L32Screen.h"
 #include "platform/peg/PegThing.h"
+#include "support/FakeDisplayManagers.h"
 #include "ui/UUII/CUUIDisplayWindow.h"
 #include "ui/UUII/CUUIWinThreadHolder.h"
 #include "ui/UUII/IUUIMGR.h"
@@ -23,24 +24,8 @@ namespace {
 
 constexpr std::uint8_t kId = CDisplaySnapShot::protocolId;
 
-class WindowManager : public UUII::IUUIWindowManager {
-public:
-    const char* getTitle() override { return "fuzz"; }
-    PegThing* getDisplayThing() override { return display; }
-    PegThing* getRootThing() override { return display; }
-    PegThing* display = nullptr;
-};
-
-class UIManager : public UUII::IUUIMGR {
-public:
-    OXF::OMThread* getWinThread() override { return nullptr; }
-    std::uint32_t getPriority() const override { return 29; }
-    void doCreateSubSystem() override {}
-    void doInitialize(TokenPtr) override {}
-    bool doReadConfiguration() override { return true; }
-    bool doResolveRelations() override { return true; }
-    void doTerminate() override {}
-};
+using WindowManager = testing_support::FakeWindowManager;
+using UIManager = testing_support::FakeUIManager;
 
 // The owner of the window thread, as the display's manager is.
 class WindowOwner : public THMI::IThreadOwner {

@@ -317,6 +317,31 @@ TEST_F(CCmdExecuterTest, AnAbortAfterTheEndChangesNothingAndAVariableNamedAbortI
     terminate(executer);
 }
 
+// A script that declares "$abort" takes every abort itself; ending it as failed does not go
+// through that variable: its client hears the failure at once, and only once.
+TEST_F(CCmdExecuterTest, EndingAsFailedEndsAScriptWhoseOwnAbortVariableTakesTheAbort)
+{
+    CMDI::CCmdExecuter* executer = loaded(script({element("CCmdWait", "<TimeoutMs>1000000</TimeoutMs>"), probe(1)}));
+    RecordingClient client;
+    onScriptThread([&] {
+        executer->getSession()->getVariableContext(true)->setVariable("$abort", 0.0);
+        executer->execute(&client, false);
+    });
+    step(3);
+    executer->setSessionVariable("$abort", 1.0);
+    settle();
+    EXPECT_EQ(client.heard(), "") << "the script's own variable took the abort";
+    onScriptThread([&] {
+        executer->endAsFailed();
+        EXPECT_EQ(client.heard(), "F");
+        executer->endAsFailed();
+    });
+    settle();
+    EXPECT_EQ(client.heard(), "F");
+    EXPECT_TRUE(CCmdTSTProbe::runs().empty());
+    terminate(executer);
+}
+
 TEST_F(CCmdExecuterTest, TerminateFromAnotherThreadSilencesTheClientAndDeletesEverythingOnTheExecutersThread)
 {
     std::atomic<std::uint32_t> deletedOn{0};

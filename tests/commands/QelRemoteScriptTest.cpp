@@ -2,7 +2,8 @@
 // script announces a punch needle, which the condition manager answers with a request for
 // threadless stitching, and reads that request and the needle's name back. Another moves the
 // emulated thread-tension stepper and has the emulator store its position. Requests up to the
-// link's limit are served or refused without harm to the program.
+// link's limit are served or refused without harm to the program, and no script of a tool that
+// has gone holds the interpreter for the next.
 #include "support/BuildPaths.h"
 #include <gtest/gtest.h>
 
@@ -327,6 +328,34 @@ TEST_F(QelRemoteScriptTest, RequestsUpToTheLinkLimitAreServedOrRefusedAndLeaveTh
 // A motion is played on the script's thread: one beyond the step limit is refused at once; an
 // endless script of motions at the limit ends at once when its tool leaves, however often tools
 // come and go, and SIGTERM ends the program within two seconds while such a script runs.
+// A script that declares "$abort" and waits for ever takes every abort of its own tool; once
+// that tool has gone it ends all the same, and the next tool is served.
+TEST_F(QelRemoteScriptTest, AScriptThatKeepsItsOwnAbortHoldsTheInterpreterForNoLaterTool)
+{
+    const std::string waits = script({set("$abort", 0), set("go", 0),
+                                      element("CCmdCheckVariable", attribute("TimeoutMs", "-1") + attribute("Name", text("go")) +
+                                                                       attribute("Value", "1"))});
+    ASSERT_TRUE(tool.sendMessage(2, frameOf(waits, waits.size())));
+    const std::string asked("\x04\x00go ?", 6);
+    const std::string running("\x0B\x00go 0.000000", 13);
+    std::optional<std::string> seen;
+    for (int attempt = 0; attempt < 100 && seen != running; ++attempt) {
+        ASSERT_TRUE(tool.sendMessage(22, asked));
+        seen = tool.readMessageOf(22, std::chrono::seconds(10));
+    }
+    ASSERT_EQ(seen, running) << qel->output();
+    const std::string second = script({set("y", 2)});
+    ASSERT_TRUE(tool.sendMessage(2, frameOf(second, second.size())));
+    EXPECT_FALSE(tool.readMessageOf(2, std::chrono::milliseconds(500)).has_value()) << "its own tool's abort was only set";
+    tool.close();
+    ASSERT_TRUE(tool.connectWithin(port, std::chrono::seconds(10)));
+    const std::string next = run(script({set("x", 1)}));
+    EXPECT_NE(next.find("onCmdExecuterSuccessful"), std::string::npos) << next << qel->output();
+    EXPECT_TRUE(qel->waitForOutput("CSI/Warning/Default> the tool of the running script has gone: the script ends as failed"))
+        << qel->output();
+    stop();
+}
+
 TEST_F(QelRemoteScriptTest, MotionsAreBoundedAndNeitherALeavingToolNorSigtermWaitsForThem)
 {
     const std::string strategy = element("CCmdIOPStepperSetMotionStrategy",

@@ -238,8 +238,9 @@ TEST_F(ScriptInterpreterTest, ALostLinkAbortsTheRunningScript)
 }
 
 // A script belongs to the tool that started it: once that tool has gone, the next tool neither
-// lists, reads nor sets its variables, nor aborts it, even while it still runs (this one keeps
-// running, since its own "$abort" variable takes the abort of the leaving tool).
+// lists, reads nor sets its variables, nor aborts it. This one declares "$abort" and so takes
+// its own tool's abort; its tool's leaving ends it all the same, so that it holds the
+// interpreter for nobody, and the next tool's script runs.
 TEST_F(ScriptInterpreterTest, TheNextToolNeverReachesTheScriptOfTheToolBeforeIt)
 {
     ASSERT_TRUE(tool.sendMessage(kScripts, frame(script({set("$abort", 0), set("gone", 1), set("go", 0), waitForGo()}))));
@@ -248,7 +249,17 @@ TEST_F(ScriptInterpreterTest, TheNextToolNeverReachesTheScriptOfTheToolBeforeIt)
         tool.sendMessage(kVariables, strings({"gone ?"}));
         return nextVariable() == strings({"gone 1.000000"});
     }));
+    ASSERT_TRUE(tool.sendMessage(kVariables, strings({"$abort 1"})));
+    EXPECT_TRUE(eventually([&] {
+        tool.sendMessage(kVariables, strings({"$abort ?"}));
+        return nextVariable() == strings({"$abort 1.000000"});
+    }));
+    EXPECT_FALSE(nextAnswer(300ms).has_value()) << "the script took its tool's abort and runs on";
+    ASSERT_NE(interpreter->getExecuter(), nullptr);
+
     tool.close();
+    EXPECT_TRUE(eventually([&] { return interpreter->getExecuter() == nullptr; })) << "its tool's leaving ended it";
+    EXPECT_TRUE(lines.waitFor("CSI", "the tool of the running script has gone: the script ends as failed"));
     ASSERT_TRUE(tool.connectWithin(port()));
     ASSERT_TRUE(tool.sendMessage(kVariables, strings({"?"})));
     ASSERT_TRUE(tool.sendMessage(kVariables, strings({"gone ?"})));
@@ -257,14 +268,12 @@ TEST_F(ScriptInterpreterTest, TheNextToolNeverReachesTheScriptOfTheToolBeforeIt)
     ASSERT_TRUE(tool.sendMessage(kVariables, strings({"$abort 1"})));
     ASSERT_TRUE(tool.sendMessage(kVariables, strings({"gone ?"})));
     EXPECT_EQ(nextVariable(), strings({"gone", " ---"})) << "nothing was listed for the next tool";
-    EXPECT_FALSE(nextAnswer(300ms).has_value());
-    EXPECT_NE(interpreter->getExecuter(), nullptr) << "the script of the tool before runs on";
-
-    CMDI::CCmdExecuter* executer = interpreter->getExecuter();
-    ASSERT_NE(executer, nullptr);
-    executer->setSessionVariable("go", 1.0);
-    EXPECT_TRUE(eventually([&] { return interpreter->getExecuter() == nullptr; }));
     EXPECT_FALSE(nextAnswer(300ms).has_value()) << "its answer went to the tool that left";
+
+    ASSERT_TRUE(tool.sendMessage(kScripts, frame(script({set("x", 5)}))));
+    const std::string next = nextAnswer().value_or("");
+    EXPECT_NE(next.find("onCmdExecuterSuccessful"), std::string::npos) << next;
+    EXPECT_EQ(next.find("gone"), std::string::npos) << next;
 }
 
 TEST_F(ScriptInterpreterTest, TheGuidesExampleSessionHoldsByteForByte)

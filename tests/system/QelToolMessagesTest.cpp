@@ -1,13 +1,14 @@
 // The running program under what a tool sends that would end a machine: a fatal exception
-// message through the message gateway and through a script ends nothing. A tool's touch of the
-// simulator's close mark, through the snapshot service or the gateway, is a person's touch and
-// ends qel in order; whatever ends it is named on the console, and a fault of its own (a fatal
-// signal) is named there with what to do.
+// message through the message gateway and through a script ends nothing, nor does a tool's
+// touch of the simulator's close mark (the person's alone), through the snapshot service, the
+// gateway or a script; whatever ends qel is named on the console, and a fault of its own (a
+// fatal signal) is named there with what to do.
 #include "support/BuildPaths.h"
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
+#include <functional>
 #include <string>
 
 #include "messaging/ShippedQel.h"
@@ -92,26 +93,49 @@ TEST_F(QelToolMessagesTest, AFatalExceptionMessageByGatewayOrByScriptIsRaisedAsA
     endsWithZeroNamingSigterm();
 }
 
-// The close mark (the simulator's, right of the display's top) ends qel in order whoever
-// touches it, and the console names a tool's touch: by the snapshot service's click, and by a
-// press and release through the gateway, headless.
-TEST_F(QelToolMessagesTest, AToolsTouchOfTheCloseMarkEndsQelInOrderAndTheConsoleSaysSo)
+// The close mark (the simulator's, right of the display's top) is the person's: a tool's touch
+// there by the snapshot service's click, by a press and release through the gateway or by a
+// script's pointing messages ends nothing, headless, and the console says why each time.
+TEST_F(QelToolMessagesTest, AToolsTouchOfTheCloseMarkEndsNothingAndTheConsoleSaysWhy)
 {
-    const std::string named =
-        "MAIN/Info/Default> qel ends with exit code 0: the simulator's close mark was touched by a tool (a click or pointing "
-        "messages of the PC link)";
-    ASSERT_TRUE(tool().sendMonitorMessage(85, le32(1) + le32(1) + le32(714) + le32(-75)));
-    EXPECT_EQ(tool().readMonitorMessageOf(85, 10s), le32(0));
-    EXPECT_EQ(qel().waitForExit(std::chrono::seconds(30)), 0) << qel().output() << qel().errors();
-    EXPECT_NE(qel().output().find(named), std::string::npos) << qel().output();
-
-    ASSERT_NO_FATAL_FAILURE(shipped.restart());
-    ASSERT_TRUE(tool().awaitAnnounced({kGateway})) << qel().output();
-    ASSERT_TRUE(qel().waitForOutput("MAIN/Info/Default> mode ", 60s)) << qel().output();
-    EXPECT_EQ(gateway(pointing(1, 714 + 247, -75 + 91)).rfind("OK ", 0), 0u);
-    EXPECT_EQ(gateway(pointing(0, 714 + 247, -75 + 91)).rfind("OK ", 0), 0u);
-    EXPECT_EQ(qel().waitForExit(std::chrono::seconds(30)), 0) << qel().output() << qel().errors();
-    EXPECT_NE(qel().output().find(named), std::string::npos) << qel().output();
+    const std::string why =
+        "UICSim/Warning/Default> A tool touched the simulator's close mark: qel goes on, only the person's click there ends "
+        "it; a tool ends qel with SIGTERM or SIGINT";
+    const int x = 714 + 247;
+    const int y = -75 + 91;
+    const auto script = [&] {
+        const std::string element = "<Element TYPE=\"CCmdMsg\"><Message TYPE=\"CMsgPDCPointingStateChanged\"><Action>";
+        const std::string rest = "</Action><Button>1</Button><PositionX>" + std::to_string(x) + "</PositionX><PositionY>" +
+                                 std::to_string(y) + "</PositionY></Message></Element>";
+        const std::string body = "<OBJECT><CCmdComposite ID=\"0\" VERSION=\"0\"><Commands SIZE=\"2\">" + element + "1" + rest +
+                                 element + "0" + rest + "</Commands></CCmdComposite></OBJECT>";
+        return tool().sendMessage(kScripts, scriptRequest(body)) && tool().readMessageOf(kScripts, 20s).has_value();
+    };
+    const struct {
+        const char* way;
+        std::function<bool()> touch;
+    } ways[] = {
+        {"the snapshot service's click",
+         [&] {
+             return tool().sendMonitorMessage(85, le32(1) + le32(1) + le32(714) + le32(-75)) &&
+                    tool().readMonitorMessageOf(85, 10s) == le32(0);
+         }},
+        {"a press and release through the gateway",
+         [&] { return gateway(pointing(1, x, y)).rfind("OK ", 0) == 0 && gateway(pointing(0, x, y)).rfind("OK ", 0) == 0; }},
+        {"a script's pointing messages", script},
+    };
+    std::size_t touches = 0;
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        ASSERT_TRUE(way.touch()) << qel().output();
+        ++touches;
+        EXPECT_TRUE(testing_support::eventually([&] { return testing_support::occurrences(qel().output(), why) == touches; }))
+            << qel().output();
+        EXPECT_FALSE(qel().waitForExit(std::chrono::seconds(2)).has_value()) << qel().output();
+        EXPECT_TRUE(answers()) << qel().output();
+    }
+    EXPECT_EQ(qel().output().find("Terminate requested by the simulator"), std::string::npos) << qel().output();
+    endsWithZeroNamingSigterm();
 }
 
 // A fault of qel's own that ends it by a signal is named on the console with what to do.

@@ -1,7 +1,7 @@
 // qel in its real window under a virtual X server, with a PC tool connected: a flood of
 // Control+C typed into the window keeps the window thread answering the tool's snapshots and
 // makes a bounded number of screen copies; the tool's touch of the window's close mark ends
-// qel in order, as headless, and the console says it was a tool's.
+// nothing, as headless, while the person's mouse there ends qel in order.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -110,13 +110,29 @@ TEST_F(XvfbToolAndKeysTest, FiveHundredControlCKeepTheSnapshotWithinASecondAndTh
     EXPECT_EQ(shipped.qel->waitForExit(20s), 0) << shipped.qel->errors();
 }
 
-TEST_F(XvfbToolAndKeysTest, AToolsClickAtTheCloseMarkEndsQelInOrderAsAPersonsClickDoes)
+TEST_F(XvfbToolAndKeysTest, AToolsClickAtTheCloseMarkEndsNothingAndThePersonsClickEndsQelInOrder)
 {
     ASSERT_TRUE(shipped.client.sendMonitorMessage(85, le32(1) + le32(1) + le32(714) + le32(-75)));
     EXPECT_EQ(shipped.client.readMonitorMessageOf(85, 10s), le32(0));
-    EXPECT_EQ(shipped.qel->waitForExit(30s), 0) << shipped.qel->output() << shipped.qel->errors();
-    EXPECT_NE(shipped.qel->output().find("MAIN/Info/Default> qel ends with exit code 0: the simulator's close mark was touched "
-                                         "by a tool"),
+    EXPECT_TRUE(shipped.qel->waitForOutput("UICSim/Warning/Default> A tool touched the simulator's close mark: qel goes on", 20s))
+        << shipped.qel->output();
+    EXPECT_FALSE(shipped.qel->waitForExit(2s).has_value()) << shipped.qel->output();
+    ASSERT_TRUE(snapshotWithin(5s).has_value()) << shipped.qel->output();
+
+    // The person's mouse on the same mark, window (961, 16), ends qel in order.
+    Display* x = server.x();
+    int left = 0;
+    int top = 0;
+    Window child = 0;
+    ASSERT_TRUE(XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &left, &top, &child));
+    XTestFakeMotionEvent(x, -1, left + 714 + 247, top - 75 + 91, CurrentTime);
+    XTestFakeButtonEvent(x, 1, True, CurrentTime);
+    XSync(x, False);
+    std::this_thread::sleep_for(50ms);
+    XTestFakeButtonEvent(x, 1, False, CurrentTime);
+    XSync(x, False);
+    EXPECT_EQ(shipped.qel->waitForExit(60s), 0) << shipped.qel->output() << shipped.qel->errors();
+    EXPECT_NE(shipped.qel->output().find("MAIN/Info/Default> qel ends with exit code 0: the simulator's close mark was touched\n"),
               std::string::npos)
         << shipped.qel->output();
 }

@@ -191,6 +191,7 @@ TEST(XvfbWindowTest, TheRealWindowShowsTheDisplayBuffer)
     ASSERT_TRUE(code.has_value()) << qel.output();
     EXPECT_EQ(*code, 0) << qel.errors();
     EXPECT_NE(qel.output().find("Terminate requested by the simulator"), std::string::npos) << qel.output();
+    EXPECT_NE(qel.output().find("qel ends with exit code 0: the simulator window was closed"), std::string::npos) << qel.output();
 #endif
 }
 

@@ -127,6 +127,12 @@ void CCmdExecuter::setSessionVariable(const std::string& name, double value)
     sendOrFail(new evCMDISetSessionVariable(name, value));
 }
 
+void CCmdExecuter::endAsFailed()
+{
+    QEL_ASSERT(isOnOwnThread());
+    scriptEnded(false);
+}
+
 void CCmdExecuter::terminate()
 {
     m_client.store(nullptr);

@@ -66,6 +66,11 @@ public:
     // Sets an existing variable of the session; "$abort" (when no such variable exists) ends a
     // running script as failed; any other name is ignored.
     void setSessionVariable(const std::string& name, double value);
+    // Ends the running script as failed at once, also when its session has a variable named
+    // "$abort" that would take the abort: for a client whose peer has gone and can no longer
+    // answer the script. The client hears the failure before this returns. On the executer's
+    // thread; nothing when no script runs.
+    void endAsFailed();
     // The client hears nothing more; the executer deletes itself on its own thread.
     void terminate() override;
     // Appends a command to the root composite, which owns it.

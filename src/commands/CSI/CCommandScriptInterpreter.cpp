@@ -221,15 +221,16 @@ std::optional<std::string> CCommandScriptInterpreter::commandOf(std::string&& re
 
 void CCommandScriptInterpreter::run(const std::string& command, std::uint32_t link)
 {
-    if (m_executer.load() != nullptr) {
-        abortRunning();
+    if (CMDI::CCmdExecuter* running = m_executer.load()) {
         if (link != m_link) {
             // The tool of the running script has gone: its script ends, and the request of the
             // tool that came after it runs then.
             m_deferred = command;
             m_deferredLink = link;
+            running->endAsFailed();
             return;
         }
+        abortRunning();
         QEL_TRACE(CSI::traceChannel(), Level::Warning, Category::In, "request while a script runs: the script is aborted");
         m_deferred.reset();
         return;
@@ -259,6 +260,31 @@ void CCommandScriptInterpreter::abortRunning()
     if (CMDI::CCmdExecuter* running = m_executer.load()) running->setSessionVariable(CMDI::CCmdExecuter::abortVariable, 1.0);
 }
 
+bool CCommandScriptInterpreter::runningToolGone(bool disconnected) const
+{
+    // A port that does not number its links has only the one peer, the one that went.
+    if (m_link == 0) return disconnected;
+    SPDI::IProtokollPort* port = m_port->get();
+    return port == nullptr || port->getLink() != m_link;
+}
+
+void CCommandScriptInterpreter::handleLinkError()
+{
+    m_errorPending.store(false);
+    const bool disconnected = m_disconnected.exchange(false);
+    const bool sendFailed = m_sendFailed.exchange(false);
+    CMDI::CCmdExecuter* running = m_executer.load();
+    if (running == nullptr) return;
+    if (runningToolGone(disconnected)) {
+        // Whatever the script's own variables: nobody is left to answer it.
+        QEL_TRACE(CSI::traceChannel(), Level::Warning, Category::Default,
+                  "the tool of the running script has gone: the script ends as failed");
+        running->endAsFailed();
+    } else if (sendFailed) {
+        abortRunning();
+    }
+}
+
 void CCommandScriptInterpreter::answer(bool successful)
 {
     CMDI::CCmdExecuter* executer = m_executer.load();
@@ -276,11 +302,13 @@ void CCommandScriptInterpreter::answer(bool successful)
 
 void CCommandScriptInterpreter::onConnectionFailed()
 {
+    m_sendFailed.store(true);
     postEvent<evCSIOnStreamError>(*this, &m_errorPending);
 }
 
 void CCommandScriptInterpreter::onDisconnected()
 {
+    m_disconnected.store(true);
     postEvent<evCSIOnStreamError>(*this, &m_errorPending);
 }
 
@@ -314,8 +342,7 @@ int CCommandScriptInterpreter_working::takeEvent()
     if (event->isTypeOf(evCSIOnStreamReceived::eventId)) {
         m_owner.handleRequests();
     } else if (event->isTypeOf(evCSIOnStreamError::eventId)) {
-        m_owner.m_errorPending.store(false);
-        m_owner.abortRunning();
+        m_owner.handleLinkError();
     } else if (event->isTypeOf(evCSIOnStreamSent::eventId)) {
         // The port keeps its own copy of what it sends.
         m_owner.m_sentPending.store(false);

@@ -15,8 +15,10 @@
 // has no number in its length field or lacks its end tag is refused with an Error on "CSI" and
 // answered at once as failed, without variables (a running script goes on), as is a script
 // that does not load. A request that arrives while a script runs is not run: it aborts the
-// running script, whose failed answer follows. A lost link aborts it too; the request of the
-// tool that connects next runs as soon as that script has ended. Each script runs in a new
+// running script, whose failed answer follows. A lost link ends it as failed at once, even a
+// script whose own "$abort" variable would take an abort, so that no script of a tool that
+// has gone holds the interpreter; the request of the tool that connects next runs as soon as
+// that script has ended. Each script runs in a new
 // executer (new session and variables) on the interpreter's
 // thread, which also serves protocol id 22 (CScriptVariableHandler): the tool lists, reads
 // and sets the running script's variables there, and "$abort" ends it.
@@ -122,6 +124,11 @@ private:
     // The script of the request, or none when the request is refused (traced).
     std::optional<std::string> commandOf(std::string&& request);
     void abortRunning();
+    // After a lost link or a message that could not be sent: a script whose tool has gone ends
+    // as failed at once; one whose tool is still there is aborted.
+    void handleLinkError();
+    // Whether the tool that started the running script has gone.
+    bool runningToolGone(bool disconnected) const;
     void answer(bool successful);
 
     CCommandScriptInterpreter_ROOT* m_root;
@@ -139,6 +146,9 @@ private:
     std::atomic<bool> m_receivedPending{false};
     std::atomic<bool> m_errorPending{false};
     std::atomic<bool> m_sentPending{false};
+    // Which of the two posted the pending error.
+    std::atomic<bool> m_disconnected{false};
+    std::atomic<bool> m_sendFailed{false};
 };
 
 // Protocol id 22: each message holds strings (16-bit little-endian length, then the bytes).
@@ -148,7 +158,8 @@ private:
 //     "?"           one answer per variable of the running script, in name order: "name value"
 //     "name ?"      one answer "name value"; an unknown name, or no script: "name", " ---"
 //     "name value"  sets the existing variable (a value that is no number sets 0); "$abort"
-//                   ends the running script; nothing while no script runs
+//                   ends the running script (one that declares "$abort" has it set);
+//                   nothing while no script runs
 //
 // Values are written with six decimals.
 class CCommandScriptInterpreter::CScriptVariableHandler : public OXF::OMReactive, public SPDI::IProtokollCB {

@@ -50,6 +50,7 @@
 #include <iterator>
 #include <memory>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "framework/OXF/IOxfReactive.h"
@@ -349,9 +350,11 @@ public:
 private:
     using Route = typename OMStatechartTable<Owner>::Route;
     using StateInfo = typename OMStatechartTable<Owner>::StateInfo;
-    class Leaf;
     template <class Base>
-    class Composite;
+    class Node;
+    using Leaf = Node<OMLeafState>;
+    template <class Base>
+    using Composite = Node<Base>;
     using Root = Composite<OMComponentState>;
 
     struct Slot {
@@ -395,36 +398,21 @@ private:
     Root* m_root = nullptr;
 };
 
-// The state objects: each hands what the framework asks of it to the chart.
-template <class Owner>
-class OMStatechart<Owner>::Leaf final : public OMLeafState {
-public:
-    Leaf(OMStatechart& chart, int id, OMState* parent, OMComponentState* root)
-        : OMLeafState(parent, root), m_chart(chart), m_id(id)
-    {
-    }
-    int enterDefault() override
-    {
-        m_chart.enter(m_id);
-        return 0;
-    }
-    void enterState() override { m_chart.enter(m_id); }
-    void exitState() override { m_chart.exit(m_id); }
-    int takeEvent() override { return m_chart.takeFrom(m_id, m_chart.m_owner.getCurrentEvent()); }
-
-private:
-    OMStatechart& m_chart;
-    const int m_id;
-};
-
+// The state objects, a leaf or a composite: each hands what the framework asks of it to the chart.
 template <class Owner>
 template <class Base>
-class OMStatechart<Owner>::Composite final : public Base {
+class OMStatechart<Owner>::Node final : public Base {
 public:
-    Composite(OMStatechart& chart, int id, OMState* parent) : Base(parent), m_chart(chart), m_id(id) {}
+    template <class... BaseArgs>
+    Node(OMStatechart& chart, int id, BaseArgs... baseArgs) : Base(baseArgs...), m_chart(chart), m_id(id)
+    {
+    }
     int enterDefault() override
     {
-        m_chart.enterByDefault(m_id);
+        if constexpr (std::is_same_v<Base, OMLeafState>)
+            m_chart.enter(m_id);
+        else
+            m_chart.enterByDefault(m_id);
         return 0;
     }
     void enterState() override { m_chart.enter(m_id); }

@@ -91,11 +91,20 @@ void CUISimActionSavePFEItemValues::execute(PegThing*)
 
 void CUISimActionTerminate::execute(PegThing*)
 {
-    // A tool's touch is a person's touch here too; the end names which it was.
+    // The close mark is the person's: a tool's touch there ends nothing.
+    if (UUII::CQelPegMessageQueue::isHandlingToolInput()) {
+        QEL_TRACE(traceChannel(), TCSI::Level::Warning, TCSI::Category::Default,
+                  "A tool touched the simulator's close mark: qel goes on, only the person's click there ends it; "
+                  "a tool ends qel with SIGTERM or SIGINT");
+        return;
+    }
+    requestEnd("the simulator's close mark was touched");
+}
+
+void CUISimActionTerminate::requestEnd(const std::string& reason)
+{
     QEL_TRACE(traceChannel(), TCSI::Level::Info, TCSI::Category::Default, "Terminate requested by the simulator");
-    SYM::noteEndReason(UUII::CQelPegMessageQueue::isHandlingToolInput()
-                           ? "the simulator's close mark was touched by a tool (a click or pointing messages of the PC link)"
-                           : "the simulator's close mark was touched");
+    SYM::noteEndReason(reason);
     postOnSimulatorBus(new MSBI::CMsgTerminateSystem);
 }
 

@@ -11,7 +11,7 @@
 //
 // The terminate action asks the machine controller for the orderly end of the program (bus
 // message "MsgTerminateSystem"), which stores what is unsaved and ends with exit code 0; the
-// controller refuses it while the main motor runs.
+// controller refuses it while the main motor runs. Only the person's click runs it.
 //
 // Window thread; reference counted like every action.
 #pragma once
@@ -111,9 +111,13 @@ public:
     void execute(PegThing* source) override;
 };
 
+// The close mark's action. The close mark is the person's: a touch that a tool sent (a click
+// or pointing messages of the PC link, a script's) ends nothing, and a Warning says so.
 class CUISimActionTerminate : public UIF::IUIFActionCB {
 public:
     void execute(PegThing* source) override;
+    // Asks for the orderly end, noting the reason that the end line names.
+    static void requestEnd(const std::string& reason);
 };
 
 }  // namespace UICSim

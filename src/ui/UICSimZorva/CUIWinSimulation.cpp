@@ -52,9 +52,8 @@ void CUIWinSimulation::onWindowCreated()
 
 bool CUIWinSimulation::onCloseRequested()
 {
-    // The close of the host window ends the system as the close button does.
-    MMU::CRcPtr<UICSim::CUISimActionTerminate> terminate(createActionTerminate());
-    terminate->execute(nullptr);
+    // Only the person closes the host window: it ends the system.
+    UICSim::CUISimActionTerminate::requestEnd("the simulator window was closed");
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "framework/TCSI/Assertion.h"
 #include "messaging/MSGI/IMsgReceiverThread.h"
 #include "parameters/PARI/CVariant.h"
+#include "ui/UICI/IUIReactiveChart.h"
 #include "ui/UICUtil/TraceChannel.h"
 #include "ui/UICUtil/UICUtilEvents.h"
 #include "ui/UIF/CUIFWidget.h"
@@ -103,8 +104,34 @@ void CUIAudioOutputDevice::CVFMAudioFeedBack::playFeedback(std::uint8_t sound)
     if (sound != 0) playSoundForEvent(0);
 }
 
+// Started holds idle and playTestSound, which plays sound 1 every 200 ms: each timeout leaves
+// playTestSound, plays and enters it again with a new timeout.
+const UICI::CUIReactiveRows& CUIAudioOutputDevice::chartRows()
+{
+    using UICI::rowAction;
+    using Self = CUIAudioOutputDevice;
+    static const UICI::CUIReactiveRows rows(
+        {
+            {kIdle,          kStarted},
+            {kPlayTestSound, kStarted},
+        },
+        {
+            // source       trigger                                      guard  actions                          target
+            {kStarted,       UICI::evUICIStart::eventId,                  {},    &IUIReactive::onStart,           OXF::OMStay},
+            {kIdle,          evUICUtilTestSoundOn::eventId,               {},    {},                              kPlayTestSound},
+            {kPlayTestSound, UICI::rowTimeout(&Self::m_testSoundTimeout), {},    rowAction(&Self::playTestSound), kPlayTestSound},
+            {kPlayTestSound, evUICUtilTestSoundOff::eventId,              {},    {},                              kIdle},
+        },
+        IUIReactiveAndMsgHandler::chartRows().rows(),
+        {
+            // state        entry                                exit
+            {kPlayTestSound, rowAction(&Self::scheduleTestSound), rowAction(&Self::cancelTestSound)},
+        });
+    return rows;
+}
+
 CUIAudioOutputDevice::CUIAudioOutputDevice(OXF::OMThread* thread)
-    : IUIReactiveAndMsgHandler(nullptr), m_beepTypes(std::make_unique<PARI::CPublicParamSetPacker>(kBeepTypes))
+    : IUIReactiveAndMsgHandler(nullptr, chartRows().table()), m_beepTypes(std::make_unique<PARI::CPublicParamSetPacker>(kBeepTypes))
 {
     if (thread != nullptr) OXF::OMReactive::setThread(thread, false);
     CUIAudioOutputDevice* none = nullptr;
@@ -224,8 +251,6 @@ void CUIAudioOutputDevice::onInitialize(UICI::CUIConfirmationTokenPtr token)
 
 void CUIAudioOutputDevice::onDeinitialize(UICI::CUIConfirmationTokenPtr token)
 {
-    // Leaving started leaves playTestSound too.
-    leavePlayTestSound();
     if (m_keyStrokeAction != nullptr) UIF::CUIFWidget::removePressObserver(m_keyStrokeAction);
     if (m_keyCodeHandler != nullptr) m_keyCodeHandler->resetAudioFeedback();
     token = nullptr;
@@ -238,45 +263,20 @@ void CUIAudioOutputDevice::onTerminate()
     m_audioFeedback.reset();
 }
 
-void CUIAudioOutputDevice::enterPlayTestSound()
+void CUIAudioOutputDevice::scheduleTestSound()
 {
-    m_testSound = kPlayTestSound;
     m_testSoundTimeout = scheduleTimeout(kTestSoundPeriodMs, nullptr);
 }
 
-void CUIAudioOutputDevice::leavePlayTestSound()
+void CUIAudioOutputDevice::cancelTestSound()
 {
-    if (m_testSound != kPlayTestSound) return;
     cancelTimeout(m_testSoundTimeout);
-    m_testSound = kIdle;
 }
 
-int CUIAudioOutputDevice::takeEventIn(int state)
+// Whatever the output switch says.
+void CUIAudioOutputDevice::playTestSound()
 {
-    if (state != kStarted) return IUIReactiveAndMsgHandler::takeEventIn(state);
-    OXF::IOxfEvent* event = getCurrentEvent();
-    if (event->isTypeOf(UICI::evUICIStart::eventId)) {
-        onStart();
-        return eventConsumed;
-    }
-    if (m_testSound == kIdle && event->isTypeOf(evUICUtilTestSoundOn::eventId)) {
-        enterPlayTestSound();
-        return eventConsumed;
-    }
-    if (m_testSound == kPlayTestSound) {
-        if (event->isTypeOf(evUICUtilTestSoundOff::eventId)) {
-            leavePlayTestSound();
-            return eventConsumed;
-        }
-        if (event->isTypeOf(OXF::OMTimeoutEventId) && event == m_testSoundTimeout) {
-            m_testSoundTimeout = nullptr;
-            leavePlayTestSound();
-            sendPlayRequest(kTestSound);
-            enterPlayTestSound();
-            return eventConsumed;
-        }
-    }
-    return IUIReactiveAndMsgHandler::takeEventIn(state);
+    sendPlayRequest(kTestSound);
 }
 
 bool CUIAudioOutputDevice::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)

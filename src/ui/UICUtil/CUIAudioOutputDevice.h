@@ -77,7 +77,7 @@ public:
     };
 
     // The sub-states of started.
-    enum ETestSound { kIdle, kPlayTestSound };
+    enum ETestSound { kIdle = kStateCount, kPlayTestSound };
 
     explicit CUIAudioOutputDevice(OXF::OMThread* thread);
     ~CUIAudioOutputDevice() override;
@@ -100,7 +100,6 @@ public:
     void onDeinitialize(UICI::CUIConfirmationTokenPtr token) override;
     void onStart() override {}
     void onTerminate() override;
-    int takeEventIn(int state) override;
     bool onTimeoutDestroyed(OXF::IOxfTimeout* timeout) override;
 
     void receive(const ASLI::CMsgASLFabricMovedTooFast& message) override;
@@ -111,22 +110,26 @@ public:
     CKeyStrokeAction* getKeyStrokeAction() const { return m_keyStrokeAction; }
     CVFMAudioFeedBack* getAudioFeedback() const { return m_audioFeedback.get(); }
     VFMI::IKeyCodeHandler* getKeyCodeHandler() const { return m_keyCodeHandler.get(); }
-    ETestSound getTestSoundState() const { return m_testSound; }
+    ETestSound getTestSoundState() const { return isIn(kPlayTestSound) ? kPlayTestSound : kIdle; }
     // Deletes the parameter set of a device that outlives the UI (at the exit of the process).
     void dropBeepTypesAtExit();
 
 private:
+    // The life cycle's rows and the test sound's, in started.
+    static const UICI::CUIReactiveRows& chartRows();
+
     // The play request (repeat 1).
     void sendPlayRequest(std::uint32_t sound);
-    void enterPlayTestSound();
-    void leavePlayTestSound();
+    // The statechart's actions.
+    void scheduleTestSound();
+    void cancelTestSound();
+    void playTestSound();
 
     std::unique_ptr<VFMI::IKeyCodeHandler> m_keyCodeHandler;
     CKeyStrokeAction* m_keyStrokeAction = nullptr;
     std::unique_ptr<PARI::CPublicParamSetPacker> m_beepTypes;
     std::unique_ptr<CVFMAudioFeedBack> m_audioFeedback;
     OXF::IOxfTimeout* m_testSoundTimeout = nullptr;
-    ETestSound m_testSound = kIdle;
 };
 
 }  // namespace UICUtil

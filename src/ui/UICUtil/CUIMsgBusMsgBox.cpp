@@ -8,6 +8,7 @@
 #include "messaging/MSBI/IMsgBusMGR.h"
 #include "framework/OXF/OMReactive.h"
 #include "framework/TCSI/Assertion.h"
+#include "ui/UICI/IUIReactiveChart.h"
 #include "ui/UICUtil/IUIWinMsgBox.h"
 #include "ui/UICUtil/RunInOwnHandler.h"
 #include "ui/UICUtil/TraceChannel.h"
@@ -53,7 +54,19 @@ std::int32_t CUIMsgBusMsgBox::boxKindOf(std::int32_t boxType)
     }
 }
 
-CUIMsgBusMsgBox::CUIMsgBusMsgBox(OXF::OMThread* thread) : IUIReactiveAndMsgHandler(thread) {}
+// A deferred show is taken in started alone; elsewhere its event is dropped.
+const UICI::CUIReactiveRows& CUIMsgBusMsgBox::chartRows()
+{
+    static const UICI::CUIReactiveRows rows(
+        {
+            // source  trigger                          guard  actions                                      target
+            {kStarted, evUICUtilMessageBoxShow::eventId, {},   UICI::rowAction(&CUIMsgBusMsgBox::showTaken), OXF::OMStay},
+        },
+        IUIReactiveAndMsgHandler::chartRows().rows());
+    return rows;
+}
+
+CUIMsgBusMsgBox::CUIMsgBusMsgBox(OXF::OMThread* thread) : IUIReactiveAndMsgHandler(thread, chartRows().table()) {}
 
 CUIMsgBusMsgBox::~CUIMsgBusMsgBox()
 {
@@ -97,18 +110,14 @@ void CUIMsgBusMsgBox::boxReturned()
     if (m_open == 0 && m_busBoxes.empty()) m_deinitializeToken = nullptr;
 }
 
-int CUIMsgBusMsgBox::takeEventIn(int state)
+void CUIMsgBusMsgBox::showTaken()
 {
-    if (state == kStarted && getCurrentEvent()->isTypeOf(evUICUtilMessageBoxShow::eventId)) {
-        const UICI::CMsgUICMessageBoxShow* show = static_cast<evUICUtilMessageBoxShow*>(getCurrentEvent())->show;
-        if (m_open >= kMaxOpenBoxes) {
-            m_waiting.push_front(show);
-        } else {
-            runShow(show);
-        }
-        return eventConsumed;
+    const UICI::CMsgUICMessageBoxShow* show = OXF::takenEvent<evUICUtilMessageBoxShow>(*this).show;
+    if (m_open >= kMaxOpenBoxes) {
+        m_waiting.push_front(show);
+    } else {
+        runShow(show);
     }
-    return IUIReactiveAndMsgHandler::takeEventIn(state);
 }
 
 void CUIMsgBusMsgBox::receive(const UICI::CMsgUICMessageBoxShow& message)

@@ -53,7 +53,6 @@ public:
     bool startOnThread(OXF::OMThread* thread) override;
     void onInitialize(UICI::CUIConfirmationTokenPtr token) override;
     void onDeinitialize(UICI::CUIConfirmationTokenPtr token) override;
-    int takeEventIn(int state) override;
 
     void receive(const UICI::CMsgUICMessageBoxShow& message) override;
     void receive(const UICI::CMsgUICMessageBoxClose& message) override;
@@ -72,6 +71,10 @@ protected:
     virtual void postBusResult(MSBI::CMsgUIMessageBoxResult* result);
 
 private:
+    // The life cycle's rows and the deferred show's.
+    static const UICI::CUIReactiveRows& chartRows();
+    // The statechart's action: the deferred show's box, or its place among the waiting.
+    void showTaken();
     void defer(const UICI::CMsgUICMessageBoxShow* message);
     // Runs the work in a handler of its own on the service's thread, after what is queued now.
     void runLater(std::function<void()> work);

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "framework/OXF/OMEvent.h"
-#include "framework/OXF/OMStateOf.h"
 #include "framework/TCSI/Assertion.h"
 #include "messaging/MSBI/RunModeMessages.h"
 #include "platform/peg/PegMessageQueue.h"
@@ -21,9 +20,6 @@ namespace UICZorva {
 
 namespace {
 
-using Leaf = OXF::OMLeafStateOf<CUIActionCalibrateTouch>;
-using Or = OXF::OMOrStateOf<CUIActionCalibrateTouch>;
-
 // The points lie on the 480 x 272 display even when the host's rectangle is larger.
 constexpr int kDisplayWidth = 480;
 constexpr int kDisplayHeight = 272;
@@ -31,52 +27,36 @@ constexpr int kMargin = 40;
 
 }  // namespace
 
-class CUIActionCalibrateTouch_ROOT final : public OXF::OMComponentStateOf<CUIActionCalibrateTouch> {
-    using OMComponentStateOf::OMComponentStateOf;
-};
-class CUIActionCalibrateTouch_initialized final : public Or {
-    using Or::Or;
-};
-class CUIActionCalibrateTouch_idle final : public Leaf {
-    using Leaf::Leaf;
-};
-class CUIActionCalibrateTouch_calibrate final : public Or {
-    using Or::Or;
-};
-class CUIActionCalibrateTouch_point1 final : public Leaf {
-    using Leaf::Leaf;
-};
-class CUIActionCalibrateTouch_point2 final : public Leaf {
-    using Leaf::Leaf;
-};
-class CUIActionCalibrateTouch_point3 final : public Leaf {
-    using Leaf::Leaf;
-};
-class CUIActionCalibrateTouch_waitForConfirmation final : public Leaf {
-    using Leaf::Leaf;
-};
-
-struct CUIActionCalibrateTouch::CStates {
-    explicit CStates(CUIActionCalibrateTouch& owner)
-        : root(owner, kRoot), initialized(owner, kInitialized, &root), idle(owner, kIdle, &initialized, &root),
-          calibrate(owner, kCalibrate, &initialized), point1(owner, kPoint1, &calibrate, &root),
-          point2(owner, kPoint2, &calibrate, &root), point3(owner, kPoint3, &calibrate, &root),
-          waitForConfirmation(owner, kWaitForConfirmation, &initialized, &root)
-    {
-    }
-    OXF::OMState* state(int id)
-    {
-        OXF::OMState* states[] = {&root, &initialized, &idle, &calibrate, &point1, &point2, &point3, &waitForConfirmation};
-        return states[id];
-    }
-    CUIActionCalibrateTouch_ROOT root;
-    CUIActionCalibrateTouch_initialized initialized;
-    CUIActionCalibrateTouch_idle idle;
-    CUIActionCalibrateTouch_calibrate calibrate;
-    CUIActionCalibrateTouch_point1 point1;
-    CUIActionCalibrateTouch_point2 point2;
-    CUIActionCalibrateTouch_point3 point3;
-    CUIActionCalibrateTouch_waitForConfirmation waitForConfirmation;
+// A failed point leaves calibrate and enters it again by its history: the same point is shown
+// again. The third point done leaves calibrate before the touch control is told to finish.
+struct CUIActionCalibrateTouch::CChart : OXF::OMChartOf<CUIActionCalibrateTouch, CChart> {
+    static constexpr OXF::OMStateNode states[] = {
+        {kRoot},
+        {kInitialized,         kRoot},
+        {kIdle,                kInitialized},
+        {kCalibrate,           kInitialized, true},
+        {kPoint1,              kCalibrate},
+        {kPoint2,              kCalibrate},
+        {kPoint3,              kCalibrate},
+        {kWaitForConfirmation, kInitialized},
+    };
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state entry           exit
+        {kPoint1, &S::showPoint1, {}},
+        {kPoint2, &S::showPoint2, {}},
+        {kPoint3, &S::showPoint3, {}},
+    };
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source             trigger                    guard                 actions                           target
+        {kInitialized,         evUICTerminate,            {},                   &S::setShouldTerminate,           OXF::OMNoTarget},
+        {kIdle,                evUICPerformAction,        &S::hasTouchControl,  &S::beginCalibration,             kCalibrate},
+        {kCalibrate,           evUICCalibratePointFailed, {},                   {},                               kCalibrate, OXF::OMEntry::history},
+        {kPoint1,              evUICCalibratePointDone,   {},                   &S::beep,                         kPoint2},
+        {kPoint2,              evUICCalibratePointDone,   {},                   &S::beep,                         kPoint3},
+        {kPoint3,              evUICCalibratePointDone,   {},                   {&S::beep, &S::finishCalibration}, kWaitForConfirmation},
+        {kWaitForConfirmation, evUICCalibrateFailed,      {},                   &S::endFailed,                    kIdle},
+        {kWaitForConfirmation, evUICCalibrateDone,        {},                   &S::endSucceeded,                 kIdle},
+    };
 };
 
 // The window
@@ -139,9 +119,9 @@ void CUIActionCalibrateTouch::CTouchControlSimulation::receive(const PDCI::CMsgP
 // The action
 
 CUIActionCalibrateTouch::CUIActionCalibrateTouch(OXF::OMThread* thread)
-    : OMReactive(thread), m_states(std::make_unique<CStates>(*this)), m_success(new UIF::CUIFDefaultValueModel(0.0f))
+    : OMTableReactive(thread), m_success(new UIF::CUIFDefaultValueModel(0.0f))
 {
-    setRootState(&m_states->root);
+    makeChart(CChart::table());
     m_success->setMax(1.0f);
 }
 
@@ -171,7 +151,7 @@ void CUIActionCalibrateTouch::execute(float)
 void CUIActionCalibrateTouch::deleteSelf()
 {
     // A statechart never started has no thread to end on.
-    if (OXF::OMReactive::getThread() == nullptr || !m_states->root.isIn()) {
+    if (OXF::OMReactive::getThread() == nullptr || !chart().root().isIn()) {
         delete this;
         return;
     }
@@ -216,88 +196,14 @@ bool CUIActionCalibrateTouch::startOnThread(OXF::OMThread* thread)
     return startBehavior();
 }
 
-bool CUIActionCalibrateTouch::isIn(EState state) const { return m_states->state(state)->isIn(); }
-
-void CUIActionCalibrateTouch::entryAction(int state)
-{
-    switch (state) {
-    case kPoint1:
-    case kPoint2:
-    case kPoint3:
-        m_history = state;
-        showPoint(state == kPoint1 ? m_point1X : state == kPoint2 ? m_point2X : m_point3X,
-                  state == kPoint1 ? m_point1Y : state == kPoint2 ? m_point2Y : m_point3Y);
-        break;
-    default: break;
-    }
-}
-
-int CUIActionCalibrateTouch::defaultTransition(int state)
-{
-    switch (state) {
-    case kRoot: return m_states->initialized.enterDefault();
-    case kInitialized: return m_states->idle.enterDefault();
-    default: return m_states->point1.enterDefault();
-    }
-}
-
-void CUIActionCalibrateTouch::nextPoint(int from)
+void CUIActionCalibrateTouch::beep()
 {
     UICUtil::CUIAudioOutputDevice::playSoundForEvent(0);
-    if (from == kPoint1) {
-        m_states->point2.enterDefault();
-    } else {
-        m_states->point3.enterDefault();
-    }
 }
 
-int CUIActionCalibrateTouch::takeEventIn(int state)
+void CUIActionCalibrateTouch::finishCalibration()
 {
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    CStates& s = *m_states;
-    switch (state) {
-    case kInitialized:
-        if (!event->isTypeOf(evUICTerminate)) break;
-        s.initialized.exitState();
-        setShouldTerminate();
-        return eventConsumed;
-    case kIdle:
-        if (!event->isTypeOf(evUICPerformAction) || m_touchControl == nullptr) break;
-        s.idle.exitState();
-        beginCalibration();
-        s.calibrate.enterDefault();
-        return eventConsumed;
-    case kCalibrate:
-        if (!event->isTypeOf(evUICCalibratePointFailed)) break;
-        {
-            const int remembered = m_history;
-            s.calibrate.exitState();
-            s.calibrate.enterState();
-            s.state(remembered)->enterDefault();
-        }
-        return eventConsumed;
-    case kPoint1:
-    case kPoint2:
-        if (!event->isTypeOf(evUICCalibratePointDone)) break;
-        s.state(state)->exitState();
-        nextPoint(state);
-        return eventConsumed;
-    case kPoint3:
-        if (!event->isTypeOf(evUICCalibratePointDone)) break;
-        s.calibrate.exitState();
-        UICUtil::CUIAudioOutputDevice::playSoundForEvent(0);
-        m_touchControl->stopCalibration();
-        s.waitForConfirmation.enterDefault();
-        return eventConsumed;
-    case kWaitForConfirmation:
-        if (!event->isTypeOf(evUICCalibrateDone) && !event->isTypeOf(evUICCalibrateFailed)) break;
-        s.waitForConfirmation.exitState();
-        endCalibration(event->isTypeOf(evUICCalibrateDone));
-        s.idle.enterDefault();
-        return eventConsumed;
-    default: break;
-    }
-    return 0;
+    m_touchControl->stopCalibration();
 }
 
 void CUIActionCalibrateTouch::beginCalibration()

@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "framework/MMU/CRcPtr.h"
-#include "framework/OXF/OMReactive.h"
+#include "framework/OXF/OMTableReactive.h"
 #include "interfaces/PDCI/PointingMessages.h"
 #include "parameters/PARI/CMsgPARChangeParameter.h"
 #include "parameters/PARI/ParameterRequestMessages.h"
@@ -40,7 +40,7 @@ protected:
     virtual void terminateThing() = 0;
 };
 
-class CUIActionCalibrateTouch : public OXF::OMReactive,
+class CUIActionCalibrateTouch : public OXF::OMTableReactive<CUIActionCalibrateTouch>,
                                 public UICI::IUIAction,
                                 public PDCI::ITouchCalibrationCB,
                                 public CCalibrateTouchThing,
@@ -113,28 +113,30 @@ public:
     bool startOnThread(OXF::OMThread* thread) override;
     void start() override {}
 
-    bool isIn(EState state) const;
+    using OMTableReactive::isIn;
     CCalibrateWindow* getWindow() const { return m_window; }
     UIF::CUIFValueModel* getSuccessModel() const { return m_success.get(); }
     PDCI::ITouchControl* getTouchControl() const { return m_touchControl; }
-
-    // The statechart's parts (OMStateOf.h).
-    void entryAction(int state);
-    void exitAction(int) {}
-    int defaultTransition(int state);
-    int takeEventIn(int state);
 
 protected:
     // Gives back the reference of create.
     void terminateThing() override;
 
 private:
-    struct CStates;
+    struct CChart;
     void post(EEvent id);
-    void beginCalibration();
     void showPoint(std::int32_t x, std::int32_t y);
     void endCalibration(bool ok);
-    void nextPoint(int from);
+    // The statechart's guard and actions.
+    bool hasTouchControl() const { return m_touchControl != nullptr; }
+    void beginCalibration();
+    void showPoint1() { showPoint(m_point1X, m_point1Y); }
+    void showPoint2() { showPoint(m_point2X, m_point2Y); }
+    void showPoint3() { showPoint(m_point3X, m_point3Y); }
+    void beep();
+    void finishCalibration();
+    void endSucceeded() { endCalibration(true); }
+    void endFailed() { endCalibration(false); }
 
     bool m_startedByRunMode = false;
     std::int32_t m_point1X = 0, m_point2X = 0, m_point3X = 0, m_point1Y = 0, m_point2Y = 0, m_point3Y = 0;
@@ -142,8 +144,6 @@ private:
     UICI::CUIParameters* m_parameters = nullptr;
     PDCI::ITouchControl* m_touchControl = nullptr;
     CCalibrateWindow* m_window = nullptr;
-    int m_history = kPoint1;
-    std::unique_ptr<CStates> m_states;
     MMU::CRcPtr<UIF::CUIFValueModel> m_success;
 };
 

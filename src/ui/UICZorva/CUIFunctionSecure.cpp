@@ -17,17 +17,40 @@ constexpr std::uint32_t kDecelerationSpeed = 100;
 
 }  // namespace
 
-CUIFunctionSecure::CUIFunctionSecure(OXF::OMThread* thread)
-    : OMReactive(thread),
-      m_states(*this, {{kRoot, -1, true},
-                       {kIdle, kRoot, false},
-                       {kOneStitch, kRoot, true},
-                       {kTurning, kOneStitch, false},
-                       {kTurned, kOneStitch, false},
-                       {kSecuringStitches, kRoot, false},
-                       {kFunctionReleased, kRoot, false}})
+// In every transition the source is left first (oneStitch's exit cancels its timeout), then
+// the row's actions run, then the target is entered.
+struct CUIFunctionSecure::CChart : OXF::OMChartOf<CUIFunctionSecure, CChart> {
+    static constexpr OXF::OMStateNode states[] = {
+        {kRoot},
+        {kIdle,             kRoot},
+        {kOneStitch,        kRoot},
+        {kTurning,          kOneStitch},
+        {kTurned,           kOneStitch},
+        {kSecuringStitches, kRoot},
+        {kFunctionReleased, kRoot},
+    };
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state           entry                     exit
+        {kOneStitch,        &S::scheduleHold,         &S::cancelHold},
+        {kTurning,          &S::turnOneStitch,        {}},
+        {kTurned,           &S::markFirstStitchDone,  {}},
+        {kSecuringStitches, &S::sewFurtherStitches,   {}},
+    };
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source          trigger                    guard  actions                   target
+        {kIdle,             evUICSecureStart::eventId, {},    &S::blockAndLowerFoot,    kOneStitch},
+        {kTurning,          evUICSecureDone::eventId,  {},    {},                       kTurned},
+        {kTurning,          evUICSecureStop::eventId,  {},    {},                       kFunctionReleased},
+        {kTurned,           evUICSecureStop::eventId,  {},    &S::endWithFootUp,        kIdle},
+        {kOneStitch,        &S::m_timeout,             {},    {},                       kSecuringStitches},
+        {kSecuringStitches, evUICSecureDone::eventId,  {},    &S::endSecuringStitches,  kIdle},
+        {kFunctionReleased, evUICSecureDone::eventId,  {},    &S::endWithFootUp,        kIdle},
+    };
+};
+
+CUIFunctionSecure::CUIFunctionSecure(OXF::OMThread* thread) : OMTableReactive(thread)
 {
-    setRootState(&m_states.root());
+    makeChart(CChart::table());
     startBehavior();
 }
 
@@ -64,13 +87,6 @@ bool CUIFunctionSecure::isNeedleStopUp() const
     return !readBoolParameter(kNeedleStopIsUp, up) || up;
 }
 
-void CUIFunctionSecure::endMotion(bool raiseFoot)
-{
-    if (raiseFoot) sendBool(kPresserFootIsUp, true);
-    MSSI::CMsgMSSResult::CMsgMSSResultSender::send(std::int32_t{0}, kRunStopped);
-    MSSI::CMsgMSSResult::CMsgMSSResultSender::send(std::int32_t{0}, kAllowStarts);
-}
-
 void CUIFunctionSecure::moveStitches(std::uint32_t rotations, bool needleUp)
 {
     UMSI::CMsgUMSMoveToWindowFast::CMsgUMSMoveToWindowFastSender::send(
@@ -78,83 +94,67 @@ void CUIFunctionSecure::moveStitches(std::uint32_t rotations, bool needleUp)
         std::string(needleUp ? kDecelerationWindowUp : m_needleTopWindow.c_str()), kDecelerationSpeed);
 }
 
-void CUIFunctionSecure::entryAction(int state)
+void CUIFunctionSecure::blockAndLowerFoot()
 {
-    switch (state) {
-    case kOneStitch:
-        m_firstStitchDone = false;
-        m_timeout = scheduleTimeout(static_cast<std::int32_t>(m_holdTimeMs), nullptr);
-        break;
-    case kTurning:
-        for (int i = 0; i < kSafetyLooks && !USSI::CMsgUSSState::getLastActive(); ++i) OXF::delay(kSafetyLookMs);
-        if (USSI::CMsgUSSState::getLastActive()) {
-            moveStitches(1, true);
-        } else {
-            sendOrFail(new evUICSecureDone);
-            QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
-                      "CUIFunctionSecure: could not acquire safety circuit. USSState is still deactivated");
-        }
-        break;
-    case kTurned: m_firstStitchDone = true; break;
-    case kSecuringStitches: {
-        std::int32_t amount = 0;
-        if (readLongParameter(kSecuringStitchAmount, amount) && amount - 1 > 0) {
-            moveStitches(static_cast<std::uint32_t>(amount - 1), isNeedleStopUp());
-        } else if (m_firstStitchDone) {
-            // No further stitches: ends at once; otherwise the first stitch's result ends it.
-            sendOrFail(new evUICSecureDone);
-        }
-        break;
+    MSSI::CMsgMSSResult::CMsgMSSResultSender::send(std::int32_t{0}, kBlockStarts);
+    sendBool(kPresserFootIsUp, false);
+}
+
+void CUIFunctionSecure::endMotion(bool raiseFoot)
+{
+    if (raiseFoot) sendBool(kPresserFootIsUp, true);
+    MSSI::CMsgMSSResult::CMsgMSSResultSender::send(std::int32_t{0}, kRunStopped);
+    MSSI::CMsgMSSResult::CMsgMSSResultSender::send(std::int32_t{0}, kAllowStarts);
+}
+
+void CUIFunctionSecure::endWithFootUp()
+{
+    endMotion(true);
+}
+
+// The foot goes up only for a needle-up stop.
+void CUIFunctionSecure::endSecuringStitches()
+{
+    endMotion(isNeedleStopUp());
+}
+
+void CUIFunctionSecure::scheduleHold()
+{
+    m_firstStitchDone = false;
+    m_timeout = scheduleTimeout(static_cast<std::int32_t>(m_holdTimeMs), nullptr);
+}
+
+void CUIFunctionSecure::cancelHold()
+{
+    cancelTimeout(m_timeout);
+}
+
+// Waits up to 300 ms for the safety circuit; without it the stitch counts as done unmade.
+void CUIFunctionSecure::turnOneStitch()
+{
+    for (int i = 0; i < kSafetyLooks && !USSI::CMsgUSSState::getLastActive(); ++i) OXF::delay(kSafetyLookMs);
+    if (USSI::CMsgUSSState::getLastActive()) {
+        moveStitches(1, true);
+        return;
     }
-    default: break;
-    }
+    sendOrFail(new evUICSecureDone);
+    QEL_TRACE(traceChannel(), TCSI::Level::Error, TCSI::Category::Default,
+              "CUIFunctionSecure: could not acquire safety circuit. USSState is still deactivated");
 }
 
-void CUIFunctionSecure::exitAction(int state)
+void CUIFunctionSecure::markFirstStitchDone()
 {
-    if (state == kOneStitch) cancelTimeout(m_timeout);
+    m_firstStitchDone = true;
 }
 
-int CUIFunctionSecure::defaultTransition(int state)
+void CUIFunctionSecure::sewFurtherStitches()
 {
-    if (state == kRoot) return m_states.state(kIdle).enterDefault();
-    if (state == kOneStitch) return m_states.state(kTurning).enterDefault();
-    return 0;
-}
-
-int CUIFunctionSecure::takeEventIn(int state)
-{
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    if (event == nullptr) return 0;
-    const bool start = event->isTypeOf(evUICSecureStart::eventId);
-    const bool done = event->isTypeOf(evUICSecureDone::eventId);
-    const bool stop = event->isTypeOf(evUICSecureStop::eventId);
-    switch (state) {
-    case kIdle:
-        if (!start) return 0;
-        return m_states.transit(kIdle, kOneStitch, [&] {
-            MSSI::CMsgMSSResult::CMsgMSSResultSender::send(std::int32_t{0}, kBlockStarts);
-            sendBool(kPresserFootIsUp, false);
-        });
-    case kTurning:
-        if (done) return m_states.transit(kTurning, kTurned);
-        if (stop) return m_states.transit(kOneStitch, kFunctionReleased);
-        return 0;
-    case kTurned:
-        if (stop) return m_states.transit(kOneStitch, kIdle, [&] { endMotion(true); });
-        return 0;
-    case kOneStitch:
-        if (event->isTypeOf(OXF::OMTimeoutEventId) && event == m_timeout) {
-            return m_states.transit(kOneStitch, kSecuringStitches);
-        }
-        return 0;
-    case kSecuringStitches:
-        if (done) return m_states.transit(kSecuringStitches, kIdle, [&] { endMotion(isNeedleStopUp()); });
-        return 0;
-    case kFunctionReleased:
-        if (done) return m_states.transit(kFunctionReleased, kIdle, [&] { endMotion(true); });
-        return 0;
-    default: return 0;
+    std::int32_t amount = 0;
+    if (readLongParameter(kSecuringStitchAmount, amount) && amount - 1 > 0) {
+        moveStitches(static_cast<std::uint32_t>(amount - 1), isNeedleStopUp());
+    } else if (m_firstStitchDone) {
+        // No further stitches: ends at once; otherwise the first stitch's result ends it.
+        sendOrFail(new evUICSecureDone);
     }
 }
 

@@ -10,8 +10,7 @@
 #include <string>
 
 #include "framework/OXF/OMEvent.h"
-#include "framework/OXF/OMReactive.h"
-#include "framework/OXF/OMStateTree.h"
+#include "framework/OXF/OMTableReactive.h"
 #include "interfaces/MSSI/SpeedSensorMessages.h"
 #include "interfaces/UMSI/DriveMoveMessages.h"
 #include "parameters/PARI/CMsgPARChangeParameter.h"
@@ -23,7 +22,7 @@ struct evUICSecureStart : OXF::OMEventOf<6407> {};
 struct evUICSecureDone : OXF::OMEventOf<6408> {};
 struct evUICSecureStop : OXF::OMEventOf<6409> {};
 
-class CUIFunctionSecure : public OXF::OMReactive,
+class CUIFunctionSecure : public OXF::OMTableReactive<CUIFunctionSecure>,
                           public CUIFunction,
                           public UMSI::CMsgUMSMoveToWindowFast::CMsgUMSMoveToWindowFastSender,
                           public UMSI::CMsgUMSResult::CMsgUMSResultReceiver,
@@ -45,18 +44,23 @@ public:
     void onUMSResult(const UMSI::CMsgUMSResult& result);
     void receive(const UMSI::CMsgUMSResult& result) override { onUMSResult(result); }
     bool onTimeoutDestroyed(OXF::IOxfTimeout* timeout) override;
-    bool isIn(State state) const { return m_states.isIn(state); }
-
-    // The statechart (see OMStateOf.h).
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
+    using OMTableReactive::isIn;
 
 private:
+    struct CChart;
+
     bool isNeedleStopUp() const;
-    void endMotion(bool raiseFoot);
     void moveStitches(std::uint32_t rotations, bool needleUp);
+    // The statechart's actions.
+    void blockAndLowerFoot();
+    void endMotion(bool raiseFoot);
+    void endWithFootUp();
+    void endSecuringStitches();
+    void scheduleHold();
+    void cancelHold();
+    void turnOneStitch();
+    void markFirstStitchDone();
+    void sewFurtherStitches();
 
     std::uint32_t m_holdTimeMs = 700;
     std::uint32_t m_speed = 250;
@@ -66,7 +70,6 @@ private:
     OXF::IOxfTimeout* m_timeout = nullptr;
     // Whether the first stitch was done when the hold time ran out.
     bool m_firstStitchDone = false;
-    OXF::TStateTree<CUIFunctionSecure> m_states;
 };
 
 }  // namespace UICZorva

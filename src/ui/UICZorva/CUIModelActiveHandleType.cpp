@@ -30,18 +30,40 @@ void CUIModelActiveHandleType::destroy()
     if (s_instance != nullptr) s_instance->release();
 }
 
-CUIModelActiveHandleType::CUIModelActiveHandleType(OXF::OMThread* thread)
-    : OMReactive(thread),
-      m_states(*this, {{kRoot, -1, true},
-                       {kFrontNotConnected, kRoot, false},
-                       {kHandleDetected, kRoot, true},
-                       {kStandardHandles, kHandleDetected, false},
-                       {kSafetySignalled, kHandleDetected, false},
-                       {kMicroStipplingHandles, kHandleDetected, false},
-                       {kFrontAttached, kHandleDetected, false}})
+struct CUIModelActiveHandleType::CChart : OXF::OMChartOf<CUIModelActiveHandleType, CChart> {
+    static constexpr OXF::OMStateNode states[] = {
+        {kRoot},
+        {kFrontNotConnected,     kRoot},
+        {kHandleDetected,        kRoot},
+        {kStandardHandles,       kHandleDetected},
+        {kSafetySignalled,       kHandleDetected},
+        {kMicroStipplingHandles, kHandleDetected},
+        {kFrontAttached,         kHandleDetected},
+    };
+    // Micro-stippling handles are decided by the time, with no parameter change that would tell
+    // the widgets: their entry tells them.
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state                entry                                              exit
+        {kFrontNotConnected,     &S::setNotConnected,                               {}},
+        {kStandardHandles,       &S::setStandardHandles,                            {}},
+        {kMicroStipplingHandles, {&S::setMicroStipplingHandles, &S::tellObservers}, {}},
+        {kFrontAttached,         &S::scheduleDecision,                              &S::cancelDecision},
+    };
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source           trigger                                                guard  actions  target
+        {kFrontNotConnected, toFrontAttached_CUIModelActiveHandleType_Event::eventId,   {}, {}, kFrontAttached},
+        {kFrontNotConnected, toSafetySignalled_CUIModelActiveHandleType_Event::eventId, {}, {}, kSafetySignalled},
+        {kFrontAttached,     &S::m_timeout,                                             {}, {}, kMicroStipplingHandles},
+        {kFrontAttached,     toSafetySignalled_CUIModelActiveHandleType_Event::eventId, {}, {}, kStandardHandles},
+        {kSafetySignalled,   toFrontAttached_CUIModelActiveHandleType_Event::eventId,   {}, {}, kStandardHandles},
+        {kHandleDetected,    toFrontDetached_CUIModelActiveHandleType_Event::eventId,   {}, {}, kFrontNotConnected},
+    };
+};
+
+CUIModelActiveHandleType::CUIModelActiveHandleType(OXF::OMThread* thread) : OMTableReactive(thread)
 {
+    makeChart(CChart::table());
     for (std::int32_t id : {kCurrentDisplay, kFrontAttachedParameter, kFrontSafety, kRearAttached}) subscribe(id, true);
-    setRootState(&m_states.root());
     startBehavior();
     // The handles as they stand: the safety first, so that attached handles with it are standard.
     for (std::int32_t id : {kFrontSafety, kFrontAttachedParameter}) {
@@ -99,59 +121,14 @@ bool CUIModelActiveHandleType::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)
     return true;
 }
 
-void CUIModelActiveHandleType::entryAction(int state)
+void CUIModelActiveHandleType::scheduleDecision()
 {
-    switch (state) {
-    case kFrontNotConnected: m_handleType = 0; break;
-    case kStandardHandles: m_handleType = 1; break;
-    case kMicroStipplingHandles: m_handleType = 2; break;
-    case kFrontAttached: m_timeout = scheduleTimeout(kDecisionMs, nullptr); break;
-    default: break;
-    }
+    m_timeout = scheduleTimeout(kDecisionMs, nullptr);
 }
 
-void CUIModelActiveHandleType::exitAction(int state)
+void CUIModelActiveHandleType::cancelDecision()
 {
-    if (state == kFrontAttached) cancelTimeout(m_timeout);
-}
-
-int CUIModelActiveHandleType::defaultTransition(int state)
-{
-    if (state == kRoot) return m_states.state(kFrontNotConnected).enterDefault();
-    if (state == kHandleDetected) return m_states.state(kStandardHandles).enterDefault();
-    return 0;
-}
-
-int CUIModelActiveHandleType::takeEventIn(int state)
-{
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    if (event == nullptr) return 0;
-    const bool attached = event->isTypeOf(toFrontAttached_CUIModelActiveHandleType_Event::eventId);
-    const bool safety = event->isTypeOf(toSafetySignalled_CUIModelActiveHandleType_Event::eventId);
-    switch (state) {
-    case kFrontNotConnected:
-        if (attached) return m_states.transit(kFrontNotConnected, kFrontAttached);
-        if (safety) return m_states.transit(kFrontNotConnected, kSafetySignalled);
-        return 0;
-    case kFrontAttached:
-        if (event->isTypeOf(OXF::OMTimeoutEventId) && event == m_timeout) {
-            const int taken = m_states.transit(kFrontAttached, kMicroStipplingHandles);
-            // Decided by the time, with no parameter change that would tell the widgets.
-            notifyAll();
-            return taken;
-        }
-        if (safety) return m_states.transit(kFrontAttached, kStandardHandles);
-        return 0;
-    case kSafetySignalled:
-        if (attached) return m_states.transit(kSafetySignalled, kStandardHandles);
-        return 0;
-    case kHandleDetected:
-        if (event->isTypeOf(toFrontDetached_CUIModelActiveHandleType_Event::eventId)) {
-            return m_states.transit(kHandleDetected, kFrontNotConnected);
-        }
-        return 0;
-    default: return 0;
-    }
+    cancelTimeout(m_timeout);
 }
 
 }  // namespace UICZorva

@@ -9,8 +9,7 @@
 #include <cstdint>
 
 #include "framework/OXF/OMEvent.h"
-#include "framework/OXF/OMReactive.h"
-#include "framework/OXF/OMStateTree.h"
+#include "framework/OXF/OMTableReactive.h"
 #include "parameters/PARI/CMsgPARParameterChanged.h"
 #include "ui/UIF/CUIFValueModel.h"
 
@@ -20,7 +19,7 @@ struct toFrontAttached_CUIModelActiveHandleType_Event : OXF::OMEventOf<31000> {}
 struct toFrontDetached_CUIModelActiveHandleType_Event : OXF::OMEventOf<31001> {};
 struct toSafetySignalled_CUIModelActiveHandleType_Event : OXF::OMEventOf<31002> {};
 
-class CUIModelActiveHandleType : public OXF::OMReactive,
+class CUIModelActiveHandleType : public OXF::OMTableReactive<CUIModelActiveHandleType>,
                                  public UIF::CUIFValueModel,
                                  public PARI::CMsgPARParameterChanged::CMsgPARParameterChangedReceiver {
 public:
@@ -48,20 +47,24 @@ public:
     void receive(const PARI::CMsgPARParameterChanged& message) override;
     bool onTimeoutDestroyed(OXF::IOxfTimeout* timeout) override;
     std::int32_t getHandleType() const { return m_handleType; }
-
-    // The statechart (see OMStateOf.h).
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
+    using OMTableReactive::isIn;
 
 private:
+    struct CChart;
+
     explicit CUIModelActiveHandleType(OXF::OMThread* thread);
     ~CUIModelActiveHandleType() override;
 
+    // The statechart's actions.
+    void setNotConnected() { m_handleType = 0; }
+    void setStandardHandles() { m_handleType = 1; }
+    void setMicroStipplingHandles() { m_handleType = 2; }
+    void tellObservers() { notifyAll(); }
+    void scheduleDecision();
+    void cancelDecision();
+
     std::int32_t m_handleType = 0;
     OXF::IOxfTimeout* m_timeout = nullptr;
-    OXF::TStateTree<CUIModelActiveHandleType> m_states;
 };
 
 }  // namespace UICZorva

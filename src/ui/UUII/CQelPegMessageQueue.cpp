@@ -24,6 +24,8 @@ void CQelPegMessageQueue::Push(const PegMessage& mesg)
 bool CQelPegMessageQueue::Pop(PegMessage& mesg)
 {
     if (CUUIWinThread* thread = CUUIWinThread::findInstance()) {
+        // What the window's own events do while the loop runs is the person's.
+        t_handlingToolInput = false;
         thread->runEventLoop(&mesg);
         t_handlingToolInput = mesg.lUserData[0] == toolInputMark &&
                               (mesg.wType == PM_LBUTTONDOWN || mesg.wType == PM_LBUTTONUP || mesg.wType == PM_POINTER_MOVE);

@@ -23,6 +23,7 @@
 #include "system/TraceTesting.h"
 #include "ui/UITesting.h"
 #include "ui/UUII/CUUIDisplayWindow.h"
+#include "support/FakeDisplayManagers.h"
 #include "ui/UUII/IUUIMGR.h"
 
 namespace {
@@ -33,24 +34,8 @@ using trace_testing::Bytes;
 
 constexpr std::uint8_t kId = CDisplaySnapShot::protocolId;
 
-class WindowManager : public UUII::IUUIWindowManager {
-public:
-    const char* getTitle() override { return "test"; }
-    PegThing* getDisplayThing() override { return display; }
-    PegThing* getRootThing() override { return display; }
-    PegThing* display = nullptr;
-};
-
-class UIManager : public UUII::IUUIMGR {
-public:
-    OXF::OMThread* getWinThread() override { return nullptr; }
-    std::uint32_t getPriority() const override { return 29; }
-    void doCreateSubSystem() override {}
-    void doInitialize(TokenPtr) override {}
-    bool doReadConfiguration() override { return true; }
-    bool doResolveRelations() override { return true; }
-    void doTerminate() override {}
-};
+using WindowManager = testing_support::FakeWindowManager;
+using UIManager = testing_support::FakeUIManager;
 
 class DisplaySnapShotTest : public ui_testing::WindowThreadTest {
 protected:

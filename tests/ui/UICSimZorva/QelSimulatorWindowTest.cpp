@@ -208,10 +208,14 @@ TEST_F(QelSimulatorWindowTest, EachControlOfThePictureDrivesItsItemInTheItemsRan
     ASSERT_TRUE(click(850, 60));
     EXPECT_TRUE(requests(collect(500ms), "BobbinWinderFillLevel").empty());
 
-    // The close mark right of the menu ends the program through its orderly end.
+    // The close mark right of the menu is the person's: this click of a tool ends nothing, and
+    // the console says why.
     ASSERT_TRUE(click(950, 20));
-    EXPECT_EQ(qel->waitForExit(60s), 0) << qel->output();
-    EXPECT_NE(qel->output().find("Terminate requested by the simulator"), std::string::npos);
+    EXPECT_TRUE(qel->waitForOutput("A tool touched the simulator's close mark: qel goes on", 20s)) << qel->output();
+    EXPECT_FALSE(qel->waitForExit(2s).has_value()) << qel->output();
+    EXPECT_TRUE(dump().has_value());
+    EXPECT_EQ(qel->output().find("Terminate requested by the simulator"), std::string::npos);
+    endProgram();
 }
 
 }  // namespace

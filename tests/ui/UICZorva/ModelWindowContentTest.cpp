@@ -563,6 +563,28 @@ TEST_F(CalibrateTouchTest, AFailedPointIsShownAgainAndARunModeCalibrationRecords
     EXPECT_TRUE(eventually([&] { return answers->saves == 1 && initialModes->count == 1; }));
 }
 
+TEST_F(CalibrateTouchTest, WithoutATouchControlAStartIsNotTaken)
+{
+    Calibration* unconnected = nullptr;
+    ui.run([&] {
+        unconnected = new Calibration;
+        ASSERT_TRUE(unconnected->create());
+        ASSERT_TRUE(unconnected->startOnThread(ui.thread));
+        unconnected->execute(0.0f);
+    });
+    settle();
+    bool idle = false;
+    bool windowless = false;
+    ui.run([&] {
+        idle = unconnected->isIn(Calibration::kIdle);
+        windowless = unconnected->getWindow() == nullptr;
+    });
+    EXPECT_TRUE(idle);
+    EXPECT_TRUE(windowless);
+    ui.run([&] { static_cast<UICI::IUIThing*>(unconnected)->terminate(); });
+    settle();
+}
+
 TEST_F(CalibrateTouchTest, AFailingFinishShowsCalibrationFailedUntilOkAndOnlyThenAsksForTheInitialMode)
 {
     int waits = 0;
