@@ -382,11 +382,15 @@ TEST_F(ExceptionManagerTest, AStoppedServerHandsNoExceptionOn)
     ASSERT_TRUE(exm->getRegistrationServer()->stop());
     raise(new EXMI::CQEL_Info("after", 0));
     settleServer();
-    // Whatever the server handed on is queued on the handler's thread ahead of the probe.
-    thread_manager_testing::OnThread handlerThread(thread);
-    ASSERT_TRUE(handlerThread.run([] {}));
-    ASSERT_EQ(handler->seen().size(), 1u);
+    // Whatever the server handed on is queued on the handler's thread ahead of this one.
+    auto* marker = new EXMI::CQEL_Info("marker", 0);
+    marker->addRef();
+    handler->notifyException(*marker);
+    marker->release();
+    ASSERT_TRUE(handler->waitFor(2));
+    ASSERT_EQ(handler->seen().size(), 2u);
     EXPECT_EQ(handler->seen()[0].text, "before");
+    EXPECT_EQ(handler->seen()[1].text, "marker");
 }
 
 TEST_F(ExceptionManagerTest, MemoryWatchRaisesLowMemoryThenOutOfMemoryOnceEach)
