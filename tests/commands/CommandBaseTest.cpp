@@ -258,6 +258,21 @@ TEST_F(CommandBaseTest, ACommandThatEndsBeforeItsTimeOutHearsNoTimeOut)
     EXPECT_EQ(callback->heard(), "SS");
 }
 
+TEST_F(CommandBaseTest, ATimeOutAskedForByARunThatHasEndedStartsNoTimerAndTheNextRunExecutesAtOnce)
+{
+    auto& laps = command<CCmdTSTLaps>();
+    laps.early = true;
+    laps.timeoutMs = 30;
+    start(laps);
+    settle();
+    EXPECT_EQ(callback->heard(), "S");
+    start(laps);
+    settle();
+    EXPECT_EQ(laps.executions.load(), 2);
+    EXPECT_EQ(callback->heard(), "SS");
+    EXPECT_EQ(laps.timeouts.load(), 0);
+}
+
 TEST_F(CommandBaseTest, ATimeOutLongerThanTheTimerCanCountRunsInLaps)
 {
     auto& laps = command<CCmdTSTLaps>();

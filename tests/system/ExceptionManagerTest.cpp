@@ -19,6 +19,7 @@
 #include "parameters/PARI/CParameter.h"
 #include "platform/SteppedTickSource.h"
 #include "system/EXM/CExmMGR.h"
+#include "system/EXM/CRegistrationServer.h"
 #include "system/EXM/TraceChannel.h"
 #include "system/EXMI/CMsgEXMThrowException.h"
 #include "system/EXMI/CQELExceptions.h"
@@ -365,6 +366,31 @@ TEST_F(ExceptionManagerTest, AnExceptionBetweenRegistrationAndStartIsHeldUntilTh
     ASSERT_TRUE(handler->startBehavior());
     ASSERT_TRUE(handler->waitFor(1));
     EXPECT_EQ(handler->seen()[0].text, "early");
+}
+
+TEST_F(ExceptionManagerTest, AStoppedServerHandsNoExceptionOn)
+{
+    auto* thread = new OXF::OMThread("Stopped");
+    thread->start();
+    auto* handler = new AllExceptions(thread);
+    handlers.emplace_back(handler);
+    handler->setRegistered(true);
+    ASSERT_TRUE(handler->startBehavior());
+    raise(new EXMI::CQEL_Info("before", 0));
+    ASSERT_TRUE(handler->waitFor(1));
+
+    ASSERT_TRUE(exm->getRegistrationServer()->stop());
+    raise(new EXMI::CQEL_Info("after", 0));
+    settleServer();
+    // Whatever the server handed on is queued on the handler's thread ahead of this one.
+    auto* marker = new EXMI::CQEL_Info("marker", 0);
+    marker->addRef();
+    handler->notifyException(*marker);
+    marker->release();
+    ASSERT_TRUE(handler->waitFor(2));
+    ASSERT_EQ(handler->seen().size(), 2u);
+    EXPECT_EQ(handler->seen()[0].text, "before");
+    EXPECT_EQ(handler->seen()[1].text, "marker");
 }
 
 TEST_F(ExceptionManagerTest, MemoryWatchRaisesLowMemoryThenOutOfMemoryOnceEach)

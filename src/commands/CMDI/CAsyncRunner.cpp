@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "commands/CMDI/CMDIEvents.h"
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/OXF/OMThread.h"
 #include "framework/OXF/OMThreadManager.h"
 #include "framework/TCSI/Assertion.h"
@@ -29,28 +29,28 @@ struct CRunner::COwnExecute : evCMDIDoExecute {
     static void operator delete(void* block) { ::operator delete(block); }
 };
 
-namespace {
-
-class CAsyncRunner_ROOT final : public OXF::OMComponentStateOf<CRunner> {
-    using OMComponentStateOf::OMComponentStateOf;
+// The statechart as its rows. An execute event of a run that is over (terminated, or started
+// again since) does nothing.
+struct CRunner::CChart : OXF::OMChartOf<CRunner, CChart> {
+    static constexpr OXF::OMStateNode states[] = {{ROOT}, {running, ROOT}, {checkTimeout, ROOT}};
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state     entry              exit
+        {checkTimeout, &S::beginTiming,  &S::endTiming},
+    };
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source    trigger                        guard                  actions             target
+        {running,     evCMDIDoExecute::eventId,      &S::bindsTakenRun,      &S::executeCommand, OXF::OMStay},
+        {running,     evCMDIDoExecute::eventId,      &S::isTakenRunCurrent,  &S::failCommand,    OXF::OMStay},
+        {running,     evCMDIDoExecute::eventId,      {},                     {},                 OXF::OMStay},
+        {running,     evCMDIWaitForTimeout::eventId, &S::isCommandRunning,   &S::startTimer,     checkTimeout},
+        {checkTimeout, evCMDICancelTimeout::eventId, {},                     {},                 running},
+    };
 };
-class CAsyncRunner_running final : public OXF::OMLeafStateOf<CRunner> {
-    using OMLeafStateOf::OMLeafStateOf;
-};
-class CAsyncRunner_checkTimeout final : public OXF::OMLeafStateOf<CRunner> {
-    using OMLeafStateOf::OMLeafStateOf;
-};
-
-}  // namespace
 
 CRunner::CAsyncRunner(ICmd& command, OXF::OMThread* thread)
-    : OMReactive(thread), m_command(command), m_execute(new COwnExecute)
+    : OMTableReactive(thread), m_command(command), m_execute(new COwnExecute)
 {
-    auto* root = new CAsyncRunner_ROOT(*this, ROOT);
-    m_states[ROOT] = root;
-    m_states[running] = new CAsyncRunner_running(*this, running, root, root);
-    m_states[checkTimeout] = new CAsyncRunner_checkTimeout(*this, checkTimeout, root, root);
-    setRootState(root);
+    makeChart(CChart::table());
     const bool started = startBehavior();
     QEL_ASSERT(started);
 }
@@ -66,7 +66,6 @@ CRunner::~CAsyncRunner()
         delete m_execute;
     }
     delete m_timer;
-    for (int state = stateCount - 1; state >= 0; --state) delete m_states[state];
 }
 
 void CRunner::sendExecute(std::uint32_t run)
@@ -90,15 +89,10 @@ int CRunner::rootTakeEvent()
         // Read before the event is free again for the next start (also from other threads).
         m_takenRun = m_execute->run;
         m_executeQueued.store(false, std::memory_order_release);
-        // What takeEventIn(running) does with it, without the walk through the states.
-        if (!isTimingOut() && !isTerminating() && getRootState() != nullptr) {
-            m_command.runIfCurrent(m_takenRun);
-            return eventConsumed;
-        }
     } else if (event->isTypeOf(evCMDIDoExecute::eventId)) {
         m_takenRun = static_cast<const evCMDIDoExecute*>(event)->run;
     }
-    return OMReactive::rootTakeEvent();
+    return OMTableReactive::rootTakeEvent();
 }
 
 void CRunner::sendCancel()
@@ -106,53 +100,33 @@ void CRunner::sendCancel()
     sendOrFail(new evCMDICancelTimeout);
 }
 
-bool CRunner::isIn(State state) const
+bool CRunner::isTakenRunCurrent() const
 {
-    return m_states[state]->isIn();
+    return m_takenRun == m_command.m_run.load(std::memory_order_acquire) && m_command.isRunning();
 }
 
-void CRunner::entryAction(int state)
+bool CRunner::bindsTakenRun()
 {
-    if (state == checkTimeout) m_timing.store(true, std::memory_order_relaxed);
+    return isTakenRunCurrent() && m_command.bindVariables();
 }
 
-void CRunner::exitAction(int state)
+void CRunner::startTimer()
 {
-    if (state != checkTimeout) return;
+    if (m_timer == nullptr) m_timer = new CTimeout(*this);
+    m_leftMs = OXF::takenEvent<evCMDIWaitForTimeout>(*this).milliseconds;
+    startLap();
+}
+
+void CRunner::beginTiming()
+{
+    m_timing.store(true, std::memory_order_relaxed);
+}
+
+void CRunner::endTiming()
+{
     m_timing.store(false, std::memory_order_relaxed);
     m_leftMs = 0;
     if (m_timer != nullptr) m_timer->stop();
-}
-
-int CRunner::defaultTransition(int state)
-{
-    return state == ROOT ? m_states[running]->enterDefault() : 0;
-}
-
-int CRunner::takeEventIn(int state)
-{
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    if (state == running) {
-        if (event->isTypeOf(evCMDIDoExecute::eventId)) {
-            m_command.runIfCurrent(m_takenRun);
-            return eventConsumed;
-        }
-        if (event->isTypeOf(evCMDIWaitForTimeout::eventId) && m_command.isRunning()) {
-            m_states[running]->exitState();
-            if (m_timer == nullptr) m_timer = new CTimeout(*this);
-            m_leftMs = static_cast<const evCMDIWaitForTimeout*>(event)->milliseconds;
-            startLap();
-            m_states[checkTimeout]->enterDefault();
-            return eventConsumed;
-        }
-        return 0;
-    }
-    if (state == checkTimeout && event->isTypeOf(evCMDICancelTimeout::eventId)) {
-        m_states[checkTimeout]->exitState();
-        m_states[running]->enterDefault();
-        return eventConsumed;
-    }
-    return 0;
 }
 
 void CRunner::startLap()

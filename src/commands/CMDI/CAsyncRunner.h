@@ -5,24 +5,20 @@
 //           checkTimeout ──evCMDICancelTimeout──▶ running (timer stopped)
 //
 // An execute event in running executes the command (after its bindings) unless that run was
-// terminated; the runner takes its own execute event there without asking its states. A
-// time-out longer than the message timer can count runs in several laps. The runner reuses one
-// execute event of its own; a start while that one is still queued takes a pooled one.
+// terminated. A time-out longer than the message timer can count runs in several laps. The
+// runner reuses one execute event of its own; a start while that one is still queued takes a
+// pooled one.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
 #include "commands/CMDI/ICmd.h"
-#include "framework/OXF/OMReactive.h"
-
-namespace OXF {
-class OMState;
-}
+#include "framework/OXF/OMTableReactive.h"
 
 namespace CMDI {
 
-class ICmd::CAsyncRunner : public OXF::OMReactive {
+class ICmd::CAsyncRunner : public OXF::OMTableReactive<ICmd::CAsyncRunner> {
 public:
     enum State { ROOT, running, checkTimeout, stateCount };
 
@@ -43,17 +39,22 @@ public:
     {
         if (isTimingOut()) sendCancel();
     }
-    bool isIn(State state) const;
-
-    // The statechart's hooks (OMStateOf).
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
 
 private:
-    int rootTakeEvent() override;
+    struct CChart;
     class CTimeout;
+
+    int rootTakeEvent() override;
+    // The statechart's guards and actions: the execute event's run, the command's bindings,
+    // its work or failure, and the time-out's timer.
+    bool isTakenRunCurrent() const;
+    bool bindsTakenRun();
+    bool isCommandRunning() const { return m_command.isRunning(); }
+    void executeCommand() { m_command.execute(); }
+    void failCommand() { m_command.notifyFailed(); }
+    void startTimer();
+    void beginTiming();
+    void endTiming();
 
     void startLap();
     void onExpired();
@@ -63,7 +64,6 @@ private:
     ICmd& m_command;
     CTimeout* m_timer = nullptr;
     std::int32_t m_leftMs = 0;
-    OXF::OMState* m_states[stateCount] = {};
     struct COwnExecute;
     COwnExecute* m_execute;
     // While m_execute is queued.

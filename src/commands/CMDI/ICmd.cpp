@@ -136,16 +136,6 @@ ICmdCB* ICmd::takeCallback()
     return callback;
 }
 
-void ICmd::runIfCurrent(std::uint32_t run)
-{
-    if (run != m_run.load(std::memory_order_acquire) || !isRunning()) return;
-    if (bindVariables()) {
-        execute();
-    } else {
-        notifyFailed();
-    }
-}
-
 void ICmd::notifySuccessful()
 {
     end(true);

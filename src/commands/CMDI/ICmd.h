@@ -114,8 +114,6 @@ private:
     std::uint32_t nextRun();
     // The callback of the run, cleared (null when the command does not run).
     ICmdCB* takeCallback();
-    // The runner's execute event: runs the command unless that run is over.
-    void runIfCurrent(std::uint32_t run);
 
     std::uint16_t m_objectId = 0;
     std::vector<CBinding> m_bindings;

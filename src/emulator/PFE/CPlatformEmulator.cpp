@@ -10,7 +10,7 @@
 #include "emulator/PFEI/CMsgPFEItemInitialized.h"
 #include "framework/OXF/OMOSEventFlag.h"
 #include "framework/OXF/OMOSFactory.h"
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/OXF/OXF.h"
 #include "framework/TCSI/Assertion.h"
 #include "framework/UTIL/CCompletion.h"
@@ -51,22 +51,31 @@ private:
     CPlatformEmulator* m_emulator;
 };
 
-struct CPlatformEmulator::CStates {
-    explicit CStates(CPlatformEmulator& owner)
-        : root(owner, kRoot), running(owner, kRunning, &root), idle(owner, kIdle, &running, &root),
-          initialized(owner, kInitialized, &running, &root)
-    {
-    }
-    OXF::OMComponentStateOf<CPlatformEmulator> root;
-    OXF::OMOrStateOf<CPlatformEmulator> running;
-    OXF::OMLeafStateOf<CPlatformEmulator> idle;
-    OXF::OMLeafStateOf<CPlatformEmulator> initialized;
+// The statechart as its rows: the start-up neither leaves nor enters a state, and nothing
+// leaves initialized; the shut-down, taken in every state, ends the emulator.
+struct CPlatformEmulator::CChart : OXF::OMChartOf<CPlatformEmulator, CChart> {
+    static constexpr OXF::OMStateNode states[] = {
+        {kRoot},
+        {kRunning,     kRoot},
+        {kIdle,        kRunning},
+        {kInitialized, kRunning},
+    };
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state     entry            exit
+        {kInitialized, &S::makeTicker,  &S::deleteTicker},
+    };
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source  trigger                      guard  actions          target
+        {kRoot,    evPFEShutdown::eventId,      {},    &S::tearDown,    OXF::OMStay},
+        {kRunning, evPFEStartup::eventId,       {},    &S::initialize,  OXF::OMStay},
+        {kIdle,    evPFEDoInitialize::eventId,  {},    {},              kInitialized},
+    };
 };
 
 CPlatformEmulator::CPlatformEmulator(OXF::OMThread* thread)
-    : OMReactive(thread), m_startupFlag(OXF::getOSFactory()->createEventFlag()), m_states(std::make_unique<CStates>(*this))
+    : OMTableReactive(thread), m_startupFlag(OXF::getOSFactory()->createEventFlag())
 {
-    setRootState(&m_states->root);
+    makeChart(CChart::table());
 }
 
 CPlatformEmulator::~CPlatformEmulator()
@@ -111,51 +120,17 @@ void CPlatformEmulator::shutdown()
 
 bool CPlatformEmulator::isInitialized() const
 {
-    return m_states->initialized.isIn();
+    return isIn(kInitialized);
 }
 
-void CPlatformEmulator::entryAction(int state)
+void CPlatformEmulator::makeTicker()
 {
-    if (state == kInitialized) m_ticker = std::make_unique<CEmulatorTicker>();
+    m_ticker = std::make_unique<CEmulatorTicker>();
 }
 
-void CPlatformEmulator::exitAction(int state)
+void CPlatformEmulator::deleteTicker()
 {
-    if (state == kInitialized) m_ticker.reset();
-}
-
-int CPlatformEmulator::defaultTransition(int state)
-{
-    if (state == kRoot) return m_states->running.enterDefault();
-    return m_states->idle.enterDefault();
-}
-
-int CPlatformEmulator::takeEventIn(int state)
-{
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    switch (state) {
-    case kRoot:
-        if (event->isTypeOf(evPFEShutdown::eventId)) {
-            tearDown(static_cast<const evPFEShutdown*>(event)->done);
-            return eventConsumed;
-        }
-        return eventNotConsumed;
-    case kRunning:
-        if (event->isTypeOf(evPFEStartup::eventId)) {
-            initialize();
-            return eventConsumed;
-        }
-        return eventNotConsumed;
-    case kIdle:
-        if (event->isTypeOf(evPFEDoInitialize::eventId)) {
-            m_states->idle.exitState();
-            m_states->initialized.enterDefault();
-            return eventConsumed;
-        }
-        return eventNotConsumed;
-    default:
-        return eventNotConsumed;
-    }
+    m_ticker.reset();
 }
 
 void CPlatformEmulator::initialize()
@@ -218,8 +193,9 @@ void CPlatformEmulator::reportLoaded()
               " I/O points registered");
 }
 
-void CPlatformEmulator::tearDown(UTIL::CCompletion& done)
+void CPlatformEmulator::tearDown()
 {
+    UTIL::CCompletion& done = OXF::takenEvent<evPFEShutdown>(*this).done;
     m_ticker.reset();
     if (m_itemReceiver) m_itemReceiver->detach();
     m_itemReceiver.reset();

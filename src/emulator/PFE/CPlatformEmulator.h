@@ -16,7 +16,7 @@
 
 #include <memory>
 
-#include "framework/OXF/OMReactive.h"
+#include "framework/OXF/OMTableReactive.h"
 #include "system/SYMI/CConfirmationToken.h"
 
 namespace OXF {
@@ -33,7 +33,7 @@ class CEmulatorTicker;
 class CExpressionNamespace;
 class CSimIIcDevice;
 
-class CPlatformEmulator : public OXF::OMReactive {
+class CPlatformEmulator : public OXF::OMTableReactive<CPlatformEmulator> {
 public:
     enum State { kRoot, kRunning, kIdle, kInitialized };
 
@@ -56,28 +56,23 @@ public:
     CExpressionNamespace* getNamespace() const { return m_namespace.get(); }
     bool isInitialized() const;
 
-    // The statechart's actions, by state.
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
-
 private:
     class CMsgReceiver;
-    struct CStates;
+    struct CChart;
 
-    // On the emulator's thread.
+    // On the emulator's thread: the statechart's actions and what they call.
     void initialize();
+    void makeTicker();
+    void deleteTicker();
+    void tearDown();
     void loadNamespace();
     void reportLoaded();
-    void tearDown(UTIL::CCompletion& done);
 
     OXF::OMOSEventFlag* m_startupFlag;
     std::unique_ptr<CExpressionNamespace> m_namespace;
     std::unique_ptr<CMsgReceiver> m_itemReceiver;
     std::unique_ptr<CSimIIcDevice> m_iicDevice;
     std::unique_ptr<CEmulatorTicker> m_ticker;
-    std::unique_ptr<CStates> m_states;
     UTIL::CCompletion* m_shutDown = nullptr;
 };
 

@@ -3,7 +3,7 @@
 #include "commands/CMDI/CCmdExecuter.h"
 #include "emulator/PFE/PFEEvents.h"
 #include "emulator/PFE/TraceChannel.h"
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/TCSI/Assertion.h"
 #include "io/IOPI/IDigitalIO.h"
 #include "io/IOPI/IIOPointMGR.h"
@@ -35,21 +35,27 @@ SERI::IComplexType* CScriptActivator::create(const std::string& typeName)
     return nullptr;
 }
 
-struct CScriptActivator::CScriptActivation::CStates {
-    explicit CStates(CScriptActivation& owner)
-        : root(owner, kRoot), idle(owner, kIdle, &root, &root), observing(owner, kObserving, &root, &root)
-    {
-    }
-    OXF::OMComponentStateOf<CScriptActivation> root;
-    OXF::OMLeafStateOf<CScriptActivation> idle;
-    OXF::OMLeafStateOf<CScriptActivation> observing;
+// The statechart as its rows: each poll leaves observing and enters it again, for the next
+// 200 ms.
+struct CScriptActivator::CScriptActivation::CChart : OXF::OMChartOf<CScriptActivation, CChart> {
+    static constexpr OXF::OMStateNode states[] = {{kRoot}, {kIdle, kRoot}, {kObserving, kRoot}};
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state   entry              exit
+        {kObserving, &S::schedulePoll,  &S::cancelPoll},
+    };
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source  trigger               guard  actions       target
+        {kIdle,      evPFEStart::eventId,  {},    &S::connect,  kObserving},
+        {kObserving, &S::m_pollTimeout,    {},    &S::poll,     kObserving},
+        {kObserving, evPFEStop::eventId,   {},    {},           kIdle},
+    };
 };
 
 CScriptActivator::CScriptActivation::CScriptActivation()
-    : OMReactive(MSGI::findCallingWorkerThread()), m_states(std::make_unique<CStates>(*this))
+    : OMTableReactive(MSGI::findCallingWorkerThread())
 {
     QEL_ASSERT(getThread() != nullptr);
-    setRootState(&m_states->root);
+    makeChart(CChart::table());
     const bool started = startBehavior();
     QEL_ASSERT(started);
 }
@@ -89,46 +95,17 @@ void CScriptActivator::CScriptActivation::stop()
 
 bool CScriptActivator::CScriptActivation::isObserving() const
 {
-    return m_states->observing.isIn();
+    return isIn(kObserving);
 }
 
-void CScriptActivator::CScriptActivation::entryAction(int state)
+void CScriptActivator::CScriptActivation::schedulePoll()
 {
-    if (state == kObserving) m_pollTimeout = scheduleTimeout(kPollMs, nullptr);
+    m_pollTimeout = scheduleTimeout(kPollMs, nullptr);
 }
 
-void CScriptActivator::CScriptActivation::exitAction(int state)
+void CScriptActivator::CScriptActivation::cancelPoll()
 {
-    if (state == kObserving) cancelTimeout(m_pollTimeout);
-}
-
-int CScriptActivator::CScriptActivation::defaultTransition(int)
-{
-    return m_states->idle.enterDefault();
-}
-
-int CScriptActivator::CScriptActivation::takeEventIn(int state)
-{
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    if (state == kIdle && event->isTypeOf(evPFEStart::eventId)) {
-        m_states->idle.exitState();
-        connect();
-        m_states->observing.enterDefault();
-        return eventConsumed;
-    }
-    if (state != kObserving) return eventNotConsumed;
-    if (event->isTypeOf(OXF::OMTimeoutEventId) && event == m_pollTimeout) {
-        m_states->observing.exitState();
-        poll();
-        m_states->observing.enterDefault();
-        return eventConsumed;
-    }
-    if (event->isTypeOf(evPFEStop::eventId)) {
-        m_states->observing.exitState();
-        m_states->idle.enterDefault();
-        return eventConsumed;
-    }
-    return eventNotConsumed;
+    cancelTimeout(m_pollTimeout);
 }
 
 bool CScriptActivator::CScriptActivation::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/OXF/OMReactive.h"
+#include "framework/OXF/OMTableReactive.h"
 #include "serialisation/SERI/IComplexType.h"
 #include "serialisation/SERI/IComplexTypeFactory.h"
 
@@ -62,7 +62,8 @@ private:
     std::vector<CScriptActivation*> m_activations;
 };
 
-class CScriptActivator::CScriptActivation : public OXF::OMReactive, public SERI::IComplexType {
+class CScriptActivator::CScriptActivation : public OXF::OMTableReactive<CScriptActivator::CScriptActivation>,
+                                             public SERI::IComplexType {
 public:
     static constexpr const char* kTypeName = "PFE_ScriptActivation";
     static constexpr std::int32_t kPollMs = 200;
@@ -86,16 +87,14 @@ public:
     std::uint32_t getValue() const { return m_value; }
     const std::string& getScriptName() const { return m_scriptName; }
 
-    // The statechart's actions, by state.
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
     bool onTimeoutDestroyed(OXF::IOxfTimeout* timeout) override;
 
 private:
-    struct CStates;
+    struct CChart;
 
+    // The statechart's actions.
+    void schedulePoll();
+    void cancelPoll();
     void connect();
     void poll();
 
@@ -108,7 +107,6 @@ private:
     CMDI::CCmdExecuter* m_executer = nullptr;
     bool m_connected = false;
     OXF::IOxfTimeout* m_pollTimeout = nullptr;
-    std::unique_ptr<CStates> m_states;
 };
 
 }  // namespace PFE

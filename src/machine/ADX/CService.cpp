@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "framework/OSSI/CMemoryHolders.h"
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/TCSI/Assertion.h"
 #include "machine/ADX/ADXEvents.h"
 #include "machine/ADX/CADXOutputStreamCounter.h"
@@ -22,14 +22,6 @@ namespace Category = TCSI::Category;
 
 namespace {
 
-bool isProperAncestor(const OXF::OMState* ancestor, const OXF::OMState* state)
-{
-    for (const OXF::OMState* s = state->getParent(); s != nullptr; s = s->getParent()) {
-        if (s == ancestor) return true;
-    }
-    return false;
-}
-
 const char* nameOf(const CCmdBase* command)
 {
     return command != nullptr ? command->getName() : "";
@@ -37,40 +29,92 @@ const char* nameOf(const CCmdBase* command)
 
 }  // namespace
 
-struct CService::CStates {
-    explicit CStates(CService& owner)
-        : root(owner, kRoot), running(owner, kRunning, &root), online(owner, kOnline, &running)
-    {
-        byId[kRoot] = &root;
-        byId[kRunning] = &running;
-        byId[kOnline] = &online;
-        addLeaf(owner, kConstructed, &root);
-        for (int id : {kAcceptCommand, kFetchCommand, kProcessCommand, kSendReply, kTimeOutError, kCreateNotificationCommand,
-                       kSendNotification, kCheckResponse, kResponseTimeout}) {
-            addLeaf(owner, id, &online);
-        }
-        for (int id : {kOffline, kInvalidCommand, kEarlyCommand, kCommandTimeout, kCommandExecutionError}) addLeaf(owner, id, &running);
-    }
-    void addLeaf(CService& owner, int id, OXF::OMState* parent)
-    {
-        leaves[id] = std::make_unique<OXF::OMLeafStateOf<CService>>(owner, id, parent, &root);
-        byId[id] = leaves[id].get();
-    }
-
-    OXF::OMComponentStateOf<CService> root;
-    OXF::OMOrStateOf<CService> running;
-    OXF::OMOrStateOf<CService> online;
-    std::unique_ptr<OXF::OMLeafStateOf<CService>> leaves[kStateCount];
-    OXF::OMState* byId[kStateCount] = {};
+// The statechart as its rows. The dialogue's own steps are completions: a state whose entry
+// chooses among several names its choice (completeTo), and the rows' guards read it.
+struct CService::CChart : OXF::OMChartOf<CService, CChart> {
+    static constexpr OXF::OMStateNode states[] = {
+        {kRoot},
+        {kConstructed,               kRoot},
+        {kRunning,                   kRoot},
+        {kOnline,                    kRunning},
+        {kAcceptCommand,             kOnline},
+        {kFetchCommand,              kOnline},
+        {kProcessCommand,            kOnline},
+        {kSendReply,                 kOnline},
+        {kTimeOutError,              kOnline},
+        {kCreateNotificationCommand, kOnline},
+        {kSendNotification,          kOnline},
+        {kCheckResponse,             kOnline},
+        {kResponseTimeout,           kOnline},
+        {kOffline,                   kRunning},
+        {kInvalidCommand,            kRunning},
+        {kEarlyCommand,              kRunning},
+        {kCommandTimeout,            kRunning},
+        {kCommandExecutionError,     kRunning},
+    };
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state                     entry                                                                  exit
+        {kConstructed,               {&S::markLeaf<kConstructed>, &S::enterConstructed},                     {}},
+        {kRunning,                   &S::enterRunning,                                                       {}},
+        {kAcceptCommand,             {&S::markLeaf<kAcceptCommand>, &S::enterAcceptCommand},                 &S::forgetNext},
+        {kFetchCommand,              {&S::markLeaf<kFetchCommand>, &S::enterFetchCommand},                   &S::forgetNext},
+        {kProcessCommand,            {&S::markLeaf<kProcessCommand>, &S::enterProcessCommand},               &S::cancelStateTimeout},
+        {kSendReply,                 {&S::markLeaf<kSendReply>, &S::enterSendReply},                         {}},
+        {kTimeOutError,              {&S::markLeaf<kTimeOutError>, &S::enterTimeOutError},                   {}},
+        {kCreateNotificationCommand, {&S::markLeaf<kCreateNotificationCommand>, &S::enterCreateNotificationCommand}, {}},
+        {kSendNotification,          {&S::markLeaf<kSendNotification>, &S::enterSendNotification},           {&S::cancelStateTimeout, &S::forgetNext}},
+        {kCheckResponse,             {&S::markLeaf<kCheckResponse>, &S::enterCheckResponse},                 &S::forgetNext},
+        {kResponseTimeout,           {&S::markLeaf<kResponseTimeout>, &S::enterResponseTimeout},             {}},
+        {kOffline,                   {&S::markLeaf<kOffline>, &S::enterOffline},                             &S::cancelOfflineTimeout},
+        {kInvalidCommand,            {&S::markLeaf<kInvalidCommand>, &S::enterInvalidCommand},               {}},
+        {kEarlyCommand,              {&S::markLeaf<kEarlyCommand>, &S::enterEarlyCommand},                   {}},
+        {kCommandTimeout,            {&S::markLeaf<kCommandTimeout>, &S::enterCommandTimeout},               {}},
+        {kCommandExecutionError,     {&S::markLeaf<kCommandExecutionError>, &S::enterCommandExecutionError}, {}},
+    };
+    static constexpr std::int16_t dataReceived = evADXDataReceived::eventId;
+    static constexpr std::int16_t commandDone = evADXCommandDone::eventId;
+    static constexpr std::int16_t completion = OXF::OMCompletion;
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source                    trigger                          guard                                 actions                         target
+        {kConstructed,               evADXStart::eventId,             {},                                   {},                             kRunning},
+        // Where no request is read, a reported one waits for the next arming.
+        {{kConstructed, kOffline},   dataReceived,                    {},                                   &S::dropReport,                 OXF::OMStay},
+        {kRunning,                   OXF::OMDefault,                  {},                                   &S::traceDefaultToOnline,       kOnline},
+        {kOnline,                    OXF::OMDefault,                  {},                                   &S::traceDefaultToAcceptCommand, kAcceptCommand},
+        {kOnline,                    commandDone,                     &S::isCurrentDone,                    {},                             kCommandExecutionError},
+        {kOnline,                    dataReceived,                    {},                                   {},                             kEarlyCommand},
+        {kAcceptCommand,             dataReceived,                    {},                                   {},                             kFetchCommand},
+        {kAcceptCommand,             evADXCommandReceived::eventId,   {},                                   {},                             kCreateNotificationCommand},
+        {kAcceptCommand,             completion,                      &S::nextIs<kCreateNotificationCommand>, {},                           kCreateNotificationCommand},
+        {kFetchCommand,              completion,                      &S::nextIs<kProcessCommand>,          {},                             kProcessCommand},
+        {kFetchCommand,              completion,                      &S::nextIs<kInvalidCommand>,          {},                             kInvalidCommand},
+        {kFetchCommand,              completion,                      &S::nextIs<kOnline>,                  {},                             kOnline},
+        {kProcessCommand,            commandDone,                     &S::isCurrentSuccess,                 {},                             kSendReply},
+        {kProcessCommand,            &S::m_stateTimeout,              {},                                   {},                             kTimeOutError},
+        {kSendReply,                 completion,                      {},                                   {},                             kOnline},
+        {kTimeOutError,              completion,                      {},                                   {},                             kCommandTimeout},
+        {kCreateNotificationCommand, completion,                      &S::hasNotification,                  {},                             kSendNotification},
+        {kCreateNotificationCommand, completion,                      {},                                   {},                             kOnline},
+        {kSendNotification,          dataReceived,                    {},                                   {},                             kCheckResponse},
+        {kSendNotification,          &S::m_stateTimeout,              {},                                   {},                             kResponseTimeout},
+        // A PC that has gone answers nothing, and the next one is not asked for its answer.
+        {kSendNotification,          evADXLinkLost::eventId,          &S::isNotifiedPcGone,                 &S::traceNotAnswered,           kOnline},
+        {kSendNotification,          completion,                      &S::nextIs<kOnline>,                  {},                             kOnline},
+        {kCheckResponse,             completion,                      &S::nextIs<kOffline>,                 {},                             kOffline},
+        {kCheckResponse,             completion,                      &S::nextIs<kOnline>,                  {},                             kOnline},
+        {kResponseTimeout,           completion,                      {},                                   {},                             kOffline},
+        {kOffline,                   &S::m_offlineTimeout,            {},                                   &S::keepWaitingRequests,        kOnline},
+        {{kInvalidCommand, kEarlyCommand, kCommandTimeout, kCommandExecutionError}, completion, {}, {}, kRunning},
+    };
 };
 
 CService::CService(CADXMsgBusClient& busClient, OXF::OMThread* thread)
-    : OMReactive(thread), m_busClient(busClient), m_states(std::make_unique<CStates>(*this))
+    : OMTableReactive(thread), m_busClient(busClient)
 {
     m_proxy = std::make_unique<CCommandProxy>(*this, &busClient);
     busClient.setParamObserver(this);
     busClient.setService(this);
-    setRootState(&m_states->root);
+    makeChart(CChart::table());
     const bool started = startBehavior();
     QEL_ASSERT(started);
     m_storesHolder = OSSI::CMemoryHolders::add("files stored over the PC link", [] { return CCmdBase::getRequestBytesHeld(); });
@@ -192,7 +236,7 @@ void CService::commandDone(bool success, std::uint32_t sequence)
 int CService::rootTakeEvent()
 {
     if (getCurrentEvent()->isTypeOf(evADXCommandReceived::eventId)) m_wakeupQueued = false;
-    return OMReactive::rootTakeEvent();
+    return OMTableReactive::rootTakeEvent();
 }
 
 bool CService::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)
@@ -287,47 +331,54 @@ void CService::takeNotification()
 
 // --- the statechart ----------------------------------------------------------------------
 
-void CService::completeTo(int target)
+bool CService::isCurrentDone() const
 {
-    m_next = target;
-    incNullConfig();
+    return OXF::takenEvent<evADXCommandDone>(*this).sequence == m_sequence;
 }
 
-int CService::moveTo(int target)
+bool CService::isCurrentSuccess() const
 {
-    OXF::OMState* to = m_states->byId[target];
-    OXF::OMState* from = m_states->root.getActiveLeaf();
-    while (from->getParent() != nullptr && !isProperAncestor(from->getParent(), to)) from = from->getParent();
-    from->exitState();
-    to->enterDefault();
-    return eventConsumed;
+    return isCurrentDone() && OXF::takenEvent<evADXCommandDone>(*this).success;
 }
 
-void CService::entryAction(int state)
+bool CService::isNotifiedPcGone() const
 {
-    // The entry action of each state, by its number.
-    static constexpr void (CService::*kEntries[kStateCount])() = {
-        nullptr,                                     // kRoot
-        &CService::enterConstructed,                 // kConstructed
-        &CService::enterRunning,                     // kRunning
-        nullptr,                                     // kOnline
-        &CService::enterAcceptCommand,               // kAcceptCommand
-        &CService::enterFetchCommand,                // kFetchCommand
-        &CService::enterProcessCommand,              // kProcessCommand
-        &CService::enterSendReply,                   // kSendReply
-        &CService::enterTimeOutError,                // kTimeOutError
-        &CService::enterCreateNotificationCommand,   // kCreateNotificationCommand
-        &CService::enterSendNotification,            // kSendNotification
-        &CService::enterCheckResponse,               // kCheckResponse
-        &CService::enterResponseTimeout,             // kResponseTimeout
-        &CService::enterOffline,                     // kOffline
-        &CService::enterInvalidCommand,              // kInvalidCommand
-        &CService::enterEarlyCommand,                // kEarlyCommand
-        &CService::enterCommandTimeout,              // kCommandTimeout
-        &CService::enterCommandExecutionError,       // kCommandExecutionError
-    };
-    if (state != kRunning && state != kOnline) m_activeLeaf = state;
-    if (const auto entry = kEntries[state]; entry != nullptr) (this->*entry)();
+    return m_proxy->getInputStream().getLink() != m_notificationLink;
+}
+
+void CService::dropReport()
+{
+    m_proxy->getInputStream().reportDropped();
+}
+
+void CService::traceDefaultToOnline()
+{
+    QEL_TRACE(ADX::traceChannel(), Level::Info, Category::Default, "Default Transition to <Online>");
+}
+
+void CService::traceDefaultToAcceptCommand()
+{
+    QEL_TRACE(ADX::traceChannel(), Level::Info, Category::Default, "Default Transition to <AcceptCommand>");
+}
+
+void CService::traceNotAnswered()
+{
+    QEL_TRACE(ADX::traceChannel(), Level::Info, Category::In, "PC gone: notification not answered.");
+}
+
+void CService::keepWaitingRequests()
+{
+    m_keptRequests = m_proxy->getInputStream().waitingRequests();
+}
+
+void CService::cancelStateTimeout()
+{
+    cancelTimeout(m_stateTimeout);
+}
+
+void CService::cancelOfflineTimeout()
+{
+    cancelTimeout(m_offlineTimeout);
 }
 
 void CService::enterConstructed()
@@ -400,7 +451,6 @@ void CService::enterSendReply()
     } else {
         m_proxy->sendMessage(command.getReply(), command.getLink());
     }
-    completeTo(kOnline);
 }
 
 void CService::enterTimeOutError()
@@ -409,14 +459,12 @@ void CService::enterTimeOutError()
     // The command is given up and its request answered; a late end of it reaches nobody.
     replyStatus(ErrorCode::kTimedOut, m_currentCommand->getLink());
     dropCommand();
-    completeTo(kCommandTimeout);
 }
 
 void CService::enterCreateNotificationCommand()
 {
     QEL_TRACE(ADX::traceChannel(), Level::Info, Category::Default, "Enter state <CreateNotificationCommand>");
     takeNotification();
-    completeTo(m_currentNotification != nullptr ? kSendNotification : kOnline);
 }
 
 void CService::enterSendNotification()
@@ -445,7 +493,6 @@ void CService::enterCheckResponse()
 void CService::enterResponseTimeout()
 {
     QEL_TRACE(ADX::traceChannel(), Level::Warning, Category::Default, "Timeout receiving ACK.");
-    completeTo(kOffline);
 }
 
 void CService::enterOffline()
@@ -459,7 +506,6 @@ void CService::enterInvalidCommand()
     QEL_TRACE(ADX::traceChannel(), Level::Warning, Category::Default, "Invalid command received and ignored.");
     if (m_pendingCode != 0) replyStatus(m_pendingCode, m_pendingLink);
     m_pendingCode = 0;
-    completeTo(kRunning);
 }
 
 void CService::enterEarlyCommand()
@@ -472,13 +518,11 @@ void CService::enterEarlyCommand()
         replyStatus(early != nullptr ? ErrorCode::kNotAnAcknowledge : ErrorCode::kUnreadable, link);
     }
     CCmdBase::discard(early);
-    completeTo(kRunning);
 }
 
 void CService::enterCommandTimeout()
 {
     QEL_TRACE(ADX::traceChannel(), Level::Warning, Category::Default, "Command time-out - recovering.");
-    completeTo(kRunning);
 }
 
 void CService::enterCommandExecutionError()
@@ -488,82 +532,6 @@ void CService::enterCommandExecutionError()
         m_currentCommand->releaseRequest();
         m_proxy->sendMessage(m_currentCommand->getReply(), m_currentCommand->getLink());
     }
-    completeTo(kRunning);
-}
-
-void CService::exitAction(int state)
-{
-    if (state == kProcessCommand || state == kSendNotification) cancelTimeout(m_stateTimeout);
-    if (state == kOffline) cancelTimeout(m_offlineTimeout);
-    if (m_next >= 0 && state != kRunning && state != kOnline) {
-        m_next = -1;
-        decNullConfig();
-    }
-}
-
-int CService::defaultTransition(int state)
-{
-    switch (state) {
-    case kRoot: return m_states->byId[kConstructed]->enterDefault();
-    case kRunning:
-        QEL_TRACE(ADX::traceChannel(), Level::Info, Category::Default, "Default Transition to <Online>");
-        return m_states->online.enterDefault();
-    case kOnline:
-        QEL_TRACE(ADX::traceChannel(), Level::Info, Category::Default, "Default Transition to <AcceptCommand>");
-        return m_states->byId[kAcceptCommand]->enterDefault();
-    default: return 0;
-    }
-}
-
-int CService::takeEventIn(int state)
-{
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    if (event->isTypeOf(OXF::OMNullEventId)) {
-        if (state == kRunning || state == kOnline || state == kRoot || m_next < 0) return eventNotConsumed;
-        return moveTo(m_next);
-    }
-    const bool ownTimeout = event->isTypeOf(OXF::OMTimeoutEventId) && event == m_stateTimeout;
-    const auto* done = event->isTypeOf(evADXCommandDone::eventId) ? static_cast<const evADXCommandDone*>(event) : nullptr;
-    const bool currentDone = done != nullptr && done->sequence == m_sequence;
-    // Where no request is read, a reported one waits for the next arming.
-    if ((state == kConstructed || state == kOffline) && event->isTypeOf(evADXDataReceived::eventId)) {
-        m_proxy->getInputStream().reportDropped();
-        return eventConsumed;
-    }
-    switch (state) {
-    case kConstructed:
-        if (event->isTypeOf(evADXStart::eventId)) return moveTo(kRunning);
-        break;
-    case kAcceptCommand:
-        if (event->isTypeOf(evADXDataReceived::eventId)) return moveTo(kFetchCommand);
-        if (event->isTypeOf(evADXCommandReceived::eventId)) return moveTo(kCreateNotificationCommand);
-        break;
-    case kProcessCommand:
-        if (currentDone && done->success) return moveTo(kSendReply);
-        if (ownTimeout) return moveTo(kTimeOutError);
-        break;
-    case kSendNotification:
-        if (event->isTypeOf(evADXDataReceived::eventId)) return moveTo(kCheckResponse);
-        if (ownTimeout) return moveTo(kResponseTimeout);
-        // A PC that has gone answers nothing, and the next one is not asked for its answer.
-        if (event->isTypeOf(evADXLinkLost::eventId) && m_proxy->getInputStream().getLink() != m_notificationLink) {
-            QEL_TRACE(ADX::traceChannel(), Level::Info, Category::In, "PC gone: notification not answered.");
-            return moveTo(kOnline);
-        }
-        break;
-    case kOffline:
-        if (event->isTypeOf(OXF::OMTimeoutEventId) && event == m_offlineTimeout) {
-            m_keptRequests = m_proxy->getInputStream().waitingRequests();
-            return moveTo(kOnline);
-        }
-        break;
-    case kOnline:
-        if (currentDone) return moveTo(kCommandExecutionError);
-        if (event->isTypeOf(evADXDataReceived::eventId)) return moveTo(kEarlyCommand);
-        break;
-    default: break;
-    }
-    return eventNotConsumed;
 }
 
 }  // namespace ADX

@@ -40,7 +40,7 @@
 #include <memory>
 #include <mutex>
 
-#include "framework/OXF/OMReactive.h"
+#include "framework/OXF/OMTableReactive.h"
 #include "machine/ADX/CommandCallbacks.h"
 #include "parameters/PARI/CRwParamSet.h"
 #include "parameters/PARI/IParamObserver.h"
@@ -56,7 +56,10 @@ class CCmdBase;
 class CCommandProxy;
 class CProxyCommand;
 
-class CService : public OXF::OMReactive, public IDataReceivedCB, public IAdxDoneCallback, public PARI::IParamObserver {
+class CService : public OXF::OMTableReactive<CService>,
+                 public IDataReceivedCB,
+                 public IAdxDoneCallback,
+                 public PARI::IParamObserver {
 public:
     enum EState {
         kRoot,
@@ -111,22 +114,37 @@ public:
     bool isInState(EState leaf) const { return m_activeLeaf.load() == leaf; }
     CCommandProxy& getProxy() { return *m_proxy; }
 
-    // The statechart's parts.
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
     int rootTakeEvent() override;
     bool onTimeoutDestroyed(OXF::IOxfTimeout* timeout) override;
 
 private:
-    struct CStates;
+    struct CChart;
 
-    // Leaves the states up to the one that holds both the active leaf and the target, and
-    // enters the target (a state holding the active leaf is left and entered again).
-    int moveTo(int target);
-    // The next state, taken as the completion of the state being entered.
-    void completeTo(int target);
+    // The next state, when the state being entered chooses among its completions.
+    void completeTo(int target) { m_next = target; }
+    template <int Target>
+    bool nextIs() const
+    {
+        return m_next == Target;
+    }
+    void forgetNext() { m_next = -1; }
+    template <int Leaf>
+    void markLeaf()
+    {
+        m_activeLeaf = Leaf;
+    }
+    // The guards and actions of the rows.
+    bool isCurrentDone() const;
+    bool isCurrentSuccess() const;
+    bool hasNotification() const { return m_currentNotification != nullptr; }
+    bool isNotifiedPcGone() const;
+    void dropReport();
+    void traceDefaultToOnline();
+    void traceDefaultToAcceptCommand();
+    void traceNotAnswered();
+    void keepWaitingRequests();
+    void cancelStateTimeout();
+    void cancelOfflineTimeout();
     // The entry actions.
     void enterConstructed();
     void enterRunning();
@@ -154,7 +172,6 @@ private:
     void dropCommand();
 
     CADXMsgBusClient& m_busClient;
-    std::unique_ptr<CStates> m_states;
     SYMI::ISubSystemMGR* m_manager = nullptr;
     std::atomic<std::int32_t> m_runMode{kInitialRunMode};
     std::atomic<std::int32_t> m_subMode{0};

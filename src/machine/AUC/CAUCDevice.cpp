@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/TCSI/Assertion.h"
 #include "machine/AUC/AUCEvents.h"
 #include "machine/AUC/BackupFolder.h"
@@ -35,27 +35,50 @@ void info(const char* text)
 
 }  // namespace
 
-class CAUCDevice_ROOT final : public OXF::OMComponentStateOf<CAUCDevice> {
-    using OMComponentStateOf::OMComponentStateOf;
-};
-class CAUCDevice_running final : public OXF::OMLeafStateOf<CAUCDevice> {
-    using OMLeafStateOf::OMLeafStateOf;
+// The statechart as its rows: running takes the device events, and none changes the state.
+struct CAUCDevice::CChart : OXF::OMChartOf<CAUCDevice, CChart> {
+    static constexpr OXF::OMStateNode states[] = {{ROOT}, {running, ROOT}};
+    static constexpr CRow transitions[] = {
+        // source trigger                                       guard  actions            target
+        {running,  evAUCLogicDeviceReceiveFolder::eventId,      {},    &S::takeFolder,    OXF::OMStay},
+        {running,  evAUCLogicDeviceReceiveWriter::eventId,      {},    &S::takeWriter,    OXF::OMStay},
+        {running,  evAUCLogicDeviceReceiveReader::eventId,      {},    &S::takeReader,    OXF::OMStay},
+        {running,  evAUCDeviceNotificationReiveDevice::eventId, {},    &S::takeDevice,    OXF::OMStay},
+        {running,  evAUCGetNextChild::eventId,                  {},    &S::takeNextChild, OXF::OMStay},
+        {running,  evAUCLogicDeviceReceiveEntry::eventId,       {},    &S::takeEntry,     OXF::OMStay},
+    };
 };
 
-CAUCDevice::CAUCDevice(OXF::OMThread* thread, std::uint32_t maxEntries) : OMReactive(thread), m_maxEntries(maxEntries)
+namespace {
+
+std::span<const CAUCDevice::CRow> joined(std::vector<CAUCDevice::CRow>& rows, std::span<const CAUCDevice::CRow> base)
+{
+    rows.insert(rows.end(), base.begin(), base.end());
+    return rows;
+}
+
+}  // namespace
+
+CAUCDevice::CRows::CRows(std::initializer_list<CRow> own)
+    : m_rows(own), m_table(CChart::states, {}, joined(m_rows, CChart::transitions))
+{
+}
+
+CAUCDevice::CAUCDevice(OXF::OMThread* thread, std::uint32_t maxEntries) : CAUCDevice(thread, maxEntries, CChart::table())
+{
+}
+
+CAUCDevice::CAUCDevice(OXF::OMThread* thread, std::uint32_t maxEntries, const CTable& table)
+    : OMTableReactive(thread), m_maxEntries(maxEntries)
 {
     QEL_ASSERT(thread != nullptr);
-    auto* root = new CAUCDevice_ROOT(*this, ROOT);
-    m_states[ROOT] = root;
-    m_states[running] = new CAUCDevice_running(*this, running, root, root);
-    setRootState(root);
+    makeChart(table);
     m_entries.reserve(std::min(maxEntries, kMaxReserved));
 }
 
 CAUCDevice::~CAUCDevice()
 {
     clearEntries();
-    for (int state = stateCount - 1; state >= 0; --state) delete m_states[state];
 }
 
 void CAUCDevice::start(const std::string& deviceName, IAUCTaskResult* result)
@@ -333,38 +356,36 @@ void CAUCDevice::onReceiveWriter(const MMU::CRcPtr<SDDI::CDeviceCatalogWriter>&)
     QEL_ASSERT(false);
 }
 
-int CAUCDevice::takeOwnEvent(const OXF::IOxfEvent&)
+// The statechart's actions.
+
+void CAUCDevice::takeFolder()
 {
-    return 0;
+    onReceiveFolder(OXF::takenEvent<evAUCLogicDeviceReceiveFolder>(*this).folder);
 }
 
-// The statechart.
-
-int CAUCDevice::defaultTransition(int state)
+void CAUCDevice::takeWriter()
 {
-    return state == ROOT ? m_states[running]->enterDefault() : 0;
+    onReceiveWriter(OXF::takenEvent<evAUCLogicDeviceReceiveWriter>(*this).writer);
 }
 
-int CAUCDevice::takeEventIn(int state)
+void CAUCDevice::takeReader()
 {
-    if (state != running) return 0;
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    if (event->isTypeOf(evAUCLogicDeviceReceiveFolder::eventId)) {
-        onReceiveFolder(static_cast<const evAUCLogicDeviceReceiveFolder*>(event)->folder);
-    } else if (event->isTypeOf(evAUCLogicDeviceReceiveWriter::eventId)) {
-        onReceiveWriter(static_cast<const evAUCLogicDeviceReceiveWriter*>(event)->writer);
-    } else if (event->isTypeOf(evAUCLogicDeviceReceiveReader::eventId)) {
-        onReceiveReader(static_cast<const evAUCLogicDeviceReceiveReader*>(event)->reader);
-    } else if (event->isTypeOf(evAUCDeviceNotificationReiveDevice::eventId)) {
-        onReceiveDevice(static_cast<const evAUCDeviceNotificationReiveDevice*>(event)->device.get());
-    } else if (event->isTypeOf(evAUCGetNextChild::eventId)) {
-        onGetNextChild();
-    } else if (event->isTypeOf(evAUCLogicDeviceReceiveEntry::eventId)) {
-        onReceiveEntry(static_cast<const evAUCLogicDeviceReceiveEntry*>(event)->entry);
-    } else {
-        return takeOwnEvent(*event);
-    }
-    return OXF::IOxfReactive::eventConsumed;
+    onReceiveReader(OXF::takenEvent<evAUCLogicDeviceReceiveReader>(*this).reader);
+}
+
+void CAUCDevice::takeDevice()
+{
+    onReceiveDevice(OXF::takenEvent<evAUCDeviceNotificationReiveDevice>(*this).device.get());
+}
+
+void CAUCDevice::takeNextChild()
+{
+    onGetNextChild();
+}
+
+void CAUCDevice::takeEntry()
+{
+    onReceiveEntry(OXF::takenEvent<evAUCLogicDeviceReceiveEntry>(*this).entry);
 }
 
 }  // namespace AUC

@@ -8,16 +8,19 @@
 // or "<folder>.xml" (object XML), holding at most maxEntries entries and 4096 data blocks.
 //
 //   CAUCDevice_ROOT ── CAUCDevice_running (entered at the first start, never left): the six
-//   device events call the handlers below, which the tasks override.
+//   device events call the handlers below, which the tasks override. A task that takes events
+//   of its own adds its rows to the base's (CAUCDevice::CRows) and hands their table to the
+//   base's constructor.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "framework/MMU/CRcPtr.h"
-#include "framework/OXF/OMReactive.h"
+#include "framework/OXF/OMTableReactive.h"
 #include "persistence/PCC/CCatalogFolder.h"
 #include "persistence/SDDI/IDeviceNotificationCB.h"
 #include "persistence/SDDI/ILogicDevice.h"
@@ -25,16 +28,12 @@
 #include "serialisation/SERI/IComplexType.h"
 #include "serialisation/SERI/IComplexTypeFactory.h"
 
-namespace OXF {
-class OMState;
-}
-
 namespace AUC {
 
 class CAUCEntry;
 class IAUCTaskResult;
 
-class CAUCDevice : public OXF::OMReactive,
+class CAUCDevice : public OXF::OMTableReactive<CAUCDevice>,
                    public SERI::IComplexType,
                    public SERI::IComplexTypeFactory,
                    public SDDI::IDeviceNotificationCB,
@@ -46,6 +45,9 @@ public:
     static constexpr std::int32_t kPatternId = 18;  // SEW_PATTERN_ID
     using FolderPtr = MMU::CRcPtr<PCC::CCatalogFolder>;
     using ConstFolderPtr = MMU::CRcPtrConst<PCC::CCatalogFolder>;
+    using CRow = OXF::OMTransition<CAUCDevice>;
+    using CTable = OXF::OMStatechartTable<CAUCDevice>;
+    class CRows;
 
     // On the thread of the task's owner (null is a failed check).
     explicit CAUCDevice(OXF::OMThread* thread, std::uint32_t maxEntries = kDefaultMaxEntries);
@@ -98,13 +100,18 @@ public:
     // Whether the last catalogue read named only known classes and single entry names.
     bool isCatalogIntact() const;
 
-    // The statechart's hooks (OMStateOf).
-    void entryAction(int) {}
-    void exitAction(int) {}
-    int defaultTransition(int state);
-    int takeEventIn(int state);
-
 protected:
+    enum State { ROOT, running };
+
+    // With the table of a task that adds rows of its own (CRows).
+    CAUCDevice(OXF::OMThread* thread, std::uint32_t maxEntries, const CTable& table);
+    // A task's function as the action of one of its rows.
+    template <class Task>
+    static constexpr OXF::OMActions<CAUCDevice>::Action rowAction(void (Task::*action)())
+    {
+        return static_cast<OXF::OMActions<CAUCDevice>::Action>(action);
+    }
+
     // Handlers of the device events; the base keeps the device and opens its catalogue, and
     // reports failure 3 without a device. The others are failed checks unless overridden.
     virtual void onReceiveEntry(const MMU::CRcPtr<PCC::CCatalogEntry>& entry);
@@ -113,8 +120,6 @@ protected:
     virtual void onReceiveFolder(const FolderPtr& folder);
     virtual void onReceiveReader(const MMU::CRcPtr<SDDI::CDeviceCatalogReader>& reader);
     virtual void onReceiveWriter(const MMU::CRcPtr<SDDI::CDeviceCatalogWriter>& writer);
-    // A task's own events in the running state; 0 when not taken.
-    virtual int takeOwnEvent(const OXF::IOxfEvent& event);
 
     void reportSucceeded();
     void reportSucceededWithValue(float value);
@@ -143,7 +148,15 @@ protected:
     std::vector<CAUCEntry*> m_entries;
 
 private:
-    enum State { ROOT, running, stateCount };
+    struct CChart;
+
+    // The statechart's actions: the handler of the event taken, with what it carries.
+    void takeFolder();
+    void takeWriter();
+    void takeReader();
+    void takeDevice();
+    void takeNextChild();
+    void takeEntry();
     // Cuts the entries to the limits; true when any was dropped.
     bool trim();
 
@@ -151,7 +164,31 @@ private:
     bool m_started = false;
     bool m_unknownClass = false;
     IAUCTaskResult* m_result = nullptr;
-    OXF::OMState* m_states[stateCount] = {};
+};
+
+// The rows of a task that adds its own to the base's, over the base's states: its rows come
+// first, so that in every state they are tried before the base's. Built once, on first use:
+//
+//     const CAUCDevice::CTable& CFooTask::chartTable()
+//     {
+//         static const CRows rows({
+//             // source trigger            guard  actions                          target
+//             {running,  evAUCFoo::eventId, {},    rowAction(&CFooTask::takeFoo),  OXF::OMStay},
+//         });
+//         return rows.table();
+//     }
+class CAUCDevice::CRows {
+public:
+    explicit CRows(std::initializer_list<CRow> own);
+    CRows(const CRows&) = delete;
+    CRows& operator=(const CRows&) = delete;
+
+    const CTable& table() const { return m_table; }
+
+private:
+    // The table points into them.
+    std::vector<CRow> m_rows;
+    CTable m_table;
 };
 
 }  // namespace AUC

@@ -2,11 +2,27 @@
 
 #include <algorithm>
 
+#include "framework/OXF/OMStatechart.h"
 #include "machine/AUC/AUCEvents.h"
 #include "machine/AUC/IAUCTaskResult.h"
 #include "machine/AUC/TraceChannel.h"
 
 namespace AUC {
+
+const CAUCDevice::CTable& CAUCDeviceCheckForFiles::chartTable()
+{
+    // Each entry after the first comes as an event of its own, in a self-transition of running.
+    static const CRows rows({
+        // source trigger                  guard  actions                                              target
+        {running,  evAUCVisitEntry::eventId, {},    rowAction(&CAUCDeviceCheckForFiles::visitTakenNode), running},
+    });
+    return rows.table();
+}
+
+CAUCDeviceCheckForFiles::CAUCDeviceCheckForFiles(OXF::OMThread* thread, std::uint32_t maxEntries)
+    : CAUCDevice(thread, maxEntries, chartTable())
+{
+}
 
 void CAUCDeviceCheckForFiles::onReceiveFolder(const FolderPtr& folder)
 {
@@ -47,11 +63,9 @@ void CAUCDeviceCheckForFiles::next(bool posted)
     }
 }
 
-int CAUCDeviceCheckForFiles::takeOwnEvent(const OXF::IOxfEvent& event)
+void CAUCDeviceCheckForFiles::visitTakenNode()
 {
-    if (!event.isTypeOf(evAUCVisitEntry::eventId)) return 0;
-    static_cast<const evAUCVisitEntry&>(event).node->accept(static_cast<PCC::IConstCatalogVisitor*>(this));
-    return OXF::IOxfReactive::eventConsumed;
+    OXF::takenEvent<evAUCVisitEntry>(*this).node->accept(static_cast<PCC::IConstCatalogVisitor*>(this));
 }
 
 void CAUCDeviceCheckForFiles::finish()

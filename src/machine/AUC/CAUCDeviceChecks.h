@@ -4,6 +4,7 @@
 // no device has the name).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,8 @@ namespace AUC {
 
 class CAUCDeviceCheckForFiles : public CAUCDevice, public PCC::IConstCatalogVisitor {
 public:
-    using CAUCDevice::CAUCDevice;
+    // The base's rows and one of its own: a posted child accepts the visitor.
+    explicit CAUCDeviceCheckForFiles(OXF::OMThread* thread, std::uint32_t maxEntries = kDefaultMaxEntries);
 
     // Appends a name to look for (compared exactly); names are added before each start.
     void addFile(const std::string& name) { m_names.push_back(name); }
@@ -24,9 +26,11 @@ public:
 
 protected:
     void onReceiveFolder(const FolderPtr& folder) override;
-    int takeOwnEvent(const OXF::IOxfEvent& event) override;
 
 private:
+    static const CTable& chartTable();
+    // The action of its row: the node the event carries accepts the visitor.
+    void visitTakenNode();
     // The next child of the root visits, or the check ends.
     void next(bool posted);
     void finish();

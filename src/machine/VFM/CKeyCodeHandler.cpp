@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "framework/OXF/OMMainThread.h"
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/TCSI/Assertion.h"
 #include "machine/VFM/CKeyCodeMap.h"
 #include "machine/VFM/CStateObserverEntry.h"
@@ -39,29 +39,33 @@ void note(const char* text)
 
 }  // namespace
 
-using KeyCodeHandlerLeaf = OXF::OMLeafStateOf<CKeyCodeHandler>;
-
-class CKeyCodeHandler_ROOT final : public OXF::OMComponentStateOf<CKeyCodeHandler> {
-    using OMComponentStateOf::OMComponentStateOf;
+// The statechart as its rows: "ROOT.state_1" is the final state, in which nothing is taken; a
+// click while the last one sounds is not taken (and so dropped).
+struct CKeyCodeHandler::CChart : OXF::OMChartOf<CKeyCodeHandler, CChart> {
+    static constexpr OXF::OMStateNode states[] = {
+        {ROOT},
+        {HandlingKeyCode, ROOT},
+        {audioIdle,       HandlingKeyCode},
+        {audioSound,      HandlingKeyCode},
+        {state_1,         ROOT},
+    };
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state    entry                 exit
+        {audioSound, &S::startQuietTime,   &S::endQuietTime},
+    };
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source        trigger                        guard  actions              target
+        {HandlingKeyCode, VFMevTerminate::eventId,      {},    {},                  state_1},
+        {audioIdle,       VFMevAudioFeedback::eventId,  {},    &S::playTakenSound,  audioSound},
+        {audioSound,      &S::m_audioTimeout,           {},    {},                  audioIdle},
+    };
 };
-class CKeyCodeHandler_HandlingKeyCode final : public OXF::OMOrStateOf<CKeyCodeHandler> {
-    using OMOrStateOf::OMOrStateOf;
-};
-class CKeyCodeHandler_audioIdle final : public KeyCodeHandlerLeaf { using KeyCodeHandlerLeaf::KeyCodeHandlerLeaf; };
-class CKeyCodeHandler_audioSound final : public KeyCodeHandlerLeaf { using KeyCodeHandlerLeaf::KeyCodeHandlerLeaf; };
-class CKeyCodeHandler_state_1 final : public KeyCodeHandlerLeaf { using KeyCodeHandlerLeaf::KeyCodeHandlerLeaf; };
 
 CKeyCodeHandler::CKeyCodeHandler(OXF::OMThread* thread)
-    : OMReactive(thread), VFMI::CMsgVFMVirtualFunction::CMsgVFMVirtualFunctionReceiver(MSGI::IMsgReceiver::NotSubscribed{})
+    : OMTableReactive(thread),
+      VFMI::CMsgVFMVirtualFunction::CMsgVFMVirtualFunctionReceiver(MSGI::IMsgReceiver::NotSubscribed{})
 {
-    auto* root = new CKeyCodeHandler_ROOT(*this, ROOT);
-    m_states[ROOT] = root;
-    auto* handling = new CKeyCodeHandler_HandlingKeyCode(*this, HandlingKeyCode, root);
-    m_states[HandlingKeyCode] = handling;
-    m_states[audioIdle] = new CKeyCodeHandler_audioIdle(*this, audioIdle, handling, root);
-    m_states[audioSound] = new CKeyCodeHandler_audioSound(*this, audioSound, handling, root);
-    m_states[state_1] = new CKeyCodeHandler_state_1(*this, state_1, root, root);
-    setRootState(root);
+    makeChart(CChart::table());
     if (thread != nullptr) MSGI::IMsgReceiverThread::setThread(thread);
     VFMI::CMsgVFMVirtualFunction::CMsgVFMVirtualFunctionReceiver::subscribe();
 }
@@ -78,7 +82,6 @@ CKeyCodeHandler::~CKeyCodeHandler()
     m_registries.clear();
     m_delegators.clear();
     cancelTimeout(m_audioTimeout);
-    for (int state = stateCount - 1; state >= 0; --state) delete m_states[state];
 }
 
 bool CKeyCodeHandler::startBehavior()
@@ -244,69 +247,26 @@ void CKeyCodeHandler::receive(const VFMI::CMsgVFMVirtualFunction& message)
 
 // The statechart.
 
-bool CKeyCodeHandler::isIn(State state) const
+void CKeyCodeHandler::playTakenSound()
 {
-    return m_states[state]->isIn();
+    const std::uint8_t sound = OXF::takenEvent<VFMevAudioFeedback>(*this).sound;
+    std::lock_guard lock(audioMutex());
+    if (m_sink != nullptr) m_sink->playFeedback(sound);
 }
 
-void CKeyCodeHandler::entryAction(int state)
+void CKeyCodeHandler::startQuietTime()
 {
-    if (state == audioSound) m_audioTimeout = scheduleTimeout(kSoundQuietMs, nullptr);
+    m_audioTimeout = scheduleTimeout(kSoundQuietMs, nullptr);
 }
 
-void CKeyCodeHandler::exitAction(int state)
+void CKeyCodeHandler::endQuietTime()
 {
-    if (state == audioSound) cancelTimeout(m_audioTimeout);
-}
-
-int CKeyCodeHandler::defaultTransition(int state)
-{
-    switch (state) {
-    case ROOT: return m_states[HandlingKeyCode]->enterDefault();
-    case HandlingKeyCode: return m_states[audioIdle]->enterDefault();
-    default: return 0;
-    }
-}
-
-int CKeyCodeHandler::takeEventIn(int state)
-{
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    switch (state) {
-    case HandlingKeyCode:
-        if (event->isTypeOf(VFMevTerminate::eventId)) {
-            m_states[HandlingKeyCode]->exitState();
-            m_states[state_1]->enterDefault();
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        return 0;
-    case audioIdle:
-        if (event->isTypeOf(VFMevAudioFeedback::eventId)) {
-            const std::uint8_t sound = static_cast<const VFMevAudioFeedback*>(event)->sound;
-            m_states[audioIdle]->exitState();
-            {
-                std::lock_guard lock(audioMutex());
-                if (m_sink != nullptr) m_sink->playFeedback(sound);
-            }
-            m_states[audioSound]->enterDefault();
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        return 0;
-    case audioSound:
-        if (event->isTypeOf(OXF::OMTimeoutEventId) && event == m_audioTimeout) {
-            m_states[audioSound]->exitState();
-            m_states[audioIdle]->enterDefault();
-            return OXF::IOxfReactive::eventConsumed;
-        }
-        // A click while the last one sounds is dropped.
-        if (event->isTypeOf(VFMevAudioFeedback::eventId)) return OXF::IOxfReactive::eventConsumed;
-        return 0;
-    default: return 0;
-    }
+    cancelTimeout(m_audioTimeout);
 }
 
 bool CKeyCodeHandler::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)
 {
-    if (timeout != m_audioTimeout) return OMReactive::onTimeoutDestroyed(timeout);
+    if (timeout != m_audioTimeout) return OMTableReactive::onTimeoutDestroyed(timeout);
     m_audioTimeout = nullptr;
     return true;
 }

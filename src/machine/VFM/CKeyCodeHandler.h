@@ -21,16 +21,12 @@
 #include <memory>
 #include <vector>
 
-#include "framework/OXF/OMReactive.h"
+#include "framework/OXF/OMTableReactive.h"
 #include "interfaces/KICI/KeyMessages.h"
 #include "interfaces/VFMI/CMsgVFMVirtualFunction.h"
 #include "interfaces/VFMI/IKeyCodeHandler.h"
 #include "interfaces/VFMI/VirtualFunctionCallbacks.h"
 #include "machine/VFM/CKeyStateReflector.h"
-
-namespace OXF {
-class OMState;
-}
 
 namespace VFM {
 
@@ -38,7 +34,7 @@ class CStateChangeTrigger;
 class CStateObserverEntry;
 class CVirtualFunctionDelegator;
 
-class CKeyCodeHandler : public OXF::OMReactive,
+class CKeyCodeHandler : public OXF::OMTableReactive<CKeyCodeHandler>,
                         public KICI::CMsgKICKeyStateChanged::CMsgKICKeyStateChangedReceiver,
                         public VFMI::CMsgVFMVirtualFunction::CMsgVFMVirtualFunctionReceiver,
                         public VFMI::IKeyCodeHandler {
@@ -78,16 +74,16 @@ public:
     void receive(const KICI::CMsgKICKeyStateChanged& message) override;
     void receive(const VFMI::CMsgVFMVirtualFunction& message) override;
 
-    bool isIn(State state) const;
-
-    // The statechart's hooks (OMStateOf).
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
     bool onTimeoutDestroyed(OXF::IOxfTimeout* timeout) override;
 
 private:
+    struct CChart;
+
+    // The statechart's actions: the click the event carries, and the quiet time after it.
+    void playTakenSound();
+    void startQuietTime();
+    void endQuietTime();
+
     void keyChanged(std::uint16_t keyCode, bool pressed);
     CVirtualFunctionDelegator* delegatorOf(std::uint16_t code, VFMI::IVirtualFunctionCB* callback);
     template <class Trigger>
@@ -99,7 +95,6 @@ private:
     CKeyStateRegistryMap m_registries;
     std::vector<std::unique_ptr<CStateChangeTrigger>> m_triggers;
     OXF::IOxfTimeout* m_audioTimeout = nullptr;
-    OXF::OMState* m_states[stateCount] = {};
 };
 
 }  // namespace VFM

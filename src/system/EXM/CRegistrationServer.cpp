@@ -7,7 +7,7 @@
 
 #include "framework/OSSI/CMemoryHolders.h"
 #include "framework/OSSI/IOSServiceMGR.h"
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/OXF/OMThread.h"
 #include "framework/OXF/OXF.h"
 #include "framework/TCSI/Assertion.h"
@@ -75,33 +75,39 @@ evEXMUnregister::~evEXMUnregister()
     if (waiter) waiter->release();
 }
 
-using RegistrationServerLeaf = OXF::OMLeafStateOf<CRegistrationServer>;
-
-class CRegistrationServer_ROOT final : public OXF::OMComponentStateOf<CRegistrationServer> {
-    using OMComponentStateOf::OMComponentStateOf;
+// The statechart as its rows; "ROOT.state_2" is the final state, in which nothing is taken.
+struct CRegistrationServer::CChart : OXF::OMChartOf<CRegistrationServer, CChart> {
+    static constexpr OXF::OMStateNode states[] = {
+        {ROOT},
+        {Working,       ROOT},
+        {noDrainTrace,  Working},
+        {drainingTrace, Working},
+        {state_2,       ROOT},
+    };
+    static constexpr OXF::OMStateActions<S> actions[] = {
+        // state       entry               exit
+        {drainingTrace, &S::drainAndPause,  &S::cancelPause},
+    };
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source      trigger                    guard  actions                         target
+        {Working,       evEXMRegister::eventId,    {},    &S::addTakenHandler,            OXF::OMStay},
+        {Working,       evEXMUnregister::eventId,  {},    &S::removeTakenHandler,         OXF::OMStay},
+        {Working,       evEXMPropagate::eventId,   {},    &S::propagateTaken,             OXF::OMStay},
+        {Working,       evEXMLowMemory::eventId,   {},    &S::raiseTakenMemoryException,  OXF::OMStay},
+        {Working,       evEXMTerminate::eventId,   {},    {},                             state_2},
+        {noDrainTrace,  evEXMDrainTrace::eventId,  {},    {},                             drainingTrace},
+        {drainingTrace, &S::m_drainTimeout,        {},    {},                             noDrainTrace},
+    };
 };
-class CRegistrationServer_Working final : public OXF::OMOrStateOf<CRegistrationServer> {
-    using OMOrStateOf::OMOrStateOf;
-};
-class CRegistrationServer_noDrainTrace final : public RegistrationServerLeaf { using RegistrationServerLeaf::RegistrationServerLeaf; };
-class CRegistrationServer_drainingTrace final : public RegistrationServerLeaf { using RegistrationServerLeaf::RegistrationServerLeaf; };
 
-CRegistrationServer::CRegistrationServer(OXF::OMThread* thread) : OMReactive(thread)
+CRegistrationServer::CRegistrationServer(OXF::OMThread* thread) : OMTableReactive(thread)
 {
-    auto* root = new CRegistrationServer_ROOT(*this, ROOT);
-    m_states[ROOT] = root;
-    auto* working = new CRegistrationServer_Working(*this, Working, root);
-    m_states[Working] = working;
-    m_states[noDrainTrace] = new CRegistrationServer_noDrainTrace(*this, noDrainTrace, working, root);
-    m_states[drainingTrace] = new CRegistrationServer_drainingTrace(*this, drainingTrace, working, root);
-    m_states[state_2] = new OXF::OMFinalState(this, root, root, "ROOT.state_2");
-    setRootState(root);
+    makeChart(CChart::table());
 }
 
 CRegistrationServer::~CRegistrationServer()
 {
     cancelTimeout(m_drainTimeout);
-    for (int state = stateCount - 1; state >= 0; --state) delete m_states[state];
 }
 
 bool CRegistrationServer::registerHandler(EXMI::IExceptionHandler* handler)
@@ -160,11 +166,6 @@ void CRegistrationServer::releaseHandler(EXMI::IExceptionHandler* handler)
     }
 }
 
-bool CRegistrationServer::isIn(State state) const
-{
-    return m_states[state]->isIn();
-}
-
 bool CRegistrationServer::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)
 {
     if (timeout != m_drainTimeout) return false;
@@ -172,80 +173,38 @@ bool CRegistrationServer::onTimeoutDestroyed(OXF::IOxfTimeout* timeout)
     return true;
 }
 
-void CRegistrationServer::entryAction(int state)
+void CRegistrationServer::drainAndPause()
 {
-    if (state != drainingTrace) return;
     if (TCSI::ITraceController* controller = TCSI::getTraceController()) controller->drain();
     m_drainTimeout = scheduleTimeout(drainPauseMs, nullptr);
 }
 
-void CRegistrationServer::exitAction(int state)
+void CRegistrationServer::cancelPause()
 {
-    if (state == drainingTrace) cancelTimeout(m_drainTimeout);
+    cancelTimeout(m_drainTimeout);
 }
 
-int CRegistrationServer::defaultTransition(int state)
+void CRegistrationServer::addTakenHandler()
 {
-    switch (state) {
-    case ROOT: return m_states[Working]->enterDefault();
-    case Working: return m_states[noDrainTrace]->enterDefault();
-    default: return 0;
-    }
+    addHandler(OXF::takenEvent<evEXMRegister>(*this).handler);
 }
 
-int CRegistrationServer::takeEventIn(int state)
+void CRegistrationServer::removeTakenHandler()
 {
-    constexpr int consumed = OXF::IOxfReactive::eventConsumed;
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    switch (state) {
-    case Working:
-        if (isEvent(evEXMRegister::eventId)) {
-            addHandler(static_cast<const evEXMRegister*>(event)->handler);
-            return consumed;
-        }
-        if (isEvent(evEXMUnregister::eventId)) {
-            const auto* unregister = static_cast<const evEXMUnregister*>(event);
-            QEL_ASSERT(unregister->handler != nullptr);
-            removeHandler(unregister->handler);
-            return consumed;
-        }
-        if (isEvent(evEXMPropagate::eventId)) {
-            propagateToHandlers(*static_cast<const evEXMPropagate*>(event)->exception);
-            return consumed;
-        }
-        if (isEvent(evEXMLowMemory::eventId)) {
-            raiseMemoryException(static_cast<const evEXMLowMemory*>(event)->outOfMemory);
-            return consumed;
-        }
-        if (isEvent(evEXMTerminate::eventId)) {
-            m_states[Working]->exitState();
-            m_states[state_2]->enterDefault();
-            return consumed;
-        }
-        return 0;
-    case noDrainTrace:
-        if (isEvent(evEXMDrainTrace::eventId)) {
-            m_states[noDrainTrace]->exitState();
-            m_states[drainingTrace]->enterDefault();
-            return consumed;
-        }
-        return 0;
-    case drainingTrace:
-        if (event->isTypeOf(OXF::OMTimeoutEventId) && m_drainTimeout != nullptr && event == m_drainTimeout) {
-            m_states[drainingTrace]->exitState();
-            m_states[noDrainTrace]->enterDefault();
-            return consumed;
-        }
-        return 0;
-    default: return 0;
-    }
+    const evEXMUnregister& unregister = OXF::takenEvent<evEXMUnregister>(*this);
+    QEL_ASSERT(unregister.handler != nullptr);
+    removeHandler(unregister.handler);
 }
 
-bool CRegistrationServer::isEvent(std::int16_t id) const
+void CRegistrationServer::propagateTaken()
 {
-    return getCurrentEvent()->isTypeOf(id);
+    propagateToHandlers(*OXF::takenEvent<evEXMPropagate>(*this).exception);
 }
 
+void CRegistrationServer::raiseTakenMemoryException()
+{
+    raiseMemoryException(OXF::takenEvent<evEXMLowMemory>(*this).outOfMemory);
+}
 
 void CRegistrationServer::addHandler(EXMI::IExceptionHandler* handler)
 {

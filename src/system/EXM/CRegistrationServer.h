@@ -15,11 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "framework/OXF/OMReactive.h"
-
-namespace OXF {
-class OMState;
-}
+#include "framework/OXF/OMTableReactive.h"
 
 namespace EXMI {
 class IException;
@@ -28,7 +24,7 @@ class IExceptionHandler;
 
 namespace EXM {
 
-class CRegistrationServer : public OXF::OMReactive {
+class CRegistrationServer : public OXF::OMTableReactive<CRegistrationServer> {
 public:
     enum State { ROOT, Working, noDrainTrace, drainingTrace, state_2, stateCount };
 
@@ -51,19 +47,19 @@ public:
 
     void setMsgBusAvailable(bool available) { m_msgBusAvailable.store(available); }
     bool isMsgBusAvailable() const { return m_msgBusAvailable.load(); }
-    // Whether the state is active; on the server's own thread only.
-    bool isIn(State state) const;
-
     bool onTimeoutDestroyed(OXF::IOxfTimeout* timeout) override;
 
-    // The statechart's hooks (OMStateOf).
-    void entryAction(int state);
-    void exitAction(int state);
-    int defaultTransition(int state);
-    int takeEventIn(int state);
-
 private:
-    bool isEvent(std::int16_t id) const;
+    struct CChart;
+
+    // The statechart's actions, with what the event carries.
+    void addTakenHandler();
+    void removeTakenHandler();
+    void propagateTaken();
+    void raiseTakenMemoryException();
+    void drainAndPause();
+    void cancelPause();
+
     void addHandler(EXMI::IExceptionHandler* handler);
     void removeHandler(EXMI::IExceptionHandler* handler);
     void propagateToHandlers(EXMI::IException& exception);
@@ -75,7 +71,6 @@ private:
 
     std::atomic<bool> m_msgBusAvailable{false};
     std::vector<EXMI::IExceptionHandler*> m_handlers;
-    OXF::OMState* m_states[stateCount] = {};
     OXF::IOxfTimeout* m_drainTimeout = nullptr;
 };
 

@@ -1,6 +1,6 @@
 #include "system/EXMI/CHandlerAutomaton.h"
 
-#include "framework/OXF/OMStateOf.h"
+#include "framework/OXF/OMStatechart.h"
 #include "framework/TCSI/Assertion.h"
 #include "system/EXMI/EXMIEvents.h"
 #include "system/EXMI/IException.h"
@@ -20,26 +20,23 @@ evEXMIException::~evEXMIException()
     exception->release();
 }
 
-class CHandlerAutomaton_ROOT final : public OXF::OMComponentStateOf<CHandlerAutomaton> {
-    using OMComponentStateOf::OMComponentStateOf;
-};
-class CHandlerAutomaton_catching final : public OXF::OMLeafStateOf<CHandlerAutomaton> {
-    using OMLeafStateOf::OMLeafStateOf;
+// The statechart as its rows: the terminate event leaves catching and ends the automaton.
+struct CHandlerAutomaton::CChart : OXF::OMChartOf<CHandlerAutomaton, CChart> {
+    static constexpr OXF::OMStateNode states[] = {{ROOT}, {catching, ROOT}};
+    static constexpr OXF::OMTransition<S> transitions[] = {
+        // source  trigger                   guard  actions                  target
+        {catching, evEXMIException::eventId, {},    &S::handleException,     OXF::OMStay},
+        {catching, evEXMITerminate::eventId, {},    &S::setShouldTerminate,  OXF::OMNoTarget},
+    };
 };
 
 CHandlerAutomaton::CHandlerAutomaton(IExceptionHandler* target, OXF::OMThread* thread)
-    : OMReactive(thread), m_target(target)
+    : OMTableReactive(thread), m_target(target)
 {
-    auto* root = new CHandlerAutomaton_ROOT(*this, ROOT);
-    m_states[ROOT] = root;
-    m_states[catching] = new CHandlerAutomaton_catching(*this, catching, root, root);
-    setRootState(root);
+    makeChart(CChart::table());
 }
 
-CHandlerAutomaton::~CHandlerAutomaton()
-{
-    for (int state = stateCount - 1; state >= 0; --state) delete m_states[state];
-}
+CHandlerAutomaton::~CHandlerAutomaton() = default;
 
 void CHandlerAutomaton::deliver(IException& exception)
 {
@@ -63,34 +60,13 @@ void CHandlerAutomaton::detach()
     m_target = nullptr;
 }
 
-int CHandlerAutomaton::defaultTransition(int state)
-{
-    return state == ROOT ? m_states[catching]->enterDefault() : 0;
-}
-
-int CHandlerAutomaton::takeEventIn(int state)
-{
-    if (state != catching) return 0;
-    const OXF::IOxfEvent* event = getCurrentEvent();
-    if (event->isTypeOf(evEXMIException::eventId)) {
-        handleException(*static_cast<const evEXMIException*>(event)->exception);
-        return OXF::IOxfReactive::eventConsumed;
-    }
-    if (event->isTypeOf(evEXMITerminate::eventId)) {
-        m_states[catching]->exitState();
-        setShouldTerminate();
-        return OXF::IOxfReactive::eventConsumed;
-    }
-    return 0;
-}
-
 // The event gives the exception's count back when it is deleted after this.
-void CHandlerAutomaton::handleException(IException& exception)
+void CHandlerAutomaton::handleException()
 {
     OSSI::CMutexGuard guard(m_targetLock);
     if (m_detached) return;
     QEL_ASSERT(m_target != nullptr);
-    exception.accept(m_target);
+    OXF::takenEvent<evEXMIException>(*this).exception->accept(m_target);
 }
 
 }  // namespace EXMI

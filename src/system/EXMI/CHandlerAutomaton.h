@@ -9,18 +9,14 @@
 #pragma once
 
 #include "framework/OSSI/CMutex.h"
-#include "framework/OXF/OMReactive.h"
-
-namespace OXF {
-class OMState;
-}
+#include "framework/OXF/OMTableReactive.h"
 
 namespace EXMI {
 
 class IException;
 class IExceptionHandler;
 
-class CHandlerAutomaton : public OXF::OMReactive {
+class CHandlerAutomaton : public OXF::OMTableReactive<CHandlerAutomaton> {
 public:
     enum State { ROOT, catching, stateCount };
 
@@ -35,19 +31,15 @@ public:
     // From now on the target is not called; waits for a call in progress on another thread.
     void detach();
 
-    // The statechart's hooks (OMStateOf).
-    void entryAction(int) {}
-    void exitAction(int) {}
-    int defaultTransition(int state);
-    int takeEventIn(int state);
-
 private:
-    void handleException(IException& exception);
+    struct CChart;
+
+    // The statechart's action: the exception the event carries.
+    void handleException();
 
     OSSI::CMutex m_targetLock;
     IExceptionHandler* m_target;
     bool m_detached = false;
-    OXF::OMState* m_states[stateCount] = {};
 };
 
 }  // namespace EXMI

@@ -292,3 +292,28 @@ TEST_F(AdxDialogueTest, ACommandWhoseDeviceAnswersLateIsGivenUpAndAnsweredWith26
 }
 
 }  // namespace
+
+TEST_F(AdxDialogueTest, ACommandThatSucceedsIsRepliedToAndOneThatFailsGoesThroughTheExecutionError)
+{
+    const struct {
+        std::string frame;
+        std::string reply;
+        const char* passed;   // how a line traced on the way starts
+        const char* avoided;  // and one that is not traced
+    } cases[] = {
+        {request("GetMachineMode"), kMachineMode, "Enter state <SendReply>", "Error on command execution."},
+        {parameterRequest(307, "Notify"), statusFrame(false, 1), "Error on command execution.", "Enter state <SendReply>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.passed);
+        lines.clear();
+        EXPECT_EQ(ask(c.frame), c.reply);
+        const auto tracedStart = [&](const char* start) {
+            const std::vector<std::string> texts = lines.texts("ADX");
+            return std::any_of(texts.begin(), texts.end(), [&](const std::string& text) { return text.rfind(start, 0) == 0; });
+        };
+        EXPECT_TRUE(testing_support::eventually([&] { return tracedStart(c.passed); }));
+        ASSERT_TRUE(stepUntil(ADX::CService::kAcceptCommand));
+        EXPECT_FALSE(tracedStart(c.avoided));
+    }
+}
