@@ -110,27 +110,6 @@ int IUIReactive::transition(EState from, EState to)
     return eventConsumed;
 }
 
-int IUIReactive::rootTakeEvent()
-{
-    const OXF::OMComponentState* root = getRootState();
-    if (isTerminating() || root == nullptr || root->getActiveLeaf() == nullptr) return eventNotConsumed;
-    // The active states lie on one path, each listed after its parent: the last is the leaf.
-    const CTable& table = chart().table();
-    int leaf = table.root();
-    for (int state : table.listed()) {
-        if (isIn(state)) leaf = state;
-    }
-    for (int state = leaf; state != OXF::OMNoParent; state = table.parentOf(state)) {
-        if (const int taken = takeEventIn(state)) return taken;
-    }
-    return eventNotConsumed;
-}
-
-int IUIReactive::takeEventIn(int state)
-{
-    return chart().takeEventIn(state);
-}
-
 namespace {
 
 // The request a confirmation event answers, or none for another event.

@@ -18,9 +18,7 @@
 // never moves the statechart on.
 //
 // The statechart is a transition table (IUIReactiveChart.h); a subclass that adds rows gives
-// its base the table of its own rows and the base's (CUIReactiveRows). A subclass may also
-// still take events state by state in takeEventIn: the active states are offered the event
-// there, from the leaf up, and the base's takeEventIn tries the rows of the state.
+// its base the table of its own rows and the base's (CUIReactiveRows).
 //
 // A reactive object whose statechart ends is deleted by the framework once the events queued
 // before have been taken: UI reactive objects are made with new, and nothing else deletes a
@@ -100,9 +98,6 @@ public:
     // The request under way: 1 initialise, 2 deinitialise, 0 none.
     std::int32_t getPendingRequest() const { return m_pendingRequest.load(); }
 
-    // The event in the state: the rows of the state take it or not (0).
-    virtual int takeEventIn(int state);
-
 protected:
     // The states and the rows of the life cycle.
     struct CChart;
@@ -110,8 +105,6 @@ protected:
 
     // With the table of a subclass that adds rows, over the states of CChart.
     IUIReactive(OXF::OMThread* thread, const CTable& table);
-    // Offers the event to the active states through takeEventIn, from the leaf up.
-    int rootTakeEvent() override;
     // Queues the event to itself; a refused one is a failed check.
     void queue(OXF::IOxfEvent* event);
     // Leaves the state and enters the target's default configuration.
