@@ -8,25 +8,14 @@
 #include <cmath>
 #include <vector>
 
+#include "support/Contrast.h"
 #include "support/GoldenImage.h"
 #include "ui/UICSimZorva/SimulatorPictures.h"
 
 namespace {
 
-double luminance(COLORVAL c)
-{
-    const auto linear = [](unsigned v) {
-        const double s = v / 255.0;
-        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear((c >> 16) & 255) + 0.7152 * linear((c >> 8) & 255) + 0.0722 * linear(c & 255);
-}
-
-double contrast(COLORVAL a, COLORVAL b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+using testing_support::contrast;
+using testing_support::luminance;
 
 // White with 153 of 255 of the ground showing through.
 COLORVAL label(COLORVAL ground)

@@ -22,6 +22,7 @@
 #include "persistence/FSAI/IAbstractFactory.h"
 #include "persistence/FSAWin32/CFileAccessFactory.h"
 #include "support/BuildPaths.h"
+#include "support/Contrast.h"
 #include "support/DrawnPicture.h"
 #include "ui/UICZorva/CVX2Fonts.h"
 #include "ui/UICZorva/screens/ScreenBitmaps.h"
@@ -42,22 +43,8 @@ namespace fs = std::filesystem;
 constexpr int kWidth = 480;
 constexpr int kHeight = 272;
 
-double linear(unsigned v)
-{
-    const double s = v / 255.0;
-    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-}
-
-double luminance(COLORVAL c)
-{
-    return 0.2126 * linear((c >> 16) & 255) + 0.7152 * linear((c >> 8) & 255) + 0.0722 * linear(c & 255);
-}
-
-double contrast(COLORVAL a, COLORVAL b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+using testing_support::contrast;
+using testing_support::luminance;
 
 COLORVAL over(COLORVAL below, COLORVAL colour, int opacity)
 {

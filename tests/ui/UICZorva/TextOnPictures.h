@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/peg/PegPngConvert.h"
+#include "support/Contrast.h"
 #include "support/GoldenImage.h"
 #include "ui/UICZorva/screens/ScreenBitmaps.h"
 #include "ui/UICZorva/screens/ScreenCompiler.h"
@@ -128,20 +129,8 @@ inline int green(COLORVAL c) { return int((c >> 8) & 0xFF); }
 inline int blue(COLORVAL c) { return int(c & 0xFF); }
 inline COLORVAL rgb(int r, int g, int b) { return COLORVAL(r) << 16 | COLORVAL(g) << 8 | COLORVAL(b); }
 
-// Relative luminance and the contrast ratio of two colours (1 to 21).
-inline double luminance(COLORVAL c)
-{
-    const auto linear = [](int v) {
-        const double s = v / 255.0;
-        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(red(c)) + 0.7152 * linear(green(c)) + 0.0722 * linear(blue(c));
-}
-inline double contrast(COLORVAL a, COLORVAL b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+using testing_support::contrast;
+using testing_support::luminance;
 
 // The colour over the pixel at the opacity (0 to 255), in the screen's arithmetic.
 inline COLORVAL over(COLORVAL below, COLORVAL colour, int opacity)

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "support/BuildPaths.h"
+#include "support/Contrast.h"
 #include "support/DrawnPicture.h"
 #include "../tools/pictures/PictureTable.h"
 #include "ui/UICZorva/screens/ScreenBitmaps.h"
@@ -81,22 +82,8 @@ Picture drawn(const std::string& archive, const std::string& name)
     return testing_support::drawnPicture(archive, name);
 }
 
-double linear(unsigned v)
-{
-    const double s = v / 255.0;
-    return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-}
-
-double luminance(COLORVAL c)
-{
-    return 0.2126 * linear((c >> 16) & 255) + 0.7152 * linear((c >> 8) & 255) + 0.0722 * linear(c & 255);
-}
-
-double contrast(COLORVAL a, COLORVAL b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+using testing_support::contrast;
+using testing_support::luminance;
 
 // Every look the program's screens apply, with the widget it is applied to.
 struct Use {

@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 
+#include "support/Contrast.h"
 #include "support/DrawnPicture.h"
 #include "ui/UICZorva/screens/ScreenBitmaps.h"
 #include "ui/UICZorva/screens/ScreenCompiler.h"
@@ -26,22 +27,8 @@ constexpr COLORVAL kNoFill = PegRGB(255, 255, 255);
 // What the button draws as its fill while pressed.
 constexpr COLORVAL kPressedFill = PegRGB(34, 153, 255);
 
-double linear(unsigned v)
-{
-    const double s = v / 255.0;
-    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-}
-
-double luminance(COLORVAL c)
-{
-    return 0.2126 * linear((c >> 16) & 255) + 0.7152 * linear((c >> 8) & 255) + 0.0722 * linear(c & 255);
-}
-
-double contrast(COLORVAL a, COLORVAL b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+using testing_support::contrast;
+using testing_support::luminance;
 
 // A key as one state draws it, and the part of it that holds the sign.
 struct Drawn {
