@@ -1,8 +1,11 @@
 #include "machine/TTAVX1/CDynamicNBC.h"
 
-#include "machine/TTAVX1/Arithmetic.h"
 #include "machine/TTAVX1/TraceChannel.h"
+#include "platform/WrappingArithmetic.h"
 #include "serialisation/SERI/Serialize.h"
+
+using host::wrappingAdd;
+using host::wrappingSub;
 
 namespace TTAVX1 {
 
@@ -64,15 +67,15 @@ bool CDynamicNBCNPX::process(std::int32_t& actual, std::int32_t& next, std::int3
 bool CDynamicNBCFFX::process(std::int32_t& actual, std::int32_t& next, std::int32_t& last, std::int32_t& old)
 {
     if (!isWorking()) return false;
-    m_feedSum = wrappedAdd(m_feedSum, next);
+    m_feedSum = wrappingAdd(m_feedSum, next);
     next = m_feedSum;
     last = m_storedLast;
     old = m_storedOld;
     if (!m_nextIsSkip) {
         trace(nbcFfxChannel(), "NBC FFX Set Actual: ", actual, next, last, old);
         m_storedOld = m_storedLast;
-        m_storedLast = wrappedSub(actual, m_feedSum);
-        m_storedOld = wrappedAdd(m_storedOld, m_storedLast);
+        m_storedLast = wrappingSub(actual, m_feedSum);
+        m_storedOld = wrappingAdd(m_storedOld, m_storedLast);
         m_feedSum = 0;
     } else {
         trace(nbcFfxChannel(), "Next is a SkipStitch: Actual: ", actual, next, last, old);

@@ -8,7 +8,6 @@
 #include "interfaces/UMSI/CMsgUMSDriveState.h"
 #include "io/IOPI/IDigitalIO.h"
 #include "io/IOPI/IIOPointMGR.h"
-#include "machine/TTAVX1/Arithmetic.h"
 #include "machine/TTAVX1/CDynamicFFX.h"
 #include "machine/TTAVX1/CDynamicNBC.h"
 #include "machine/TTAVX1/CSnapshotPatternCheck.h"
@@ -21,7 +20,10 @@
 #include "parameters/PARI/CParamInfo.h"
 #include "parameters/PARI/CParameter.h"
 #include "persistence/PLAI/IPersistenceMGR.h"
+#include "platform/WrappingArithmetic.h"
 #include "serialisation/SERI/Serialize.h"
+
+using host::wrappingAdd;
 
 namespace TTAVX1 {
 
@@ -307,10 +309,10 @@ void CDynamicThreadTension::calculate()
         feedActual = scaled(m_ffx->getActual());
     }
     if (!isDisabled(kNBC)) m_nbcFfx->process(feedActual, feedNext, feedLast, feedOld);
-    last = wrappedAdd(last, feedLast);
-    actual = wrappedAdd(actual, feedActual);
-    next = wrappedAdd(next, feedNext);
-    old = wrappedAdd(old, feedOld);
+    last = wrappingAdd(last, feedLast);
+    actual = wrappingAdd(actual, feedActual);
+    next = wrappingAdd(next, feedNext);
+    old = wrappingAdd(old, feedOld);
     std::int32_t minTime = 0;
     const std::int32_t number = evaluate(minTime, m_tensionOffset, last, actual, next, old);
     if (m_offsetTraceEnabled) publish(m_patternTrace, new PARI::CVariant(number));

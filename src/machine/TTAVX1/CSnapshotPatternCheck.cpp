@@ -2,13 +2,15 @@
 
 #include <algorithm>
 
-#include "machine/TTAVX1/Arithmetic.h"
 #include "machine/TTAVX1/IDynamicPattern.h"
 #include "machine/TTAVX1/Parameters.h"
 #include "machine/TTAVX1/TraceChannel.h"
 #include "messaging/MSBI/SewMessages.h"
 #include "parameters/PARI/CMsgPARParameterChanged.h"
 #include "parameters/PARI/CParameter.h"
+#include "platform/WrappingArithmetic.h"
+
+using host::wrappingAdd;
 
 namespace TTAVX1 {
 
@@ -58,7 +60,7 @@ std::vector<std::int32_t> CSnapshotPatternCheck::listPositions() const
             bool first = true;
             std::int32_t i = 1;
             for (const MSBI::CSewStitch* stitch = segment->begin(); stitch != nullptr; stitch = segment->nextStitch(stitch), ++i) {
-                x = wrappedAdd(x, stitch->dx);
+                x = wrappingAdd(x, stitch->dx);
                 if (i == count) {
                     lastOfSegmentSeen = true;
                 } else if (first) {

@@ -8,9 +8,12 @@
 #include <cstdint>
 
 #include "interfaces/HGD/HoopGeometry.h"
-#include "ui/UICEby/Wrapping.h"
+#include "platform/WrappingArithmetic.h"
 
 namespace UICEby {
+
+using host::wrappingAdd;
+using host::wrappingSub;
 
 struct CUICEbyExtent {
     std::int32_t left = 0;
@@ -32,18 +35,18 @@ struct CUICEbyExtent {
     // All four edges 0, as a rectangle with no content reads.
     bool isEmpty() const { return left == 0 && right == 0 && minY == 0 && maxY == 0; }
     // Both edges counted (wrapping for an extent over the whole long range).
-    std::int32_t width() const { return wrapAdd(wrapSub(right, left), 1); }
-    std::int32_t height() const { return wrapAdd(wrapSub(maxY, minY), 1); }
+    std::int32_t width() const { return wrappingAdd(wrappingSub(right, left), 1); }
+    std::int32_t height() const { return wrappingAdd(wrappingSub(maxY, minY), 1); }
     // The middle, rounded down as HGD::CRect rounds it.
     std::int32_t centreX() const { return toRect().getCenterX(); }
     std::int32_t centreY() const { return toRect().getCenterY(); }
 
     void offset(std::int32_t dx, std::int32_t dy)
     {
-        left = wrapAdd(left, dx);
-        right = wrapAdd(right, dx);
-        minY = wrapAdd(minY, dy);
-        maxY = wrapAdd(maxY, dy);
+        left = wrappingAdd(left, dx);
+        right = wrappingAdd(right, dx);
+        minY = wrappingAdd(minY, dy);
+        maxY = wrappingAdd(maxY, dy);
     }
     CUICEbyExtent moved(std::int32_t dx, std::int32_t dy) const
     {

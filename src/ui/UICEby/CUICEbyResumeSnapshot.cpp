@@ -8,6 +8,7 @@
 #include "interfaces/UEPI/IUepMGR.h"
 #include "parameters/PARI/CReadParamSet.h"
 #include "parameters/PARI/LastParameterNumber.h"
+#include "platform/WrappingArithmetic.h"
 #include "serialisation/SERI/CTextFileFormat.h"
 #include "serialisation/SERI/CTextFileInput.h"
 #include "serialisation/SERI/CTextFileOutput.h"
@@ -15,8 +16,9 @@
 #include "ui/UICEby/CUICEbyCombinedDesign.h"
 #include "ui/UICEby/CUICEbyModelHoop.h"
 #include "ui/UICEby/DesignWalks.h"
-#include "ui/UICEby/Wrapping.h"
 #include "ui/UICEby/TraceChannel.h"
+
+using host::wrappingSub;
 
 namespace UICEby {
 
@@ -190,7 +192,7 @@ std::int32_t CUICEbyCombinedDesign::readResumeSnapshot()
     });
     // The move wraps for a stitch far off.
     CUICEbyAffineTransform move;
-    move.translate(wrapSub(values.x, x0), wrapSub(values.y, y0));
+    move.translate(wrappingSub(values.x, x0), wrappingSub(values.y, y0));
     m_root->applyTransform(move);
     for (const auto& entry : m_entries) {
         if (!entry->isRootEntry()) entry->updatePosition();

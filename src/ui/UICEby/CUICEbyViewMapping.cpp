@@ -2,8 +2,12 @@
 
 #include <cmath>
 
+#include "platform/WrappingArithmetic.h"
 #include "ui/UICEby/CUICEbyExtent.h"
-#include "ui/UICEby/Wrapping.h"
+
+using host::wrappingAdd;
+using host::wrappingMul;
+using host::wrappingSub;
 
 namespace UICEby {
 
@@ -12,12 +16,12 @@ namespace {
 // Truncating toward zero; the one quotient that overflows wraps.
 std::int32_t truncDiv(std::int32_t a, std::int32_t b)
 {
-    if (b == -1) return wrapSub(0, a);
+    if (b == -1) return wrappingSub(0, a);
     return a / b;
 }
 std::int32_t spanOf(std::int32_t value) { return value < 1 ? 1 : value; }
 // The number of points from first to last, at least 1.
-std::int32_t pointsFrom(std::int32_t first, std::int32_t last) { return spanOf(wrapAdd(wrapSub(last, first), 1)); }
+std::int32_t pointsFrom(std::int32_t first, std::int32_t last) { return spanOf(wrappingAdd(wrappingSub(last, first), 1)); }
 
 // The spans of a model rectangle fitted into a screen rectangle: keeping the aspect, the axis
 // that fills its screen span first decides both.
@@ -38,7 +42,7 @@ void setSpans(CUICEbyViewMapping& m, std::int32_t modelWidth, std::int32_t model
 
 void rotatedToScreen(const CUICEbyViewMapping& m, std::int32_t& x, std::int32_t& y)
 {
-    std::int32_t u = wrapSub(m.modelTop, y);
+    std::int32_t u = wrappingSub(m.modelTop, y);
     std::int32_t v = x;
     m.linearToScreen(u, v);
     x = u;
@@ -51,20 +55,20 @@ void rotatedToModel(const CUICEbyViewMapping& m, std::int32_t& x, std::int32_t& 
     std::int32_t v = y;
     m.linearToModel(u, v);
     x = v;
-    y = wrapSub(m.modelTop, u);
+    y = wrappingSub(m.modelTop, u);
 }
 
 void perspectiveToScreen(const CUICEbyViewMapping& m, std::int32_t& x, std::int32_t& y)
 {
-    const std::int32_t h = spanOf(wrapSub(m.modelTop, m.modelBottom));
-    const std::int32_t d = wrapSub(y, m.modelBottom);
+    const std::int32_t h = spanOf(wrappingSub(m.modelTop, m.modelBottom));
+    const std::int32_t d = wrappingSub(y, m.modelBottom);
     const float k = 1.0F - static_cast<float>(d) * 0.3F / static_cast<float>(h);
-    const std::int32_t y1 = wrapAdd(static_cast<std::int32_t>(std::trunc(static_cast<float>(d) * k * 1.4285715F)), m.modelBottom);
-    const float f = static_cast<float>(wrapSub(m.modelTop, y1)) * 0.5F / static_cast<float>(h) + 1.0F;
+    const std::int32_t y1 = wrappingAdd(static_cast<std::int32_t>(std::trunc(static_cast<float>(d) * k * 1.4285715F)), m.modelBottom);
+    const float f = static_cast<float>(wrappingSub(m.modelTop, y1)) * 0.5F / static_cast<float>(h) + 1.0F;
     const std::int32_t sx = static_cast<std::int32_t>(std::trunc(static_cast<float>(m.screenSpanX) * f));
     const std::int32_t sy = m.screenSpanY;
-    x = wrapAdd(truncDiv(wrapMul(wrapSub(x, m.modelCenterX), sx), m.modelSpanX), m.screenCenterX);
-    y = wrapAdd(truncDiv(wrapMul(wrapSub(m.modelCenterY, y1), sy), m.modelSpanY), m.screenCenterY);
+    x = wrappingAdd(truncDiv(wrappingMul(wrappingSub(x, m.modelCenterX), sx), m.modelSpanX), m.screenCenterX);
+    y = wrappingAdd(truncDiv(wrappingMul(wrappingSub(m.modelCenterY, y1), sy), m.modelSpanY), m.screenCenterY);
 }
 
 }  // namespace
@@ -82,14 +86,14 @@ void CUICEbyViewMapping::reset()
 
 void CUICEbyViewMapping::linearToScreen(std::int32_t& x, std::int32_t& y) const
 {
-    x = wrapAdd(truncDiv(wrapMul(wrapSub(x, modelCenterX), screenSpanX), modelSpanX), screenCenterX);
-    y = wrapAdd(truncDiv(wrapMul(wrapSub(modelCenterY, y), screenSpanY), modelSpanY), screenCenterY);
+    x = wrappingAdd(truncDiv(wrappingMul(wrappingSub(x, modelCenterX), screenSpanX), modelSpanX), screenCenterX);
+    y = wrappingAdd(truncDiv(wrappingMul(wrappingSub(modelCenterY, y), screenSpanY), modelSpanY), screenCenterY);
 }
 
 void CUICEbyViewMapping::linearToModel(std::int32_t& x, std::int32_t& y) const
 {
-    x = wrapAdd(truncDiv(wrapMul(wrapSub(x, screenCenterX), modelSpanX), screenSpanX), modelCenterX);
-    y = wrapAdd(truncDiv(wrapMul(wrapSub(screenCenterY, y), modelSpanY), screenSpanY), modelCenterY);
+    x = wrappingAdd(truncDiv(wrappingMul(wrappingSub(x, screenCenterX), modelSpanX), screenSpanX), modelCenterX);
+    y = wrappingAdd(truncDiv(wrappingMul(wrappingSub(screenCenterY, y), modelSpanY), screenSpanY), modelCenterY);
 }
 
 void CUICEbyViewMapping::toScreen(std::int32_t& x, std::int32_t& y) const
@@ -115,10 +119,10 @@ void CUICEbyViewMapping::fit(std::int32_t left, std::int32_t top, std::int32_t r
 {
     setSpans(*this, pointsFrom(left, right), pointsFrom(bottom, top), pointsFrom(sLeft, sRight), pointsFrom(sTop, sBottom),
              keepAspect);
-    screenCenterX = wrapAdd(sLeft, sRight) / 2;
-    screenCenterY = wrapAdd(sTop, sBottom) / 2;
-    modelCenterX = wrapAdd(left, right) / 2;
-    modelCenterY = wrapAdd(top, bottom) / 2;
+    screenCenterX = wrappingAdd(sLeft, sRight) / 2;
+    screenCenterY = wrappingAdd(sTop, sBottom) / 2;
+    modelCenterX = wrappingAdd(left, right) / 2;
+    modelCenterY = wrappingAdd(top, bottom) / 2;
 }
 
 void CUICEbyViewMapping::fit(const CUICEbyExtent& extent, std::int32_t sLeft, std::int32_t sTop, std::int32_t sRight,
@@ -137,10 +141,10 @@ void CUICEbyViewMapping::fitRotated(std::int32_t left, std::int32_t top, std::in
     // A quarter turn: the model's height runs along the screen's width.
     setSpans(*this, pointsFrom(bottom, top), pointsFrom(left, right), pointsFrom(sLeft, sRight), pointsFrom(sTop, sBottom),
              keepAspect);
-    screenCenterX = wrapAdd(sLeft, sRight) / 2;
-    screenCenterY = wrapAdd(sTop, sBottom) / 2;
-    modelCenterX = wrapAdd(top, bottom) / 2;
-    modelCenterY = wrapAdd(left, right) / 2;
+    screenCenterX = wrappingAdd(sLeft, sRight) / 2;
+    screenCenterY = wrappingAdd(sTop, sBottom) / 2;
+    modelCenterX = wrappingAdd(top, bottom) / 2;
+    modelCenterY = wrappingAdd(left, right) / 2;
     toScreenStep = &rotatedToScreen;
     toModelStep = &rotatedToModel;
 }
