@@ -263,6 +263,32 @@ TEST_F(ModeControllerTest, WithTheSensorFootTheStitchRegulatorWithoutSubModeGoes
     EXPECT_EQ(journal->waitForMore(from, 2), switched(0, 0));
 }
 
+// With the sensor foot reported absent the stitch regulator without sub-mode is Sewing at once:
+// the machine does not enter the stitch regulator only for the foot rule to take it out again.
+TEST_F(ModeControllerTest, WithoutTheSensorFootTheStitchRegulatorWithoutSubModeIsSewing)
+{
+    startMachine();
+    EXPECT_EQ(answers(request(6, 6), 2), switched(6, 6));
+    std::size_t from = journal->size();
+    announceFoot(false);
+    EXPECT_EQ(journal->waitForMore(from, 2), switched(0, 0));
+    EXPECT_EQ(answers(request(3, 160), 2), switched(3, 160));
+    EXPECT_EQ(answers(request(6, 0), 2), switched(0, 0));
+    EXPECT_EQ(quiet({0, 0}), Entries{changed(0, 0)}) << "nothing more";
+    // A stitch-regulator sub-mode asked for by name is still entered, and plugged in again the
+    // way back is the last sub-mode again.
+    EXPECT_EQ(answers(request(6, 5), 4), [] {
+        Entries expected = switched(6, 5);
+        for (const std::string& entry : switched(0, 0)) expected.push_back(entry);
+        return expected;
+    }());
+    from = journal->size();
+    announceFoot(true);
+    EXPECT_EQ(journal->waitForMore(from, 2), switched(6, 6));
+    EXPECT_EQ(answers(request(3, 160), 2), switched(3, 160));
+    EXPECT_EQ(answers(request(6, 0), 2), switched(6, 6));
+}
+
 TEST_F(ModeControllerTest, ModeNumbersWithoutModeAreRefusedBeforeAnyLookUp)
 {
     startMachine();

@@ -18,6 +18,7 @@ CASL::CASL(CMode* mode, OXF::OMThread* thread)
     QEL_ASSERT(mode != nullptr && thread != nullptr && thread != OXF::getMainThread());
     m_busClient.setMainStatechart(this);
     m_busClient.setSewing(&m_foot.sewWithKmt);
+    m_busClient.setSensorData(&m_foot.sensorData);
     m_mode->setBusClient(&m_busClient);
     m_serviceInfo.setCommandRunner(&m_foot.runner2);
     m_serviceInfo.setVersionQuery(&m_foot.getVersion);

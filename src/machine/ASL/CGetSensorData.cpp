@@ -346,12 +346,17 @@ void CGetSensorData::setSpi(std::int32_t spi)
 void CGetSensorData::setStitchLength(std::uint32_t micrometres)
 {
     trace(TCSI::Level::Info, "StitchLength = ", micrometres, "um was sent.");
-    if (m_stitchLengthUm && *m_stitchLengthUm == micrometres) return;
+    // The length asked last, held to the range, is no new length: each run sends the current
+    // one again.
+    if (m_stitchLengthUm && (*m_stitchLengthUm == micrometres || m_askedUm == micrometres)) return;
+    m_askedUm = micrometres;
     const std::uint32_t minimum = m_configuration != nullptr ? m_configuration->getStitchLengthMin() : 0;
     const std::uint32_t maximum = m_configuration != nullptr ? m_configuration->getStitchLengthMax() : UINT32_MAX;
     if (micrometres < minimum) micrometres = minimum;
     if (micrometres > maximum) {
-        trace(TCSI::Level::Error, "StitchLength = ", micrometres, "um was sent. StitchLength max=4.0mm allowed.");
+        // In single-shot mode the length is the distance between single stitches, which the
+        // shot mode chooses above the sewing maximum on purpose (1, 2 or 4 per inch).
+        if (!m_shotMode) trace(TCSI::Level::Error, "StitchLength = ", micrometres, "um was sent. StitchLength max=4.0mm allowed.");
         micrometres = maximum;
     }
     m_stitchLengthUm = micrometres;

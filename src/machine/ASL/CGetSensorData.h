@@ -16,8 +16,10 @@
 // left out of every reading.
 //
 // Parameters: KMT_SPI (646) change requests set the stitch length (25400 / spi um, held to the
-// configured range); KMT_LOG_DATA (666) requests switch the log; KMT_IDLE_SPEED (641) is the
-// lowest running speed; KMT_FILTER_SET_IDX (668) selects the set (0 when out of range).
+// configured range; a length above it is an Error unless in single-shot mode, where it is the
+// distance between single stitches, and a repeat of the length asked last is no change);
+// KMT_LOG_DATA (666) requests switch the log; KMT_IDLE_SPEED (641) is the lowest running speed;
+// KMT_FILTER_SET_IDX (668) selects the set (0 when out of range).
 //
 // onPositionChanged comes on the drive's thread (direct delivery): it shares the needle
 // position, the measured speed, the stitch count and the pending stop with the reading cycle,
@@ -32,6 +34,7 @@
 
 #include "interfaces/ASLI/StitchRegulatorMessages.h"
 #include "interfaces/UMSI/DriveMoveMessages.h"
+#include "machine/ASL/CASLMsgBusClient.h"
 #include "machine/ASL/CDataLogger.h"
 #include "machine/ASL/CKmtCommand.h"
 #include "machine/ASL/SpeedFilters/IKMTSpeedCalculation.h"
@@ -47,6 +50,7 @@ class CKmtVersions;
 
 class CGetSensorData : public CKmtCommand,
                        public IPositionNotificationCB,
+                       public CASLMsgBusClient::ISensorData,
                        public SERI::IComplexType,
                        public UMSI::CMsgUMSMoveToWindow::CMsgUMSMoveToWindowSender,
                        public ASLI::CMsgASLSetStitchLength::CMsgASLSetStitchLengthReceiver,
@@ -77,7 +81,7 @@ public:
     void init();
     void startMeasurement();
     void stopMeasurement();
-    void setShotMode(bool on);
+    void setShotMode(bool on) override;
     // How the run was started: true by the foot control, false by the start/stop unit.
     void setStartSewing(bool byFootControl) { m_startSewing = byFootControl; }
     bool getStartSewing() const { return m_startSewing; }
@@ -125,6 +129,8 @@ private:
 
     std::int32_t m_spi = 10;
     std::optional<std::uint32_t> m_stitchLengthUm;
+    // The length last asked for, before it was held to the range.
+    std::optional<std::uint32_t> m_askedUm;
     std::int32_t m_idleSpeed = 100;
     bool m_measuring = false;
     bool m_shotMode = false;

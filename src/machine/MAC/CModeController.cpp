@@ -167,8 +167,23 @@ void CModeController::changeSystemMode(std::int32_t runMode, std::int32_t subMod
         return;
     }
     if (mode.subMode == kFreeHand || mode.subMode == kKmtSewing) s_lastStitchRegulatorSubMode.store(mode.subMode);
-    if (mode.runMode == kStitchRegulator && mode.subMode == 0) mode.subMode = s_lastStitchRegulatorSubMode.load();
+    if (mode.runMode == kStitchRegulator && mode.subMode == 0) {
+        // Without the sensor foot the presser-foot rule would leave the stitch regulator for
+        // Sewing at once: the way back goes there directly, and the stitch regulation is not
+        // asked to regulate with a foot it reported absent.
+        if (isFootKnownAbsent()) {
+            mode = CSystemMode{0, 0};
+        } else {
+            mode.subMode = s_lastStitchRegulatorSubMode.load();
+        }
+    }
     sendOrFail(new evMACEnterRunMode(mode.runMode, mode.subMode));
+}
+
+bool CModeController::isFootKnownAbsent()
+{
+    const MMU::CRcPtrConst<PARI::CParameter> foot = PARI::CMsgPARParameterChanged::getLastParameter(kPresserFootInstalled);
+    return PARI::CParameter::hasValueConst(foot, PARI::CParameter::Temp, true) && !foot->getValue(PARI::CParameter::Temp, true)->getBool();
 }
 
 // A start-up mode that cannot be entered would leave the machine without any mode: Sewing is

@@ -90,7 +90,8 @@ public:
     void changeToUICalibration() override { changeSystemMode(5, 0); }
     void terminate() override;
 
-    // The common request filter of every direct request.
+    // The common request filter of every direct request. The stitch regulator without a
+    // sub-mode is its last sub-mode, or Sewing while the sensor foot is reported absent.
     void changeSystemMode(std::int32_t runMode, std::int32_t subMode);
     // The start-up mode, chosen by the investigation.
     void requestInitialMode(std::int32_t runMode, std::int32_t subMode);
@@ -142,6 +143,8 @@ private:
     void liftStartRestriction();
     void switchMode();
     void applyPresserFootRule();
+    // Parameter 248 was last published false.
+    static bool isFootKnownAbsent();
     void takePreviousRunMode();
 
     // The statechart's actions and guards.

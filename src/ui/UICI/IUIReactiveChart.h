@@ -13,11 +13,15 @@
 //         return rows;
 //     }
 //
-// and CFoo hands chartRows().table() to its base's constructor.
+// and CFoo hands chartRows().table() to its base's constructor. A class whose statechart goes
+// deeper than the life cycle gives its own states before its rows: below the life cycle's,
+// numbered from IUIReactive::kStateCount on.
 #pragma once
 
 #include <initializer_list>
+#include <iterator>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "framework/OXF/OMStatechart.h"
@@ -33,6 +37,20 @@ template <class Sub>
 OXF::OMActions<IUIReactive>::Action rowAction(void (Sub::*action)())
 {
     return static_cast<OXF::OMActions<IUIReactive>::Action>(action);
+}
+
+// A subclass's guard in a row.
+template <class Sub>
+OXF::OMGuard<IUIReactive> rowGuard(bool (Sub::*guard)() const)
+{
+    return static_cast<bool (IUIReactive::*)() const>(guard);
+}
+
+// The timeout that a member of a subclass holds, as the trigger of a row.
+template <class Sub>
+OXF::OMTrigger<IUIReactive> rowTimeout(OXF::IOxfTimeout* Sub::*timeout)
+{
+    return static_cast<OXF::IOxfTimeout* IUIReactive::*>(timeout);
 }
 
 struct IUIReactive::CChart : OXF::OMChartOf<IUIReactive, CChart> {
@@ -64,7 +82,16 @@ class CUIReactiveRows {
 public:
     CUIReactiveRows(std::initializer_list<CUIReactiveRow> own, std::span<const CUIReactiveRow> base,
                     std::initializer_list<OXF::OMStateActions<IUIReactive>> actions = {})
-        : m_rows(own), m_actions(actions), m_table(IUIReactive::CChart::states, m_actions, joined(m_rows, base))
+        : CUIReactiveRows({}, own, base, actions)
+    {
+    }
+    // With states of its own below those of the life cycle, parents first.
+    CUIReactiveRows(std::initializer_list<OXF::OMStateNode> states, std::initializer_list<CUIReactiveRow> own,
+                    std::span<const CUIReactiveRow> base, std::initializer_list<OXF::OMStateActions<IUIReactive>> actions)
+        : m_states(std::begin(IUIReactive::CChart::states), std::end(IUIReactive::CChart::states)),
+          m_rows(own),
+          m_actions(actions),
+          m_table(joined(m_states, states), m_actions, joined(m_rows, base))
     {
     }
     CUIReactiveRows(const CUIReactiveRows&) = delete;
@@ -74,13 +101,15 @@ public:
     const IUIReactive::CTable& table() const { return m_table; }
 
 private:
-    static std::span<const CUIReactiveRow> joined(std::vector<CUIReactiveRow>& rows, std::span<const CUIReactiveRow> base)
+    template <class Item>
+    static std::span<const Item> joined(std::vector<Item>& items, std::type_identity_t<std::span<const Item>> more)
     {
-        rows.insert(rows.end(), base.begin(), base.end());
-        return rows;
+        items.insert(items.end(), more.begin(), more.end());
+        return items;
     }
 
-    // The table points into both.
+    // The table points into them.
+    std::vector<OXF::OMStateNode> m_states;
     std::vector<CUIReactiveRow> m_rows;
     std::vector<OXF::OMStateActions<IUIReactive>> m_actions;
     IUIReactive::CTable m_table;

@@ -255,7 +255,7 @@ void CUIFBarGraph::setValueFromPoint(int x, int y)
 
 int CUIFBarGraph::Message(const PegMessage& mesg)
 {
-    if (m_interactive) {
+    if (m_interactive && (mesg.wType != PM_LBUTTONDOWN || !isInMotion())) {
         switch (mesg.wType) {
         case PM_POINTER_MOVE:
             if (mesg.lData == 1) {

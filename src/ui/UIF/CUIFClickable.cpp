@@ -160,7 +160,7 @@ int CUIFClickable::Message(const PegMessage& mesg)
     case PM_LBUTTONDOWN:
         s_repeatCount = 0;
         s_pressPoint = mesg.Point;
-        if (!m_pressed && isEnabled()) {
+        if (!m_pressed && isEnabled() && !isInMotion()) {
             press();
             notifyPressObservers(this);
             runPointerDownCBs(mesg.Point.x, mesg.Point.y);

@@ -3,7 +3,8 @@
 // cubic, quartic and exponential, each out, in and in-out; 1 stands for 11). Direction 0 slides
 // in from the offset to the widget's place, 1 slides out to the offset. Move mode 1 (and 2 for
 // a slide-in of a widget wider than 200 pixels) moves a screen capture of the widget instead of
-// redrawing it at every step. When a run ends the apply action runs with the widget.
+// redrawing it at every step; the moving capture takes no touch. When a run ends the apply
+// action runs with the widget.
 //
 // CModel is a deck's page model that waits for its exit fader: a new value first slides the
 // current page out and reaches the inner model only when that run ends.

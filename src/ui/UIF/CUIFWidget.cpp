@@ -459,4 +459,12 @@ void CUIFWidget::drawBitmap(PegThing* thing, CUIFBitmapDescriptor* descriptor, I
     watch(provider);
 }
 
+bool CUIFWidget::isInMotion() const
+{
+    for (const PegThing* thing = this; isWidget(thing); thing = thing->Parent()) {
+        if (static_cast<const CUIFWidget*>(thing)->m_fixedBitmap != nullptr) return true;
+    }
+    return false;
+}
+
 }  // namespace UIF

@@ -145,6 +145,10 @@ public:
     float getStep() const { return m_step; }
     void setFixedBitmap(PegBitmap* bitmap) { m_fixedBitmap = bitmap; }
     PegBitmap* getFixedBitmap() const { return m_fixedBitmap; }
+    // A widget drawn as a fixed bitmap (a slide moving its captured picture), or inside one,
+    // takes no touch: the picture passes the point for a moment only, and the touch was meant
+    // for what rests there.
+    bool isInMotion() const;
     void setFlashTime(std::int32_t ms);
     std::int32_t getFlashTime() const { return m_flashTime; }
     void clearStyleFlag8() { Style(Style() & ~0x0008); }

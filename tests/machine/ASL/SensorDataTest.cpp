@@ -6,6 +6,7 @@
 #include "support/BuildPaths.h"
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -187,6 +188,40 @@ TEST_F(SensorDataTest, TheStitchLengthFollowsTheStitchesPerInchWithinItsRange)
     ASSERT_FALSE(spi.isNull());
     EXPECT_EQ(spi->getValue(PARI::CParameter::Temp, true)->getLong(), 20);
     EXPECT_EQ(spi->getValue(PARI::CParameter::Default, false)->getLong(), 10);
+}
+
+// Above the maximum the length is held to it; an Error says so for a new length in continuous
+// sewing only: the shot mode's 1, 2 and 4 per inch are the distance between single stitches, and
+// the start of every run sends the current length again.
+TEST_F(SensorDataTest, ALengthAboveTheMaximumIsAnErrorOnlyWhenNewAndOutsideTheShotMode)
+{
+    struct Row {
+        const char* step;
+        bool shot;
+        std::int32_t spi;  // 0: the start of a run
+        std::uint32_t micrometres;
+        std::size_t errors;
+    };
+    const Row rows[] = {
+        {"shot mode 2", true, 2, 4000, 0},   {"shot mode 1", true, 1, 4000, 0},     {"a run in shot mode", true, 0, 4000, 0},
+        {"4 per inch sewn", false, 4, 4000, 1}, {"a run at 4 per inch", false, 0, 4000, 1}, {"4 again", false, 4, 4000, 1},
+        {"3 per inch", false, 3, 4000, 2},   {"10 per inch", false, 10, 2540, 2},   {"shot mode 4", true, 4, 4000, 2},
+    };
+    for (const Row& row : rows) {
+        asl->run([&] {
+            kmt->sensorData.setShotMode(row.shot);
+            if (row.spi == 0) {
+                kmt->sensorData.init();
+            } else {
+                kmt->sensorData.setSpi(row.spi);
+            }
+            EXPECT_EQ(kmt->sensorData.getStitchLengthUm().value_or(0), row.micrometres) << row.step;
+        });
+        const std::vector<std::string> errors = traced(TCSI::Level::Error);
+        EXPECT_EQ(std::count_if(errors.begin(), errors.end(), [](const std::string& line) { return line.find("max=4.0mm") != std::string::npos; }),
+                  std::ptrdiff_t(row.errors))
+            << row.step;
+    }
 }
 
 TEST_F(SensorDataTest, TheFilterSetIndexAndTheShotModeChooseTheCalculations)

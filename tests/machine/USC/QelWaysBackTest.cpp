@@ -167,6 +167,10 @@ TEST_F(QelWaysBackTest, WithTheFootUnpluggedEveryWayBackSewsPlainly)
 {
     ASSERT_NO_FATAL_FAILURE(startWithFoot(false));
     takeEveryWayBack();
+    // Straight into Sewing: the stitch regulation is never asked to regulate with the foot it
+    // reported absent, which would show the box that asks to check the foot.
+    EXPECT_EQ(qel->output().find("mode StitchRegulator::"), std::string::npos) << qel->output();
+    EXPECT_EQ(qel->output().find("Display Message CheckFoot"), std::string::npos) << qel->output();
 }
 
 TEST_F(QelWaysBackTest, WithTheFootPluggedInEveryWayBackSewsRegulated)

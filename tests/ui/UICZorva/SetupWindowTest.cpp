@@ -131,6 +131,30 @@ TEST_F(SetupWindowTest, EachPageAnnouncesItsSubModeOnEveryVisit)
     }
 }
 
+// The sub-application learns the mode the machine enters before the machine has finished the
+// change: a page that then shows for that very sub-mode asks for nothing, which the machine would
+// refuse while it changes. Another sub-mode is still asked for.
+TEST_F(SetupWindowTest, APageOfTheSubModeTheMachineEntersAsksForNoChange)
+{
+    enter(160);
+    taken();
+    ui.run([&] {
+        setup->setRunMode(3);
+        setup->setSubMode(1);
+        setup->onSystemModeChanged(3, 1);
+        settleHere();
+    });
+    settle();
+    EXPECT_EQ(scard("subModeDeck"), 0);
+    EXPECT_EQ(scard("menuDeck"), 0);
+    EXPECT_TRUE(taken().empty()) << "the matrix, shown by the change to 3/1";
+    tap(240, 208);
+    EXPECT_TRUE(taken().empty()) << "the machine settings, in 3/1 too";
+    tap(30, 20);
+    tap(90, 100);
+    EXPECT_EQ(taken(), (std::vector<std::string>{"mode 3/140"})) << "securing";
+}
+
 TEST_F(SetupWindowTest, TheMatrixSetupButtonAsksForHome)
 {
     enter(1);

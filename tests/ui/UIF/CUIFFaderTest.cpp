@@ -1,9 +1,11 @@
 // The slide transition: its path and curves, a run that slides a panel in, captures for wide
-// panels, runs cut short, and the page model that waits for its exit fader.
+// panels, no touch for a captured picture while it slides, runs cut short, and the page model
+// that waits for its exit fader.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "ui/UIF/CUIFActionButton.h"
 #include "ui/UIF/CUIFFader.h"
 #include "ui/UIF/CUIFPanel.h"
 #include "ui/UIF/UIFTesting.h"
@@ -130,6 +132,57 @@ TEST_F(CUIFFaderTest, ExecutingARunningFaderFinishesTheRunFirst)
     EXPECT_FALSE(fader->isActive());
     EXPECT_EQ(apply->runs, 3);
     delete p;
+}
+
+// A button that slides past a touch as part of a captured picture (a wide slide-in) was not what
+// the touch was aimed at: it takes none until the run ends. Where a slide redraws the widgets at
+// every step (a narrow slide-in, a slide-out), they take touches where they are drawn; a sibling
+// at rest takes touches all along.
+TEST_F(CUIFFaderTest, APictureThatSlidesTakesNoTouchUntilItRests)
+{
+    struct Row {
+        const char* run;
+        int width;
+        std::int32_t direction;
+        std::int32_t dx;
+        int clicksWhileMoving;
+    };
+    const Row rows[] = {{"a wide slide-in", 300, 0, 300, 0}, {"a narrow slide-in", 150, 0, 60, 1}, {"a slide-out", 300, 1, -30, 1}};
+    for (const Row& row : rows) {
+        CUIFPanel* p = shownPanel(100, 100, row.width, 100);
+        MMU::CRcPtr<CountingAction> clicks(new CountingAction);
+        auto* button = new UIF::CUIFActionButton(10, 10, 100, 60, 1, 0);
+        button->addClickAction(clicks.get());
+        p->Add(button, false);
+        auto* sibling = new UIF::CUIFActionButton(0, 0, 50, 50, 2, 0);
+        MMU::CRcPtr<CountingAction> siblingClicks(new CountingAction);
+        sibling->addClickAction(siblingClicks.get());
+        screenPanel->Add(sibling, false);
+        settle();
+        MMU::CRcPtr<CUIFFader> fader(new CUIFFader(p, row.direction, row.dx, 0, 0, 400));
+        fader->execute(nullptr);
+        ticks(4);
+        ASSERT_TRUE(fader->isActive()) << row.run;
+        const auto tapButton = [&] {
+            const int x = button->mReal.wLeft + 20;
+            const int y = button->mReal.wTop + 20;
+            press(x, y);
+            releaseAt(x, y);
+        };
+        tapButton();
+        press(20, 20);
+        releaseAt(20, 20);
+        EXPECT_EQ(clicks->runs, row.clicksWhileMoving) << row.run << ": while it moves";
+        EXPECT_EQ(siblingClicks->runs, 1) << row.run << ": at rest beside it";
+        ticks(8);
+        ASSERT_FALSE(fader->isActive()) << row.run;
+        tapButton();
+        EXPECT_EQ(clicks->runs, row.clicksWhileMoving + 1) << row.run << ": at rest";
+        screenPanel->Remove(sibling, false);
+        delete sibling;
+        screenPanel->Remove(p, false);
+        delete p;
+    }
 }
 
 TEST_F(CUIFFaderTest, PositionFormReportsBasePlusThePath)

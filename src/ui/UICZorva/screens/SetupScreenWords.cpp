@@ -1,6 +1,7 @@
 #include "ui/UICZorva/screens/SetupScreen.h"
 
 #include "ui/UICI/IUIAction.h"
+#include "ui/UICStp/CUICStpApp.h"
 #include "ui/UICStp/CUICStpWinSetup.h"
 #include "ui/UICUtil/CUIActionParamApplyAndSave.h"
 #include "ui/UICUtil/CUIBitmapStreamFactory.h"
@@ -58,28 +59,42 @@ IUIFActionCB* makeEditWelcomeText(CBuildContext&, const CRef&)
     return UICStp::CUICStpWinSetup::createActionChangeParam();
 }
 
-// A page's sub-mode announcement, silent while a setup window places a new tree.
+// A page's sub-mode announcement, silent while a setup window places a new tree and while the
+// setup application is in that sub-mode already or entering it: a page that shows because the
+// machine changes to its sub-mode would otherwise ask for the change the machine is making.
 class CAnnouncement : public UICI::IUIAction {
 public:
-    explicit CAnnouncement(UICI::IUIAction* announce) : m_announce(announce) {}
+    CAnnouncement(UICI::IUIAction* announce, const UICStp::CUICStpApp* app, std::int32_t subMode)
+        : m_announce(announce), m_app(app), m_subMode(subMode)
+    {
+    }
     void execute(PegThing* source) override
     {
-        if (!CUIWinSetup::isPlacing()) m_announce->execute(source);
+        if (isWanted()) m_announce->execute(source);
     }
     void execute(float value) override
     {
-        if (!CUIWinSetup::isPlacing()) m_announce->execute(value);
+        if (isWanted()) m_announce->execute(value);
     }
 
 private:
+    bool isWanted() const
+    {
+        if (CUIWinSetup::isPlacing()) return false;
+        return m_app == nullptr || m_app->getRunMode() != UICStp::CUICStpWinSetup::kSetupRunMode || m_app->getSubMode() != m_subMode;
+    }
+
     MMU::CRcPtr<UICI::IUIAction> m_announce;
+    const UICStp::CUICStpApp* m_app;
+    std::int32_t m_subMode;
 };
 
 IUIFActionCB* makeSetupMode(CBuildContext& context, const CRef& ref)
 {
     UICStp::CUICStpWinSetup* window = requiredSetupWindow(context);
-    UICI::IUIAction* announce = window ? window->createActionEnterSetupSubMode(ref.args[0].toInt()) : nullptr;
-    return announce ? new CAnnouncement(announce) : nullptr;
+    const std::int32_t subMode = ref.args[0].toInt();
+    UICI::IUIAction* announce = window ? window->createActionEnterSetupSubMode(subMode) : nullptr;
+    return announce ? new CAnnouncement(announce, window->getApp(), subMode) : nullptr;
 }
 
 bool wireSetupKey(CBuildContext& context, const CRef& ref)
