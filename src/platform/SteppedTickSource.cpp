@@ -9,13 +9,15 @@ namespace host {
 struct SteppedTickSource::Entry {
     std::chrono::milliseconds period;
     std::chrono::milliseconds start;
-    std::uint64_t wanted = 1;
+    // The earliest tick asked for since the last callback began; the first one at the start.
+    std::uint64_t asked = 1;
     std::uint64_t served = 0;
     bool resting = false;
     Callback onTick;
     std::atomic<bool> stopped{false};
 
-    std::chrono::milliseconds due() const { return start + period * static_cast<std::int64_t>(wanted); }
+    std::uint64_t next() const { return resting ? asked : served + 1; }
+    std::chrono::milliseconds due() const { return start + period * static_cast<std::int64_t>(next()); }
 };
 
 class SteppedTickSource::Timer final : public TickTimer {
@@ -42,7 +44,7 @@ public:
     void callAt(std::uint64_t tick) override
     {
         std::lock_guard lock(source_.mutex_);
-        entry_->wanted = std::min(entry_->wanted, std::max(tick, entry_->served + 1));
+        entry_->asked = std::min(entry_->asked, std::max(tick, entry_->served + 1));
     }
 
 private:
@@ -80,13 +82,13 @@ void SteppedTickSource::run(std::chrono::milliseconds by, bool late)
         std::erase_if(entries_, [](const auto& entry) { return entry->stopped.load(); });
         std::shared_ptr<Entry> next;
         for (const auto& entry : entries_) {
-            if (entry->wanted != TickTimer::never && (!next || entry->due() < next->due())) next = entry;
+            if (entry->next() != TickTimer::never && (!next || entry->due() < next->due())) next = entry;
         }
         if (!next || next->due() > target) break;
         // A late tick (asked for after its time) comes at once.
         now_ = std::max(now_, next->due());
-        next->served = next->wanted;
-        next->wanted = next->resting ? TickTimer::never : next->served + 1;
+        next->served = next->next();
+        next->asked = TickTimer::never;
         ++callbacks_;
         lock.unlock();
         const bool keepGoing = next->onTick();

@@ -22,19 +22,19 @@ public:
             std::unique_lock lock(shared->mutex);
             for (;;) {
                 if (shared->stopping) return;
-                if (shared->wanted == never) {
+                const std::uint64_t tick = shared->next();
+                if (tick == never) {
                     shared->changed.wait(lock);
                     continue;
                 }
-                const auto due = shared->start + shared->period * static_cast<std::int64_t>(shared->wanted);
+                const auto due = shared->start + shared->period * static_cast<std::int64_t>(tick);
                 if (std::chrono::steady_clock::now() < due) {
                     // Woken early by a tick asked for sooner, or by stop: look again.
                     shared->changed.wait_until(lock, due);
                     continue;
                 }
-                const std::uint64_t tick = shared->wanted;
                 shared->served.store(tick, std::memory_order_release);
-                shared->wanted = shared->resting ? never : tick + 1;
+                shared->asked = never;
                 lock.unlock();
                 const bool keepGoing = onTick();
                 lock.lock();
@@ -83,10 +83,11 @@ public:
     {
         std::lock_guard lock(shared_->mutex);
         tick = std::max(tick, shared_->served.load(std::memory_order_relaxed) + 1);
-        if (tick >= shared_->wanted) return;
-        shared_->wanted = tick;
+        if (tick >= shared_->asked) return;
+        const std::uint64_t before = shared_->next();
+        shared_->asked = tick;
         // Wakes the thread only when it sleeps towards a later tick (or none).
-        shared_->changed.notify_one();
+        if (shared_->next() != before) shared_->changed.notify_one();
     }
 
 private:
@@ -98,9 +99,14 @@ private:
         std::condition_variable changed;
         bool stopping = false;
         bool resting = false;
-        // The next tick to call back; never while resting with none asked for.
-        std::uint64_t wanted = 1;
+        // The earliest tick asked for since the last callback began (the first one is asked
+        // for at the start): a timer told to rest after its first tick was taken, before
+        // that callback asks for one, has none to come.
+        std::uint64_t asked = 1;
         std::atomic<std::uint64_t> served{0};
+
+        // The next tick to call back; never while resting with none asked for.
+        std::uint64_t next() const { return resting ? asked : served.load(std::memory_order_relaxed) + 1; }
     };
 
     std::shared_ptr<Shared> shared_;

@@ -20,6 +20,7 @@
 #include "framework/TWD/CThreadWatchDog.h"
 #include "framework/TWD/TraceChannel.h"
 #include "messaging/MSGI/CTimerCBMgr.h"
+#include "platform/RunnableWait.h"
 #include "messaging/MessagingTesting.h"
 #include "support/TraceLineCollector.h"
 #include "system/SYMI/IManagerCB.h"
@@ -46,11 +47,15 @@ struct Watched {
     Worker worker;
     framework_testing::Recorder* gate;
 
+    // Held once it sleeps in the handler: a thread that a loaded host keeps from running on its
+    // way there has a wait the kernel counts only when it runs again, which would excuse it later.
     void block()
     {
         gate->block();
         ASSERT_TRUE(gate->send(new framework_testing::evCounted()));
         ASSERT_TRUE(gate->waitUntilBlocked());
+        const host::RunnableWait state(worker.id());
+        ASSERT_TRUE(testing_support::eventually([&] { return !state.read().runnable; }));
     }
     void release() { gate->release(); }
 };
@@ -202,41 +207,6 @@ TEST_F(CThreadWatchDogTest, NoTimerMessageArrivesOnAHeldThreadAndNoneAfterTheSto
     }
 }
 
-TEST_F(CThreadWatchDogTest, CheckNextTestsOneParasiteAfterTheOtherAndALateThreadAnswersFalse)
-{
-    Watched& a = watched("A");
-    Watched& late = watched("Late");
-    Watched& c = watched("C");
-    MSGI::IMsgChannel::startMessaging();
-    createWatchDog(100);
-    ASSERT_EQ(watchDog->getParasites().size(), 3u);
-    std::vector<bool> expected;
-    for (const CThreadParasite* parasite : watchDog->getParasites()) {
-        expected.push_back(parasite->getWatchedThread() != late.worker.thread);
-    }
-
-    late.block();
-    stepServed(10, {&a, &c});  // 100 ms without a sign of life: still within the deadline
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(checkNext()) << i;
-    stepServed(1, {&a, &c});
-    std::vector<bool> answers;
-    for (int i = 0; i < 6; ++i) answers.push_back(checkNext());
-    EXPECT_EQ(answers, (std::vector<bool>{expected[0], expected[1], expected[2], expected[0], expected[1], expected[2]}));
-    EXPECT_EQ(lines.texts("TWD"), (std::vector<std::string>(2, "The thread 'Late' has missed his deadline")));
-
-    // Served late, the thread stays marked until markAllAlive.
-    late.release();
-    late.worker.flush();
-    stepServed(1, {&a, &late, &c});
-    owner.run([&] { EXPECT_FALSE(watchDog->checkAll()); });
-    owner.run([&] {
-        watchDog->markAllAlive();
-        EXPECT_TRUE(watchDog->checkAll());
-    });
-    stepServed(30, {&a, &late, &c});
-    owner.run([&] { EXPECT_TRUE(watchDog->checkAll()); });
-}
-
 // How long the thread has run and has waited, ready to run, for a processor (the kernel's own
 // figures).
 struct ProcessorTimes {
@@ -253,6 +223,45 @@ ProcessorTimes processorTimesOf(std::uint32_t thread)
 std::uint64_t waitedToRunNs(std::uint32_t thread)
 {
     return processorTimesOf(thread).waitedNs;
+}
+
+TEST_F(CThreadWatchDogTest, CheckNextTestsOneParasiteAfterTheOtherAndALateThreadAnswersFalse)
+{
+    Watched& a = watched("A");
+    Watched& late = watched("Late");
+    Watched& c = watched("C");
+    MSGI::IMsgChannel::startMessaging();
+    const std::uint64_t waitedBeforeWatch = waitedToRunNs(late.worker.id());
+    createWatchDog(100);
+    ASSERT_EQ(watchDog->getParasites().size(), 3u);
+    std::vector<bool> expected;
+    for (const CThreadParasite* parasite : watchDog->getParasites()) {
+        expected.push_back(parasite->getWatchedThread() != late.worker.thread);
+    }
+
+    late.block();
+    stepServed(10, {&a, &c});  // 100 ms without a sign of life: still within the deadline
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(checkNext()) << i;
+    // Late past the deadline and past what the held thread waited to run since its last sign
+    // (on a loaded host it may have waited for a processor before it reached the handler).
+    const std::uint64_t waitedTicks = (waitedToRunNs(late.worker.id()) - waitedBeforeWatch) / 10'000'000;
+    stepServed(1 + static_cast<int>(waitedTicks), {&a, &c});
+    std::vector<bool> answers;
+    for (int i = 0; i < 6; ++i) answers.push_back(checkNext());
+    EXPECT_EQ(answers, (std::vector<bool>{expected[0], expected[1], expected[2], expected[0], expected[1], expected[2]}));
+    EXPECT_EQ(lines.texts("TWD"), (std::vector<std::string>(2, "The thread 'Late' has missed his deadline")));
+
+    // Served late, the thread stays marked until markAllAlive.
+    late.release();
+    late.worker.flush();
+    stepServed(1, {&a, &late, &c});
+    owner.run([&] { EXPECT_FALSE(watchDog->checkAll()); });
+    owner.run([&] {
+        watchDog->markAllAlive();
+        EXPECT_TRUE(watchDog->checkAll());
+    });
+    stepServed(30, {&a, &late, &c});
+    owner.run([&] { EXPECT_TRUE(watchDog->checkAll()); });
 }
 
 // Keeps a thread from running: it may use one processor only, where it runs only when nothing

@@ -119,6 +119,10 @@ TEST_F(IdleWakeUpsTest, EachThreadWakesOncePerTickThatHasSomethingDueForIt)
             thread.pinned = std::make_unique<OneProcessor>();
             for (const auto& [timer, ticks] : thread.timers) timer->startPeriodic(static_cast<std::uint32_t>(ticks * 10));
         });
+        // Counted once it sleeps again: on a loaded host it may go to sleep after the run has
+        // returned, a sleep that no tick caused.
+        const host::RunnableWait state(thread.worker.id());
+        ASSERT_TRUE(testing_support::eventually([&] { return !state.read().runnable; })) << name;
         thread.wakeUpsBefore = wakeUpsOf(thread.worker.id());
     }
     const OneProcessor ticking;

@@ -153,6 +153,53 @@ TEST(SteppedTickSourceTest, ARestingTimerCallsBackOnlyAtTheTicksAskedFor)
     EXPECT_EQ(source.now(), 110ms);
 }
 
+// A timer told to rest once its first tick has begun: only a tick asked for comes next, not
+// the one after the first.
+TEST(SteadyTickSourceTest, ARestAfterTheFirstTickHasBegunLeavesOnlyTheTicksAskedFor)
+{
+    std::vector<std::uint64_t> served;
+    std::mutex mutex;
+    std::atomic<host::TickTimer*> timer{nullptr};
+    auto owned = host::steadyTickSource().startPeriodic(1ms, [&] {
+        const std::uint64_t tick = handedOver(timer).served();
+        std::lock_guard lock(mutex);
+        served.push_back(tick);
+        return true;
+    });
+    const auto count = [&] {
+        std::lock_guard lock(mutex);
+        return served.size();
+    };
+    ASSERT_TRUE(eventually([&] { return owned->served() == 1; }));
+    owned->rest();
+    timer = owned.get();
+    ASSERT_TRUE(eventually([&] { return count() >= 1; }));
+    const std::uint64_t asked = owned->elapsed() + 5;
+    owned->callAt(asked);
+    ASSERT_TRUE(eventually([&] { return count() >= 2; }));
+    owned.reset();
+    EXPECT_EQ(served, (std::vector<std::uint64_t>{1, asked}));
+}
+
+TEST(SteppedTickSourceTest, ARestFromInsideACallbackLeavesOnlyTheTicksAskedFor)
+{
+    host::SteppedTickSource source;
+    std::vector<std::uint64_t> served;
+    host::TickTimer* timer = nullptr;
+    auto owned = source.startPeriodic(10ms, [&] {
+        served.push_back(timer->served());
+        if (served.size() == 2) timer->rest();
+        if (served.size() == 3) timer->callAt(9);
+        return true;
+    });
+    timer = owned.get();
+    source.advance(50ms);
+    EXPECT_EQ(served, (std::vector<std::uint64_t>{1, 2}));
+    timer->callAt(6);
+    source.advance(50ms);
+    EXPECT_EQ(served, (std::vector<std::uint64_t>{1, 2, 6, 9}));
+}
+
 TEST(SteadyTickSourceTest, ARestingTimerSleepsUntilTheTickAskedForFromAnotherThread)
 {
     using Clock = std::chrono::steady_clock;

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -124,13 +125,11 @@ public:
             if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        // What the child wrote last: until both pipes are closed, or nothing came for 100 ms
-        // (a descendant may hold them open).
+        // What the child wrote last: all of it lies in the pipes once it has ended, so it is
+        // read until both are closed or empty (a descendant may hold them open), however late
+        // a loaded host runs the reader.
         std::unique_lock lock(m_mutex);
-        for (std::size_t seen = SIZE_MAX; seen != m_stdout.size() + m_stderr.size() && !m_closed;) {
-            seen = m_stdout.size() + m_stderr.size();
-            m_arrived.wait_for(lock, std::chrono::milliseconds(100), [&] { return m_closed; });
-        }
+        while (!m_closed && unread() > 0) m_arrived.wait_for(lock, std::chrono::milliseconds(100));
         return m_exitCode;
     }
     std::string output() const
@@ -192,8 +191,21 @@ private:
         }
     }
 
+    // The bytes in both pipes that the reader has not taken yet (under the lock: what it has
+    // taken is in the buffers).
+    std::size_t unread() const
+    {
+        std::size_t total = 0;
+        for (const int fd : {m_out, m_err}) {
+            int bytes = 0;
+            if (::ioctl(fd, FIONREAD, &bytes) == 0 && bytes > 0) total += static_cast<std::size_t>(bytes);
+        }
+        return total;
+    }
+
     // The reader thread: both pipes into the buffers until they are closed or the process
-    // object goes.
+    // object goes. A read that poll has announced does not block: it runs under the lock, so
+    // that bytes are either in a pipe or in a buffer.
     void readAll()
     {
         bool open[2] = {true, true};
@@ -203,8 +215,8 @@ private:
             if (::poll(fds, 2, 50) <= 0) continue;
             for (int i = 0; i < 2; ++i) {
                 if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
-                const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
                 std::lock_guard lock(m_mutex);
+                const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
                 if (n > 0) {
                     (i == 0 ? m_stdout : m_stderr).append(buffer, static_cast<std::size_t>(n));
                 } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/peg/PegPngConvert.h"
 #include "platform/peg/PegTypes.h"
 #include "support/GoldenImage.h"
 #include "support/QelProcess.h"
@@ -44,6 +45,33 @@ inline bool shows(spd_testing::SpdClient& client, const std::string& golden, int
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+}
+
+// Whether within the time a snapshot shows the area as the golden picture of the whole
+// display shows it (the title of a page, say, to know the page before a touch on it).
+inline bool showsAreaOf(spd_testing::SpdClient& client, const std::string& golden, int x, int y, int w, int h,
+                        std::chrono::seconds within = std::chrono::seconds(30))
+{
+    std::vector<COLORVAL> expected;
+    PegPngConvert converter;
+    if (PegBitmap* bitmap = testing_support::decodeWith(testing_support::readBytes(testing_support::goldenFile("ui/UICZorva", golden)),
+                                                        converter)) {
+        if (bitmap->wWidth == 480 && bitmap->wHeight == 272) expected.assign(bitmap->Pixels32(), bitmap->Pixels32() + 480 * 272);
+    }
+    if (expected.empty()) return false;
+    const auto until = std::chrono::steady_clock::now() + within;
+    while (std::chrono::steady_clock::now() < until) {
+        const std::optional<std::string> pixels = display_snapshot::snapshot(client);
+        bool same = pixels && pixels->size() >= 480 * 272 * 4;
+        for (int row = y; same && row < y + h; ++row) {
+            for (int column = x; same && column < x + w; ++column) {
+                same = display_snapshot::pixel(*pixels, column, row) == (expected[std::size_t(row) * 480 + column] & PegRGBMask);
+            }
+        }
+        if (same) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;
 }

@@ -133,11 +133,11 @@ TEST_F(QelMainWindowsTest, TheDebugWelcomeIsConfirmedByTouchesAndKey600LeadsToTh
     bool nextPage = false;
     for (int attempt = 0; attempt < 6 && !nextPage; ++attempt) {
         closeFootHelp();
-        // Touched only once the first page's bar shows uncovered again (a box may still close).
-        barShown("machine-state-0-bar", 300, 100);
-        ASSERT_TRUE(display_snapshot::touch(client, 251, 251));
+        // Touched only while the first page's bar shows uncovered (a box may still close, and
+        // the next page of an earlier touch may have come meanwhile).
+        if (barShown("machine-state-0-bar", 300, 100)) ASSERT_TRUE(display_snapshot::touch(client, 251, 251));
         // A loaded machine draws the next page late: a touch again too soon would page past it.
-        nextPage = barShown("machine-state-1", 480, 100);
+        nextPage = barShown("machine-state-1", 480, 400);
     }
     ASSERT_TRUE(nextPage) << program.output();
     // The first entries carry a name and a count in black on grey: "NAME(n)".

@@ -108,8 +108,11 @@ TEST_F(QelServiceInfoTest, AToolsDealerFileFillsTheDealerPage)
 
     ASSERT_TRUE(qel_display::changeModeUntilShown(client, 2, 0, "service-running-main-menu")) << qel->output();
     ASSERT_TRUE(client.sendMessage(3, "SUBSCRIBE CMsgPARChangeParameter"));
+    // Each touch once its page shows (its title): a loaded machine may draw a page late.
     ASSERT_TRUE(display_snapshot::touch(client, 90, 70));
+    ASSERT_TRUE(qel_display::showsAreaOf(client, "service-info-menu", 18, 6, 444, 30)) << qel->output();
     ASSERT_TRUE(display_snapshot::touch(client, 330, 129));
+    ASSERT_TRUE(qel_display::showsAreaOf(client, "service-running-dealer", 18, 6, 444, 30)) << qel->output();
     ASSERT_TRUE(display_snapshot::touch(client, 148, 244));
     EXPECT_TRUE(gatewayShowsTheLines(30s)) << gateway << qel->output();
     EXPECT_TRUE(settlesOn("service-running-dealer")) << qel->output();

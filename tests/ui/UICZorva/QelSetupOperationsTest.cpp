@@ -115,6 +115,8 @@ TEST_F(QelSetupOperationsTest, TheSaveWritesTheBackupAndTheRestorePutsTheSavedSe
         ASSERT_TRUE(display_snapshot::touch(client, x, y));
         std::this_thread::sleep_for(1500ms);
     }
+    // The update page's tabs: its save button takes the touch.
+    ASSERT_TRUE(qel_display::showsAreaOf(client, "setup-update-shipped", 8, 8, 198, 30)) << qel->output();
     const std::filesystem::path backup = folder.root / "PC_CARD" / "Backup";
     std::filesystem::remove_all(backup);
     // The save starts by itself, shows its confirm mark and goes back to the update page.
@@ -146,7 +148,8 @@ TEST_F(QelSetupOperationsTest, TheSaveWritesTheBackupAndTheRestorePutsTheSavedSe
     qel->signal(SIGTERM);
     EXPECT_EQ(qel->waitForExit(20s), 0) << qel->output() << qel->errors();
     ASSERT_NO_FATAL_FAILURE(restart());
-    ASSERT_TRUE(client.awaitAnnounced({3}, false, 60s)) << qel->output();
+    // The parameter context too: a request sent before it is announced is lost.
+    ASSERT_TRUE(client.awaitAnnounced({1, 3}, false, 60s)) << qel->output();
     ASSERT_TRUE(client.sendMessage(1, spd_testing::parameterRequest(1, kOpsSecuring, 0)));
     EXPECT_EQ(spd_testing::announcedValue(client, kOpsSecuring), "4") << qel->output();
     qel->signal(SIGTERM);
