@@ -165,11 +165,13 @@ int CUIFClickable::Message(const PegMessage& mesg)
             notifyPressObservers(this);
             runPointerDownCBs(mesg.Point.x, mesg.Point.y);
             CapturePointer();
-            if (Style() & kStyleClickOnPress) clicked(0);
             if (StatusIs(PSF_VISIBLE)) {
                 if (m_repeatMode == kAutoRepeat) SetTimer(kTimerRepeat, kRepeatFirst, kRepeatPeriod);
                 if (m_repeatMode == kLongPress) SetTimer(kTimerRepeat, kLongPressTicks, 0);
             }
+            // A click on press may take the widget away (hiding it stops its timer, deleting it
+            // too): nothing of it is touched after the click.
+            if (Style() & kStyleClickOnPress) clicked(0);
         }
         return 0;
     case PM_LBUTTONUP:

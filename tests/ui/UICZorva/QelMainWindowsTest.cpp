@@ -135,7 +135,9 @@ TEST_F(QelMainWindowsTest, TheDebugWelcomeIsConfirmedByTouchesAndKey600LeadsToTh
         closeFootHelp();
         // Touched only while the first page's bar shows uncovered (a box may still close, and
         // the next page of an earlier touch may have come meanwhile).
-        if (barShown("machine-state-0-bar", 300, 100)) ASSERT_TRUE(display_snapshot::touch(client, 251, 251));
+        if (barShown("machine-state-0-bar", 300, 100)) {
+            ASSERT_TRUE(display_snapshot::touch(client, 251, 251));
+        }
         // A loaded machine draws the next page late: a touch again too soon would page past it.
         nextPage = barShown("machine-state-1", 480, 400);
     }
