@@ -328,7 +328,9 @@ TEST_F(ExceptionManagerTest, AFatalExceptionIsNamedOnTheErrorStreamAtOnce)
     EXPECT_EXIT(
         {
             raise(new EXMI::CQEL_DataError("broken", EXMI::Fatal));
-            std::exit(EXM::CExmMGR::getFatalCause() == "Exception: QEL_DataError Info: broken" ? 0 : 1);
+            // Ends the child at once: its threads still hold what the fixture made, which a leak
+            // check at a normal exit would report.
+            std::_Exit(EXM::CExmMGR::getFatalCause() == "Exception: QEL_DataError Info: broken" ? 0 : 1);
         },
         testing::ExitedWithCode(0),
         "qel: fatal error: Exception: QEL_DataError Info: broken; the machine stays stopped until qel is ended");

@@ -88,11 +88,12 @@ TEST(QelRandomClicksTest, TwoHundredThousandRandomClicksInsideTheDisplayLeaveQel
     const std::uint64_t itemPoolKB = PFEI::CMsgPFEItemValueChanged::getPool().getStatistics().count *
                                      sizeof(PFEI::CMsgPFEItemValueChanged) / 1024;
     EXPECT_LT(residentKB(qel.pid()), residentSettled + 5 * 1024 + itemPoolKB) << residentSettled << " kB after " << kSettled << " clicks";
+    // The whole walk reaches the stitch regulator's number box (a sanitized build's shorter walk
+    // need not).
+    EXPECT_NE(qel.output().find("CUIWinMsgBox: the entry for parameter"), std::string::npos);
 #else
     (void)residentSettled;
 #endif
-    // The walk reached the stitch regulator's number box.
-    EXPECT_NE(qel.output().find("CUIWinMsgBox: the entry for parameter"), std::string::npos);
     EXPECT_EQ(qel.waitForExit(std::chrono::milliseconds(1)), std::nullopt) << qel.output() << qel.errors();
     qel.signal(SIGTERM);
     EXPECT_EQ(qel.waitForExit(std::chrono::seconds(20)), 0) << qel.output() << qel.errors();
