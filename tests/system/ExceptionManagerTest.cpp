@@ -328,9 +328,7 @@ TEST_F(ExceptionManagerTest, AFatalExceptionIsNamedOnTheErrorStreamAtOnce)
     EXPECT_EXIT(
         {
             raise(new EXMI::CQEL_DataError("broken", EXMI::Fatal));
-            // Ends the child at once: its threads still hold what the fixture made, which a leak
-            // check at a normal exit would report.
-            std::_Exit(EXM::CExmMGR::getFatalCause() == "Exception: QEL_DataError Info: broken" ? 0 : 1);
+            std::exit(EXM::CExmMGR::getFatalCause() == "Exception: QEL_DataError Info: broken" ? 0 : 1);
         },
         testing::ExitedWithCode(0),
         "qel: fatal error: Exception: QEL_DataError Info: broken; the machine stays stopped until qel is ended");
@@ -500,3 +498,12 @@ TEST_F(ExceptionManagerTest, TheExceptionMessageRaisesAnInfoWithItsCodeAndFromOu
 }
 
 }  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// The death test's child exits while the fixture's threads still run: the records of their
+// thread-local destructors are not leaks.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:__cxa_thread_atexit_impl\n";
+}
+#endif
