@@ -243,22 +243,10 @@ TEST_F(QelSimulatorWindowTest, LooksFollowTheItemsAsTheEmulatorReportsThem)
     ASSERT_NO_FATAL_FAILURE(startSimulator());
     ASSERT_TRUE(dumpWhen(framed)) << qel->output();
 
-    // The foot control shows how far the pedal is down, by thirds of its range (0 to 255):
-    // released at rest, its front edge lit while pressed slowly, its pedal lit near full speed.
-    struct Look {
-        double value;
-        bool front;
-        bool pedal;
-    };
-    for (const Look& look : {Look{0, false, false}, Look{120, true, false}, Look{200, false, true}, Look{60, false, false}}) {
-        SCOPED_TRACE(look.value);
-        ASSERT_TRUE(setItem("FootControlSensor", look.value));
-        const auto shown = [&](const Surface& s) {
-            return s.at(4, 440) == kPedalShell && (s.at(40, 470) == kPedalLit) == look.front && (s.at(85, 425) == kPedalLit) == look.pedal;
-        };
-        EXPECT_TRUE(dumpWhen(shown));
-    }
-    ASSERT_TRUE(setItem("FootControlSensor", 0));
+    // The foot and the needle bar first, while the shaft stands at its top as it has since the
+    // start: the pedal held past the start delay (as a slow host holds it) sews, and the stop
+    // that follows its release may leave the shaft anywhere in the wide stopping window, the
+    // needle off its top and the foot's slot under it.
 
     // The presser foot rises with its height, 3.5 px a millimetre: from the fabric (2 mm) to
     // its lifted 10.5 mm.
@@ -290,6 +278,24 @@ TEST_F(QelSimulatorWindowTest, LooksFollowTheItemsAsTheEmulatorReportsThem)
     });
     ASSERT_TRUE(bottom);
     EXPECT_EQ(topmostRow(*bottom, kNeedle, 464, 510, 600, 786) - topmostRow(top, kNeedle, 464, 510, 600, 786), 55);
+
+    // The foot control shows how far the pedal is down, by thirds of its range (0 to 255):
+    // released at rest, its front edge lit while pressed slowly, its pedal lit near full speed.
+    struct Look {
+        double value;
+        bool front;
+        bool pedal;
+    };
+    for (const Look& look : {Look{0, false, false}, Look{120, true, false}, Look{200, false, true}, Look{60, false, false}}) {
+        SCOPED_TRACE(look.value);
+        ASSERT_TRUE(setItem("FootControlSensor", look.value));
+        const auto shown = [&](const Surface& s) {
+            return s.at(4, 440) == kPedalShell && (s.at(40, 470) == kPedalLit) == look.front && (s.at(85, 425) == kPedalLit) == look.pedal;
+        };
+        EXPECT_TRUE(dumpWhen(shown));
+    }
+    ASSERT_TRUE(setItem("FootControlSensor", 0));
+
     endProgram();
 }
 
