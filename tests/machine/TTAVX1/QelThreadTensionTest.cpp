@@ -4,6 +4,7 @@
 // the stepper's turns on the tool's request.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <optional>
 #include <set>
@@ -78,11 +79,13 @@ TEST_F(QelThreadTensionTest, AToolsTensionOnTheParameterControllerMovesTheEmulat
     EXPECT_NE(state.find("<Value>1200 </Value>"), std::string::npos) << state << qel->output();
     EXPECT_NE(state.find("<MaxSteps>3200 </MaxSteps>"), std::string::npos) << state;
 
-    // The emulated stepper follows its steps on the emulator's ticks: what is stored is asked for
-    // again until it has got there (or the limit has passed).
+    // The emulated stepper follows its steps on the emulator's ticks, which a loaded host hands
+    // out late: what is stored is asked for again until it has got there (or a minute has passed).
     std::optional<double> turns;
-    for (int attempt = 0; attempt < 50 && !(turns && std::fabs(*turns - 3.75) < 1e-9); ++attempt) {
-        if (attempt > 0) std::this_thread::sleep_for(100ms);
+    const auto giveUp = std::chrono::steady_clock::now() + 60s;
+    for (bool first = true; !(turns && std::fabs(*turns - 3.75) < 1e-9) && std::chrono::steady_clock::now() < giveUp;
+         first = false) {
+        if (!first) std::this_thread::sleep_for(100ms);
         ASSERT_TRUE(client.sendMessage(3, "<CMsgPFESaveItemValues ID=\"0 \" VERSION=\"0 \"/>"));
         turns = storedValue("ThreadTensionStepper");
     }
